@@ -1,0 +1,798 @@
+-- Empty user database of the current layout (5.003): project tables,
+-- version record and the work tables that no operation creates itself.
+-- The code-list tables are not here: they come from system.mdb through an
+-- attachment, and a table of the same name in this file would hide them.
+
+-- Projects --------------------------------------------------------------
+
+CREATE TABLE tblProjectManager (
+  ProjectID INTEGER PRIMARY KEY AUTOINCREMENT,
+  ProjectName VARCHAR(20) COLLATE NOCASE,
+  ProjectType BYTE DEFAULT 0,
+  StemAnalysis YESNO DEFAULT 0,
+  ProjectDate DATETIME,
+  Agency VARCHAR(50) COLLATE NOCASE,
+  TMP LONG,
+  TerrainSubTypeList LONGTEXT COLLATE NOCASE,
+  TerrainSubTypeListNonGeo LONGTEXT COLLATE NOCASE
+);
+
+-- Plots: one row per plot, full or ground inspection, holding every
+-- one-per-plot field of every form.
+
+CREATE TABLE tblPlotData (
+  PlotID INTEGER PRIMARY KEY AUTOINCREMENT,
+  ProjectID LONG NOT NULL REFERENCES tblProjectManager(ProjectID) ON DELETE CASCADE,
+  TMP LONG,
+  PlotNumber VARCHAR(15) COLLATE NOCASE,
+  PSPRegion VARCHAR(2) COLLATE NOCASE,
+  PSPCompartment VARCHAR(3) COLLATE NOCASE,
+  PSPCompartmentLetter VARCHAR(1) COLLATE NOCASE,
+  PSPInstallation VARCHAR(3) COLLATE NOCASE,
+  PSPSampleNumber VARCHAR(3) COLLATE NOCASE,
+  PSPSampleType VARCHAR(1) COLLATE NOCASE,
+  PSPPlotNumber VARCHAR(2) COLLATE NOCASE,
+  QELUnit VARCHAR(30) COLLATE NOCASE,
+  Orlanti YESNO DEFAULT 0,
+  SubPlot VARCHAR(50) COLLATE NOCASE,
+
+  -- site
+  Region VARCHAR(10) COLLATE NOCASE,
+  Zone VARCHAR(4) COLLATE NOCASE,
+  SubZone VARCHAR(8) COLLATE NOCASE,
+  SiteSeries VARCHAR(5) COLLATE NOCASE,
+  SiteSeries2 VARCHAR(5) COLLATE NOCASE,
+  SiteSeries3 VARCHAR(5) COLLATE NOCASE,
+  SiteSeriesRange VARCHAR(10) COLLATE NOCASE,
+  SiteSeriesFlag SMALLINT DEFAULT 0,
+  SiteSeriesPrcnt SMALLINT,
+  SiteSeries2Prcnt SMALLINT,
+  SiteSeries3Prcnt SMALLINT,
+  SiteSeriesSymbol VARCHAR(10) COLLATE NOCASE,
+  SiteModifier1 VARCHAR(10) COLLATE NOCASE,
+  SiteModifier2 VARCHAR(10) COLLATE NOCASE,
+  MapUnit VARCHAR(50) COLLATE NOCASE,
+  UTMZone SMALLINT,
+  UTMNorthing LONG,
+  UTMEasting LONG,
+  XCoord DOUBLE,
+  YCoord DOUBLE,
+  "Date" DATETIME,
+  FieldNumber VARCHAR(20) COLLATE NOCASE,
+  SiteSurveyor VARCHAR(30) COLLATE NOCASE,
+  Location VARCHAR(100) COLLATE NOCASE,
+  NtsMapSheet VARCHAR(20) COLLATE NOCASE,
+  LatitudeDegree SMALLINT,
+  LatitudeMinute SMALLINT,
+  LatitudeSecond SINGLE,
+  LongitudeDegree SMALLINT,
+  LongitudeMinute SMALLINT,
+  LongitudeSecond SINGLE,
+  AirPhotoNum VARCHAR(30) COLLATE NOCASE,
+  PlotRepresenting VARCHAR(50) COLLATE NOCASE,
+  QelUnitFlag SMALLINT DEFAULT 0,
+  TransDistrib VARCHAR(10) COLLATE NOCASE,
+  Ecosection VARCHAR(10) COLLATE NOCASE,
+  MoistureRegime VARCHAR(3) COLLATE NOCASE,
+  MoistureRegimeSub VARCHAR(3) COLLATE NOCASE,
+  MoistureRegimeRange VARCHAR(9) COLLATE NOCASE,
+  MoistureRegimeFlag SMALLINT DEFAULT 0,
+  NutrientRegime VARCHAR(3) COLLATE NOCASE,
+  NutrientRegimeRange VARCHAR(10) COLLATE NOCASE,
+  SuccessionalStatus VARCHAR(10) COLLATE NOCASE,
+  StructuralStage VARCHAR(6) COLLATE NOCASE,
+  RealmClass VARCHAR(10) COLLATE NOCASE,
+  SiteDisturbance1 VARCHAR(10) COLLATE NOCASE,
+  SiteDisturbance2 VARCHAR(10) COLLATE NOCASE,
+  SiteDisturbance3 VARCHAR(10) COLLATE NOCASE,
+  Elevation SMALLINT,
+  SlopeGradient SMALLINT,
+  Aspect SMALLINT,
+  MesoSlopePosition VARCHAR(10) COLLATE NOCASE,
+  SurfaceTopography VARCHAR(10) COLLATE NOCASE,
+  SurfaceSize VARCHAR(10) COLLATE NOCASE,
+  SurfaceType VARCHAR(10) COLLATE NOCASE,
+  Exposure VARCHAR(10) COLLATE NOCASE,
+  PhotoRollNum VARCHAR(20) COLLATE NOCASE,
+  PhotoFrameNum VARCHAR(20) COLLATE NOCASE,
+  SubstrateDecWood SINGLE,
+  SubstrateBedrock SINGLE,
+  SubstrateRocks SINGLE,
+  SubstrateMineralSoil SINGLE,
+  SubstrateOrganicMatter SINGLE,
+  SubstrateWater SINGLE,
+  SiteNotes LONGTEXT COLLATE NOCASE,
+  PolygonMapUnit VARCHAR(50) COLLATE NOCASE,
+
+  -- mensuration and tree attributes
+  BasalAreaFactor SINGLE,
+  MensurationSurveyor VARCHAR(30) COLLATE NOCASE,
+  MensurationComments LONGTEXT COLLATE NOCASE,
+
+  -- vegetation
+  StrataCoverHerb SINGLE,
+  StrataCoverMoss SINGLE,
+  StrataCoverShrub SINGLE,
+  StrataCoverTree SINGLE,
+  VegSurveyor VARCHAR(30) COLLATE NOCASE,
+  SppListing YESNO DEFAULT 0,
+  VegNotes LONGTEXT COLLATE NOCASE,
+
+  -- soil
+  BedrockGeology VARCHAR(10) COLLATE NOCASE,
+  BedrockGeology2 VARCHAR(10) COLLATE NOCASE,
+  BedrockGeology3 VARCHAR(10) COLLATE NOCASE,
+  CoarseFragLith VARCHAR(10) COLLATE NOCASE,
+  CoarseFragLith2 VARCHAR(10) COLLATE NOCASE,
+  CoarseFragLith3 VARCHAR(10) COLLATE NOCASE,
+  SoilSurveyor VARCHAR(30) COLLATE NOCASE,
+  TerrainSurficial VARCHAR(100) COLLATE NOCASE,
+  TerrainUnderlying VARCHAR(100) COLLATE NOCASE,
+  SoilClassGroup VARCHAR(10) COLLATE NOCASE,
+  SoilClassSubGroup VARCHAR(10) COLLATE NOCASE,
+  HumusForm VARCHAR(10) COLLATE NOCASE,
+  HydroGeo VARCHAR(10) COLLATE NOCASE,
+  HydroGeoSub VARCHAR(10) COLLATE NOCASE,
+  RootingDepth SMALLINT,
+  RootZoneParticleSize VARCHAR(10) COLLATE NOCASE,
+  RootZoneParticleSize2 VARCHAR(10) COLLATE NOCASE,
+  RootRestrictingDepth SMALLINT,
+  RootRestrictingType VARCHAR(10) COLLATE NOCASE,
+  WaterSource VARCHAR(10) COLLATE NOCASE,
+  SeepageDepth SMALLINT,
+  SoilDrainage VARCHAR(10) COLLATE NOCASE,
+  FloodingRegime VARCHAR(50) COLLATE NOCASE,
+  pHMethodCodeOrganic VARCHAR(10) COLLATE NOCASE,
+  pHMethodCodeMineral VARCHAR(10) COLLATE NOCASE,
+  SoilMoistureSubClass VARCHAR(10) COLLATE NOCASE,
+  SoilNotes LONGTEXT COLLATE NOCASE,
+
+  -- terrain parts: surficial (S) and underlying (U), three repetitions
+  TerrainSTexture1 VARCHAR(10) COLLATE NOCASE,
+  TerrainSMaterial1 VARCHAR(10) COLLATE NOCASE,
+  TerrainSExpression1 VARCHAR(10) COLLATE NOCASE,
+  TerrainSGeo1 VARCHAR(10) COLLATE NOCASE,
+  TerrainSMaterialStatus1 VARCHAR(10) COLLATE NOCASE,
+  TerrainSGeoStatus1 VARCHAR(10) COLLATE NOCASE,
+  TerrainUTexture1 VARCHAR(10) COLLATE NOCASE,
+  TerrainUMaterial1 VARCHAR(10) COLLATE NOCASE,
+  TerrainUExpression1 VARCHAR(10) COLLATE NOCASE,
+  TerrainUGeo1 VARCHAR(10) COLLATE NOCASE,
+  TerrainUMaterialStatus1 VARCHAR(10) COLLATE NOCASE,
+  TerrainUGeoStatus1 VARCHAR(10) COLLATE NOCASE,
+  TerrainSTexture2 VARCHAR(10) COLLATE NOCASE,
+  TerrainSMaterial2 VARCHAR(10) COLLATE NOCASE,
+  TerrainSExpression2 VARCHAR(10) COLLATE NOCASE,
+  TerrainSGeo2 VARCHAR(10) COLLATE NOCASE,
+  TerrainSMaterialStatus2 VARCHAR(10) COLLATE NOCASE,
+  TerrainSGeoStatus2 VARCHAR(10) COLLATE NOCASE,
+  TerrainUTexture2 VARCHAR(10) COLLATE NOCASE,
+  TerrainUMaterial2 VARCHAR(10) COLLATE NOCASE,
+  TerrainUExpression2 VARCHAR(10) COLLATE NOCASE,
+  TerrainUGeo2 VARCHAR(10) COLLATE NOCASE,
+  TerrainUMaterialStatus2 VARCHAR(10) COLLATE NOCASE,
+  TerrainUGeoStatus2 VARCHAR(10) COLLATE NOCASE,
+  TerrainSTexture3 VARCHAR(10) COLLATE NOCASE,
+  TerrainSMaterial3 VARCHAR(10) COLLATE NOCASE,
+  TerrainSExpression3 VARCHAR(10) COLLATE NOCASE,
+  TerrainSGeo3 VARCHAR(10) COLLATE NOCASE,
+  TerrainSMaterialStatus3 VARCHAR(10) COLLATE NOCASE,
+  TerrainSGeoStatus3 VARCHAR(10) COLLATE NOCASE,
+  TerrainUTexture3 VARCHAR(10) COLLATE NOCASE,
+  TerrainUMaterial3 VARCHAR(10) COLLATE NOCASE,
+  TerrainUExpression3 VARCHAR(10) COLLATE NOCASE,
+  TerrainUGeo3 VARCHAR(10) COLLATE NOCASE,
+  TerrainUMaterialStatus3 VARCHAR(10) COLLATE NOCASE,
+  TerrainUGeoStatus3 VARCHAR(10) COLLATE NOCASE,
+  TerrainMoreGeoInNotesFlag SMALLINT DEFAULT 0,
+
+  -- ground inspection, first page
+  EcosystemComponent SMALLINT,
+  TerrainComponent SMALLINT,
+  GroundVisual VARCHAR(10) COLLATE NOCASE,
+  PolygonNumber VARCHAR(20) COLLATE NOCASE,
+  MineralSoilTexture VARCHAR(10) COLLATE NOCASE,
+  OrganicSoilTexture VARCHAR(10) COLLATE NOCASE,
+  OrganicHorizonThickness SINGLE,
+  CoarseFragContent SMALLINT,
+  CrownClosure SMALLINT,
+  EC1PercentCover SMALLINT,
+  EC2PercentCover SMALLINT,
+  EC3PercentCover SMALLINT,
+  EC1SiteSeries VARCHAR(5) COLLATE NOCASE,
+  EC2SiteSeries VARCHAR(5) COLLATE NOCASE,
+  EC3SiteSeries VARCHAR(5) COLLATE NOCASE,
+  EC1SiteModifier VARCHAR(10) COLLATE NOCASE,
+  EC2SiteModifier VARCHAR(10) COLLATE NOCASE,
+  EC3SiteModifier VARCHAR(10) COLLATE NOCASE,
+  EC1StructuralStage VARCHAR(6) COLLATE NOCASE,
+  EC2StructuralStage VARCHAR(6) COLLATE NOCASE,
+  EC3StructuralStage VARCHAR(6) COLLATE NOCASE,
+  TC1PercentCover SMALLINT,
+  TC2PercentCover SMALLINT,
+  TC3PercentCover SMALLINT,
+  TC1Classification VARCHAR(50) COLLATE NOCASE,
+  TC2Classification VARCHAR(50) COLLATE NOCASE,
+  TC3Classification VARCHAR(50) COLLATE NOCASE,
+
+  -- woody debris
+  CWDSurveyor VARCHAR(30) COLLATE NOCASE,
+  CWDDate DATETIME,
+  CWDComments LONGTEXT COLLATE NOCASE,
+  T1Azimuth SMALLINT,
+  T2Azimuth SMALLINT,
+  T1LineLengthObserved1 SINGLE,
+  T1LineLengthObserved2 SINGLE,
+  T2LineLengthObserved1 SINGLE,
+  T2LineLengthObserved2 SINGLE,
+  TotalLineLengthObserved SINGLE,
+
+  -- wildlife habitat
+  NonHabitatDistance1 VARCHAR(10) COLLATE NOCASE,
+  NonHabitatDistance2 VARCHAR(10) COLLATE NOCASE,
+  NonHabitatType1 VARCHAR(10) COLLATE NOCASE,
+  NonHabitatType2 VARCHAR(10) COLLATE NOCASE,
+  WildlifeHabitatSurveyor VARCHAR(30) COLLATE NOCASE,
+  WHAComments LONGTEXT COLLATE NOCASE,
+  WHADate DATETIME,
+  WildlifeTreeArea SINGLE,
+  WildlifeTreeMinDBH SINGLE,
+  WildlifeTreeNoTrees SMALLINT,
+  WildlifeTreeNoOfDead SMALLINT,
+  WildlifeTreeNoOfLive SMALLINT,
+  WildlifeTreeAvDBH SINGLE,
+  WildlifeTreeAvLength SINGLE,
+  WildlifeTreeAvLichenLoading SINGLE,
+  WildlifeTreeComments LONGTEXT COLLATE NOCASE,
+
+  -- tree attributes for wildlife
+  TreeAttributesComments LONGTEXT COLLATE NOCASE,
+  TreeAttributesDate VARCHAR(20) COLLATE NOCASE,
+  TreeAttributesWildlifeSurveyor VARCHAR(30) COLLATE NOCASE,
+
+  -- added by the 5.003 layout
+  TerrainSMaterialQualifier VARCHAR(2) COLLATE NOCASE,
+  TerrainSMaterialSubtype VARCHAR(2) COLLATE NOCASE,
+  TerrainUMaterialQualifier VARCHAR(2) COLLATE NOCASE,
+  TerrainUMaterialSubtype VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo1Qualifier VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo1Subtype VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo1Subclass1 VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo1Subclass2 VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo1Subclass3 VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo2Qualifier VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo2Subtype VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo2Subclass1 VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo2Subclass2 VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo2Subclass3 VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo3Qualifier VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo3Subtype VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo3Subclass1 VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo3Subclass2 VARCHAR(2) COLLATE NOCASE,
+  TerrainSGeo3Subclass3 VARCHAR(2) COLLATE NOCASE,
+  TerrainPartialCoverFlag YESNO DEFAULT 0,
+  TerrainProcess VARCHAR(40) COLLATE NOCASE,
+  WhaCWDNotes LONGTEXT COLLATE NOCASE
+);
+
+-- Leading ProjectID also serves the foreign key.
+CREATE INDEX idx_tblPlotData_Project_PlotNumber ON tblPlotData(ProjectID, PlotNumber);
+
+-- Plot child tables: deleting a plot deletes their rows.
+
+CREATE TABLE tblMensuration (
+  MensurationID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblPlotData(PlotID) ON DELETE CASCADE,
+  TreeNUM SMALLINT,
+  DBH SINGLE,
+  SlopeTop SINGLE,
+  SlopeBottom SINGLE,
+  SlopeDistance SINGLE,
+  Slope SINGLE,
+  HorizontalDistance SINGLE,
+  Height SINGLE,
+  Height2DBH SINGLE,
+  TotalHtCalc SINGLE,
+  AgeBH SMALLINT,
+  TreeSiteIndex SINGLE,
+  Conks VARCHAR(10) COLLATE NOCASE,
+  BlindConks VARCHAR(10) COLLATE NOCASE,
+  Scars VARCHAR(10) COLLATE NOCASE,
+  ForkOrCrook VARCHAR(10) COLLATE NOCASE,
+  FrostCrack VARCHAR(10) COLLATE NOCASE,
+  Mistletoe VARCHAR(10) COLLATE NOCASE,
+  RottenBranch VARCHAR(10) COLLATE NOCASE,
+  DeadOrBrokenTop VARCHAR(10) COLLATE NOCASE,
+  CrownClass VARCHAR(10) COLLATE NOCASE,
+  TreeSiteSeries VARCHAR(5) COLLATE NOCASE,
+  DamageSeverity VARCHAR(10) COLLATE NOCASE,
+  DamageType VARCHAR(10) COLLATE NOCASE,
+  Suppression VARCHAR(10) COLLATE NOCASE,
+  TreeSpp VARCHAR(8) COLLATE NOCASE,
+  Pathogen VARCHAR(50) COLLATE NOCASE,
+  SummaryDataFlag SMALLINT
+);
+CREATE INDEX idx_tblMensuration_PlotID ON tblMensuration(PlotID);
+
+CREATE TABLE tblTreeAttributesWildlife (
+  TreeAttID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblPlotData(PlotID) ON DELETE CASCADE,
+  TreeNum SMALLINT,
+  TreeSpp VARCHAR(8) COLLATE NOCASE,
+  StandingFallen VARCHAR(10) COLLATE NOCASE,
+  DBH SINGLE,
+  MeasuredOrEstimatedDBH VARCHAR(10) COLLATE NOCASE,
+  RemainingBark SMALLINT,
+  TopPercent SINGLE,
+  BottomPercent SINGLE,
+  BottomPosition VARCHAR(10) COLLATE NOCASE,
+  SlopeDistance SINGLE,
+  TreeLength SINGLE,
+  CrownClass VARCHAR(10) COLLATE NOCASE,
+  Ht2LiveCrown SINGLE,
+  Appearance VARCHAR(10) COLLATE NOCASE,
+  CrownCondition VARCHAR(10) COLLATE NOCASE,
+  BarkRetention VARCHAR(10) COLLATE NOCASE,
+  WoodCondition VARCHAR(10) COLLATE NOCASE,
+  LichenLoading SMALLINT,
+  WildLifeUse VARCHAR(50) COLLATE NOCASE
+);
+CREATE INDEX idx_tblTreeAttributesWildlife_PlotID ON tblTreeAttributesWildlife(PlotID);
+
+CREATE TABLE tblCWDList (
+  CwdListID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblPlotData(PlotID) ON DELETE CASCADE,
+  TreeSpp VARCHAR(8) COLLATE NOCASE,
+  Diameter SINGLE,
+  DecayClass SMALLINT,
+  Angle SINGLE,
+  "Length" SINGLE,
+  PieceNumber SMALLINT,
+  Volume SINGLE,
+  AngleGround SINGLE,
+  HeightOfEnd SINGLE,
+  TransectNum SMALLINT
+);
+CREATE INDEX idx_tblCWDList_PlotID ON tblCWDList(PlotID);
+
+CREATE TABLE tblCWDPile (
+  PileID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblPlotData(PlotID) ON DELETE CASCADE,
+  PileNumber SMALLINT,
+  PileSizeLength SINGLE,
+  PileSizeWidth SINGLE,
+  PileSizeHeight SINGLE,
+  PileDiameter SINGLE,
+  PileInterSpace SINGLE
+);
+CREATE INDEX idx_tblCWDPile_PlotID ON tblCWDPile(PlotID);
+
+CREATE TABLE tblOrganicHorizons (
+  OrgHrzID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblPlotData(PlotID) ON DELETE CASCADE,
+  pHOrganic SINGLE,
+  DepthUpper SINGLE,
+  DepthLower SINGLE,
+  "Comment" VARCHAR(255) COLLATE NOCASE,
+  RootsSize VARCHAR(10) COLLATE NOCASE,
+  RootsAbundance VARCHAR(10) COLLATE NOCASE,
+  FecalAbundance VARCHAR(10) COLLATE NOCASE,
+  MycelAbundance VARCHAR(10) COLLATE NOCASE,
+  vonPost VARCHAR(10) COLLATE NOCASE,
+  StructureDegree VARCHAR(10) COLLATE NOCASE,
+  StructureKind VARCHAR(10) COLLATE NOCASE,
+  Horizon VARCHAR(10) COLLATE NOCASE
+);
+CREATE INDEX idx_tblOrganicHorizons_PlotID ON tblOrganicHorizons(PlotID);
+
+CREATE TABLE tblMineralHorizons (
+  MinHrzID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblPlotData(PlotID) ON DELETE CASCADE,
+  PercentCoarseFragsGravel SMALLINT,
+  PercentCoarseFragsCobbles SMALLINT,
+  PercentCoarseFragsStones SMALLINT,
+  PercentCoarseFragsTotal SMALLINT,
+  DepthUpper SINGLE,
+  DepthLower SINGLE,
+  Comments VARCHAR(255) COLLATE NOCASE,
+  StructureGrade VARCHAR(10) COLLATE NOCASE,
+  StructureKind VARCHAR(10) COLLATE NOCASE,
+  StructureClass VARCHAR(10) COLLATE NOCASE,
+  RootsSize VARCHAR(10) COLLATE NOCASE,
+  RootsAbundance VARCHAR(10) COLLATE NOCASE,
+  PercentCoarseFragsShape VARCHAR(10) COLLATE NOCASE,
+  Texture VARCHAR(10) COLLATE NOCASE,
+  ColourAspect VARCHAR(10) COLLATE NOCASE,
+  Colour VARCHAR(20) COLLATE NOCASE,
+  Horizon VARCHAR(10) COLLATE NOCASE,
+  pHMineral SINGLE
+);
+CREATE INDEX idx_tblMineralHorizons_PlotID ON tblMineralHorizons(PlotID);
+
+CREATE TABLE tblWildlifeHabitatList (
+  WildHabListID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblPlotData(PlotID) ON DELETE CASCADE,
+  WildlifeSpecies VARCHAR(10) COLLATE NOCASE,
+  HabitatUse VARCHAR(10) COLLATE NOCASE,
+  Season VARCHAR(10) COLLATE NOCASE,
+  PlotTypeFood VARCHAR(10) COLLATE NOCASE,
+  PlotTypeSecurity VARCHAR(10) COLLATE NOCASE,
+  PlotTypeThermal VARCHAR(10) COLLATE NOCASE,
+  PlotTypeComments VARCHAR(255) COLLATE NOCASE,
+  ContextHabitatFeature1 VARCHAR(10) COLLATE NOCASE,
+  ContextConfidence1 VARCHAR(10) COLLATE NOCASE,
+  ContextDistance1 VARCHAR(10) COLLATE NOCASE,
+  ContextFC_LR1 VARCHAR(10) COLLATE NOCASE,
+  ContextImpact1 VARCHAR(10) COLLATE NOCASE,
+  ContextHabitatFeature2 VARCHAR(10) COLLATE NOCASE,
+  ContextConfidence2 VARCHAR(10) COLLATE NOCASE,
+  ContextDistance2 VARCHAR(10) COLLATE NOCASE,
+  ContextFC_LR2 VARCHAR(10) COLLATE NOCASE,
+  ContextImpact2 VARCHAR(10) COLLATE NOCASE,
+  ContextFood VARCHAR(10) COLLATE NOCASE,
+  ContextSecurity VARCHAR(10) COLLATE NOCASE,
+  ContextThermal VARCHAR(10) COLLATE NOCASE,
+  ContextSuitability VARCHAR(10) COLLATE NOCASE,
+  ContextComments VARCHAR(255) COLLATE NOCASE,
+  CommentsFlag SMALLINT
+);
+CREATE INDEX idx_tblWildlifeHabitatList_PlotID ON tblWildlifeHabitatList(PlotID);
+
+CREATE TABLE tblWildlifeHabitatUse (
+  WildHabUseID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblPlotData(PlotID) ON DELETE CASCADE,
+  UseSpecies VARCHAR(10) COLLATE NOCASE,
+  PlotSex VARCHAR(10) COLLATE NOCASE,
+  PlotLifeStage VARCHAR(10) COLLATE NOCASE,
+  PlotActivity VARCHAR(10) COLLATE NOCASE,
+  PlotDescriptor VARCHAR(10) COLLATE NOCASE,
+  PlotNumberCount SMALLINT,
+  PlotUseComments VARCHAR(255) COLLATE NOCASE,
+  EUSex1 VARCHAR(10) COLLATE NOCASE,
+  EULifeStage1 VARCHAR(10) COLLATE NOCASE,
+  EUActivity1 VARCHAR(10) COLLATE NOCASE,
+  EUDescriptor1 VARCHAR(10) COLLATE NOCASE,
+  EUNumberCount1 SMALLINT,
+  EuSex2 VARCHAR(10) COLLATE NOCASE,
+  EULifeStage2 VARCHAR(10) COLLATE NOCASE,
+  EUActivity2 VARCHAR(10) COLLATE NOCASE,
+  EUDescriptor2 VARCHAR(10) COLLATE NOCASE,
+  EUNumberCount2 SMALLINT,
+  EUComments VARCHAR(255) COLLATE NOCASE
+);
+CREATE INDEX idx_tblWildlifeHabitatUse_PlotID ON tblWildlifeHabitatUse(PlotID);
+
+CREATE TABLE tblWildlifeManagement (
+  WildHabManageID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblPlotData(PlotID) ON DELETE CASCADE,
+  ManagementSpecies VARCHAR(10) COLLATE NOCASE,
+  ManagementUse VARCHAR(10) COLLATE NOCASE,
+  ManagementSeason VARCHAR(10) COLLATE NOCASE,
+  ManagementFC_LR VARCHAR(10) COLLATE NOCASE,
+  ManagementCapability VARCHAR(10) COLLATE NOCASE,
+  ManagementTechniques VARCHAR(50) COLLATE NOCASE,
+  ManagementFeasibility VARCHAR(10) COLLATE NOCASE,
+  ManagementComments VARCHAR(255) COLLATE NOCASE
+);
+CREATE INDEX idx_tblWildlifeManagement_PlotID ON tblWildlifeManagement(PlotID);
+
+-- Vegetation: plot -> layer -> species -> species attributes, each level
+-- deleted with its parent.
+
+CREATE TABLE tblVegLayer (
+  VegLayerID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblPlotData(PlotID) ON DELETE CASCADE,
+  Layer VARCHAR(1) COLLATE NOCASE,
+  TMP LONG
+);
+CREATE INDEX idx_tblVegLayer_PlotID ON tblVegLayer(PlotID);
+
+CREATE TABLE tblVegSpecies (
+  VegSpeciesID INTEGER PRIMARY KEY AUTOINCREMENT,
+  VegLayerID LONG NOT NULL REFERENCES tblVegLayer(VegLayerID) ON DELETE CASCADE,
+  Species VARCHAR(8) COLLATE NOCASE,
+  Cover SINGLE,
+  TMP LONG
+);
+CREATE INDEX idx_tblVegSpecies_VegLayerID ON tblVegSpecies(VegLayerID);
+
+CREATE TABLE tblVegExtraInfo (
+  VegExtraInfoID INTEGER PRIMARY KEY AUTOINCREMENT,
+  VegSpeciesID LONG NOT NULL REFERENCES tblVegSpecies(VegSpeciesID) ON DELETE CASCADE,
+  VegExtraInfoCode VARCHAR(10) COLLATE NOCASE,
+  ValueCode VARCHAR(2) COLLATE NOCASE
+);
+CREATE INDEX idx_tblVegExtraInfo_VegSpeciesID ON tblVegExtraInfo(VegSpeciesID);
+
+-- Validation switches. No foreign key: a project's rows may outlive it.
+
+CREATE TABLE tblValidation (
+  ValidationID INTEGER PRIMARY KEY AUTOINCREMENT,
+  ProjectID LONG,
+  Form VARCHAR(50) COLLATE NOCASE,
+  Status SMALLINT
+);
+CREATE INDEX idx_tblValidation_ProjectID ON tblValidation(ProjectID);
+
+-- Version record of the layout.
+
+CREATE TABLE UsysVersion (
+  ShortName VARCHAR(50) COLLATE NOCASE,
+  Version SINGLE,
+  Beta SMALLINT,
+  BuildDate DATETIME
+);
+INSERT INTO UsysVersion (ShortName, Version, Beta, BuildDate)
+VALUES ('Kalto', 5.003, 0, '2026-12-01');
+
+-- Catalogue of the form fields that the XML export writes; rows are in
+-- template-objects.sql.
+
+CREATE TABLE tmpObjectDefinition (
+  Form VARCHAR(50) COLLATE NOCASE,
+  "Table" VARCHAR(64) COLLATE NOCASE,
+  Field VARCHAR(64) COLLATE NOCASE,
+  "Type" VARCHAR(10) COLLATE NOCASE
+);
+
+-- Work tables. Their users empty them before filling them.
+
+CREATE TABLE TmpVeg (
+  ProjectName VARCHAR(50) COLLATE NOCASE,
+  PlotID LONG,
+  Plotnumber VARCHAR(50) COLLATE NOCASE,
+  Layer VARCHAR(10) COLLATE NOCASE,
+  Species VARCHAR(50) COLLATE NOCASE,
+  Cover SINGLE
+);
+
+CREATE TABLE tmpBramtorExport (
+  ProjectID LONG,
+  ProjectName VARCHAR(20) COLLATE NOCASE,
+  Zone VARCHAR(4) COLLATE NOCASE,
+  PlotNumber VARCHAR(15) COLLATE NOCASE,
+  MensurationID LONG,
+  TreeSpp VARCHAR(8) COLLATE NOCASE,
+  AgeBH SMALLINT,
+  TotalHtCalc SINGLE
+);
+
+-- Staging tables of the release-2.2 import: they take the old records as
+-- they come, so their text columns are wider than the project tables' and
+-- the import checks values on the way in.
+
+CREATE TABLE TmpEnv (
+  ProjectName VARCHAR(50) COLLATE NOCASE,
+  Plotnumber VARCHAR(50) COLLATE NOCASE,
+  Biogeoclimatic VARCHAR(50) COLLATE NOCASE,
+  subzone VARCHAR(50) COLLATE NOCASE,
+  SiteType VARCHAR(50) COLLATE NOCASE,
+  Location VARCHAR(255) COLLATE NOCASE,
+  Region VARCHAR(50) COLLATE NOCASE,
+  NtsMapSheet VARCHAR(50) COLLATE NOCASE,
+  Longitude VARCHAR(50) COLLATE NOCASE,
+  Latitude VARCHAR(50) COLLATE NOCASE,
+  Elevation SINGLE,
+  SlopeGradient SINGLE,
+  Aspect SINGLE,
+  SlopePosition VARCHAR(50) COLLATE NOCASE,
+  Exposure VARCHAR(50) COLLATE NOCASE,
+  SurfaceShape VARCHAR(50) COLLATE NOCASE,
+  MoistureRegime VARCHAR(50) COLLATE NOCASE,
+  MoistureRegimeSub VARCHAR(50) COLLATE NOCASE,
+  MoistureRegimeRange VARCHAR(50) COLLATE NOCASE,
+  MoistureRegimeFlag SMALLINT,
+  NutrientRegime VARCHAR(50) COLLATE NOCASE,
+  NutrientRegimeRange VARCHAR(50) COLLATE NOCASE,
+  Terrain VARCHAR(100) COLLATE NOCASE,
+  BedrockGeology VARCHAR(50) COLLATE NOCASE,
+  CorsFragLith VARCHAR(50) COLLATE NOCASE,
+  SoilGroup VARCHAR(50) COLLATE NOCASE,
+  SoilSubGroup VARCHAR(50) COLLATE NOCASE,
+  FamilyParticleSize VARCHAR(50) COLLATE NOCASE,
+  RootingDepth SINGLE,
+  RootRestrictingType VARCHAR(50) COLLATE NOCASE,
+  RootRestrictingDepth SINGLE,
+  SeepageDepth SINGLE,
+  SoilDrainage VARCHAR(50) COLLATE NOCASE,
+  MineralSoilPH SINGLE,
+  HumusForm VARCHAR(50) COLLATE NOCASE,
+  HumusThickness SINGLE,
+  HumusPH SINGLE,
+  SuccessionalStatus VARCHAR(50) COLLATE NOCASE,
+  GroundCoverDeadwood SINGLE,
+  GroundCoverBedrock SINGLE,
+  GroundCoverRocks SINGLE,
+  GroundCoverMineral SINGLE,
+  GroundCoverHumus SINGLE,
+  GroundCoverWater SINGLE,
+  StrataCoverTree SINGLE,
+  StrataCoverShrub SINGLE,
+  StrataCoverHerb SINGLE,
+  StrataCoverMoss SINGLE,
+  Age SMALLINT,
+  SPH LONG,
+  BaHa SINGLE,
+  DBH SINGLE,
+  VolHa SINGLE,
+  MAI SINGLE,
+  "Date" DATETIME,
+  Surveyor VARCHAR(50) COLLATE NOCASE,
+  EcoSystemAssoc VARCHAR(50) COLLATE NOCASE,
+  Ecosection VARCHAR(50) COLLATE NOCASE,
+  AirPhotoNum VARCHAR(50) COLLATE NOCASE,
+  PhotoNum VARCHAR(50) COLLATE NOCASE,
+  Notes LONGTEXT COLLATE NOCASE,
+  PhotoFrameNum VARCHAR(50) COLLATE NOCASE,
+  SiteSeries VARCHAR(50) COLLATE NOCASE,
+  SiteSeries2 VARCHAR(50) COLLATE NOCASE,
+  SiteSeries3 VARCHAR(50) COLLATE NOCASE,
+  SiteSeriesRange VARCHAR(50) COLLATE NOCASE,
+  SiteSeriesFlag SMALLINT,
+  SiteSeriesPrcnt SMALLINT,
+  SiteSeries2Prcnt SMALLINT,
+  SiteSeries3Prcnt SMALLINT,
+  SiteDisturbance1 VARCHAR(50) COLLATE NOCASE,
+  SiteDisturbance2 VARCHAR(50) COLLATE NOCASE,
+  StructuralStage VARCHAR(50) COLLATE NOCASE,
+  UTMZone SMALLINT,
+  UTMEasting LONG,
+  UTMNorthing LONG,
+  SiteNumber VARCHAR(50) COLLATE NOCASE,
+  MapUnit VARCHAR(50) COLLATE NOCASE,
+  XCoord DOUBLE,
+  YCoord DOUBLE,
+  SiteHistory LONGTEXT COLLATE NOCASE,
+  SoilNotes LONGTEXT COLLATE NOCASE,
+  Transect VARCHAR(50) COLLATE NOCASE,
+  HumusPHCode VARCHAR(50) COLLATE NOCASE,
+  Flag SMALLINT,
+  QelUnitFlag SMALLINT,
+  Meso VARCHAR(50) COLLATE NOCASE,
+  Page3Notes LONGTEXT COLLATE NOCASE,
+  RangeRemarks LONGTEXT COLLATE NOCASE,
+  WildLifeLargeCapability VARCHAR(50) COLLATE NOCASE,
+  WildLifeRemarks LONGTEXT COLLATE NOCASE,
+  "System" VARCHAR(50) COLLATE NOCASE,
+  SubSystem VARCHAR(50) COLLATE NOCASE,
+  "Element" VARCHAR(50) COLLATE NOCASE,
+  "Feature" VARCHAR(50) COLLATE NOCASE,
+  UnitPercent SMALLINT,
+  "Position" VARCHAR(50) COLLATE NOCASE,
+  Microtopo VARCHAR(50) COLLATE NOCASE,
+  FloodDuration VARCHAR(50) COLLATE NOCASE,
+  SaturationDuration VARCHAR(50) COLLATE NOCASE,
+  depthOrganic SINGLE,
+  TextureVonPost VARCHAR(50) COLLATE NOCASE,
+  WaterTable SINGLE,
+  ApproxHa SINGLE,
+  DataType VARCHAR(50) COLLATE NOCASE,
+  Realm VARCHAR(50) COLLATE NOCASE,
+  "Group" VARCHAR(50) COLLATE NOCASE,
+  "Class" VARCHAR(50) COLLATE NOCASE,
+  Conductivity SINGLE,
+  SurfacePattern VARCHAR(50) COLLATE NOCASE,
+  WaterSource VARCHAR(50) COLLATE NOCASE,
+  Agency VARCHAR(50) COLLATE NOCASE,
+  PlotQuality VARCHAR(50) COLLATE NOCASE,
+  Complete VARCHAR(50) COLLATE NOCASE,
+  VegNote LONGTEXT COLLATE NOCASE,
+  TransDistrub VARCHAR(50) COLLATE NOCASE,
+  LatitudeDegree SMALLINT,
+  LatitudeMinute SMALLINT,
+  LatitudeSecond SINGLE,
+  LongitudeDegree SMALLINT,
+  LongitudeMinute SMALLINT,
+  LongitudeSecond SINGLE
+);
+
+CREATE TABLE TmpHumus (
+  ProjectName VARCHAR(50) COLLATE NOCASE,
+  Plotnumber VARCHAR(50) COLLATE NOCASE,
+  Horizon VARCHAR(50) COLLATE NOCASE,
+  Depth VARCHAR(50) COLLATE NOCASE,
+  Structure VARCHAR(50) COLLATE NOCASE,
+  Consist VARCHAR(50) COLLATE NOCASE,
+  "Char" VARCHAR(50) COLLATE NOCASE,
+  MycelAB VARCHAR(50) COLLATE NOCASE,
+  FecalAB VARCHAR(50) COLLATE NOCASE,
+  RootsAB VARCHAR(50) COLLATE NOCASE,
+  RootsSize VARCHAR(50) COLLATE NOCASE,
+  "Comment" VARCHAR(255) COLLATE NOCASE,
+  Surveyor VARCHAR(50) COLLATE NOCASE,
+  Fabric VARCHAR(50) COLLATE NOCASE,
+  UpperDepth SINGLE,
+  LowerDepth SINGLE
+);
+
+CREATE TABLE TmpMineral (
+  ProjectName VARCHAR(50) COLLATE NOCASE,
+  Plotnumber VARCHAR(50) COLLATE NOCASE,
+  Horizon VARCHAR(50) COLLATE NOCASE,
+  Depth VARCHAR(50) COLLATE NOCASE,
+  UpperDepth SINGLE,
+  LowerDepth SINGLE,
+  Colour VARCHAR(50) COLLATE NOCASE,
+  ASP VARCHAR(50) COLLATE NOCASE,
+  Texture VARCHAR(50) COLLATE NOCASE,
+  PercentCoarseFragsG SINGLE,
+  PercentCoarseFragsC SINGLE,
+  PercentCoarseFragsS SINGLE,
+  PercentcoarseFragsTot SINGLE,
+  RootsAB VARCHAR(50) COLLATE NOCASE,
+  RootsSize VARCHAR(50) COLLATE NOCASE,
+  StructureClass VARCHAR(50) COLLATE NOCASE,
+  StructureKind VARCHAR(50) COLLATE NOCASE,
+  Comments VARCHAR(255) COLLATE NOCASE,
+  Surveyor VARCHAR(50) COLLATE NOCASE,
+  Misc VARCHAR(255) COLLATE NOCASE
+);
+
+CREATE TABLE TmpMensuration (
+  ProjectName VARCHAR(50) COLLATE NOCASE,
+  Plotnumber VARCHAR(50) COLLATE NOCASE,
+  TreeNUM SMALLINT,
+  Species VARCHAR(50) COLLATE NOCASE,
+  DBH SINGLE,
+  Distance SINGLE,
+  Bearing SINGLE,
+  "Top" SINGLE,
+  Bot SINGLE,
+  SD SINGLE,
+  HD SINGLE,
+  Height SINGLE,
+  HtToDBH SINGLE,
+  TotalHtCalc SINGLE,
+  BHage SMALLINT,
+  SiteIndex SINGLE,
+  Conk VARCHAR(50) COLLATE NOCASE,
+  BlConk VARCHAR(50) COLLATE NOCASE,
+  Scar VARCHAR(50) COLLATE NOCASE,
+  ForC VARCHAR(50) COLLATE NOCASE,
+  FCrack VARCHAR(50) COLLATE NOCASE,
+  Mistle VARCHAR(50) COLLATE NOCASE,
+  RBran VARCHAR(50) COLLATE NOCASE,
+  DorBTop VARCHAR(50) COLLATE NOCASE,
+  PestCode VARCHAR(50) COLLATE NOCASE,
+  PestSever VARCHAR(50) COLLATE NOCASE,
+  SiteSeries VARCHAR(50) COLLATE NOCASE,
+  Surveyor VARCHAR(50) COLLATE NOCASE
+);
+
+CREATE TABLE TmpWildLifeTree (
+  ProjectName VARCHAR(50) COLLATE NOCASE,
+  Plotnumber VARCHAR(50) COLLATE NOCASE,
+  TreeNUM SMALLINT,
+  BAF SINGLE,
+  Species VARCHAR(50) COLLATE NOCASE,
+  LiveDead VARCHAR(50) COLLATE NOCASE,
+  StandFall VARCHAR(50) COLLATE NOCASE,
+  DBH SINGLE,
+  MorE1 VARCHAR(50) COLLATE NOCASE,
+  RemBArk SINGLE,
+  TreeLength SINGLE,
+  MorE2 VARCHAR(50) COLLATE NOCASE,
+  CrCIDCIS VARCHAR(50) COLLATE NOCASE,
+  HtToLiveCrn SINGLE,
+  Appear VARCHAR(50) COLLATE NOCASE,
+  Crown VARCHAR(50) COLLATE NOCASE,
+  Bark VARCHAR(50) COLLATE NOCASE,
+  Wood VARCHAR(50) COLLATE NOCASE,
+  Lichen VARCHAR(50) COLLATE NOCASE,
+  WildLifeUse VARCHAR(50) COLLATE NOCASE,
+  Surveyor VARCHAR(50) COLLATE NOCASE
+);
+
+CREATE TABLE TmpCWD2 (
+  ProjectName VARCHAR(50) COLLATE NOCASE,
+  PlotNumber VARCHAR(50) COLLATE NOCASE,
+  TransectNum SMALLINT,
+  Species VARCHAR(50) COLLATE NOCASE,
+  Diameter SINGLE,
+  DecayClass SMALLINT,
+  Angle SINGLE,
+  "Length" SINGLE,
+  DiaSquared SINGLE,
+  SecAngle SINGLE,
+  ProductToRemove SINGLE
+);

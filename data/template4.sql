@@ -1,0 +1,9 @@
+-- Empty database of the 4.2 layout: for now only its version record.
+
+CREATE TABLE UsysVersion (
+  ShortName VARCHAR(50) COLLATE NOCASE,
+  Version SINGLE,
+  Beta SMALLINT,
+  BuildDate DATETIME
+);
+INSERT INTO UsysVersion (ShortName, Version, Beta, BuildDate) VALUES ('KALTO', 4, 1, NULL);

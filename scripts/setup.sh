@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Sets up Kalto 5 on a Debian 12 machine.
+#   scripts/setup.sh run    install what is missing, build, install for this user, start the program
+#   scripts/setup.sh test   install what is missing, build, run every test
+set -euo pipefail
+
+mode=${1:-}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${KALTO5_BUILD_DIR:-$root/build}
+prefix=${KALTO5_PREFIX:-$HOME/.local}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+case "$mode" in
+  run|test) ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+packages=(build-essential cmake ninja-build pkg-config
+          qt6-base-dev qt6-base-dev-tools libgl-dev
+          libsqlite3-dev sqlite3 libxlsxwriter-dev
+          libgtest-dev libgmock-dev libbenchmark-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$jobs"
+
+if [ "$mode" = test ]; then
+  cd "$build"
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+  exit 0
+fi
+
+cmake --install "$build" --prefix "$prefix"
+# The install folder must be writable: the program writes into its system folder.
+"$prefix/bin/kalto5-setup" "$prefix/share/kalto5/"
+exec "$prefix/bin/kalto5"

@@ -1,0 +1,607 @@
+#include "platform/db/Database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <map>
+#include <sqlite3.h>
+
+namespace kalto::db {
+
+namespace {
+
+const char* const kSystemSchema = "sys";
+
+QString& systemPathSetting()
+{
+    static QString path;
+    return path;
+}
+
+// One connection per file within the process.
+std::map<QString, std::weak_ptr<Database>>& openDatabases()
+{
+    static std::map<QString, std::weak_ptr<Database>> map;
+    return map;
+}
+
+QString canonicalPath(const QString& path)
+{
+    QFileInfo fi(path);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
+}
+
+QString sqlString(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+bool isSchemaChange(const QString& sql)
+{
+    const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    return head == u"CREATE" || head == u"DROP" || head == u"ALTER" || head == u"ATTACH" || head == u"DETACH";
+}
+
+}  // namespace
+
+void Database::StmtDeleter::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+
+QVariant Row::value(const QString& name) const
+{
+    for (int i = 0; i < m_names->size(); ++i)
+        if (m_names->at(i).compare(name, Qt::CaseInsensitive) == 0) return m_values.at(i);
+    throw DbError(errUnknownField, QStringLiteral("Item not found in this collection. (%1)").arg(name));
+}
+
+QVariant columnValue(sqlite3_stmt* stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
+    }
+    default: return QVariant();
+    }
+}
+
+FileKind Database::probe(const QString& path)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile()) return FileKind::Missing;
+    if (!f.open(QIODevice::ReadOnly)) return FileKind::NotADatabase;
+    const QByteArray header = f.read(16);
+    return header == QByteArray("SQLite format 3\0", 16) ? FileKind::Database : FileKind::NotADatabase;
+}
+
+Database::Database(QString path) : m_path(std::move(path)) {}
+
+Database::~Database()
+{
+    if (m_db) sqlite3_close_v2(m_db);
+}
+
+std::shared_ptr<Database> Database::open(const QString& path, bool create)
+{
+    const QString key = canonicalPath(path);
+    auto& map = openDatabases();
+    if (auto it = map.find(key); it != map.end()) {
+        if (auto existing = it->second.lock(); existing && existing->isOpen()) return existing;
+        map.erase(it);
+    }
+    const FileKind kind = probe(key);
+    if (kind == FileKind::Missing && !create)
+        throw DbError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    if (kind == FileKind::NotADatabase && !(create && QFileInfo(key).size() == 0))
+        throw DbError(errNotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+
+    std::shared_ptr<Database> db(new Database(key));
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(key.toUtf8().constData(), &db->m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db->m_db ? QString::fromUtf8(sqlite3_errmsg(db->m_db)) : QStringLiteral("out of memory");
+        throw DbError(rc == SQLITE_NOTADB ? int(errNotADatabase) : rc, message);
+    }
+    sqlite3_extended_result_codes(db->m_db, 1);
+    sqlite3_busy_timeout(db->m_db, 5000);
+    try {
+        // A file that only claims the header fails here, softly.
+        db->executeScript(QStringLiteral("PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;"));
+    } catch (const DbError& e) {
+        throw DbError(errNotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    }
+    // A new file gets its header ("KLT5" as application id) now, so that it is recognised as a database
+    // even before anything is stored in it.
+    if (kind != FileKind::Database) db->execute(QStringLiteral("PRAGMA application_id = 1263293493"));
+    if (!db->isSystemDatabase() && !systemPathSetting().isEmpty()) db->attachSystem();
+    map[key] = db;
+    return db;
+}
+
+void Database::setSystemDatabasePath(const QString& path)
+{
+    systemPathSetting() = path.isEmpty() ? QString() : canonicalPath(path);
+    for (auto& [key, weak] : openDatabases()) {
+        if (auto db = weak.lock(); db && db->isOpen() && !db->isSystemDatabase()) db->relinkSystemTables();
+    }
+}
+
+QString Database::systemDatabasePath() { return systemPathSetting(); }
+
+bool Database::isSystemDatabase() const
+{
+    return !systemPathSetting().isEmpty() && m_path == systemPathSetting();
+}
+
+void Database::attachSystem()
+{
+    const QString sys = systemPathSetting();
+    if (sys.isEmpty() || probe(sys) != FileKind::Database)
+        throw DbError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(sys));
+    execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSystemSchema)), {sys});
+    m_systemAttached = true;
+    invalidateMetadata();
+}
+
+void Database::detachSystem()
+{
+    if (!m_systemAttached) return;
+    execute(QStringLiteral("DETACH DATABASE %1").arg(QLatin1String(kSystemSchema)));
+    m_systemAttached = false;
+    invalidateMetadata();
+}
+
+void Database::relinkSystemTables()
+{
+    if (isSystemDatabase()) return;
+    detachSystem();
+    if (!systemPathSetting().isEmpty()) attachSystem();
+}
+
+void Database::close()
+{
+    if (!m_db) return;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    openDatabases().erase(m_path);
+}
+
+QString Database::quoteName(const QString& name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+void Database::fail(int rc, const QString& context) const
+{
+    const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("The database is closed.");
+    int number = rc;
+    struct Known { const char* prefix; int number; };
+    static const Known known[] = {
+        {"Data type conversion error.", errTypeConversion},
+        {"The field is too small", errFieldTooSmall},
+        {"Numeric field overflow.", errNumericOverflow},
+    };
+    for (const auto& k : known)
+        if (message.startsWith(QLatin1String(k.prefix))) number = k.number;
+    if (number == rc) {
+        switch (rc) {
+        case SQLITE_CONSTRAINT_NOTNULL: number = errNullNotAllowed; break;
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_PRIMARYKEY: number = errConstraint; break;
+        case SQLITE_NOTADB: number = errNotADatabase; break;
+        default: break;
+        }
+    }
+    throw DbError(number, context.isEmpty() ? message : message + QStringLiteral(" [") + context + QLatin1Char(']'));
+}
+
+Database::Stmt Database::prepare(const QString& sql) const
+{
+    if (!m_db) throw DbError(errGeneric, QStringLiteral("The database is closed."));
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) fail(rc, sql);
+    return Stmt(stmt);
+}
+
+void Database::bindAll(sqlite3_stmt* stmt, const QVariantList& params) const
+{
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != params.size())
+        throw DbError(errGeneric, QStringLiteral("%1 values given for %2 parameters.").arg(params.size()).arg(expected));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        const int n = i + 1;
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(stmt, n);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool: rc = sqlite3_bind_int(stmt, n, v.toBool() ? -1 : 0); break;
+            case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+            case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(stmt, n, v.toLongLong()); break;
+            case QMetaType::Double: case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, n, v.toDouble()); break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(stmt, n, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate: case QMetaType::QDateTime: {
+                const QByteArray t = toIsoDate(v).value_or(QString()).toUtf8();
+                rc = sqlite3_bind_text64(stmt, n, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(stmt, n, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) fail(rc);
+    }
+}
+
+int Database::execute(const QString& sql, const QVariantList& params)
+{
+    Stmt stmt = prepare(sql);
+    bindAll(stmt.get(), params);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {}
+    if (rc != SQLITE_DONE) fail(rc, sql);
+    if (isSchemaChange(sql)) invalidateMetadata();
+    return sqlite3_changes(m_db);
+}
+
+std::vector<Row> Database::query(const QString& sql, const QVariantList& params)
+{
+    Stmt stmt = prepare(sql);
+    bindAll(stmt.get(), params);
+    const int n = sqlite3_column_count(stmt.get());
+    auto names = std::make_shared<QStringList>();
+    for (int i = 0; i < n; ++i) names->append(QString::fromUtf8(sqlite3_column_name(stmt.get(), i)));
+    std::vector<Row> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        QVariantList values;
+        values.reserve(n);
+        for (int i = 0; i < n; ++i) values.append(columnValue(stmt.get(), i));
+        rows.emplace_back(names, std::move(values));
+    }
+    if (rc != SQLITE_DONE) fail(rc, sql);
+    return rows;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params)
+{
+    Stmt stmt = prepare(sql);
+    bindAll(stmt.get(), params);
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) return columnValue(stmt.get(), 0);
+    if (rc != SQLITE_DONE) fail(rc, sql);
+    return QVariant();
+}
+
+void Database::executeScript(const QString& sqlText)
+{
+    if (!m_db) throw DbError(errGeneric, QStringLiteral("The database is closed."));
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sqlText.toUtf8().constData(), nullptr, nullptr, &error);
+    invalidateMetadata();
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString();
+        sqlite3_free(error);
+        throw DbError(rc, message);
+    }
+}
+
+qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+int Database::changes() const { return sqlite3_changes(m_db); }
+
+void Database::begin()
+{
+    execute(QStringLiteral("SAVEPOINT kalto_%1").arg(m_depth + 1));
+    ++m_depth;
+}
+
+void Database::commit()
+{
+    if (m_depth == 0) throw DbError(errGeneric, QStringLiteral("Commit without a transaction."));
+    execute(QStringLiteral("RELEASE kalto_%1").arg(m_depth));
+    --m_depth;
+}
+
+void Database::rollback()
+{
+    if (m_depth == 0) throw DbError(errGeneric, QStringLiteral("Rollback without a transaction."));
+    const int depth = m_depth--;
+    execute(QStringLiteral("ROLLBACK TO kalto_%1").arg(depth));
+    execute(QStringLiteral("RELEASE kalto_%1").arg(depth));
+}
+
+QStringList Database::tableNames() const
+{
+    QStringList names;
+    auto stmt = prepare(QStringLiteral(
+        "SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) names << columnValue(stmt.get(), 0).toString();
+    return names;
+}
+
+QString Database::schemaOf(const QString& table) const
+{
+    QStringList schemas{QStringLiteral("temp"), QStringLiteral("main")};
+    if (m_systemAttached) schemas << QLatin1String(kSystemSchema);
+    for (const QString& schema : schemas) {
+        const QString master = schema == u"temp" ? QStringLiteral("temp.sqlite_temp_master") : schema + QStringLiteral(".sqlite_master");
+        auto stmt = prepare(QStringLiteral("SELECT name FROM %1 WHERE type IN ('table','view') AND name = ? COLLATE NOCASE").arg(master));
+        bindAll(stmt.get(), {table});
+        if (sqlite3_step(stmt.get()) == SQLITE_ROW) return schema;
+    }
+    return {};
+}
+
+bool Database::tableExists(const QString& table) const { return !schemaOf(table).isEmpty(); }
+
+std::vector<FieldInfo> Database::readFields(const QString& schema, const QString& table) const
+{
+    std::vector<FieldInfo> result;
+    // The name as spelled in the schema.
+    const QString master = schema == u"temp" ? QStringLiteral("temp.sqlite_temp_master") : schema + QStringLiteral(".sqlite_master");
+    QString spelled = table;
+    {
+        auto stmt = prepare(QStringLiteral("SELECT name FROM %1 WHERE name = ? COLLATE NOCASE").arg(master));
+        bindAll(stmt.get(), {table});
+        if (sqlite3_step(stmt.get()) == SQLITE_ROW) spelled = columnValue(stmt.get(), 0).toString();
+    }
+    auto stmt = prepare(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?) ORDER BY cid"));
+    bindAll(stmt.get(), {spelled, schema});
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+        FieldInfo f;
+        f.name = columnValue(stmt.get(), 0).toString();
+        f.table = spelled;
+        f.declaredType = columnValue(stmt.get(), 1).toString();
+        const DeclaredType t = parseDeclaredType(f.declaredType);
+        f.type = t.type;
+        f.size = t.size;
+        f.required = sqlite3_column_int(stmt.get(), 2) != 0;
+        f.primaryKey = sqlite3_column_int(stmt.get(), 4) != 0;
+        f.autoIncrement = f.primaryKey && f.declaredType.compare(u"INTEGER", Qt::CaseInsensitive) == 0;
+        if (f.required) f.validationRule = QStringLiteral("Is Not Null");
+        QString dflt = columnValue(stmt.get(), 3).toString();
+        if (dflt.size() >= 2 && dflt.startsWith(QLatin1Char('\'')) && dflt.endsWith(QLatin1Char('\'')))
+            dflt = dflt.mid(1, dflt.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        f.defaultValue = dflt;
+        result.push_back(std::move(f));
+    }
+    return result;
+}
+
+std::vector<FieldInfo> Database::fields(const QString& table) const
+{
+    const QString key = table.toLower();
+    for (const auto& [name, cached] : m_fieldCache)
+        if (name == key) return cached;
+    const QString schema = schemaOf(table);
+    if (schema.isEmpty())
+        throw DbError(errUnknownField, QStringLiteral("The table '%1' does not exist.").arg(table));
+    auto result = readFields(schema, table);
+    m_fieldCache.emplace_back(key, result);
+    return result;
+}
+
+std::optional<FieldInfo> Database::field(const QString& table, const QString& column) const
+{
+    for (const FieldInfo& f : fields(table))
+        if (f.name.compare(column, Qt::CaseInsensitive) == 0) return f;
+    return std::nullopt;
+}
+
+void Database::invalidateMetadata() { m_fieldCache.clear(); }
+
+namespace {
+
+QString columnSql(const ColumnDef& c)
+{
+    QString sql = Database::quoteName(c.name) + QLatin1Char(' ') + c.declaredType;
+    if (isTextType(parseDeclaredType(c.declaredType).type) && !c.declaredType.contains(u"COLLATE", Qt::CaseInsensitive))
+        sql += QStringLiteral(" COLLATE NOCASE");
+    if (c.notNull) sql += QStringLiteral(" NOT NULL");
+    if (!c.defaultSql.isEmpty()) sql += QStringLiteral(" DEFAULT ") + c.defaultSql;
+    return sql;
+}
+
+}  // namespace
+
+void Database::createTable(const QString& table, const std::vector<ColumnDef>& columns, bool autoKey, const QString& keyName)
+{
+    QStringList parts;
+    if (autoKey) parts << quoteName(keyName) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    for (const ColumnDef& c : columns) parts << columnSql(c);
+    execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(table), parts.join(QStringLiteral(", "))));
+    installTypeGuards(table);
+}
+
+void Database::dropTable(const QString& table)
+{
+    execute(QStringLiteral("DROP TABLE %1").arg(quoteName(table)));
+}
+
+namespace {
+const char* const kGuardSuffixes[] = {"__guard_ins", "__guard_upd", "__yesno_ins", "__yesno_upd"};
+}
+
+void Database::addColumn(const QString& table, const ColumnDef& column)
+{
+    const QString schema = schemaOf(table);
+    if (schema.isEmpty()) throw DbError(errUnknownField, QStringLiteral("The table '%1' does not exist.").arg(table));
+    execute(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(schema, quoteName(table), columnSql(column)));
+    installTypeGuards(table);
+}
+
+void Database::dropColumn(const QString& table, const QString& column)
+{
+    const QString schema = schemaOf(table);
+    if (schema.isEmpty()) throw DbError(errUnknownField, QStringLiteral("The table '%1' does not exist.").arg(table));
+    // The guards name every column, and SQLite refuses to drop a column a trigger names.
+    Transaction tx(*this);
+    for (const char* suffix : kGuardSuffixes)
+        execute(QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, quoteName(table + QLatin1String(suffix))));
+    execute(QStringLiteral("ALTER TABLE %1.%2 DROP COLUMN %3").arg(schema, quoteName(table), quoteName(column)));
+    installTypeGuards(table);
+    tx.commit();
+}
+
+void Database::installTypeGuards(const QString& table)
+{
+    const QString schema = schemaOf(table);
+    if (schema.isEmpty()) throw DbError(errUnknownField, QStringLiteral("The table '%1' does not exist.").arg(table));
+    {
+        const QString master = schema == u"temp" ? QStringLiteral("temp.sqlite_temp_master") : schema + QStringLiteral(".sqlite_master");
+        if (scalar(QStringLiteral("SELECT type FROM %1 WHERE name = ? COLLATE NOCASE").arg(master), {table}).toString() != u"table")
+            return;  // views hold nothing of their own
+    }
+    invalidateMetadata();
+    const std::vector<FieldInfo> cols = fields(table);
+    const QString spelled = cols.empty() ? table : cols.front().table;
+
+    QStringList checks;
+    QStringList yesNoTests, yesNoSets;
+    for (const FieldInfo& f : cols) {
+        if (f.autoIncrement) continue;
+        const QString q = QStringLiteral("NEW.") + quoteName(f.name);
+        auto raise = [&](const QString& message, const QString& condition) {
+            QString text = QStringLiteral("%1 (field '%2')").arg(message, f.name);
+            checks << QStringLiteral("SELECT RAISE(ABORT, %1) WHERE %2;").arg(sqlString(text), condition);
+        };
+        const QString conversion = QStringLiteral("Data type conversion error.");
+        const QString overflow = QStringLiteral("Numeric field overflow.");
+        if (isNumericType(f.type)) {
+            raise(conversion, QStringLiteral("%1 IS NOT NULL AND typeof(%1) NOT IN ('integer','real')").arg(q));
+            auto range = [&](const char* lo, const char* hi) {
+                raise(conversion, QStringLiteral("typeof(%1) = 'real' AND %1 <> CAST(%1 AS INTEGER)").arg(q));
+                raise(overflow, QStringLiteral("%1 NOT BETWEEN %2 AND %3").arg(q, QLatin1String(lo), QLatin1String(hi)));
+            };
+            if (f.type == dbByte) range("0", "255");
+            else if (f.type == dbInteger) range("-32768", "32767");
+            else if (f.type == dbLong) range("-2147483648", "2147483647");
+            else if (f.type == dbBoolean) {
+                yesNoTests << QStringLiteral("%1 NOT IN (0, -1)").arg(q);
+                const QString col = quoteName(f.name);
+                yesNoSets << QStringLiteral("%1 = CASE WHEN %1 IS NULL OR %1 IN (0, -1) THEN %1 ELSE -1 END").arg(col);
+            }
+        } else if (f.type == dbDate) {
+            raise(conversion, QStringLiteral(
+                "%1 IS NOT NULL AND (typeof(%1) <> 'text' OR %1 NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'"
+                " OR date(julianday(%1)) IS NOT substr(%1, 1, 10))").arg(q));
+        } else if (f.type == dbText) {
+            raise(QStringLiteral("The field is too small to accept the amount of data you attempted to add."),
+                  QStringLiteral("length(%1) > %2").arg(q).arg(f.size));
+        }
+    }
+
+    const QString target = quoteName(spelled);
+    auto name = [&](const char* suffix) { return schema + QLatin1Char('.') + quoteName(spelled + QLatin1String(suffix)); };
+    Transaction tx(*this);
+    for (const char* suffix : kGuardSuffixes) execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name(suffix)));
+    if (!checks.isEmpty()) {
+        const QString body = checks.join(QLatin1Char(' '));
+        execute(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 BEGIN %3 END").arg(name("__guard_ins"), target, body));
+        execute(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 BEGIN %3 END").arg(name("__guard_upd"), target, body));
+    }
+    if (!yesNoTests.isEmpty()) {
+        // The old engine stored any non-zero Yes/No value as True (-1).
+        const QString when = yesNoTests.join(QStringLiteral(" OR "));
+        const QString set = yesNoSets.join(QStringLiteral(", "));
+        for (const char* kind : {"INSERT", "UPDATE"}) {
+            execute(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 WHEN %4 BEGIN UPDATE %3 SET %5 WHERE rowid = NEW.rowid; END")
+                        .arg(name(kind[0] == 'I' ? "__yesno_ins" : "__yesno_upd"), QLatin1String(kind), target, when, set));
+        }
+    }
+    tx.commit();
+}
+
+void Database::installTypeGuardsOnAllTables()
+{
+    for (const QString& t : tableNames()) installTypeGuards(t);
+}
+
+namespace {
+
+QSet<QString> identifiersIn(const QString& sql)
+{
+    static const QRegularExpression word(QStringLiteral(R"([A-Za-z_][A-Za-z0-9_]*)"));
+    QSet<QString> words;
+    for (auto it = word.globalMatch(sql); it.hasNext();) words.insert(it.next().captured(0).toLower());
+    return words;
+}
+
+}  // namespace
+
+void Database::createQuery(const QString& name, const QString& selectSql)
+{
+    dropQuery(name);
+    // A view in the main schema cannot see an attached database or a TEMP
+    // object, so a query over either must itself be TEMP.
+    QSet<QString> nonMain;
+    auto collect = [&](const QString& master) {
+        auto stmt = prepare(QStringLiteral("SELECT lower(name) FROM %1 WHERE type IN ('table','view')").arg(master));
+        while (sqlite3_step(stmt.get()) == SQLITE_ROW) nonMain.insert(columnValue(stmt.get(), 0).toString());
+    };
+    collect(QStringLiteral("temp.sqlite_temp_master"));
+    if (m_systemAttached) collect(QStringLiteral("sys.sqlite_master"));
+    const bool temp = identifiersIn(selectSql).intersects(nonMain);
+    execute(QStringLiteral("CREATE %1VIEW %2 AS %3").arg(temp ? QStringLiteral("TEMP ") : QString(), quoteName(name), selectSql));
+}
+
+void Database::dropQuery(const QString& name)
+{
+    for (const char* schema : {"temp", "main"}) {
+        try {
+            execute(QStringLiteral("DROP VIEW IF EXISTS %1.%2").arg(QLatin1String(schema), quoteName(name)));
+        } catch (const DbError&) {
+        }
+    }
+}
+
+bool Database::queryExists(const QString& name) const
+{
+    for (const char* master : {"temp.sqlite_temp_master", "main.sqlite_master"}) {
+        auto stmt = prepare(QStringLiteral("SELECT 1 FROM %1 WHERE type = 'view' AND name = ? COLLATE NOCASE").arg(QLatin1String(master)));
+        bindAll(stmt.get(), {name});
+        if (sqlite3_step(stmt.get()) == SQLITE_ROW) return true;
+    }
+    return false;
+}
+
+void Database::integrityCheck()
+{
+    const auto rows = query(QStringLiteral("PRAGMA main.integrity_check"));
+    if (rows.size() == 1 && rows.front()[0].toString() == u"ok") return;
+    QStringList problems;
+    for (const Row& r : rows) problems << r[0].toString();
+    throw DbError(errGeneric, QStringLiteral("The database is damaged: %1").arg(problems.join(QStringLiteral("; "))));
+}
+
+void Database::vacuumInto(const QString& targetPath)
+{
+    execute(QStringLiteral("VACUUM main INTO ?"), {targetPath});
+}
+
+}  // namespace kalto::db

@@ -1,0 +1,180 @@
+#pragma once
+// Our database engine layer on SQLite: one connection per file, bound
+// parameters only, nested transactions, field metadata, saved queries and
+// table definitions. Every user database reaches the installation's system
+// tables through an ATTACH of "system.mdb" under the schema name "sys".
+
+#include "platform/db/DbError.h"
+#include "platform/db/FieldTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kalto::db {
+
+struct FieldInfo {
+    QString name;            // as spelled in the table
+    QString table;           // owning table, as spelled
+    QString declaredType;
+    int type = dbText;       // engine type code
+    int size = 0;            // text size in characters; byte size for numbers
+    bool required = false;   // NOT NULL
+    bool primaryKey = false;
+    bool autoIncrement = false;
+    QString validationRule;  // "Is Not Null" for a required column, else empty
+    QString defaultValue;    // the default's text, empty when there is none
+    DeclaredType declared() const { return {type, size}; }
+};
+
+struct ColumnDef {
+    ColumnDef(QString n, QString type, bool required = false, QString dflt = {})
+        : name(std::move(n)), declaredType(std::move(type)), notNull(required), defaultSql(std::move(dflt)) {}
+    QString name;
+    QString declaredType;    // from the vocabulary of FieldTypes.h
+    bool notNull = false;
+    QString defaultSql;      // SQL literal of the default, empty for none
+};
+
+// One row of a query result: values with their column names.
+class Row {
+public:
+    Row() = default;
+    Row(std::shared_ptr<const QStringList> names, QVariantList values)
+        : m_names(std::move(names)), m_values(std::move(values)) {}
+    const QVariant& operator[](int i) const { return m_values.at(i); }
+    QVariant value(const QString& name) const;  // without regard to case; throws when unknown
+    int size() const { return m_values.size(); }
+    const QVariantList& values() const { return m_values; }
+    const QStringList& names() const { return *m_names; }
+
+private:
+    std::shared_ptr<const QStringList> m_names;
+    QVariantList m_values;
+};
+
+enum class FileKind { Missing, NotADatabase, Database };
+
+class Database : public std::enable_shared_from_this<Database> {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Classifies a file by its content: an SQLite file starts with
+    // "SQLite format 3"; anything else is no database of ours.
+    static FileKind probe(const QString& path);
+
+    // Opens a database file; a file already open in this process hands back
+    // the same connection. Throws DbError for a missing file or one that is
+    // no database. With create set, a missing file is created empty.
+    static std::shared_ptr<Database> open(const QString& path, bool create = false);
+
+    // The installation's system database, attached to every other database
+    // opened from now on. Setting it re-links the databases already open.
+    static void setSystemDatabasePath(const QString& path);
+    static QString systemDatabasePath();
+
+    QString path() const { return m_path; }
+    sqlite3* handle() const { return m_db; }
+    bool isSystemDatabase() const;
+
+    // Re-attaches the system database (the current installation's file).
+    void relinkSystemTables();
+    bool systemTablesLinked() const { return m_systemAttached; }
+
+    // Statements with bound parameters. A bool binds as -1/0.
+    int execute(const QString& sql, const QVariantList& params = {});
+    std::vector<Row> query(const QString& sql, const QVariantList& params = {});
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    void executeScript(const QString& sqlText);  // several statements, no parameters
+    qint64 lastInsertId() const;
+    int changes() const;
+
+    // Nested transactions through savepoints.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+    // Table definitions. Names compare without regard to case.
+    QStringList tableNames() const;  // in creation order, as spelled; main schema only
+    bool tableExists(const QString& table) const;  // main, temp or the attached system tables
+    std::vector<FieldInfo> fields(const QString& table) const;
+    std::optional<FieldInfo> field(const QString& table, const QString& column) const;
+    void createTable(const QString& table, const std::vector<ColumnDef>& columns, bool autoKey = false,
+                     const QString& keyName = {});
+    void dropTable(const QString& table);
+    void addColumn(const QString& table, const ColumnDef& column);
+    void dropColumn(const QString& table, const QString& column);
+
+    // The triggers that refuse what the column types cannot hold, and store
+    // any non-zero Yes/No value as -1. Re-made after every change of columns.
+    void installTypeGuards(const QString& table);
+    void installTypeGuardsOnAllTables();
+
+    // Saved queries: views re-created by name. A query that reads a system
+    // table is a TEMP view, which lives as long as this connection.
+    void createQuery(const QString& name, const QString& selectSql);
+    void dropQuery(const QString& name);  // a missing one is no failure
+    bool queryExists(const QString& name) const;
+
+    // Writes the whole database, checked, into another file (compaction).
+    void integrityCheck();
+    void vacuumInto(const QString& targetPath);
+
+    // Closes the connection now; later use of it fails.
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Quotes an identifier for SQL text (identifiers cannot be bound).
+    static QString quoteName(const QString& name);
+
+    // Internal: a prepared statement that finalizes itself.
+    struct StmtDeleter { void operator()(sqlite3_stmt* s) const; };
+    using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+    Stmt prepare(const QString& sql) const;
+    void bindAll(sqlite3_stmt* stmt, const QVariantList& params) const;
+    [[noreturn]] void fail(int rc, const QString& context = {}) const;
+
+private:
+    explicit Database(QString path);
+    void attachSystem();
+    void detachSystem();
+    QString schemaOf(const QString& table) const;  // "main", "temp", "sys" or empty
+    void invalidateMetadata();
+    std::vector<FieldInfo> readFields(const QString& schema, const QString& table) const;
+
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    bool m_systemAttached = false;
+    int m_depth = 0;
+    mutable std::vector<std::pair<QString, std::vector<FieldInfo>>> m_fieldCache;
+};
+
+using DatabasePtr = std::shared_ptr<Database>;
+
+// Commits on commit(), rolls back when destroyed without it.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }
+    ~Transaction() { if (!m_done) { try { m_db.rollback(); } catch (...) {} } }
+    void commit() { m_db.commit(); m_done = true; }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+QVariant columnValue(sqlite3_stmt* stmt, int column);
+
+}  // namespace kalto::db

@@ -1,0 +1,134 @@
+#pragma once
+// Recordsets over a table or any SELECT. A recordset with a key keeps the
+// ordered keys in memory and reads a row only when it becomes current, so a
+// recordset over many thousands of plots opens and moves at once. Writes go
+// to the base table by key and name only the columns that changed, so two
+// windows working on one row do not undo each other's writes.
+
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace kalto::db {
+
+struct RecordsetOptions {
+    QString baseTable;   // the table that edits write to; empty: read-only
+    QString keyColumn;   // the base table's key as named in the SELECT; empty: the table's primary key
+    bool readOnly = false;
+};
+
+class Recordset {
+public:
+    using Bookmark = qint64;
+
+    // Every row of a table in key order (rowid order when it has no key); updatable.
+    static std::shared_ptr<Recordset> openTable(const DatabasePtr& db, const QString& table);
+    // A SELECT whose rows come from baseTable (joins allowed); updatable through baseTable.
+    static std::shared_ptr<Recordset> open(const DatabasePtr& db, const QString& sql, const QVariantList& params,
+                                           const RecordsetOptions& options);
+    // A read-only copy of any SELECT's rows (aggregates, unions ...).
+    static std::shared_ptr<Recordset> snapshot(const DatabasePtr& db, const QString& sql, const QVariantList& params = {});
+
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    const DatabasePtr& database() const { return m_db; }
+
+    // Position.
+    bool bof() const;
+    bool eof() const;
+    int recordCount() const { return int(m_keys.size()); }
+    int absolutePosition() const;   // 0-based; -1 at BOF/EOF
+    void setAbsolutePosition(int position);
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    Bookmark bookmark() const;      // the current row's key
+    void setBookmark(Bookmark bookmark);
+    Bookmark lastModified() const { return m_lastModified; }
+
+    // Finding: criteria is an SQL condition over the recordset's columns with
+    // '?' placeholders, e.g. findFirst("PlotNumber = ?", {text}).
+    bool findFirst(const QString& criteria, const QVariantList& params = {});
+    bool findNext(const QString& criteria, const QVariantList& params = {});
+    bool findLast(const QString& criteria, const QVariantList& params = {});
+    bool findPrevious(const QString& criteria, const QVariantList& params = {});
+    bool noMatch() const { return m_noMatch; }
+
+    // Fields, by name without regard to case. Null is an invalid QVariant.
+    QStringList fieldNames() const;
+    bool hasField(const QString& name) const;
+    QVariant value(const QString& name) const;
+    QVariant operator[](const QString& name) const { return value(name); }
+    // The column's metadata in its table (type, size, rule, default); none for expressions.
+    std::optional<FieldInfo> fieldInfo(const QString& name) const;
+
+    // Editing, as the old engine did it: edit() or addNew(), setValue(), update().
+    bool updatable() const { return !m_readOnly && !m_baseTable.isEmpty(); }
+    void edit();
+    void addNew();
+    void setValue(const QString& name, const QVariant& value);
+    void update();
+    void cancelUpdate();
+    bool editing() const { return m_mode != Mode::None; }
+    // edit(), setValue(), update() in one call.
+    void writeField(const QString& name, const QVariant& value);
+    void remove();  // deletes the current row
+
+    // Reads the keys again and moves to the first row.
+    void requery();
+    // Drops the cached current row so that the next read sees the table.
+    void refresh() { m_cacheValid = false; }
+
+private:
+    enum class Mode { None, Edit, AddNew };
+    Recordset(DatabasePtr db, QString sql, QVariantList params);
+    void loadKeys();
+    void ensureCurrent() const;
+    void fetchCurrent() const;
+    int columnIndex(const QString& name) const;  // -1 when unknown
+    int find(const QString& criteria, const QVariantList& params, int from, int step);
+    const FieldInfo& baseField(const QString& name) const;
+    QString keyWhere() const;
+
+    DatabasePtr m_db;
+    QString m_sql;            // the SELECT as given
+    QString m_unorderedSql;   // without its top-level ORDER BY, for lookups by key
+    QVariantList m_params;
+    QString m_baseTable;
+    QString m_keyColumn;      // as named in the SELECT
+    QString m_baseKeyColumn;  // as named in the base table ("rowid" for a table without key)
+    bool m_readOnly = false;
+    bool m_materialized = false;
+    QStringList m_hidden;     // helper columns not shown as fields
+
+    std::vector<qint64> m_keys;
+    std::vector<QVariantList> m_rows;  // materialized snapshots only
+    int m_pos = 0;
+    bool m_afterDelete = false;
+    bool m_noMatch = false;
+    Bookmark m_lastModified = 0;
+
+    QStringList m_names;
+    mutable std::vector<std::optional<FieldInfo>> m_fieldInfo;
+    mutable bool m_fieldInfoLoaded = false;
+    mutable QVariantList m_current;
+    mutable bool m_cacheValid = false;
+    mutable qint64 m_cacheKey = 0;
+    mutable qint64 m_cacheChanges = -1;
+    mutable Database::Stmt m_fetch;
+
+    Mode m_mode = Mode::None;
+    std::vector<std::pair<QString, QVariant>> m_buffer;  // column as named in the base table, value
+    mutable std::vector<FieldInfo> m_baseFields;
+};
+
+using RecordsetPtr = std::shared_ptr<Recordset>;
+
+}  // namespace kalto::db

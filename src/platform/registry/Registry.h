@@ -1,0 +1,54 @@
+#pragma once
+
+// The program's configuration store: keys holding named values, kept in one
+// text file per user. Key names and value names compare without regard to
+// case. Reads and writes never report anything: a missing key or value reads
+// as empty text, and a write under a key that does not exist is lost. Keys
+// are made only by the installation (kalto5-setup) through RegistryCreateKey.
+//
+// The file is `$KALTO5_REGISTRY` when that variable is set, otherwise
+// `$XDG_CONFIG_HOME/kalto5/registry.ini` (normally ~/.config/kalto5/). It is
+// re-read on every call, since another process may have changed it, and
+// rewritten atomically. Its layout:
+//
+//   [SOFTWARE\Kalto5]
+//   Location=sz:/opt/kalto5/
+//   Count=dword:584
+//
+// A key's line holds its name as written. In a value line the name and the
+// data escape "\" as "\\", line breaks as "\n" and "\r"; the name also escapes
+// "=" as "\=" and a leading "[" or ";" as "\[" or "\;". Lines starting with
+// ";" are comments and are kept, as are values of a type other than "sz" and
+// "dword" (those read as empty text).
+
+#include <QString>
+#include <QVariant>
+
+namespace kalto::registry {
+
+inline const QString kKaltoKey = QStringLiteral("SOFTWARE\\Kalto5");
+inline const QString kValidationKey = QStringLiteral("SOFTWARE\\Kalto5\\Validation");
+
+// Value types accepted by RegistryWrite.
+inline constexpr int kRegSz = 1;     // text
+inline constexpr int kRegDword = 4;  // 32-bit signed integer
+
+// The text of a type-1 value, the decimal digits of a type-4 value ("584"),
+// or empty text when the key or value is missing or anything fails.
+QString RegistryRead(const QString& key, const QString& valueName);
+
+// valueType 1: the value as text (a Null value stores empty text, the number
+// 0 stores "0"). valueType 4: the value as a 32-bit signed integer (rounded
+// half to even; a value that is no number or out of range writes nothing).
+// Any other type, or a key that does not exist, writes nothing.
+void RegistryWrite(const QString& key, const QString& valueName, const QVariant& value,
+                   int valueType);
+
+// Creates the key and every key above it ("A\B" makes "A" too) unless they
+// exist. Returns whether the key exists afterwards. For the installation only.
+bool RegistryCreateKey(const QString& key);
+
+// The file in use, after the environment was consulted.
+QString registryFilePath();
+
+}  // namespace kalto::registry

@@ -1,0 +1,399 @@
+#include "platform/ui/Ui.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <algorithm>
+#include <utility>
+
+namespace kalto::ui {
+namespace {
+
+TestScript* gScript = nullptr;
+
+FailureHandler& failureHandler()
+{
+    static FailureHandler handler;
+    return handler;
+}
+
+// The buttons of each button set, in the order the box shows them.
+std::vector<int> buttonResults(int buttons)
+{
+    switch (buttons) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+    }
+}
+
+int normalisedButtons(int flags)
+{
+    const int b = msgButtons(flags);
+    return b <= vbRetryCancel ? b : vbOKOnly;
+}
+
+// The answer that lets the code go on without doing anything it was asked.
+int safeAnswer(int buttons)
+{
+    const std::vector<int> results = buttonResults(buttons);
+    for (int preferred : {vbCancel, vbNo, vbAbort})
+        if (std::find(results.begin(), results.end(), preferred) != results.end())
+            return preferred;
+    return vbOK;
+}
+
+QString kindName(BoxKind kind)
+{
+    switch (kind) {
+    case BoxKind::Message: return QStringLiteral("message box");
+    case BoxKind::Input: return QStringLiteral("input box");
+    case BoxKind::OpenFile: return QStringLiteral("open file dialog");
+    case BoxKind::SaveFile: return QStringLiteral("save file dialog");
+    }
+    return {};
+}
+
+QString describe(const ShownBox& box)
+{
+    QString d = kindName(box.kind) + QStringLiteral(" \"") + box.title + u'"';
+    if (!box.text.isEmpty())
+        d += QStringLiteral(": ") + box.text;
+    return d;
+}
+
+QString describe(const TestScript::Answer& a)
+{
+    switch (a.kind) {
+    case BoxKind::Message: return QStringLiteral("message box answer %1").arg(a.result);
+    case BoxKind::Input:
+        return a.cancel ? QStringLiteral("input box cancel")
+                        : QStringLiteral("input box answer \"%1\"").arg(a.text);
+    default:
+        return a.cancel ? QStringLiteral("file dialog cancel")
+                        : QStringLiteral("file dialog answer \"%1\"").arg(a.text);
+    }
+}
+
+QWidget* dialogParent()
+{
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+}  // namespace
+
+// The scripted path shared by all boxes.
+struct ScriptAccess {
+    static bool scriptedMode() { return gScript || failureHandler(); }
+
+    static void fail(const QString& message)
+    {
+        if (gScript)
+            ++gScript->failures_;
+        if (failureHandler())
+            failureHandler()(message);
+        else
+            qWarning("%s", qUtf8Printable(message));
+    }
+
+    // Logs the box and hands it the next answer when that answer is for its
+    // kind; otherwise reports the box and gives nothing.
+    static std::optional<TestScript::Answer> answer(ShownBox box)
+    {
+        const BoxKind wanted = box.kind == BoxKind::SaveFile ? BoxKind::OpenFile : box.kind;
+        if (!gScript) {
+            box.scripted = false;
+            fail(QStringLiteral("A %1 was shown with no TestScript active").arg(describe(box)));
+            return std::nullopt;
+        }
+        if (gScript->answers_.empty() || gScript->answers_.front().kind != wanted) {
+            box.scripted = false;
+            gScript->shown_.push_back(box);
+            QString message = QStringLiteral("Unscripted %1").arg(describe(box));
+            if (!gScript->answers_.empty())
+                message += QStringLiteral(" (next queued: %1)")
+                               .arg(ui::describe(gScript->answers_.front()));
+            fail(message);
+            return std::nullopt;
+        }
+        gScript->shown_.push_back(box);
+        TestScript::Answer a = std::move(gScript->answers_.front());
+        gScript->answers_.pop_front();
+        return a;
+    }
+
+    static void queue(TestScript& script, TestScript::Answer a)
+    {
+        script.answers_.push_back(std::move(a));
+    }
+};
+
+void setFailureHandler(FailureHandler handler)
+{
+    failureHandler() = std::move(handler);
+}
+
+TestScript::TestScript() : previous_(gScript)
+{
+    gScript = this;
+}
+
+TestScript::~TestScript()
+{
+    if (!answers_.empty()) {
+        QStringList left;
+        for (const Answer& a : answers_)
+            left << describe(a);
+        ScriptAccess::fail(QStringLiteral("%1 scripted answer(s) left unused: %2")
+                               .arg(answers_.size())
+                               .arg(left.join(QStringLiteral(", "))));
+    }
+    gScript = previous_;
+}
+
+TestScript& TestScript::answerMsgBox(int result)
+{
+    ScriptAccess::queue(*this, {BoxKind::Message, result, {}, false});
+    return *this;
+}
+
+TestScript& TestScript::answerInput(const QString& text)
+{
+    ScriptAccess::queue(*this, {BoxKind::Input, 0, text, false});
+    return *this;
+}
+
+TestScript& TestScript::cancelInput()
+{
+    ScriptAccess::queue(*this, {BoxKind::Input, 0, {}, true});
+    return *this;
+}
+
+TestScript& TestScript::answerFile(const QString& path)
+{
+    ScriptAccess::queue(*this, {BoxKind::OpenFile, 0, path, false});
+    return *this;
+}
+
+TestScript& TestScript::cancelFile()
+{
+    ScriptAccess::queue(*this, {BoxKind::OpenFile, 0, {}, true});
+    return *this;
+}
+
+int MsgBox(const QString& text, int flags, const QString& title)
+{
+    ShownBox box;
+    box.kind = BoxKind::Message;
+    box.title = title.isEmpty() ? kAppTitle : title;
+    box.text = text;
+    box.buttons = normalisedButtons(flags);
+    box.icon = msgIcon(flags);
+    box.defaultButton = msgDefaultButton(flags);
+    const std::vector<int> results = buttonResults(box.buttons);
+
+    if (ScriptAccess::scriptedMode()) {
+        const std::optional<TestScript::Answer> a = ScriptAccess::answer(box);
+        if (!a)
+            return safeAnswer(box.buttons);
+        if (std::find(results.begin(), results.end(), a->result) == results.end()) {
+            ScriptAccess::fail(QStringLiteral("Scripted answer %1 is not a button of the %2")
+                                   .arg(a->result)
+                                   .arg(describe(box)));
+            return safeAnswer(box.buttons);
+        }
+        return a->result;
+    }
+
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (box.icon) {
+    case vbCritical: icon = QMessageBox::Critical; break;
+    case vbQuestion: icon = QMessageBox::Question; break;
+    case vbExclamation: icon = QMessageBox::Warning; break;
+    case vbInformation: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    static const std::pair<int, QMessageBox::StandardButton> kButtons[] = {
+        {vbOK, QMessageBox::Ok},         {vbCancel, QMessageBox::Cancel},
+        {vbAbort, QMessageBox::Abort},   {vbRetry, QMessageBox::Retry},
+        {vbIgnore, QMessageBox::Ignore}, {vbYes, QMessageBox::Yes},
+        {vbNo, QMessageBox::No}};
+    const auto toStandard = [](int result) {
+        for (const auto& [r, b] : kButtons)
+            if (r == result)
+                return b;
+        return QMessageBox::NoButton;
+    };
+
+    QMessageBox mb(icon, box.title, text, QMessageBox::NoButton, dialogParent());
+    mb.setWindowModality(Qt::ApplicationModal);
+    std::vector<QPushButton*> pushButtons;
+    for (int r : results)
+        pushButtons.push_back(mb.addButton(toStandard(r)));
+    const std::size_t defaultIndex = static_cast<std::size_t>(box.defaultButton >> 8);
+    mb.setDefaultButton(pushButtons[defaultIndex < pushButtons.size() ? defaultIndex : 0]);
+    mb.exec();
+
+    const QMessageBox::StandardButton pressed = mb.standardButton(mb.clickedButton());
+    for (const auto& [r, b] : kButtons)
+        if (b == pressed)
+            return r;
+    return safeAnswer(box.buttons);  // closed without a button
+}
+
+std::optional<QString> InputBox(const QString& prompt, const QString& title,
+                                const QString& defaultText)
+{
+    ShownBox box;
+    box.kind = BoxKind::Input;
+    box.title = title.isEmpty() ? kAppTitle : title;
+    box.text = prompt;
+    box.defaultText = defaultText;
+
+    if (ScriptAccess::scriptedMode()) {
+        const std::optional<TestScript::Answer> a = ScriptAccess::answer(box);
+        if (!a || a->cancel)
+            return std::nullopt;
+        return a->text;
+    }
+
+    QInputDialog dlg(dialogParent());
+    dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.setWindowTitle(box.title);
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(defaultText);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.textValue();
+}
+
+QString toQtFilter(const QString& filter)
+{
+    if (!filter.contains(u'|'))
+        return filter;
+    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+    static const QRegularExpression trailingGroup(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        const QString patterns =
+            parts[i + 1].split(separators, Qt::SkipEmptyParts).join(u' ');
+        // Qt reads the patterns from the description's last parentheses, so
+        // a description that already shows them keeps them, space separated.
+        const QRegularExpressionMatch m = trailingGroup.match(description);
+        if (m.hasMatch()
+            && m.captured(1).split(separators, Qt::SkipEmptyParts).join(u' ') == patterns)
+            description.replace(m.capturedStart(1), m.capturedLength(1), patterns);
+        else
+            description += QStringLiteral(" (") + patterns + u')';
+        out << description;
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+namespace {
+
+std::optional<QString> fileDialog(const FileDialogOptions& o, bool save)
+{
+    ShownBox box;
+    box.kind = save ? BoxKind::SaveFile : BoxKind::OpenFile;
+    box.title = o.title;
+    box.filter = o.filter;
+    box.initialDir = o.initialDir;
+    box.fileName = o.fileName;
+    box.defaultExtension = o.defaultExtension;
+
+    if (ScriptAccess::scriptedMode()) {
+        const std::optional<TestScript::Answer> a = ScriptAccess::answer(box);
+        if (!a || a->cancel)
+            return std::nullopt;
+        return a->text;
+    }
+
+    QFileDialog dlg(dialogParent(), o.title, o.initialDir, toQtFilter(o.filter));
+    dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(o.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !o.overwritePrompt);
+    if (!o.defaultExtension.isEmpty())
+        dlg.setDefaultSuffix(o.defaultExtension);
+    // A wildcard name only repeats the filter; selecting it would put the
+    // pattern in the name box.
+    if (!o.fileName.isEmpty() && !o.fileName.contains(u'*') && !o.fileName.contains(u'?'))
+        dlg.selectFile(o.fileName);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dlg.selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    return files.first();
+}
+
+}  // namespace
+
+std::optional<QString> OpenFileDialog(const FileDialogOptions& options)
+{
+    return fileDialog(options, false);
+}
+
+std::optional<QString> SaveFileDialog(const FileDialogOptions& options)
+{
+    return fileDialog(options, true);
+}
+
+QPoint centredPosition(const QRect& screen, const QSize& window)
+{
+    return {screen.x() + (screen.width() - window.width()) / 2,
+            screen.y() + (screen.height() - window.height()) / 2};
+}
+
+void centreOnScreen(QWidget* window)
+{
+    if (!window)
+        return;
+    QScreen* screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window->move(centredPosition(screen->geometry(), window->frameGeometry().size()));
+}
+
+BusyCursor::BusyCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+QString controlName(const QString& base, int index)
+{
+    return base + u'(' + QString::number(index) + u')';
+}
+
+void setTag(QWidget* control, const QString& field)
+{
+    if (control)
+        control->setProperty("tag", field);
+}
+
+QString tag(const QWidget* control)
+{
+    return control ? control->property("tag").toString() : QString();
+}
+
+}  // namespace kalto::ui

@@ -1,0 +1,197 @@
+#pragma once
+
+// Message boxes, input boxes and file dialogs for every window, with the
+// button, icon and result numbers the forms' code was written against, plus
+// small helpers every window needs.
+//
+// Tests never see a real dialog. They queue answers on a TestScript and read
+// back what was shown:
+//
+//   ui::TestScript script;
+//   script.answerMsgBox(ui::vbNo).cancelInput();
+//   form.doSomething();
+//   ASSERT_EQ(script.shown().size(), 2u);
+//
+// A box with no queued answer of its kind does not block: it calls the
+// failure handler (the test main installs one that records a GoogleTest
+// failure), is logged with `scripted == false` and returns the safe answer:
+// Cancel, No, Abort or OK (whichever the box has, in that order of
+// preference), nullopt for input boxes and file dialogs. A scripted message
+// answer that is not one of the box's buttons fails the same way. Once a
+// failure handler is installed, real dialogs are never shown: a box outside
+// any TestScript fails likewise. A TestScript reports, when it is destroyed,
+// every queued answer that no box took.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kalto::ui {
+
+// The title of a message or input box that is given none.
+inline const QString kAppTitle = QStringLiteral("Kalto5");
+
+// Buttons.
+inline constexpr int vbOKOnly = 0;
+inline constexpr int vbOKCancel = 1;
+inline constexpr int vbAbortRetryIgnore = 2;
+inline constexpr int vbYesNoCancel = 3;
+inline constexpr int vbYesNo = 4;
+inline constexpr int vbRetryCancel = 5;
+// Icons.
+inline constexpr int vbCritical = 16;
+inline constexpr int vbQuestion = 32;
+inline constexpr int vbExclamation = 48;
+inline constexpr int vbInformation = 64;
+// Default button.
+inline constexpr int vbDefaultButton1 = 0;
+inline constexpr int vbDefaultButton2 = 256;
+inline constexpr int vbDefaultButton3 = 512;
+// Results.
+inline constexpr int vbOK = 1;
+inline constexpr int vbCancel = 2;
+inline constexpr int vbAbort = 3;
+inline constexpr int vbRetry = 4;
+inline constexpr int vbIgnore = 5;
+inline constexpr int vbYes = 6;
+inline constexpr int vbNo = 7;
+
+// The parts of a flags value.
+inline int msgButtons(int flags) { return flags & 7; }
+inline int msgIcon(int flags) { return flags & 0x70; }
+inline int msgDefaultButton(int flags) { return flags & 0x300; }
+
+// Shows a modal message box and returns the result of the button pressed.
+// An empty title shows kAppTitle.
+int MsgBox(const QString& text, int flags = vbOKOnly, const QString& title = QString());
+
+// Shows a modal input box; nullopt when the user cancels.
+std::optional<QString> InputBox(const QString& prompt, const QString& title = QString(),
+                                const QString& defaultText = QString());
+
+struct FileDialogOptions {
+    QString title;
+    // "Access database (*.mdb)|*.mdb" (description|patterns pairs, patterns
+    // separated by ";") or a Qt filter ("Images (*.png *.jpg);;All (*)").
+    QString filter;
+    QString initialDir;
+    // The initial file name; a wildcard name such as "*.mdb" selects nothing.
+    QString fileName;
+    // Added to a name typed without an extension ("mdb").
+    QString defaultExtension;
+    bool overwritePrompt = false;
+    bool fileMustExist = false;
+};
+
+// The full path chosen, or nullopt when the user cancels.
+std::optional<QString> OpenFileDialog(const FileDialogOptions& options);
+std::optional<QString> SaveFileDialog(const FileDialogOptions& options);
+
+// A description|patterns filter turned into Qt's form; a Qt filter is
+// returned unchanged.
+QString toQtFilter(const QString& filter);
+
+// --- Test hook -------------------------------------------------------------
+
+enum class BoxKind { Message, Input, OpenFile, SaveFile };
+
+struct ShownBox {
+    BoxKind kind = BoxKind::Message;
+    QString title;  // as shown: kAppTitle for a message or input box given none
+    QString text;   // message text, or the input box's prompt
+    int buttons = vbOKOnly;
+    int icon = 0;
+    int defaultButton = vbDefaultButton1;
+    QString defaultText;  // input box
+    // File dialogs.
+    QString filter;  // as given
+    QString initialDir;
+    QString fileName;
+    QString defaultExtension;
+    bool scripted = true;  // false: no fitting answer was queued
+};
+
+using FailureHandler = std::function<void(const QString& message)>;
+
+// Installs the handler that reports a test failure (an empty handler removes
+// it). With a handler installed no real dialog is ever shown.
+void setFailureHandler(FailureHandler handler);
+
+// Queued answers for the boxes the code under test will show, in the order
+// it shows them; active from construction to destruction (scripts nest, the
+// innermost one answers).
+class TestScript {
+public:
+    TestScript();
+    ~TestScript();
+    TestScript(const TestScript&) = delete;
+    TestScript& operator=(const TestScript&) = delete;
+
+    TestScript& answerMsgBox(int result);
+    TestScript& answerInput(const QString& text);
+    TestScript& cancelInput();
+    // Answers the next open or save dialog.
+    TestScript& answerFile(const QString& path);
+    TestScript& cancelFile();
+
+    const std::vector<ShownBox>& shown() const { return shown_; }
+    // How many boxes failed for want of a fitting answer.
+    int failures() const { return failures_; }
+    int pendingAnswers() const { return static_cast<int>(answers_.size()); }
+
+    struct Answer {
+        BoxKind kind;  // Message, Input or OpenFile (for either file dialog)
+        int result = 0;   // message box
+        QString text;     // input box or file dialog
+        bool cancel = false;
+    };
+
+private:
+    friend struct ScriptAccess;
+    std::deque<Answer> answers_;
+    std::vector<ShownBox> shown_;
+    int failures_ = 0;
+    TestScript* previous_ = nullptr;
+};
+
+// --- Window helpers --------------------------------------------------------
+
+inline constexpr int kTwipsPerPixel = 15;
+inline int twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
+
+// Where a window of `window` size sits centred on `screen`: each half of the
+// free space, cut to a whole pixel.
+QPoint centredPosition(const QRect& screen, const QSize& window);
+// Moves the window (its frame) to the centre of its screen.
+void centreOnScreen(QWidget* window);
+
+// The busy pointer for as long as it lives.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The object name of a member of a control array: "Text1(23)".
+QString controlName(const QString& base, int index);
+
+// The database field a control stands for, kept in its "tag" property.
+void setTag(QWidget* control, const QString& field);
+QString tag(const QWidget* control);
+
+template <typename T>
+T* findControl(QWidget* form, const QString& name)
+{
+    return form ? form->findChild<T*>(name) : nullptr;
+}
+
+}  // namespace kalto::ui

@@ -1,0 +1,287 @@
+// The engine layer: declared types, refusals, metadata, transactions,
+// saved queries, table definitions and opening files.
+#include "platform/db/Database.h"
+#include "support/TestInstall.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kalto;
+using namespace kalto::db;
+
+namespace {
+
+DatabasePtr scratchDatabase(const QTemporaryDir& dir, const QString& name = QStringLiteral("scratch.mdb"))
+{
+    return Database::open(dir.filePath(name), true);
+}
+
+}  // namespace
+
+TEST(DeclaredTypes, MapToEngineTypeCodesAndSizes)
+{
+    struct Case { const char* declared; int type; int size; };
+    const Case cases[] = {
+        {"YESNO", dbBoolean, 1},        {"BYTE", dbByte, 1},        {"SMALLINT", dbInteger, 2},
+        {"LONG", dbLong, 4},            {"INTEGER", dbLong, 4},     {"CURRENCY", dbCurrency, 8},
+        {"SINGLE", dbSingle, 4},        {"DOUBLE", dbDouble, 8},    {"DATETIME", dbDate, 8},
+        {"VARCHAR(30)", dbText, 30},    {"varchar( 5 ) COLLATE NOCASE", dbText, 5},
+        {"VARCHAR", dbText, 255},       {"LONGTEXT", dbMemo, 0},    {"BLOB", dbLongBinary, 0},
+    };
+    for (const Case& c : cases) {
+        const DeclaredType t = parseDeclaredType(QString::fromLatin1(c.declared));
+        EXPECT_EQ(t.type, c.type) << c.declared;
+        EXPECT_EQ(t.size, c.size) << c.declared;
+    }
+}
+
+// What each column type stores and what it refuses, whether the value comes
+// through our conversion or straight through SQL.
+TEST(TypeGuards, StoreWhatFitsAndRefuseWhatDoesNot)
+{
+    QTemporaryDir dir;
+    auto db = scratchDatabase(dir);
+    db->createTable(QStringLiteral("t"),
+                    {{QStringLiteral("yn"), QStringLiteral("YESNO")},      {QStringLiteral("b"), QStringLiteral("BYTE")},
+                     {QStringLiteral("i"), QStringLiteral("SMALLINT")},    {QStringLiteral("l"), QStringLiteral("LONG")},
+                     {QStringLiteral("s"), QStringLiteral("SINGLE")},      {QStringLiteral("d"), QStringLiteral("DATETIME")},
+                     {QStringLiteral("v"), QStringLiteral("VARCHAR(30)")}, {QStringLiteral("m"), QStringLiteral("LONGTEXT")}},
+                    true, QStringLiteral("ID"));
+    struct Case { const char* column; QVariant value; bool accepted; QVariant stored; int error; };
+    const QString thirty(30, QLatin1Char('x'));
+    const Case cases[] = {
+        {"s", QStringLiteral("12"), true, 12, 0},
+        {"s", QStringLiteral(" 12.5 "), true, 12.5, 0},
+        {"s", QStringLiteral("12a"), false, {}, errTypeConversion},
+        {"b", 255, true, 255, 0},
+        {"b", 300, false, {}, errNumericOverflow},
+        {"b", -1, false, {}, errNumericOverflow},
+        {"i", 40000, false, {}, errNumericOverflow},
+        {"l", QStringLiteral("2147483648"), false, {}, errNumericOverflow},
+        {"l", 2.5, false, {}, errTypeConversion},
+        {"v", thirty, true, thirty, 0},
+        {"v", thirty + QLatin1Char('x'), false, {}, errFieldTooSmall},
+        {"m", QString(5000, QLatin1Char('m')), true, QString(5000, QLatin1Char('m')), 0},
+        {"d", QStringLiteral("2024-02-29"), true, QStringLiteral("2024-02-29"), 0},
+        {"d", QStringLiteral("2023-02-29"), false, {}, errTypeConversion},
+        {"d", QStringLiteral("not a date"), false, {}, errTypeConversion},
+        {"d", 45000, false, {}, errTypeConversion},
+        {"yn", 1, true, -1, 0},
+        {"yn", true, true, -1, 0},
+        {"yn", 0, true, 0, 0},
+        {"yn", QStringLiteral("yes"), false, {}, errTypeConversion},
+    };
+    for (const Case& c : cases) {
+        const QString col = QString::fromLatin1(c.column);
+        SCOPED_TRACE(col.toStdString() + " <- " + c.value.toString().left(40).toStdString());
+        db->execute(QStringLiteral("DELETE FROM t"));
+        try {
+            db->execute(QStringLiteral("INSERT INTO t (%1) VALUES (?)").arg(col), {c.value});
+            ASSERT_TRUE(c.accepted) << "stored a value the column cannot hold";
+            const QVariant stored = db->scalar(QStringLiteral("SELECT %1 FROM t").arg(col));
+            EXPECT_EQ(stored.toString(), c.stored.toString());
+            // An update meets the same rules as an insert.
+            db->execute(QStringLiteral("UPDATE t SET %1 = ?").arg(col), {c.value});
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT %1 FROM t").arg(col)).toString(), c.stored.toString());
+        } catch (const DbError& e) {
+            EXPECT_FALSE(c.accepted) << e.description().toStdString();
+            EXPECT_EQ(e.number(), c.error) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(col)) << "the message names the field";
+        }
+    }
+    // A refused update leaves the stored value alone.
+    db->execute(QStringLiteral("DELETE FROM t"));
+    db->execute(QStringLiteral("INSERT INTO t (s) VALUES (1)"));
+    EXPECT_THROW(db->execute(QStringLiteral("UPDATE t SET s = 'abc'")), DbError);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT s FROM t")).toInt(), 1);
+}
+
+TEST(TypeGuards, ConversionOfProgramValuesFollowsTheColumnType)
+{
+    struct Case { const char* declared; QVariant in; QVariant out; };
+    const Case cases[] = {
+        {"SMALLINT", QStringLiteral("12.5"), 12},   // rounds half to even, as assignments did
+        {"SMALLINT", 13.5, 14},
+        {"YESNO", 5, -1},
+        {"YESNO", QStringLiteral("True"), -1},
+        {"DATETIME", QStringLiteral("1/2/2024"), QStringLiteral("2024-01-02")},   // month first
+        {"DATETIME", QStringLiteral("12/31/99"), QStringLiteral("1999-12-31")},
+        {"VARCHAR(5)", 12345, QStringLiteral("12345")},
+        {"SINGLE", QStringLiteral(" "), QVariant()},
+    };
+    for (const Case& c : cases) {
+        const QVariant out = coerceForField(QStringLiteral("f"), parseDeclaredType(QString::fromLatin1(c.declared)), c.in);
+        EXPECT_EQ(out.isValid(), c.out.isValid()) << c.declared;
+        EXPECT_EQ(out.toString(), c.out.toString()) << c.declared << " " << c.in.toString().toStdString();
+    }
+    EXPECT_THROW(coerceForField(QStringLiteral("f"), parseDeclaredType(QStringLiteral("DATETIME")), QStringLiteral("13/1/2024")), DbError);
+    EXPECT_THROW(coerceForField(QStringLiteral("f"), parseDeclaredType(QStringLiteral("SINGLE")), QStringLiteral("1,5x")), DbError);
+    EXPECT_FALSE(coerceForField(QStringLiteral("f"), parseDeclaredType(QStringLiteral("SINGLE")), QVariant()).isValid());
+}
+
+TEST(FieldMetadata, ReadFromTheDeclaredColumns)
+{
+    QTemporaryDir dir;
+    auto db = scratchDatabase(dir);
+    db->execute(QStringLiteral(
+        "CREATE TABLE tblThing (ThingID INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(20) COLLATE NOCASE NOT NULL,"
+        " Note LONGTEXT COLLATE NOCASE DEFAULT 'none', Flag YESNO DEFAULT 0, Cover SINGLE)"));
+    const auto name = db->field(QStringLiteral("TBLTHING"), QStringLiteral("name"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->name, QStringLiteral("Name"));
+    EXPECT_EQ(name->table, QStringLiteral("tblThing"));
+    EXPECT_EQ(name->type, dbText);
+    EXPECT_EQ(name->size, 20);
+    EXPECT_EQ(name->validationRule, QStringLiteral("Is Not Null"));
+    const auto note = db->field(QStringLiteral("tblThing"), QStringLiteral("Note"));
+    EXPECT_EQ(note->type, dbMemo);
+    EXPECT_EQ(note->defaultValue, QStringLiteral("none"));
+    EXPECT_TRUE(note->validationRule.isEmpty());
+    EXPECT_EQ(db->field(QStringLiteral("tblThing"), QStringLiteral("Flag"))->defaultValue, QStringLiteral("0"));
+    EXPECT_TRUE(db->field(QStringLiteral("tblThing"), QStringLiteral("ThingID"))->autoIncrement);
+    EXPECT_FALSE(db->field(QStringLiteral("tblThing"), QStringLiteral("Nothing")));
+    EXPECT_THROW(db->fields(QStringLiteral("tblNoSuchTable")), DbError);
+}
+
+TEST(TableDefinitions, CreateAlterDropKeepGuardsAndCaseRules)
+{
+    QTemporaryDir dir;
+    auto db = scratchDatabase(dir);
+    db->createTable(QStringLiteral("Tmp Split"), {{QStringLiteral("PlotNumber"), QStringLiteral("VARCHAR(15)")}}, true,
+                    QStringLiteral("PlotID"));
+    db->createTable(QStringLiteral("TmpBramtor"), {{QStringLiteral("TreeSiteIndex"), QStringLiteral("SINGLE")}});
+    EXPECT_EQ(db->tableNames(), (QStringList{QStringLiteral("Tmp Split"), QStringLiteral("TmpBramtor")}));
+    EXPECT_TRUE(db->tableExists(QStringLiteral("tmpbramtor")));
+
+    // Text columns made by the program compare without regard to case.
+    db->execute(QStringLiteral("INSERT INTO \"Tmp Split\" (PlotNumber) VALUES (?)"), {QStringLiteral("ABC")});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM \"Tmp Split\" WHERE PlotNumber = ?"), {QStringLiteral("abc")}).toInt(), 1);
+
+    db->addColumn(QStringLiteral("Tmp Split"), {QStringLiteral("Zone"), QStringLiteral("VARCHAR(4)")});
+    EXPECT_THROW(db->execute(QStringLiteral("UPDATE \"Tmp Split\" SET Zone = 'TOOLONG'")), DbError);
+    EXPECT_THROW(db->execute(QStringLiteral("UPDATE \"Tmp Split\" SET PlotNumber = ?"), {QString(16, QLatin1Char('9'))}), DbError);
+    db->dropColumn(QStringLiteral("Tmp Split"), QStringLiteral("Zone"));
+    EXPECT_FALSE(db->field(QStringLiteral("Tmp Split"), QStringLiteral("Zone")));
+    EXPECT_THROW(db->execute(QStringLiteral("UPDATE \"Tmp Split\" SET PlotNumber = ?"), {QString(16, QLatin1Char('9'))}), DbError);
+    db->dropTable(QStringLiteral("TmpBramtor"));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("TmpBramtor")));
+}
+
+TEST(Transactions, NestedRollbackUndoesOnlyTheInnerWork)
+{
+    QTemporaryDir dir;
+    auto db = scratchDatabase(dir);
+    db->createTable(QStringLiteral("t"), {{QStringLiteral("n"), QStringLiteral("LONG")}});
+    {
+        Transaction outer(*db);
+        db->execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+        {
+            Transaction inner(*db);
+            db->execute(QStringLiteral("INSERT INTO t VALUES (2)"));
+        }  // not committed: rolled back
+        {
+            Transaction inner(*db);
+            db->execute(QStringLiteral("INSERT INTO t VALUES (3)"));
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(n) FROM t")).toString(), QStringLiteral("1,3"));
+    EXPECT_EQ(db->transactionDepth(), 0);
+    {
+        Transaction failed(*db);
+        db->execute(QStringLiteral("INSERT INTO t VALUES (4)"));
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
+}
+
+TEST(OpeningFiles, ClassifiesByContentAndSharesOneConnection)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.mdb"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Standard Jet DB and then some bytes that are not ours");
+    }
+    EXPECT_EQ(Database::probe(text), FileKind::NotADatabase);
+    EXPECT_EQ(Database::probe(dir.filePath(QStringLiteral("missing.mdb"))), FileKind::Missing);
+    try {
+        Database::open(text);
+        FAIL() << "opened a file that is no database";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), errNotADatabase);
+    }
+    EXPECT_THROW(Database::open(dir.filePath(QStringLiteral("missing.mdb"))), DbError);
+
+    auto a = scratchDatabase(dir, QStringLiteral("one.mdb"));
+    EXPECT_EQ(Database::probe(dir.filePath(QStringLiteral("one.mdb"))), FileKind::Database);
+    auto b = Database::open(dir.path() + QStringLiteral("/./one.mdb"));
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_EQ(a->scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+}
+
+TEST(Compaction, CheckedCopyIntoAnotherFile)
+{
+    QTemporaryDir dir;
+    auto db = scratchDatabase(dir);
+    db->createTable(QStringLiteral("t"), {{QStringLiteral("n"), QStringLiteral("LONG")}});
+    db->execute(QStringLiteral("INSERT INTO t VALUES (7)"));
+    db->integrityCheck();
+    const QString copy = dir.filePath(QStringLiteral("copy of it's.mdb"));
+    db->vacuumInto(copy);
+    auto c = Database::open(copy);
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT n FROM t")).toInt(), 7);
+    EXPECT_THROW(c->execute(QStringLiteral("INSERT INTO t VALUES ('x')")), DbError) << "the guards travel with the copy";
+}
+
+TEST(SavedQueries, SystemTablesGetTempViewsOthersStay)
+{
+    test::TestInstall install;
+    const QString path = install.newUserDatabase();
+    {
+        auto db = Database::open(path);
+        ASSERT_TRUE(db->systemTablesLinked());
+        db->createQuery(QStringLiteral("JustTreeShrubSppQry"),
+                        QStringLiteral("SELECT Code FROM USysAllSpecs WHERE Lifeform < 5"));
+        EXPECT_TRUE(db->queryExists(QStringLiteral("justtreeshrubsppqry")));
+        EXPECT_GT(db->scalar(QStringLiteral("SELECT count(*) FROM JustTreeShrubSppQry")).toInt(), 0);
+        db->createQuery(QStringLiteral("Project1qry"), QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID = 1"));
+        // Re-creating replaces without an error.
+        db->createQuery(QStringLiteral("Project1qry"), QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID = 2"));
+        db->close();
+    }
+    auto db = Database::open(path);
+    EXPECT_TRUE(db->queryExists(QStringLiteral("Project1qry")));
+    EXPECT_FALSE(db->queryExists(QStringLiteral("JustTreeShrubSppQry")));
+    db->dropQuery(QStringLiteral("Project1qry"));
+    db->dropQuery(QStringLiteral("NeverMade"));
+    EXPECT_FALSE(db->queryExists(QStringLiteral("Project1qry")));
+}
+
+TEST(SystemTables, ReachedByBareNameAndRelinkedToAnotherInstallation)
+{
+    test::TestInstall install;
+    auto db = install.openNewUserDatabase();
+    const int species = db->scalar(QStringLiteral("SELECT count(*) FROM USysAllSpecs")).toInt();
+    ASSERT_GT(species, 0);
+    // Case-insensitive lookups in the system tables too.
+    const QString code = db->scalar(QStringLiteral("SELECT Code FROM USysAllSpecs LIMIT 1")).toString();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM usysallspecs WHERE code = ?"), {code.toLower()}).toInt(), 1);
+
+    // Another installation with one more species: re-linking reaches it.
+    QTemporaryDir other;
+    const QString otherSystem = other.filePath(QStringLiteral("system.mdb"));
+    ASSERT_TRUE(QFile::copy(install.systemDatabasePath(), otherSystem));
+    QFile(otherSystem).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    {
+        auto sys = Database::open(otherSystem);
+        sys->execute(QStringLiteral("INSERT INTO USysAllSpecs (Code, LatinName, Lifeform) VALUES ('Zz9', 'Test species', 6)"));
+        sys->close();
+    }
+    Database::setSystemDatabasePath(otherSystem);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM USysAllSpecs")).toInt(), species + 1);
+    Database::setSystemDatabasePath(install.systemDatabasePath());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM USysAllSpecs")).toInt(), species);
+}

@@ -1,0 +1,233 @@
+// Recordsets: the current project's plots navigated, found, edited and
+// requeried through the two-table join the forms use.
+#include "platform/db/Recordset.h"
+#include "support/TestInstall.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kalto;
+using namespace kalto::db;
+
+namespace {
+
+const QString kPlotsSql = QStringLiteral(
+    "SELECT tblPlotData.*, tblProjectManager.ProjectName FROM tblProjectManager INNER JOIN tblPlotData"
+    " ON tblProjectManager.ProjectID = tblPlotData.ProjectID"
+    " WHERE tblPlotData.ProjectID = ? AND tblPlotData.Orlanti = 0 ORDER BY tblPlotData.PlotID");
+
+class PlotRecordset : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = install.openNewUserDatabase();
+        db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Coast 2004', 0)"));
+        project = db->lastInsertId();
+        db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Other', 0)"));
+        other = db->lastInsertId();
+        for (int i = 1; i <= 12; ++i) {
+            const QString number = i == 5 ? QStringLiteral("O'Brien 5") : QStringLiteral("P%1").arg(i);
+            db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, ?)"),
+                        {project, number, false});
+            // Plots of another project and a ground inspection plot interleave.
+            db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, 0)"),
+                        {other, QStringLiteral("X%1").arg(i)});
+        }
+        db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'G1', -1)"), {project});
+    }
+    RecordsetPtr plots()
+    {
+        return Recordset::open(db, kPlotsSql, {project}, {QStringLiteral("tblPlotData"), QStringLiteral("PlotID")});
+    }
+    QVariant stored(const QString& column, const QString& plotNumber)
+    {
+        return db->scalar(QStringLiteral("SELECT %1 FROM tblPlotData WHERE PlotNumber = ?").arg(column), {plotNumber});
+    }
+
+    test::TestInstall install;
+    DatabasePtr db;
+    qint64 project = 0, other = 0;
+};
+
+}  // namespace
+
+TEST_F(PlotRecordset, NavigatesWithBofEofAndPositions)
+{
+    auto rs = plots();
+    EXPECT_EQ(rs->recordCount(), 12);
+    EXPECT_FALSE(rs->bof());
+    EXPECT_EQ(rs->value(QStringLiteral("plotnumber")).toString(), QStringLiteral("P1"));
+    EXPECT_EQ(rs->value(QStringLiteral("PROJECTNAME")).toString(), QStringLiteral("Coast 2004"));
+    rs->moveNext();
+    rs->moveNext();
+    EXPECT_EQ(rs->absolutePosition(), 2);
+    const auto third = rs->bookmark();
+    EXPECT_EQ(rs->value(QStringLiteral("PlotId")).toLongLong(), third);
+    rs->moveLast();
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("P12"));
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
+    EXPECT_EQ(rs->absolutePosition(), -1);
+    EXPECT_THROW(rs->value(QStringLiteral("PlotNumber")), DbError);
+    EXPECT_THROW(rs->moveNext(), DbError);
+    rs->setBookmark(third);
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("P3"));
+    rs->moveFirst();
+    rs->movePrevious();
+    EXPECT_TRUE(rs->bof());
+    EXPECT_FALSE(rs->eof());
+    EXPECT_THROW(rs->value(QStringLiteral("NoSuchField")), DbError);
+
+    auto empty = Recordset::open(db, kPlotsSql, {999}, {QStringLiteral("tblPlotData"), QStringLiteral("PlotID")});
+    EXPECT_TRUE(empty->bof());
+    EXPECT_TRUE(empty->eof());
+    EXPECT_EQ(empty->recordCount(), 0);
+    EXPECT_FALSE(empty->findFirst(QStringLiteral("PlotNumber = ?"), {QStringLiteral("P1")}));
+}
+
+TEST_F(PlotRecordset, FindsByBoundCriteriaWithoutRegardToCase)
+{
+    auto rs = plots();
+    ASSERT_TRUE(rs->findFirst(QStringLiteral("PlotNumber = ?"), {QStringLiteral("o'brien 5")}));
+    EXPECT_FALSE(rs->noMatch());
+    EXPECT_EQ(rs->absolutePosition(), 4);
+    // Not found: NoMatch, and the position stays.
+    EXPECT_FALSE(rs->findFirst(QStringLiteral("PlotNumber = ?"), {QStringLiteral("X1")}));
+    EXPECT_TRUE(rs->noMatch());
+    EXPECT_EQ(rs->absolutePosition(), 4);
+    ASSERT_TRUE(rs->findNext(QStringLiteral("PlotNumber LIKE ?"), {QStringLiteral("p1%")}));
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("P10"));
+    ASSERT_TRUE(rs->findLast(QStringLiteral("PlotNumber LIKE ?"), {QStringLiteral("p1%")}));
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("P12"));
+    ASSERT_TRUE(rs->findPrevious(QStringLiteral("PlotNumber LIKE ?"), {QStringLiteral("p1%")}));
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("P11"));
+    const qint64 id = rs->value(QStringLiteral("PlotID")).toLongLong();
+    rs->moveFirst();
+    ASSERT_TRUE(rs->findFirst(QStringLiteral("PlotID = ?"), {id}));
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("P11"));
+}
+
+TEST_F(PlotRecordset, WritesOneFieldThroughTheBaseTableOnly)
+{
+    auto a = plots();
+    auto b = plots();
+    a->moveNext();
+    b->moveNext();
+    // Both windows show the row, each writes its own field.
+    EXPECT_TRUE(a->value(QStringLiteral("Elevation")).isNull());
+    b->value(QStringLiteral("SiteNotes"));
+    a->writeField(QStringLiteral("Elevation"), QStringLiteral("512"));
+    b->writeField(QStringLiteral("SiteNotes"), QStringLiteral("Wet year; ça va"));
+    EXPECT_EQ(stored(QStringLiteral("Elevation"), QStringLiteral("P2")).toInt(), 512);
+    EXPECT_EQ(stored(QStringLiteral("SiteNotes"), QStringLiteral("P2")).toString(), QStringLiteral("Wet year; ça va"));
+    // Each recordset sees the other's write.
+    EXPECT_EQ(b->value(QStringLiteral("Elevation")).toInt(), 512);
+    EXPECT_EQ(a->value(QStringLiteral("SiteNotes")).toString(), QStringLiteral("Wet year; ça va"));
+
+    // Refusals leave the row as it was.
+    EXPECT_THROW(a->writeField(QStringLiteral("Elevation"), QStringLiteral("12a")), DbError);
+    EXPECT_THROW(a->writeField(QStringLiteral("PlotNumber"), QString(16, QLatin1Char('1'))), DbError);
+    EXPECT_THROW(a->writeField(QStringLiteral("ProjectName"), QStringLiteral("join column")), DbError);
+    EXPECT_THROW(a->writeField(QStringLiteral("PlotID"), 1), DbError);
+    EXPECT_FALSE(a->editing());
+    EXPECT_EQ(a->value(QStringLiteral("Elevation")).toInt(), 512);
+    a->writeField(QStringLiteral("Elevation"), QVariant());
+    EXPECT_TRUE(stored(QStringLiteral("Elevation"), QStringLiteral("P2")).isNull());
+}
+
+TEST_F(PlotRecordset, AddNewAppendsAndGivesTheKeyBack)
+{
+    auto rs = plots();
+    rs->moveNext();
+    rs->addNew();
+    rs->setValue(QStringLiteral("ProjectID"), project);
+    rs->setValue(QStringLiteral("PlotNumber"), QStringLiteral("New 1"));
+    rs->setValue(QStringLiteral("Orlanti"), false);
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("New 1"));
+    rs->update();
+    EXPECT_EQ(rs->recordCount(), 13);
+    EXPECT_EQ(rs->absolutePosition(), 1) << "the position stays where it was";
+    rs->moveLast();
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("New 1"));
+    EXPECT_EQ(rs->value(QStringLiteral("PlotID")).toLongLong(), rs->lastModified());
+    EXPECT_EQ(stored(QStringLiteral("Orlanti"), QStringLiteral("New 1")).toInt(), 0);
+
+    rs->addNew();
+    rs->setValue(QStringLiteral("PlotNumber"), QStringLiteral("Cancelled"));
+    rs->cancelUpdate();
+    EXPECT_EQ(rs->recordCount(), 13);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE PlotNumber = 'Cancelled'")).toInt(), 0);
+}
+
+TEST_F(PlotRecordset, DeleteThenMoveNextReachesTheFollowingRow)
+{
+    auto rs = plots();
+    rs->moveNext();
+    rs->remove();
+    EXPECT_THROW(rs->value(QStringLiteral("PlotNumber")), DbError);
+    rs->moveNext();
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("P3"));
+    EXPECT_EQ(rs->recordCount(), 11);
+    rs->moveLast();
+    rs->remove();
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
+    // A row deleted behind the recordset's back is reported, not shown empty.
+    auto stale = plots();
+    db->execute(QStringLiteral("DELETE FROM tblPlotData WHERE PlotNumber = 'P1'"));
+    try {
+        stale->value(QStringLiteral("PlotNumber"));
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), errRecordDeleted);
+    }
+    stale->requery();
+    EXPECT_EQ(stale->recordCount(), 9);
+    EXPECT_EQ(stale->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("P3"));
+}
+
+TEST_F(PlotRecordset, RequerySeesRowsAddedElsewhere)
+{
+    auto rs = plots();
+    db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'Late', 0)"), {project});
+    EXPECT_EQ(rs->recordCount(), 12);
+    rs->requery();
+    EXPECT_EQ(rs->recordCount(), 13);
+    EXPECT_EQ(rs->absolutePosition(), 0);
+}
+
+TEST_F(PlotRecordset, FieldMetadataComesFromTheColumnsTable)
+{
+    auto rs = plots();
+    const auto number = rs->fieldInfo(QStringLiteral("plotnumber"));
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number->type, dbText);
+    EXPECT_EQ(number->size, 15);
+    EXPECT_EQ(number->table, QStringLiteral("tblPlotData"));
+    const auto name = rs->fieldInfo(QStringLiteral("ProjectName"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->table, QStringLiteral("tblProjectManager"));
+    EXPECT_EQ(name->size, 20);
+}
+
+TEST_F(PlotRecordset, SnapshotsAndTablesWithoutKeys)
+{
+    auto snap = Recordset::snapshot(db, QStringLiteral(
+        "SELECT ProjectID, count(*) AS Plots FROM tblPlotData GROUP BY ProjectID ORDER BY ProjectID"));
+    EXPECT_EQ(snap->recordCount(), 2);
+    EXPECT_FALSE(snap->updatable());
+    EXPECT_THROW(snap->edit(), DbError);
+    ASSERT_TRUE(snap->findFirst(QStringLiteral("ProjectID = ?"), {other}));
+    EXPECT_EQ(snap->value(QStringLiteral("Plots")).toInt(), 12);
+    EXPECT_EQ(snap->fieldNames(), (QStringList{QStringLiteral("ProjectID"), QStringLiteral("Plots")}));
+
+    // TmpVeg has no key: the table recordset edits by rowid.
+    auto veg = Recordset::openTable(db, QStringLiteral("TmpVeg"));
+    veg->addNew();
+    veg->setValue(QStringLiteral("Species"), QStringLiteral("Fd"));
+    veg->update();
+    veg->moveFirst();
+    veg->writeField(QStringLiteral("Species"), QStringLiteral("Sx"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Species FROM TmpVeg")).toString(), QStringLiteral("Sx"));
+    EXPECT_FALSE(veg->fieldNames().contains(QStringLiteral("__rowid")));
+}
