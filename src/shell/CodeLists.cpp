@@ -1,0 +1,7 @@
+#include "shell/CodeLists.h"
+
+namespace kalto {
+
+void LoadDropDownLists() {}
+
+}  // namespace kalto

@@ -1,0 +1,47 @@
+#pragma once
+// The process-wide state that the windows share, as one module: the open
+// databases, the current project and its plot recordsets, and the plot
+// hand-over between windows.
+
+#include "platform/db/Recordset.h"
+
+#include <QString>
+
+namespace kalto {
+
+// The installation.
+inline QString gInstallFolder;          // from the registry value "Location"; ends with "/"
+inline db::DatabasePtr gSystemDatabase;  // "system.mdb", open for the whole run
+inline QString gSystemDatabasePath;
+
+// The open user database; its path is kept in lower case.
+inline db::DatabasePtr gUserDatabase;
+inline QString gUserDatabasePath;
+inline bool gDatabaseRefused = false;   // set when a database was refused for its version; never reset
+
+// The current project.
+inline qint64 gCurrentProjectID = 0;
+inline QString gCurrentProjectName;
+inline int gCurrentProjectType = 0;     // 0 ordinary, 1 site-index (SIQEL)
+inline bool gStemAnalysis = false;
+
+// The plot recordsets and their counts; the current row is the current plot.
+inline db::RecordsetPtr gFullPlots;
+inline int gFullPlotCount = 0;
+inline db::RecordsetPtr gGroundInspectionPlots;
+inline int gGroundInspectionPlotCount = 0;
+
+// The plot hand-over between windows.
+inline qint64 gCurrentPlotID = 0;
+inline bool gNoPlotsYet = false;
+inline bool gPlotDialogGroundInspection = false;
+inline bool gPlotDialogAddNew = false;
+
+// The data or grid window in front, on which the main window's commands act.
+inline QString gCurrentFormName;
+inline bool gWildlifeFormsHidden = false;
+
+// Scratch caption of the wait or progress window within one operation.
+inline QString gStatusText;
+
+}  // namespace kalto
