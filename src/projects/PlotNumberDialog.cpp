@@ -1,0 +1,325 @@
+#include "projects/PlotNumberDialog.h"
+
+#include "platform/ui/Ui.h"
+#include "shell/Globals.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace kalto {
+
+const int frmPlotNumber::kPartWidths[kPartCount] = {2, 3, 1, 3, 3, 1, 2};
+const char* const frmPlotNumber::kPartColumns[kPartCount] = {
+    "PSPRegion", "PSPCompartment", "PSPCompartmentLetter", "PSPInstallation",
+    "PSPSampleNumber", "PSPSampleType", "PSPPlotNumber"};
+
+PlotNumberTargets& plotNumberTargets()
+{
+    static PlotNumberTargets targets;
+    return targets;
+}
+
+namespace {
+
+const char* const kPartCaptions[frmPlotNumber::kPartCount] = {
+    "Region", "Compartment", "CL", "Installation", "Sample No.", "SampleType", "Plot Number"};
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// Selects a line edit's whole text whenever it gets the focus.
+class SelectAllOnFocus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+        return false;
+    }
+};
+
+}  // namespace
+
+frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
+    : QDialog(mainWindow), m_utilitiesMenu(utilitiesMenu)
+{
+    setObjectName("frmPlotNumber");
+    setWindowTitle("Plot Number Builder");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0, 128, 0));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
+    setFixedSize(ui::twipsToPixels(6600), ui::twipsToPixels(3300));
+
+    auto* selectAll = new SelectAllOnFocus(this);
+
+    m_frame = new QGroupBox("Choose Plot type", this);
+    m_frame->setObjectName("Frame1");
+    m_frame->setGeometry(8, 4, 200, 44);
+    m_psp = new QRadioButton("PSP", m_frame);
+    m_psp->setObjectName(ui::controlName("Option1", 0));
+    m_psp->setGeometry(10, 18, 80, 20);
+    m_other = new QRadioButton("Other", m_frame);
+    m_other->setObjectName(ui::controlName("Option1", 1));
+    m_other->setGeometry(100, 18, 80, 20);
+    connect(m_psp, &QRadioButton::clicked, this, [this] { choosePsp(true); });
+    connect(m_other, &QRadioButton::clicked, this, [this] { choosePsp(false); });
+
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setBold(true);
+    int x = 8;
+    for (int i = 0; i < kPartCount; ++i) {
+        const int width = 16 + kPartWidths[i] * 12;
+        const int cell = std::max(width, 62);
+        m_partLabels[i] = new QLabel(kPartCaptions[i], this);
+        m_partLabels[i]->setObjectName(ui::controlName("Label1", i));
+        m_partLabels[i]->setAlignment(Qt::AlignCenter);
+        m_partLabels[i]->setGeometry(x, 56, cell, 18);
+        m_parts[i] = new QLineEdit(this);
+        m_parts[i]->setObjectName(ui::controlName("Text1", i));
+        m_parts[i]->setFont(fixed);
+        m_parts[i]->setAlignment(Qt::AlignCenter);
+        m_parts[i]->setGeometry(x + (cell - width) / 2, 76, width, 24);
+        m_parts[i]->installEventFilter(selectAll);
+        connect(m_parts[i], &QLineEdit::textEdited, this, [this, i] { partEdited(i); });
+        x += cell + 2;
+    }
+
+    m_textLabel = new QLabel("Enter Plot Number", this);
+    m_textLabel->setObjectName("lblPlotNumber");
+    m_textLabel->setGeometry(8, 116, 130, 22);
+    m_text = new QLineEdit(this);
+    m_text->setObjectName("Text2");
+    QFont bold = m_text->font();
+    bold.setBold(true);
+    m_text->setFont(bold);
+    m_text->setGeometry(140, 116, 200, 24);
+    m_text->installEventFilter(selectAll);
+
+    m_addEdit = new QPushButton("&Add/Edit", this);
+    m_addEdit->setObjectName("Command1");
+    m_addEdit->setDefault(true);
+    m_addEdit->setGeometry(120, 170, 100, 30);
+    QPalette cyan = m_addEdit->palette();
+    cyan.setColor(QPalette::Button, QColor(192, 255, 255));
+    m_addEdit->setPalette(cyan);
+    connect(m_addEdit, &QPushButton::clicked, this, &frmPlotNumber::onAddEdit);
+    m_cancel = new QPushButton("&Cancel", this);
+    m_cancel->setObjectName("cmdCancel");
+    m_cancel->setGeometry(240, 170, 100, 30);
+    connect(m_cancel, &QPushButton::clicked, this, &frmPlotNumber::reject);
+
+    if (m_utilitiesMenu) {
+        m_utilitiesWereEnabled = m_utilitiesMenu->isEnabled();
+        m_utilitiesMenu->setEnabled(false);
+    }
+    place(mainWindow);
+
+    // Load.
+    m_groundInspection = gPlotDialogGroundInspection;
+    m_addNew = gPlotDialogAddNew;
+    m_siteIndex = gCurrentProjectType == 1;
+    m_plots = m_groundInspection ? gGroundInspectionPlots : gFullPlots;
+    if (m_plots && m_addNew) {
+        m_plots->addNew();
+        m_plots->setValue("ProjectID", gCurrentProjectID);
+        m_plots->setValue("Orlanti", m_groundInspection);
+        m_plots->update();
+        m_plots->moveLast();
+    }
+    // The plot is fixed now: the builder edits this row even when the form
+    // behind it moves to another plot meanwhile.
+    if (m_plots && !m_plots->bof() && !m_plots->eof())
+        m_plotId = m_plots->bookmark();
+
+    const bool hasRow = m_plotId != 0;
+    if (!m_siteIndex) {
+        m_frame->hide();
+        for (int i = 0; i < kPartCount; ++i) {
+            m_parts[i]->hide();
+            m_partLabels[i]->hide();
+        }
+        if (hasRow)
+            m_text->setText(text(m_plots->value("PlotNumber")));
+    } else if (hasRow && !text(m_plots->value("PSPPlotNumber")).isEmpty()) {
+        for (int i = 0; i < kPartCount; ++i)
+            m_parts[i]->setText(text(m_plots->value(kPartColumns[i])));
+        m_psp->setChecked(true);
+        choosePsp(true);
+    } else {
+        if (hasRow)
+            m_text->setText(text(m_plots->value("PlotNumber")));
+        m_other->setChecked(true);
+        choosePsp(false);
+    }
+}
+
+frmPlotNumber::~frmPlotNumber()
+{
+    if (m_utilitiesMenu)
+        m_utilitiesMenu->setEnabled(m_utilitiesWereEnabled);
+}
+
+void frmPlotNumber::place(QWidget* mainWindow)
+{
+    if (!mainWindow)
+        return;
+    const QRect frame = mainWindow->frameGeometry();
+    move(frame.left(), frame.top() + ui::twipsToPixels(1300));
+}
+
+int frmPlotNumber::entryMode() const
+{
+    if (!m_siteIndex)
+        return 0;
+    return m_psp->isChecked() ? 1 : 2;
+}
+
+void frmPlotNumber::choosePsp(bool psp)
+{
+    for (int i = 0; i < kPartCount; ++i) {
+        m_parts[i]->setVisible(psp);
+        m_partLabels[i]->setVisible(psp);
+    }
+    m_text->setVisible(!psp);
+    m_textLabel->setVisible(!psp);
+    if (psp)
+        m_parts[0]->setFocus();
+    else
+        m_text->setFocus();
+}
+
+void frmPlotNumber::partEdited(int index)
+{
+    if (m_parts[index]->text().size() != kPartWidths[index])
+        return;
+    if (index + 1 < kPartCount)
+        m_parts[index + 1]->setFocus();
+    else
+        m_addEdit->setFocus();
+}
+
+void frmPlotNumber::focusEntry()
+{
+    if (entryMode() == 1)
+        m_parts[0]->setFocus();
+    else
+        m_text->setFocus();
+}
+
+void frmPlotNumber::onAddEdit()
+{
+    const int mode = entryMode();
+    bool allEmpty = m_text->text().isEmpty();
+    for (auto* part : m_parts)
+        allEmpty = allEmpty && part->text().isEmpty();
+    if (allEmpty) {
+        ui::MsgBox("You must have a value for the Plot Number. If you want to cancel, please choose Cancel.");
+        return;
+    }
+    QString number;
+    if (mode == 1)
+        for (auto* part : m_parts)
+            number += part->text();
+    else
+        number = m_text->text();
+
+    if (!m_plots || m_plotId == 0) {
+        ui::MsgBox("There is no plot to number.", ui::vbExclamation);
+        return;
+    }
+    // A plot number is unique among the project's plots of the same kind,
+    // whether it is given to a new plot or to an existing one.
+    const auto position = m_plots->bookmark();
+    const bool duplicate = m_plots->findFirst("PlotNumber = ? AND PlotID <> ?", {number, m_plotId});
+    m_plots->setBookmark(position);
+    if (duplicate) {
+        ui::MsgBox("The Plot Number= " + number + "  already exists in the database. Please choose a different Plot Number.");
+        focusEntry();
+        return;
+    }
+    if (number.size() > kMaxPlotNumber) {
+        focusEntry();
+        return;
+    }
+    // A part longer than its column cannot be stored; send the user back to it.
+    if (mode == 1) {
+        for (int i = 0; i < kPartCount; ++i)
+            if (m_parts[i]->text().size() > kPartWidths[i]) {
+                m_parts[i]->setFocus();
+                return;
+            }
+    }
+
+    try {
+        m_plots->setBookmark(m_plotId);
+        m_plots->edit();
+        m_plots->setValue("PlotNumber", number);
+        // A free-text number leaves no parts behind.
+        for (int i = 0; i < kPartCount; ++i)
+            m_plots->setValue(kPartColumns[i], mode == 1 ? m_parts[i]->text() : QString());
+        m_plots->update();
+    } catch (const db::DbError& e) {
+        m_plots->cancelUpdate();
+        ui::MsgBox("The plot number could not be saved: " + e.description(), ui::vbCritical);
+        return;
+    }
+    gCurrentPlotID = m_plotId;
+    if (m_groundInspection) {
+        gGroundInspectionPlots = m_plots;
+        if (m_addNew)
+            ++gGroundInspectionPlotCount;
+    } else {
+        gFullPlots = m_plots;
+        if (m_addNew)
+            ++gFullPlotCount;
+    }
+    gPlotDialogAddNew = false;
+    gNoPlotsYet = false;
+    m_done = true;
+    const PlotHandOver handOver{m_plotId, number, m_groundInspection, m_addNew};
+    accept();
+    if (plotNumberTargets().showSavedPlot)
+        plotNumberTargets().showSavedPlot(handOver);
+}
+
+void frmPlotNumber::reject()
+{
+    if (m_done)
+        return QDialog::reject();
+    m_done = true;
+    qint64 remaining = 0;
+    if (m_addNew && m_plots && m_plotId != 0) {
+        try {
+            m_plots->setBookmark(m_plotId);
+            m_plots->remove();
+            if (m_plots->recordCount() > 0) {
+                m_plots->moveLast();
+                remaining = m_plots->bookmark();
+            }
+        } catch (const db::DbError&) {
+        }
+        if (m_groundInspection)
+            gGroundInspectionPlots = m_plots;
+        else
+            gFullPlots = m_plots;
+    }
+    gCurrentPlotID = 0;
+    // Later notes edits must not take the form for one still adding a plot.
+    gPlotDialogAddNew = false;
+    QDialog::reject();
+    if (remaining != 0 && plotNumberTargets().showPlotAfterCancel)
+        plotNumberTargets().showPlotAfterCancel(m_groundInspection, remaining);
+}
+
+}  // namespace kalto

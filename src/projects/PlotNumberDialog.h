@@ -1,0 +1,87 @@
+#pragma once
+// The plot number builder: adds a plot to the open project or renumbers the
+// plot it was opened on, in the full-plot or the ground-inspection recordset.
+// Ordinary projects take free text; site-index projects take either the seven
+// parts of a permanent-sample-plot number or free text.
+
+#include "platform/db/Recordset.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kalto {
+
+// What the builder hands to the form that shows the plot.
+struct PlotHandOver {
+    qint64 plotId = 0;
+    QString plotNumber;
+    bool groundInspection = false;
+    bool added = false;  // a new plot, not a renumbered one
+};
+
+// Filled in by the windows that show plots (the site form, the first
+// ground-inspection page and the main window): shows the plot saved by the
+// builder, or after a cancelled add the plot that is current now.
+struct PlotNumberTargets {
+    std::function<void(const PlotHandOver&)> showSavedPlot;
+    std::function<void(bool groundInspection, qint64 plotId)> showPlotAfterCancel;
+};
+PlotNumberTargets& plotNumberTargets();
+
+class frmPlotNumber : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kMaxPlotNumber = 15;
+    static constexpr int kPartCount = 7;
+    static const int kPartWidths[kPartCount];
+    static const char* const kPartColumns[kPartCount];
+
+    // Reads gPlotDialogGroundInspection and gPlotDialogAddNew; when adding,
+    // appends the new plot at once. utilitiesMenu, when given, is disabled
+    // while the builder is open and then returned to its former state.
+    explicit frmPlotNumber(QWidget* mainWindow = nullptr, QAction* utilitiesMenu = nullptr);
+    ~frmPlotNumber() override;
+
+    // 0 free text of an ordinary project, 1 site-index parts, 2 site-index free text.
+    int entryMode() const;
+    qint64 plotId() const { return m_plotId; }
+
+protected:
+    void reject() override;
+
+private:
+    void choosePsp(bool psp);
+    void onAddEdit();
+    void focusEntry();
+    void partEdited(int index);
+    void place(QWidget* mainWindow);
+
+    db::RecordsetPtr m_plots;
+    bool m_groundInspection = false;
+    bool m_addNew = false;
+    qint64 m_plotId = 0;
+    bool m_siteIndex = false;
+
+    QGroupBox* m_frame = nullptr;
+    QRadioButton* m_psp = nullptr;
+    QRadioButton* m_other = nullptr;
+    QLineEdit* m_parts[kPartCount] = {};
+    QLabel* m_partLabels[kPartCount] = {};
+    QLabel* m_textLabel = nullptr;
+    QLineEdit* m_text = nullptr;
+    QPushButton* m_addEdit = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPointer<QAction> m_utilitiesMenu;
+    bool m_utilitiesWereEnabled = false;
+    bool m_done = false;
+};
+
+}  // namespace kalto

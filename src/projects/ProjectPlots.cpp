@@ -1,0 +1,32 @@
+#include "projects/ProjectPlots.h"
+
+namespace kalto {
+
+namespace {
+
+db::RecordsetPtr openPlots(const db::DatabasePtr& database, qint64 projectId, bool groundInspection)
+{
+    // The plot's columns come last so that a name both tables hold reads the
+    // same value either way (ProjectID), while edits go to tblPlotData.
+    return db::Recordset::open(
+        database,
+        "SELECT tblProjectManager.*, tblPlotData.* FROM tblProjectManager "
+        "INNER JOIN tblPlotData ON tblProjectManager.ProjectID = tblPlotData.ProjectID "
+        "WHERE tblProjectManager.ProjectID = ? AND (tblPlotData.Orlanti <> 0) = ? "
+        "ORDER BY tblPlotData.PlotID",
+        {projectId, groundInspection ? 1 : 0}, {"tblPlotData", "PlotID", false});
+}
+
+}  // namespace
+
+db::RecordsetPtr OpenFullPlots(const db::DatabasePtr& database, qint64 projectId)
+{
+    return openPlots(database, projectId, false);
+}
+
+db::RecordsetPtr OpenGroundInspectionPlots(const db::DatabasePtr& database, qint64 projectId)
+{
+    return openPlots(database, projectId, true);
+}
+
+}  // namespace kalto

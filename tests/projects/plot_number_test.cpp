@@ -1,0 +1,196 @@
+// The plot number builder on a real project database, driven like a user.
+#include "platform/ui/Ui.h"
+#include "projects/PlotNumberDialog.h"
+#include "projects/ProjectPlots.h"
+#include "shell/Globals.h"
+#include "support/TestInstall.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kalto;
+
+namespace {
+
+class PlotNumber : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gUserDatabase = install.openNewUserDatabase();
+        gCurrentProjectType = 0;
+        gUserDatabase->execute("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('P', 0)");
+        gCurrentProjectID = gUserDatabase->lastInsertId();
+        gFullPlotCount = 0;
+        gGroundInspectionPlotCount = 0;
+        gCurrentPlotID = 0;
+        plotNumberTargets().showSavedPlot = [this](const PlotHandOver& h) { handedOver.push_back(h); };
+        plotNumberTargets().showPlotAfterCancel = [this](bool, qint64 id) { afterCancel.push_back(id); };
+    }
+    void TearDown() override
+    {
+        plotNumberTargets() = {};
+        gFullPlots.reset();
+        gGroundInspectionPlots.reset();
+        gUserDatabase.reset();
+        gCurrentProjectID = 0;
+        gCurrentProjectType = 0;
+    }
+    qint64 addPlot(const QString& number, bool ground = false)
+    {
+        gUserDatabase->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, ?)",
+                               {gCurrentProjectID, number, ground});
+        return gUserDatabase->lastInsertId();
+    }
+    void openPlots()
+    {
+        gFullPlots = OpenFullPlots(gUserDatabase, gCurrentProjectID);
+        gGroundInspectionPlots = OpenGroundInspectionPlots(gUserDatabase, gCurrentProjectID);
+        gFullPlotCount = gFullPlots->recordCount();
+        gGroundInspectionPlotCount = gGroundInspectionPlots->recordCount();
+    }
+    std::unique_ptr<frmPlotNumber> open(bool addNew, bool ground = false)
+    {
+        gPlotDialogAddNew = addNew;
+        gPlotDialogGroundInspection = ground;
+        auto form = std::make_unique<frmPlotNumber>();
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return form;
+    }
+    static QLineEdit* box(frmPlotNumber& f, const QString& name) { return ui::findControl<QLineEdit>(&f, name); }
+    static void click(frmPlotNumber& f, const QString& name)
+    {
+        QTest::mouseClick(ui::findControl<QPushButton>(&f, name), Qt::LeftButton);
+    }
+    int plotRows() { return gUserDatabase->scalar("SELECT count(*) FROM tblPlotData").toInt(); }
+
+    test::TestInstall install;
+    std::vector<PlotHandOver> handedOver;
+    std::vector<qint64> afterCancel;
+};
+
+}  // namespace
+
+TEST_F(PlotNumber, AddingAFreeTextPlotSavesAndHandsItOver)
+{
+    openPlots();
+    auto form = open(true);
+    EXPECT_EQ(plotRows(), 1);  // the plot exists from the start
+    QTest::keyClicks(box(*form, "Text2"), "Plot O'Hara");
+    click(*form, "Command1");
+    ASSERT_EQ(handedOver.size(), 1u);
+    EXPECT_TRUE(handedOver[0].added);
+    EXPECT_EQ(handedOver[0].plotNumber, "Plot O'Hara");
+    EXPECT_EQ(gCurrentPlotID, handedOver[0].plotId);
+    EXPECT_EQ(gFullPlotCount, 1);
+    EXPECT_FALSE(gPlotDialogAddNew);
+    EXPECT_FALSE(gNoPlotsYet);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT PlotNumber FROM tblPlotData WHERE PlotID = ?", {gCurrentPlotID}).toString(),
+              "Plot O'Hara");
+}
+
+TEST_F(PlotNumber, SiteIndexPartsJoinAndAdvance)
+{
+    gCurrentProjectType = 1;
+    openPlots();
+    auto form = open(true);
+    EXPECT_EQ(form->entryMode(), 2);
+    QTest::mouseClick(ui::findControl<QRadioButton>(form.get(), "Option1(0)"), Qt::LeftButton);
+    EXPECT_EQ(form->entryMode(), 1);
+    const QStringList parts = {"01", "234", "A", "567", "890", "B", "12"};
+    for (int i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(box(*form, ui::controlName("Text1", i))->hasFocus()) << i;
+        QTest::keyClicks(QApplication::focusWidget(), parts[i]);
+    }
+    EXPECT_TRUE(ui::findControl<QPushButton>(form.get(), "Command1")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    const auto row = gUserDatabase->query(
+        "SELECT PlotNumber, PSPRegion, PSPCompartment, PSPCompartmentLetter, PSPInstallation, PSPSampleNumber, "
+        "PSPSampleType, PSPPlotNumber FROM tblPlotData");
+    ASSERT_EQ(row.size(), 1u);
+    QStringList values;
+    for (const auto& v : row[0].values())
+        values << v.toString();
+    EXPECT_EQ(values, (QStringList{"01234A567890B12", "01", "234", "A", "567", "890", "B", "12"}));
+}
+
+TEST_F(PlotNumber, RefusalsKeepTheDialogOpen)
+{
+    addPlot("P1");
+    addPlot("G1", true);
+    openPlots();
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+    auto form = open(true);
+    click(*form, "Command1");  // nothing typed
+    QTest::keyClicks(box(*form, "Text2"), "p1");
+    click(*form, "Command1");  // duplicate, whatever the case
+    box(*form, "Text2")->setText(QString(16, 'x'));
+    click(*form, "Command1");  // too long: refused without a message
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[0].text,
+              "You must have a value for the Plot Number. If you want to cancel, please choose Cancel.");
+    EXPECT_EQ(script.shown()[1].text,
+              "The Plot Number= p1  already exists in the database. Please choose a different Plot Number.");
+    EXPECT_TRUE(box(*form, "Text2")->hasFocus());
+    EXPECT_TRUE(handedOver.empty());
+
+    box(*form, "Text2")->setText("G1");  // only a ground-inspection plot has it
+    click(*form, "Command1");
+    EXPECT_EQ(handedOver.size(), 1u);
+    EXPECT_EQ(gFullPlotCount, 2);
+}
+
+TEST_F(PlotNumber, CancelWhileAddingTheFirstPlotLeavesNothing)
+{
+    openPlots();
+    gPlotDialogAddNew = true;
+    auto form = open(true);
+    click(*form, "cmdCancel");
+    EXPECT_EQ(plotRows(), 0);
+    EXPECT_EQ(gCurrentPlotID, 0);
+    EXPECT_FALSE(gPlotDialogAddNew);
+    EXPECT_TRUE(afterCancel.empty());
+    EXPECT_EQ(gFullPlots->recordCount(), 0);
+
+    const qint64 p1 = addPlot("P1");
+    openPlots();
+    auto second = open(true);
+    click(*second, "cmdCancel");
+    EXPECT_EQ(afterCancel, std::vector<qint64>{p1});
+}
+
+TEST_F(PlotNumber, EditingRenumbersThePlotItWasOpenedOn)
+{
+    gCurrentProjectType = 1;
+    const qint64 p1 = addPlot("P1");
+    addPlot("P2");
+    gUserDatabase->execute("UPDATE tblPlotData SET PlotNumber = '01234A567890B12', PSPRegion = '01', "
+                           "PSPPlotNumber = '12' WHERE PlotID = ?", {p1});
+    openPlots();
+    gFullPlots->moveFirst();
+    auto form = open(false);
+    EXPECT_EQ(form->entryMode(), 1);
+    EXPECT_EQ(box(*form, "Text1(0)")->text(), "01");
+    gFullPlots->moveLast();  // the form behind moves meanwhile
+    QTest::mouseClick(ui::findControl<QRadioButton>(form.get(), "Option1(1)"), Qt::LeftButton);
+    box(*form, "Text2")->setText("P2");
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    click(*form, "Command1");  // another full plot has it
+    EXPECT_EQ(script.shown().size(), 1u);
+    box(*form, "Text2")->setText("Renamed");
+    click(*form, "Command1");
+    const auto row = gUserDatabase->query("SELECT PlotNumber, PSPRegion, PSPPlotNumber FROM tblPlotData WHERE PlotID = ?", {p1});
+    EXPECT_EQ(row[0][0].toString(), "Renamed");
+    EXPECT_EQ(row[0][1].toString(), "");
+    EXPECT_EQ(row[0][2].toString(), "");
+    ASSERT_EQ(handedOver.size(), 1u);
+    EXPECT_FALSE(handedOver[0].added);
+    EXPECT_EQ(handedOver[0].plotId, p1);
+    EXPECT_EQ(gFullPlotCount, 2);  // unchanged by an edit
+}
