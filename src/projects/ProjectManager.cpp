@@ -1,0 +1,312 @@
+#include "projects/ProjectManager.h"
+
+#include "platform/ui/Ui.h"
+#include "projects/NewProjectDialog.h"
+#include "projects/ProjectPlots.h"
+#include "shell/Globals.h"
+#include "shell/ValidationSwitches.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace kalto {
+
+ProjectManagerTargets& projectManagerTargets()
+{
+    static ProjectManagerTargets targets;
+    return targets;
+}
+
+namespace {
+
+constexpr int kProjectIdRole = Qt::UserRole + 1;
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& at,
+                    const QColor& colour = QColor())
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setGeometry(at);
+    if (colour.isValid()) {
+        QPalette p = b->palette();
+        p.setColor(QPalette::Button, colour);
+        b->setPalette(p);
+        b->setAutoFillBackground(true);
+    }
+    return b;
+}
+
+}  // namespace
+
+QString frmProjectManager::listEntry(const QString& projectName, bool stemAnalysis)
+{
+    return stemAnalysis ? projectName + " (Stem Analysis)" : projectName;
+}
+
+frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) : QWidget(parent), m_host(host)
+{
+    setObjectName("frmProjectManager");
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0, 128, 0));
+    p.setColor(QPalette::WindowText, Qt::white);
+    setPalette(p);
+    setWindowFlags(Qt::Widget);
+
+    auto* hint = new QLabel("Double-click a project to open.", this);
+    hint->setObjectName("Label1");
+    hint->setGeometry(200, 16, 300, 20);
+    m_list = new QListWidget(this);
+    m_list->setObjectName("List1");
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setGeometry(200, 40, 300, 400);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { openProject(m_list->row(item)); });
+
+    button(this, "cmdCreateProject", "Create a &New Project", {16, 40, 160, 80}, QColor(192, 255, 255));
+    const QColor green(192, 255, 192), cyan(192, 255, 255), orange(255, 224, 192), red(255, 192, 192);
+    struct Spec { const char* name; const char* caption; QColor colour; int width; };
+    const Spec column[] = {
+        {"cmdDeleteProject", "&Delete a Project", {}, 150},
+        {"cmdRename", "&Rename a Project", {}, 150},
+        {"cmdImportK2", "Import Kalto &2.2", green, 150},
+        {"cmdImportK3", "Import Kalto &3.0", green, 150},
+        {"cmdImportK4", "Import Kalto &4.2", green, 150},
+        {"cmdImportK5", "Import Kalto &5.0", green, 150},
+        {"cmdMerge", "&Merge 2 Projects", cyan, 150},
+        {"cmdSplit", "&Split Project", cyan, 150},
+        {"cmdExportK5", "Export Kalto 5.&0", orange, 150},
+        {"cmdExport4", "Export Kalto 4.2", orange, 150},
+        {"cmdXML", "Export XML", orange, 150},
+        {"cmdExportExcel", "Export a Project to Excel", orange, 190},
+        {"cmdImportExcel", "Import  From Excel", green, 190},
+        {"cmdChooseDb", "&Choose a different\ndatabase", red, 150},
+        {"cmdExit", "E&xit Program", QColor(0, 192, 0), 150},
+    };
+    int y = 16;
+    for (const auto& s : column) {
+        const int height = QString(s.caption).contains('\n') ? 40 : 28;
+        button(this, s.name, s.caption, {520, y, s.width, height}, s.colour);
+        y += height + 4;
+    }
+    auto* import = new QLabel(this);
+    import->setObjectName("lblImport");
+    import->hide();
+    auto* wait = new QLabel("Please Wait", this);
+    wait->setObjectName("lblPleaseWait");
+    wait->hide();
+    auto* banner = new QLabel("The Data Entry Tool for ecosystem field forms", this);
+    banner->setObjectName("lblBanner");
+    banner->setGeometry(16, y + 8, 480, 20);
+
+    auto on = [this](const char* name, auto slot) {
+        connect(findChild<QPushButton*>(name), &QPushButton::clicked, this, slot);
+    };
+    on("cmdCreateProject", [this] { createProject(); });
+    on("cmdDeleteProject", [this] { launchEditing(false); });
+    on("cmdRename", [this] { launchEditing(true); });
+    on("cmdChooseDb", [this] { chooseDifferentDatabase(); });
+    on("cmdExit", [this] { exitProgram(); });
+}
+
+qint64 frmProjectManager::projectIdAt(int row) const
+{
+    const auto* item = m_list->item(row);
+    return item ? item->data(kProjectIdRole).toLongLong() : 0;
+}
+
+void frmProjectManager::LoadListBox()
+{
+    try {
+        if (!gUserDatabase)
+            throw db::DbError(db::errGeneric, "No database is open.");
+        const auto rows = gUserDatabase->query(
+            "SELECT ProjectID, ProjectName, StemAnalysis FROM tblProjectManager ORDER BY rowid");
+        m_list->clear();
+        for (const auto& row : rows) {
+            auto* item = new QListWidgetItem(listEntry(row[1].toString(), row[2].toInt() != 0), m_list);
+            item->setData(kProjectIdRole, row[0].toLongLong());
+        }
+    } catch (const db::DbError&) {
+        if (gDatabaseRefused)
+            return;
+        ui::MsgBox("An error has occured. Closing the Project Manager form.");
+        unload();
+    }
+}
+
+void frmProjectManager::openProject(int row)
+{
+    const qint64 projectId = projectIdAt(row);
+    if (projectId == 0 || !gUserDatabase)
+        return;
+    const auto project = gUserDatabase->query(
+        "SELECT ProjectName, ProjectType FROM tblProjectManager WHERE ProjectID = ?", {projectId});
+    if (project.empty())
+        return;
+    gCurrentProjectName = project[0][0].toString();
+    // The switches come first, before anything of the project is read.
+    try {
+        LoadValidationSettings(*gUserDatabase, projectId);
+    } catch (const db::DbError&) {
+    }
+
+    ui::BusyCursor busy;
+    m_host.showWait("Loading Project ... Please Wait");
+    db::RecordsetPtr plots;
+    try {
+        plots = OpenFullPlots(gUserDatabase, projectId);
+    } catch (const db::DbError&) {
+        ui::MsgBox("Not able to read this Project. Please check to make sure this is a ECOSIQEL database.");
+        m_host.closeWait();
+        return;
+    }
+    gFullPlots = plots;
+    gGroundInspectionPlots.reset();
+    gGroundInspectionPlotCount = 0;
+    gCurrentProjectID = projectId;
+    if (!project[0][1].isNull())
+        gCurrentProjectType = project[0][1].toInt();
+    gFullPlotCount = plots->recordCount();
+    gNoPlotsYet = gFullPlotCount == 0;
+    if (gNoPlotsYet) {
+        TurnOffButtionsNoPlots();
+    } else {
+        plots->moveFirst();
+        gCurrentPlotID = plots->value("PlotID").toLongLong();
+        m_host.setMainPlotID(QString::number(gCurrentPlotID));
+        m_host.setPlotFormButtonsEnabled(true);
+    }
+    m_host.closeWait();
+    m_host.setUtilitiesEnabled(true);
+    hide();
+    m_host.showMainPanel();
+    m_host.showMainButtons();
+    QApplication::processEvents();
+    if (!gUserDatabasePath.isEmpty())
+        m_host.showValidationTool();
+}
+
+void frmProjectManager::AddProject2Tables()
+{
+    for (;;) {
+        {
+            frmNewProject dialog(this, m_host.utilitiesMenu());
+            dialog.exec();
+        }
+        if (gCurrentProjectName.isEmpty())
+            return;
+        // Names are unique whatever their letter case (the column compares without it).
+        const bool exists = gUserDatabase->scalar(
+            "SELECT count(*) FROM tblProjectManager WHERE ProjectName = ?", {gCurrentProjectName}).toInt() > 0;
+        if (exists) {
+            ui::MsgBox("This name already exists. Please choose a different name.", ui::vbOKOnly, "Invalid Project Name");
+            continue;
+        }
+        ui::BusyCursor busy;
+        gUserDatabase->execute("INSERT INTO tblProjectManager (ProjectName, ProjectType, StemAnalysis) VALUES (?, ?, ?)",
+                               {gCurrentProjectName, gCurrentProjectType, gStemAnalysis});
+        gCurrentProjectID = gUserDatabase->lastInsertId();
+        return;
+    }
+}
+
+void frmProjectManager::createProject()
+{
+    if (!gUserDatabase)
+        return;
+    // Cancel must leave the open project as it was.
+    const qint64 previousId = gCurrentProjectID;
+    const int previousType = gCurrentProjectType;
+    const QString previousName = gCurrentProjectName;
+    try {
+        AddProject2Tables();
+    } catch (const db::DbError& e) {
+        ui::MsgBox("The project could not be created: " + e.description(), ui::vbCritical);
+        gCurrentProjectName.clear();
+    }
+    if (gCurrentProjectName.isEmpty()) {
+        gCurrentProjectID = previousId;
+        gCurrentProjectType = previousType;
+        gCurrentProjectName = previousName;
+        return;
+    }
+    ui::BusyCursor busy;
+    m_host.showWait("Creating Project ... Please Wait");
+    gNoPlotsYet = true;
+    gFullPlotCount = 0;
+    m_host.setMainPlotID(QString());
+    LoadListBox();
+    gFullPlots = OpenFullPlots(gUserDatabase, gCurrentProjectID);
+    gGroundInspectionPlots.reset();
+    gGroundInspectionPlotCount = 0;
+    SeedValidationSettings(gCurrentProjectType);
+    m_host.closeWait();
+    TurnOffButtionsNoPlots();
+    QApplication::processEvents();
+    m_host.showMainButtons();
+    if (!gUserDatabasePath.isEmpty())
+        m_host.showValidationTool();
+}
+
+void frmProjectManager::TurnOffButtionsNoPlots()
+{
+    hide();
+    m_host.showMainPanel();
+    m_host.setPlotFormButtonsEnabled(false);
+}
+
+void frmProjectManager::DeleteProject(qint64 projectId)
+{
+    if (!gUserDatabase)
+        return;
+    ui::BusyCursor busy;
+    db::Transaction tx(*gUserDatabase);
+    gUserDatabase->execute("DELETE FROM tblPlotData WHERE ProjectID = ?", {projectId});
+    gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {projectId});
+    tx.commit();
+}
+
+void frmProjectManager::launchEditing(bool rename)
+{
+    // The chosen project is handed to the dialog; the open project stays open.
+    const int row = m_list->currentRow();
+    const bool selected = row >= 0 && m_list->item(row)->isSelected();
+    const qint64 projectId = selected ? projectIdAt(row) : 0;
+    QString name;
+    if (projectId != 0)
+        name = gUserDatabase->scalar("SELECT ProjectName FROM tblProjectManager WHERE ProjectID = ?", {projectId}).toString();
+    if (gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt() == 0) {
+        ui::MsgBox("Currently, there are no projects for this database.", ui::vbOKOnly, "Project Manager");
+        return;
+    }
+    if (projectManagerTargets().showEditing)
+        projectManagerTargets().showEditing(rename ? ProjectManagerTargets::EditMode::Rename
+                                                   : ProjectManagerTargets::EditMode::Delete,
+                                            projectId, name);
+}
+
+void frmProjectManager::chooseDifferentDatabase()
+{
+    m_host.hideMainButtons();
+    unload();
+    m_host.showMainPanel();
+    m_host.setUtilitiesEnabled(false);
+}
+
+void frmProjectManager::exitProgram()
+{
+    if (ui::MsgBox("Are you sure?", ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, "Exit Kalto") == ui::vbYes)
+        m_host.endProgram();
+}
+
+void frmProjectManager::unload()
+{
+    hide();
+    emit closed();
+    deleteLater();
+}
+
+}  // namespace kalto

@@ -1,0 +1,82 @@
+#pragma once
+// The project manager: lists the projects of the open user database, opens
+// and creates them, and launches the project tools. The list keeps each
+// entry's ProjectID beside its text, so a project is always found by its key,
+// whatever its name holds.
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace kalto {
+
+// What the project manager needs of the main window.
+class ProjectManagerHost {
+public:
+    virtual ~ProjectManagerHost() = default;
+    virtual void showMainPanel() = 0;      // Picture1
+    virtual void showMainButtons() = 0;
+    virtual void hideMainButtons() = 0;
+    // cmdCWD, cmdMensuration, cmdSoil, cmdTreeAttributes, cmdVeg, cmdWildlifeHabitat
+    virtual void setPlotFormButtonsEnabled(bool enabled) = 0;
+    virtual void setUtilitiesEnabled(bool enabled) = 0;
+    virtual QAction* utilitiesMenu() = 0;  // may be null
+    virtual void setMainPlotID(const QString& plotId) = 0;  // txtPlotID
+    virtual void showWait(const QString& caption) = 0;       // frmSave
+    virtual void closeWait() = 0;
+    virtual void showValidationTool() = 0;  // modal
+    virtual void endProgram() = 0;          // at once, nothing saved
+};
+
+// The windows the project manager launches that other parts of the system
+// provide; each may be left empty.
+struct ProjectManagerTargets {
+    enum class EditMode { Delete, Rename };
+    // The editing dialog, given the chosen project (0 and empty when none).
+    std::function<void(EditMode, qint64 projectId, const QString& projectName)> showEditing;
+};
+ProjectManagerTargets& projectManagerTargets();
+
+class frmProjectManager : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmProjectManager(ProjectManagerHost& host, QWidget* parent = nullptr);
+
+    // Refills List1 from tblProjectManager. On failure tells the user and
+    // closes the window (silently after a database refused for its version).
+    void LoadListBox();
+
+    // Deletes a project's plots (their child rows cascade) and its row.
+    void DeleteProject(qint64 projectId);
+
+    // Opens the project of a list row (what a double-click does).
+    void openProject(int row);
+    // "Create a &New Project".
+    void createProject();
+
+    // The ProjectID of a list row, or 0.
+    qint64 projectIdAt(int row) const;
+
+    static QString listEntry(const QString& projectName, bool stemAnalysis);
+
+signals:
+    void closed();
+
+private:
+    void AddProject2Tables();
+    void TurnOffButtionsNoPlots();
+    void launchEditing(bool rename);
+    void chooseDifferentDatabase();
+    void exitProgram();
+    void unload();
+
+    ProjectManagerHost& m_host;
+    QListWidget* m_list = nullptr;
+};
+
+}  // namespace kalto

@@ -1,0 +1,224 @@
+// The project manager over a real user database, with a stand-in main window.
+#include "platform/registry/Registry.h"
+#include "platform/ui/Ui.h"
+#include "projects/ProjectManager.h"
+#include "shell/Globals.h"
+#include "shell/ValidationSwitches.h"
+#include "support/TestInstall.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace kalto;
+using namespace kalto::registry;
+
+namespace {
+
+struct FakeMain : ProjectManagerHost {
+    void showMainPanel() override { log << "panel"; }
+    void showMainButtons() override { log << "buttons"; }
+    void hideMainButtons() override { log << "hide buttons"; }
+    void setPlotFormButtonsEnabled(bool e) override { plotButtons = e; }
+    void setUtilitiesEnabled(bool e) override { utilities = e; }
+    QAction* utilitiesMenu() override { return nullptr; }
+    void setMainPlotID(const QString& id) override { txtPlotID = id; }
+    void showWait(const QString& c) override { log << c; }
+    void closeWait() override {}
+    void showValidationTool() override { log << "validation"; }
+    void endProgram() override { ended = true; }
+    QStringList log;
+    bool plotButtons = true;
+    bool utilities = false;
+    bool ended = false;
+    QString txtPlotID = "unchanged";
+};
+
+class ProjectManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegistryCreateKey(kValidationKey);
+        gUserDatabase = install.openNewUserDatabase();
+        gUserDatabasePath = gUserDatabase->path().toLower();
+        gCurrentProjectID = 0;
+        gCurrentProjectName.clear();
+        gCurrentProjectType = 0;
+        gCurrentPlotID = 0;
+        gDatabaseRefused = false;
+    }
+    void TearDown() override
+    {
+        projectManagerTargets() = {};
+        gFullPlots.reset();
+        gUserDatabase.reset();
+        gUserDatabasePath.clear();
+        gCurrentProjectID = 0;
+        gCurrentProjectName.clear();
+        gCurrentProjectType = 0;
+    }
+    qint64 project(const QString& name, int type = 0, bool stem = false)
+    {
+        gUserDatabase->execute("INSERT INTO tblProjectManager (ProjectName, ProjectType, StemAnalysis) VALUES (?, ?, ?)",
+                               {name, type, stem});
+        return gUserDatabase->lastInsertId();
+    }
+    qint64 plot(qint64 projectId, bool ground = false)
+    {
+        gUserDatabase->execute("INSERT INTO tblPlotData (ProjectID, Orlanti) VALUES (?, ?)", {projectId, ground});
+        return gUserDatabase->lastInsertId();
+    }
+    QListWidget* list() { return pm.findChild<QListWidget*>("List1"); }
+    int rowOf(const QString& entry) { return list()->row(list()->findItems(entry, Qt::MatchExactly).value(0)); }
+    void click(const char* name) { QTest::mouseClick(pm.findChild<QPushButton*>(name), Qt::LeftButton); }
+
+    test::TestInstall install;
+    FakeMain host;
+    frmProjectManager pm{host};
+};
+
+// Answers the new-project dialog that a modal exec() shows next.
+void typeNewProject(const QString& name, int type)
+{
+    QTimer::singleShot(0, [name, type] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>("Text1")->setText(name);
+        dialog->findChild<QRadioButton*>(ui::controlName("Option1", type))->click();
+        dialog->findChild<QPushButton*>("Command1")->click();
+    });
+}
+
+}  // namespace
+
+TEST_F(ProjectManager, ListsStemAnalysisAndOpensByKey)
+{
+    const qint64 stem = project("Plots (2004)", 1, true);
+    const qint64 other = project("Plots");
+    const qint64 p1 = plot(stem);
+    plot(stem, true);
+    plot(stem);
+    pm.LoadListBox();
+    ASSERT_EQ(list()->count(), 2);
+    EXPECT_EQ(list()->item(0)->text(), "Plots (2004) (Stem Analysis)");
+
+    pm.openProject(rowOf("Plots (2004) (Stem Analysis)"));
+    EXPECT_EQ(gCurrentProjectName, "Plots (2004)");
+    EXPECT_EQ(gCurrentProjectID, stem);
+    EXPECT_EQ(gCurrentProjectType, 1);
+    EXPECT_EQ(gFullPlotCount, 2);  // the ground-inspection plot is not counted
+    EXPECT_EQ(gCurrentPlotID, p1);
+    EXPECT_EQ(host.txtPlotID, QString::number(p1));
+    EXPECT_TRUE(host.plotButtons);
+    EXPECT_TRUE(host.utilities);
+    EXPECT_FALSE(gNoPlotsYet);
+    EXPECT_EQ(host.log, (QStringList{"Loading Project ... Please Wait", "panel", "buttons", "validation"}));
+
+    host.log.clear();
+    pm.openProject(rowOf("Plots"));
+    EXPECT_EQ(gCurrentProjectID, other);
+    EXPECT_EQ(gFullPlotCount, 0);
+    EXPECT_TRUE(gNoPlotsYet);
+    EXPECT_FALSE(host.plotButtons);
+    EXPECT_EQ(host.txtPlotID, QString::number(p1));  // unchanged
+}
+
+TEST_F(ProjectManager, OpeningCopiesTheProjectsSwitches)
+{
+    const qint64 id = project("P");
+    gUserDatabase->execute("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, 'Soil', 0)", {id});
+    SeedValidationSettings(0);
+    pm.LoadListBox();
+    pm.openProject(0);
+    EXPECT_EQ(RegistryRead(kValidationKey, "Soil"), "0");
+    SaveValidationSettings();
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblValidation WHERE ProjectID = ?", {id}).toInt(), 8);
+}
+
+TEST_F(ProjectManager, CreatingRefusesADuplicateNameWhateverItsCase)
+{
+    project("abc");
+    pm.LoadListBox();
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    typeNewProject("ABC", 1);
+    // After the refusal the dialog opens again; this time a new name.
+    QTimer::singleShot(50, [] { typeNewProject("New", 1); });
+    pm.createProject();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].title, "Invalid Project Name");
+    EXPECT_EQ(script.shown()[0].text, "This name already exists. Please choose a different name.");
+    EXPECT_EQ(gCurrentProjectName, "New");
+    EXPECT_EQ(gCurrentProjectType, 1);
+    EXPECT_TRUE(gNoPlotsYet);
+    EXPECT_EQ(gFullPlots->recordCount(), 0);
+    EXPECT_EQ(list()->count(), 2);
+    EXPECT_EQ(RegistryRead(kValidationKey, "Site"), "1");
+    EXPECT_EQ(gUserDatabase->scalar("SELECT ProjectType FROM tblProjectManager WHERE ProjectID = ?", {gCurrentProjectID}).toInt(), 1);
+}
+
+TEST_F(ProjectManager, CancelKeepsTheOpenProject)
+{
+    const qint64 id = project("Open");
+    pm.LoadListBox();
+    pm.openProject(0);
+    QTimer::singleShot(0, [] {
+        QApplication::activeModalWidget()->findChild<QPushButton*>("Command2")->click();
+    });
+    pm.createProject();
+    EXPECT_EQ(gCurrentProjectID, id);
+    EXPECT_EQ(gCurrentProjectName, "Open");
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 1);
+}
+
+TEST_F(ProjectManager, LaunchersActOnTheChosenProjectAndLeaveTheOpenOne)
+{
+    const qint64 open = project("Open");
+    const qint64 chosen = project("Plots (2004)", 0, true);
+    pm.LoadListBox();
+    pm.openProject(0);
+    std::vector<std::pair<qint64, QString>> launched;
+    projectManagerTargets().showEditing = [&](auto, qint64 id, const QString& name) { launched.emplace_back(id, name); };
+    list()->setCurrentRow(1);
+    click("cmdRename");
+    click("cmdDeleteProject");
+    ASSERT_EQ(launched.size(), 2u);
+    EXPECT_EQ(launched[0], std::make_pair(chosen, QString("Plots (2004)")));
+    EXPECT_EQ(gCurrentProjectID, open);
+    EXPECT_EQ(gCurrentProjectName, "Open");
+
+    const qint64 p = plot(chosen);
+    gUserDatabase->execute("INSERT INTO tblVegLayer (PlotID) VALUES (?)", {p});
+    pm.DeleteProject(chosen);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData").toInt(), 0);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblVegLayer").toInt(), 0);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 1);
+
+    gUserDatabase->execute("DELETE FROM tblProjectManager");
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    click("cmdDeleteProject");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, "Currently, there are no projects for this database.");
+    EXPECT_EQ(script.shown()[0].title, "Project Manager");
+}
+
+TEST_F(ProjectManager, ExitAsksFirst)
+{
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbNo).answerMsgBox(ui::vbYes);
+    click("cmdExit");
+    EXPECT_FALSE(host.ended);
+    click("cmdExit");
+    EXPECT_TRUE(host.ended);
+    EXPECT_EQ(script.shown()[0].title, "Exit Kalto");
+    EXPECT_EQ(script.shown()[0].icon, ui::vbQuestion);
+    EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblValidation").toInt(), 0);
+}
