@@ -1,0 +1,204 @@
+#include "shell/FieldChecks.h"
+
+#include "platform/db/FieldTypes.h"
+#include "platform/ui/Ui.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <optional>
+
+namespace kalto {
+
+namespace {
+
+const QString kNotNullRule = QStringLiteral("Is Not Null");
+
+bool usesNumberRule(int type) { return type >= db::dbByte && type <= db::dbDouble; }
+
+bool isNumeric(const QString& text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(d);
+}
+
+void refuse(const QString& message) { ui::MsgBox(message, ui::vbOKOnly | ui::vbCritical, kInvalidDataEntryTitle); }
+
+QString limitPrefix(const QString& fieldName) { return QStringLiteral("Please limit your entry for ") + fieldName; }
+
+void refuseLength(const QString& fieldName, int size)
+{
+    refuse(limitPrefix(fieldName) + QStringLiteral(" to ") + QString::number(size) +
+           (size == 1 ? QStringLiteral(" character.") : QStringLiteral(" characters.")));
+}
+
+void refuseNotNumeric(const QString& fieldName) { refuse(limitPrefix(fieldName) + QStringLiteral(" to numeric characters.")); }
+
+QString rangeText(int type)
+{
+    switch (type) {
+    case db::dbByte: return QStringLiteral("0 to 255");
+    case db::dbInteger: return QStringLiteral("-32768 to 32767");
+    case db::dbLong: return QStringLiteral("-2147483648 to 2147483647");
+    default: return QStringLiteral("-3.402823E+38 to 3.402823E+38");
+    }
+}
+
+// A numeric text that the field still cannot hold (300 for a byte) would be
+// lost silently on saving; the user is told instead.
+bool refuseIfOutOfRange(const db::FieldInfo& field, const QString& fieldName, const QString& text)
+{
+    try {
+        db::coerceForField(field.name, field.declared(), text);
+        return false;
+    } catch (const db::DbError&) {
+        refuse(limitPrefix(fieldName) + QStringLiteral(" to numbers from ") + rangeText(field.type) + QLatin1Char('.'));
+        return true;
+    }
+}
+
+// Multi-line plain text boxes carry their text in "plainText".
+const char* textProperty(const QWidget* control)
+{
+    if (control->metaObject()->indexOfProperty("text") < 0 && control->metaObject()->indexOfProperty("plainText") >= 0)
+        return "plainText";
+    return "text";
+}
+
+QString controlText(const QWidget* control) { return control->property(textProperty(control)).toString(); }
+void setControlText(QWidget* control, const QString& text) { control->setProperty(textProperty(control), text); }
+
+// The stored value as a box shows it; dates month first.
+QString displayText(const QVariant& value, int type)
+{
+    if (value.isNull() || !value.isValid()) return QString();
+    if (type == db::dbDate) {
+        const QString iso = value.toString();
+        const QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
+        if (dt.isValid())
+            return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("MM/dd/yyyy"))
+                                             : dt.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
+        const QDate d = QDate::fromString(iso, Qt::ISODate);
+        return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : iso;
+    }
+    return value.toString();
+}
+
+std::optional<db::FieldInfo> fieldOf(const db::Recordset& recordset, const QString& fieldName)
+{
+    if (!recordset.hasField(fieldName))
+        throw db::DbError(db::errUnknownField, QStringLiteral("Item not found in this collection. (%1)").arg(fieldName));
+    return recordset.fieldInfo(fieldName);
+}
+
+CellCheck checkCell(const db::FieldInfo& field, const QString& fieldName, const QString& cellText)
+{
+    if (field.type == db::dbText) {
+        if (cellText.size() > field.size) {
+            refuseLength(fieldName, field.size);
+            return {true, cellText};
+        }
+        return {false, cellText};
+    }
+    if (!usesNumberRule(field.type)) return {false, cellText};
+    if (isNumeric(cellText)) {
+        if (refuseIfOutOfRange(field, fieldName, cellText)) return {true, cellText};
+        return {false, cellText};
+    }
+    if (!cellText.trimmed().isEmpty()) {
+        refuseNotNumeric(fieldName);
+        return {true, cellText};
+    }
+    if (field.validationRule == kNotNullRule)
+        return {false, field.defaultValue.isEmpty() ? QStringLiteral("0") : field.defaultValue};
+    return {false, QVariant()};
+}
+
+}  // namespace
+
+bool CheckControlEntry(db::Recordset& recordset, QWidget* control) { return CheckControlEntry(recordset, control, ui::tag(control)); }
+
+bool CheckControlEntry(db::Recordset& recordset, QWidget* control, const QString& fieldName)
+{
+    if (fieldName.isEmpty() || !control) return false;
+    const auto field = fieldOf(recordset, fieldName);
+    if (!field) return false;  // an expression column has no rules
+    const QString text = controlText(control);
+    if (usesNumberRule(field->type)) {
+        if (text.trimmed().isEmpty()) {
+            if (field->validationRule == kNotNullRule)
+                setControlText(control, field->defaultValue.isEmpty() ? QStringLiteral("0") : field->defaultValue);
+            else
+                setControlText(control, QString());
+            return false;
+        }
+        if (!isNumeric(text)) {
+            refuseNotNumeric(fieldName);
+            return true;
+        }
+        return refuseIfOutOfRange(*field, fieldName, text);
+    }
+    if (field->type == db::dbText && text.size() > field->size) {
+        refuseLength(fieldName, field->size);
+        return true;
+    }
+    return false;
+}
+
+void SaveControlValue(db::Recordset& recordset, QWidget* control) { SaveControlValue(recordset, control, ui::tag(control)); }
+
+void SaveControlValue(db::Recordset& recordset, QWidget* control, const QString& fieldName)
+{
+    if (fieldName.isEmpty() || !control) return;
+    std::optional<db::FieldInfo> field;
+    try {
+        field = recordset.fieldInfo(fieldName);
+    } catch (...) {
+    }
+    const QString text = controlText(control);
+    // A cleared number stores Null: an empty text is no number.
+    const QVariant value = field && usesNumberRule(field->type) && text.isEmpty() ? QVariant() : QVariant(text);
+
+    bool saved = false;
+    try {
+        recordset.edit();
+    } catch (...) {
+    }
+    try {
+        recordset.setValue(fieldName, value);
+        saved = true;
+    } catch (...) {
+    }
+    try {
+        recordset.update();
+    } catch (...) {
+        saved = false;
+        try {
+            recordset.cancelUpdate();
+        } catch (...) {
+        }
+    }
+    if (saved) return;
+    // The field kept its old value; the box shows it again rather than a
+    // value that was never stored.
+    try {
+        setControlText(control, displayText(recordset.value(fieldName), field ? field->type : db::dbText));
+    } catch (...) {
+    }
+}
+
+CellCheck CheckGridCellEntry(const db::Recordset& dataSource, const QString& boundFieldName, const QString& cellText)
+{
+    if (boundFieldName.isEmpty()) return {false, cellText};
+    const auto field = fieldOf(dataSource, boundFieldName);
+    if (!field) return {false, cellText};
+    return checkCell(*field, boundFieldName, cellText);
+}
+
+CellCheck CheckGridCellEntry(const db::FieldInfo& field, const QString& cellText)
+{
+    if (field.name.isEmpty()) return {false, cellText};
+    return checkCell(field, field.name, cellText);
+}
+
+}  // namespace kalto

@@ -1,0 +1,50 @@
+#pragma once
+// The shared checks of a typed value against the database field that
+// receives it, and the per-field save of a data form.
+//
+// A control is any widget that carries its text in the property "text" (a
+// multi-line plain text box in "plainText") and names its field in its tag
+// (ui::tag). The rules follow from the field's type, size, "Is Not Null"
+// rule and default as the database defines them. A rejection shows one
+// critical message under "Invalid Data Entry" and returns true; the caller
+// then keeps the user in the control (or cancels the cell update).
+
+#include "platform/db/Recordset.h"
+
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+namespace kalto {
+
+inline const QString kInvalidDataEntryTitle = QStringLiteral("Invalid Data Entry");
+
+// Checks the control's text against the field named by its tag in the
+// recordset. May change the control's text: an emptied number box becomes
+// the field's default (or "0") when the field is required, else empty.
+// A number the field cannot hold (300 for a byte) is refused here too.
+// Throws db::DbError when the recordset has no such field.
+bool CheckControlEntry(db::Recordset& recordset, QWidget* control);
+bool CheckControlEntry(db::Recordset& recordset, QWidget* control, const QString& fieldName);
+
+// Writes the control's text into the field of the recordset's current row;
+// an empty text stores Null in a number field. Reports nothing: when the
+// row or field refuses the value, the control is refilled from the stored
+// value so that it never shows what was not saved.
+void SaveControlValue(db::Recordset& recordset, QWidget* control);
+void SaveControlValue(db::Recordset& recordset, QWidget* control, const QString& fieldName);
+
+// The outcome of a grid cell check.
+struct CellCheck {
+    bool rejected = false;  // a message was shown: cancel the update
+    QVariant value;         // what the cell should hold: its text, the default, "0", or Null (invalid QVariant)
+};
+
+// Checks a grid cell's text against its column's field, named as the column
+// binds it. An empty name checks nothing. Throws db::DbError when the
+// recordset has no such field.
+CellCheck CheckGridCellEntry(const db::Recordset& dataSource, const QString& boundFieldName, const QString& cellText);
+// The same check against a field's metadata; messages name field.name.
+CellCheck CheckGridCellEntry(const db::FieldInfo& field, const QString& cellText);
+
+}  // namespace kalto
