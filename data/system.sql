@@ -610,6 +610,9 @@ INSERT INTO USysTableOfListsSoil (ID, StructureGradeCode, StructureGradeDescript
 ON CONFLICT (ID) DO UPDATE SET StructureGradeCode = excluded.StructureGradeCode, StructureGradeDescription = excluded.StructureGradeDescription;
 
 -- Structure kinds of mineral horizons, then the size classes of their peds.
+-- Kinds and classes share the description columns, so each sits in a row of
+-- its own: a kind row has no class code and a class row no kind code. The
+-- second description of a class row gives its limits for each kind.
 INSERT INTO USysTableOfListsSoil (ID, MinHorStructureKindCode, StructureClassCode, MinHorStructureDescription1, MinHorStructureDescription2) VALUES
   (1, 'SG', NULL, 'Single grain', 'Loose, non-coherent particles'),
   (2, 'MA', NULL, 'Massive', 'Coherent, no peds'),
