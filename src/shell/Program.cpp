@@ -1,0 +1,49 @@
+#include "shell/Program.h"
+
+#include "platform/ui/Ui.h"
+#include "shell/MdiForm.h"
+
+#include <QApplication>
+
+namespace kalto {
+
+namespace {
+bool s_ending = false;
+int s_exitCode = 0;
+}  // namespace
+
+void EndProgram(int exitCode)
+{
+    if (!s_ending) s_exitCode = exitCode;
+    s_ending = true;
+    QCoreApplication::exit(s_exitCode);
+}
+
+bool ProgramEnding() { return s_ending; }
+int ProgramExitCode() { return s_exitCode; }
+
+void ClearProgramEnding()
+{
+    s_ending = false;
+    s_exitCode = 0;
+}
+
+std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)
+{
+    auto window = std::make_unique<MdiForm>();
+    if (!window->Load(options)) return nullptr;
+    window->show();
+    ui::centreOnScreen(window.get());
+    return window;
+}
+
+int RunProgram(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("Kalto5"));
+    app.setQuitOnLastWindowClosed(false);  // the main window ends the program itself
+    const std::unique_ptr<MdiForm> window = StartProgram();
+    if (!window) return ProgramExitCode();
+    return app.exec();
+}
+
+}  // namespace kalto
