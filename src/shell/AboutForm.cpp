@@ -72,8 +72,13 @@ AboutForm::AboutForm()
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    ui::centreOnScreen(this);
     m_utilities.emplace();
+}
+
+void AboutForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ui::centreOnScreen(this);
 }
 
 QLabel* AboutForm::Label(int number) const

@@ -18,6 +18,7 @@ public:
     QPushButton* cmdOK() const { return m_ok; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

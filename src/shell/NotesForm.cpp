@@ -88,7 +88,6 @@ NotesForm::NotesForm(QWidget* caller)
             if (w == m_caller) break;
         }
     }
-    ui::centreOnScreen(this);
 }
 
 NotesForm::~NotesForm()
@@ -100,7 +99,10 @@ NotesForm::~NotesForm()
 void NotesForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!m_utilities) m_utilities.emplace();
+    if (!m_utilities) {
+        ui::centreOnScreen(this);
+        m_utilities.emplace();
+    }
     setWindowTitle(QStringLiteral("Notes"));
     m_notes->moveCursor(QTextCursor::Start);
     m_notes->setFocus();

@@ -4,6 +4,7 @@
 #include "shell/MdiForm.h"
 
 #include <QApplication>
+#include <QThread>
 
 namespace kalto {
 
@@ -16,7 +17,9 @@ void EndProgram(int exitCode)
 {
     if (!s_ending) s_exitCode = exitCode;
     s_ending = true;
-    QCoreApplication::exit(s_exitCode);
+    // Asked outside any event loop, exit() would make every later loop
+    // (a modal dialog's too) return at once; start-up simply does not start one.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(s_exitCode);
 }
 
 bool ProgramEnding() { return s_ending; }

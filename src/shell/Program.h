@@ -31,7 +31,7 @@ inline std::function<void()> gSaveValidationSettingsHook;
 
 // Ends the program at once: the event loop is left and no window's closing
 // work runs. Outside an event loop (start-up, tests) it only records the
-// request.
+// request, which StartProgram and RunProgram then honour.
 void EndProgram(int exitCode = 0);
 bool ProgramEnding();
 int ProgramExitCode();

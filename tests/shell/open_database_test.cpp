@@ -458,3 +458,21 @@ TEST_F(ShellTest, BrokenSystemLinkShowsTheErrorAndEndsTheProgram)
     EXPECT_EQ(ProgramExitCode(), 1);
     EXPECT_TRUE(managerRequests.empty()) << "the operation stops there";
 }
+
+TEST(OpenConnections, AreKnownByTheFileWhateverItsSpelling)
+{
+    test::TestInstall install;
+    const QString path = install.newUserDatabase(QStringLiteral("held.mdb"));
+    const QString otherSpelling = install.folder() + QStringLiteral("./held.mdb");
+    EXPECT_FALSE(Database::isOpenInProcess(path));
+    DatabasePtr db = Database::open(path);
+    EXPECT_TRUE(Database::isOpenInProcess(path));
+    EXPECT_TRUE(Database::isOpenInProcess(otherSpelling));
+    EXPECT_FALSE(Database::isOpenInProcess(install.newUserDatabase(QStringLiteral("other.mdb"))));
+    db->close();
+    EXPECT_FALSE(Database::isOpenInProcess(path)) << "closed";
+    db = Database::open(otherSpelling);
+    EXPECT_TRUE(Database::isOpenInProcess(path));
+    db.reset();
+    EXPECT_FALSE(Database::isOpenInProcess(path)) << "released";
+}
