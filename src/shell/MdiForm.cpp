@@ -258,9 +258,12 @@ void MdiForm::buildPanel()
     }
     m_labels[2]->hide();
 
-    m_loadingLabel = new QLabel(QStringLiteral("Loading drop downs. Please wait"), panel);
+    // Placed where it would sit on the main panel, but on the client area
+    // itself: the panel is hidden while the lists load, and the message must
+    // be seen.
+    m_loadingLabel = new QLabel(QStringLiteral("Loading drop downs. Please wait"), frame);
     m_loadingLabel->setObjectName(QStringLiteral("Label1"));
-    m_loadingLabel->setGeometry(twipsRect(5475, 3075, 3615, 315));
+    m_loadingLabel->setGeometry(twipsRect(5475, 3075 + 1590, 3615, 315));
     m_loadingLabel->setFont(boldFont(9.75));
     QPalette loading = m_loadingLabel->palette();
     loading.setColor(QPalette::Window, QColor(128, 255, 128));
@@ -269,6 +272,7 @@ void MdiForm::buildPanel()
     m_loadingLabel->hide();
 
     frame->setParts(m_pictures[1], m_pictures[0], m_pictures[2], m_mdiArea);
+    m_loadingLabel->raise();
 }
 
 void MdiForm::buildMenus()

@@ -198,8 +198,11 @@ TEST_F(ShellTest, AfterStartUpOnlyTheBandsAndTheDatabaseCommandsAreOffered)
     EXPECT_EQ(w.Picture(4)->size(), QSize(271, 61)) << "auto-sized to SmallResource.jpg";
 
     // The code lists load on the first tick after the window is up.
-    EXPECT_FALSE(w.Label1()->isHidden());
+    EXPECT_TRUE(w.Label1()->isVisible()) << "seen although the main panel is hidden";
     EXPECT_EQ(w.Label1()->text(), QStringLiteral("Loading drop downs. Please wait"));
+    EXPECT_EQ(w.Label1()->mapTo(&w, QPoint()) - w.Picture(2)->mapTo(&w, QPoint()),
+              QPoint(ui::twipsToPixels(5475), ui::twipsToPixels(1590) + ui::twipsToPixels(3075)))
+        << "where it sits on the main panel, below the top band";
     EXPECT_TRUE(w.Timer1()->isActive());
     letTimerRun();
     EXPECT_FALSE(w.Timer1()->isActive()) << "the timer runs once";
@@ -273,7 +276,7 @@ TEST_F(ShellTest, ControlsSitWhereTheFormPutsThem)
         {"cmdOrlanti", 7095, 1920, 1815, 698},     {"Shape1", 600, 720, 4335, 3135},
         {"Shape2", 6900, 960, 2175, 1935},         {"Label(0)", 1275, 225, 2925, 450},
         {"Label(1)", 2625, 5325, 4500, 375},       {"Label(2)", 6900, 960, 2265, 900},
-        {"Label(3)", 480, 840, 4485, 300},         {"Label1", 5475, 3075, 3615, 315},
+        {"Label(3)", 480, 840, 4485, 300},
     };
     for (const Case& c : cases) {
         QWidget* control = w.Picture(1)->findChild<QWidget*>(QString::fromLatin1(c.name));
