@@ -1,8 +1,9 @@
+#include "shell/Program.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kalto5"));
-    return 0;
+    return kalto::RunProgram(app);
 }

@@ -14,7 +14,9 @@ inline QString gInstallFolder;          // from the registry value "Location"; e
 inline db::DatabasePtr gSystemDatabase;  // "system.mdb", open for the whole run
 inline QString gSystemDatabasePath;
 
-// The open user database; its path is kept in lower case.
+// The open user database. Its path keeps the case of the file system's
+// name: file names on this system are case-sensitive, so a path in lower
+// case could name another file or none.
 inline db::DatabasePtr gUserDatabase;
 inline QString gUserDatabasePath;
 inline bool gDatabaseRefused = false;   // set when a database was refused for its version; never reset
@@ -43,5 +45,26 @@ inline bool gWildlifeFormsHidden = false;
 
 // Scratch caption of the wait or progress window within one operation.
 inline QString gStatusText;
+
+// Forgets the open project and its plot recordsets, so that nothing of it
+// (its switches, its plots) can be written into a database opened or created
+// afterwards.
+inline void ForgetCurrentProject()
+{
+    gCurrentProjectID = 0;
+    gCurrentProjectName.clear();
+    gCurrentProjectType = 0;
+    gStemAnalysis = false;
+    gFullPlots.reset();
+    gFullPlotCount = 0;
+    gGroundInspectionPlots.reset();
+    gGroundInspectionPlotCount = 0;
+    gCurrentPlotID = 0;
+    gNoPlotsYet = false;
+    gPlotDialogGroundInspection = false;
+    gPlotDialogAddNew = false;
+    gCurrentFormName.clear();
+    gWildlifeFormsHidden = false;
+}
 
 }  // namespace kalto

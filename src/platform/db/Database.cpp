@@ -129,6 +129,15 @@ std::shared_ptr<Database> Database::open(const QString& path, bool create)
     return db;
 }
 
+bool Database::isOpenInProcess(const QString& path)
+{
+    const auto& map = openDatabases();
+    const auto it = map.find(canonicalPath(path));
+    if (it == map.end()) return false;
+    const auto db = it->second.lock();
+    return db && db->isOpen();
+}
+
 void Database::setSystemDatabasePath(const QString& path)
 {
     systemPathSetting() = path.isEmpty() ? QString() : canonicalPath(path);

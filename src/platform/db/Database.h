@@ -76,6 +76,8 @@ public:
     // the same connection. Throws DbError for a missing file or one that is
     // no database. With create set, a missing file is created empty.
     static std::shared_ptr<Database> open(const QString& path, bool create = false);
+    // Whether this process holds an open connection to the file.
+    static bool isOpenInProcess(const QString& path);
 
     // The installation's system database, attached to every other database
     // opened from now on. Setting it re-links the databases already open.

@@ -1,0 +1,499 @@
+#include "shell/MdiForm.h"
+
+#include "platform/db/DbError.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Ui.h"
+#include "shell/AboutForm.h"
+#include "shell/CodeLists.h"
+#include "shell/Globals.h"
+#include "shell/ShellWidgets.h"
+#include "shell/UserDatabase.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <optional>
+
+namespace kalto {
+
+using ui::twipsToPixels;
+
+namespace {
+
+MdiForm* s_mainWindow = nullptr;
+
+const QColor kDarkGreen(0, 64, 0);
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
+}
+
+QFont boldFont(double points)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+void setTextColour(QWidget* w, const QColor& colour)
+{
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    w->setPalette(palette);
+}
+
+// The client area of the main window: the bands aligned to the top and the
+// bottom take their heights first, the child-window area gets the rest.
+class BandFrame : public QWidget {
+public:
+    BandFrame(QWidget* parent) : QWidget(parent) {}
+
+    void setParts(QWidget* top, QWidget* panel, QWidget* bottom, QWidget* area)
+    {
+        m_top = top;
+        m_panel = panel;
+        m_bottom = bottom;
+        m_area = area;
+        for (QWidget* w : {top, panel, bottom}) w->installEventFilter(this);
+        relayout();
+    }
+
+    void relayout()
+    {
+        if (!m_area) return;
+        const int w = width();
+        int y = 0;
+        m_top->setGeometry(0, 0, w, m_top->height());
+        if (!m_top->isHidden()) y += m_top->height();
+        m_panel->setGeometry(0, y, w, m_panel->height());
+        if (!m_panel->isHidden()) y += m_panel->height();
+        const int bottomTop = height() - m_bottom->height();
+        m_bottom->setGeometry(0, bottomTop, w, m_bottom->height());
+        const int end = m_bottom->isHidden() ? height() : bottomTop;
+        m_area->setGeometry(0, y, w, std::max(0, end - y));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        relayout();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Resize:
+            if (!m_inLayout) {
+                m_inLayout = true;
+                relayout();
+                m_inLayout = false;
+            }
+            break;
+        default: break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_top = nullptr;
+    QWidget* m_panel = nullptr;
+    QWidget* m_bottom = nullptr;
+    QWidget* m_area = nullptr;
+    bool m_inLayout = false;
+};
+
+struct ButtonSpec {
+    const char* name;
+    const char* caption;
+    int left, top, width, height;
+    bool wraps;
+};
+
+const ButtonSpec kFormButtons[] = {
+    {"cmdSite", "&Site", 855, 1335, 1815, 465, false},
+    {"cmdSoil", "S&oil", 840, 1920, 1815, 465, false},
+    {"cmdVeg", "&Veg", 840, 2520, 1815, 465, false},
+    {"cmdMensuration", "&Mensuration", 840, 3120, 1815, 465, false},
+    {"cmdTreeAttributes", "T&ree Attributes    for Wildlife", 2880, 1320, 1815, 698, true},
+    {"cmdCWD", "&Coarse Woody        Debris", 2880, 2040, 1815, 698, true},
+    {"cmdWildlifeHabitat", "&Wildlife   Habitat", 2880, 2760, 1815, 698, true},
+    {"cmdOrlanti", "&GIF", 7095, 1920, 1815, 698, true},
+};
+
+}  // namespace
+
+MdiForm* frmMdiForm() { return s_mainWindow; }
+
+QWidget* ActiveForm()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (auto* main = qobject_cast<MdiForm*>(active)) {
+        if (QMdiSubWindow* sub = main->mdiArea()->activeSubWindow()) return sub->widget();
+    }
+    return active;
+}
+
+UtilitiesMenuGuard::UtilitiesMenuGuard()
+{
+    if (MdiForm* main = frmMdiForm()) {
+        m_action = main->mnuUtilities();
+        m_wasEnabled = m_action->isEnabled();
+        m_action->setEnabled(false);
+    }
+}
+
+UtilitiesMenuGuard::~UtilitiesMenuGuard()
+{
+    if (m_action) m_action->setEnabled(m_wasEnabled);
+}
+
+MdiForm::MdiForm()
+{
+    setObjectName(QStringLiteral("frmMdiForm"));
+    setWindowTitle(QStringLiteral("Kalto 5"));
+    setWindowIcon(ProgramIcon());
+    resize(twipsToPixels(10290), twipsToPixels(7275));
+    buildPanel();
+    buildMenus();
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(1);
+    connect(m_timer1, &QTimer::timeout, this, &MdiForm::timer1Tick);
+    if (!s_mainWindow) s_mainWindow = this;
+}
+
+MdiForm::~MdiForm()
+{
+    if (s_mainWindow == this) s_mainWindow = nullptr;
+}
+
+void MdiForm::buildPanel()
+{
+    auto* frame = new BandFrame(this);
+    setCentralWidget(frame);
+
+    m_mdiArea = new QMdiArea(frame);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    m_mdiArea->setBackground(QColor(0, 128, 0));
+
+    for (int i = 0; i < 5; ++i) {
+        m_pictures[i] = new PictureBox(frame);
+        m_pictures[i]->setObjectName(QStringLiteral("Picture%1").arg(i + 1));
+        m_pictures[i]->setBackColor(kDarkGreen);
+    }
+    PictureBox* panel = m_pictures[0];
+    panel->resize(panel->width(), twipsToPixels(6825));
+    m_pictures[1]->resize(m_pictures[1]->width(), twipsToPixels(1590));
+    m_pictures[2]->resize(m_pictures[2]->width(), 0);
+    // The small pictures sit on the main panel.
+    m_pictures[3]->setParent(panel);
+    m_pictures[3]->setGeometry(twipsRect(75, 4275, 4065, 915));
+    m_pictures[3]->setAutoSize(true);
+    m_pictures[4]->setParent(panel);
+    m_pictures[4]->setGeometry(twipsRect(5175, 4275, 3915, 915));
+    m_pictures[4]->setAutoSize(true);
+
+    // The outlines first, so that the buttons lie above them.
+    m_shapes[0] = new ShapeBox(Qt::white, 2, panel);
+    m_shapes[0]->setObjectName(QStringLiteral("Shape1"));
+    m_shapes[0]->setGeometry(twipsRect(600, 720, 4335, 3135));
+    m_shapes[1] = new ShapeBox(Qt::white, 2, panel);
+    m_shapes[1]->setObjectName(QStringLiteral("Shape2"));
+    m_shapes[1]->setGeometry(twipsRect(6900, 960, 2175, 1935));
+
+    m_txtPlotID = new QLineEdit(QStringLiteral("Text1"), panel);
+    m_txtPlotID->setObjectName(QStringLiteral("txtPlotID"));
+    m_txtPlotID->move(twipsToPixels(6885), twipsToPixels(2790));
+    m_txtPlotID->hide();
+
+    auto* manager = new QPushButton(QStringLiteral("&Project Manager"), panel);
+    manager->setObjectName(QStringLiteral("cmdProjectManager"));
+    manager->setGeometry(twipsRect(8910, 0, 1320, 420));
+    QPalette palette = manager->palette();
+    palette.setColor(QPalette::Button, QColor(0, 255, 0));
+    manager->setPalette(palette);
+    manager->setAutoFillBackground(true);
+
+    for (const ButtonSpec& spec : kFormButtons) {
+        QPushButton* b = spec.wraps ? new WrapButton(panel) : new QPushButton(panel);
+        b->setObjectName(QString::fromLatin1(spec.name));
+        b->setText(QString::fromLatin1(spec.caption));
+        b->setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
+        b->setFont(boldFont(9.75));
+    }
+
+    struct LabelSpec {
+        int left, top, width, height;
+        QColor colour;
+        double points;
+        Qt::Alignment alignment;
+        const char* text;
+    };
+    const LabelSpec labels[] = {
+        {1275, 225, 2925, 450, QColor(192, 255, 192), 13.5, Qt::AlignLeft | Qt::AlignVCenter,
+         "Ecosystem Field Plots"},
+        {2625, 5325, 4500, 375, Qt::white, 8.25, Qt::AlignCenter,
+         "Used by field crews to record their ecosystem plot forms"},
+        {6900, 960, 2265, 900, Qt::white, 12, Qt::AlignHCenter | Qt::AlignTop, "GROUND INSPECTION FORM"},
+        {480, 840, 4485, 300, Qt::white, 12, Qt::AlignHCenter | Qt::AlignTop, "QM417 ECOSYSTEM FIELD FORM"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const LabelSpec& spec = labels[i];
+        auto* label = new QLabel(QString::fromLatin1(spec.text), panel);
+        label->setObjectName(ui::controlName(QStringLiteral("Label"), i));
+        label->setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
+        label->setFont(boldFont(spec.points));
+        label->setAlignment(spec.alignment);
+        label->setWordWrap(true);
+        setTextColour(label, spec.colour);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_labels[i] = label;
+    }
+    m_labels[2]->hide();
+
+    // Placed where it would sit on the main panel, but on the client area
+    // itself: the panel is hidden while the lists load, and the message must
+    // be seen.
+    m_loadingLabel = new QLabel(QStringLiteral("Loading drop downs. Please wait"), frame);
+    m_loadingLabel->setObjectName(QStringLiteral("Label1"));
+    m_loadingLabel->setGeometry(twipsRect(5475, 3075 + 1590, 3615, 315));
+    m_loadingLabel->setFont(boldFont(9.75));
+    QPalette loading = m_loadingLabel->palette();
+    loading.setColor(QPalette::Window, QColor(128, 255, 128));
+    m_loadingLabel->setPalette(loading);
+    m_loadingLabel->setAutoFillBackground(true);
+    m_loadingLabel->hide();
+
+    frame->setParts(m_pictures[1], m_pictures[0], m_pictures[2], m_mdiArea);
+    m_loadingLabel->raise();
+}
+
+void MdiForm::buildMenus()
+{
+    const auto item = [this](QMenu* menu, const char* name, const char* caption) {
+        QAction* a = menu->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    const auto submenu = [this](const char* name, const char* caption) {
+        auto* menu = new QMenu(QString::fromLatin1(caption), this);
+        menu->setObjectName(QString::fromLatin1(name));
+        menu->menuAction()->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+
+    QMenu* file = submenu("mnuFile", "&File");
+    menuBar()->addMenu(file);
+    connect(item(file, "mnuCreateNewDatabase", "&Create a New Database"), &QAction::triggered, this,
+            &MdiForm::CreateNewDatabase);
+    connect(item(file, "mnuOpenDatabase", "&Open Database"), &QAction::triggered, this, &MdiForm::OpenDatabase);
+    connect(item(file, "mnuCompactDatabase", "Com&pact a Database"), &QAction::triggered, this,
+            &MdiForm::CompactDatabase);
+    QMenu* print = submenu("mnuPrint", "P&rint");
+    file->addMenu(print);
+    item(print, "mnuPrintGrid", "Print &Grid");
+    item(print, "mnuIncludeRowShading", "&Include Row Shading")->setCheckable(true);
+    print->menuAction()->setEnabled(false);
+    item(file, "mnuExportToExcel", "Export Grid to &Excel")->setEnabled(false);
+    item(file, "mnuExportGridToFile", "Export G&rid to File")->setEnabled(false);
+    connect(item(file, "mnuExit", "E&xit"), &QAction::triggered, this, &MdiForm::Exit);
+
+    QMenu* utilities = submenu("mnuUtilities", "&Utilities");
+    menuBar()->addMenu(utilities);
+    item(utilities, "mnuDeletePlot", "&Delete Plot");
+    item(utilities, "mnuRenamePlot", "&Rename Plot");
+    item(utilities, "mnuTableEntryTool", "&Table Entry Tool");
+    utilities->addSeparator();
+    item(utilities, "mnuRenameSpeciesCode", "Rename S&pecies Code");
+    utilities->addSeparator();
+    item(utilities, "mnuValidateData", "&Validate Data");
+    utilities->addSeparator();
+    item(utilities, "mnuReportingTool", "Reportin&g Tool");
+    utilities->addSeparator();
+    QMenu* bramtor = submenu("mnuBramtor", "&Bramtor");
+    utilities->addMenu(bramtor);
+    item(bramtor, "mnuImportSiteIndex", "I&mport Site Index");
+    item(bramtor, "mnuExportToBramtor", "E&xport to Bramtor");
+    item(bramtor, "mnuExportAllProjects", "Export &All Projects")->setCheckable(true);
+    utilities->menuAction()->setEnabled(false);
+
+    QMenu* help = submenu("mnuHelp", "&Help");
+    menuBar()->addMenu(help);
+    item(help, "mnuLookup", "Lookup Lists");
+    connect(item(help, "mnuAbout", "&About"), &QAction::triggered, this, &MdiForm::ShowAbout);
+
+    m_editMenu = submenu("mnuEdit", "Edit");
+    item(m_editMenu, "mnuCopy", "Copy Form");
+    item(m_editMenu, "mnuPaste", "Paste Form")->setEnabled(false);
+}
+
+QWidget* MdiForm::Picture(int number) const
+{
+    return number >= 1 && number <= 5 ? m_pictures[number - 1] : nullptr;
+}
+
+QLabel* MdiForm::Label(int index) const { return index >= 0 && index < 4 ? m_labels[index] : nullptr; }
+
+QPushButton* MdiForm::button(const QString& name) const { return findChild<QPushButton*>(name); }
+
+QAction* MdiForm::action(const QString& name) const
+{
+    if (name == u"mnuEdit") return m_editMenu->menuAction();
+    return findChild<QAction*>(name);
+}
+
+bool MdiForm::Load(const StartupOptions& options)
+{
+    HideMainButtons();
+
+    m_lock = InstanceLock::acquire(options.lockPath.isEmpty() ? DefaultLockPath() : options.lockPath);
+    if (!m_lock) {
+        ui::MsgBox(QStringLiteral("Cannot load program again."), ui::vbExclamation,
+                   QStringLiteral("The requested application is already open"));
+        EndProgram(0);
+        return false;
+    }
+
+    std::optional<ui::BusyCursor> busy(std::in_place);
+    QString location = registry::RegistryRead(registry::kKaltoKey, QStringLiteral("Location"));
+    if (location.isEmpty()) {
+        busy.reset();
+        ui::MsgBox(QStringLiteral("Kalto cannot be found in your windows registry.  ") +
+                       QStringLiteral("Please install the program again, or ask the person who installed it "
+                                      "on this computer for help."),
+                   ui::vbInformation, QStringLiteral("Missing Initialization File"));
+        m_lock.reset();
+        EndProgram(0);
+        return false;
+    }
+    if (!location.endsWith(u'/')) location += u'/';
+    gInstallFolder = location;
+    gSystemDatabasePath = gInstallFolder + QStringLiteral("system/system.mdb");
+    try {
+        db::Database::setSystemDatabasePath(gSystemDatabasePath);
+    } catch (const db::DbError&) {
+        // A missing system database is reported by the relinking below.
+    }
+
+    if (!RelinkSystemTables(gInstallFolder + QStringLiteral("system/template.mdb"))) {
+        m_lock.reset();
+        return false;
+    }
+    try {
+        gSystemDatabase = db::Database::open(gSystemDatabasePath);
+    } catch (const db::DbError& e) {
+        busy.reset();
+        ui::MsgBox(QStringLiteral("%1 (Error #%2)").arg(e.description()).arg(e.number()), ui::vbCritical,
+                   QStringLiteral("Error"));
+        m_lock.reset();
+        EndProgram(1);
+        return false;
+    }
+    busy.reset();
+
+    m_loadingLabel->show();
+    m_timer1->start();
+    loadPictures();
+    m_pictures[0]->hide();
+    return true;
+}
+
+void MdiForm::loadPictures()
+{
+    static const char* const files[] = {"forest.jpg", "Resource.jpg", "forests.jpg", "SmallResource.jpg",
+                                        "Smallforests.jpg"};
+    // A missing picture leaves its box plain; the program works without it.
+    for (int i = 0; i < 5; ++i) {
+        const QString path = gInstallFolder + QStringLiteral("system/") + QString::fromLatin1(files[i]);
+        if (!m_pictures[i]->loadPicture(path)) qWarning("kalto5: cannot load the picture %s", qPrintable(path));
+    }
+}
+
+void MdiForm::timer1Tick()
+{
+    m_timer1->stop();
+    try {
+        LoadDropDownLists();
+    } catch (const db::DbError& e) {
+        ui::MsgBox(QStringLiteral("%1 (Error #%2)").arg(e.description()).arg(e.number()), ui::vbCritical,
+                   QStringLiteral("Error"));
+        EndProgram(1);
+    }
+    m_loadingLabel->hide();
+}
+
+void MdiForm::HideMainButtons()
+{
+    for (const char* name : {"cmdTreeAttributes", "cmdCWD", "cmdWildlifeHabitat", "cmdSite", "cmdVeg", "cmdSoil",
+                             "cmdMensuration", "cmdOrlanti"})
+        button(QString::fromLatin1(name))->hide();
+    for (int i : {0, 1, 3, 2}) m_labels[i]->hide();
+    m_shapes[0]->hide();
+    m_shapes[1]->hide();
+    cmdProjectManager()->hide();
+}
+
+void MdiForm::ShowMainButtons()
+{
+    for (const char* name : {"cmdSite", "cmdVeg", "cmdSoil", "cmdMensuration", "cmdOrlanti"})
+        button(QString::fromLatin1(name))->show();
+    for (int i : {0, 1, 3, 2}) m_labels[i]->show();
+    m_shapes[0]->show();
+    m_shapes[1]->show();
+    cmdProjectManager()->show();
+    // Site-index projects have no tree-attribute, woody-debris or wildlife forms.
+    gWildlifeFormsHidden = gCurrentProjectType != 0;
+    for (QPushButton* b : {cmdTreeAttributes(), cmdCWD(), cmdWildlifeHabitat()}) b->setVisible(!gWildlifeFormsHidden);
+}
+
+void MdiForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // The main panel reaches to the bottom of the window, so that no child
+    // window shows beside it.
+    m_pictures[0]->resize(m_pictures[0]->width(), height());
+}
+
+void MdiForm::saveValidationIfProjectOpen()
+{
+    if (gCurrentProjectID == 0 || !gUserDatabase || !gUserDatabase->isOpen() || !gSaveValidationSettingsHook) return;
+    try {
+        gSaveValidationSettingsHook();
+    } catch (const db::DbError&) {
+        // Leaving the program is not stopped by a failed save.
+    }
+}
+
+void MdiForm::Exit()
+{
+    if (m_ending) return;
+    saveValidationIfProjectOpen();
+    m_ending = true;
+    EndProgram(0);
+}
+
+void MdiForm::closeEvent(QCloseEvent* event)
+{
+    if (!m_ending) {
+        saveValidationIfProjectOpen();
+        m_ending = true;
+        EndProgram(0);
+    }
+    event->accept();
+}
+
+void MdiForm::ShowAbout() { frmAbout()->exec(); }
+
+void MdiForm::AddMissingTerrainFields()
+{
+    if (gUserDatabase && gUserDatabase->isOpen()) kalto::AddMissingTerrainFields(*gUserDatabase);
+}
+
+}  // namespace kalto

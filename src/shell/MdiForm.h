@@ -1,0 +1,151 @@
+#pragma once
+// frmMdiForm: the main window. Its menus and form buttons reach every other
+// window; its main panel (Picture1) is the main menu while no data window is
+// up; its hidden txtPlotID carries the current PlotID between windows. The
+// windows of the later parts of the program wire themselves to the buttons
+// and menu items through the accessors below.
+
+#include "shell/Program.h"
+#include "shell/SingleInstance.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+
+namespace kalto {
+
+class PictureBox;
+
+class MdiForm : public QMainWindow {
+    Q_OBJECT
+public:
+    MdiForm();
+    ~MdiForm() override;
+
+    // The start-up sequence run when the window loads, before it is first
+    // shown. False when the program must end.
+    bool Load(const StartupOptions& options = {});
+
+    // The form buttons, headings and frames of the main panel.
+    void HideMainButtons();
+    void ShowMainButtons();
+
+    // File menu.
+    QString OpenDB();          // the chosen file when it is a database of ours, else empty
+    void OpenDatabase();       // "&Open Database"
+    void CreateNewDatabase();  // "&Create a New Database"
+    void CompactDatabase();    // "Com&pact a Database"
+    void Exit();               // "E&xit"
+    // Adds the terrain columns that gUserDatabase's tblPlotData lacks.
+    void AddMissingTerrainFields();
+
+    // Help menu.
+    void ShowAbout();
+
+    // Members other windows use.
+    QLineEdit* txtPlotID() const { return m_txtPlotID; }
+    QWidget* Picture(int number) const;  // 1 to 5
+    QLabel* Label(int index) const;      // Label(0) to Label(3)
+    QLabel* Label1() const { return m_loadingLabel; }
+    QTimer* Timer1() const { return m_timer1; }
+    QMdiArea* mdiArea() const { return m_mdiArea; }
+
+    // Buttons by name: cmdProjectManager, cmdSite, cmdSoil, cmdVeg,
+    // cmdMensuration, cmdTreeAttributes, cmdCWD, cmdWildlifeHabitat, cmdOrlanti.
+    QPushButton* button(const QString& name) const;
+    QPushButton* cmdProjectManager() const { return button(QStringLiteral("cmdProjectManager")); }
+    QPushButton* cmdSite() const { return button(QStringLiteral("cmdSite")); }
+    QPushButton* cmdSoil() const { return button(QStringLiteral("cmdSoil")); }
+    QPushButton* cmdVeg() const { return button(QStringLiteral("cmdVeg")); }
+    QPushButton* cmdMensuration() const { return button(QStringLiteral("cmdMensuration")); }
+    QPushButton* cmdTreeAttributes() const { return button(QStringLiteral("cmdTreeAttributes")); }
+    QPushButton* cmdCWD() const { return button(QStringLiteral("cmdCWD")); }
+    QPushButton* cmdWildlifeHabitat() const { return button(QStringLiteral("cmdWildlifeHabitat")); }
+    QPushButton* cmdOrlanti() const { return button(QStringLiteral("cmdOrlanti")); }
+
+    // Menu items by name ("mnuUtilities", "mnuPrint", "mnuPaste" ...). A
+    // submenu's item is the action that opens it; its enabled state is the
+    // submenu's.
+    QAction* action(const QString& name) const;
+    QAction* mnuCreateNewDatabase() const { return action(QStringLiteral("mnuCreateNewDatabase")); }
+    QAction* mnuOpenDatabase() const { return action(QStringLiteral("mnuOpenDatabase")); }
+    QAction* mnuExit() const { return action(QStringLiteral("mnuExit")); }
+    QAction* mnuAbout() const { return action(QStringLiteral("mnuAbout")); }
+    QAction* mnuUtilities() const { return action(QStringLiteral("mnuUtilities")); }
+    QAction* mnuPrint() const { return action(QStringLiteral("mnuPrint")); }
+    QAction* mnuPrintGrid() const { return action(QStringLiteral("mnuPrintGrid")); }
+    QAction* mnuIncludeRowShading() const { return action(QStringLiteral("mnuIncludeRowShading")); }
+    QAction* mnuExportToExcel() const { return action(QStringLiteral("mnuExportToExcel")); }
+    QAction* mnuExportGridToFile() const { return action(QStringLiteral("mnuExportGridToFile")); }
+    QAction* mnuCompactDatabase() const { return action(QStringLiteral("mnuCompactDatabase")); }
+    QAction* mnuTableEntryTool() const { return action(QStringLiteral("mnuTableEntryTool")); }
+    QAction* mnuDeletePlot() const { return action(QStringLiteral("mnuDeletePlot")); }
+    QAction* mnuRenamePlot() const { return action(QStringLiteral("mnuRenamePlot")); }
+    QAction* mnuRenameSpeciesCode() const { return action(QStringLiteral("mnuRenameSpeciesCode")); }
+    QAction* mnuValidateData() const { return action(QStringLiteral("mnuValidateData")); }
+    QAction* mnuReportingTool() const { return action(QStringLiteral("mnuReportingTool")); }
+    QAction* mnuImportSiteIndex() const { return action(QStringLiteral("mnuImportSiteIndex")); }
+    QAction* mnuExportToBramtor() const { return action(QStringLiteral("mnuExportToBramtor")); }
+    QAction* mnuExportAllProjects() const { return action(QStringLiteral("mnuExportAllProjects")); }
+    QAction* mnuLookup() const { return action(QStringLiteral("mnuLookup")); }
+    QAction* mnuCopy() const { return action(QStringLiteral("mnuCopy")); }
+    QAction* mnuPaste() const { return action(QStringLiteral("mnuPaste")); }
+    // The Edit menu, never in the menu bar; the data forms pop it up.
+    QMenu* mnuEdit() const { return m_editMenu; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildPanel();
+    void buildMenus();
+    void loadPictures();
+    void timer1Tick();
+    void saveValidationIfProjectOpen();
+    // Before another database replaces the open one: the open project's
+    // windows close and the project is forgotten.
+    void leaveOpenProject();
+    void showDatabaseCaption();
+
+    std::unique_ptr<InstanceLock> m_lock;
+    QMdiArea* m_mdiArea = nullptr;
+    PictureBox* m_pictures[5] = {};
+    QLineEdit* m_txtPlotID = nullptr;
+    QLabel* m_labels[4] = {};
+    QLabel* m_loadingLabel = nullptr;
+    QWidget* m_shapes[2] = {};
+    QTimer* m_timer1 = nullptr;
+    QMenu* m_editMenu = nullptr;
+    bool m_ending = false;
+};
+
+// The main window while it exists.
+MdiForm* frmMdiForm();
+
+// The form the user works in: the active child window of the main window,
+// or the active top-level window.
+QWidget* ActiveForm();
+
+// Disables the main window's "&Utilities" menu while a dialog is up and
+// puts it back as it was before, when the guard goes.
+class UtilitiesMenuGuard {
+public:
+    UtilitiesMenuGuard();
+    ~UtilitiesMenuGuard();
+    UtilitiesMenuGuard(const UtilitiesMenuGuard&) = delete;
+    UtilitiesMenuGuard& operator=(const UtilitiesMenuGuard&) = delete;
+
+private:
+    QPointer<QAction> m_action;
+    bool m_wasEnabled = false;
+};
+
+}  // namespace kalto

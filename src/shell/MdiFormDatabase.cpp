@@ -1,0 +1,218 @@
+// The main window's File menu commands on whole databases: open, create and
+// compact.
+#include "shell/MdiForm.h"
+
+#include "platform/db/DbError.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Ui.h"
+#include "shell/Globals.h"
+#include "shell/ShellWidgets.h"
+#include "shell/UserDatabase.h"
+#include "shell/WaitWindows.h"
+
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <optional>
+
+namespace kalto {
+
+namespace {
+
+const QString kMdbFilter = QStringLiteral("Access database (*.mdb)|*.mdb");
+
+QString systemFolder() { return gInstallFolder + QStringLiteral("system/"); }
+
+void askProjectManager(ProjectManagerRequest request)
+{
+    if (gProjectManagerHook) gProjectManagerHook(request);
+}
+
+bool endsWithMdb(const QString& path) { return path.right(3).toUpper() == u"MDB"; }
+
+}  // namespace
+
+QString MdiForm::OpenDB()
+{
+    ui::FileDialogOptions options;
+    options.filter = kMdbFilter;
+    options.defaultExtension = QStringLiteral("mdb");
+    options.initialDir = gInstallFolder;
+    options.fileName = registry::RegistryRead(registry::kKaltoKey, QStringLiteral("Startup"));
+    options.fileMustExist = true;
+    const std::optional<QString> chosen = ui::OpenFileDialog(options);
+    if (!chosen || chosen->isEmpty()) return {};
+    if (GetDatabaseKind(*chosen) == kNotAKaltoDatabase) {
+        ui::MsgBox(QStringLiteral("This does not appear to be an Kalto database."));
+        return {};
+    }
+    return *chosen;
+}
+
+void MdiForm::leaveOpenProject()
+{
+    // The open project's windows work on its plot recordsets; they close
+    // while those still exist, then the project is forgotten.
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList()) {
+        if (sub->widget() && sub->widget()->objectName() == u"frmProjectManager") continue;
+        sub->close();
+    }
+    ForgetCurrentProject();
+    HideMainButtons();
+    mnuUtilities()->setEnabled(false);
+    for (QAction* gridCommand : {mnuPrint(), mnuExportToExcel(), mnuExportGridToFile()}) gridCommand->setEnabled(false);
+}
+
+void MdiForm::showDatabaseCaption()
+{
+    setWindowTitle(QStringLiteral("Kalto 5.003 ") + gUserDatabasePath);
+}
+
+void MdiForm::OpenDatabase()
+{
+    const QString path = OpenDB();
+    if (path.isEmpty()) return;
+    registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Startup"), path, registry::kRegSz);
+
+    // The version is read before the file replaces the open database, so a
+    // refused file never becomes gUserDatabase and nothing is written into it.
+    db::DatabasePtr candidate;
+    std::optional<float> version;
+    try {
+        candidate = db::Database::open(path);
+        version = ReadLayoutVersion(*candidate);
+    } catch (const db::DbError&) {
+        version.reset();
+    }
+    if (!version || (*version != kCurrentLayoutVersion && *version != kOlderLayoutVersion)) {
+        candidate.reset();
+        ui::MsgBox(QStringLiteral("This database does not appear to be a Kalto 5 database. Please try and import the data."));
+        gDatabaseRefused = true;
+        askProjectManager(ProjectManagerRequest::Hide);
+        m_pictures[0]->show();
+        return;
+    }
+
+    leaveOpenProject();
+    gUserDatabasePath = path;
+    gUserDatabase = candidate;
+    showDatabaseCaption();
+
+    std::optional<ui::BusyCursor> busy(std::in_place);
+    if (!RelinkSystemTables(path)) return;  // the program ends
+    for (int i = 0; i < 3; ++i) m_pictures[i]->hide();
+    // An older or short layout is brought up to date before any window reads
+    // the database; a failure leaves the file as it was, to be tried again
+    // at its next opening.
+    BringToCurrentLayout(*gUserDatabase);
+    CopyFieldCatalogue(*gUserDatabase, systemFolder() + QStringLiteral("template.mdb"));
+    askProjectManager(ProjectManagerRequest::ShowReloaded);
+    busy.reset();
+    mnuCompactDatabase()->setEnabled(false);
+}
+
+void MdiForm::CreateNewDatabase()
+{
+    askProjectManager(ProjectManagerRequest::ClearList);
+
+    ui::FileDialogOptions options;
+    options.title = QStringLiteral("Enter Name of New Database to Create");
+    options.filter = kMdbFilter;
+    options.defaultExtension = QStringLiteral("mdb");
+    options.initialDir = gInstallFolder;
+    options.fileName = QStringLiteral("*.mdb");
+    options.overwritePrompt = true;
+    const std::optional<QString> chosen = ui::SaveFileDialog(options);
+    if (!chosen || chosen->isEmpty()) return;
+    const QString path = *chosen;
+
+    std::optional<ui::BusyCursor> busy(std::in_place);
+    const QString templatePath = systemFolder() + QStringLiteral("template.mdb");
+    QString error;
+    bool copied = false;
+    // Copying over a database this program holds open would pull the file
+    // from under its connection; such a file counts as locked.
+    if (db::Database::isOpenInProcess(path))
+        error = QStringLiteral("The file '%1' is in use by this program.").arg(path);
+    else if (QFileInfo(path).canonicalFilePath() == QFileInfo(templatePath).canonicalFilePath() &&
+             QFileInfo::exists(path))
+        error = QStringLiteral("The file '%1' is the installation's template.").arg(path);
+    else
+        copied = CopyFileReplacing(templatePath, path, &error);
+    if (!copied) {
+        busy.reset();
+        ui::MsgBox(QStringLiteral("Database appears to be locked. Please close open database and retry."));
+        ui::MsgBox(error);
+        return;
+    }
+
+    registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("startup"), path, registry::kRegSz);
+    db::DatabasePtr created;
+    try {
+        created = db::Database::open(path);
+    } catch (const db::DbError& e) {
+        busy.reset();
+        ui::MsgBox(QStringLiteral("%1 (Error #%2)").arg(e.description()).arg(e.number()));
+        return;
+    }
+    leaveOpenProject();
+    gUserDatabasePath = path;
+    gUserDatabase = created;
+    showDatabaseCaption();
+    for (int i = 0; i < 3; ++i) m_pictures[i]->hide();
+    askProjectManager(ProjectManagerRequest::ShowEmpty);
+}
+
+void MdiForm::CompactDatabase()
+{
+    const QString backupPath = systemFolder() + QStringLiteral("comp_bkp.mdb");
+    if (QFileInfo::exists(backupPath)) {
+        const QString question =
+            QStringLiteral("A backup database file still exists from the last compacting.  Do not delete the backup "
+                           "copy until you are sure the new, compacted database is working properly.") +
+            QStringLiteral("\n\n") + QStringLiteral("Choosing YES will write over the backup database.  Otherwise, rename the file ") +
+            QLatin1Char('"') + backupPath + QLatin1Char('"') + QStringLiteral(" or choose NO to abort.");
+        // The old backup is replaced only when the new one has been written.
+        if (ui::MsgBox(question, ui::vbYesNo, QStringLiteral("Compact a Database")) != ui::vbYes) return;
+    }
+
+    ui::FileDialogOptions options;
+    options.title = QStringLiteral("Click on an Existing Database to Compact");
+    options.filter = kMdbFilter;
+    options.defaultExtension = QStringLiteral("mdb");
+    options.initialDir = gInstallFolder;
+    options.fileName = QStringLiteral("*.mdb");
+    options.fileMustExist = true;
+    QString target;
+    for (;;) {
+        const std::optional<QString> chosen = ui::OpenFileDialog(options);
+        if (!chosen || chosen->isEmpty()) return;
+        if (endsWithMdb(*chosen)) {
+            target = *chosen;
+            break;
+        }
+        ui::MsgBox(QStringLiteral("The file selected must be an Access database (*.mdb)."), ui::vbOKOnly,
+                   QStringLiteral("Incorrect File Extension"));
+    }
+
+    if (db::Database::isOpenInProcess(target)) {
+        ui::MsgBox(QStringLiteral("This database is open and cannot be compacted while it is in use.  "
+                                  "Compact it right after starting Kalto, before opening or creating a database."),
+                   ui::vbExclamation, QStringLiteral("Compact a Database"));
+        return;
+    }
+
+    CompactOutcome outcome;
+    {
+        ui::BusyCursor busy;
+        gStatusText = QStringLiteral("Compacting Database ... One moment, please.");
+        WaitWindow wait(gStatusText);
+        outcome = CompactDatabaseFile(target, backupPath);
+    }
+    if (outcome.ok)
+        ui::MsgBox(QStringLiteral("Database was successfully compacted."), ui::vbOKOnly, QStringLiteral("Compact a Database"));
+    else
+        ui::MsgBox(QStringLiteral("An error has occured and the database was not successfully compacted. Please make "
+                                  "sure the database you are trying to compact is not open."));
+}
+
+}  // namespace kalto

@@ -1,0 +1,379 @@
+#include "shell/UserDatabase.h"
+
+#include "platform/ui/Ui.h"
+#include "shell/Program.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace kalto {
+
+using db::ColumnDef;
+using db::Database;
+using db::DbError;
+
+namespace {
+
+// A number as the version record stores it (single precision); nullopt for
+// Null or anything that is no number.
+std::optional<float> asSingle(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return float(d);
+}
+
+bool hasMainTable(Database& database, const QString& table)
+{
+    return database.tableNames().contains(table, Qt::CaseInsensitive);
+}
+
+struct LayoutColumn {
+    const char* table;
+    const char* column;
+    const char* declaredType;
+};
+
+// The columns the current layout added to the 5.001 layout, the terrain
+// columns first and in their order.
+const LayoutColumn kTerrainColumns[] = {
+    {"tblPlotData", "TerrainSMaterialQualifier", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSMaterialSubtype", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainUMaterialQualifier", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainUMaterialSubtype", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo1Qualifier", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo1Subtype", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo1Subclass1", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo1Subclass2", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo1Subclass3", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo2Qualifier", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo2Subtype", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo2Subclass1", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo2Subclass2", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo2Subclass3", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo3Qualifier", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo3Subtype", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo3Subclass1", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo3Subclass2", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainSGeo3Subclass3", "VARCHAR(2) COLLATE NOCASE"},
+    {"tblPlotData", "TerrainPartialCoverFlag", "YESNO DEFAULT 0"},
+    {"tblPlotData", "TerrainProcess", "VARCHAR(40) COLLATE NOCASE"},
+};
+
+const LayoutColumn kOtherLayoutColumns[] = {
+    {"tblProjectManager", "TerrainSubTypeList", "LONGTEXT COLLATE NOCASE"},
+    {"tblProjectManager", "TerrainSubTypeListNonGeo", "LONGTEXT COLLATE NOCASE"},
+    {"tblMineralHorizons", "pHMineral", "SINGLE"},
+    {"tblPlotData", "WhaCWDNotes", "LONGTEXT COLLATE NOCASE"},
+};
+
+const QString kPartialCover = QStringLiteral("TerrainPartialCoverFlag");
+const QString kMisspeltPartialCover = QStringLiteral("TerrainParticalCoverFlag");
+
+template <typename Range>
+std::vector<LayoutColumn> missingColumns(Database& database, const Range& columns)
+{
+    std::vector<LayoutColumn> missing;
+    for (const LayoutColumn& c : columns) {
+        const QString table = QString::fromLatin1(c.table);
+        // A missing table counts as missing columns: adding them then fails.
+        if (!hasMainTable(database, table) || !database.field(table, QString::fromLatin1(c.column)))
+            missing.push_back(c);
+    }
+    return missing;
+}
+
+// Adds the columns inside the caller's transaction; the type guards of each
+// table are made again once, after its last column.
+void addColumns(Database& database, const std::vector<LayoutColumn>& columns)
+{
+    QStringList touched;
+    for (const LayoutColumn& c : columns) {
+        const QString table = QString::fromLatin1(c.table);
+        if (!hasMainTable(database, table))
+            throw DbError(db::errGeneric, QStringLiteral("The table '%1' does not exist.").arg(table));
+        database.execute(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2 %3")
+                             .arg(Database::quoteName(table), Database::quoteName(QString::fromLatin1(c.column)),
+                                  QString::fromLatin1(c.declaredType)));
+        if (!touched.contains(table)) touched << table;
+    }
+    for (const QString& table : touched) database.installTypeGuards(table);
+}
+
+void syncFile(const QString& path)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) ::fsync(f.handle());
+}
+
+bool renameOver(const QString& from, const QString& to, QString* error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+// The real file behind a path (a link is followed), or the path itself.
+QString realPath(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
+
+}  // namespace
+
+int GetDatabaseKind(const QString& path)
+{
+    if (path.right(3).toUpper() != u"MDB") return kNotAKaltoDatabase;
+    try {
+        const db::DatabasePtr database = Database::open(path);
+        for (const QString& table : database->tableNames())
+            if (table.startsWith(QLatin1String("Entry"), Qt::CaseSensitive)) return kRelease22;
+        const auto rows = database->query(
+            QStringLiteral("SELECT ShortName, Version, Beta FROM main.UsysVersion ORDER BY rowid LIMIT 1"));
+        if (rows.empty()) return kNotAKaltoDatabase;
+        const QVariant shortNameValue = rows.front()[0];
+        const QString shortName = shortNameValue.isNull() ? QString() : shortNameValue.toString();
+        const std::optional<float> version = asSingle(rows.front()[1]);
+        const std::optional<float> beta = asSingle(rows.front()[2]);
+
+        // ShortName compares exactly: "Kalto" and "KALTO" are different releases.
+        if (shortName == u"Kalto" && version && *version >= kCurrentLayoutVersion) return kCurrentRelease;
+        if (shortName == u"Kalto" && version && *version >= kOlderLayoutVersion) return kOlder5x;
+        if (shortName == u"KALTO" && version) {
+            if (*version == 3.0f && beta && *beta == 10.0f) return kRelease30;
+            if (*version == 4.0f && beta && *beta == 1.0f) return kRelease42;
+            // A release-1 record is told apart without being rewritten:
+            // classifying a file never changes it.
+            if (*version == 1.0f) return kCurrentRelease;
+        }
+        return kNotAKaltoDatabase;
+    } catch (const DbError&) {
+        return kNotAKaltoDatabase;
+    }
+}
+
+std::optional<float> ReadLayoutVersion(Database& database)
+{
+    try {
+        const auto rows = database.query(QStringLiteral("SELECT Version FROM main.UsysVersion ORDER BY rowid LIMIT 1"));
+        if (rows.empty()) return std::nullopt;
+        return asSingle(rows.front()[0]);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
+const QStringList& SystemLinkNames()
+{
+    static const QStringList names = {
+        QStringLiteral("USysAllSpecs"),          QStringLiteral("USysAllSpecsOLD"),
+        QStringLiteral("USysMapUnitList"),       QStringLiteral("USysTableOfListsEnv"),
+        QStringLiteral("USysTableOfListsSoil"),  QStringLiteral("USysTableOfListsVegAtt"),
+        QStringLiteral("USysTableOfListsMen"),   QStringLiteral("USysTableOfListsWild"),
+        QStringLiteral("USysWildlifeCode")};
+    return names;
+}
+
+bool RelinkSystemTables(const QString& path)
+{
+    try {
+        const db::DatabasePtr database = Database::open(path);
+        database->relinkSystemTables();
+        if (!database->systemTablesLinked())
+            throw DbError(db::errFileNotFound,
+                          QStringLiteral("Could not find file '%1'.").arg(Database::systemDatabasePath()));
+        for (const QString& name : SystemLinkNames()) {
+            const int found = database
+                                  ->scalar(QStringLiteral("SELECT count(*) FROM sys.sqlite_master "
+                                                          "WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                                           {name})
+                                  .toInt();
+            if (found == 0)
+                throw DbError(db::errGeneric, QStringLiteral("The system table '%1' was not found in '%2'.")
+                                                  .arg(name, Database::systemDatabasePath()));
+        }
+        return true;
+    } catch (const DbError& e) {
+        // The normal pointer over the box, whatever the caller shows.
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+        ui::MsgBox(QStringLiteral("%1 (Error #%2)\n\nPlease report this to the person who looks after Kalto "
+                                  "on your computer.")
+                       .arg(e.description())
+                       .arg(e.number()),
+                   ui::vbOKOnly, QStringLiteral("Error"));
+        QGuiApplication::restoreOverrideCursor();
+        EndProgram(1);
+        return false;
+    }
+}
+
+bool AddMissingTerrainFields(Database& database)
+{
+    try {
+        const auto missing = missingColumns(database, kTerrainColumns);
+        if (missing.empty()) return true;
+        db::Transaction tx(database);
+        addColumns(database, missing);
+        tx.commit();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool BringToCurrentLayout(Database& database)
+{
+    try {
+        const std::optional<float> version = ReadLayoutVersion(database);
+        const bool olderLayout = version && *version == kOlderLayoutVersion;
+        std::vector<LayoutColumn> missing = missingColumns(database, kTerrainColumns);
+        for (const LayoutColumn& c : missingColumns(database, kOtherLayoutColumns)) missing.push_back(c);
+        if (missing.empty() && !olderLayout) return true;
+
+        const bool addingPartialCover = std::any_of(missing.begin(), missing.end(), [](const LayoutColumn& c) {
+            return kPartialCover == QLatin1String(c.column);
+        });
+
+        db::Transaction tx(database);
+        addColumns(database, missing);
+        // The flag lived in a misspelt column before; a new flag column (or
+        // the upgrade itself) takes its values over.
+        if ((olderLayout || addingPartialCover) && database.field(QStringLiteral("tblPlotData"), kMisspeltPartialCover))
+            database.execute(QStringLiteral("UPDATE tblPlotData SET TerrainPartialCoverFlag = TerrainParticalCoverFlag"));
+        if (hasMainTable(database, QStringLiteral("tmpObjectDefinition"))) {
+            database.execute(QStringLiteral("DELETE FROM tmpObjectDefinition WHERE Field = ?"), {kMisspeltPartialCover});
+            const int present =
+                database.scalar(QStringLiteral("SELECT count(*) FROM tmpObjectDefinition WHERE Field = ?"), {kPartialCover})
+                    .toInt();
+            if (present == 0)
+                database.execute(QStringLiteral("INSERT INTO tmpObjectDefinition (Form, \"Table\", Field, \"Type\") "
+                                                "VALUES (?, ?, ?, ?)"),
+                                 {QStringLiteral("Soil"), QStringLiteral("tblPlotData"), kPartialCover,
+                                  QStringLiteral("Yes/No")});
+        }
+        // The version is raised last, so a file whose upgrade failed keeps
+        // saying 5.001 and is upgraded again on its next opening.
+        if (olderLayout)
+            database.execute(QStringLiteral("UPDATE UsysVersion SET Version = ? "
+                                            "WHERE rowid = (SELECT min(rowid) FROM UsysVersion)"),
+                             {double(kCurrentLayoutVersion)});
+        tx.commit();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool CopyFieldCatalogue(Database& database, const QString& templatePath)
+{
+    const QString table = QStringLiteral("tmpObjectDefinition");
+    try {
+        if (hasMainTable(database, table)) return true;
+        const db::DatabasePtr source = Database::open(templatePath);
+        const QString createSql =
+            source->scalar(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                           {table})
+                .toString();
+        if (createSql.isEmpty()) return false;
+        const auto rows = source->query(QStringLiteral("SELECT * FROM main.tmpObjectDefinition ORDER BY rowid"));
+
+        db::Transaction tx(database);
+        database.execute(createSql);
+        database.installTypeGuards(table);
+        if (!rows.empty()) {
+            QStringList columns, marks;
+            for (const QString& name : rows.front().names()) {
+                columns << Database::quoteName(name);
+                marks << QStringLiteral("?");
+            }
+            const QString insert = QStringLiteral("INSERT INTO main.tmpObjectDefinition (%1) VALUES (%2)")
+                                       .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            for (const db::Row& row : rows) database.execute(insert, row.values());
+        }
+        tx.commit();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool CopyFileReplacing(const QString& source, const QString& target, QString* error)
+{
+    const QFileInfo info(target);
+    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".kalto-new");
+    QFile::remove(temporary);
+    QFile from(source);
+    if (!from.copy(temporary)) {
+        if (error) *error = from.errorString();
+        QFile::remove(temporary);
+        return false;
+    }
+    QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                         QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    syncFile(temporary);
+    if (!renameOver(temporary, realPath(target), error)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupPath,
+                                   const std::function<void(CompactStep)>& afterStep)
+{
+    if (Database::isOpenInProcess(target))
+        return {false, QStringLiteral("The database '%1' is open.").arg(target)};
+    const QString file = realPath(target);
+    const QFileInfo info(file);
+    const QString compacted = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".kalto-compact");
+    const auto reached = [&](CompactStep step) {
+        if (afterStep) afterStep(step);
+    };
+    // Left behind by an interrupted compaction; the database itself never depends on it.
+    QFile::remove(compacted);
+    try {
+        {
+            const db::DatabasePtr database = Database::open(file);
+            database->integrityCheck();
+            database->vacuumInto(compacted);
+            database->close();
+        }
+        syncFile(compacted);
+        reached(CompactStep::Compacted);
+        {
+            const db::DatabasePtr copy = Database::open(compacted);
+            copy->integrityCheck();
+            copy->close();
+        }
+        reached(CompactStep::Verified);
+        QString error;
+        if (!CopyFileReplacing(file, backupPath, &error)) {
+            QFile::remove(compacted);
+            return {false, error};
+        }
+        reached(CompactStep::BackupWritten);
+        QFile::setPermissions(compacted, QFile::permissions(file));
+        if (!renameOver(compacted, file, &error)) {
+            QFile::remove(compacted);
+            return {false, error};
+        }
+        reached(CompactStep::Replaced);
+        return {true, {}};
+    } catch (const DbError& e) {
+        QFile::remove(compacted);
+        return {false, e.description()};
+    }
+}
+
+}  // namespace kalto

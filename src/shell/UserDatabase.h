@@ -1,0 +1,82 @@
+#pragma once
+// User database files: telling their kind, linking them to the system
+// tables, bringing the older 5.x layout up to date, and the file work of
+// creating and compacting them. The main window's File menu puts a face on
+// these (MdiForm); the imports of older releases reuse GetDatabaseKind.
+
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace kalto {
+
+// The kinds GetDatabaseKind gives.
+enum DatabaseKind : int {
+    kNotAKaltoDatabase = 0,
+    kCurrentRelease = 1,
+    kRelease22 = 2,
+    kRelease30 = 3,
+    kRelease42 = 4,
+    kOlder5x = 5,
+};
+
+// The layout versions, compared in single precision.
+inline constexpr float kCurrentLayoutVersion = 5.003f;
+inline constexpr float kOlderLayoutVersion = 5.001f;
+
+// Classifies a file by its name, its tables and its version record. Reads
+// only: the file is never changed.
+int GetDatabaseKind(const QString& path);
+
+// The Version of the first row of the database's version record; nullopt
+// when the table, the row or the value is missing.
+std::optional<float> ReadLayoutVersion(db::Database& database);
+
+// The nine system tables every user database reaches by name.
+const QStringList& SystemLinkNames();
+
+// Links the database at `path` to the installation's system tables again.
+// On failure shows the "Error" box and ends the program; returns whether it
+// succeeded.
+bool RelinkSystemTables(const QString& path);
+
+// Adds whichever of the 21 terrain columns tblPlotData lacks, in their
+// order; all or none. False when they could not be added.
+bool AddMissingTerrainFields(db::Database& database);
+
+// Brings a database of the 5.001 layout, or one that an earlier upgrade left
+// short, to the current layout: the missing columns, the copy of the old
+// misspelt partial-cover flag, the catalogue row, and then the version
+// 5.003, all in one transaction. Does nothing to a database that lacks
+// nothing. False when the upgrade failed (the file is then unchanged).
+bool BringToCurrentLayout(db::Database& database);
+
+// Copies the field catalogue tmpObjectDefinition from the template into a
+// database that lacks it. False when it could not.
+bool CopyFieldCatalogue(db::Database& database, const QString& templatePath);
+
+// Copies a file over another one so that the target is either left as it
+// was or replaced by the complete copy (never half written). The copy is
+// writable by its owner.
+bool CopyFileReplacing(const QString& source, const QString& target, QString* error = nullptr);
+
+// The points of a compaction after which the files are in a new state.
+enum class CompactStep { Compacted, Verified, BackupWritten, Replaced };
+
+struct CompactOutcome {
+    bool ok = false;
+    QString error;  // the failure's description
+};
+
+// Compacts a database file that is not open: checks it, writes a compacted
+// copy beside it, checks the copy, keeps the file's contents as `backupPath`,
+// then puts the copy in the file's place with one rename. Until that rename
+// the file is untouched; an interruption at any point loses nothing.
+// `afterStep` is called after each step (tests interrupt there).
+CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupPath,
+                                   const std::function<void(CompactStep)>& afterStep = {});
+
+}  // namespace kalto

@@ -1,0 +1,95 @@
+#pragma once
+// A fresh installation, registry file and lock file for each test of the
+// main window, with the process-wide state cleared before and after.
+#include "platform/db/Database.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Ui.h"
+#include "shell/Globals.h"
+#include "shell/MdiForm.h"
+#include "shell/Program.h"
+#include "support/TestInstall.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace kalto::test {
+
+inline void ResetShellState()
+{
+    ForgetCurrentProject();
+    gUserDatabase.reset();
+    gUserDatabasePath.clear();
+    gSystemDatabase.reset();
+    gSystemDatabasePath.clear();
+    gInstallFolder.clear();
+    gDatabaseRefused = false;
+    gStatusText.clear();
+    gProjectManagerHook = {};
+    gSaveValidationSettingsHook = {};
+    ClearProgramEnding();
+}
+
+inline QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        previousRegistry = qgetenv("KALTO5_REGISTRY");
+        qputenv("KALTO5_REGISTRY", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
+        registry::RegistryCreateKey(registry::kKaltoKey);
+        registry::RegistryCreateKey(registry::kValidationKey);
+        registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), install.folder(), registry::kRegSz);
+        options.lockPath = dir.filePath(QStringLiteral("kalto5.lock"));
+        ResetShellState();
+        gProjectManagerHook = [this](ProjectManagerRequest r) { managerRequests.push_back(r); };
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        ResetShellState();
+        qputenv("KALTO5_REGISTRY", previousRegistry);
+    }
+
+    // The program started as a user starts it; no box may appear.
+    MdiForm& start()
+    {
+        ui::TestScript script;
+        main = StartProgram(options);
+        EXPECT_TRUE(main) << "start-up failed";
+        EXPECT_TRUE(script.shown().empty());
+        if (!main) throw std::runtime_error("start-up failed");
+        return *main;
+    }
+
+    // Runs the start-up timer's one tick.
+    void letTimerRun()
+    {
+        for (int i = 0; i < 1000 && main->Timer1()->isActive(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    QString startupValue() const { return registry::RegistryRead(registry::kKaltoKey, QStringLiteral("Startup")); }
+
+    test::TestInstall install;
+    QTemporaryDir dir;
+    QByteArray previousRegistry;
+    StartupOptions options;
+    std::vector<ProjectManagerRequest> managerRequests;
+    std::unique_ptr<MdiForm> main;
+};
+
+}  // namespace kalto::test

@@ -1,0 +1,369 @@
+// Creating a new user database from the template, and compacting one.
+#include "ShellFixture.h"
+
+#include "platform/db/Recordset.h"
+#include "shell/UserDatabase.h"
+#include "shell/WaitWindows.h"
+
+#include <QDir>
+
+using namespace kalto;
+using namespace kalto::db;
+using kalto::test::fileHash;
+using kalto::test::ShellTest;
+
+namespace {
+
+const QString kLocked = QStringLiteral("Database appears to be locked. Please close open database and retry.");
+const QString kCompacted = QStringLiteral("Database was successfully compacted.");
+const QString kNotCompacted = QStringLiteral(
+    "An error has occured and the database was not successfully compacted. Please make sure the database you are trying "
+    "to compact is not open.");
+
+// A user database with one project of `plots` plots, of which all but
+// `kept` are deleted again (leaving free pages to compact away).
+QString makeFilledDatabase(const test::TestInstall& install, const QString& name, int plots, int kept)
+{
+    const QString path = install.newUserDatabase(name);
+    auto db = Database::open(path);
+    db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Fill', 0)"));
+    const qint64 project = db->lastInsertId();
+    Transaction tx(*db);
+    for (int i = 0; i < plots; ++i)
+        db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, SiteNotes) VALUES (?, ?, ?)"),
+                    {project, QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QString(400, QLatin1Char('n'))});
+    db->execute(QStringLiteral("DELETE FROM tblPlotData WHERE PlotID NOT IN (SELECT PlotID FROM tblPlotData ORDER BY PlotID LIMIT ?)"),
+                {kept});
+    tx.commit();
+    db->close();
+    return path;
+}
+
+// The rows that matter, as text; empty when the file does not open.
+QString contents(const QString& path)
+{
+    try {
+        auto db = Database::open(path);
+        db->integrityCheck();
+        QStringList lines;
+        for (const Row& r : db->query(QStringLiteral("SELECT p.ProjectName, d.PlotID, d.PlotNumber, length(d.SiteNotes) "
+                                                     "FROM tblPlotData d JOIN tblProjectManager p USING (ProjectID) ORDER BY d.PlotID")))
+            lines << QStringLiteral("%1|%2|%3|%4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
+        return lines.join(u'\n');
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
+struct SimulatedKill {};
+
+}  // namespace
+
+TEST_F(ShellTest, CreatingANewDatabaseCopiesTheTemplateAndOpensIt)
+{
+    MdiForm& w = start();
+    // A project of another database is open.
+    const QString previous = install.newUserDatabase(QStringLiteral("previous.mdb"));
+    gUserDatabase = Database::open(previous);
+    gUserDatabasePath = previous;
+    gCurrentProjectID = 8;
+    gCurrentProjectName = QStringLiteral("Earlier");
+    gFullPlots = Recordset::openTable(gUserDatabase, QStringLiteral("tblPlotData"));
+    int saves = 0;
+    gSaveValidationSettingsHook = [&] { ++saves; };
+
+    const QString path = dir.filePath(QStringLiteral("new.mdb"));
+    ui::TestScript script;
+    script.answerFile(path);
+    w.mnuCreateNewDatabase()->trigger();
+    ASSERT_EQ(script.shown().size(), 1u);
+    const ui::ShownBox& dialog = script.shown()[0];
+    EXPECT_EQ(dialog.kind, ui::BoxKind::SaveFile);
+    EXPECT_EQ(dialog.title, QStringLiteral("Enter Name of New Database to Create"));
+    EXPECT_EQ(dialog.fileName, QStringLiteral("*.mdb"));
+    EXPECT_EQ(dialog.filter, QStringLiteral("Access database (*.mdb)|*.mdb"));
+    EXPECT_EQ(dialog.initialDir, install.folder());
+    EXPECT_EQ(dialog.defaultExtension, QStringLiteral("mdb"));
+
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo(path).isWritable());
+    EXPECT_EQ(GetDatabaseKind(path), kCurrentRelease);
+    EXPECT_EQ(startupValue(), path);
+    EXPECT_EQ(gUserDatabasePath, path);
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_EQ(QFileInfo(gUserDatabase->path()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    EXPECT_EQ(gUserDatabase->tableNames(), Database::open(install.templatePath())->tableNames());
+    EXPECT_EQ(gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager")).toInt(), 0);
+    EXPECT_TRUE(gUserDatabase->tableExists(QStringLiteral("USysTableOfListsEnv")));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Kalto 5.003 ") + path);
+    EXPECT_EQ(managerRequests, (std::vector<ProjectManagerRequest>{ProjectManagerRequest::ClearList, ProjectManagerRequest::ShowEmpty}));
+    EXPECT_TRUE(w.Picture(1)->isHidden());
+    EXPECT_TRUE(w.Picture(2)->isHidden());
+    EXPECT_TRUE(w.mnuCompactDatabase()->isEnabled()) << "creating leaves compacting on";
+
+    // The earlier project is gone and can write nothing into the new file.
+    EXPECT_EQ(gCurrentProjectID, 0);
+    EXPECT_TRUE(gCurrentProjectName.isEmpty());
+    EXPECT_FALSE(gFullPlots);
+    w.mnuExit()->trigger();
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(ShellTest, CreatingOverAClosedFileReplacesItWithTheTemplate)
+{
+    MdiForm& w = start();
+    const QString path = dir.filePath(QStringLiteral("reuse.mdb"));
+    QFile::copy(makeFilledDatabase(install, QStringLiteral("filled.mdb"), 3, 3), path);
+    ui::TestScript script;
+    script.answerFile(path);
+    w.mnuCreateNewDatabase()->trigger();
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_EQ(gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData")).toInt(), 0);
+}
+
+TEST_F(ShellTest, CancellingCreationStillEmptiesTheProjectList)
+{
+    MdiForm& w = start();
+    ui::TestScript script;
+    script.cancelFile();
+    w.mnuCreateNewDatabase()->trigger();
+    EXPECT_EQ(managerRequests, std::vector<ProjectManagerRequest>{ProjectManagerRequest::ClearList});
+    EXPECT_FALSE(gUserDatabase);
+    EXPECT_TRUE(gUserDatabasePath.isEmpty());
+    EXPECT_TRUE(startupValue().isEmpty());
+}
+
+TEST_F(ShellTest, FailedCreationLeavesTheOpenDatabaseAsItWas)
+{
+    MdiForm& w = start();
+    const QString open = makeFilledDatabase(install, QStringLiteral("open.mdb"), 4, 4);
+    {
+        ui::TestScript script;
+        script.answerFile(open);
+        w.mnuOpenDatabase()->trigger();
+    }
+    ASSERT_EQ(gUserDatabasePath, open);
+    const DatabasePtr openDb = gUserDatabase;
+    const QString before = contents(open);
+
+    struct Case {
+        const char* what;
+        QString path;
+    };
+    const Case cases[] = {
+        {"the open database's own name", open},
+        {"a folder that does not exist", dir.filePath(QStringLiteral("nowhere/new.mdb"))},
+        {"the template itself", install.templatePath()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        managerRequests.clear();
+        ui::TestScript script;
+        script.answerFile(c.path).answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+        w.mnuCreateNewDatabase()->trigger();
+        ASSERT_EQ(script.shown().size(), 3u);
+        EXPECT_EQ(script.shown()[1].text, kLocked);
+        EXPECT_EQ(script.shown()[1].title, ui::kAppTitle);
+        EXPECT_FALSE(script.shown()[2].text.isEmpty()) << "the failure's description";
+        EXPECT_EQ(gUserDatabasePath, open) << "the path still names the open database";
+        EXPECT_EQ(gUserDatabase, openDb);
+        EXPECT_EQ(startupValue(), open);
+        EXPECT_EQ(managerRequests, std::vector<ProjectManagerRequest>{ProjectManagerRequest::ClearList});
+    }
+    EXPECT_EQ(contents(open), before);
+    EXPECT_EQ(GetDatabaseKind(install.templatePath()), kCurrentRelease);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
+}
+
+TEST_F(ShellTest, CompactingAClosedDatabaseKeepsItsDataAndABackup)
+{
+    MdiForm& w = start();
+    const QString path = makeFilledDatabase(install, QStringLiteral("big.mdb"), 400, 20);
+    const QString data = contents(path);
+    ASSERT_FALSE(data.isEmpty());
+    const qint64 sizeBefore = QFileInfo(path).size();
+    const auto freePages = [&] { return Database::open(path)->scalar(QStringLiteral("PRAGMA freelist_count")).toInt(); };
+    ASSERT_GT(freePages(), 0);
+    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
+    ASSERT_FALSE(QFileInfo::exists(backup));
+
+    ui::TestScript script;
+    script.answerFile(path).answerMsgBox(ui::vbOK);
+    w.mnuCompactDatabase()->trigger();
+    ASSERT_EQ(script.shown().size(), 2u);
+    const ui::ShownBox& dialog = script.shown()[0];
+    EXPECT_EQ(dialog.kind, ui::BoxKind::OpenFile);
+    EXPECT_EQ(dialog.title, QStringLiteral("Click on an Existing Database to Compact"));
+    EXPECT_EQ(dialog.fileName, QStringLiteral("*.mdb"));
+    EXPECT_EQ(dialog.filter, QStringLiteral("Access database (*.mdb)|*.mdb"));
+    EXPECT_EQ(dialog.initialDir, install.folder());
+    EXPECT_EQ(script.shown()[1].text, kCompacted);
+    EXPECT_EQ(script.shown()[1].title, QStringLiteral("Compact a Database"));
+
+    EXPECT_EQ(contents(path), data) << "the same data opens from the compacted file";
+    EXPECT_LT(QFileInfo(path).size(), sizeBefore);
+    EXPECT_EQ(freePages(), 0) << "compacted";
+    EXPECT_EQ(GetDatabaseKind(path), kCurrentRelease);
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    EXPECT_EQ(contents(backup), data);
+    EXPECT_EQ(QFileInfo(backup).size(), sizeBefore) << "the backup holds the file as it was";
+    EXPECT_FALSE(frmSaveLoaded()) << "the wait window is gone";
+    EXPECT_EQ(gStatusText, QStringLiteral("Compacting Database ... One moment, please."));
+    EXPECT_FALSE(gUserDatabase) << "compacting opens no database";
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("kalto")),
+              QStringList()) << "no work file is left behind";
+}
+
+TEST_F(ShellTest, ExistingBackupIsReplacedOnlyByANewOne)
+{
+    MdiForm& w = start();
+    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
+    const QString path = makeFilledDatabase(install, QStringLiteral("data.mdb"), 5, 5);
+    const QString oldBackup = makeFilledDatabase(install, QStringLiteral("old.mdb"), 2, 2);
+    QFile::copy(oldBackup, backup);
+    const QByteArray oldBytes = fileHash(backup);
+
+    const auto question = [&](const ui::ShownBox& box) {
+        EXPECT_EQ(box.title, QStringLiteral("Compact a Database"));
+        EXPECT_EQ(box.buttons, ui::vbYesNo);
+        EXPECT_EQ(box.icon, 0);
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral(
+            "A backup database file still exists from the last compacting.  Do not delete the backup copy until you are "
+            "sure the new, compacted database is working properly.\n\nChoosing YES will write over the backup database.  "
+            "Otherwise, rename the file \"")))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.endsWith(QLatin1Char('"') + backup + QStringLiteral("\" or choose NO to abort.")));
+    };
+    {
+        SCOPED_TRACE("No");
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbNo);
+        w.mnuCompactDatabase()->trigger();
+        ASSERT_EQ(script.shown().size(), 1u);
+        question(script.shown()[0]);
+        EXPECT_EQ(fileHash(backup), oldBytes);
+    }
+    {
+        SCOPED_TRACE("Yes, then Cancel");
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes).cancelFile();
+        w.mnuCompactDatabase()->trigger();
+        EXPECT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(fileHash(backup), oldBytes) << "the old backup is kept while there is no new one";
+    }
+    {
+        SCOPED_TRACE("Yes, then a database");
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes).answerFile(path).answerMsgBox(ui::vbOK);
+        w.mnuCompactDatabase()->trigger();
+        ASSERT_EQ(script.shown().size(), 3u);
+        EXPECT_EQ(script.shown()[2].text, kCompacted);
+        EXPECT_EQ(contents(backup), contents(path));
+    }
+}
+
+TEST_F(ShellTest, CompactingAsksAgainUntilAnMdbFileIsChosen)
+{
+    MdiForm& w = start();
+    ui::TestScript script;
+    script.answerFile(dir.filePath(QStringLiteral("plots.txt")))
+        .answerMsgBox(ui::vbOK)
+        .answerFile(dir.filePath(QStringLiteral("plots.accdb")))
+        .answerMsgBox(ui::vbOK)
+        .cancelFile();
+    w.mnuCompactDatabase()->trigger();
+    ASSERT_EQ(script.shown().size(), 5u);
+    for (int i : {1, 3}) {
+        EXPECT_EQ(script.shown()[i].text, QStringLiteral("The file selected must be an Access database (*.mdb)."));
+        EXPECT_EQ(script.shown()[i].title, QStringLiteral("Incorrect File Extension"));
+    }
+    EXPECT_EQ(script.shown()[4].kind, ui::BoxKind::OpenFile);
+    EXPECT_EQ(script.shown()[4].fileName, QStringLiteral("*.mdb"));
+}
+
+TEST_F(ShellTest, CompactingTheOpenDatabaseIsRefusedAndTheProjectStaysWhole)
+{
+    MdiForm& w = start();
+    const QString path = dir.filePath(QStringLiteral("created.mdb"));
+    {
+        ui::TestScript script;
+        script.answerFile(path);
+        w.mnuCreateNewDatabase()->trigger();
+    }
+    ASSERT_TRUE(w.mnuCompactDatabase()->isEnabled());
+    gUserDatabase->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName) VALUES ('Open')"));
+    gCurrentProjectID = gUserDatabase->lastInsertId();
+    gCurrentProjectName = QStringLiteral("Open");
+    gUserDatabase->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber) VALUES (?, 'X1')"), {gCurrentProjectID});
+    gFullPlots = Recordset::open(gUserDatabase, QStringLiteral("SELECT * FROM tblPlotData ORDER BY PlotID"), {},
+                                 {QStringLiteral("tblPlotData"), {}, false});
+    const QByteArray before = fileHash(path);
+
+    ui::TestScript script;
+    script.answerFile(path).answerMsgBox(ui::vbOK);
+    w.mnuCompactDatabase()->trigger();
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[1].title, QStringLiteral("Compact a Database"));
+    EXPECT_TRUE(script.shown()[1].text.contains(QStringLiteral("open"))) << script.shown()[1].text.toStdString();
+    EXPECT_NE(script.shown()[1].text, kCompacted);
+    EXPECT_EQ(fileHash(path), before);
+    EXPECT_FALSE(QFileInfo::exists(install.systemFolder() + QStringLiteral("comp_bkp.mdb")));
+    // The project is still open on a working recordset.
+    ASSERT_TRUE(gFullPlots);
+    gFullPlots->moveFirst();
+    EXPECT_EQ(gFullPlots->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("X1"));
+    gFullPlots->writeField(QStringLiteral("PlotNumber"), QStringLiteral("X2"));
+    EXPECT_EQ(gUserDatabase->scalar(QStringLiteral("SELECT PlotNumber FROM tblPlotData")).toString(), QStringLiteral("X2"));
+}
+
+TEST_F(ShellTest, CompactionInterruptedAtAnyPointLosesNothing)
+{
+    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
+    const QString earlierBackup = makeFilledDatabase(install, QStringLiteral("earlier.mdb"), 1, 1);
+    const QString earlierData = contents(earlierBackup);
+    const CompactStep steps[] = {CompactStep::Compacted, CompactStep::Verified, CompactStep::BackupWritten, CompactStep::Replaced};
+    int n = 0;
+    for (CompactStep killedAfter : steps) {
+        SCOPED_TRACE(int(killedAfter));
+        QFile::remove(backup);
+        QFile::copy(earlierBackup, backup);
+        const QString path = makeFilledDatabase(install, QStringLiteral("victim%1.mdb").arg(n++), 60, 30);
+        const QString data = contents(path);
+        // The kill: the compaction stops dead, no clean-up of its own runs.
+        EXPECT_THROW(CompactDatabaseFile(path, backup,
+                                         [&](CompactStep step) {
+                                             if (step == killedAfter) throw SimulatedKill{};
+                                         }),
+                     SimulatedKill);
+        EXPECT_EQ(contents(path), data) << "the database opens with all its data";
+        const QString backupData = contents(backup);
+        EXPECT_TRUE(backupData == data || backupData == earlierData) << "the backup is whole, old or new";
+
+        // The next compaction of the file goes through.
+        const CompactOutcome again = CompactDatabaseFile(path, backup);
+        EXPECT_TRUE(again.ok) << again.error.toStdString();
+        EXPECT_EQ(contents(path), data);
+        EXPECT_EQ(contents(backup), data);
+    }
+}
+
+TEST_F(ShellTest, DamagedDatabaseIsNotCompacted)
+{
+    MdiForm& w = start();
+    const QString path = makeFilledDatabase(install, QStringLiteral("damaged.mdb"), 200, 200);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() / 2);
+        f.write(QByteArray(20000, '\x7f'));
+    }
+    const QByteArray before = fileHash(path);
+    ui::TestScript script;
+    script.answerFile(path).answerMsgBox(ui::vbOK);
+    w.mnuCompactDatabase()->trigger();
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[1].text, kNotCompacted);
+    EXPECT_EQ(script.shown()[1].title, ui::kAppTitle);
+    EXPECT_EQ(fileHash(path), before) << "the damaged file is left as it is";
+    EXPECT_FALSE(QFileInfo::exists(install.systemFolder() + QStringLiteral("comp_bkp.mdb")));
+}

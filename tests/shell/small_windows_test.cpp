@@ -1,0 +1,247 @@
+// The wait, progress, notes and about windows.
+#include "ShellFixture.h"
+
+#include "shell/AboutForm.h"
+#include "shell/NotesForm.h"
+#include "shell/WaitWindows.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace kalto;
+using kalto::test::ShellTest;
+
+namespace {
+
+// Runs `use` on the modal window once it is up, and makes sure it closes.
+void whenModalShows(const std::function<void(QWidget*)>& use)
+{
+    QTimer::singleShot(0, [use] {
+        QWidget* modal = QApplication::activeModalWidget();
+        EXPECT_TRUE(modal) << "no modal window came up";
+        if (!modal) return;
+        QPointer<QWidget> guard = modal;
+        use(modal);
+        if (guard && guard->isVisible()) {
+            ADD_FAILURE() << "the modal window did not close";
+            guard->close();
+        }
+    });
+}
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// The main window as the window the user works in.
+void activate(QWidget* w)
+{
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+}
+
+bool centred(QWidget* w)
+{
+    return w->pos() == ui::centredPosition(w->screen()->geometry(), w->frameGeometry().size());
+}
+
+// A data form as the notes window's callers are: notes boxes and a grid,
+// each notes box storing its text whenever it changes.
+struct CallerForm {
+    CallerForm()
+    {
+        form = new QWidget;
+        form->setObjectName(QStringLiteral("frmCaller"));
+        for (const char* name : {"txtNotes", "txtNotes(0)", "txtNotes(1)", "txtNotes(2)"}) {
+            auto* box = new QLineEdit(form);
+            box->setObjectName(QString::fromLatin1(name));
+            QObject::connect(box, &QLineEdit::textChanged, [this, name](const QString& text) { stored[name] = text; });
+            boxes.push_back(box);
+        }
+        grid = new QTableWidget(3, 2, form);
+        grid->setObjectName(QStringLiteral("grdSpecies"));
+        grid->setHorizontalHeaderLabels({QStringLiteral("Species"), QStringLiteral("Comments")});
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 2; ++c) grid->setItem(r, c, new QTableWidgetItem());
+    }
+    QWidget* form;
+    std::vector<QLineEdit*> boxes;
+    QTableWidget* grid;
+    std::map<std::string, QString> stored;
+};
+
+}  // namespace
+
+TEST_F(ShellTest, WaitWindowShowsItsCaptionAndIsMadeAfreshEachTime)
+{
+    start();
+    ShowWaitWindow(QStringLiteral("Loading Form ... Please Wait"));
+    ASSERT_TRUE(frmSaveLoaded());
+    QPointer<SaveForm> first = frmSave();
+    EXPECT_EQ(first->objectName(), QStringLiteral("frmSave"));
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Loading Form ... Please Wait"));
+    EXPECT_EQ(first->width(), ui::twipsToPixels(6255));
+    EXPECT_EQ(first->palette().color(QPalette::Window), QColor(0, 255, 0));
+    EXPECT_FALSE(first->windowFlags() & Qt::WindowCloseButtonHint) << "only its caller closes it";
+    EXPECT_TRUE(centred(first));
+    CloseWaitWindow();
+    EXPECT_FALSE(frmSaveLoaded());
+    EXPECT_TRUE(first.isNull());
+    {
+        WaitWindow wait(QStringLiteral("Compacting Database ... One moment, please."));
+        EXPECT_EQ(frmSave()->windowTitle(), QStringLiteral("Compacting Database ... One moment, please."));
+    }
+    EXPECT_FALSE(frmSaveLoaded());
+    EXPECT_EQ(SaveForm().windowTitle(), QStringLiteral("Saving Data Records ... One moment, please.")) << "its caption at design";
+}
+
+TEST_F(ShellTest, ProgressWindowStartsFromNothingEachTimeItIsShown)
+{
+    start();
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing);
+        GaugeForm* gauge = frmGauge();
+        EXPECT_EQ(gauge->objectName(), QStringLiteral("frmGauge"));
+        gauge->setWindowTitle(QStringLiteral("Validating"));
+        gauge->Label1()->setText(QStringLiteral("Checking the site form"));
+        gauge->Gauge1()->setRange(0, 10);
+        gauge->Gauge1()->setValue(7);
+        gauge->show();
+        EXPECT_EQ(gauge->Gauge1()->value(), 0);
+        gauge->Gauge1()->setValue(4);
+        EXPECT_EQ(gauge->size(), QSize(ui::twipsToPixels(7125), ui::twipsToPixels(1845)));
+        EXPECT_EQ(gauge->Gauge1()->geometry(),
+                  QRect(ui::twipsToPixels(450), ui::twipsToPixels(1110), ui::twipsToPixels(6375), ui::twipsToPixels(405)));
+        EXPECT_EQ(gauge->Label1()->geometry(),
+                  QRect(ui::twipsToPixels(720), ui::twipsToPixels(240), ui::twipsToPixels(5655), ui::twipsToPixels(375)));
+        EXPECT_TRUE(centred(gauge));
+        gauge->close();
+        flushDeletes();
+        EXPECT_FALSE(frmGaugeLoaded());
+    }
+}
+
+TEST_F(ShellTest, NotesGoBackToTheBoxTheCallersTagNames)
+{
+    MdiForm& w = start();
+    struct Case {
+        const char* tag;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"WildMain", "txtNotes(0)"},   {"CWDWHA", "txtNotes(2)"},  {"TreeAttributes", "txtNotes(1)"},
+        {"TreeAttributesOrlanti", "txtNotes(0)"}, {"CWDOrlanti", "txtNotes(1)"}, {"", "txtNotes"},
+        {"Site", "txtNotes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        CallerForm caller;
+        ui::setTag(caller.form, QString::fromLatin1(c.tag));
+        QMdiSubWindow* sub = w.mdiArea()->addSubWindow(caller.form);
+        sub->show();
+        activate(&w);
+        w.mdiArea()->setActiveSubWindow(sub);
+        caller.boxes[0]->setFocus();
+
+        NotesForm* notes = frmNotes();
+        EXPECT_EQ(notes->caller(), caller.form) << "the active child window is the caller";
+        EXPECT_FALSE(notes->callerOnGrid());
+        notes->Text(0)->setPlainText(QStringLiteral("Old notes"));
+        whenModalShows([&](QWidget* modal) {
+            EXPECT_EQ(modal->objectName(), QStringLiteral("frmNotes"));
+            EXPECT_EQ(modal->windowTitle(), QStringLiteral("Notes"));
+            EXPECT_EQ(notes->Text(0)->textCursor().position(), 0) << "the cursor starts at the beginning";
+            const int margin = ui::twipsToPixels(200);
+            EXPECT_EQ(notes->Text(0)->geometry(), QRect(0, 0, notes->width() - margin, notes->height() - margin));
+            EXPECT_TRUE(notes->Text(1)->isHidden());
+            QTest::keyClicks(notes->Text(0), QStringLiteral("Slope "));
+            QTest::keyClick(notes->Text(0), Qt::Key_Escape);
+        });
+        notes->exec();
+        EXPECT_FALSE(frmNotesLoaded()) << "closing releases the window";
+        EXPECT_EQ(caller.stored[c.box], QStringLiteral("Slope Old notes")) << "the edit was kept and stored";
+        EXPECT_EQ(caller.stored.size(), 1u) << "no other box received the text";
+        delete sub;
+    }
+}
+
+TEST_F(ShellTest, NotesOfAGridCellGoBackIntoThatCell)
+{
+    MdiForm& w = start();
+    activate(&w);
+    CallerForm caller;
+    QMdiSubWindow* sub = w.mdiArea()->addSubWindow(caller.form);
+    sub->show();
+    w.mdiArea()->setActiveSubWindow(sub);
+    caller.grid->setCurrentCell(1, 0);
+    caller.grid->setFocus();
+
+    NotesForm* notes = frmNotes();
+    EXPECT_TRUE(notes->callerOnGrid());
+    notes->Text(1)->setPlainText(QStringLiteral("Comments"));
+    whenModalShows([&](QWidget*) {
+        QTest::keyClicks(notes->Text(0), QStringLiteral("browsed"));
+        notes->close();  // the close box
+    });
+    notes->exec();
+    EXPECT_EQ(caller.grid->item(1, 1)->text(), QStringLiteral("browsed"));
+    EXPECT_TRUE(caller.grid->item(1, 0)->text().isEmpty());
+    EXPECT_TRUE(caller.grid->item(0, 1)->text().isEmpty());
+    EXPECT_TRUE(caller.stored.empty()) << "the form's notes box is not written";
+}
+
+TEST_F(ShellTest, UnloadedNotesWindowStillGivesItsTextBack)
+{
+    start();
+    CallerForm caller;
+    NotesForm* notes = new NotesForm(caller.form);
+    notes->Text(0)->setPlainText(QStringLiteral("kept"));
+    delete notes;
+    EXPECT_EQ(caller.stored["txtNotes"], QStringLiteral("kept"));
+    delete caller.form;
+}
+
+TEST_F(ShellTest, DialogsPutTheUtilitiesMenuBackAsTheyFoundIt)
+{
+    MdiForm& w = start();
+    for (bool enabledBefore : {false, true, false}) {
+        SCOPED_TRACE(enabledBefore);
+        w.mnuUtilities()->setEnabled(enabledBefore);
+
+        bool aboutSeen = false;
+        whenModalShows([&](QWidget* modal) {
+            auto* about = qobject_cast<AboutForm*>(modal);
+            ASSERT_TRUE(about);
+            aboutSeen = true;
+            EXPECT_EQ(about->objectName(), QStringLiteral("frmAbout"));
+            EXPECT_EQ(about->windowTitle(), QStringLiteral("About KALTO 5.0"));
+            EXPECT_EQ(about->size(), QSize(ui::twipsToPixels(7830), ui::twipsToPixels(4230)));
+            EXPECT_TRUE(about->Label(2)->text().startsWith(QStringLiteral(
+                "Kalto is designed as a data entry tool for information collected using the Vezedurezu Field Forms "
+                "(QM417: 1-7 and Ground Inspection Forms) as outlined")));
+            EXPECT_EQ(about->cmdOK()->geometry(),
+                      QRect(ui::twipsToPixels(3120), ui::twipsToPixels(3540), ui::twipsToPixels(1455), ui::twipsToPixels(615)));
+            EXPECT_TRUE(centred(about));
+            EXPECT_FALSE(w.mnuUtilities()->isEnabled()) << "off while the box is up";
+            QTest::mouseClick(about->cmdOK(), Qt::LeftButton);
+        });
+        w.mnuAbout()->trigger();
+        EXPECT_TRUE(aboutSeen);
+        EXPECT_FALSE(frmAboutLoaded());
+        EXPECT_EQ(w.mnuUtilities()->isEnabled(), enabledBefore) << "after the About box";
+
+        CallerForm caller;
+        NotesForm* notes = new NotesForm(caller.form);
+        whenModalShows([&](QWidget*) {
+            EXPECT_FALSE(w.mnuUtilities()->isEnabled()) << "off while the notes are up";
+            QTest::keyClick(notes->Text(0), Qt::Key_Escape);
+        });
+        notes->exec();
+        EXPECT_EQ(w.mnuUtilities()->isEnabled(), enabledBefore) << "after the notes";
+        delete caller.form;
+    }
+}
