@@ -117,6 +117,8 @@ qint64 frmProjectManager::projectIdAt(int row) const
     return item ? item->data(kProjectIdRole).toLongLong() : 0;
 }
 
+void frmProjectManager::clearList() { m_list->clear(); }
+
 void frmProjectManager::LoadListBox()
 {
     try {

@@ -39,6 +39,8 @@ struct ProjectManagerTargets {
     enum class EditMode { Delete, Rename };
     // The editing dialog, given the chosen project (0 and empty when none).
     std::function<void(EditMode, qint64 projectId, const QString& projectName)> showEditing;
+    // The validation tool, shown modally after a project is opened or created.
+    std::function<void()> showValidationTool;
 };
 ProjectManagerTargets& projectManagerTargets();
 
@@ -46,6 +48,9 @@ class frmProjectManager : public QWidget {
     Q_OBJECT
 public:
     explicit frmProjectManager(ProjectManagerHost& host, QWidget* parent = nullptr);
+
+    // Empties List1 (a newly created database).
+    void clearList();
 
     // Refills List1 from tblProjectManager. On failure tells the user and
     // closes the window (silently after a database refused for its version).

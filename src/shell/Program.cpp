@@ -1,6 +1,7 @@
 #include "shell/Program.h"
 
 #include "platform/ui/Ui.h"
+#include "projects/ProjectWindows.h"
 #include "shell/MdiForm.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ void ClearProgramEnding()
 std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)
 {
     auto window = std::make_unique<MdiForm>();
+    ConnectProjectWindows(*window);
     if (!window->Load(options)) return nullptr;
     window->show();
     ui::centreOnScreen(window.get());

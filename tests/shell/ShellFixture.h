@@ -72,6 +72,13 @@ protected:
         EXPECT_TRUE(main) << "start-up failed";
         EXPECT_TRUE(script.shown().empty());
         if (!main) throw std::runtime_error("start-up failed");
+        // Record what the main window asks of the project manager, and let
+        // the real project manager answer too.
+        auto real = gProjectManagerHook;
+        gProjectManagerHook = [this, real](ProjectManagerRequest r) {
+            managerRequests.push_back(r);
+            if (real) real(r);
+        };
         return *main;
     }
 

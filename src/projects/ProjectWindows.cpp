@@ -1,0 +1,173 @@
+#include "projects/ProjectWindows.h"
+
+#include "projects/PlotNumberDialog.h"
+#include "projects/ProjectManager.h"
+#include "shell/Globals.h"
+#include "shell/MdiForm.h"
+#include "shell/Program.h"
+#include "shell/ValidationSwitches.h"
+#include "shell/WaitWindows.h"
+
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace kalto {
+
+namespace {
+
+const char* const kPlotFormButtons[] = {"cmdCWD", "cmdMensuration", "cmdSoil",
+                                        "cmdTreeAttributes", "cmdVeg", "cmdWildlifeHabitat"};
+
+class MainWindowHost : public ProjectManagerHost {
+public:
+    explicit MainWindowHost(MdiForm& main) : m_main(&main) {}
+    void showMainPanel() override
+    {
+        if (m_main && m_main->Picture(1))
+            m_main->Picture(1)->show();
+    }
+    void showMainButtons() override { if (m_main) m_main->ShowMainButtons(); }
+    void hideMainButtons() override { if (m_main) m_main->HideMainButtons(); }
+    void setPlotFormButtonsEnabled(bool enabled) override
+    {
+        if (!m_main)
+            return;
+        for (const char* name : kPlotFormButtons)
+            if (auto* b = m_main->button(name))
+                b->setEnabled(enabled);
+    }
+    void setUtilitiesEnabled(bool enabled) override
+    {
+        if (auto* a = utilitiesMenu())
+            a->setEnabled(enabled);
+    }
+    QAction* utilitiesMenu() override { return m_main ? m_main->mnuUtilities() : nullptr; }
+    void setMainPlotID(const QString& plotId) override
+    {
+        if (m_main)
+            m_main->txtPlotID()->setText(plotId);
+    }
+    void showWait(const QString& caption) override { ShowWaitWindow(caption); }
+    void closeWait() override { CloseWaitWindow(); }
+    void showValidationTool() override
+    {
+        if (projectManagerTargets().showValidationTool)
+            projectManagerTargets().showValidationTool();
+    }
+    void endProgram() override { EndProgram(0); }
+
+private:
+    QPointer<MdiForm> m_main;
+};
+
+struct ProjectWindowsState {
+    std::unique_ptr<MainWindowHost> host;
+    QPointer<frmProjectManager> manager;
+    QPointer<QMdiSubWindow> frame;
+};
+
+ProjectWindowsState& state()
+{
+    static ProjectWindowsState s;
+    return s;
+}
+
+frmProjectManager* ensureProjectManager(MdiForm& main)
+{
+    auto& s = state();
+    if (s.manager)
+        return s.manager;
+    auto* manager = new frmProjectManager(*s.host);
+    s.frame = main.mdiArea()->addSubWindow(manager, Qt::FramelessWindowHint);
+    s.frame->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(manager, &frmProjectManager::closed, s.frame.data(), &QMdiSubWindow::close);
+    s.manager = manager;
+    return manager;
+}
+
+void showProjectManager(MdiForm& main)
+{
+    auto* manager = ensureProjectManager(main);
+    manager->show();
+    if (state().frame) {
+        state().frame->showMaximized();
+        state().frame->raise();
+    }
+    if (main.Picture(1))
+        main.Picture(1)->hide();
+}
+
+}  // namespace
+
+frmProjectManager* ProjectManagerWindow() { return state().manager; }
+
+void OpenSiteFromMainWindow(MdiForm& main)
+{
+    if (gNoPlotsYet) {
+        gPlotDialogGroundInspection = false;
+        gPlotDialogAddNew = true;
+        {
+            frmPlotNumber dialog(&main, main.mnuUtilities());
+            dialog.exec();
+        }
+        if (gCurrentPlotID == 0) {
+            if (main.Picture(1))
+                main.Picture(1)->show();
+            return;
+        }
+    } else if (plotNumberTargets().showSavedPlot) {
+        // The site form shows the plot the main window carries.
+        plotNumberTargets().showSavedPlot({main.txtPlotID()->text().toLongLong(), {}, false, false});
+    }
+    gCurrentFormName = "frmSite1";
+    if (auto* paste = main.mnuPaste())
+        paste->setEnabled(false);
+}
+
+void ConnectProjectWindows(MdiForm& main)
+{
+    auto& s = state();
+    s.host = std::make_unique<MainWindowHost>(main);
+    gSaveValidationSettingsHook = [] { SaveValidationSettings(); };
+    gProjectManagerHook = [&main](ProjectManagerRequest request) {
+        auto& st = state();
+        switch (request) {
+        case ProjectManagerRequest::ClearList:
+            if (st.manager)
+                st.manager->clearList();
+            break;
+        case ProjectManagerRequest::ShowReloaded:
+            showProjectManager(main);
+            if (st.manager)
+                st.manager->LoadListBox();
+            break;
+        case ProjectManagerRequest::ShowEmpty:
+            showProjectManager(main);
+            if (st.manager)
+                st.manager->clearList();
+            break;
+        case ProjectManagerRequest::Hide:
+            if (st.manager)
+                st.manager->hide();
+            break;
+        }
+    };
+    QObject::connect(main.cmdProjectManager(), &QPushButton::clicked, &main, [&main] {
+        showProjectManager(main);
+        main.mnuUtilities()->setEnabled(false);
+        try {
+            SaveValidationSettings();
+        } catch (const db::DbError&) {
+        }
+    });
+    QObject::connect(main.cmdSite(), &QPushButton::clicked, &main, [&main] { OpenSiteFromMainWindow(main); });
+    plotNumberTargets().showSavedPlot = [&main](const PlotHandOver& handOver) {
+        if (main.Picture(1))
+            main.Picture(1)->hide();
+        main.txtPlotID()->setText(QString::number(handOver.plotId));
+        if (!handOver.groundInspection)
+            state().host->setPlotFormButtonsEnabled(true);
+    };
+}
+
+}  // namespace kalto
