@@ -698,6 +698,11 @@ GridColumn* DataGrid::addColumn(const QString& name, const QString& caption, con
     return out;
 }
 
+GridColumn* DataGrid::addUnboundColumn(const QString& name, const QString& caption)
+{
+    return insertColumn(columnCount(), name, caption);
+}
+
 GridColumn* DataGrid::insertColumn(int position, const QString& name, const QString& caption)
 {
     closeEditor();

@@ -163,8 +163,10 @@ public:
     GridColumn* column(int index) const;           // nullptr out of range
     GridColumn* column(const QString& name) const;  // nullptr when none has the name
     // A column at the end; dataField binds it to that field of the record
-    // source (its name by default).
+    // source (its name by default). A null caption shows the name.
     GridColumn* addColumn(const QString& name, const QString& caption = {}, const QString& dataField = {});
+    // A column bound to no field (a comment button, a plot number looked up).
+    GridColumn* addUnboundColumn(const QString& name, const QString& caption = {});
     // An unbound column at a position (0: in front).
     GridColumn* insertColumn(int position, const QString& name, const QString& caption = {});
     int addGroup(const QString& caption);
