@@ -21,6 +21,14 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace kalto::test {
 
 // Shows a window and makes it the active one, so that focus changes work
