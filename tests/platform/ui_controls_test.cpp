@@ -17,6 +17,7 @@
 
 using kalto::test::ControlsTestWindow;
 namespace ui = kalto::ui;
+using kalto::test::joined;
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST_F(Controls, ComboCurrentRowWalkReadsEveryColumn)
     w.cboCode->moveFirst();
     for (int i = 0; i < w.cboCode->rows(); ++i, w.cboCode->moveNext())
         seen << w.cboCode->columnText(0) + u'|' + w.cboCode->columnText(1) + u'|' + w.cboCode->columnText(2);
-    EXPECT_EQ(seen, QStringList({"||(blank)", "A|j|gully", "A|k|cold air", "B|K|coarse fragments", "B|q|steep slope"}));
+    EXPECT_EQ(joined(seen), joined(QStringList({"||(blank)", "A|j|gully", "A|k|cold air", "B|K|coarse fragments", "B|q|steep slope"})));
     EXPECT_TRUE(w.cboCode->eof());
     EXPECT_EQ(w.cboCode->columnText(2), "");  // past the last row
 
@@ -187,7 +188,7 @@ TEST_F(Controls, ComboFocusSelectsAllAndReportsKeysFirst)
     QTest::keyClicks(w.cboCode->lineEdit(), QStringLiteral("j"));
     EXPECT_EQ(w.cboCode->text(), "j") << "typing replaces the selected text";
     w.txtOther->setFocus();
-    EXPECT_EQ(events, QStringList({"got", "key J sees 'gully'", "lost"}));
+    EXPECT_EQ(joined(events), joined(QStringList({"got", "key J sees 'gully'", "lost"})));
 }
 
 TEST_F(Controls, DisabledComboTakesNothing)
@@ -356,7 +357,7 @@ TEST_F(Controls, OptionSetTakesClicksAndKeysAsOneControl)
     QTest::keyClick(w.optSet, Qt::Key_Delete);
     EXPECT_EQ(w.optSet->value(), "");
     EXPECT_EQ(clicked.size(), 3);
-    EXPECT_EQ(keys, QStringList({QStringLiteral("%1:LW").arg(int(Qt::Key_Right)), QStringLiteral("%1:CR").arg(int(Qt::Key_Delete))}));
+    EXPECT_EQ(joined(keys), joined(QStringList({QStringLiteral("%1:LW").arg(int(Qt::Key_Right)), QStringLiteral("%1:CR").arg(int(Qt::Key_Delete))})));
     EXPECT_EQ(got.size(), 1);
     EXPECT_EQ(lost.size(), 0) << "moving between the buttons is no loss of focus";
     w.txtOther->setFocus();

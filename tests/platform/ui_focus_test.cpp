@@ -17,6 +17,7 @@
 #include <functional>
 
 namespace ui = kalto::ui;
+using kalto::test::joined;
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(UiFocus, GotAndLostFollowTheUserBetweenControls)
     form.box(0)->setFocus();
     QTest::keyClick(form.box(0), Qt::Key_Tab);
     QTest::keyClick(form.box(1), Qt::Key_Tab);
-    EXPECT_EQ(form.log, QStringList({"a got", "a lost", "b got", "b lost", "c got"}));
+    EXPECT_EQ(joined(form.log), joined(QStringList({"a got", "a lost", "b got", "b lost", "c got"})));
 }
 
 // A box that refuses its entry gets the focus back; the box the user went to
@@ -71,14 +72,14 @@ TEST(UiFocus, RefusalSendsTheFocusBackAndTheTargetHearsNothing)
     QTest::keyClick(form.box(0), Qt::Key_Tab);
 
     EXPECT_EQ(QApplication::focusWidget(), form.box(0));
-    EXPECT_EQ(form.log, QStringList({"a lost", "a got"}));
+    EXPECT_EQ(joined(form.log), joined(QStringList({"a lost", "a got"})));
     EXPECT_FALSE(ui::refusingFocus());
 
     // Each further attempt refuses once: no ping-pong between a and b.
     form.log.clear();
     form.box(2)->setFocus();
     EXPECT_EQ(QApplication::focusWidget(), form.box(0));
-    EXPECT_EQ(form.log, QStringList({"a lost", "a got"}));
+    EXPECT_EQ(joined(form.log), joined(QStringList({"a lost", "a got"})));
 }
 
 // The usual form: a message box, then the focus back. The box takes the focus
@@ -101,7 +102,7 @@ TEST(UiFocus, RefusalAfterAMessageBoxLandsOnce)
     }
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(QApplication::focusWidget(), form.box(0));
-    EXPECT_EQ(form.log, QStringList({"a lost", "a got"}));
+    EXPECT_EQ(joined(form.log), joined(QStringList({"a lost", "a got"})));
 }
 
 TEST(UiFocus, AnotherWindowTakingTheFocusIsNoLoss)
@@ -127,7 +128,7 @@ TEST(UiFocus, RefusalFromAButtonMovesTheFocusAtOnce)
     form.log.clear();
     ui::refuseFocus(form.box(1));
     EXPECT_EQ(QApplication::focusWidget(), form.box(1));
-    EXPECT_EQ(form.log, QStringList({"c lost", "b got"}));
+    EXPECT_EQ(joined(form.log), joined(QStringList({"c lost", "b got"})));
 }
 
 }  // namespace

@@ -21,15 +21,15 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include <ostream>
-
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include <string>
 
 namespace kalto::test {
+
+// A list as one readable text, for comparisons whose failures should show it.
+inline std::string joined(const QStringList& list)
+{
+    return list.join(QStringLiteral(" | ")).toStdString();
+}
 
 // Shows a window and makes it the active one, so that focus changes work
 // under the offscreen platform.

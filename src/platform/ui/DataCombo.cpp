@@ -71,7 +71,11 @@ DataCombo::DataCombo(QWidget* parent)
     connect(m_focus, &FocusWatcher::lostFocus, this, &DataCombo::lostFocus);
 }
 
-DataCombo::~DataCombo() = default;
+DataCombo::~DataCombo()
+{
+    // No focus events for a control half torn down.
+    delete m_focus;
+}
 
 void DataCombo::setColumns(const QStringList& captions)
 {

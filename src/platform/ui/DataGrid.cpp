@@ -612,6 +612,7 @@ DataGrid::DataGrid(QWidget* parent)
     setFocusProxy(m_view);
 
     connect(vertical, &QHeaderView::sectionPressed, this, &DataGrid::recordSelectorPressed);
+    vertical->viewport()->installEventFilter(this);
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int logical) {
         if (m_header->pressedOnGroup(logical))
             emit groupHeadClicked(column(logical)->group());
@@ -633,7 +634,13 @@ DataGrid::DataGrid(QWidget* parent)
 
 DataGrid::~DataGrid()
 {
-    m_focus->beforeLeave = nullptr;
+    // The view and the focus watcher go first: while the base class tears the
+    // children down they would still ask for columns that are gone.
+    delete m_focus;
+    m_focus = nullptr;
+    m_editor = nullptr;
+    delete m_view;
+    m_view = nullptr;
 }
 
 QString DataGrid::caption() const
@@ -1222,6 +1229,12 @@ void DataGrid::setValueAt(int col, const QVariant& value)
     }
     if (m_row > rows() || (m_row == rows() && !(m_edit.active && m_edit.isNew) && modelRows() == rows()))
         return;  // no current row to hold it
+    // Setting what the cell already holds is no change ("1" for 1, "" for Null).
+    const QVariant current = valueAt(m_row, col);
+    const bool currentEmpty = !current.isValid() || current.isNull() || current.toString().isEmpty();
+    const bool valueEmpty = !value.isValid() || value.isNull() || value.toString().isEmpty();
+    if (currentEmpty ? valueEmpty : (!valueEmpty && current.toString() == value.toString()))
+        return;
     beginRowEdit();
     m_edit.values[col] = value;
     m_edit.changed[size_t(col)] = true;
@@ -1330,9 +1343,18 @@ void DataGrid::clearSelection()
     refreshRows();
 }
 
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // The record selectors' press carries the keys held (Ctrl, Shift).
+    if (event->type() == QEvent::MouseButtonPress && m_view && watched == m_view->verticalHeader()->viewport())
+        m_selectorModifiers = static_cast<QMouseEvent*>(event)->modifiers();
+    return QWidget::eventFilter(watched, event);
+}
+
 void DataGrid::recordSelectorPressed(int row)
 {
-    const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers mods = m_selectorModifiers;
+    m_selectorModifiers = {};
     if (!m_view->hasFocus() && !(m_editor && m_editor->lineEdit()->hasFocus()))
         m_view->setFocus(Qt::MouseFocusReason);
     if (!moveTo(row, m_col))

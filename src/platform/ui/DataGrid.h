@@ -287,6 +287,9 @@ signals:
     void lostFocus();
     void printBegin(PrintSettings& settings);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     friend class GridColumn;
     class Model;
@@ -371,6 +374,7 @@ private:
     int m_col = 0;
     QList<int> m_selected;
     int m_anchor = -1;
+    Qt::KeyboardModifiers m_selectorModifiers;
     int m_inEvent = 0;  // inside a before-event: the row cursor stays
 
     bool m_allowAddNew = true;

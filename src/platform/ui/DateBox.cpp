@@ -16,7 +16,11 @@ DateBox::DateBox(QWidget* parent) : QLineEdit(parent), m_focus(new FocusWatcher(
     connect(m_focus, &FocusWatcher::lostFocus, this, &DateBox::lostFocus);
 }
 
-DateBox::~DateBox() = default;
+DateBox::~DateBox()
+{
+    // No focus events for a control half torn down.
+    delete m_focus;
+}
 
 std::optional<QString> DateBox::format(const QVariant& stored)
 {

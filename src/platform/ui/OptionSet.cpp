@@ -17,7 +17,11 @@ OptionSet::OptionSet(QWidget* parent) : QWidget(parent), m_layout(new QGridLayou
     connect(m_focus, &FocusWatcher::lostFocus, this, &OptionSet::lostFocus);
 }
 
-OptionSet::~OptionSet() = default;
+OptionSet::~OptionSet()
+{
+    // No focus events for a control half torn down.
+    delete m_focus;
+}
 
 int OptionSet::addOption(const QString& code, const QString& caption)
 {
