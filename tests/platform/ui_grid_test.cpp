@@ -335,6 +335,103 @@ TEST_F(Grid, SourceWithoutTheBaseKeyIsRefused)
     EXPECT_FALSE(grid.isBound());
 }
 
+TEST_F(Grid, PermissionsLocksAndARefusedInsert)
+{
+    g()->setAllowAddNew(false);
+    EXPECT_EQ(g()->view()->model()->rowCount(), 3) << "no new-row line";
+    g()->setAllowUpdate(false);
+    clickCell(0, "Horizon");
+    type(QStringLiteral("x"));
+    EXPECT_EQ(g()->cellEditor(), nullptr);
+    g()->setAllowUpdate(true);
+    g()->setAllowAddNew(true);
+
+    g()->column(QStringLiteral("Roots"))->setLocked(true);
+    clickCell(0, "Roots");
+    type(QStringLiteral("A"));
+    EXPECT_EQ(g()->cellEditor(), nullptr);
+
+    QObject::connect(g(), &ui::DataGrid::beforeInsert, [](bool& cancel) { cancel = true; });
+    clickCell(3, "Horizon");
+    type(QStringLiteral("x"));
+    EXPECT_EQ(g()->cellEditor(), nullptr);
+    EXPECT_FALSE(g()->dataChanged());
+    EXPECT_EQ(g()->rows(), 3);
+}
+
+TEST_F(Grid, CurrentCellChangeIsReported)
+{
+    QList<QPair<int, int>> changes;
+    QObject::connect(g(), &ui::DataGrid::rowColChanged, [&](int row, int column) { changes << qMakePair(row, column); });
+    clickCell(1, "Horizon");
+    clickCell(1, "Roots");
+    clickCell(1, "Roots");
+    EXPECT_EQ(changes, (QList<QPair<int, int>>{{0, col("PlotNumber")}, {1, col("Horizon")}}));
+}
+
+// The key event comes before the grid acts on it, so that a form can tell the
+// Esc that gives up a whole row from the one that gives up a cell.
+TEST_F(Grid, EscGivesUpTheCellThenTheRow)
+{
+    QStringList seen;
+    QObject::connect(g(), &ui::DataGrid::keyPressed, [&](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Escape)
+            seen << (g()->dataChanged() && !g()->cellEditPending() ? QStringLiteral("row") : QStringLiteral("cell"));
+    });
+    clickCell(0, "Horizon");
+    type(QStringLiteral("zz"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("9"));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(g()->column(QStringLiteral("DepthUpper"))->text(), "0");
+    EXPECT_EQ(g()->column(QStringLiteral("Horizon"))->text(), "ZZ");
+    key(Qt::Key_Escape);
+    EXPECT_EQ(g()->column(QStringLiteral("Horizon"))->text(), "LF");
+    EXPECT_FALSE(g()->dataChanged());
+    EXPECT_EQ(joined(seen), "cell | row");
+}
+
+// The table entry tool's way: a grid without columns of its own, remade at
+// every binding; its set-up puts an unbound "Plot Number" column in front that
+// offers the project's plots, and the row check moves a horizon to the plot
+// picked there.
+TEST_F(Grid, AutoColumnsWithAPlotNumberColumnInFront)
+{
+    ui::DataGrid grid;
+    kalto::test::showActive(&grid);
+    ui::DropDown plots;
+    plots.setColumns({QStringLiteral("PlotNumber"), QStringLiteral("PlotID")});
+    for (const db::Row& r : w.db->query(QStringLiteral("SELECT PlotNumber, PlotID FROM tblPlot ORDER BY PlotNumber")))
+        plots.addItem(r[0].toString() + u'\t' + r[1].toString());
+    QObject::connect(&grid, &ui::DataGrid::initColumnProps, [&] {
+        grid.insertColumn(0, QStringLiteral("Plot Number"), QStringLiteral("Plot Number"))->setDropDown(&plots);
+        grid.column(QStringLiteral("PlotNumber"))->setVisible(false);
+        grid.column(QStringLiteral("PlotID"))->setVisible(false);
+    });
+    QObject::connect(&grid, &ui::DataGrid::rowLoaded, [&] {
+        grid.column(QStringLiteral("Plot Number"))->setText(grid.column(QStringLiteral("PlotNumber"))->text());
+    });
+    QObject::connect(&grid, &ui::DataGrid::beforeUpdate, [&](bool&) {
+        if (grid.column(QStringLiteral("Plot Number"))->dataChanged())
+            grid.column(QStringLiteral("PlotID"))->setValue(plots.columnText(1));
+    });
+    ui::RecordSource source{w.db,
+                            QStringLiteral("SELECT tblPlot.PlotNumber, tblHorizon.* FROM tblPlot INNER JOIN tblHorizon"
+                                           " ON tblPlot.PlotID = tblHorizon.PlotID ORDER BY tblPlot.PlotNumber, DepthUpper"),
+                            {}, QStringLiteral("tblHorizon"), {}, {}};
+    grid.setRecordSource(source);
+    grid.setRecordSource(source);
+    ASSERT_EQ(grid.columnCount(), 10) << "the column put in front does not pile up";
+    EXPECT_EQ(grid.column(0)->name(), "Plot Number");
+    EXPECT_EQ(grid.cellText(0, 0), "P1");
+
+    clickCell(&grid, 0, 0);
+    type(QStringLiteral("P2"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(w.db->scalar(QStringLiteral("SELECT PlotID FROM tblHorizon WHERE Horizon = 'LF'")).toLongLong(), w.plot2);
+    EXPECT_EQ(grid.cellText(0, grid.column(QStringLiteral("PlotNumber"))->index()), "P2") << "read back through the join";
+}
+
 // --- Drop-downs in cells -------------------------------------------------------------
 
 TEST_F(Grid, DropDownColumnOffersItsRowsAndValidatesTheList)

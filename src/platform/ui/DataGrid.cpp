@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -626,6 +627,12 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, place);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, place);
     connect(m_header, &QHeaderView::sectionResized, this, place);
+    // A column the user widens keeps its new width in twips.
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (!m_applyingLayout && size > 0)
+            if (GridColumn* c = column(logical))
+                c->m_width = size * kTwipsPerPixel;
+    });
 
     m_focus->beforeLeave = [this] { return leaving(); };
     connect(m_focus, &FocusWatcher::gotFocus, this, &DataGrid::gotFocus);
@@ -767,6 +774,7 @@ void DataGrid::setGroupVisible(int group, bool visible)
 
 void DataGrid::applyColumnLayout()
 {
+    const QScopedValueRollback<bool> applying(m_applyingLayout, true);
     for (int i = 0; i < columnCount(); ++i) {
         const GridColumn* c = column(i);
         const bool hidden = !c->m_visible || (c->m_group >= 0 && c->m_group < groupCount() && !groupVisible(c->m_group));
@@ -1449,7 +1457,8 @@ void DataGrid::dropDownCell()
 {
     if (!m_editor && !editCell())
         return;
-    m_editor->showList();
+    if (m_editor)
+        m_editor->showList();
 }
 
 void DataGrid::closeEditor()
@@ -1788,6 +1797,8 @@ void DataGrid::userKey(QKeyEvent* event, bool inEditor)
     if (!self)
         return;
     event->accept();
+    if (inEditor && !m_editor)
+        return;  // the handler closed the cell
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool alt = mods & Qt::AltModifier;
@@ -1844,7 +1855,8 @@ void DataGrid::userKey(QKeyEvent* event, bool inEditor)
         case Qt::Key_Up:
         case Qt::Key_Down:
             if (alt && key == Qt::Key_Down) {
-                m_editor->showList();
+                if (m_editor)
+                    m_editor->showList();
                 return;
             }
             moveTo(std::clamp(m_row + (key == Qt::Key_Up ? -1 : 1), 0, std::max(0, modelRows() - 1)), m_col);
@@ -1854,7 +1866,8 @@ void DataGrid::userKey(QKeyEvent* event, bool inEditor)
             moveTo(std::clamp(m_row + (key == Qt::Key_PageUp ? -10 : 10), 0, std::max(0, modelRows() - 1)), m_col);
             return;
         case Qt::Key_F4:
-            m_editor->showList();
+            if (m_editor)
+                m_editor->showList();
             return;
         default:
             event->ignore();  // the text box types it

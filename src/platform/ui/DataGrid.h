@@ -381,6 +381,7 @@ private:
     bool m_allowDelete = true;
     bool m_allowUpdate = true;
     bool m_redraw = true;
+    bool m_applyingLayout = false;
     PrintSettings m_print;
 };
 
