@@ -1518,6 +1518,8 @@ bool DataGrid::commitValue(int col, const QVariant& value)
     emit beforeColUpdate(col, old, cancel);
     --m_inEvent;
     m_editor = editor;
+    if (!m_edit.active || col >= m_edit.values.size())
+        return false;  // the handler emptied or rebound the grid
     if (cancel) {
         m_edit.values[col] = old;
         m_edit.changed[size_t(col)] = oldChanged;
@@ -1550,7 +1552,7 @@ bool DataGrid::commitRow()
     ++m_inEvent;
     emit beforeUpdate(cancel);
     --m_inEvent;
-    if (cancel) {
+    if (cancel || !m_edit.active) {
         refreshRow(m_row);
         return false;
     }

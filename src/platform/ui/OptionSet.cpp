@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 namespace kalto::ui {
 
@@ -140,6 +142,18 @@ void OptionSet::keyPressEvent(QKeyEvent* event)
         }
     }
     event->accept();
+}
+
+void OptionSet::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(0, 0, -1, -1);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
 }
 
 void OptionSet::focusInEvent(QFocusEvent* event)
