@@ -314,6 +314,34 @@ TEST_F(Controls, DateBoxSelectsAllOnFocus)
     EXPECT_EQ(lost.size(), 1);
 }
 
+// The date rule of the forms on the test window: a text that is no date is
+// questioned; No sends the focus back with the text selected, Yes goes on.
+TEST_F(Controls, DateThatIsNoDateIsQuestionedAndRefused)
+{
+    w.dateBox->setFocus();
+    QTest::keyClicks(w.dateBox, QStringLiteral("13/45/2004"));
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbNo);
+        QTest::keyClick(w.dateBox, Qt::Key_Tab);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].title, "Date Problem");
+        EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.dateBox);
+    EXPECT_EQ(w.dateBox->selectedText(), "13/45/2004");
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes);
+        QTest::keyClick(w.dateBox, Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.optSet);
+    w.dateBox->setFocus();
+    QTest::keyClicks(w.dateBox, QStringLiteral("03/07/2004"));
+    QTest::keyClick(w.dateBox, Qt::Key_Tab);  // no question for a date
+    EXPECT_EQ(joined(w.log), "date - | date - | date 2004-03-07");
+}
+
 // --- Option set ------------------------------------------------------------------------
 
 TEST_F(Controls, OptionSetValueIsTheChosenCode)

@@ -327,6 +327,26 @@ TEST_F(Grid, TableWithoutKeyIsEditedByRowid)
     }
 }
 
+// A report's rows: no base table, nothing to write, every row read at once.
+TEST_F(Grid, ReadOnlySourceShowsEveryRowAndTakesNoEntry)
+{
+    ui::DataGrid grid;
+    kalto::test::showActive(&grid);
+    int loaded = 0;
+    QObject::connect(&grid, &ui::DataGrid::rowLoaded, [&] { ++loaded; });
+    grid.setRecordSource({w.db, QStringLiteral("SELECT Horizon, count(*) AS N FROM tblHorizon GROUP BY Horizon ORDER BY Horizon"),
+                          {}, {}, {}, {}});
+    EXPECT_FALSE(grid.updatable());
+    EXPECT_EQ(grid.rows(), 4);
+    EXPECT_EQ(loaded, 4);
+    EXPECT_EQ(grid.view()->model()->rowCount(), 4) << "no new-row line";
+    EXPECT_EQ(grid.cellText(0, 0), "Ae");
+    EXPECT_EQ(grid.cellValue(3, 1).toInt(), 1);
+    EXPECT_FALSE(grid.column(0)->editable());
+    grid.selectRow(0);
+    EXPECT_FALSE(grid.deleteSelectedRows());
+}
+
 TEST_F(Grid, SourceWithoutTheBaseKeyIsRefused)
 {
     ui::DataGrid grid;

@@ -1,5 +1,6 @@
 #include "ui_test_window.h"
 
+#include "platform/ui/Focus.h"
 #include "platform/ui/Ui.h"
 
 #include <QApplication>
@@ -71,6 +72,20 @@ ControlsTestWindow::ControlsTestWindow()
     dateBox->setObjectName(QStringLiteral("MaskEdBox1"));
     ui::setTag(dateBox, QStringLiteral("Date"));
     layout->addWidget(dateBox, 0, 1);
+
+    // The forms' date rule: a text that is no date is questioned, and unless
+    // the user goes on the focus goes back to the box.
+    connect(dateBox, &ui::DateBox::lostFocus, this, [this] {
+        const QString text = dateBox->text();
+        if (!text.isEmpty() && !dateBox->isDate()) {
+            const int answer = ui::MsgBox(QStringLiteral("The entry:") + text
+                                              + QStringLiteral(" Does not appear to be a correct date format.\r\n Do you want to continue ?"),
+                                          ui::vbYesNo + ui::vbCritical + ui::vbDefaultButton2, QStringLiteral("Date Problem"));
+            if (answer != ui::vbYes)
+                ui::refuseFocus(dateBox);
+        }
+        log << QStringLiteral("date %1").arg(dateBox->isoDate().value_or(QStringLiteral("-")));
+    });
 
     optSet = new ui::OptionSet(this);
     optSet->setObjectName(ui::controlName(QStringLiteral("SSDBOptSet1"), 1));

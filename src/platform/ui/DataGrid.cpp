@@ -94,7 +94,7 @@ QString formatNumber(const QVariant& value, const QString& format)
     const int minDecimals = int(fraction.count(u'0'));
     const int maxDecimals = int(fraction.size());
     const int minDigits = int(whole.count(u'0'));
-    // Halves round away from zero, as the old format function did.
+    // Halves round away from zero, as a shown value is read by people.
     const double scale = std::pow(10.0, maxDecimals);
     d = std::round(d * scale) / scale;
     const bool negative = d < 0;

@@ -48,7 +48,7 @@ class DataGrid;
 class DropDown;
 class FocusWatcher;
 
-// How a column's cells show and take entries (the old control's numbers).
+// How a column's cells show and take entries (the style numbers the forms use).
 enum class ColumnStyle { Edit = 0, CheckBox = 2, DropDown = 3, Button = 4 };
 
 class GridColumn {
