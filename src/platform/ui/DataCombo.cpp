@@ -1,0 +1,210 @@
+#include "platform/ui/DataCombo.h"
+
+#include "platform/ui/Focus.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QPointer>
+#include <QToolButton>
+
+#include <optional>
+
+namespace kalto::ui {
+
+namespace {
+
+// The text a key press would leave in the box, when it types text.
+std::optional<QString> textAfterTyping(const QLineEdit* edit, const QKeyEvent* key)
+{
+    const QString typed = key->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return std::nullopt;
+    QString text = edit->text();
+    int at = edit->cursorPosition();
+    if (edit->hasSelectedText()) {
+        at = edit->selectionStart();
+        text.remove(at, edit->selectedText().size());
+    }
+    text.insert(at, typed);
+    return text;
+}
+
+}  // namespace
+
+DataCombo::DataCombo(QWidget* parent)
+    : QWidget(parent), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)), m_popup(new ListPopup(this)),
+      m_focus(new FocusWatcher(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_edit);
+    layout->addWidget(m_button);
+    m_button->setArrowType(Qt::DownArrow);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setFixedWidth(m_button->sizeHint().height());
+    // The form handles a right click on the combo (its Edit menu).
+    m_edit->setContextMenuPolicy(Qt::NoContextMenu);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_edit);
+    m_edit->installEventFilter(this);
+    m_list.setColumnCount(1);
+
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        followText(text);
+        emit textChanged(text);
+    });
+    connect(m_button, &QToolButton::clicked, this, [this] {
+        if (!m_edit->hasFocus())
+            m_edit->setFocus(Qt::MouseFocusReason);
+        if (isDroppedDown())
+            closeUp();
+        else
+            dropDown();
+    });
+    connect(m_popup, &ListPopup::picked, this, &DataCombo::pick);
+    connect(m_focus, &FocusWatcher::gotFocus, this, &DataCombo::gotFocus);
+    connect(m_focus, &FocusWatcher::lostFocus, this, &DataCombo::lostFocus);
+}
+
+DataCombo::~DataCombo()
+{
+    // No focus events for a control half torn down.
+    delete m_focus;
+}
+
+void DataCombo::setColumns(const QStringList& captions)
+{
+    m_list.setColumns(captions);
+}
+
+void DataCombo::setColumnCaption(int column, const QString& caption)
+{
+    m_list.setCaption(column, caption);
+}
+
+void DataCombo::setColumnWidth(int column, int twips)
+{
+    m_list.setColumnWidth(column, twips);
+}
+
+void DataCombo::addItem(const QString& row)
+{
+    m_list.addItem(row);
+}
+
+void DataCombo::removeAll()
+{
+    m_list.removeAll();
+}
+
+QString DataCombo::text() const
+{
+    return m_edit->text();
+}
+
+void DataCombo::setText(const QString& text)
+{
+    m_edit->setText(text);
+}
+
+void DataCombo::selectAll()
+{
+    m_edit->selectAll();
+}
+
+void DataCombo::dropDown()
+{
+    if (isDroppedDown())
+        return;
+    emit droppedDown();
+    // A combo without rows opens nothing: its drop-down event is its action.
+    if (m_list.rows() == 0 || !isVisible())
+        return;
+    m_popup->popup(m_list, QRect(mapToGlobal(QPoint(0, 0)), size()), m_listWidth);
+}
+
+void DataCombo::closeUp()
+{
+    m_popup->hide();
+}
+
+bool DataCombo::isDroppedDown() const
+{
+    return m_popup->isVisible();
+}
+
+void DataCombo::pick(int row)
+{
+    if (row < 0 || row >= m_list.rows())
+        return;
+    // The picked row stays current even when an earlier row has the same value.
+    m_list.setRow(row);
+    m_picking = true;
+    setText(m_list.value(row));
+    m_picking = false;
+    m_edit->selectAll();
+    emit picked();
+}
+
+void DataCombo::followText(const QString& text)
+{
+    if (m_picking)
+        return;
+    if (m_list.value(m_list.row()) == text)
+        return;
+    const int row = m_list.find(text);
+    if (row >= 0)
+        m_list.setRow(row);
+}
+
+bool DataCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_edit)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        QPointer<DataCombo> self(this);
+        emit keyPressed(key->key(), key->modifiers());
+        if (!self || !isEnabled())
+            return true;
+        if (key->key() == Qt::Key_F4 || ((key->modifiers() & Qt::AltModifier) && key->key() == Qt::Key_Down)) {
+            dropDown();
+            return true;
+        }
+        if (m_listOnly) {
+            const std::optional<QString> after = textAfterTyping(m_edit, key);
+            if (after && !after->isEmpty() && !m_list.hasPrefix(*after)) {
+                QApplication::beep();
+                return true;
+            }
+        }
+        break;
+    }
+    case QEvent::FocusIn: {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::MouseFocusReason)
+            QTimer::singleShot(0, m_edit, &QLineEdit::selectAll);  // after the click has placed the cursor
+        else if (reason != Qt::PopupFocusReason)
+            m_edit->selectAll();
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataCombo::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        closeUp();
+    QWidget::changeEvent(event);
+}
+
+}  // namespace kalto::ui

@@ -1,0 +1,388 @@
+#pragma once
+
+// The data grid, bound or unbound.
+//
+// Bound: the grid shows the rows of a record source, an SQL statement on one
+// of our databases, and writes edits to one base table of it by key (SQLite
+// cannot write through a join, so the statement may join parent tables for
+// show while only the base table is written). Columns that do not come from
+// the base table, expression columns and the key are read-only. The keys are
+// read when the grid is bound; the rows themselves are read in blocks as they
+// are shown or walked, so a grid over many thousands of rows binds at once.
+//
+// Unbound: rows are added as text (AddItem) with a field separator (TAB by
+// default) and edited in memory; the form writes them itself in its
+// before-update handler.
+//
+// Editing, as the forms were written against it: an edited cell is taken into
+// the current row when the user leaves the cell (beforeColUpdate may change or
+// refuse the new value; refused, the user stays in the cell with the text
+// typed). The row's changes stay in the grid until the user leaves the row,
+// the grid loses the focus or the program calls updateRow(); then
+// beforeUpdate may refuse the row (it keeps the entries) and the row is
+// written: an UPDATE of exactly the columns changed, or an INSERT whose new key
+// is read back. A last, empty line takes new rows when adding is allowed.
+//
+// Columns are addressed by position or by name (case does not count). While a
+// rowLoaded handler runs, the column accessors read and write the row being
+// loaded; everywhere else they work on the current row.
+
+#include "platform/db/Database.h"
+
+#include <QColor>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPagedPaintDevice;
+class QTableView;
+
+namespace kalto::ui {
+
+class DataGrid;
+class DropDown;
+class FocusWatcher;
+
+// How a column's cells show and take entries (the style numbers the forms use).
+enum class ColumnStyle { Edit = 0, CheckBox = 2, DropDown = 3, Button = 4 };
+
+class GridColumn {
+public:
+    int index() const;
+    QString name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+    // The field of the record source shown; empty for an unbound column.
+    QString dataField() const { return m_dataField; }
+    bool isBound() const { return m_source >= 0; }
+
+    int width() const { return m_width; }  // twips
+    void setWidth(int twips);
+    bool visible() const { return m_visible; }
+    void setVisible(bool visible);
+    bool locked() const { return m_locked; }
+    void setLocked(bool locked) { m_locked = locked; }
+    // Whether the user can change the cells: not locked, and for a bound
+    // column one that the base table takes.
+    bool editable() const;
+    QColor backColor() const { return m_backColor; }
+    void setBackColor(const QColor& color);
+    // "##0.000", "###0.0#": digits shown for numbers; empty shows them as stored.
+    QString numberFormat() const { return m_numberFormat; }
+    void setNumberFormat(const QString& format);
+    ColumnStyle style() const { return m_style; }
+    void setStyle(ColumnStyle style);
+    // Attaching a drop-down gives the column the drop-down style.
+    DropDown* dropDown() const { return m_dropDown; }
+    void setDropDown(DropDown* dropDown);
+    int group() const { return m_group; }  // -1: none
+    void setGroup(int group);
+
+    // The cell of the current row (of the row being loaded, in rowLoaded).
+    QString text() const;
+    QVariant value() const;
+    void setText(const QString& text) { setValue(text); }
+    void setValue(const QVariant& value);
+    // Whether the cell was entered or set since the row was loaded or written.
+    bool dataChanged() const;
+    // Whether the cell's text is an entry of the attached drop-down.
+    bool isItemInList() const;
+    // The field behind a bound column, as its table defines it.
+    std::optional<db::FieldInfo> fieldInfo() const;
+
+    // The stored cell of any row (not the current row's unsaved changes).
+    QVariant cellValue(int row) const;
+    QString cellText(int row) const;
+
+private:
+    friend class DataGrid;
+    explicit GridColumn(DataGrid* grid) : m_grid(grid) {}
+    DataGrid* m_grid;
+    QString m_name;
+    QString m_caption;
+    QString m_dataField;
+    int m_source = -1;  // result column of the record source; -1 unbound
+    int m_width = 1440;
+    bool m_visible = true;
+    bool m_locked = false;
+    QColor m_backColor;
+    QString m_numberFormat;
+    ColumnStyle m_style = ColumnStyle::Edit;
+    DropDown* m_dropDown = nullptr;
+    int m_group = -1;
+};
+
+// What a bound grid shows and where it writes.
+struct RecordSource {
+    db::DatabasePtr database;
+    QString sql;         // a SELECT; empty: every row of baseTable in key order
+    QVariantList params;
+    QString baseTable;   // the table edits go to; empty: a read-only grid
+    // The base table's key as named in the SELECT. Empty: the SELECT's column
+    // that is the base table's primary key, or its rowid for a table without.
+    QString keyColumn;
+    // The SELECT's columns that may be written; empty: every column of the
+    // base table but the key.
+    QStringList writableColumns;
+};
+
+struct DeleteEvent {
+    QList<int> rows;     // the rows to delete, in the order they were selected
+    bool cancel = false;
+    bool prompt = true;  // ask the user first
+};
+
+struct PrintSettings {
+    QString pageHeader;  // "<page number>" stands for the page's number
+    bool rowShading = false;
+    QString headerFontName;  // captions and page header
+    QString fontName;        // cells
+};
+
+// A number shown with a format of '#', '0' and '.' ("##0.000", "###0.0#");
+// values that are no number, and other formats, are shown as they stand.
+QString formatNumber(const QVariant& value, const QString& format);
+
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    QString caption() const;
+    void setCaption(const QString& caption);
+
+    // --- Columns and groups -------------------------------------------------
+    int columnCount() const { return int(m_columns.size()); }
+    GridColumn* column(int index) const;           // nullptr out of range
+    GridColumn* column(const QString& name) const;  // nullptr when none has the name
+    // A column at the end; dataField binds it to that field of the record
+    // source (its name by default). A null caption shows the name.
+    GridColumn* addColumn(const QString& name, const QString& caption = {}, const QString& dataField = {});
+    // A column bound to no field (a comment button, a plot number looked up).
+    GridColumn* addUnboundColumn(const QString& name, const QString& caption = {});
+    // An unbound column at a position (0: in front).
+    GridColumn* insertColumn(int position, const QString& name, const QString& caption = {});
+    int addGroup(const QString& caption);
+    int groupCount() const { return int(m_groups.size()); }
+    QString groupCaption(int group) const;
+    void setGroupCaption(int group, const QString& caption);
+    bool groupVisible(int group) const;
+    void setGroupVisible(int group, bool visible);  // a hidden group hides its columns
+
+    // --- Bound mode -------------------------------------------------------------
+    // Binds the grid: a grid that had no columns when first bound makes one
+    // column per field of the SELECT at every binding; a grid given columns
+    // keeps them and shows their fields. Changes of the current row are
+    // written first. Raises initColumnProps. Throws db::DbError.
+    void setRecordSource(const RecordSource& source);
+    // Reads the rows of the same source again.
+    void refresh();
+    // Drops the record source: no rows.
+    void clearRecordSource();
+    bool isBound() const { return m_bound != nullptr; }
+    const RecordSource* recordSource() const;
+    db::DatabasePtr database() const;
+    // A field of the record source as its table defines it.
+    std::optional<db::FieldInfo> fieldInfo(const QString& field) const;
+    bool updatable() const;  // bound with a base table
+    qint64 rowKey(int row) const;  // a bound row's key; 0 for none
+
+    // --- Unbound mode -----------------------------------------------------------
+    void setFieldSeparator(const QString& separator) { m_separator = separator; }
+    QString fieldSeparator() const { return m_separator; }
+    void addItem(const QString& row);  // raises rowLoaded for it
+    void removeAll();
+
+    // --- Rows and the row cursor ------------------------------------------------
+    int rows() const;  // rows written or loaded; a new row not yet written is not counted
+    int row() const { return m_row; }  // rows() while on the new-row line
+    int col() const { return m_col; }
+    // Moves the current row, writing a changed row first; false when the
+    // write is refused or the row does not exist.
+    bool setRow(int row);
+    bool moveFirst() { return setRow(0); }
+    bool moveNext();
+    bool movePrevious() { return m_row > 0 && setRow(m_row - 1); }
+    bool moveLast() { return rows() > 0 && setRow(rows() - 1); }
+    bool eof() const { return m_row >= rows(); }
+    void setCol(int col);
+    bool isAddRow() const { return m_row >= rows(); }
+    QVariant cellValue(int row, int col) const;
+    QString cellText(int row, int col) const;
+
+    QList<int> selectedRows() const { return m_selected; }
+    void selectRow(int row, bool add = false);
+    void clearSelection();
+
+    // --- Editing ------------------------------------------------------------------
+    // Whether the current row holds changes not yet written (an open, changed
+    // cell included).
+    bool dataChanged() const;
+    // Whether the current cell is being edited with a changed text.
+    bool cellEditPending() const;
+    bool isEditing() const { return m_editor != nullptr; }
+    // Takes the open cell, then writes the current row; false when refused or
+    // when the database refused the row (shown in a message box).
+    bool updateRow();
+    // Drops the current row's changes, as Esc does.
+    void cancelUpdate();
+    // Deletes the selected rows as the Delete key does.
+    bool deleteSelectedRows();
+    // Starts editing the current cell (initial text, or the cell's own).
+    bool editCell(const std::optional<QString>& text = std::nullopt);
+    void dropDownCell();  // opens the current cell's drop-down list
+
+    void setAllowAddNew(bool allow);
+    bool allowAddNew() const { return m_allowAddNew; }
+    void setAllowDelete(bool allow) { m_allowDelete = allow; }
+    bool allowDelete() const { return m_allowDelete; }
+    void setAllowUpdate(bool allow) { m_allowUpdate = allow; }
+    bool allowUpdate() const { return m_allowUpdate; }
+    void setRecordSelectors(bool shown);
+    bool recordSelectors() const;
+
+    // Switching redraw off freezes the picture while the program works.
+    void setRedraw(bool on);
+    bool redraw() const { return m_redraw; }
+
+    // --- Printing -----------------------------------------------------------------
+    PrintSettings& printSettings() { return m_print; }
+    // Prints the visible columns and every row, captions on each page; raises
+    // printBegin first. Returns the number of pages.
+    int print(QPagedPaintDevice* device);
+
+    // --- For tests and the forms' layout ---------------------------------------
+    QTableView* view() const;
+    QWidget* cellEditor() const;
+    QRect cellRect(int row, int col) const;  // in view()->viewport() coordinates
+    QRect groupHeaderRect(int group) const;  // in the header's coordinates
+    QWidget* header() const;
+
+signals:
+    void initColumnProps();
+    void rowLoaded(int row);
+    // The cell holds its new value (readable and settable through its
+    // column); cancel keeps the user in the cell.
+    void beforeColUpdate(int col, const QVariant& oldValue, bool& cancel);
+    void afterColUpdate(int col);
+    void beforeInsert(bool& cancel);
+    void afterInsert();
+    void beforeUpdate(bool& cancel);  // cancel keeps the entries, unwritten
+    void afterUpdate();
+    void beforeDelete(DeleteEvent& event);
+    void afterDelete();
+    void rowColChanged(int lastRow, int lastCol);
+    void buttonClicked(int col);
+    void headClicked(int col);
+    void groupHeadClicked(int group);
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void gotFocus();
+    void lostFocus();
+    void printBegin(PrintSettings& settings);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class GridColumn;
+    class Model;
+    class View;
+    class Header;
+    class Editor;
+    struct Bound;
+    struct RowData {
+        QVariantList values;  // one per column
+        bool loaded = false;
+    };
+    struct EditBuffer {
+        bool active = false;  // the current row's values live here
+        bool isNew = false;
+        bool dirty = false;
+        QVariantList values;
+        std::vector<bool> changed;
+    };
+
+    // Cell access for the columns.
+    int accessRow() const { return m_loadingRow >= 0 ? m_loadingRow : m_row; }
+    QVariant valueAt(int row, int col) const;
+    void setValueAt(int col, const QVariant& value);
+    bool changedAt(int col) const;
+    QString displayText(int row, int col) const;
+    QVariant storedValue(int row, int col) const;
+    void ensureLoaded(int row) const;
+    std::vector<int> fetch(const std::vector<int>& rows) const;  // the rows found
+    void beginRowEdit();
+
+    // Editing steps.
+    bool commitCell();
+    bool commitValue(int col, const QVariant& value);
+    bool commitRow();
+    void writeRow();
+    void closeEditor();
+    void discardRow();
+    bool moveTo(int row, int col);
+    void ensureVisible();
+    void userKey(QKeyEvent* event, bool inEditor);
+    void cellClicked(int row, int col, bool doubleClick);
+    void recordSelectorPressed(int row);
+    void toggleCheck(int col);
+    bool leaving();
+    void reportError(const std::exception& error);
+
+    void rebuildColumns();
+    void applyColumnLayout();
+    void resetModel();
+    void refreshRow(int row);
+    void refreshRows();
+    int firstVisibleColumn() const;
+    int nextColumn(int col, int step) const;
+    bool cellEditable(int row, int col) const;
+    int modelRows() const;
+
+    Model* m_model;
+    View* m_view;
+    Header* m_header;
+    QLabel* m_caption;
+    FocusWatcher* m_focus;
+    Editor* m_editor = nullptr;
+    QString m_editStartText;
+
+    std::vector<std::unique_ptr<GridColumn>> m_columns;
+    struct Group {
+        QString caption;
+        bool visible = true;
+    };
+    std::vector<Group> m_groups;
+
+    std::unique_ptr<Bound> m_bound;
+    bool m_autoColumns = false;
+    bool m_everBound = false;
+    mutable std::vector<RowData> m_rows;
+    std::vector<qint64> m_keys;  // bound rows
+    mutable int m_loadingRow = -1;
+    EditBuffer m_edit;
+    QString m_separator = QStringLiteral("\t");
+
+    int m_row = 0;
+    int m_col = 0;
+    QList<int> m_selected;
+    int m_anchor = -1;
+    Qt::KeyboardModifiers m_selectorModifiers;
+    int m_inEvent = 0;  // inside a before-event: the row cursor stays
+
+    bool m_allowAddNew = true;
+    bool m_allowDelete = true;
+    bool m_allowUpdate = true;
+    bool m_redraw = true;
+    bool m_applyingLayout = false;
+    PrintSettings m_print;
+};
+
+}  // namespace kalto::ui

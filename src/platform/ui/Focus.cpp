@@ -1,0 +1,162 @@
+#include "platform/ui/Focus.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <vector>
+
+namespace kalto::ui {
+
+// One listener to the application's focus changes for all watchers, so that
+// the order of lost- and got-focus and the refusals are decided in one place.
+// Each change is handled by comparing what every watcher believes with the
+// widget that holds the focus now; a change that happens while a handler runs
+// (a handler moving the focus, a box coming and going) only marks the state
+// dirty and is handled when that handler returns.
+class FocusHub : public QObject {
+public:
+    static FocusHub& instance()
+    {
+        static FocusHub* hub = new FocusHub;
+        return *hub;
+    }
+
+    void add(FocusWatcher* w) { m_watchers.push_back(w); }
+    void remove(FocusWatcher* w)
+    {
+        m_watchers.erase(std::remove(m_watchers.begin(), m_watchers.end(), w), m_watchers.end());
+    }
+
+    void refuse(QWidget* control)
+    {
+        if (!control || m_applying)
+            return;
+        if (m_dispatching) {
+            if (!m_pending)
+                m_pending = control;
+            return;
+        }
+        // No change is being handled: the move happens now, as a plain
+        // change of focus, and its lost- and got-focus follow as usual.
+        control->setFocus(Qt::OtherFocusReason);
+    }
+
+    bool refusing() const { return m_pending || m_applying || m_suppressLost; }
+
+private:
+    FocusHub()
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { reconcile(); });
+    }
+
+    // The watchers alive now; a handler may destroy a control.
+    std::vector<QPointer<FocusWatcher>> snapshot() const
+    {
+        std::vector<QPointer<FocusWatcher>> out;
+        out.reserve(m_watchers.size());
+        for (FocusWatcher* w : m_watchers)
+            out.emplace_back(w);
+        return out;
+    }
+
+    void reconcile()
+    {
+        if (m_dispatching) {
+            m_dirty = true;
+            return;
+        }
+        m_dispatching = true;
+        // Handlers that keep moving the focus between each other would spin
+        // for ever; a few rounds settle every sane case.
+        for (int round = 0; round < 16; ++round) {
+            m_dirty = false;
+            QWidget* now = QApplication::focusWidget();
+            if (!now)
+                break;
+            QWidget* window = now->window();
+
+            for (const QPointer<FocusWatcher>& w : snapshot()) {
+                if (!w || !w->m_hasFocus || !w->m_control || w->contains(now))
+                    continue;
+                if (w->m_control->window() != window)
+                    continue;  // the focus went to another window: no loss
+                if (m_suppressLost) {
+                    w->m_hasFocus = false;
+                    continue;
+                }
+                if (w->beforeLeave && !w->beforeLeave())
+                    continue;  // the control keeps the focus and sends it back
+                w->m_hasFocus = false;
+                emit w->lostFocus();
+            }
+            m_suppressLost = false;
+
+            if (m_pending) {
+                QPointer<QWidget> target = m_pending;
+                m_pending = nullptr;
+                if (target && target->isEnabled() && target->isVisible()) {
+                    // The widget the user went to never counts as having had
+                    // the focus, so it neither gets nor loses it.
+                    m_applying = true;
+                    target->setFocus(Qt::OtherFocusReason);
+                    m_applying = false;
+                    m_suppressLost = true;
+                    m_dirty = true;
+                }
+                if (m_dirty)
+                    continue;
+            }
+
+            for (const QPointer<FocusWatcher>& w : snapshot()) {
+                if (!w || w->m_hasFocus || !w->m_control || !w->contains(now))
+                    continue;
+                if (QApplication::focusWidget() != now)
+                    break;  // a handler moved the focus on: handle that first
+                w->m_hasFocus = true;
+                emit w->gotFocus();
+            }
+            if (!m_dirty && !m_pending)
+                break;
+        }
+        m_suppressLost = false;
+        m_dispatching = false;
+    }
+
+    std::vector<FocusWatcher*> m_watchers;
+    QPointer<QWidget> m_pending;
+    bool m_dispatching = false;
+    bool m_applying = false;
+    bool m_suppressLost = false;
+    bool m_dirty = false;
+};
+
+FocusWatcher::FocusWatcher(QWidget* control) : QObject(control), m_control(control)
+{
+    FocusHub::instance().add(this);
+    m_hasFocus = contains(QApplication::focusWidget());
+}
+
+FocusWatcher::~FocusWatcher()
+{
+    FocusHub::instance().remove(this);
+}
+
+bool FocusWatcher::contains(const QWidget* widget) const
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == m_control)
+            return true;
+    return false;
+}
+
+void refuseFocus(QWidget* control)
+{
+    FocusHub::instance().refuse(control);
+}
+
+bool refusingFocus()
+{
+    return FocusHub::instance().refusing();
+}
+
+}  // namespace kalto::ui

@@ -1,0 +1,69 @@
+#pragma once
+
+// Focus as the forms see it. A control "gets" the focus when the keyboard
+// focus enters it (or any widget inside it, its popup lists included) and
+// "loses" it when the focus moves on to another control of the same window.
+// The focus going to another window (a message box, a dialog, a popup list,
+// another program) and coming back is neither: a box shown from a lost-focus
+// handler does not make the control lose the focus a second time.
+//
+// A form refuses an entry by sending the focus back to the control it left:
+//
+//   connect(watcher, &FocusWatcher::lostFocus, [=] {
+//       if (!entryIsValid()) { MsgBox(...); ui::refuseFocus(box); }
+//   });
+//
+// Focus changes re-enter: the control that was about to take the focus would
+// lose it again at once and run its own check, which could send the focus
+// on once more. refuseFocus() therefore waits until the move being handled is
+// over, and the control the user was going to hears nothing of it (no got- or
+// lost-focus). A refusal asked for while one is carried out is dropped, so
+// refusals cannot chase each other. Everything happens before the focus event
+// returns: a test that moves the focus sees the result at once.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace kalto::ui {
+
+class FocusWatcher : public QObject {
+    Q_OBJECT
+public:
+    // Watches `control` and every widget whose parent chain reaches it. The
+    // watcher belongs to the control.
+    explicit FocusWatcher(QWidget* control);
+    ~FocusWatcher() override;
+
+    QWidget* control() const { return m_control; }
+    // Whether the control holds the focus as the forms see it.
+    bool hasFocus() const { return m_hasFocus; }
+
+    // Asked before the focus leaves the control; answering false keeps the
+    // focus with the control, which must then call refuseFocus() itself (a
+    // grid that keeps the user in a refused cell). No lostFocus is emitted.
+    std::function<bool()> beforeLeave;
+
+    // Whether `widget` is the control or lies inside it.
+    bool contains(const QWidget* widget) const;
+
+signals:
+    void gotFocus();
+    void lostFocus();
+
+private:
+    friend class FocusHub;
+    QPointer<QWidget> m_control;
+    bool m_hasFocus = false;
+};
+
+// Sends the focus back to `control`: at once when no focus change is being
+// handled, else as soon as the handling of the current change is over.
+void refuseFocus(QWidget* control);
+
+// True while a refusal is pending or being carried out.
+bool refusingFocus();
+
+}  // namespace kalto::ui

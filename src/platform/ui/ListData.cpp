@@ -1,0 +1,246 @@
+#include "platform/ui/ListData.h"
+
+#include "platform/ui/Ui.h"
+
+#include <QAbstractTableModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kalto::ui {
+
+void ListData::setColumnCount(int count)
+{
+    m_columns.resize(size_t(std::max(count, 0)));
+}
+
+void ListData::setColumns(const QStringList& captions)
+{
+    setColumnCount(int(captions.size()));
+    for (int i = 0; i < captions.size(); ++i)
+        m_columns[size_t(i)].caption = captions[i];
+}
+
+QString ListData::caption(int column) const
+{
+    return column >= 0 && column < columnCount() ? m_columns[size_t(column)].caption : QString();
+}
+
+void ListData::setCaption(int column, const QString& caption)
+{
+    if (column < 0)
+        return;
+    if (column >= columnCount())
+        setColumnCount(column + 1);
+    m_columns[size_t(column)].caption = caption;
+}
+
+int ListData::columnWidth(int column) const
+{
+    return column >= 0 && column < columnCount() ? m_columns[size_t(column)].width : 0;
+}
+
+void ListData::setColumnWidth(int column, int twips)
+{
+    if (column < 0)
+        return;
+    if (column >= columnCount())
+        setColumnCount(column + 1);
+    m_columns[size_t(column)].width = std::max(twips, 0);
+}
+
+bool ListData::hasCaptions() const
+{
+    return std::any_of(m_columns.begin(), m_columns.end(), [](const Column& c) { return !c.caption.isEmpty(); });
+}
+
+void ListData::addItem(const QString& row, QChar separator)
+{
+    addRow(row.split(separator));
+}
+
+void ListData::addRow(const QStringList& cells)
+{
+    if (cells.size() > columnCount())
+        setColumnCount(int(cells.size()));
+    m_rows.push_back(cells);
+}
+
+void ListData::removeAll()
+{
+    m_rows.clear();
+    m_row = -1;
+}
+
+QString ListData::cell(int row, int column) const
+{
+    if (row < 0 || row >= rows() || column < 0)
+        return {};
+    const QStringList& r = m_rows[size_t(row)];
+    return column < r.size() ? r[column] : QString();
+}
+
+int ListData::find(const QString& text) const
+{
+    for (int i = 0; i < rows(); ++i)
+        if (value(i) == text)
+            return i;
+    return -1;
+}
+
+bool ListData::hasPrefix(const QString& text) const
+{
+    for (int i = 0; i < rows(); ++i)
+        if (value(i).startsWith(text))
+            return true;
+    return false;
+}
+
+void ListData::setRow(int row)
+{
+    m_row = std::clamp(row, -1, rows());
+}
+
+// --- Popup ------------------------------------------------------------------
+
+class ListPopup::Model : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void reset(const ListData& list)
+    {
+        beginResetModel();
+        m_list = list;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_list.rows(); }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_list.columnCount(); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return m_list.cell(index.row(), index.column());
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return m_list.caption(section);
+        return {};
+    }
+    const ListData& list() const { return m_list; }
+
+private:
+    ListData m_list;
+};
+
+ListPopup::ListPopup(QWidget* owner) : QFrame(owner, Qt::Popup), m_view(new QTableView(this)), m_model(new Model(this))
+{
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(m_view);
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->setShowGrid(false);
+    m_view->setWordWrap(false);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid())
+            return;
+        hide();
+        emit picked(index.row());
+    });
+}
+
+ListPopup::~ListPopup() = default;
+
+void ListPopup::popup(const ListData& list, const QRect& anchor, int listWidth)
+{
+    m_model->reset(list);
+    int total = 0;
+    for (int c = 0; c < list.columnCount(); ++c) {
+        const int w = twipsToPixels(list.columnWidth(c));
+        m_view->setColumnWidth(c, w);
+        m_view->setColumnHidden(c, w == 0);
+        total += w;
+    }
+    m_view->horizontalHeader()->setVisible(list.hasCaptions());
+    const int shown = std::clamp(list.rows(), 1, 12);
+    int width = listWidth > 0 ? twipsToPixels(listWidth) : total;
+    width += 2 * frameWidth() + 4;
+    if (list.rows() > shown)
+        width += m_view->verticalScrollBar()->sizeHint().width();
+    width = std::max(width, anchor.width());
+    int height = shown * m_view->verticalHeader()->defaultSectionSize() + 2 * frameWidth() + 4;
+    if (m_view->horizontalHeader()->isVisible())
+        height += m_view->horizontalHeader()->sizeHint().height();
+    if (total + 4 > width)
+        height += m_view->horizontalScrollBar()->sizeHint().height();
+    resize(width, height);
+
+    QPoint at = anchor.bottomLeft() + QPoint(0, 1);
+    if (const QScreen* screen = QGuiApplication::screenAt(anchor.center())) {
+        const QRect area = screen->availableGeometry();
+        if (at.y() + height > area.bottom() && anchor.top() - height >= area.top())
+            at.setY(anchor.top() - height);
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width)));
+    }
+    move(at);
+
+    const int current = list.row() >= 0 && list.row() < list.rows() ? list.row() : list.find(QString());
+    if (current >= 0 && current < list.rows()) {
+        m_view->selectRow(current);
+        m_view->scrollTo(m_model->index(current, 0));
+    } else if (list.rows() > 0) {
+        m_view->setCurrentIndex(m_model->index(0, 0));
+        m_view->clearSelection();
+    }
+    show();
+    m_view->setFocus(Qt::PopupFocusReason);
+}
+
+bool ListPopup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab: {
+            const QModelIndex index = m_view->currentIndex();
+            hide();
+            if (index.isValid())
+                emit picked(index.row());
+            return true;
+        }
+        case Qt::Key_Escape:
+        case Qt::Key_F4:
+            hide();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void ListPopup::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    emit closed();
+}
+
+}  // namespace kalto::ui

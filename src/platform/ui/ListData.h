@@ -1,0 +1,95 @@
+#pragma once
+
+// The multi-column list behind a data combo and a drop-down: rows added as
+// TAB-separated text, column captions and widths, the column whose value an
+// entry stands for, and a current row that the program can walk.
+
+#include <QFrame>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QTableView;
+
+namespace kalto::ui {
+
+class ListData {
+public:
+    struct Column {
+        QString caption;
+        int width = 1440;  // twips
+    };
+
+    // Columns. Adding a row with more columns than defined adds columns.
+    int columnCount() const { return int(m_columns.size()); }
+    void setColumnCount(int count);
+    void setColumns(const QStringList& captions);
+    QString caption(int column) const;
+    void setCaption(int column, const QString& caption);
+    int columnWidth(int column) const;  // twips
+    void setColumnWidth(int column, int twips);
+    int valueColumn() const { return m_valueColumn; }
+    void setValueColumn(int column) { m_valueColumn = column < 0 ? 0 : column; }
+    bool hasCaptions() const;
+
+    // Rows.
+    void addItem(const QString& row, QChar separator = u'\t');
+    void addRow(const QStringList& cells);
+    void removeAll();
+    int rows() const { return int(m_rows.size()); }
+    QString cell(int row, int column) const;
+    QString value(int row) const { return cell(row, m_valueColumn); }
+
+    // The first row whose value column equals text exactly (case counts); -1.
+    int find(const QString& text) const;
+    bool contains(const QString& text) const { return find(text) >= 0; }
+    // Whether some row's value starts with text (case counts).
+    bool hasPrefix(const QString& text) const;
+
+    // The current row: -1 before any was chosen, rows() after the last.
+    int row() const { return m_row; }
+    void setRow(int row);
+    void moveFirst() { setRow(0); }
+    void moveNext() { setRow(m_row + 1); }
+    void movePrevious() { setRow(m_row - 1); }
+    void moveLast() { setRow(rows() - 1); }
+    // A column of the current row; empty when there is none.
+    QString columnText(int column) const { return cell(m_row, column); }
+
+private:
+    std::vector<Column> m_columns;
+    std::vector<QStringList> m_rows;
+    int m_valueColumn = 0;
+    int m_row = -1;
+};
+
+// The dropped-down list: a popup window under its anchor that shows the rows
+// with their column captions and reports the row the user picks.
+class ListPopup : public QFrame {
+    Q_OBJECT
+public:
+    explicit ListPopup(QWidget* owner);
+    ~ListPopup() override;
+
+    // Shows `list` under the rectangle `anchor` (global coordinates), at least
+    // as wide as the anchor; `listWidth` (twips, 0 for the sum of the column
+    // widths) is the width of the list itself.
+    void popup(const ListData& list, const QRect& anchor, int listWidth = 0);
+    QTableView* view() const { return m_view; }
+
+signals:
+    void picked(int row);
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    class Model;
+    QTableView* m_view;
+    Model* m_model;
+};
+
+}  // namespace kalto::ui

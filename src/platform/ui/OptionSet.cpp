@@ -1,0 +1,171 @@
+#include "platform/ui/OptionSet.h"
+
+#include "platform/ui/Focus.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QRadioButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+
+namespace kalto::ui {
+
+OptionSet::OptionSet(QWidget* parent) : QWidget(parent), m_layout(new QGridLayout(this)), m_focus(new FocusWatcher(this))
+{
+    m_layout->setContentsMargins(2, 2, 2, 2);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(m_focus, &FocusWatcher::gotFocus, this, &OptionSet::gotFocus);
+    connect(m_focus, &FocusWatcher::lostFocus, this, &OptionSet::lostFocus);
+}
+
+OptionSet::~OptionSet()
+{
+    // No focus events for a control half torn down.
+    delete m_focus;
+}
+
+int OptionSet::addOption(const QString& code, const QString& caption)
+{
+    Option o{code, caption, new QRadioButton(caption, this)};
+    // The set holds the focus itself; its buttons only show and take clicks.
+    o.button->setFocusPolicy(Qt::NoFocus);
+    o.button->setAutoExclusive(false);
+    o.button->setVisible(!code.isEmpty());
+    const int position = count();
+    connect(o.button, &QRadioButton::clicked, this, [this, position] {
+        setFocus(Qt::MouseFocusReason);
+        choose(position, true);
+    });
+    m_options.push_back(o);
+    relayout();
+    return position;
+}
+
+QString OptionSet::code(int position) const
+{
+    return position >= 0 && position < count() ? m_options[size_t(position)].code : QString();
+}
+
+QString OptionSet::caption(int position) const
+{
+    return position >= 0 && position < count() ? m_options[size_t(position)].caption : QString();
+}
+
+QRadioButton* OptionSet::button(int position) const
+{
+    return position >= 0 && position < count() ? m_options[size_t(position)].button : nullptr;
+}
+
+void OptionSet::setRows(int rows)
+{
+    m_rows = rows < 1 ? 1 : rows;
+    relayout();
+}
+
+void OptionSet::relayout()
+{
+    for (const Option& o : m_options)
+        m_layout->removeWidget(o.button);
+    int shown = 0;
+    for (const Option& o : m_options)
+        if (!o.code.isEmpty())
+            ++shown;
+    const int perRow = (shown + m_rows - 1) / m_rows;
+    int i = 0;
+    for (const Option& o : m_options) {
+        if (o.code.isEmpty())
+            continue;
+        m_layout->addWidget(o.button, perRow ? i / perRow : 0, perRow ? i % perRow : 0);
+        ++i;
+    }
+}
+
+QString OptionSet::value() const
+{
+    return code(m_selected);
+}
+
+void OptionSet::setValue(const QString& value)
+{
+    int position = -1;
+    if (!value.isEmpty()) {
+        for (int i = 0; i < count(); ++i)
+            if (m_options[size_t(i)].code == value) {
+                position = i;
+                break;
+            }
+    }
+    choose(position, false);
+}
+
+void OptionSet::setSelectedIndex(int position)
+{
+    choose(position >= 0 && position < count() ? position : -1, false);
+}
+
+bool OptionSet::choosable(int position) const
+{
+    return position >= 0 && position < count() && !m_options[size_t(position)].code.isEmpty()
+        && m_options[size_t(position)].button->isEnabled();
+}
+
+void OptionSet::choose(int position, bool byUser)
+{
+    m_selected = position;
+    for (int i = 0; i < count(); ++i)
+        m_options[size_t(i)].button->setChecked(i == position);
+    if (byUser)
+        emit clicked();
+}
+
+void OptionSet::keyPressEvent(QKeyEvent* event)
+{
+    QPointer<OptionSet> self(this);
+    emit keyPressed(event->key(), event->modifiers());
+    if (!self)
+        return;
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: step = -1; break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: step = 1; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    int position = m_selected;
+    for (int tries = 0; tries < count(); ++tries) {
+        position = position < 0 ? (step > 0 ? 0 : count() - 1) : (position + step + count()) % count();
+        if (choosable(position)) {
+            choose(position, true);
+            break;
+        }
+    }
+    event->accept();
+}
+
+void OptionSet::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(0, 0, -1, -1);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+}
+
+void OptionSet::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void OptionSet::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+}  // namespace kalto::ui

@@ -1,0 +1,77 @@
+#pragma once
+
+// The option set: a row (or more) of option buttons, each with a code and a
+// caption. The set's value is the code of the chosen button; setting the value
+// chooses the button with that code, and the empty text (or a code no button
+// has) chooses none. A button with the empty code is never shown: choosing it
+// by position is how a set shows that its field holds no value.
+//
+// The set takes the focus as one control: moving between its buttons is no
+// loss of focus. Arrow keys move the choice; keyPressed comes first.
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QGridLayout;
+class QRadioButton;
+
+namespace kalto::ui {
+
+class FocusWatcher;
+
+class OptionSet : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString value READ value WRITE setValue USER true)
+
+public:
+    explicit OptionSet(QWidget* parent = nullptr);
+    ~OptionSet() override;
+
+    // Adds a button; returns its position (from 0).
+    int addOption(const QString& code, const QString& caption);
+    int count() const { return int(m_options.size()); }
+    QString code(int position) const;
+    QString caption(int position) const;
+    QRadioButton* button(int position) const;
+    // The buttons are laid out in this many rows (1 by default).
+    void setRows(int rows);
+    int layoutRows() const { return m_rows; }
+
+    QString value() const;
+    void setValue(const QString& code);
+    int selectedIndex() const { return m_selected; }
+    void setSelectedIndex(int position);  // -1 or out of range: none
+    void clear() { setSelectedIndex(-1); }
+
+signals:
+    void clicked();  // the user chose a button (by mouse or key)
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void gotFocus();
+    void lostFocus();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    struct Option {
+        QString code;
+        QString caption;
+        QRadioButton* button = nullptr;
+    };
+    void relayout();
+    void choose(int position, bool byUser);
+    bool choosable(int position) const;
+
+    std::vector<Option> m_options;
+    QGridLayout* m_layout;
+    FocusWatcher* m_focus;
+    int m_rows = 1;
+    int m_selected = -1;
+};
+
+}  // namespace kalto::ui

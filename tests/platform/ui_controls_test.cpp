@@ -1,0 +1,403 @@
+// The data combo, the drop-down, the date box and the option set, driven
+// like a user on the controls test window.
+
+#include "platform/ui/Ui.h"
+#include "ui_test_window.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLocale>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using kalto::test::ControlsTestWindow;
+namespace ui = kalto::ui;
+using kalto::test::joined;
+
+namespace {
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override { kalto::test::showActive(&w); }
+    // Clicks row `row` of an open drop-down list.
+    static void clickListRow(ui::ListPopup* popup, int row)
+    {
+        QTableView* view = popup->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+    }
+    ControlsTestWindow w;
+};
+
+// --- Data combo -------------------------------------------------------------------
+
+TEST_F(Controls, ComboFoundByNameShowsItsTextAndTag)
+{
+    QWidget* found = ui::findControl<QWidget>(&w, QStringLiteral("SSDBCombo1(7)"));
+    ASSERT_EQ(found, w.cboCode);
+    w.cboCode->setText(QStringLiteral("j"));
+    EXPECT_EQ(found->property("text").toString(), "j");
+    found->setProperty("text", QStringLiteral("q"));
+    EXPECT_EQ(w.cboCode->text(), "q");
+    EXPECT_EQ(ui::tag(found), "SiteModifier1");
+}
+
+TEST_F(Controls, ComboListTestComparesTheValueColumnExactly)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"k", true}, {"K", true}, {"j", true}, {"J", false}, {"", true},  // the "(blank)" row's code
+        {"A", false},  // the first column is not the value column
+        {"k ", false}, {"gully", false}, {"z", false},
+    };
+    for (const auto& [text, inList] : cases) {
+        SCOPED_TRACE(text);
+        w.cboCode->setText(QString::fromLatin1(text));  // the program may set any text
+        EXPECT_EQ(w.cboCode->text(), QString::fromLatin1(text));
+        EXPECT_EQ(w.cboCode->isItemInList(), inList);
+    }
+}
+
+TEST_F(Controls, ComboKeepsItsTextWhenTheListIsRefilled)
+{
+    w.cboCode->setText(QStringLiteral("q"));
+    w.cboCode->removeAll();
+    EXPECT_EQ(w.cboCode->rows(), 0);
+    EXPECT_EQ(w.cboCode->text(), "q");
+    EXPECT_FALSE(w.cboCode->isItemInList());
+    w.cboCode->addItem(QStringLiteral("B\tq\tsteep slope"));
+    EXPECT_EQ(w.cboCode->rows(), 1);
+    EXPECT_TRUE(w.cboCode->isItemInList());
+}
+
+TEST_F(Controls, ComboChangeEventFiresForProgramAndUser)
+{
+    QSignalSpy changes(w.cboCode, &ui::DataCombo::textChanged);
+    w.cboCode->setText(QStringLiteral("j"));
+    w.cboCode->setText(QStringLiteral("j"));  // the same text: no change
+    w.cboCode->setText(QString());
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes[0][0].toString(), "j");
+    EXPECT_EQ(changes[1][0].toString(), "");
+
+    w.cboCode->setFocus();
+    QTest::keyClicks(w.cboCode->lineEdit(), QStringLiteral("kq"));
+    ASSERT_EQ(changes.size(), 4);
+    EXPECT_EQ(changes[3][0].toString(), "kq");
+}
+
+TEST_F(Controls, ComboCurrentRowWalkReadsEveryColumn)
+{
+    QStringList seen;
+    w.cboCode->moveFirst();
+    for (int i = 0; i < w.cboCode->rows(); ++i, w.cboCode->moveNext())
+        seen << w.cboCode->columnText(0) + u'|' + w.cboCode->columnText(1) + u'|' + w.cboCode->columnText(2);
+    EXPECT_EQ(joined(seen), joined(QStringList({"||(blank)", "A|j|gully", "A|k|cold air", "B|K|coarse fragments", "B|q|steep slope"})));
+    EXPECT_TRUE(w.cboCode->eof());
+    EXPECT_EQ(w.cboCode->columnText(2), "");  // past the last row
+
+    // A text that is an entry makes its row current, case counting.
+    w.cboCode->setText(QStringLiteral("K"));
+    EXPECT_EQ(w.cboCode->row(), 3);
+    EXPECT_EQ(w.cboCode->columnText(2), "coarse fragments");
+    w.cboCode->setText(QStringLiteral("nothing"));
+    EXPECT_EQ(w.cboCode->row(), 3) << "a text outside the list leaves the row";
+}
+
+TEST_F(Controls, ComboPickFromItsWideListFillsTheValueColumn)
+{
+    QSignalSpy dropped(w.cboCode, &ui::DataCombo::droppedDown);
+    QSignalSpy picked(w.cboCode, &ui::DataCombo::picked);
+    QTest::mouseClick(w.cboCode->dropButton(), Qt::LeftButton);
+    ASSERT_TRUE(w.cboCode->isDroppedDown());
+    EXPECT_EQ(dropped.size(), 1);
+    ui::ListPopup* popup = w.cboCode->popup();
+    // Three columns of 900, 900 and 3000 twips: wider than the box.
+    EXPECT_GE(popup->width(), ui::twipsToPixels(4800));
+    EXPECT_GT(popup->width(), w.cboCode->width());
+    EXPECT_EQ(popup->view()->model()->headerData(2, Qt::Horizontal).toString(), "Description");
+
+    clickListRow(popup, 2);
+    EXPECT_FALSE(w.cboCode->isDroppedDown());
+    EXPECT_TRUE(w.cboCode->hasFocus());
+    EXPECT_EQ(w.cboCode->text(), "k");
+    EXPECT_EQ(w.cboCode->row(), 2);
+    EXPECT_EQ(picked.size(), 1);
+
+    // By keyboard: F4, down one row, Enter.
+    QTest::keyClick(w.cboCode->lineEdit(), Qt::Key_F4);
+    ASSERT_TRUE(w.cboCode->isDroppedDown());
+    QTest::keyClick(popup->view(), Qt::Key_Down);
+    QTest::keyClick(popup->view(), Qt::Key_Return);
+    EXPECT_EQ(w.cboCode->text(), "K");
+    EXPECT_EQ(picked.size(), 2);
+}
+
+// Two rows with the same code (two site associations under "00"): the row the
+// user picked stays current, not the first row with that code.
+TEST_F(Controls, ComboPickKeepsThePickedRowAmongEqualCodes)
+{
+    ui::DataCombo combo(&w);
+    combo.setColumns({QStringLiteral("Code"), QStringLiteral("Symbol"), QStringLiteral("Description")});
+    combo.addItem(QStringLiteral("00\t\tUnclassified site units"));
+    combo.addItem(QStringLiteral("00\tx1\tmy association"));
+    combo.show();
+    QString rowSeenByChange;
+    QObject::connect(&combo, &ui::DataCombo::textChanged, [&] { rowSeenByChange = combo.columnText(1); });
+    combo.dropDown();
+    clickListRow(combo.popup(), 1);
+    EXPECT_EQ(combo.text(), "00");
+    EXPECT_EQ(combo.row(), 1);
+    EXPECT_EQ(combo.columnText(1), "x1");
+    EXPECT_EQ(rowSeenByChange, "x1");
+}
+
+TEST_F(Controls, ComboListOnlyLimitsTypingAndCanBeSwitched)
+{
+    w.cboCode->setFocus();
+    w.cboCode->setListOnly(true);
+    QTest::keyClicks(w.cboCode->lineEdit(), QStringLiteral("zq"));
+    EXPECT_EQ(w.cboCode->text(), "q") << "z starts no entry; q does";
+    QTest::keyClick(w.cboCode->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(w.cboCode->lineEdit(), QStringLiteral("Q"));
+    EXPECT_EQ(w.cboCode->text(), "") << "case counts";
+    w.cboCode->setText(QStringLiteral("zz"));
+    EXPECT_EQ(w.cboCode->text(), "zz") << "the program may set any text";
+
+    w.cboCode->setListOnly(false);
+    w.cboCode->setText(QString());
+    QTest::keyClicks(w.cboCode->lineEdit(), QStringLiteral("zq"));
+    EXPECT_EQ(w.cboCode->text(), "zq");
+}
+
+TEST_F(Controls, ComboFocusSelectsAllAndReportsKeysFirst)
+{
+    w.dateBox->setFocus();
+    QStringList events;
+    QObject::connect(w.cboCode, &ui::DataCombo::gotFocus, [&] { events << "got"; });
+    QObject::connect(w.cboCode, &ui::DataCombo::lostFocus, [&] { events << "lost"; });
+    QObject::connect(w.cboCode, &ui::DataCombo::keyPressed,
+                     [&](int key, Qt::KeyboardModifiers) { events << QStringLiteral("key %1 sees '%2'").arg(QChar(key)).arg(w.cboCode->text()); });
+    w.cboCode->setText(QStringLiteral("gully"));
+    QTest::keyClick(w.dateBox, Qt::Key_Backtab);
+    ASSERT_TRUE(w.cboCode->hasFocus());
+    EXPECT_EQ(w.cboCode->lineEdit()->selectedText(), "gully");
+    QTest::keyClicks(w.cboCode->lineEdit(), QStringLiteral("j"));
+    EXPECT_EQ(w.cboCode->text(), "j") << "typing replaces the selected text";
+    w.txtOther->setFocus();
+    EXPECT_EQ(joined(events), joined(QStringList({"got", "key J sees 'gully'", "lost"})));
+}
+
+TEST_F(Controls, DisabledComboTakesNothing)
+{
+    w.cboCode->setEnabled(false);
+    QTest::mouseClick(w.cboCode->dropButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.cboCode->isDroppedDown());
+    QTest::keyClicks(w.cboCode->lineEdit(), QStringLiteral("k"));
+    EXPECT_EQ(w.cboCode->text(), "");
+}
+
+// A narrow combo without rows: dropping it down is only an event (the form
+// opens a dialog), no empty list appears.
+TEST_F(Controls, ComboWithoutRowsOnlyRaisesItsDropDownEvent)
+{
+    w.cboCode->removeAll();
+    QSignalSpy dropped(w.cboCode, &ui::DataCombo::droppedDown);
+    QTest::mouseClick(w.cboCode->dropButton(), Qt::LeftButton);
+    EXPECT_EQ(dropped.size(), 1);
+    EXPECT_FALSE(w.cboCode->isDroppedDown());
+}
+
+// --- Drop-down -----------------------------------------------------------------------
+
+TEST_F(Controls, DropDownFromARecordsetComparesCodesExactly)
+{
+    EXPECT_EQ(w.ddwnSpecies->rows(), 3);
+    EXPECT_EQ(w.ddwnSpecies->columnCount(), 3);
+    EXPECT_EQ(w.ddwnSpecies->columnCaption(1), "LatinName");
+    EXPECT_TRUE(w.ddwnSpecies->isItemInList(QStringLiteral("Sw")));
+    EXPECT_FALSE(w.ddwnSpecies->isItemInList(QStringLiteral("sw")));
+    EXPECT_FALSE(w.ddwnSpecies->isItemInList(QStringLiteral("Picea glauca")));
+    w.validationOn = true;
+    EXPECT_TRUE(w.ddwnSpecies->validate(QStringLiteral("Sw")));
+    EXPECT_FALSE(w.ddwnSpecies->validate(QStringLiteral("sw")));
+    w.validationOn = false;
+    EXPECT_TRUE(w.ddwnSpecies->validate(QStringLiteral("sw"))) << "with validation off any code passes";
+}
+
+TEST_F(Controls, DropDownValidationPutsTheCurrentRowBack)
+{
+    w.ddwnRoots->setRow(2);
+    EXPECT_TRUE(w.ddwnRoots->validate(QStringLiteral("F/P")));  // the handler walks to the last row
+    EXPECT_EQ(w.ddwnRoots->row(), 2);
+    EXPECT_FALSE(w.ddwnRoots->validate(QStringLiteral("Q")));
+    EXPECT_EQ(w.ddwnRoots->row(), 2);
+    EXPECT_EQ(w.ddwnRoots->columnText(1), "Few");
+}
+
+TEST(UiDropDown, RecordsetKeepsItsPosition)
+{
+    ControlsTestWindow w;
+    auto rs = kalto::db::Recordset::snapshot(w.db, QStringLiteral("SELECT Code, CommonName FROM tblSpecies ORDER BY Code"));
+    rs->setAbsolutePosition(1);
+    ui::DropDown dd;
+    dd.setRecordset(rs);
+    EXPECT_EQ(rs->absolutePosition(), 1);
+    ASSERT_EQ(dd.rows(), 3);
+    dd.moveLast();
+    EXPECT_EQ(dd.columnText(0), "Sx");
+    EXPECT_EQ(dd.columnText(1), "hybrid spruce");
+}
+
+// --- Date box -------------------------------------------------------------------------
+
+TEST_F(Controls, DateBoxRoundTripsMonthFirstInEveryLocale)
+{
+    const QLocale saved;
+    for (const char* name : {"en_US", "en_GB", "de_DE", "fr_FR", "ja_JP", "fa_IR"}) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        w.dateBox->setStoredValue(QStringLiteral("2004-03-07"));
+        EXPECT_EQ(w.dateBox->text(), "03/07/2004");
+        EXPECT_EQ(w.dateBox->isoDate().value_or(QString()), "2004-03-07");
+        w.dateBox->clear();
+        w.dateBox->setFocus();
+        QTest::keyClicks(w.dateBox, QStringLiteral("03/07/2004"));
+        EXPECT_TRUE(w.dateBox->isDate());
+        EXPECT_EQ(w.dateBox->isoDate().value_or(QString()), "2004-03-07") << "March 7th, never July 3rd";
+    }
+    QLocale::setDefault(saved);
+}
+
+TEST_F(Controls, DateBoxTellsDatesFromOtherText)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"13/45/2004", false}, {"02/30/2004", false}, {"13/07/2004", false},
+        {"3/7/2004", true},    {"12/31/1999", true},  {"2004-03-07", true},
+        {"", false},           {"abc", false},        {"03-07-2004", false},
+    };
+    for (const auto& [text, isDate] : cases) {
+        SCOPED_TRACE(text);
+        w.dateBox->setText(QString::fromLatin1(text));
+        EXPECT_EQ(w.dateBox->isDate(), isDate);
+        EXPECT_EQ(w.dateBox->isoDate().has_value(), isDate);
+    }
+}
+
+TEST_F(Controls, DateBoxShowsNullAsNothing)
+{
+    w.dateBox->setStoredValue(QStringLiteral("2004-03-07"));
+    w.dateBox->setStoredValue(QVariant());
+    EXPECT_EQ(w.dateBox->text(), "");
+    w.dateBox->setStoredValue(QDate(1999, 12, 31));
+    EXPECT_EQ(w.dateBox->text(), "12/31/1999");
+    w.dateBox->setStoredValue(QStringLiteral("2004-03-07T10:30:00"));
+    EXPECT_EQ(w.dateBox->text(), "03/07/2004");
+    EXPECT_EQ(ui::findControl<QWidget>(&w, QStringLiteral("MaskEdBox1"))->property("text").toString(), "03/07/2004");
+    EXPECT_EQ(ui::tag(w.dateBox), "Date");
+}
+
+TEST_F(Controls, DateBoxSelectsAllOnFocus)
+{
+    QSignalSpy got(w.dateBox, &ui::DateBox::gotFocus);
+    QSignalSpy lost(w.dateBox, &ui::DateBox::lostFocus);
+    w.dateBox->setStoredValue(QStringLiteral("2004-03-07"));
+    w.cboCode->setFocus();
+    QTest::keyClick(w.cboCode->lineEdit(), Qt::Key_Tab);
+    ASSERT_TRUE(w.dateBox->hasFocus());
+    EXPECT_EQ(w.dateBox->selectedText(), "03/07/2004");
+    QTest::keyClick(w.dateBox, Qt::Key_Tab);
+    EXPECT_EQ(got.size(), 1);
+    EXPECT_EQ(lost.size(), 1);
+}
+
+// The date rule of the forms on the test window: a text that is no date is
+// questioned; No sends the focus back with the text selected, Yes goes on.
+TEST_F(Controls, DateThatIsNoDateIsQuestionedAndRefused)
+{
+    w.dateBox->setFocus();
+    QTest::keyClicks(w.dateBox, QStringLiteral("13/45/2004"));
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbNo);
+        QTest::keyClick(w.dateBox, Qt::Key_Tab);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].title, "Date Problem");
+        EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.dateBox);
+    EXPECT_EQ(w.dateBox->selectedText(), "13/45/2004");
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes);
+        QTest::keyClick(w.dateBox, Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w.optSet);
+    w.dateBox->setFocus();
+    QTest::keyClicks(w.dateBox, QStringLiteral("03/07/2004"));
+    QTest::keyClick(w.dateBox, Qt::Key_Tab);  // no question for a date
+    EXPECT_EQ(joined(w.log), "date - | date - | date 2004-03-07");
+}
+
+// --- Option set ------------------------------------------------------------------------
+
+TEST_F(Controls, OptionSetValueIsTheChosenCode)
+{
+    const std::pair<const char*, int> cases[] = {{"MD", 2}, {"CR", 0}, {"", -1}, {"md", -1}, {"XX", -1}};
+    for (const auto& [code, position] : cases) {
+        SCOPED_TRACE(code);
+        w.optSet->setValue(QStringLiteral("UP"));
+        w.optSet->setValue(QString::fromLatin1(code));
+        EXPECT_EQ(w.optSet->selectedIndex(), position);
+        EXPECT_EQ(w.optSet->value(), position < 0 ? QString() : QString::fromLatin1(code));
+        for (int i = 0; i < w.optSet->count(); ++i)
+            EXPECT_EQ(w.optSet->button(i)->isChecked(), i == position);
+    }
+    // The blank button, chosen by position, shows no choice and has no code.
+    w.optSet->setSelectedIndex(4);
+    EXPECT_EQ(w.optSet->value(), "");
+    EXPECT_FALSE(w.optSet->button(4)->isVisible());
+    EXPECT_EQ(w.optSet->property("value").toString(), "");
+}
+
+TEST_F(Controls, OptionSetTakesClicksAndKeysAsOneControl)
+{
+    QSignalSpy clicked(w.optSet, &ui::OptionSet::clicked);
+    QSignalSpy got(w.optSet, &ui::OptionSet::gotFocus);
+    QSignalSpy lost(w.optSet, &ui::OptionSet::lostFocus);
+    QStringList keys;
+    QObject::connect(w.optSet, &ui::OptionSet::keyPressed, [&](int key, Qt::KeyboardModifiers) {
+        keys << QStringLiteral("%1:%2").arg(key).arg(w.optSet->value());
+        if (key == Qt::Key_Delete)
+            w.optSet->clear();  // as the ground inspection page does
+    });
+    w.txtOther->setFocus();
+    QTest::mouseClick(w.optSet->button(1), Qt::LeftButton);
+    EXPECT_TRUE(w.optSet->hasFocus());
+    EXPECT_EQ(w.optSet->value(), "UP");
+    QTest::mouseClick(w.optSet->button(3), Qt::LeftButton);
+    EXPECT_EQ(w.optSet->value(), "LW");
+    QTest::keyClick(w.optSet, Qt::Key_Right);  // past the blank button, round to the first
+    EXPECT_EQ(w.optSet->value(), "CR");
+    QTest::keyClick(w.optSet, Qt::Key_Delete);
+    EXPECT_EQ(w.optSet->value(), "");
+    EXPECT_EQ(clicked.size(), 3);
+    EXPECT_EQ(joined(keys), joined(QStringList({QStringLiteral("%1:LW").arg(int(Qt::Key_Right)), QStringLiteral("%1:CR").arg(int(Qt::Key_Delete))})));
+    EXPECT_EQ(got.size(), 1);
+    EXPECT_EQ(lost.size(), 0) << "moving between the buttons is no loss of focus";
+    w.txtOther->setFocus();
+    EXPECT_EQ(lost.size(), 1);
+}
+
+TEST_F(Controls, OptionSetLaysItsButtonsInRows)
+{
+    // Four buttons in two rows: two per row.
+    EXPECT_EQ(w.optSet->button(0)->y(), w.optSet->button(1)->y());
+    EXPECT_LT(w.optSet->button(1)->y(), w.optSet->button(2)->y());
+    EXPECT_EQ(w.optSet->button(2)->y(), w.optSet->button(3)->y());
+}
+
+}  // namespace
