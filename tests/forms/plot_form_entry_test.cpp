@@ -18,6 +18,7 @@
 #include "shell/Program.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTableView>
 #include <QRadioButton>
 #include <QTest>
@@ -174,6 +175,23 @@ TEST_F(FrameTest, SwitchTurnedOffWhileTheToolIsUpLetsTheValueThrough)
     EXPECT_EQ(toolShown.size(), 1);
 }
 
+TEST_F(FrameTest, NoListTestWhileTheValidationToolIsTheActiveWindow)
+{
+    form = open();
+    bool toolActive = true;
+    validationToolTargets().isActive = [&toolActive] { return toolActive; };
+    typeInto(form->cboModifier, "zz");
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(toolShown.isEmpty());
+    EXPECT_EQ(stored("SiteModifier1", "P01").toString(), "j") << "nothing happens at all";
+
+    toolActive = false;  // the user is back on the form: the value is tested when it is left
+    focus(form->cboModifier);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(toolShown, QStringList{kNotInListText});
+    EXPECT_EQ(stored("SiteModifier1", "P01").toString(), "j");
+}
+
 TEST_F(FrameTest, DropDownsStartWithTheBlankRowThenTheListAndItsEmptyRow)
 {
     form = open();
@@ -240,7 +258,10 @@ TEST_F(FrameTest, DateBoxQuestionsAWrongDateAndStoresNullWhenEmptied)
     EXPECT_EQ(stored("Date", "P01").toString(), "2004-03-15");
     EXPECT_EQ(form->dateBox->text(), "03/15/2004") << "the box does not look saved with a date it could not store";
 
-    // Month first on every machine: 07/04 is the fourth of July.
+    // Month first on every machine, also where the day comes first: 07/04
+    // is the fourth of July.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     typeInto(form->dateBox, "07/04/2005");
     key(Qt::Key_Tab);
     EXPECT_EQ(stored("Date", "P01").toString(), "2005-07-04");
@@ -250,6 +271,7 @@ TEST_F(FrameTest, DateBoxQuestionsAWrongDateAndStoresNullWhenEmptied)
     focus(form->dateBox);
     key(Qt::Key_Tab);  // shown and left again: the same date
     EXPECT_EQ(stored("Date", "P01").toString(), "2005-07-04");
+    QLocale::setDefault(previous);
 
     typeInto(form->dateBox, "");
     key(Qt::Key_Tab);

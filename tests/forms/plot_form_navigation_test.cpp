@@ -238,6 +238,11 @@ TEST_F(FrameTest, ActivationReadsTheSwitchAndRefillsAndMainMenuReturns)
     form->allowLeave = false;
     click(form->cmdMainMenu());
     EXPECT_TRUE(form->isVisible());
+
+    // "V&alidation" makes the tool visible.
+    click(form->Command1());
+    EXPECT_EQ(toolMadeVisible, 1);
+    EXPECT_EQ(form->Command1()->text(), "V&alidation");
 }
 
 TEST_F(FrameTest, SwitchButtonsCarryCaptionsColoursAndTargets)
