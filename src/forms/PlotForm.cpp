@@ -14,11 +14,13 @@
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 #include "shell/NotesForm.h"
+#include "shell/Program.h"
 #include "shell/ValidationSwitches.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QHideEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -248,9 +250,9 @@ void RegisterFormPaste(const QString& formName, std::function<void()> paste)
 
 // --- The frame -----------------------------------------------------------------------
 
-const std::vector<PlotForm::SwitchSpec>& PlotForm::switchSpecs()
+const std::vector<PlotForm::SwitchTarget>& PlotForm::switchTargets()
 {
-    static const std::vector<SwitchSpec> specs = {
+    static const std::vector<SwitchTarget> targets = {
         {"&Site", "cmdSite", QColor(255, 192, 192), "frmSite1"},
         {"S&oil", "cmdSoil", QColor(255, 224, 192), "frmSoil"},
         {"&Veg", "cmdVeg", QColor(192, 255, 192), "frmVeg1"},
@@ -259,7 +261,7 @@ const std::vector<PlotForm::SwitchSpec>& PlotForm::switchSpecs()
         {"&CWD", "cmdCWD", QColor(255, 192, 255), "frmCoarseWoody"},
         {"&WHA", "WHA", QColor(255, 255, 192), "frmWild1998"},
     };
-    return specs;
+    return targets;
 }
 
 PlotForm::PlotForm(PlotFormDefinition definition, QWidget* parent) : QWidget(parent), m_def(std::move(definition))
@@ -346,12 +348,12 @@ void PlotForm::buildStandardControls()
 
     if (m_def.switchButtons) {
         int left = 120;
-        for (const SwitchSpec& spec : switchSpecs()) {
-            QPushButton* b = addButton(QString::fromLatin1(spec.name), QString::fromLatin1(spec.caption));
-            paintButton(b, spec.colour);
+        for (const SwitchTarget& entry : switchTargets()) {
+            QPushButton* b = addButton(QString::fromLatin1(entry.name), QString::fromLatin1(entry.caption));
+            paintButton(b, entry.colour);
             place(b, left, 600, 900, 375);
             left += 960;
-            const QString target = QString::fromLatin1(spec.target);
+            const QString target = QString::fromLatin1(entry.target);
             b->setEnabled(target != m_def.formName);
             m_switchButtons[target] = b;
             connectAction(b, [this, target] { switchTo(target); });
@@ -690,6 +692,10 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
     QWidget* c = f.control;
     if (!c || f.kind == FieldKind::Check || f.kind == FieldKind::Options)
         return true;
+    // Once the program ends, the windows going away move the focus; the
+    // entries were committed before that.
+    if (mode == CommitMode::FocusLost && ProgramEnding())
+        return true;
     db::Recordset* rs = plots();
     if (!rs || !hasCurrentPlot())
         return true;  // no plot to write into
@@ -928,7 +934,10 @@ void PlotForm::unloadForm()
 
 void PlotForm::hideEvent(QHideEvent* event)
 {
-    m_active = false;
+    // Hidden by the program (not by minimising the main window): the next
+    // showing is an activation.
+    if (!event->spontaneous())
+        m_active = false;
     QWidget::hideEvent(event);
 }
 

@@ -151,7 +151,7 @@ public:
     void moveNext();
     void moveLast();
     void findPlot();
-    void switchTo(const QString& formName);
+    virtual void switchTo(const QString& formName);
     virtual void mainMenu();
     void showNotes();
     void showValidationTool();
@@ -192,13 +192,13 @@ public:
     bool validationOn() const;
 
     // The switch buttons: caption, button name, colour and target form.
-    struct SwitchSpec {
+    struct SwitchTarget {
         const char* caption;
         const char* name;
         QColor colour;
         const char* target;
     };
-    static const std::vector<SwitchSpec>& switchSpecs();
+    static const std::vector<SwitchTarget>& switchTargets();
 
 protected:
     // --- What the form declares, in its constructor ---------------------------
