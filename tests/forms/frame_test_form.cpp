@@ -38,6 +38,7 @@ PlotFormDefinition siteLikeDefinition()
     d.refillOnActivate = false;
     d.disablesUtilities = false;
     d.focusFirstFieldAfterMove = true;
+    d.skipNotesWhileAddingPlot = true;
     return d;
 }
 

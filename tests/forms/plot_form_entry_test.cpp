@@ -475,3 +475,21 @@ TEST_F(FrameTest, AccessKeyCommitsTheEntryOnceBeforeItsAction)
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(stored("Elevation", "P01").toInt(), 1300);
 }
+
+// While a plot is being added the site form's notes box is emptied without
+// writing the notes of the plot still shown.
+TEST_F(FrameTest, SiteNotesAreNotWrittenWhileAPlotIsBeingAdded)
+{
+    form = open();
+    click(form->cmdMoveNext());  // P02, "old notes"
+    click(form->switchButton("frmSite1"));
+    auto* site = qobject_cast<FrameTestForm*>(LoadedPlotForm("frmSite1"));
+    ASSERT_NE(site, nullptr);
+    gPlotDialogAddNew = true;
+    site->txtNotes()->clear();
+    EXPECT_EQ(site->lblNotes()->text(), "N");
+    EXPECT_EQ(stored("SiteNotes", "P02").toString(), "old notes");
+    gPlotDialogAddNew = false;
+    site->txtNotes()->setPlainText("new");
+    EXPECT_EQ(stored("SiteNotes", "P02").toString(), "new");
+}
