@@ -5,6 +5,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/AboutForm.h"
 #include "shell/CodeLists.h"
+#include "shell/CopyBuffer.h"
 #include "shell/Globals.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UserDatabase.h"
@@ -330,7 +331,7 @@ void MdiForm::buildMenus()
     connect(item(help, "mnuAbout", "&About"), &QAction::triggered, this, &MdiForm::ShowAbout);
 
     m_editMenu = submenu("mnuEdit", "Edit");
-    item(m_editMenu, "mnuCopy", "Copy Form");
+    connect(item(m_editMenu, "mnuCopy", "Copy Form"), &QAction::triggered, this, [] { CopyCurrentForm(); });
     item(m_editMenu, "mnuPaste", "Paste Form")->setEnabled(false);
 }
 
@@ -471,9 +472,22 @@ void MdiForm::saveValidationIfProjectOpen()
     }
 }
 
+// An entry still being typed in a data form goes through its form's check and
+// save before the program ends; a refused one is not stored. The data forms
+// offer this as an invokable, so that the shell needs no knowledge of them.
+static void commitPendingEntries(QMdiArea* area)
+{
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        QWidget* form = sub->widget();
+        if (form && form->metaObject()->indexOfMethod("commitPendingEntry()") >= 0)
+            QMetaObject::invokeMethod(form, "commitPendingEntry", Qt::DirectConnection);
+    }
+}
+
 void MdiForm::Exit()
 {
     if (m_ending) return;
+    commitPendingEntries(m_mdiArea);
     saveValidationIfProjectOpen();
     m_ending = true;
     EndProgram(0);
@@ -482,6 +496,7 @@ void MdiForm::Exit()
 void MdiForm::closeEvent(QCloseEvent* event)
 {
     if (!m_ending) {
+        commitPendingEntries(m_mdiArea);
         saveValidationIfProjectOpen();
         m_ending = true;
         EndProgram(0);

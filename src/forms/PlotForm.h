@@ -1,0 +1,334 @@
+#pragma once
+// PlotForm: what every one-plot data window has in common. The window shows
+// the current row of the shared plot recordset of its kind (gFullPlots or
+// gGroundInspectionPlots), so all forms of one kind show the same plot. The
+// frame owns the standard controls (navigator, notes, validation label, the
+// Find / Copy / Paste / Notes / Validation / navigation / Main Menu buttons,
+// the switch buttons to the other forms, Timer1), refills the form from the
+// current row, saves each declared control when it loses the focus, and runs
+// the navigation, Find, switching, activation, drop-down filling, list
+// validation, notes, date box and add-plot rules. A form built on it declares
+// what is its own, in its constructor:
+//
+//   class SoilForm : public PlotForm {
+//   public:
+//       SoilForm() : PlotForm({.formName = "frmSoil", .formKey = "Soil",
+//                              .firstField = "cbo1(0)", .notesField = "SoilNotes"}) {
+//           auto* humus = new ui::DataCombo(this);
+//           humus->setObjectName(ui::controlName("cbo1", 0));
+//           ui::setTag(humus, "HumusForm");
+//           addField(humus);                    // saved on loss of focus, list-checked
+//           fillFromList(humus, gListHumus);    // "(blank)", the list, its empty row
+//           addGrid(grdOrganic);                // cell checks and drop-down list checks
+//           lblDataNavigator()->setGeometry(...);   // the frame's controls are placed by the form
+//       }
+//   protected:
+//       void loadChildGrids(qint64 plotId) override { ... bind the grids to the plot ... }
+//       bool leaveCheck() override { return ...; }   // Find, switching and Main Menu
+//   };
+//   RegisterPlotForm("frmSoil", [] { return new SoilForm; });
+//
+// Other windows open a form by name (OpenPlotForm), call ReadGlobalRec, and
+// read or write lblValidation, lblCopy, cmdPaste, txtPlotID and txtNotes.
+
+#include "platform/db/Recordset.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class QCheckBox;
+
+namespace kalto {
+
+namespace ui {
+class DataCombo;
+class DataGrid;
+class DateBox;
+class DropDown;
+class OptionSet;
+}  // namespace ui
+
+class PlotForm;
+
+enum class PlotKind { Full, GroundInspection };
+
+struct PlotFormDefinition {
+    QString formName;    // "frmSoil": its object name, and gCurrentFormName while it is in front
+    QString formKey;     // "Soil": the value of its validation switch
+    PlotKind kind = PlotKind::Full;
+    QString firstField;  // object name of the control focused when the form is opened
+    QString notesField;  // the plot field behind txtNotes; empty: the form keeps no notes
+    // The site form is refilled by whoever opens it, not on activation.
+    bool refillOnActivate = true;
+    // The site form and the ground-inspection pages leave "&Utilities" alone.
+    bool disablesUtilities = true;
+    // The tree-attribute, woody-debris and wildlife forms keep the main
+    // window's PlotID as it is.
+    bool copiesPlotIdToMain = true;
+    // The ground-inspection pages have no switch buttons.
+    bool switchButtons = true;
+    // The site form focuses its first field again after each move.
+    bool focusFirstFieldAfterMove = false;
+    // The site form's notes are not written while a plot is being added.
+    bool skipNotesWhileAddingPlot = false;
+};
+
+// The text of the validation tool's label when a value is not in its list.
+inline const QString kNotInListText = QStringLiteral(
+    "This value is not found in the list!  In order to use this value, you must turn off the form's validation.");
+
+// The validation tool, which the validation subsystem installs here. Until it
+// does, a value not in its list is reported in a message box with the same text.
+struct ValidationToolTargets {
+    // Shows the tool modally with its label visible, captioned labelText.
+    std::function<void(const QString& labelText)> showNotInList;
+    // "V&alidation": makes the tool visible, not modal.
+    std::function<void()> show;
+    // Whether the tool is the active window (list tests are then skipped).
+    std::function<bool()> isActive;
+};
+ValidationToolTargets& validationToolTargets();
+
+// The forms by name. A form registers a factory; the frame makes the one
+// instance when it is first needed and again after it was unloaded.
+using PlotFormFactory = std::function<PlotForm*()>;
+void RegisterPlotForm(const QString& formName, PlotFormFactory factory);
+void UnregisterPlotForm(const QString& formName);
+// The instance, made now when there is none; nullptr when no form of that
+// name is registered.
+PlotForm* PlotFormInstance(const QString& formName);
+// The instance only when it exists.
+PlotForm* LoadedPlotForm(const QString& formName);
+// Opens a form as the switch buttons do: gCurrentFormName := formName, shows
+// it maximised in the main window (its activation follows), refills the site
+// form at the main window's PlotID, focuses its first field and disables the
+// main window's "Paste Form". False when no such form is registered.
+bool OpenPlotForm(const QString& formName);
+
+// "Paste Form" of each form, installed by the paste windows' subsystem.
+void RegisterFormPaste(const QString& formName, std::function<void()> paste);
+
+class PlotForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlotForm(PlotFormDefinition definition, QWidget* parent = nullptr);
+    ~PlotForm() override;
+
+    const PlotFormDefinition& definition() const { return m_def; }
+    // The plot recordset of the form's kind; nullptr while none is open.
+    db::Recordset* plots() const;
+    int plotCount() const;
+    bool hasCurrentPlot() const;
+
+    // Copies the current row into the controls, each field on its own with
+    // errors ignored, Null as empty text: txtPlotID first, txtNotes last.
+    // Nothing is written. With no current row every control is emptied.
+    void ReadGlobalRec();
+
+    // Puts the entry of the control that holds the focus through the same
+    // check and save as a loss of focus would (a cell being edited in a grid
+    // is taken and its row written). False when it was refused: the focus
+    // stays in the control and the caller goes no further. Called before
+    // every action of the frame, and by the main window when it closes.
+    Q_INVOKABLE bool commitPendingEntry();
+
+    // The buttons' actions.
+    void moveFirst();
+    void movePrevious();
+    void moveNext();
+    void moveLast();
+    void findPlot();
+    virtual void switchTo(const QString& formName);
+    virtual void mainMenu();
+    void showNotes();
+    void showValidationTool();
+    void copyForm();
+    void pasteForm();
+    // Adds a plot through the plot number builder; true when one was added.
+    bool addPlot();
+
+    // The window: shown maximised in the main window's client area (on its
+    // own when there is no main window), hidden, or unloaded (released).
+    void showForm();
+    void hideForm();
+    void unloadForm();
+    QMdiSubWindow* subWindow() const { return m_subWindow; }
+
+    // The standard controls.
+    QLineEdit* txtPlotID() const { return m_txtPlotID; }
+    QLabel* lblDataNavigator() const { return m_lblDataNavigator; }
+    QLabel* lblValidation() const { return m_lblValidation; }
+    QPlainTextEdit* txtNotes() const { return m_txtNotes; }  // nullptr on a form without notes
+    QLabel* lblNotes() const { return m_lblNotes; }
+    QLabel* lblCopy() const { return m_lblCopy; }
+    QLabel* lblLoading() const { return m_lblLoading; }
+    QPushButton* cmdNotes() const { return m_cmdNotes; }
+    QPushButton* Command1() const { return m_cmdValidation; }
+    QPushButton* cmdFind() const { return m_cmdFind; }
+    QPushButton* cmdCopy() const { return m_cmdCopy; }
+    QPushButton* cmdPaste() const { return m_cmdPaste; }
+    QPushButton* cmdMoveFirst() const { return m_cmdMoveFirst; }
+    QPushButton* cmdMovePrevious() const { return m_cmdMovePrevious; }
+    QPushButton* cmdMoveNext() const { return m_cmdMoveNext; }
+    QPushButton* cmdMoveLast() const { return m_cmdMoveLast; }
+    QPushButton* cmdMainMenu() const { return m_cmdMainMenu; }
+    // The switch button that opens formName ("frmSite1" ...); nullptr when none.
+    QPushButton* switchButton(const QString& formName) const;
+    QTimer* Timer1() const { return m_timer1; }
+    QWidget* firstField() const;
+    bool validationOn() const;
+
+    // The switch buttons: caption, button name, colour and target form.
+    struct SwitchTarget {
+        const char* caption;
+        const char* name;
+        QColor colour;
+        const char* target;
+    };
+    static const std::vector<SwitchTarget>& switchTargets();
+
+protected:
+    // --- What the form declares, in its constructor ---------------------------
+    // A control whose tag names its field: a text box (QLineEdit,
+    // QPlainTextEdit), a ui::DataCombo, the ui::DateBox, a QCheckBox or a
+    // ui::OptionSet. Refilled by ReadGlobalRec; text boxes, combos and the date
+    // box are saved when they lose the focus, check boxes and option sets when
+    // the user changes them.
+    void addField(QWidget* control);
+    // Fills a combo or a grid drop-down from a code list at every activation:
+    // first a row with an empty code and "(blank)" in every other column (or
+    // blankRow, TAB-separated, when given), then every element of the list.
+    // The list must outlive the form (the gList lists do).
+    void fillFromList(ui::DataCombo* combo, const QStringList& list, const QString& blankRow = {});
+    void fillFromList(ui::DropDown* dropDown, const QStringList& list, const QString& blankRow = {});
+    // A child grid: its drop-down columns are list-checked and its bound cells
+    // checked against their fields before they are taken.
+    void addGrid(ui::DataGrid* grid);
+    // A further notes box writing its own field, like txtNotes.
+    QPlainTextEdit* addNotesBox(const QString& objectName, const QString& field);
+    // A button of the frame's kind, and its action: a mouse click acts only
+    // when the entry being left was accepted; the access key commits the
+    // entry being typed before the action (which calls commitPendingEntry).
+    QPushButton* addButton(const QString& objectName, const QString& caption);
+    void connectAction(QPushButton* button, std::function<void()> action);
+
+    // --- Hooks ------------------------------------------------------------------
+    // The form's leave check before Find, switching and "&Main Menu"; false stops.
+    virtual bool leaveCheck() { return true; }
+    // The form's own test of a changed entry before the shared check; false
+    // refuses it (the form has told the user).
+    virtual bool checkEntry(QWidget* control);
+    // After a control's value was written.
+    virtual void entrySaved(QWidget* control);
+    // Refills the child grids for the plot shown (0: none).
+    virtual void loadChildGrids(qint64 plotId);
+    // The form's own part of a grid cell update, after the frame's checks passed.
+    virtual void gridColumnUpdate(ui::DataGrid* grid, int col, const QVariant& oldValue, bool& cancel);
+    // The plot number proposed by Find.
+    virtual QString findDefault() const { return {}; }
+    // After the frame's activation steps.
+    virtual void activated() {}
+    // Before a plot is added; false stops.
+    virtual bool canAddPlot() { return true; }
+
+    // While a RefillScope lives the form is being filled by the program:
+    // change handlers must not write.
+    class RefillScope {
+    public:
+        explicit RefillScope(PlotForm* form) : m_form(form) { ++m_form->m_refilling; }
+        ~RefillScope() { --m_form->m_refilling; }
+        RefillScope(const RefillScope&) = delete;
+        RefillScope& operator=(const RefillScope&) = delete;
+
+    private:
+        PlotForm* m_form;
+    };
+    bool refilling() const { return m_refilling > 0; }
+
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum class FieldKind { Text, Combo, Date, Check, Options };
+    struct Field {
+        QPointer<QWidget> control;
+        FieldKind kind;
+        QString shownText;  // what the control showed after its last refill or save
+    };
+    struct ListFill {
+        QPointer<QObject> target;
+        const QStringList* list;
+        QString blankRow;
+    };
+    struct NotesBox {
+        QPointer<QPlainTextEdit> box;
+        QString field;
+    };
+    enum class CommitMode { FocusLost, Pending };
+
+    void buildStandardControls();
+    void runActivation();
+    void fillDropDowns();
+    void plotIdChanged();
+    void updateNavigator();
+    void updateSwitchButtons();
+    Field* fieldFor(const QWidget* control);
+    QWidget* focusedField() const;
+    bool commitField(Field& field, CommitMode mode);
+    bool commitDate(Field& field, CommitMode mode);
+    void refuse(Field& field, CommitMode mode);
+    void showField(Field& field);
+    void clearField(Field& field);
+    void writeDirect(Field& field);
+    void notesChanged(const NotesBox& notes);
+    bool listTestFails(bool inList, const QString& text);
+    void gridBeforeColUpdate(ui::DataGrid* grid, int col, const QVariant& oldValue, bool& cancel);
+    void afterMove();
+    void track(const QMetaObject::Connection& connection);
+
+    PlotFormDefinition m_def;
+    QLineEdit* m_txtPlotID = nullptr;
+    QLabel* m_lblDataNavigator = nullptr;
+    QLabel* m_lblValidation = nullptr;
+    QPlainTextEdit* m_txtNotes = nullptr;
+    QLabel* m_lblNotes = nullptr;
+    QLabel* m_lblCopy = nullptr;
+    QLabel* m_lblLoading = nullptr;
+    QPushButton* m_cmdNotes = nullptr;
+    QPushButton* m_cmdValidation = nullptr;
+    QPushButton* m_cmdFind = nullptr;
+    QPushButton* m_cmdCopy = nullptr;
+    QPushButton* m_cmdPaste = nullptr;
+    QPushButton* m_cmdMoveFirst = nullptr;
+    QPushButton* m_cmdMovePrevious = nullptr;
+    QPushButton* m_cmdMoveNext = nullptr;
+    QPushButton* m_cmdMoveLast = nullptr;
+    QPushButton* m_cmdMainMenu = nullptr;
+    std::map<QString, QPushButton*> m_switchButtons;  // by target form name
+    QTimer* m_timer1 = nullptr;
+    QPointer<QMdiSubWindow> m_subWindow;
+
+    std::vector<Field> m_fields;
+    std::vector<ListFill> m_lists;
+    std::vector<NotesBox> m_notes;
+    std::vector<QPointer<ui::DataGrid>> m_grids;
+    std::vector<QMetaObject::Connection> m_connections;
+    int m_refilling = 0;
+    bool m_active = false;
+};
+
+}  // namespace kalto

@@ -1,0 +1,113 @@
+#pragma once
+// A data form on the frame, as the real forms will be: two tagged text boxes
+// (a text and a number field), a code combo, the date box, a check box, an
+// option set, the notes, and a grid of organic horizons with a code drop-down.
+// The fixture gives it a project of 12 plots in a fresh user database, the
+// system code lists, the main window and a stand-in for the validation tool.
+
+#include "forms/PlotForm.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Ui.h"
+#include "support/TestInstall.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+namespace kalto {
+class MdiForm;
+namespace ui {
+class DataCombo;
+class DataGrid;
+class DateBox;
+class DropDown;
+class OptionSet;
+}  // namespace ui
+}  // namespace kalto
+
+namespace kalto::test {
+
+PlotFormDefinition soilLikeDefinition();  // "frmSoil", key "Soil"
+PlotFormDefinition siteLikeDefinition();  // "frmSite1", key "Site", refilled by its opener
+
+class FrameTestForm : public PlotForm {
+    Q_OBJECT
+public:
+    explicit FrameTestForm(const PlotFormDefinition& definition = soilLikeDefinition());
+
+    QLineEdit* txtSurveyor;      // SiteSurveyor, text of 30
+    QLineEdit* txtElevation;     // Elevation, a small integer
+    ui::DataCombo* cboModifier;  // SiteModifier1, from gListSiteModifiers
+    ui::DateBox* dateBox;        // MaskEdBox1, Date
+    QCheckBox* chkQelUnit;       // QelUnitFlag
+    ui::OptionSet* optMeso;      // MesoSlopePosition
+    ui::DataGrid* grdOrganic;    // tblOrganicHorizons of the plot
+    ui::DropDown* ddwnMycel;     // its MycelAbundance column, from gListMycelAb
+
+    bool allowLeave = true;
+    int leaveChecks = 0;
+    QStringList grids;  // the PlotIDs the grid was loaded for
+
+protected:
+    bool leaveCheck() override;
+    void loadChildGrids(qint64 plotId) override;
+};
+
+// Runs `act` on the modal dialog of the given kind as soon as one is up (the
+// next exec()); gives up after a few seconds so that a test cannot hang.
+template <typename Dialog>
+void whenModal(std::function<void(Dialog*)> act)
+{
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            timer->deleteLater();
+            timer->stop();
+            act(dialog);
+        } else if (++*tries > 500) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal dialog of the expected kind";
+        }
+    });
+    timer->start(10);
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens a registered form as a switch button does and lets its drop-downs fill.
+    FrameTestForm* open(const QString& formName = QStringLiteral("frmSoil"));
+    void letTimerRun(PlotForm* form);
+    void setSwitch(const QString& key, const QString& value);
+
+    // A user's keys and clicks.
+    static void focus(QWidget* w);
+    static void typeInto(QWidget* w, const QString& text);  // replaces the text
+    static void key(Qt::Key k);
+    static void click(QWidget* button);
+
+    // The database.
+    QVariant stored(const QString& field, const QString& plotNumber);
+    qint64 plotId(const QString& plotNumber);
+    QString dump();  // every plot row, Nulls told from empty texts
+    QString navigator() const;
+
+    test::TestInstall install;
+    std::unique_ptr<MdiForm> main;
+    qint64 projectId = 0;
+    FrameTestForm* form = nullptr;
+    QStringList toolShown;  // the validation tool's label texts, as shown
+    int toolMadeVisible = 0;
+    QStringList copies;     // the form copies run
+};
+
+}  // namespace kalto::test
