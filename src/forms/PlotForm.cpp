@@ -491,6 +491,13 @@ bool PlotForm::checkEntry(QWidget*)
     return true;
 }
 
+void PlotForm::readOwnFields(bool) {}
+
+bool PlotForm::commitOwnEntry()
+{
+    return true;
+}
+
 void PlotForm::entrySaved(QWidget*) {}
 
 void PlotForm::loadChildGrids(qint64) {}
@@ -577,6 +584,7 @@ void PlotForm::ReadGlobalRec()
         else
             clearField(f);
     }
+    readOwnFields(hasRow);
 
     // The notes last.
     for (const NotesBox& notes : m_notes) {
@@ -595,6 +603,16 @@ void PlotForm::ReadGlobalRec()
     }
     if (m_txtNotes)
         m_lblNotes->setText(m_txtNotes->toPlainText().isEmpty() ? QStringLiteral("N") : QStringLiteral("Y"));
+}
+
+void PlotForm::clearFields()
+{
+    RefillScope scope(this);
+    for (Field& f : m_fields)
+        clearField(f);
+    for (const NotesBox& notes : m_notes)
+        if (notes.box)
+            notes.box->clear();
 }
 
 void PlotForm::showField(Field& f)
@@ -682,7 +700,7 @@ bool PlotForm::commitPendingEntry()
         if (grid && grid->dataChanged() && !grid->updateRow())
             return false;
     }
-    return true;
+    return commitOwnEntry();
 }
 
 bool PlotForm::commitField(Field& f, CommitMode mode)
@@ -709,10 +727,6 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
             return false;
         }
     }
-    if (!checkEntry(c)) {
-        refuse(f, mode);
-        return false;
-    }
     try {
         if (CheckControlEntry(*rs, c)) {
             refuse(f, mode);
@@ -720,6 +734,11 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
         }
     } catch (const db::DbError&) {
         return true;  // a tag the plot has no field for: nothing to write
+    }
+    // The form's own rules see only what the field can take.
+    if (!checkEntry(c)) {
+        refuse(f, mode);
+        return false;
     }
     SaveControlValue(*rs, c);
     f.shownText = controlText(c);
