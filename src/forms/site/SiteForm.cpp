@@ -357,6 +357,11 @@ QLineEdit* SiteForm::txtSubstrate(int index) const
     return index >= 0 && index < 6 ? m_substrate[size_t(index)] : nullptr;
 }
 
+frmPlotNumber* SiteForm::plotNumberEditor() const
+{
+    return m_plotNumberEditor;
+}
+
 bool SiteForm::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QLineEdit*>(watched);
@@ -575,7 +580,7 @@ bool SiteForm::canAddPlot()
 {
     // The builder exists once: while it renumbers this plot it is brought
     // forward instead of a second one for a new plot.
-    if (m_plotNumberEditor) {
+    if (m_plotNumberEditor && m_plotNumberEditor->isVisible()) {
         m_plotNumberEditor->raise();
         m_plotNumberEditor->activateWindow();
         return false;
@@ -590,7 +595,7 @@ void SiteForm::addNewPlot()
 
 void SiteForm::editPlotNumber()
 {
-    if (m_plotNumberEditor) {
+    if (m_plotNumberEditor && m_plotNumberEditor->isVisible()) {
         m_plotNumberEditor->raise();
         m_plotNumberEditor->activateWindow();
         return;
@@ -600,6 +605,7 @@ void SiteForm::editPlotNumber()
     MdiForm* main = frmMdiForm();
     auto* dialog = new frmPlotNumber(main, main ? main->mnuUtilities() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     m_plotNumberEditor = dialog;
     dialog->show();
 }
@@ -629,9 +635,13 @@ void SiteForm::dialogComboDropped(const SiteControl& spec)
         spec.opens == SiteOpens::MultipleSiteSeries ? targets.multipleSiteSeries : targets.subdominantMoisture;
     if (!open)
         return;
+    // Disabled while the dialog is up; the focus comes back where it was.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     setEnabled(false);
     open();
     setEnabled(true);
+    if (focus && isAncestorOf(focus))
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 // --- Registration and the plot number builder's hand-over ------------------------------------

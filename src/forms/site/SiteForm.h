@@ -93,7 +93,7 @@ public:
     QPushButton* cmdMapUnitBuilder() const { return m_cmdMapUnitBuilder; }
     QLabel* Label2() const { return lblLoading(); }
     // The plot number builder opened from the plot number box, while it is open.
-    frmPlotNumber* plotNumberEditor() const { return m_plotNumberEditor; }
+    frmPlotNumber* plotNumberEditor() const;
 
 protected:
     bool leaveCheck() override;
