@@ -156,32 +156,32 @@ void SiteForm::build()
     // The frame's loading label is this form's Label2.
     lblLoading()->setObjectName(QStringLiteral("Label2"));
 
-    for (const SiteControl& spec : siteFormControls()) {
-        if (spec.kind == SiteControlKind::Timer)
+    for (const SiteControl& item : siteFormControls()) {
+        if (item.kind == SiteControlKind::Timer)
             continue;  // the frame's Timer1
-        QWidget* w = findChild<QWidget*>(spec.name, Qt::FindDirectChildrenOnly);
+        QWidget* w = findChild<QWidget*>(item.name, Qt::FindDirectChildrenOnly);
         if (!w)
-            w = makeControl(spec);
+            w = makeControl(item);
         if (w)
-            applySpec(w, spec);
+            applySpec(w, item);
     }
 
     // The lists, in the order the form empties and fills them.
     for (int index : siteListComboOrder()) {
         ui::DataCombo* combo = SSDBCombo1(index);
-        const SiteControl* spec = combo ? siteControl(combo->objectName()) : nullptr;
-        if (spec && spec->codeList && spec->codeList->list)
-            fillFromList(combo, *spec->codeList->list, blankRow(*spec->codeList));
+        const SiteControl* item = combo ? siteControl(combo->objectName()) : nullptr;
+        if (item && item->codeList && item->codeList->list)
+            fillFromList(combo, *item->codeList->list, blankRow(*item->codeList));
     }
 }
 
-QWidget* SiteForm::makeControl(const SiteControl& spec)
+QWidget* SiteForm::makeControl(const SiteControl& item)
 {
-    switch (spec.kind) {
+    switch (item.kind) {
     case SiteControlKind::TextBox: {
         auto* box = new QLineEdit(this);
-        box->setObjectName(spec.name);
-        if (const auto index = arrayIndex(spec.name, QStringLiteral("Text1"))) {
+        box->setObjectName(item.name);
+        if (const auto index = arrayIndex(item.name, QStringLiteral("Text1"))) {
             m_text1[*index] = box;
             if (*index == 22) {
                 // Never filled from the record and never shown: not a field.
@@ -203,7 +203,7 @@ QWidget* SiteForm::makeControl(const SiteControl& spec)
                     }
                 });
             }
-        } else if (const auto i = arrayIndex(spec.name, QStringLiteral("txtSubstrate")); i && *i >= 0 && *i < 6) {
+        } else if (const auto i = arrayIndex(item.name, QStringLiteral("txtSubstrate")); i && *i >= 0 && *i < 6) {
             m_substrate[size_t(*i)] = box;
             addField(box);
             box->installEventFilter(this);
@@ -217,21 +217,21 @@ QWidget* SiteForm::makeControl(const SiteControl& spec)
     }
     case SiteControlKind::DateBox:
         m_date = new ui::DateBox(this);
-        m_date->setObjectName(spec.name);
+        m_date->setObjectName(item.name);
         addField(m_date);
         return m_date;
     case SiteControlKind::Combo: {
         auto* combo = new ui::DataCombo(this);
-        combo->setObjectName(spec.name);
-        if (const auto index = arrayIndex(spec.name, QStringLiteral("SSDBCombo1")))
+        combo->setObjectName(item.name);
+        if (const auto index = arrayIndex(item.name, QStringLiteral("SSDBCombo1")))
             m_combos[*index] = combo;
-        if (spec.codeList) {
-            combo->setColumns(spec.codeList->columns);
-            combo->setValueColumn(spec.codeList->valueColumn);
+        if (item.codeList) {
+            combo->setColumns(item.codeList->columns);
+            combo->setValueColumn(item.codeList->valueColumn);
             addField(combo);
         } else {
             // A narrow combo without a list: dropping it down is its action.
-            const SiteControl* stable = siteControl(spec.name);
+            const SiteControl* stable = siteControl(item.name);
             connect(combo, &ui::DataCombo::droppedDown, this, [this, stable] { dialogComboDropped(*stable); });
         }
         // Typing follows the validation label as it reads now.
@@ -241,12 +241,12 @@ QWidget* SiteForm::makeControl(const SiteControl& spec)
     case SiteControlKind::CheckBox: {
         int flag = -1;
         for (int i = 0; i < 3; ++i)
-            if (kSiteFlagCheckBoxes[size_t(i)] == spec.name)
+            if (kSiteFlagCheckBoxes[size_t(i)] == item.name)
                 flag = i;
         if (flag < 0)
             return nullptr;
         auto* box = new FlagBox(this);
-        box->setObjectName(spec.name);
+        box->setObjectName(item.name);
         box->setAutoFillBackground(true);
         m_flags[size_t(flag)] = box;
         auto* watcher = new ui::FocusWatcher(box);
@@ -255,16 +255,16 @@ QWidget* SiteForm::makeControl(const SiteControl& spec)
         return box;
     }
     case SiteControlKind::Label: {
-        auto* label = new QLabel(spec.text, this);
-        label->setObjectName(spec.name);
+        auto* label = new QLabel(item.text, this);
+        label->setObjectName(item.name);
         return label;
     }
     case SiteControlKind::Button: {
-        QPushButton* button = addButton(spec.name, spec.text);
-        if (spec.name == u"cmdNewPlot") {
+        QPushButton* button = addButton(item.name, item.text);
+        if (item.name == u"cmdNewPlot") {
             m_cmdNewPlot = button;
             connectAction(button, [this] { addNewPlot(); });
-        } else if (spec.name == u"cmdMapUnitBuilder") {
+        } else if (item.name == u"cmdMapUnitBuilder") {
             m_cmdMapUnitBuilder = button;
             connectAction(button, [this] { openMapUnitBuilder(); });
         }
@@ -276,65 +276,65 @@ QWidget* SiteForm::makeControl(const SiteControl& spec)
     return nullptr;
 }
 
-void SiteForm::applySpec(QWidget* w, const SiteControl& spec)
+void SiteForm::applySpec(QWidget* w, const SiteControl& item)
 {
-    const TwipsRect& at = spec.place;
+    const TwipsRect& at = item.place;
     w->setGeometry(ui::twipsToPixels(at.left), ui::twipsToPixels(at.top), ui::twipsToPixels(at.width),
                    ui::twipsToPixels(at.height));
-    if (!spec.tag.isEmpty())
-        ui::setTag(w, spec.tag);
-    if (!spec.toolTip.isEmpty())
-        w->setToolTip(spec.toolTip);
+    if (!item.tag.isEmpty())
+        ui::setTag(w, item.tag);
+    if (!item.toolTip.isEmpty())
+        w->setToolTip(item.toolTip);
 
     auto* box = qobject_cast<QLineEdit*>(w);
     auto* label = qobject_cast<QLabel*>(w);
     auto* button = qobject_cast<QPushButton*>(w);
-    if (!spec.text.isEmpty()) {
+    if (!item.text.isEmpty()) {
         if (label)
-            label->setText(spec.text);
+            label->setText(item.text);
         else if (button)
-            button->setText(spec.text);
+            button->setText(item.text);
     }
-    if (!spec.fontFamily.isEmpty() || spec.pointSize > 0 || spec.bold) {
+    if (!item.fontFamily.isEmpty() || item.pointSize > 0 || item.bold) {
         QFont font = w->font();
-        if (!spec.fontFamily.isEmpty())
-            font.setFamily(spec.fontFamily);
-        if (spec.pointSize > 0)
-            font.setPointSizeF(spec.pointSize);
-        font.setBold(spec.bold);
+        if (!item.fontFamily.isEmpty())
+            font.setFamily(item.fontFamily);
+        if (item.pointSize > 0)
+            font.setPointSizeF(item.pointSize);
+        font.setBold(item.bold);
         w->setFont(font);
     }
-    if (spec.centred) {
+    if (item.centred) {
         if (box)
             box->setAlignment(Qt::AlignCenter);
         else if (label)
             label->setAlignment(Qt::AlignCenter);
     }
-    if (spec.bordered && label)
+    if (item.bordered && label)
         label->setFrameShape(QFrame::Box);
-    if (box && spec.locked)
+    if (box && item.locked)
         box->setReadOnly(true);
-    if (spec.background) {
+    if (item.background) {
         if (box) {
-            colour(box, QPalette::Base, *spec.background);
+            colour(box, QPalette::Base, *item.background);
         } else if (button) {
-            colour(button, QPalette::Button, *spec.background);
+            colour(button, QPalette::Button, *item.background);
             button->setAutoFillBackground(true);
         } else {
-            colour(w, QPalette::Window, *spec.background);
+            colour(w, QPalette::Window, *item.background);
             w->setAutoFillBackground(true);
         }
     }
-    if (spec.foreground)
-        colour(w, box ? QPalette::Text : QPalette::WindowText, *spec.foreground);
-    else if (label && spec.background)
+    if (item.foreground)
+        colour(w, box ? QPalette::Text : QPalette::WindowText, *item.foreground);
+    else if (label && item.background)
         colour(label, QPalette::WindowText, Qt::black);  // dark text on its own light ground
-    w->setEnabled(spec.enabled);
-    if (!spec.visible)
+    w->setEnabled(item.enabled);
+    if (!item.visible)
         w->hide();
     // Only what the table names pops up the Edit menu on a right click; the
     // rest neither shows a menu of its own nor passes the click on.
-    if (!spec.popsEditMenu)
+    if (!item.popsEditMenu)
         w->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
@@ -380,14 +380,14 @@ bool SiteForm::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::KeyPress:
     case QEvent::MouseButtonDblClick: {
-        const SiteControl* spec = siteControl(box->objectName());
-        if (!spec || spec->opens == SiteOpens::Nothing)
+        const SiteControl* item = siteControl(box->objectName());
+        if (!item || item->opens == SiteOpens::Nothing)
             break;
         if (event->type() == QEvent::KeyPress && !typesCharacter(static_cast<QKeyEvent*>(event)))
             break;
-        if (spec->opens == SiteOpens::PlotNumberDialog)
+        if (item->opens == SiteOpens::PlotNumberDialog)
             editPlotNumber();
-        else if (spec->opens == SiteOpens::MapUnitBuilder)
+        else if (item->opens == SiteOpens::MapUnitBuilder)
             openMapUnitBuilder();
         return true;
     }
@@ -449,10 +449,10 @@ void SiteForm::ClearTxts()
 bool SiteForm::checkEntry(QWidget* control)
 {
     auto* box = qobject_cast<QLineEdit*>(control);
-    const SiteControl* spec = box ? siteControl(box->objectName()) : nullptr;
-    if (!spec || spec->kind != SiteControlKind::TextBox)
+    const SiteControl* item = box ? siteControl(box->objectName()) : nullptr;
+    if (!item || item->kind != SiteControlKind::TextBox)
         return true;
-    const EntryRule rule = applyEntryRule(*spec, box->text());
+    const EntryRule rule = applyEntryRule(*item, box->text());
     if (!ShowVerdict(rule.verdict))
         return false;
     if (rule.text != box->text())
@@ -618,21 +618,21 @@ void SiteForm::openMapUnitBuilder()
         open();
 }
 
-void SiteForm::dialogComboDropped(const SiteControl& spec)
+void SiteForm::dialogComboDropped(const SiteControl& item)
 {
     // The combo's own drop-down handling ends before any window opens.
     QCoreApplication::processEvents();
-    if (!spec.gate)
+    if (!item.gate)
         return;
-    const QCheckBox* gate = findChild<QCheckBox*>(spec.gate->checkBox);
+    const QCheckBox* gate = findChild<QCheckBox*>(item.gate->checkBox);
     // The box as the user sees it decides, written or not.
     if (!gate || gate->checkState() != Qt::Checked) {
-        ui::MsgBox(spec.gate->message, ui::vbOKOnly, kSiteFormTitle);
+        ui::MsgBox(item.gate->message, ui::vbOKOnly, kSiteFormTitle);
         return;
     }
     const SiteFormTargets& targets = siteFormTargets();
     const std::function<void()>& open =
-        spec.opens == SiteOpens::MultipleSiteSeries ? targets.multipleSiteSeries : targets.subdominantMoisture;
+        item.opens == SiteOpens::MultipleSiteSeries ? targets.multipleSiteSeries : targets.subdominantMoisture;
     if (!open)
         return;
     // Disabled while the dialog is up; the focus comes back where it was.

@@ -106,15 +106,15 @@ protected:
 
 private:
     void build();
-    QWidget* makeControl(const SiteControl& spec);
-    void applySpec(QWidget* widget, const SiteControl& spec);
+    QWidget* makeControl(const SiteControl& item);
+    void applySpec(QWidget* widget, const SiteControl& item);
     void flagFocusIn(int flag);
     void flagFocusOut(int flag);
     void writeFlag(int flag);
     void substrateFocusOut();
     bool substrateTotalPasses();
     bool inSubstrateGroup(const QWidget* widget) const;
-    void dialogComboDropped(const SiteControl& spec);
+    void dialogComboDropped(const SiteControl& item);
 
     std::map<int, QLineEdit*> m_text1;
     std::map<int, ui::DataCombo*> m_combos;

@@ -51,32 +51,32 @@ TEST_F(SiteFormTest, EveryControlStandsAtItsPlaceWithItsTagTooltipAndLock)
     EXPECT_EQ(site->objectName(), "frmSite1");
     EXPECT_EQ(site->windowTitle(), "Site");
     int checked = 0;
-    for (const SiteControl& spec : site::siteFormControls()) {
-        if (spec.kind == SiteControlKind::Timer)
+    for (const SiteControl& item : site::siteFormControls()) {
+        if (item.kind == SiteControlKind::Timer)
             continue;
-        SCOPED_TRACE(spec.name.toStdString());
-        const QList<QWidget*> found = site->findChildren<QWidget*>(spec.name, Qt::FindDirectChildrenOnly);
+        SCOPED_TRACE(item.name.toStdString());
+        const QList<QWidget*> found = site->findChildren<QWidget*>(item.name, Qt::FindDirectChildrenOnly);
         ASSERT_EQ(found.size(), 1) << "one control of that name";
         QWidget* w = found.first();
-        const QRect at(ui::twipsToPixels(spec.place.left), ui::twipsToPixels(spec.place.top),
-                       ui::twipsToPixels(spec.place.width), ui::twipsToPixels(spec.place.height));
+        const QRect at(ui::twipsToPixels(item.place.left), ui::twipsToPixels(item.place.top),
+                       ui::twipsToPixels(item.place.width), ui::twipsToPixels(item.place.height));
         EXPECT_EQ(w->geometry(), at);
-        EXPECT_EQ(ui::tag(w), spec.tag);
-        if (!spec.toolTip.isEmpty()) {
-            EXPECT_EQ(w->toolTip(), spec.toolTip);
+        EXPECT_EQ(ui::tag(w), item.tag);
+        if (!item.toolTip.isEmpty()) {
+            EXPECT_EQ(w->toolTip(), item.toolTip);
         }
-        if (spec.name != u"Label2") {  // shown only while the lists fill
-            EXPECT_EQ(w->isHidden(), !spec.visible);
+        if (item.name != u"Label2") {  // shown only while the lists fill
+            EXPECT_EQ(w->isHidden(), !item.visible);
         }
-        if (auto* box = qobject_cast<QLineEdit*>(w); box && spec.kind == SiteControlKind::TextBox && spec.visible) {
-            EXPECT_EQ(box->isReadOnly(), spec.locked);
+        if (auto* box = qobject_cast<QLineEdit*>(w); box && item.kind == SiteControlKind::TextBox && item.visible) {
+            EXPECT_EQ(box->isReadOnly(), item.locked);
         }
-        const bool captioned = spec.kind == SiteControlKind::Button || spec.kind == SiteControlKind::Label;
-        if (captioned && !spec.text.isEmpty() && spec.name != u"lblValidation") {
-            EXPECT_EQ(w->property("text").toString(), spec.text);
+        const bool captioned = item.kind == SiteControlKind::Button || item.kind == SiteControlKind::Label;
+        if (captioned && !item.text.isEmpty() && item.name != u"lblValidation") {
+            EXPECT_EQ(w->property("text").toString(), item.text);
         }
-        if (spec.background && spec.kind != SiteControlKind::Button) {
-            EXPECT_EQ(backgroundOf(w), *spec.background);
+        if (item.background && item.kind != SiteControlKind::Button) {
+            EXPECT_EQ(backgroundOf(w), *item.background);
         }
         ++checked;
     }
@@ -139,13 +139,13 @@ TEST_F(SiteFormTest, ClearTxtsEmptiesTheFormAndWritesNothing)
     const QString plotId = site->txtPlotID()->text();
 
     site->ClearTxts();
-    for (const SiteControl& spec : site::siteFormControls()) {
-        if (!spec.cleared || spec.kind == SiteControlKind::CheckBox)
+    for (const SiteControl& item : site::siteFormControls()) {
+        if (!item.cleared || item.kind == SiteControlKind::CheckBox)
             continue;
-        SCOPED_TRACE(spec.name.toStdString());
-        QWidget* w = site->findChild<QWidget*>(spec.name);
+        SCOPED_TRACE(item.name.toStdString());
+        QWidget* w = site->findChild<QWidget*>(item.name);
         ASSERT_NE(w, nullptr);
-        const QString text = spec.name == u"txtNotes" ? site->txtNotes()->toPlainText() : w->property("text").toString();
+        const QString text = item.name == u"txtNotes" ? site->txtNotes()->toPlainText() : w->property("text").toString();
         EXPECT_EQ(text, "");
     }
     EXPECT_EQ(site->Text1(22)->text(), "");
@@ -276,29 +276,29 @@ TEST_F(SiteFormTest, ListCombosOfferTheirCodeListsAndSaveTheChosenCode)
 {
     ASSERT_TRUE(openSite());
     int combos = 0;
-    for (const SiteControl& spec : site::siteFormControls()) {
-        if (!spec.codeList)
+    for (const SiteControl& item : site::siteFormControls()) {
+        if (!item.codeList)
             continue;
-        SCOPED_TRACE(spec.name.toStdString());
+        SCOPED_TRACE(item.name.toStdString());
         ++combos;
-        auto* combo = site->findChild<ui::DataCombo*>(spec.name);
+        auto* combo = site->findChild<ui::DataCombo*>(item.name);
         ASSERT_NE(combo, nullptr);
-        const QStringList& list = *spec.codeList->list;
+        const QStringList& list = *item.codeList->list;
         ASSERT_GT(list.size(), 1) << "the shipped list has entries";
-        EXPECT_EQ(combo->columnCount(), spec.codeList->columns.size());
-        EXPECT_EQ(combo->valueColumn(), spec.codeList->valueColumn);
+        EXPECT_EQ(combo->columnCount(), item.codeList->columns.size());
+        EXPECT_EQ(combo->valueColumn(), item.codeList->valueColumn);
         ASSERT_EQ(combo->rows(), list.size() + 1) << "(blank), the list, its empty row";
-        EXPECT_EQ(combo->list().cell(0, spec.codeList->valueColumn), "");
-        EXPECT_EQ(combo->list().cell(0, spec.codeList->valueColumn == 0 ? 1 : 0), "(blank)");
+        EXPECT_EQ(combo->list().cell(0, item.codeList->valueColumn), "");
+        EXPECT_EQ(combo->list().cell(0, item.codeList->valueColumn == 0 ? 1 : 0), "(blank)");
         EXPECT_TRUE(combo->listOnly()) << "validation is on";
 
-        const QString code = list.first().split(u'\t').value(spec.codeList->valueColumn);
-        const QVariant before = stored(spec.tag, "P01");
+        const QString code = list.first().split(u'\t').value(item.codeList->valueColumn);
+        const QVariant before = stored(item.tag, "P01");
         clickListRow(combo, 1);
         EXPECT_EQ(combo->text(), code);
-        EXPECT_EQ(stored(spec.tag, "P01"), before) << "picking writes nothing yet";
+        EXPECT_EQ(stored(item.tag, "P01"), before) << "picking writes nothing yet";
         leaveTo(site->Text1(1));
-        EXPECT_EQ(stored(spec.tag, "P01").toString(), code);
+        EXPECT_EQ(stored(item.tag, "P01").toString(), code);
     }
     EXPECT_EQ(combos, 14);
     const auto* ecosection = site->SSDBCombo1(6);
