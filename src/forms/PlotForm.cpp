@@ -493,6 +493,13 @@ bool PlotForm::checkEntry(QWidget*)
     return true;
 }
 
+void PlotForm::readOwnFields(bool) {}
+
+bool PlotForm::commitOwnEntry()
+{
+    return true;
+}
+
 void PlotForm::entrySaved(QWidget*) {}
 
 void PlotForm::loadChildGrids(qint64) {}
@@ -579,6 +586,7 @@ void PlotForm::ReadGlobalRec()
         else
             clearField(f);
     }
+    readOwnFields(hasRow);
 
     // The notes last.
     for (const NotesBox& notes : m_notes) {
@@ -597,6 +605,16 @@ void PlotForm::ReadGlobalRec()
     }
     if (m_txtNotes)
         m_lblNotes->setText(m_txtNotes->toPlainText().isEmpty() ? QStringLiteral("N") : QStringLiteral("Y"));
+}
+
+void PlotForm::clearFields()
+{
+    RefillScope scope(this);
+    for (Field& f : m_fields)
+        clearField(f);
+    for (const NotesBox& notes : m_notes)
+        if (notes.box)
+            notes.box->clear();
 }
 
 void PlotForm::showField(Field& f)
@@ -684,7 +702,7 @@ bool PlotForm::commitPendingEntry()
         if (grid && grid->dataChanged() && !grid->updateRow())
             return false;
     }
-    return true;
+    return commitOwnEntry();
 }
 
 bool PlotForm::commitField(Field& f, CommitMode mode)
@@ -715,10 +733,6 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
             return false;
         }
     }
-    if (!checkEntry(c)) {
-        refuse(f, mode);
-        return false;
-    }
     try {
         if (CheckControlEntry(*rs, c)) {
             refuse(f, mode);
@@ -726,6 +740,11 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
         }
     } catch (const db::DbError&) {
         return true;  // a tag the plot has no field for: nothing to write
+    }
+    // The form's own rules see only what the field can take.
+    if (!checkEntry(c)) {
+        refuse(f, mode);
+        return false;
     }
     SaveControlValue(*rs, c);
     f.shownText = controlText(c);

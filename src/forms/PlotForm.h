@@ -228,9 +228,17 @@ protected:
     // --- Hooks ------------------------------------------------------------------
     // The form's leave check before Find, switching and "&Main Menu"; false stops.
     virtual bool leaveCheck() { return true; }
-    // The form's own test of a changed entry before the shared check; false
-    // refuses it (the form has told the user).
+    // The form's own test of a changed entry, once the shared check against
+    // its field has passed; false refuses it (the form has told the user).
+    // It may change the control's text (upper case) before the save.
     virtual bool checkEntry(QWidget* control);
+    // ReadGlobalRec's part for what the form shows by itself, after the
+    // declared fields and before the notes; hasRow false: no current row.
+    virtual void readOwnFields(bool hasRow);
+    // commitPendingEntry's part for the form's own controls, after the
+    // declared ones were taken; false stops the action (the form has told
+    // the user and placed the focus).
+    virtual bool commitOwnEntry();
     // After a control's value was written.
     virtual void entrySaved(QWidget* control);
     // Refills the child grids for the plot shown (0: none).
@@ -257,6 +265,9 @@ protected:
         PlotForm* m_form;
     };
     bool refilling() const { return m_refilling > 0; }
+    // Empties every declared field and notes box as a refill without a row
+    // does: nothing is written, and leaving an emptied box writes nothing.
+    void clearFields();
 
     void contextMenuEvent(QContextMenuEvent* event) override;
     void hideEvent(QHideEvent* event) override;

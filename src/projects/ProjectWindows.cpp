@@ -1,5 +1,7 @@
 #include "projects/ProjectWindows.h"
 
+#include "forms/PlotForm.h"
+#include "forms/site/SiteForm.h"
 #include "projects/PlotNumberDialog.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
@@ -115,9 +117,11 @@ void OpenSiteFromMainWindow(MdiForm& main)
                 main.Picture(1)->show();
             return;
         }
-    } else if (plotNumberTargets().showSavedPlot) {
+    } else {
         // The site form shows the plot the main window carries.
-        plotNumberTargets().showSavedPlot({main.txtPlotID()->text().toLongLong(), {}, false, false});
+        if (main.Picture(1))
+            main.Picture(1)->hide();
+        OpenPlotForm(site::kSiteFormName);
     }
     gCurrentFormName = "frmSite1";
     if (auto* paste = main.mnuPaste())
@@ -161,12 +165,21 @@ void ConnectProjectWindows(MdiForm& main)
         }
     });
     QObject::connect(main.cmdSite(), &QPushButton::clicked, &main, [&main] { OpenSiteFromMainWindow(main); });
+    site::RegisterSiteForm();
     plotNumberTargets().showSavedPlot = [&main](const PlotHandOver& handOver) {
-        if (main.Picture(1))
-            main.Picture(1)->hide();
-        main.txtPlotID()->setText(QString::number(handOver.plotId));
-        if (!handOver.groundInspection)
-            state().host->setPlotFormButtonsEnabled(true);
+        if (handOver.groundInspection) {
+            // Until the ground inspection pages exist the main window keeps the plot.
+            if (main.Picture(1))
+                main.Picture(1)->hide();
+            main.txtPlotID()->setText(QString::number(handOver.plotId));
+            return;
+        }
+        site::ShowSavedPlotOnSite(handOver);
+        state().host->setPlotFormButtonsEnabled(true);
+    };
+    plotNumberTargets().showPlotAfterCancel = [](bool groundInspection, qint64 plotId) {
+        if (!groundInspection)
+            site::ShowSiteAfterCancel(plotId);
     };
 }
 

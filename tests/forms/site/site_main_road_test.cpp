@@ -1,0 +1,110 @@
+// The main road through the real windows: start the program, open a
+// database, double-click its project, press "&Site", type an elevation, tab
+// out: the elevation is in the database file.
+
+#include "forms/PlotForm.h"
+#include "forms/site/SiteForm.h"
+#include "projects/PlotNumberDialog.h"
+#include "projects/ProjectManager.h"
+#include "projects/ProjectWindows.h"
+#include "shell/ShellFixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTest>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+// A double click as the window system delivers it: a click, then a second
+// press followed by the double click itself, then the release.
+void doubleClick(QWidget* w, QPoint at)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QTest::mousePress(w, Qt::LeftButton, {}, at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(w, &dbl);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
+class SiteMainRoad : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        main.reset();  // the site form goes with the main window
+        UnregisterPlotForm(site::kSiteFormName);
+        plotNumberTargets() = {};
+        ShellTest::TearDown();
+    }
+
+    // A database of this release with one project of 12 plots.
+    QString databaseWithTwelvePlots()
+    {
+        const QString path = install.newUserDatabase(QStringLiteral("road.mdb"));
+        const db::DatabasePtr db = db::Database::open(path);
+        db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Road', 0)"));
+        const qint64 project = db->lastInsertId();
+        for (int i = 1; i <= 12; ++i)
+            db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, 0)"),
+                        {project, QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0'))});
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST_F(SiteMainRoad, ElevationTypedOnTheSiteFormIsInTheDatabase)
+{
+    const QString path = databaseWithTwelvePlots();
+    MdiForm& w = start();
+    letTimerRun();  // the code lists
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    {
+        ui::TestScript script;
+        script.answerFile(path);
+        w.mnuOpenDatabase()->trigger();
+        ASSERT_EQ(script.shown().size(), 1u) << "the file dialog and nothing else";
+    }
+    frmProjectManager* manager = ProjectManagerWindow();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->isVisible());
+    auto* list = manager->findChild<QListWidget*>(QStringLiteral("List1"));
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("Road"), Qt::MatchContains);
+    ASSERT_EQ(items.size(), 1);
+    doubleClick(list->viewport(), list->visualItemRect(items.first()).center());
+    ASSERT_NE(gCurrentProjectID, 0);
+    EXPECT_EQ(gFullPlotCount, 12);
+    EXPECT_FALSE(manager->isVisible());
+
+    // The offscreen platform does not hand the activation back after the
+    // project manager's wait window; the user's click on the main window does.
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(w.cmdSite(), Qt::LeftButton);
+    auto* site = qobject_cast<site::SiteForm*>(LoadedPlotForm(site::kSiteFormName));
+    ASSERT_NE(site, nullptr) << "\"&Site\" opens the site form";
+    EXPECT_TRUE(site->isVisible());
+    EXPECT_EQ(gCurrentFormName, "frmSite1");
+    EXPECT_EQ(site->Text1(23)->text(), "R01");
+    EXPECT_EQ(site->lblDataNavigator()->text(), "   Plot 1 of 12");
+    EXPECT_EQ(QApplication::focusWidget(), site->Text1(23));
+
+    QLineEdit* elevation = site->Text1(19);
+    QTest::mouseClick(elevation, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), elevation);
+    QTest::keyClicks(elevation, QStringLiteral("850"));
+    QTest::keyClick(elevation, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), elevation);
+
+    // Read back from the file itself.
+    const db::DatabasePtr file = db::Database::open(path);
+    EXPECT_EQ(file->scalar(QStringLiteral("SELECT Elevation FROM tblPlotData WHERE PlotNumber = 'R01'")).toInt(), 850);
+    EXPECT_EQ(file->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE Elevation IS NOT NULL")).toInt(), 1);
+}
