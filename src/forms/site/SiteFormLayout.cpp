@@ -27,20 +27,29 @@ public:
         return controls.back();
     }
 
-    // A text box of the table: tag, caption, tooltip, fill step.
-    SiteControl& text(int index, const QString& tag, const QString& caption, const QString& tip, int step, int row,
-                      TwipsRect at)
+    // What every data control of the table has: name, kind, caption, tooltip,
+    // fill step, row and place; it is emptied by ClearTxts.
+    static SiteControl dataControl(const QString& name, Kind kind, const QString& caption, const QString& tip,
+                                   int step, int row, TwipsRect at)
     {
         SiteControl c;
-        c.name = QStringLiteral("Text1(%1)").arg(index);
-        c.kind = Kind::TextBox;
-        c.tag = tag;
+        c.name = name;
+        c.kind = kind;
         c.fieldCaption = caption;
         c.toolTip = tip;
         c.readStep = step;
         c.cleared = true;
         c.layoutRow = row;
         c.place = at;
+        return c;
+    }
+
+    // A text box of the table: tag, caption, tooltip, fill step.
+    SiteControl& text(int index, const QString& tag, const QString& caption, const QString& tip, int step, int row,
+                      TwipsRect at)
+    {
+        SiteControl c = dataControl(QStringLiteral("Text1(%1)").arg(index), Kind::TextBox, caption, tip, step, row, at);
+        c.tag = tag;
         c.popsEditMenu = true;
         return add(c);
     }
@@ -59,16 +68,8 @@ public:
     SiteControl& combo(int index, const QString& tag, const QString& caption, const QString& tip, int step, int row,
                        TwipsRect at, const char* listName, QStringList* list)
     {
-        SiteControl c;
-        c.name = QStringLiteral("SSDBCombo1(%1)").arg(index);
-        c.kind = Kind::Combo;
+        SiteControl c = dataControl(QStringLiteral("SSDBCombo1(%1)").arg(index), Kind::Combo, caption, tip, step, row, at);
         c.tag = tag;
-        c.fieldCaption = caption;
-        c.toolTip = tip;
-        c.readStep = step;
-        c.cleared = true;
-        c.layoutRow = row;
-        c.place = at;
         c.popsEditMenu = true;
         c.codeList = CodeListBinding{QString::fromLatin1(listName), list,
                                      {QStringLiteral("Code"), QStringLiteral("Description")}, 0};
@@ -78,16 +79,8 @@ public:
     SiteControl& check(const QString& name, const QString& column, const QString& caption, const QString& tip,
                        int step, int row, TwipsRect at)
     {
-        SiteControl c;
-        c.name = name;
-        c.kind = Kind::CheckBox;
+        SiteControl c = dataControl(name, Kind::CheckBox, caption, tip, step, row, at);
         c.column = column;
-        c.fieldCaption = caption;
-        c.toolTip = tip;
-        c.readStep = step;
-        c.cleared = true;
-        c.layoutRow = row;
-        c.place = at;
         c.background = kCheckIdleGrey;
         return add(c);
     }
@@ -95,16 +88,8 @@ public:
     SiteControl& substrate(int index, const QString& tag, const QString& caption, const QString& tip, int step,
                            TwipsRect at)
     {
-        SiteControl c;
-        c.name = QStringLiteral("txtSubstrate(%1)").arg(index);
-        c.kind = Kind::TextBox;
+        SiteControl c = dataControl(QStringLiteral("txtSubstrate(%1)").arg(index), Kind::TextBox, caption, tip, step, 9, at);
         c.tag = tag;
-        c.fieldCaption = caption;
-        c.toolTip = tip;
-        c.readStep = step;
-        c.cleared = true;
-        c.layoutRow = 9;
-        c.place = at;
         c.substrateIndex = index;
         return add(c);
     }
