@@ -39,7 +39,7 @@ void paint(QWidget* w, const QColor& colour)
 }  // namespace
 
 frmNewProject::frmNewProject(QWidget* parent, QAction* utilitiesMenu)
-    : QDialog(parent), m_utilitiesMenu(utilitiesMenu)
+    : QDialog(parent), m_utilities(utilitiesMenu)
 {
     setObjectName("frmNewProject");
     setWindowTitle("Enter Project Name and Type");
@@ -81,10 +81,6 @@ frmNewProject::frmNewProject(QWidget* parent, QAction* utilitiesMenu)
     connect(m_cancel, &QPushButton::clicked, this, &frmNewProject::reject);
 
     gStemAnalysis = false;  // every new dialog starts unticked
-    if (m_utilitiesMenu) {
-        m_utilitiesWereEnabled = m_utilitiesMenu->isEnabled();
-        m_utilitiesMenu->setEnabled(false);
-    }
     const QString stored = registry::RegistryRead(registry::kKaltoKey, "Project").trimmed();
     if (stored == "0" || stored == "1") {
         m_options[stored.toInt()]->setChecked(true);
@@ -92,11 +88,7 @@ frmNewProject::frmNewProject(QWidget* parent, QAction* utilitiesMenu)
     }
 }
 
-frmNewProject::~frmNewProject()
-{
-    if (m_utilitiesMenu)
-        m_utilitiesMenu->setEnabled(m_utilitiesWereEnabled);
-}
+frmNewProject::~frmNewProject() = default;
 
 void frmNewProject::chooseType(int type)
 {

@@ -3,6 +3,8 @@
 // to the database: on Continue it hands the name, type and Stem Analysis
 // choice to the project manager through the process-wide project state.
 
+#include "platform/ui/Ui.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -41,8 +43,7 @@ private:
     QCheckBox* m_stemAnalysis = nullptr;
     QPushButton* m_continue = nullptr;
     QPushButton* m_cancel = nullptr;
-    QPointer<QAction> m_utilitiesMenu;
-    bool m_utilitiesWereEnabled = false;
+    ui::DisableWhileAlive m_utilities;
     int m_type = -1;
     bool m_refusing = false;
 };

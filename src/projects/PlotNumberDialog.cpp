@@ -49,7 +49,7 @@ public:
 }  // namespace
 
 frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
-    : QDialog(mainWindow), m_utilitiesMenu(utilitiesMenu)
+    : QDialog(mainWindow), m_utilities(utilitiesMenu)
 {
     setObjectName("frmPlotNumber");
     setWindowTitle("Plot Number Builder");
@@ -119,10 +119,6 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
     m_cancel->setGeometry(240, 170, 100, 30);
     connect(m_cancel, &QPushButton::clicked, this, &frmPlotNumber::reject);
 
-    if (m_utilitiesMenu) {
-        m_utilitiesWereEnabled = m_utilitiesMenu->isEnabled();
-        m_utilitiesMenu->setEnabled(false);
-    }
     place(mainWindow);
 
     // Load.
@@ -164,11 +160,7 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
     }
 }
 
-frmPlotNumber::~frmPlotNumber()
-{
-    if (m_utilitiesMenu)
-        m_utilitiesMenu->setEnabled(m_utilitiesWereEnabled);
-}
+frmPlotNumber::~frmPlotNumber() = default;
 
 void frmPlotNumber::place(QWidget* mainWindow)
 {

@@ -5,6 +5,7 @@
 // parts of a permanent-sample-plot number or free text.
 
 #include "platform/db/Recordset.h"
+#include "platform/ui/Ui.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -79,8 +80,7 @@ private:
     QLineEdit* m_text = nullptr;
     QPushButton* m_addEdit = nullptr;
     QPushButton* m_cancel = nullptr;
-    QPointer<QAction> m_utilitiesMenu;
-    bool m_utilitiesWereEnabled = false;
+    ui::DisableWhileAlive m_utilities;
     bool m_done = false;
 };
 

@@ -141,19 +141,9 @@ QWidget* ActiveForm()
     return active;
 }
 
-UtilitiesMenuGuard::UtilitiesMenuGuard()
-{
-    if (MdiForm* main = frmMdiForm()) {
-        m_action = main->mnuUtilities();
-        m_wasEnabled = m_action->isEnabled();
-        m_action->setEnabled(false);
-    }
-}
+UtilitiesMenuGuard::UtilitiesMenuGuard() : m_disabled(frmMdiForm() ? frmMdiForm()->mnuUtilities() : nullptr) {}
 
-UtilitiesMenuGuard::~UtilitiesMenuGuard()
-{
-    if (m_action) m_action->setEnabled(m_wasEnabled);
-}
+UtilitiesMenuGuard::~UtilitiesMenuGuard() = default;
 
 MdiForm::MdiForm()
 {

@@ -6,6 +6,7 @@
 // and menu items through the accessors below.
 
 #include "shell/Program.h"
+#include "platform/ui/Ui.h"
 #include "shell/SingleInstance.h"
 
 #include <QAction>
@@ -144,8 +145,7 @@ public:
     UtilitiesMenuGuard& operator=(const UtilitiesMenuGuard&) = delete;
 
 private:
-    QPointer<QAction> m_action;
-    bool m_wasEnabled = false;
+    ui::DisableWhileAlive m_disabled;
 };
 
 }  // namespace kalto

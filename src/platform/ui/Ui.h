@@ -22,7 +22,9 @@
 // any TestScript fails likewise. A TestScript reports, when it is destroyed,
 // every queued answer that no box took.
 
+#include <QAction>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -179,6 +181,21 @@ public:
     ~BusyCursor();
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Disables a menu item or command while it lives and then puts it back as
+// it was before, so that a dialog never enables what was disabled when it
+// opened. A null action is allowed and ignored.
+class DisableWhileAlive {
+public:
+    explicit DisableWhileAlive(QAction* action);
+    ~DisableWhileAlive();
+    DisableWhileAlive(const DisableWhileAlive&) = delete;
+    DisableWhileAlive& operator=(const DisableWhileAlive&) = delete;
+
+private:
+    QPointer<QAction> m_action;
+    bool m_wasEnabled = false;
 };
 
 // The object name of a member of a control array: "Text1(23)".
