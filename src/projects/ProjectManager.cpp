@@ -67,8 +67,8 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
 
     button(this, "cmdCreateProject", "Create a &New Project", {16, 40, 160, 80}, QColor(192, 255, 255));
     const QColor green(192, 255, 192), cyan(192, 255, 255), orange(255, 224, 192), red(255, 192, 192);
-    struct Spec { const char* name; const char* caption; QColor colour; int width; };
-    const Spec column[] = {
+    struct ButtonDef { const char* name; const char* caption; QColor colour; int width; };
+    const ButtonDef column[] = {
         {"cmdDeleteProject", "&Delete a Project", {}, 150},
         {"cmdRename", "&Rename a Project", {}, 150},
         {"cmdImportK2", "Import Kalto &2.2", green, 150},

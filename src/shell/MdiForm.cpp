@@ -110,14 +110,14 @@ private:
     bool m_inLayout = false;
 };
 
-struct ButtonSpec {
+struct ButtonDef {
     const char* name;
     const char* caption;
     int left, top, width, height;
     bool wraps;
 };
 
-const ButtonSpec kFormButtons[] = {
+const ButtonDef kFormButtons[] = {
     {"cmdSite", "&Site", 855, 1335, 1815, 465, false},
     {"cmdSoil", "S&oil", 840, 1920, 1815, 465, false},
     {"cmdVeg", "&Veg", 840, 2520, 1815, 465, false},
@@ -212,22 +212,22 @@ void MdiForm::buildPanel()
     manager->setPalette(palette);
     manager->setAutoFillBackground(true);
 
-    for (const ButtonSpec& spec : kFormButtons) {
-        QPushButton* b = spec.wraps ? new WrapButton(panel) : new QPushButton(panel);
-        b->setObjectName(QString::fromLatin1(spec.name));
-        b->setText(QString::fromLatin1(spec.caption));
-        b->setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
+    for (const ButtonDef& def : kFormButtons) {
+        QPushButton* b = def.wraps ? new WrapButton(panel) : new QPushButton(panel);
+        b->setObjectName(QString::fromLatin1(def.name));
+        b->setText(QString::fromLatin1(def.caption));
+        b->setGeometry(twipsRect(def.left, def.top, def.width, def.height));
         b->setFont(boldFont(9.75));
     }
 
-    struct LabelSpec {
+    struct LabelDef {
         int left, top, width, height;
         QColor colour;
         double points;
         Qt::Alignment alignment;
         const char* text;
     };
-    const LabelSpec labels[] = {
+    const LabelDef labels[] = {
         {1275, 225, 2925, 450, QColor(192, 255, 192), 13.5, Qt::AlignLeft | Qt::AlignVCenter,
          "Ecosystem Field Plots"},
         {2625, 5325, 4500, 375, Qt::white, 8.25, Qt::AlignCenter,
@@ -236,14 +236,14 @@ void MdiForm::buildPanel()
         {480, 840, 4485, 300, Qt::white, 12, Qt::AlignHCenter | Qt::AlignTop, "QM417 ECOSYSTEM FIELD FORM"},
     };
     for (int i = 0; i < 4; ++i) {
-        const LabelSpec& spec = labels[i];
-        auto* label = new QLabel(QString::fromLatin1(spec.text), panel);
+        const LabelDef& def = labels[i];
+        auto* label = new QLabel(QString::fromLatin1(def.text), panel);
         label->setObjectName(ui::controlName(QStringLiteral("Label"), i));
-        label->setGeometry(twipsRect(spec.left, spec.top, spec.width, spec.height));
-        label->setFont(boldFont(spec.points));
-        label->setAlignment(spec.alignment);
+        label->setGeometry(twipsRect(def.left, def.top, def.width, def.height));
+        label->setFont(boldFont(def.points));
+        label->setAlignment(def.alignment);
         label->setWordWrap(true);
-        setTextColour(label, spec.colour);
+        setTextColour(label, def.colour);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_labels[i] = label;
     }
