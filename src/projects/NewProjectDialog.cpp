@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 namespace kalto {
 
@@ -53,6 +52,7 @@ frmNewProject::frmNewProject(QWidget* parent, QAction* utilitiesMenu)
     m_name->setObjectName("Text1");
     m_name->setGeometry(152, 14, 190, 22);
     m_name->installEventFilter(this);
+    ui::selectAllOnFocus(m_name);
 
     boldLabel(this, ui::controlName("Label1", 1), "Choose Project Type")->setGeometry(8, 56, 140, 20);
     const char* captions[2] = {"Kalto", "SIQEL"};
@@ -102,9 +102,7 @@ bool frmNewProject::nameTooLong() const { return m_name->text().size() > kMaxNam
 bool frmNewProject::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_name) {
-        if (event->type() == QEvent::FocusIn) {
-            QTimer::singleShot(0, m_name, [this] { m_name->selectAll(); });
-        } else if (event->type() == QEvent::FocusOut && !m_refusing && isVisible() && nameTooLong()) {
+        if (event->type() == QEvent::FocusOut && !m_refusing && isVisible() && nameTooLong()) {
             // Refuse once, then return the focus; the guard keeps the focus
             // change made by the box itself from refusing again.
             m_refusing = true;

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 namespace kalto {
 
@@ -33,19 +32,6 @@ const char* const kPartCaptions[frmPlotNumber::kPartCount] = {
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-// Selects a line edit's whole text whenever it gets the focus.
-class SelectAllOnFocus : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
-        return false;
-    }
-};
-
 }  // namespace
 
 frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
@@ -60,8 +46,6 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
     pal.setColor(QPalette::WindowText, Qt::white);
     setPalette(pal);
     setFixedSize(ui::twipsToPixels(6600), ui::twipsToPixels(3300));
-
-    auto* selectAll = new SelectAllOnFocus(this);
 
     m_frame = new QGroupBox("Choose Plot type", this);
     m_frame->setObjectName("Frame1");
@@ -90,7 +74,7 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
         m_parts[i]->setFont(fixed);
         m_parts[i]->setAlignment(Qt::AlignCenter);
         m_parts[i]->setGeometry(x + (cell - width) / 2, 76, width, 24);
-        m_parts[i]->installEventFilter(selectAll);
+        ui::selectAllOnFocus(m_parts[i]);
         connect(m_parts[i], &QLineEdit::textEdited, this, [this, i] { partEdited(i); });
         x += cell + 2;
     }
@@ -104,7 +88,7 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
     bold.setBold(true);
     m_text->setFont(bold);
     m_text->setGeometry(140, 116, 200, 24);
-    m_text->installEventFilter(selectAll);
+    ui::selectAllOnFocus(m_text);
 
     m_addEdit = new QPushButton("&Add/Edit", this);
     m_addEdit->setObjectName("Command1");

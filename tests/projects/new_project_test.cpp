@@ -101,6 +101,7 @@ TEST_F(NewProject, RefusalsKeepTheDialogOpen)
     d.clickContinue();  // no type
     QTest::mouseClick(d.option(0), Qt::LeftButton);
     d.name()->setFocus();
+    QTest::keyClick(d.name(), Qt::Key_End);  // after the selected text
     QTest::keyClick(d.name(), Qt::Key_B);  // 21 characters
     QTest::keyClick(d.name(), Qt::Key_Tab);  // refused on leaving the box
     EXPECT_TRUE(d.name()->hasFocus());

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <optional>
 
@@ -369,14 +368,7 @@ bool SiteForm::eventFilter(QObject* watched, QEvent* event)
         return PlotForm::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        // The whole text is selected, also after a click has placed the cursor.
-        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
-            QTimer::singleShot(0, box, [box] {
-                if (box->hasFocus())
-                    box->selectAll();
-            });
-        else
-            box->selectAll();
+        ui::selectAllForFocus(box, static_cast<QFocusEvent*>(event)->reason());
         break;
     case QEvent::KeyPress:
     case QEvent::MouseButtonDblClick: {

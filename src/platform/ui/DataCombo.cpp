@@ -1,13 +1,13 @@
 #include "platform/ui/DataCombo.h"
 
 #include "platform/ui/Focus.h"
+#include "platform/ui/Ui.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
 #include <QPointer>
 #include <QToolButton>
 
@@ -187,11 +187,7 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::FocusIn: {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::MouseFocusReason)
-            QTimer::singleShot(0, m_edit, &QLineEdit::selectAll);  // after the click has placed the cursor
-        else if (reason != Qt::PopupFocusReason)
-            m_edit->selectAll();
+        selectAllForFocus(m_edit, static_cast<QFocusEvent*>(event)->reason());
         break;
     }
     default:

@@ -2,10 +2,10 @@
 
 #include "platform/db/FieldTypes.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Ui.h"
 
 #include <QDate>
 #include <QFocusEvent>
-#include <QTimer>
 
 namespace kalto::ui {
 
@@ -60,10 +60,8 @@ std::optional<QString> DateBox::isoDate() const
 void DateBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (event->reason() == Qt::MouseFocusReason)
-        QTimer::singleShot(0, this, &QLineEdit::selectAll);  // after the click has placed the cursor
-    else if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
-        selectAll();
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        selectAllForFocus(this, event->reason());
 }
 
 }  // namespace kalto::ui

@@ -1,5 +1,8 @@
 #include "platform/ui/Ui.h"
 
+#include <QFocusEvent>
+#include <QTimer>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -407,6 +410,41 @@ DisableWhileAlive::DisableWhileAlive(QAction* action) : m_action(action)
 DisableWhileAlive::~DisableWhileAlive()
 {
     if (m_action) m_action->setEnabled(m_wasEnabled);
+}
+
+void selectAllForFocus(QLineEdit* edit, Qt::FocusReason reason)
+{
+    if (!edit || reason == Qt::PopupFocusReason)
+        return;
+    if (reason == Qt::MouseFocusReason) {
+        QTimer::singleShot(0, edit, [edit] {
+            if (edit->hasFocus())
+                edit->selectAll();
+        });
+        return;
+    }
+    edit->selectAll();
+}
+
+namespace {
+
+class SelectAllOnFocusFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            selectAllForFocus(qobject_cast<QLineEdit*>(watched), static_cast<QFocusEvent*>(event)->reason());
+        return false;
+    }
+};
+
+}  // namespace
+
+void selectAllOnFocus(QLineEdit* edit)
+{
+    if (edit)
+        edit->installEventFilter(new SelectAllOnFocusFilter(edit));
 }
 
 }  // namespace kalto::ui

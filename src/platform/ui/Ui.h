@@ -23,6 +23,7 @@
 // every queued answer that no box took.
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -197,6 +198,13 @@ private:
     QPointer<QAction> m_action;
     bool m_wasEnabled = false;
 };
+
+// Selects a text box's whole text as it gets the focus: after a click has
+// placed the cursor when the click brought the focus, not at all when the
+// focus only comes back from the box's own popup (list or context menu).
+void selectAllForFocus(QLineEdit* edit, Qt::FocusReason reason);
+// Does that every time the box gets the focus.
+void selectAllOnFocus(QLineEdit* edit);
 
 // The object name of a member of a control array: "Text1(23)".
 QString controlName(const QString& base, int index);
