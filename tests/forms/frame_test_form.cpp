@@ -212,9 +212,8 @@ FrameTestForm* FrameTest::open(const QString& formName)
 
 void FrameTest::letTimerRun(PlotForm* f)
 {
-    for (int i = 0; i < 1000 && f->Timer1()->isActive(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_FALSE(f->Timer1()->isActive());
+    // qWaitFor sleeps between rounds, so a 1 ms timer fires even on a busy machine.
+    ASSERT_TRUE(QTest::qWaitFor([f] { return !f->Timer1()->isActive(); }, 5000));
 }
 
 void FrameTest::setSwitch(const QString& key, const QString& value)

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QTest>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -85,8 +86,7 @@ protected:
     // Runs the start-up timer's one tick.
     void letTimerRun()
     {
-        for (int i = 0; i < 1000 && main->Timer1()->isActive(); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        (void)QTest::qWaitFor([this] { return !main->Timer1()->isActive(); }, 5000);
     }
 
     QString startupValue() const { return registry::RegistryRead(registry::kKaltoKey, QStringLiteral("Startup")); }
