@@ -1,4 +1,4 @@
-#include "shell/Program.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 

@@ -13,8 +13,8 @@ void ConnectProjectWindows(MdiForm& main);
 // or created and released when the user chooses a different database).
 frmProjectManager* ProjectManagerWindow();
 
-// "&Site" on the main window's panel: the first plot of a new project goes
-// through the plot number builder; otherwise the site form shows the plot.
-void OpenSiteFromMainWindow(MdiForm& main);
+// Enables or disables the main window's buttons of the data forms other than
+// the site form (once the first plot exists, they may be used).
+void SetPlotFormButtonsEnabled(bool enabled);
 
 }  // namespace kalto

@@ -1,9 +1,5 @@
 #include "shell/Program.h"
 
-#include "platform/ui/Ui.h"
-#include "projects/ProjectWindows.h"
-#include "shell/MdiForm.h"
-
 #include <QApplication>
 #include <QThread>
 
@@ -30,25 +26,6 @@ void ClearProgramEnding()
 {
     s_ending = false;
     s_exitCode = 0;
-}
-
-std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)
-{
-    auto window = std::make_unique<MdiForm>();
-    ConnectProjectWindows(*window);
-    if (!window->Load(options)) return nullptr;
-    window->show();
-    ui::centreOnScreen(window.get());
-    return window;
-}
-
-int RunProgram(QApplication& app)
-{
-    QApplication::setApplicationName(QStringLiteral("Kalto5"));
-    app.setQuitOnLastWindowClosed(false);  // the main window ends the program itself
-    const std::unique_ptr<MdiForm> window = StartProgram();
-    if (!window) return ProgramExitCode();
-    return app.exec();
 }
 
 }  // namespace kalto

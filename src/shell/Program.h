@@ -7,8 +7,6 @@
 #include <functional>
 #include <memory>
 
-class QApplication;
-
 namespace kalto {
 
 class MdiForm;
@@ -41,13 +39,5 @@ void ClearProgramEnding();
 struct StartupOptions {
     QString lockPath;  // empty: DefaultLockPath()
 };
-
-// Makes the main window and runs its start-up sequence. Returns the window,
-// shown, or nullptr when the program must end (a second copy, no
-// installation, a broken installation).
-std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options = {});
-
-// The program: start-up, then the event loop.
-int RunProgram(QApplication& app);
 
 }  // namespace kalto

@@ -6,7 +6,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
-#include "shell/Program.h"
+#include "app/Startup.h"
 #include "support/TestInstall.h"
 
 #include <QCoreApplication>

@@ -6,6 +6,7 @@
 #include "forms/site/SiteForm.h"
 #include "projects/PlotNumberDialog.h"
 #include "projects/ProjectManager.h"
+#include "app/Wiring.h"
 #include "projects/ProjectWindows.h"
 #include "shell/ShellFixture.h"
 

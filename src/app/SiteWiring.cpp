@@ -1,0 +1,60 @@
+#include "app/Wiring.h"
+
+#include "forms/PlotForm.h"
+#include "forms/site/SiteForm.h"
+#include "projects/PlotNumberDialog.h"
+#include "projects/ProjectWindows.h"
+#include "shell/Globals.h"
+#include "shell/MdiForm.h"
+
+#include <QPushButton>
+
+namespace kalto::app {
+
+void OpenSiteFromMainWindow(MdiForm& main)
+{
+    if (gNoPlotsYet) {
+        gPlotDialogGroundInspection = false;
+        gPlotDialogAddNew = true;
+        {
+            frmPlotNumber dialog(&main, main.mnuUtilities());
+            dialog.exec();
+        }
+        if (gCurrentPlotID == 0) {
+            if (main.Picture(1))
+                main.Picture(1)->show();
+            return;
+        }
+    } else {
+        // The site form shows the plot the main window carries.
+        if (main.Picture(1))
+            main.Picture(1)->hide();
+        OpenPlotForm(site::kSiteFormName);
+    }
+    gCurrentFormName = "frmSite1";
+    if (auto* paste = main.mnuPaste())
+        paste->setEnabled(false);
+}
+
+void ConnectSiteWindows(MdiForm& main)
+{
+    QObject::connect(main.cmdSite(), &QPushButton::clicked, &main, [&main] { OpenSiteFromMainWindow(main); });
+    site::RegisterSiteForm();
+    plotNumberTargets().showSavedPlot = [&main](const PlotHandOver& handOver) {
+        if (handOver.groundInspection) {
+            // Until the ground inspection pages exist the main window keeps the plot.
+            if (main.Picture(1))
+                main.Picture(1)->hide();
+            main.txtPlotID()->setText(QString::number(handOver.plotId));
+            return;
+        }
+        site::ShowSavedPlotOnSite(handOver);
+        SetPlotFormButtonsEnabled(true);
+    };
+    plotNumberTargets().showPlotAfterCancel = [](bool groundInspection, qint64 plotId) {
+        if (!groundInspection)
+            site::ShowSiteAfterCancel(plotId);
+    };
+}
+
+}  // namespace kalto::app

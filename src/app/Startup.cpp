@@ -1,0 +1,37 @@
+#include "app/Startup.h"
+
+#include "app/Wiring.h"
+#include "platform/ui/Ui.h"
+#include "projects/ProjectWindows.h"
+#include "shell/MdiForm.h"
+
+#include <QApplication>
+
+namespace kalto {
+
+void ConnectWindows(MdiForm& main)
+{
+    ConnectProjectWindows(main);
+    app::ConnectSiteWindows(main);
+}
+
+std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)
+{
+    auto window = std::make_unique<MdiForm>();
+    ConnectWindows(*window);
+    if (!window->Load(options)) return nullptr;
+    window->show();
+    ui::centreOnScreen(window.get());
+    return window;
+}
+
+int RunProgram(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("Kalto5"));
+    app.setQuitOnLastWindowClosed(false);  // the main window ends the program itself
+    const std::unique_ptr<MdiForm> window = StartProgram();
+    if (!window) return ProgramExitCode();
+    return app.exec();
+}
+
+}  // namespace kalto
