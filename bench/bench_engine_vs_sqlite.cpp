@@ -5,6 +5,10 @@
 // plain connection runs with triggers and CHECK constraints switched off).
 // Prints one line per operation with both figures and their ratio.
 //
+// Each figure is the median of several runs; both elapsed time and the
+// thread's processor time are printed, the latter being the steadier on a
+// busy machine (writes wait for the disk, which only elapsed time shows).
+//
 //   bench_engine_vs_sqlite [plots-per-project] [repetitions]
 #include "platform/db/Recordset.h"
 #include "projects/ProjectPlots.h"
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <sqlite3.h>
 #include <vector>
@@ -27,17 +32,35 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(const std::function<void()>& work)
+double threadSeconds()
 {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-double median(std::vector<double> v)
+// Elapsed and processor seconds of one run.
+struct Time {
+    double elapsed = 0;
+    double cpu = 0;
+};
+
+Time seconds(const std::function<void()>& work)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const auto start = Clock::now();
+    const double cpu = threadSeconds();
+    work();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), threadSeconds() - cpu};
+}
+
+Time median(std::vector<Time> v)
+{
+    Time m;
+    std::sort(v.begin(), v.end(), [](const Time& a, const Time& b) { return a.elapsed < b.elapsed; });
+    m.elapsed = v[v.size() / 2].elapsed;
+    std::sort(v.begin(), v.end(), [](const Time& a, const Time& b) { return a.cpu < b.cpu; });
+    m.cpu = v[v.size() / 2].cpu;
+    return m;
 }
 
 [[noreturn]] void die(sqlite3* db, const char* what)
@@ -95,20 +118,25 @@ const char* const kReadFields[] = {"PlotID", "PlotNumber", "Elevation", "SiteNot
 
 struct Line {
     const char* operation;
-    double engine;
-    double plain;
-    const char* unit;  // "s", "ms" or "rows/s"
+    Time engine;
+    Time plain;
+    const char* unit;  // "s", "ms" or "rows/s" (then the times are of `rows` rows)
+    int rows = 0;
 };
 
 void print(const std::vector<Line>& lines)
 {
-    std::printf("\n| operation | engine | plain SQLite | ratio |\n|---|---|---|---|\n");
-    for (const Line& l : lines) {
-        const bool rate = QByteArray(l.unit) == "rows/s";
-        const double scale = QByteArray(l.unit) == "ms" ? 1000.0 : 1.0;
-        const double ratio = rate ? l.plain / l.engine : l.engine / l.plain;
-        std::printf("| %s | %.*f %s | %.*f %s | %.2fx |\n", l.operation, rate ? 0 : 3, l.engine * scale, l.unit,
-                    rate ? 0 : 3, l.plain * scale, l.unit, ratio);
+    for (const bool cpu : {false, true}) {
+        std::printf("\n%s\n| operation | engine | plain SQLite | ratio |\n|---|---|---|---|\n",
+                    cpu ? "Processor time of the thread:" : "Elapsed time:");
+        for (const Line& l : lines) {
+            const double e = cpu ? l.engine.cpu : l.engine.elapsed;
+            const double p = cpu ? l.plain.cpu : l.plain.elapsed;
+            const bool rate = QByteArray(l.unit) == "rows/s";
+            const double scale = QByteArray(l.unit) == "ms" ? 1000.0 : 1.0;
+            std::printf("| %s | %.*f %s | %.*f %s | %.2fx |\n", l.operation, rate ? 0 : 3, rate ? l.rows / e : e * scale,
+                        l.unit, rate ? 0 : 3, rate ? l.rows / p : p * scale, l.unit, e / p);
+        }
     }
     std::fflush(stdout);
 }
@@ -135,7 +163,7 @@ int main(int argc, char** argv)
     // Bulk insert: plain first, on the fresh file; its rows are then removed
     // and the file vacuumed, so the engine starts from the same state.
     sqlite3* plain = openPlain(path);
-    const double plainInsert = seconds([&] {
+    const Time plainInsert = seconds([&] {
         Stmt project(plain, kInsertProject), plot(plain, kInsertPlot);
         exec(plain, "BEGIN");
         for (int p = 1; p <= projects; ++p) {
@@ -161,7 +189,7 @@ int main(int argc, char** argv)
 
     DatabasePtr db = Database::open(path);
     qint64 project = 0;
-    const double engineInsert = seconds([&] {
+    const Time engineInsert = seconds([&] {
         Transaction tx(*db);
         for (int p = 1; p <= projects; ++p) {
             db->execute(kInsertProject, {QStringLiteral("Project %1").arg(p)});
@@ -173,7 +201,7 @@ int main(int argc, char** argv)
         }
         tx.commit();
     });
-    lines.push_back({"insert 100,000 plots in one transaction, bound values", plots / engineInsert, plots / plainInsert, "rows/s"});
+    lines.push_back({"insert 100,000 plots in one transaction, bound values", engineInsert, plainInsert, "rows/s", plots});
     print(lines);
 
     // Walks: open the recordset (or run the statement) and read five fields of every row.
@@ -201,13 +229,13 @@ int main(int argc, char** argv)
     };
     {
         Stmt oneProject(plain, kProjectPlots);
-        std::vector<double> e, p;
+        std::vector<Time> e, p;
         for (int r = 0; r < repetitions; ++r) {
             e.push_back(seconds([&] { walkEngine([&] { return OpenFullPlots(db, project); }); }));
             p.push_back(seconds([&] { walkPlain(oneProject, {project, 0}); }));
         }
         lines.push_back({"open and walk one project (1,000 plots), reading 5 fields per row", median(e), median(p), "ms"});
-        std::vector<double> eo, po;
+        std::vector<Time> eo, po;
         for (int r = 0; r < repetitions; ++r) {
             eo.push_back(seconds([&] { OpenFullPlots(db, project); }));
             po.push_back(seconds([&] {
@@ -220,7 +248,7 @@ int main(int argc, char** argv)
     }
     {
         Stmt all(plain, kAllPlots);
-        std::vector<double> e, p;
+        std::vector<Time> e, p;
         for (int r = 0; r < std::max(3, repetitions / 4); ++r) {
             e.push_back(seconds([&] {
                 walkEngine([&] { return Recordset::open(db, kAllPlots, {0}, {QStringLiteral("tblPlotData"), QStringLiteral("PlotID")}); });
@@ -238,7 +266,7 @@ int main(int argc, char** argv)
     db.reset();
     {
         const QByteArray attach = QStringLiteral("ATTACH DATABASE '%1' AS sys").arg(Database::systemDatabasePath()).toUtf8();
-        std::vector<double> e, p;
+        std::vector<Time> e, p;
         for (int r = 0; r < repetitions; ++r) {
             e.push_back(seconds([&] {
                 if (GetDatabaseKind(path) != kCurrentRelease) die(nullptr, "kind");
@@ -268,11 +296,12 @@ int main(int argc, char** argv)
         rs->setAbsolutePosition(plotsPerProject / 2);
         const qint64 key = rs->bookmark();
         Stmt update(plain, QStringLiteral("UPDATE tblPlotData SET Elevation = ? WHERE PlotID = ?"));
-        std::vector<double> e, p;
+        std::vector<Time> e, p;
         for (int r = 0; r < repetitions * 5; ++r) {
-            e.push_back(seconds([&] { rs->writeField(QStringLiteral("Elevation"), r % 3000); }));
+            // Each write changes the stored value.
+            e.push_back(seconds([&] { rs->writeField(QStringLiteral("Elevation"), (2 * r) % 3000); }));
             p.push_back(seconds([&] {
-                sqlite3_bind_int(update.s, 1, (r + 1) % 3000);
+                sqlite3_bind_int(update.s, 1, (2 * r + 1) % 3000);
                 sqlite3_bind_int64(update.s, 2, key);
                 if (sqlite3_step(update.s) != SQLITE_DONE) die(plain, "update");
                 sqlite3_reset(update.s);
