@@ -533,21 +533,29 @@ void frmBuildMapUnit::comboPicked(int index)
 
 void frmBuildMapUnit::comboChanged(int index)
 {
+    // A code whose letter case alone changed (as leaving its combo turns
+    // it) names the same level: the levels below it stay.
+    const bool sameCode = m_previous[size_t(index)].compare(text(index), Qt::CaseInsensitive) == 0;
+    m_previous[size_t(index)] = text(index);
     // A pick sets the text before it is handled as a pick.
     if (m_pickingEntry || combo(index)->picking())
         return;
     ui::BusyCursor busy;
     if (m_loadingRecord)
         return;
+    const auto emptyBelow = [this, sameCode](int below) {
+        if (!sameCode)
+            setText(below, QString());
+    };
     switch (index) {
     case kRegion:
-        setText(kZone, QString());
+        emptyBelow(kZone);
         break;
     case kZone:
-        setText(kSubzone, QString());
+        emptyBelow(kSubzone);
         break;
     case kSubzone:
-        setText(kSiteSeries, QString());
+        emptyBelow(kSiteSeries);
         break;
     case kSiteSeries:
         if (text(kSiteSeries) == kUnclassifiedSiteSeries || combo(kSiteSeries)->columnText(2) == kUnclassifiedDescription)

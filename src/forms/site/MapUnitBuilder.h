@@ -116,6 +116,8 @@ private:
 
     SiteDialogCaller m_caller;
     std::array<ui::DataCombo*, 8> m_combos{};
+    // Each combo's text before its latest change.
+    std::array<QString, 8> m_previous{};
     std::array<QLineEdit*, 4> m_text{};
     QWidget* m_picSSS = nullptr;
     QGroupBox* m_fraSSSNew = nullptr;

@@ -27,21 +27,9 @@ using site::frmSubDominant;
 
 namespace {
 
-void waitForLists(QDialog* dialog)
-{
-    QTimer* timer = dialog->findChild<QTimer*>(QStringLiteral("Timer1"));
-    ASSERT_NE(timer, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([timer] { return !timer->isActive(); }, 5000));
-}
-
 QStringList percentTexts(const frmMultiSite* d)
 {
     return {d->Text(1)->text(), d->Text(2)->text(), d->Text(3)->text()};
-}
-
-void altKey(Qt::Key key)
-{
-    QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
 }
 
 }  // namespace

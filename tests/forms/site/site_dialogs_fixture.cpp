@@ -2,9 +2,15 @@
 
 #include "app/Wiring.h"
 #include "forms/site/SiteForm.h"
+#include "platform/ui/DataCombo.h"
 #include "platform/ui/Ui.h"
 #include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
+
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 namespace kalto::test {
 
@@ -70,6 +76,33 @@ site::SiteDialogCaller SiteDialogsTest::pageCaller()
 QLineEdit* SiteDialogsTest::pageBox(int index)
 {
     return page->findChild<QLineEdit*>(ui::controlName(QStringLiteral("text1"), index));
+}
+
+void SiteDialogsTest::waitForLists(QDialog* dialog)
+{
+    QTimer* timer = dialog->findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([timer] { return !timer->isActive(); }, 5000));
+}
+
+void SiteDialogsTest::altKey(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+}
+
+void SiteDialogsTest::pickRow(ui::DataCombo* combo, int row)
+{
+    QTest::mouseClick(combo->dropButton(), Qt::LeftButton);
+    ASSERT_TRUE(combo->isDroppedDown());
+    QTableView* view = combo->popup()->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+    // The offscreen platform leaves the closed list active; a desktop gives
+    // the activation back to the combo's window.
+    QWidget* window = combo->window();
+    if (QApplication::activeWindow() != window) {
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
 }
 
 QMap<QString, QVariant> SiteDialogsTest::row(const QString& plotNumber)

@@ -19,6 +19,10 @@
 #include <functional>
 #include <memory>
 
+namespace kalto::ui {
+class DataCombo;
+}
+
 namespace kalto::test {
 
 class SiteDialogsTest : public SiteFormTest {
@@ -51,6 +55,13 @@ protected:
         open();
         EXPECT_TRUE(acted) << "the dialog opened";
     }
+
+    // Waits until the dialog's Timer1 has filled its lists.
+    static void waitForLists(QDialog* dialog);
+    // A key with Alt, as an access key is pressed.
+    static void altKey(Qt::Key key);
+    // Drops the combo's list down and clicks a row of it.
+    static void pickRow(ui::DataCombo* combo, int row);
 
     // Every column of a plot row by name.
     QMap<QString, QVariant> row(const QString& plotNumber);
