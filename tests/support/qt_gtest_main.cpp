@@ -1,7 +1,8 @@
 // The main of every test program: a headless QApplication, a registry file
 // of the run's own, and message boxes that fail the test instead of waiting
-// for a user.
+// for a user. The application is the program's own.
 
+#include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 
 #include <QApplication>
@@ -25,7 +26,9 @@ int main(int argc, char** argv)
     }
 
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    // The program's own application object, so that its last line of
+    // defence is under test too.
+    kalto::ui::Application app(argc, argv);
 
     kalto::ui::setFailureHandler(
         [](const QString& message) { ADD_FAILURE() << message.toStdString(); });
