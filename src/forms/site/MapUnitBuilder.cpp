@@ -4,7 +4,9 @@
 #include "platform/ui/CommandButton.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "shell/CodeLists.h"
 #include "shell/Globals.h"
 
@@ -35,15 +37,19 @@ struct ComboSpec {
     QStringList columns;
     int valueColumn;
 };
+// Wide enough for the longest code of each level beside the drop button.
 const ComboSpec kComboSpecs[] = {
-    {1, 120, 360, 795, {"Code", "Description"}, 0},
-    {2, 120, 1050, 855, {"Code", "Description"}, 0},
-    {3, 120, 1680, 885, {"Code", "Description"}, 0},
-    {4, 120, 2340, 885, {"Code", "Symbol", "Description"}, 0},
-    {7, 120, 3000, 645, {"Group", "Code", "Description"}, 1},
-    {0, 855, 3000, 645, {"Group", "Code", "Description"}, 1},
-    {5, 120, 3660, 885, {"Code", "Description"}, 0},
+    {1, 120, 360, 1365, {"Code", "Description"}, 0},
+    {2, 120, 1050, 1095, {"Code", "Description"}, 0},
+    {3, 120, 1680, 1095, {"Code", "Description"}, 0},
+    {4, 120, 2340, 1095, {"Code", "Symbol", "Description"}, 0},
+    {7, 120, 3000, 720, {"Group", "Code", "Description"}, 1},
+    {0, 900, 3000, 720, {"Group", "Code", "Description"}, 1},
+    {5, 120, 3660, 1095, {"Code", "Description"}, 0},
 };
+
+// Boxes and combos are as high as their text needs.
+constexpr int kBoxHeight = 300;
 
 const char* const kHelpLines[] = {
     "1) Choose a Region.",
@@ -108,8 +114,8 @@ void frmBuildMapUnit::build()
 {
     makeSiteDialog(this, QStringLiteral("frmBuildMapUnit"), QStringLiteral("Build a Map Unit"), 8145, 4185);
 
-    // Made in layout order, which is also the tab order: the unit's levels
-    // down the left, then the symbol, the association and the map unit.
+    // The unit's levels down the left; the symbol, the association and the
+    // map unit at the right.
     const std::map<int, QString> captions = {
         {1, QStringLiteral("FOREST REGION")}, {2, QStringLiteral("ZONE")},
         {3, QStringLiteral("SUBZONE")},       {4, QStringLiteral("SITE SERIES")},
@@ -121,7 +127,7 @@ void frmBuildMapUnit::build()
         c->setColumns(spec.columns);
         c->setValueColumn(spec.valueColumn);
         c->setColumnWidth(int(spec.columns.size()) - 1, 3000);
-        placeTwips(c, spec.left, spec.top, spec.width, 285);
+        placeTwips(c, spec.left, spec.top, spec.width, kBoxHeight);
         m_combos[size_t(spec.index)] = c;
         const auto caption = captions.find(spec.index);
         if (caption != captions.end()) {
@@ -129,24 +135,24 @@ void frmBuildMapUnit::build()
             placeTwips(label, 120, spec.top - 255, 2565, 240);
         }
     }
-    // One caption over both modifiers.
-    m_combos[kModifier2]->setAccessibleName(QStringLiteral("ATYPICAL SITE MODIFIERS 2"));
+    // One caption names both modifiers.
+    m_combos[kModifier2]->setAccessibleName(captions.at(kModifier1));
 
     m_text[2] = new QLineEdit(this);
     m_text[2]->setReadOnly(true);
     colour(m_text[2], QPalette::Base, kSymbolGrey);
-    placeTwips(m_text[2], 2790, 360, 705, 285);
+    placeTwips(m_text[2], 2790, 360, 705, kBoxHeight);
     placeTwips(addCaption(this, QStringLiteral("lblSymbol"), QStringLiteral("SITE SERIES SYMBOL"), m_text[2]), 2790,
                105, 2400, 240);
 
     m_picSSS = new QWidget(this);
     m_picSSS->setObjectName(QStringLiteral("picSSS"));
-    placeTwips(m_picSSS, 2760, 780, 5295, 615);
+    placeTwips(m_picSSS, 2760, 780, 5295, 600);
     auto* association = new ui::DataCombo(m_picSSS);
     association->setObjectName(ui::controlName(QStringLiteral("SSDBCombo1"), kAssociation));
     association->setColumns({QStringLiteral("Associations"), QStringLiteral("Symbol")});
     association->setColumnWidth(0, 4095);
-    placeTwips(association, 0, 240, 4095, 285);
+    placeTwips(association, 0, 240, 4095, kBoxHeight);
     m_combos[kAssociation] = association;
     placeTwips(addCaption(m_picSSS, QStringLiteral("lblAssociation"), QStringLiteral("SITE ASSOCIATION"), association),
                0, 0, 4095, 240);
@@ -158,14 +164,14 @@ void frmBuildMapUnit::build()
     colour(m_fraSSSNew, QPalette::WindowText, Qt::white);
     placeTwips(m_fraSSSNew, 2760, 1380, 5295, 1455);
     m_text[1] = new QLineEdit(m_fraSSSNew);
-    placeTwips(m_text[1], 120, 480, 705, 285);
+    placeTwips(m_text[1], 120, 480, 705, kBoxHeight);
     placeTwips(addCaption(m_fraSSSNew, QStringLiteral("lblNewSymbol"), QStringLiteral("SITE SERIES SYMBOL"), m_text[1]),
                120, 240, 2400, 240);
     m_save = new ui::CommandButton(QStringLiteral("&Save"), m_fraSSSNew);
     m_save->setObjectName(QStringLiteral("cmdSave"));
     placeTwips(m_save, 4200, 510, 885, 345);
     m_text[0] = new QLineEdit(m_fraSSSNew);
-    placeTwips(m_text[0], 120, 1080, 3885, 285);
+    placeTwips(m_text[0], 120, 1080, 3885, kBoxHeight);
     placeTwips(addCaption(m_fraSSSNew, QStringLiteral("lblNewDescription"),
                           QStringLiteral("SITE ASSOCIATION OR DESCRIPTION"), m_text[0]),
                120, 840, 3885, 240);
@@ -173,7 +179,7 @@ void frmBuildMapUnit::build()
 
     m_text[3] = new QLineEdit(this);
     colour(m_text[3], QPalette::Base, kMapUnitPink);
-    placeTwips(m_text[3], 2790, 3240, 1680, 285);
+    placeTwips(m_text[3], 2790, 3240, 1680, kBoxHeight);
     QLabel* mapUnit = addCaption(this, QStringLiteral("lblMapUnit"), QStringLiteral("Create MAP UNIT"), m_text[3]);
     mapUnit->setFrameShape(QFrame::Box);
     mapUnit->setAlignment(Qt::AlignCenter);
@@ -231,6 +237,7 @@ void frmBuildMapUnit::build()
     // Cancel keeps nothing, so it checks nothing: it acts whatever the
     // entry being left holds.
     connect(m_cancel, &QPushButton::clicked, this, &frmBuildMapUnit::cancel);
+    ui::applyWindowRules(this);
 }
 
 ui::DataCombo* frmBuildMapUnit::SSDBCombo1(int index) const
@@ -274,11 +281,6 @@ void frmBuildMapUnit::setText(int index, const QString& text)
 MapUnitKey frmBuildMapUnit::unit() const
 {
     return {text(kRegion), text(kZone), text(kSubzone), text(kSiteSeries)};
-}
-
-void frmBuildMapUnit::reportFailure(const QString& what, const db::DbError& error)
-{
-    reportDatabaseFailure(what, error);
 }
 
 // --- Activation ------------------------------------------------------------------------------
@@ -327,7 +329,7 @@ void frmBuildMapUnit::ReadGlobalRec()
         try {
             row = unitRow(*gUserDatabase, unit(), m_text[2]->text());
         } catch (const db::DbError& e) {
-            reportFailure(QStringLiteral("The site association of this plot could not be read."), e);
+            ui::ShowDbError(e, QStringLiteral("The site association of this plot could not be read."));
         }
     }
     if (text(kSiteSeries) == kUnclassifiedSiteSeries) {
@@ -391,7 +393,7 @@ void frmBuildMapUnit::loadList(int index, const QStringList& fixedRows,
     try {
         rows = read(*gUserDatabase);
     } catch (const db::DbError& e) {
-        reportFailure(QStringLiteral("The list could not be read."), e);
+        ui::ShowDbError(e, QStringLiteral("The list could not be read."));
         return;
     }
     ui::DataCombo* c = combo(index);
@@ -576,7 +578,7 @@ void frmBuildMapUnit::unclassifiedLookup()
     try {
         symbol = unclassifiedSymbol(*gUserDatabase, unit());
     } catch (const db::DbError& e) {
-        reportFailure(QStringLiteral("The site series could not be looked up."), e);
+        ui::ShowDbError(e, QStringLiteral("The site series could not be looked up."));
         return;
     }
     if (symbol) {
@@ -599,7 +601,7 @@ void frmBuildMapUnit::GetMapUnit()
         symbol = unitSymbol(*gUserDatabase, unit(),
                             byAssociation ? std::optional<QString>(text(kAssociation)) : std::nullopt);
     } catch (const db::DbError& e) {
-        reportFailure(QStringLiteral("The site series symbol could not be looked up."), e);
+        ui::ShowDbError(e, QStringLiteral("The site series symbol could not be looked up."));
         return;
     }
     if (symbol)
@@ -702,7 +704,7 @@ void frmBuildMapUnit::SaveNewAssociation()
             return;
         }
     } catch (const db::DbError& e) {
-        reportFailure(QStringLiteral("The new site association could not be saved."), e);
+        ui::ShowDbError(e, QStringLiteral("The new site association could not be saved."));
         return;
     }
     m_text[2]->setText(symbol);
@@ -777,7 +779,7 @@ bool frmBuildMapUnit::Save2Site()
             throw db::DbError(db::errNoCurrentRecord, QStringLiteral("No current record."));
         writeCurrentRow(*m_caller.plots, values);
     } catch (const db::DbError& e) {
-        reportFailure(QStringLiteral("The map unit could not be saved."), e);
+        ui::ShowDbError(e, QStringLiteral("The map unit could not be saved."));
         return false;
     }
     // The caller shows what its plot now holds.

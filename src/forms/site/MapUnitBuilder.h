@@ -112,7 +112,6 @@ private:
     bool commitFocused();
     // Whether the focus is going to "&Cancel", which needs no entry checked.
     bool leavingForCancel() const;
-    void reportFailure(const QString& what, const db::DbError& error);
 
     SiteDialogCaller m_caller;
     std::array<ui::DataCombo*, 8> m_combos{};

@@ -2,7 +2,9 @@
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
 
 #include <QApplication>
@@ -57,7 +59,6 @@ void frmMultiSite::build()
                                   QStringLiteral("Site Series 1 = SS1 (dominant SS, from main Site form)"));
     placeTwips(dominant, 120, 60, 6000, 255);
 
-    // Made in layout order, which is also the tab order.
     for (const Column& column : kColumns) {
         const QString name = QString::fromLatin1(column.name);
         QWidget* field = nullptr;
@@ -97,6 +98,7 @@ void frmMultiSite::build()
     placeTwips(guide, 120, 1200, 4500, 255);
 
     addReturnButton(5880, 1110);
+    ui::applyWindowRules(this);
 }
 
 QLineEdit* frmMultiSite::Text(int index) const
@@ -164,7 +166,7 @@ void frmMultiSite::fillLists()
                 combo->addItem(entry);
         }
     } catch (const db::DbError& e) {
-        reportDatabaseFailure(QStringLiteral("The site series of this subzone could not be read."), e);
+        ui::ShowDbError(e, QStringLiteral("The site series of this subzone could not be read."));
     }
 }
 
@@ -245,7 +247,7 @@ void frmMultiSite::onReturn()
             });
         } catch (const db::DbError& e) {
             // There is no Cancel to wait for: the caller gets its window back.
-            reportDatabaseFailure(QStringLiteral("The multiple site series could not be saved."), e);
+            ui::ShowDbError(e, QStringLiteral("The multiple site series could not be saved."));
         }
     }
     closeAfterReturn();

@@ -16,40 +16,6 @@
 
 namespace kalto::site {
 
-namespace {
-
-// Why the database refused, without its statement.
-QString plainReason(const db::DbError& error)
-{
-    switch (error.number()) {
-    case db::errFieldTooSmall:
-        return QStringLiteral("A value is longer than its field allows.");
-    case db::errTypeConversion:
-    case db::errNumericOverflow:
-        return QStringLiteral("A value does not fit its field.");
-    case db::errNoCurrentRecord:
-    case db::errRecordDeleted:
-        return QStringLiteral("The plot is no longer in the database.");
-    case db::errNotUpdatable:
-        return QStringLiteral("The database cannot be changed.");
-    default:
-        break;
-    }
-    switch (error.number() & 0xff) {
-    case 5:  // busy
-    case 6:  // locked
-        return QStringLiteral("The database is in use by another program. Please try again.");
-    case 8:  // read-only
-        return QStringLiteral("The database is read-only.");
-    case 13:  // full
-        return QStringLiteral("The disk is full.");
-    default:
-        return QStringLiteral("The database refused the change.");
-    }
-}
-
-}  // namespace
-
 // --- The small dialogs' frame ------------------------------------------------------------
 
 ReturnDialog::ReturnDialog(SiteDialogCaller caller, QWidget* parent) : QDialog(parent), m_caller(std::move(caller))
@@ -163,10 +129,8 @@ QLabel* addCaption(QWidget* parent, const QString& objectName, const QString& te
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
-    if (names) {
+    if (names)
         label->setBuddy(names);
-        names->setAccessibleName(text.trimmed());
-    }
     return label;
 }
 
@@ -187,11 +151,6 @@ void writeCurrentRow(db::Recordset& recordset, const FieldValues& values)
             recordset.cancelUpdate();
         throw;
     }
-}
-
-void reportDatabaseFailure(const QString& what, const db::DbError& error)
-{
-    ui::MsgBox(what + QStringLiteral("\n\n") + plainReason(error), ui::vbOKOnly | ui::vbExclamation);
 }
 
 }  // namespace kalto::site

@@ -1,8 +1,8 @@
 #pragma once
 // What the site classification dialogs share: their green fixed window
 // without a close box, white captions, places in twips, the "Invalid Data
-// Entry" message of their length and range checks, and the report of a
-// write the database refused.
+// Entry" message of their length and range checks, and the one update of a
+// plot row.
 
 #include "forms/site/SiteDialogCaller.h"
 #include "platform/db/Recordset.h"
@@ -102,8 +102,7 @@ void makeSiteDialog(QDialog* dialog, const QString& objectName, const QString& c
 // Places a control in twips from its parent's top left corner.
 void placeTwips(QWidget* control, int left, int top, int width, int height);
 
-// A white caption on the green ground; the control it names takes the
-// caption as its accessible name.
+// A white caption on the green ground, naming its control (its buddy).
 QLabel* addCaption(QWidget* parent, const QString& objectName, const QString& text, QWidget* names = nullptr);
 
 // A length or range check's refusal: error icon, "Invalid Data Entry".
@@ -113,9 +112,5 @@ void showInvalidEntry(const QString& message);
 // row is left as it was and the DbError is passed on.
 using FieldValues = std::vector<std::pair<QString, QVariant>>;
 void writeCurrentRow(db::Recordset& recordset, const FieldValues& values);
-
-// A write or read the database refused, said in plain words under the
-// program's title: what could not be done, then why.
-void reportDatabaseFailure(const QString& what, const db::DbError& error);
 
 }  // namespace kalto::site

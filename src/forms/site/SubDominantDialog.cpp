@@ -2,7 +2,9 @@
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "shell/CodeLists.h"
 
 #include <QLabel>
@@ -25,7 +27,6 @@ frmSubDominant::frmSubDominant(SiteDialogCaller caller, QWidget* parent) : Retur
 {
     makeSiteDialog(this, QStringLiteral("frmSubDominant"), QStringLiteral("SubDominant SMR and Range of SMR"), 4860, 1695);
 
-    // Made in layout order, which is also the tab order.
     m_dominant = new QLineEdit(this);
     m_dominant->setObjectName(QStringLiteral("txtMoistureD"));
     m_dominant->setReadOnly(true);
@@ -60,6 +61,7 @@ frmSubDominant::frmSubDominant(SiteDialogCaller caller, QWidget* parent) : Retur
     m_dominant->setText(m_caller.boxText(QStringLiteral("MoistureRegime")));
     m_sub->setText(m_caller.plotText(QStringLiteral("MoistureRegimeSub")));
     m_range->setText(m_caller.plotText(QStringLiteral("MoistureRegimeRange")));
+    ui::applyWindowRules(this);
 }
 
 frmSubDominant::~frmSubDominant() = default;
@@ -102,7 +104,7 @@ void frmSubDominant::onReturn()
             });
         } catch (const db::DbError& e) {
             // There is no Cancel to wait for: the caller gets its window back.
-            reportDatabaseFailure(QStringLiteral("The subdominant moisture regime could not be saved."), e);
+            ui::ShowDbError(e, QStringLiteral("The subdominant moisture regime could not be saved."));
         }
     }
     closeAfterReturn();
