@@ -3,8 +3,11 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/ActionButton.h"
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "projects/PlotNumberDialog.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
@@ -51,11 +54,6 @@ void setBold(QWidget* w)
     w->setFont(font);
 }
 
-// A refused change is reported in plain words; the database is as it was.
-void reportFailure(const db::DbError& error, const QString& action, const QString& title)
-{
-    ui::MsgBox(action + QStringLiteral("\n\n") + error.description(), ui::vbExclamation, title);
-}
 
 QString kindName(bool groundInspection)
 {
@@ -93,13 +91,13 @@ frmProjectEditing::frmProjectEditing(QWidget* parent) : QDialog(parent)
     setPalette(p);
     setFixedSize(ui::twipsToPixels(kWindowWidth), ui::twipsToPixels(kWindowHeight));
     buildControls();
+    ui::applyWindowRules(this);
 }
 
 frmProjectEditing::~frmProjectEditing() = default;
 
 void frmProjectEditing::buildControls()
 {
-    // Made in the order the user tabs through them: top to bottom, left to right.
     for (int i = 0; i < 2; ++i) {
         m_label[i] = new QLabel(QStringLiteral("Label1"), this);
         m_label[i]->setObjectName(ui::controlName(QStringLiteral("Label1"), i));
@@ -107,8 +105,9 @@ void frmProjectEditing::buildControls()
         m_label[i]->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
         m_label[i]->hide();
     }
-    place(m_label[0], 450, 150, 1575, 855);
-    place(m_label[1], 2430, 150, 1575, 855);
+    // The prompts end where the kind's row begins, so that the two never overlap.
+    place(m_label[0], 450, 150, 1575, 750);
+    place(m_label[1], 2430, 150, 1575, 750);
 
     m_lblLoad = new QLabel(QStringLiteral("Choose Plots from Long or GIF forms"), this);
     m_lblLoad->setObjectName(QStringLiteral("lblLoad"));
@@ -144,6 +143,9 @@ void frmProjectEditing::buildControls()
     place(m_text, 2490, 1710, 1545, 315);
     m_text->hide();
     ui::selectAllOnFocus(m_text);
+    // Each prompt names the box below it.
+    m_label[0]->setBuddy(m_combo);
+    m_label[1]->setBuddy(m_text);
     auto* textFocus = new ui::FocusWatcher(m_text);
     connect(textFocus, &ui::FocusWatcher::lostFocus, this, [this] {
         if (textEntryRefused())
@@ -152,10 +154,7 @@ void frmProjectEditing::buildControls()
 
     m_cmdLookup = new ui::ActionButton(QStringLiteral("Synonym &Lookup"), this);
     m_cmdLookup->setObjectName(QStringLiteral("cmdLookup"));
-    QFont lookupFont(QStringLiteral("MS Sans Serif"));
-    lookupFont.setPointSizeF(8.25);
-    lookupFont.setBold(true);
-    m_cmdLookup->setFont(lookupFont);
+    m_cmdLookup->setFont(ui::sansFont(ui::kProgramPointSize, true));
     place(m_cmdLookup, 480, 2520, 1095, 495);
     m_cmdLookup->setEnabled(false);
     m_cmdLookup->hide();
@@ -192,9 +191,7 @@ void frmProjectEditing::showControls(std::initializer_list<QWidget*> controls)
 void frmProjectEditing::setPrompts(const QString& comboPrompt, const QString& textPrompt)
 {
     m_label[0]->setText(comboPrompt);
-    m_combo->setAccessibleName(comboPrompt);
     m_label[1]->setText(textPrompt);
-    m_text->setAccessibleName(textPrompt);
 }
 
 // --- Setting up ---------------------------------------------------------------------
@@ -224,7 +221,7 @@ void frmProjectEditing::setUpProjectMode(Mode mode, qint64 chosenProjectId, cons
             for (const auto& row : gUserDatabase->query(QStringLiteral("SELECT ProjectName FROM tblProjectManager ORDER BY rowid")))
                 m_combo->addItem(row[0].toString());
     } catch (const db::DbError& e) {
-        reportFailure(e, QStringLiteral("The projects could not be listed."), windowTitle());
+        ui::ShowDbError(e, QStringLiteral("The projects could not be listed."));
     }
     m_combo->setText(chosenName);
 }
@@ -239,7 +236,8 @@ void frmProjectEditing::setUpPlotMode(Mode mode)
     if (rename) {
         showControls({m_label[1], m_text});
         setPrompts(QStringLiteral("Choose Plot Number to Rename."), QStringLiteral("Enter new Plot Number."));
-        m_command1->setText(QStringLiteral("&Rename"));
+        // Alt+R is "&Return"'s.
+        m_command1->setText(QStringLiteral("Re&name"));
     } else {
         m_label[1]->hide();
         setPrompts(QStringLiteral("Choose Plot Number to Delete."), QString());
@@ -272,7 +270,7 @@ void frmProjectEditing::setUpPhMode(PhHorizons horizons, db::RecordsetPtr plots)
                      "WHERE HumuspHMethodCode IS NOT NULL ORDER BY rowid")))
                 m_combo->addItem(row[0].toString() + u'\t' + row[1].toString());
     } catch (const db::DbError& e) {
-        reportFailure(e, QStringLiteral("The pH methods could not be listed."), windowTitle());
+        ui::ShowDbError(e, QStringLiteral("The pH methods could not be listed."));
     }
 
     QString code;
@@ -307,7 +305,7 @@ void frmProjectEditing::loadPlotNumbers(bool groundInspection)
         for (const auto& row : rows)
             m_combo->addItem(row[0].toString());
     } catch (const db::DbError& e) {
-        reportFailure(e, QStringLiteral("The plot numbers could not be listed."), windowTitle());
+        ui::ShowDbError(e, QStringLiteral("The plot numbers could not be listed."));
     }
 }
 
@@ -420,7 +418,7 @@ void frmProjectEditing::DeleteProject()
     try {
         projectId = projectNamedInCombo();
     } catch (const db::DbError& e) {
-        reportFailure(e, QStringLiteral("The project could not be found."), kDeletingProjectTitle);
+        ui::ShowDbError(e, QStringLiteral("The project could not be found."));
         return;
     }
     if (projectId == 0) {
@@ -437,7 +435,7 @@ void frmProjectEditing::DeleteProject()
                 deleted = true;
             }
         } catch (const db::DbError& e) {
-            reportFailure(e, QStringLiteral("The project could not be deleted; nothing was changed."), kDeletingProjectTitle);
+            ui::ShowDbError(e, QStringLiteral("The project could not be deleted; nothing was changed."));
         }
         // The open project is gone with its plots: nothing may be read from
         // or written to it any more.
@@ -485,7 +483,7 @@ void frmProjectEditing::RenameProject()
                                {newName, projectId});
         tx.commit();
     } catch (const db::DbError& e) {
-        reportFailure(e, QStringLiteral("The project could not be renamed; nothing was changed."), kRenamingProjectTitle);
+        ui::ShowDbError(e, QStringLiteral("The project could not be renamed; nothing was changed."));
         return;
     }
     // The open project goes by its new name at once.
@@ -533,7 +531,7 @@ void frmProjectEditing::DeletePlotNumber()
         if (!plotExists(number, *groundInspection, kDeletePlotTitle))
             return;
     } catch (const db::DbError& e) {
-        reportFailure(e, QStringLiteral("The plot could not be found."), kDeletePlotTitle);
+        ui::ShowDbError(e, QStringLiteral("The plot could not be found."));
         return;
     }
     if (ui::MsgBox(QStringLiteral("Are you sure you want to delete Plot Number ") + number + QStringLiteral("?"),
@@ -549,7 +547,7 @@ void frmProjectEditing::DeletePlotNumber()
                                    {gCurrentProjectID, number, *groundInspection ? 1 : 0});
             tx.commit();
         } catch (const db::DbError& e) {
-            reportFailure(e, QStringLiteral("The plot could not be deleted; nothing was changed."), kDeletePlotTitle);
+            ui::ShowDbError(e, QStringLiteral("The plot could not be deleted; nothing was changed."));
             return;
         }
         refreshPlots(*groundInspection);
@@ -574,7 +572,7 @@ void frmProjectEditing::RenamePlotNumber()
         if (!plotExists(oldNumber, *groundInspection, kRenamePlotTitle))
             return;
     } catch (const db::DbError& e) {
-        reportFailure(e, QStringLiteral("The plot could not be found."), kRenamePlotTitle);
+        ui::ShowDbError(e, QStringLiteral("The plot could not be found."));
         return;
     }
     if (ui::MsgBox(QStringLiteral("Are you sure you want to Rename Plot Number ") + oldNumber + QStringLiteral("?"),
@@ -612,7 +610,7 @@ void frmProjectEditing::RenamePlotNumber()
                                {newNumber, gCurrentProjectID, oldNumber, kind});
         tx.commit();
     } catch (const db::DbError& e) {
-        reportFailure(e, QStringLiteral("The plot could not be renamed; nothing was changed."), kRenamePlotTitle);
+        ui::ShowDbError(e, QStringLiteral("The plot could not be renamed; nothing was changed."));
         return;
     }
     ui::MsgBox(QStringLiteral("Plot number successfully renamed."), ui::vbOKOnly, kRenamePlotTitle);
@@ -629,7 +627,7 @@ void frmProjectEditing::refreshPlots(bool groundInspection)
         plots->requery();
         count = plots->recordCount();
     } catch (const db::DbError& e) {
-        reportFailure(e, QStringLiteral("The plots could not be read again."), windowTitle());
+        ui::ShowDbError(e, QStringLiteral("The plots could not be read again."));
     }
     // Counted again, never merely lowered: the change may have touched no
     // plot of the kind shown, or several.
@@ -662,7 +660,7 @@ void frmProjectEditing::choosePhMethod()
             m_phPlots->writeField(PhMethodField(m_phHorizons), code.isEmpty() ? QVariant() : QVariant(code));
         } catch (const db::DbError& e) {
             // The choice stays on screen to be tried again or left.
-            reportFailure(e, QStringLiteral("The pH method could not be saved."), windowTitle());
+            ui::ShowDbError(e, QStringLiteral("The pH method could not be saved."));
             return;
         }
         m_chosenPhMethod = code;

@@ -11,6 +11,8 @@
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
 #include "shell/ShellFixture.h"
+#include "support/ForeignLock.h"
+#include "support/LayoutCheck.h"
 #include "support/ModalDialog.h"
 
 #include <QApplication>
@@ -241,6 +243,7 @@ TEST_F(ProjectEditing, DeleteProjectAsksWithNoAsDefaultAndThenRemovesTheProjectW
             EXPECT_EQ(comboValues(d.SSDBCombo1()), (QStringList{"North", "Other"}));
             EXPECT_FALSE(d.Text1()->isVisible());
             EXPECT_EQ(d.Command1()->text(), "&Delete");
+            EXPECT_TRUE(LayoutFits(&d));
             accessKey(&d, Qt::Key_D);
         });
         QTest::mouseClick(manager->findChild<QPushButton*>(QStringLiteral("cmdDeleteProject")), Qt::LeftButton);
@@ -307,6 +310,8 @@ TEST_F(ProjectEditing, RenameProjectRefusesNamesInUseAndBadNamesThenRenamesTheOp
         EXPECT_EQ(d.Label1(1)->text(), "Enter New Project Name.");
         EXPECT_EQ(d.SSDBCombo1()->text(), "North");
         EXPECT_TRUE(d.Text1()->text().isEmpty());
+        EXPECT_TRUE(LayoutFits(&d));
+        EXPECT_EQ(str(d.Text1()->accessibleName()), "Enter New Project Name.");
         for (const Refusal& r : refusals) {
             SCOPED_TRACE(r.typed.toStdString());
             const std::size_t before = script.shown().size();
@@ -392,6 +397,7 @@ TEST_F(ProjectEditing, RenamePlotActsOnThePlotOfTheChosenKindAndRecountsTheOpenF
             EXPECT_EQ(d.SSDBCombo1()->rows(), 0) << "empty until a kind is chosen";
             QTest::mouseClick(c.ground ? d.optGIF() : d.optLongForm(), Qt::LeftButton);
             EXPECT_EQ(str(comboValues(d.SSDBCombo1())), str(plotNumbers(c.ground)));
+            EXPECT_TRUE(LayoutFits(&d));
             typeIntoCombo(d.SSDBCombo1(), c.number);
             typeInto(d.Text1(), c.newNumber);
             QTest::keyClick(d.Text1(), Qt::Key_Tab);  // no project-name rule on a plot number
@@ -456,6 +462,7 @@ TEST_F(ProjectEditing, DeletePlotRemovesOnlyThePlotOfTheChosenKindAndTheNavigato
             EXPECT_EQ(d.Label1(0)->text(), "Choose Plot Number to Delete.");
             EXPECT_FALSE(d.Text1()->isVisible());
             EXPECT_FALSE(d.cmdLookup()->isVisible());
+            EXPECT_TRUE(LayoutFits(&d));
             // The kind by its access-less option, the number picked or typed.
             QTest::mouseClick(c.ground ? d.optGIF() : d.optLongForm(), Qt::LeftButton);
             typeIntoCombo(d.SSDBCombo1(), c.number);
@@ -517,6 +524,7 @@ TEST_F(ProjectEditing, PhMethodIsCheckedWrittenIntoThePlotAndCaptionsTheGrid)
             EXPECT_EQ(combo->list().cell(0, 1), "(blank)");
             EXPECT_EQ(comboValues(combo).mid(1), (QStringList{"W", "C", "K", "F"}));
             EXPECT_EQ(combo->columnCaption(0), "Code");
+            EXPECT_TRUE(LayoutFits(&d));
 
             typeIntoCombo(combo, "WXYZ");
             QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
@@ -569,4 +577,57 @@ TEST_F(ProjectEditing, PhMethodIsCheckedWrittenIntoThePlotAndCaptionsTheGrid)
     });
     EXPECT_EQ(ChoosePhMethod(PhHorizons::Mineral, gFullPlots, main.get()), std::nullopt);
     EXPECT_EQ(stored("pHMethodCodeMineral").toString(), "C");
+}
+
+// --- Failures -----------------------------------------------------------------------------
+
+TEST_F(ProjectEditing, ADatabaseAnotherProgramHoldsRefusesTheEditInPlainWordsAndKeepsEverything)
+{
+    site::SiteForm* site = openNorthOnSite();
+    ASSERT_NE(site, nullptr);
+    ForeignLock lock(path, ForeignLock::Keeps::Writers);
+    ASSERT_TRUE(lock.held());
+
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+        inEditingDialog([](frmProjectEditing& d) {
+            QTest::mouseClick(d.optLongForm(), Qt::LeftButton);
+            typeIntoCombo(d.SSDBCombo1(), "N1");
+            accessKey(&d, Qt::Key_D);
+        });
+        main->mnuDeletePlot()->trigger();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_TRUE(script.shown()[1].text.startsWith("The plot could not be deleted; nothing was changed.\n\n"))
+            << str(script.shown()[1].text);
+        EXPECT_FALSE(script.shown()[1].text.contains("DELETE")) << "no SQL for the user";
+        EXPECT_EQ(script.shown()[1].icon, ui::vbExclamation);
+    }
+    EXPECT_EQ(str(plotNumbers(false)), "N1 | N2 | N3");
+    EXPECT_EQ(childRows("N1", false), 2);
+    EXPECT_EQ(gFullPlotCount, 3);
+    EXPECT_EQ(site->lblDataNavigator()->text(), "   Plot 1 of 3");
+
+    // A refused project rename keeps the dialog open with what was typed.
+    QTest::mouseClick(main->cmdProjectManager(), Qt::LeftButton);
+    frmProjectManager* manager = ProjectManagerWindow();
+    ASSERT_NE(manager, nullptr);
+    projectList(manager)->setCurrentRow(rowOf(manager, QStringLiteral("North")));
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        inEditingDialog([&](frmProjectEditing& d) {
+            typeInto(d.Text1(), "South");
+            accessKey(&d, Qt::Key_N);
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_TRUE(script.shown()[0].text.startsWith("The project could not be renamed; nothing was changed.\n\n"));
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(str(d.Text1()->text()), "South");
+            QTest::mouseClick(d.cmdReturn(), Qt::LeftButton);
+        });
+        QTest::mouseClick(manager->findChild<QPushButton*>(QStringLiteral("cmdRename")), Qt::LeftButton);
+    }
+    lock.release();
+    EXPECT_EQ(count("SELECT count(*) FROM tblProjectManager WHERE ProjectName = 'North'"), 1);
+    EXPECT_EQ(gCurrentProjectName, "North");
 }
