@@ -297,7 +297,7 @@ bool frmProjectManager::DeleteProject(qint64 projectId)
         tx.commit();
         return true;
     } catch (const db::DbError& e) {
-        ui::ShowDbError(e, "The project could not be deleted.");
+        ui::ShowDbError(e, "The project could not be deleted; nothing was changed.");
         return false;
     }
 }

@@ -245,7 +245,7 @@ TEST_F(ProjectManager, DatabaseRefusalsAreToldAndTheWindowGoesOn)
         EXPECT_FALSE(pm.DeleteProject(other));
         ASSERT_EQ(script.shown().size(), 2u);
         EXPECT_EQ(script.shown()[0].text, "The project could not be created." + inUse);
-        EXPECT_EQ(script.shown()[1].text, "The project could not be deleted." + inUse);
+        EXPECT_EQ(script.shown()[1].text, "The project could not be deleted; nothing was changed." + inUse);
         EXPECT_EQ(gCurrentProjectID, open);
         EXPECT_EQ(gCurrentProjectName, "Open");
     }
