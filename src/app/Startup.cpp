@@ -14,6 +14,7 @@ void ConnectWindows(MdiForm& main)
 {
     ConnectProjectWindows(main);
     app::ConnectSiteWindows(main);
+    app::ConnectEditingWindows(main);
 }
 
 std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)

@@ -24,6 +24,9 @@ namespace kalto {
 
 class PictureBox;
 
+// Follows the database's path in the caption while the file cannot be written.
+inline const QString kReadOnlyCaption = QStringLiteral(" (read-only)");
+
 class MdiForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -49,6 +52,11 @@ public:
 
     // Help menu.
     void ShowAbout();
+
+    // Before another database replaces the open one, or when the open
+    // project is deleted: the open project's windows close and the project
+    // is forgotten.
+    void leaveOpenProject();
 
     // Members other windows use.
     QLineEdit* txtPlotID() const { return m_txtPlotID; }
@@ -111,9 +119,6 @@ private:
     void loadPictures();
     void timer1Tick();
     void saveValidationIfProjectOpen();
-    // Before another database replaces the open one: the open project's
-    // windows close and the project is forgotten.
-    void leaveOpenProject();
     void showDatabaseCaption();
 
     std::unique_ptr<InstanceLock> m_lock;

@@ -1,7 +1,6 @@
 #include "forms/site/MapUnitBuilder.h"
 
 #include "forms/site/SiteDialogSupport.h"
-#include "platform/ui/CommandButton.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Errors.h"
@@ -114,15 +113,30 @@ void frmBuildMapUnit::build()
 {
     makeSiteDialog(this, QStringLiteral("frmBuildMapUnit"), QStringLiteral("Build a Map Unit"), 8145, 4185);
 
-    // The unit's levels down the left; the symbol, the association and the
-    // map unit at the right.
+    // Two columns, each read whole by Tab: the unit's levels down the left;
+    // the symbol, the association and the map unit at the right, with the
+    // buttons.
+    constexpr int kRightColumn = 2745;
+    auto* unitColumn = new QWidget(this);
+    unitColumn->setObjectName(QStringLiteral("picUnit"));
+    placeTwips(unitColumn, 0, 0, kRightColumn, 4185);
+    auto* choiceColumn = new QWidget(this);
+    choiceColumn->setObjectName(QStringLiteral("picChoice"));
+    placeTwips(choiceColumn, kRightColumn, 0, 8145 - kRightColumn, 4185);
+    for (QWidget* column : {unitColumn, choiceColumn})
+        ui::setTabBlock(column);
+    // Places a control of the right column in the window's twips.
+    const auto right = [](QWidget* w, int left, int top, int width, int height) {
+        placeTwips(w, left - kRightColumn, top, width, height);
+    };
+
     const std::map<int, QString> captions = {
         {1, QStringLiteral("FOREST REGION")}, {2, QStringLiteral("ZONE")},
         {3, QStringLiteral("SUBZONE")},       {4, QStringLiteral("SITE SERIES")},
         {7, QStringLiteral("ATYPICAL SITE MODIFIERS")}, {5, QStringLiteral("STRUCTURAL  STAGE")},
     };
     for (const ComboSpec& spec : kComboSpecs) {
-        auto* c = new ui::DataCombo(this);
+        auto* c = new ui::DataCombo(unitColumn);
         c->setObjectName(ui::controlName(QStringLiteral("SSDBCombo1"), spec.index));
         c->setColumns(spec.columns);
         c->setValueColumn(spec.valueColumn);
@@ -131,23 +145,23 @@ void frmBuildMapUnit::build()
         m_combos[size_t(spec.index)] = c;
         const auto caption = captions.find(spec.index);
         if (caption != captions.end()) {
-            QLabel* label = addCaption(this, QStringLiteral("lblCombo%1").arg(spec.index), caption->second, c);
+            QLabel* label = addCaption(unitColumn, QStringLiteral("lblCombo%1").arg(spec.index), caption->second, c);
             placeTwips(label, 120, spec.top - 255, 2565, 240);
         }
     }
     // One caption names both modifiers.
     m_combos[kModifier2]->setAccessibleName(captions.at(kModifier1));
 
-    m_text[2] = new QLineEdit(this);
+    m_text[2] = new QLineEdit(choiceColumn);
     m_text[2]->setReadOnly(true);
     colour(m_text[2], QPalette::Base, kSymbolGrey);
-    placeTwips(m_text[2], 2790, 360, 705, kBoxHeight);
-    placeTwips(addCaption(this, QStringLiteral("lblSymbol"), QStringLiteral("SITE SERIES SYMBOL"), m_text[2]), 2790,
-               105, 2400, 240);
+    right(m_text[2], 2790, 360, 705, kBoxHeight);
+    right(addCaption(choiceColumn, QStringLiteral("lblSymbol"), QStringLiteral("SITE SERIES SYMBOL"), m_text[2]), 2790,
+          105, 2400, 240);
 
-    m_picSSS = new QWidget(this);
+    m_picSSS = new QWidget(choiceColumn);
     m_picSSS->setObjectName(QStringLiteral("picSSS"));
-    placeTwips(m_picSSS, 2760, 780, 5295, 600);
+    right(m_picSSS, 2760, 780, 5295, 600);
     auto* association = new ui::DataCombo(m_picSSS);
     association->setObjectName(ui::controlName(QStringLiteral("SSDBCombo1"), kAssociation));
     association->setColumns({QStringLiteral("Associations"), QStringLiteral("Symbol")});
@@ -156,19 +170,19 @@ void frmBuildMapUnit::build()
     m_combos[kAssociation] = association;
     placeTwips(addCaption(m_picSSS, QStringLiteral("lblAssociation"), QStringLiteral("SITE ASSOCIATION"), association),
                0, 0, 4095, 240);
-    m_addNew = new ui::CommandButton(QStringLiteral("&Add New"), m_picSSS);
+    m_addNew = addCommand(m_picSSS, ui::controlName(QStringLiteral("Command1"), 4), QStringLiteral("&Add New"),
+                          [this] { addNew(); });
     placeTwips(m_addNew, 4200, 240, 1005, 315);
 
-    m_fraSSSNew = new QGroupBox(QStringLiteral("Create a new..."), this);
+    m_fraSSSNew = new QGroupBox(QStringLiteral("Create a new..."), choiceColumn);
     m_fraSSSNew->setObjectName(QStringLiteral("fraSSSNew"));
     colour(m_fraSSSNew, QPalette::WindowText, Qt::white);
-    placeTwips(m_fraSSSNew, 2760, 1380, 5295, 1455);
+    right(m_fraSSSNew, 2760, 1380, 5295, 1455);
     m_text[1] = new QLineEdit(m_fraSSSNew);
     placeTwips(m_text[1], 120, 480, 705, kBoxHeight);
     placeTwips(addCaption(m_fraSSSNew, QStringLiteral("lblNewSymbol"), QStringLiteral("SITE SERIES SYMBOL"), m_text[1]),
                120, 240, 2400, 240);
-    m_save = new ui::CommandButton(QStringLiteral("&Save"), m_fraSSSNew);
-    m_save->setObjectName(QStringLiteral("cmdSave"));
+    m_save = addCommand(m_fraSSSNew, QStringLiteral("cmdSave"), QStringLiteral("&Save"), [this] { save(); });
     placeTwips(m_save, 4200, 510, 885, 345);
     m_text[0] = new QLineEdit(m_fraSSSNew);
     placeTwips(m_text[0], 120, 1080, 3885, kBoxHeight);
@@ -177,31 +191,33 @@ void frmBuildMapUnit::build()
                120, 840, 3885, 240);
     m_fraSSSNew->hide();
 
-    m_text[3] = new QLineEdit(this);
+    m_text[3] = new QLineEdit(choiceColumn);
     colour(m_text[3], QPalette::Base, kMapUnitPink);
-    placeTwips(m_text[3], 2790, 3240, 1680, kBoxHeight);
-    QLabel* mapUnit = addCaption(this, QStringLiteral("lblMapUnit"), QStringLiteral("Create MAP UNIT"), m_text[3]);
+    right(m_text[3], 2790, 3240, 1680, kBoxHeight);
+    QLabel* mapUnit = addCaption(choiceColumn, QStringLiteral("lblMapUnit"), QStringLiteral("Create MAP UNIT"), m_text[3]);
     mapUnit->setFrameShape(QFrame::Box);
     mapUnit->setAlignment(Qt::AlignCenter);
-    placeTwips(mapUnit, 2790, 2955, 1680, 270);
+    right(mapUnit, 2790, 2955, 1680, 270);
     for (int i = 0; i < 4; ++i) {
         m_text[size_t(i)]->setObjectName(ui::controlName(QStringLiteral("Text1"), i));
         ui::selectAllOnFocus(m_text[size_t(i)]);
     }
 
-    m_reset = new ui::CommandButton(QStringLiteral("&Reset"), this);
-    placeTwips(m_reset, 4800, 3720, 1005, 375);
-    m_cancel = new ui::CommandButton(QStringLiteral("&Cancel"), this);
-    placeTwips(m_cancel, 5880, 3720, 1005, 375);
-    m_ok = new ui::CommandButton(QStringLiteral("&OK"), this);
-    m_ok->setObjectName(QStringLiteral("cmdOK"));
-    placeTwips(m_ok, 6900, 3720, 1005, 375);
-    m_helpButton = new ui::CommandButton(QStringLiteral("Show &Help"), this);
-    placeTwips(m_helpButton, 6960, 150, 1005, 375);
-    m_reset->setObjectName(ui::controlName(QStringLiteral("Command1"), 0));
+    m_reset = addCommand(choiceColumn, ui::controlName(QStringLiteral("Command1"), 0), QStringLiteral("&Reset"),
+                         [this] { reset(); });
+    right(m_reset, 4800, 3720, 1005, 375);
+    // Cancel keeps nothing, so it checks nothing: it acts whatever the
+    // entry being left holds.
+    m_cancel = new QPushButton(QStringLiteral("&Cancel"), choiceColumn);
     m_cancel->setObjectName(ui::controlName(QStringLiteral("Command1"), 2));
-    m_addNew->setObjectName(ui::controlName(QStringLiteral("Command1"), 4));
-    m_helpButton->setObjectName(ui::controlName(QStringLiteral("Command1"), 6));
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &frmBuildMapUnit::cancel);
+    right(m_cancel, 5880, 3720, 1005, 375);
+    m_ok = addCommand(choiceColumn, QStringLiteral("cmdOK"), QStringLiteral("&OK"), [this] { ok(); });
+    right(m_ok, 6900, 3720, 1005, 375);
+    m_helpButton = addCommand(choiceColumn, ui::controlName(QStringLiteral("Command1"), 6), QStringLiteral("Show &Help"),
+                              [this] { showHelp(); });
+    right(m_helpButton, 6960, 150, 1005, 375);
 
     // The help list only ever shows at the top edge of the window.
     m_help = new QListWidget(this);
@@ -229,14 +245,6 @@ void frmBuildMapUnit::build()
     connect(description, &ui::FocusWatcher::lostFocus, this, &frmBuildMapUnit::descriptionLeft);
     auto* symbol = new ui::FocusWatcher(m_text[1]);
     connect(symbol, &ui::FocusWatcher::lostFocus, this, &frmBuildMapUnit::symbolLeft);
-    ui::onCommand(m_addNew, this, [this] { addNew(); });
-    ui::onCommand(m_save, this, [this] { save(); });
-    ui::onCommand(m_ok, this, [this] { ok(); });
-    ui::onCommand(m_reset, this, [this] { reset(); });
-    ui::onCommand(m_helpButton, this, [this] { showHelp(); });
-    // Cancel keeps nothing, so it checks nothing: it acts whatever the
-    // entry being left holds.
-    connect(m_cancel, &QPushButton::clicked, this, &frmBuildMapUnit::cancel);
     ui::applyWindowRules(this);
 }
 

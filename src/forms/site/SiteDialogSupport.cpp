@@ -2,7 +2,7 @@
 
 #include "forms/PlotForm.h"
 #include "forms/site/SiteFormLayout.h"
-#include "platform/ui/CommandButton.h"
+#include "platform/ui/ActionButton.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Ui.h"
@@ -31,13 +31,11 @@ ReturnDialog::~ReturnDialog() = default;
 
 void ReturnDialog::addReturnButton(int left, int top)
 {
-    m_return = new ui::CommandButton(QStringLiteral("&Return"), this);
-    m_return->setObjectName(QStringLiteral("cmdReturn"));
+    m_return = addCommand(this, QStringLiteral("cmdReturn"), QStringLiteral("&Return"), [this] { onReturn(); });
     QFont bold = m_return->font();
     bold.setBold(true);
     m_return->setFont(bold);
     placeTwips(m_return, left, top, 1245, 405);
-    ui::onCommand(m_return, this, [this] { onReturn(); });
 }
 
 void ReturnDialog::closeAfterReturn()
@@ -132,6 +130,18 @@ QLabel* addCaption(QWidget* parent, const QString& objectName, const QString& te
     if (names)
         label->setBuddy(names);
     return label;
+}
+
+QPushButton* addCommand(QWidget* parent, const QString& objectName, const QString& caption,
+                        std::function<void()> action)
+{
+    auto* button = new ui::ActionButton(caption, parent);
+    button->setObjectName(objectName);
+    QObject::connect(button, &QPushButton::clicked, button, [button, action = std::move(action)] {
+        if (!button->takeRefusedClick())
+            action();
+    });
+    return button;
 }
 
 void showInvalidEntry(const QString& message)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -104,6 +105,11 @@ void placeTwips(QWidget* control, int left, int top, int width, int height);
 
 // A white caption on the green ground, naming its control (its buddy).
 QLabel* addCaption(QWidget* parent, const QString& objectName, const QString& text, QWidget* names = nullptr);
+
+// A command button that leaves alone a click whose press was refused the
+// focus (the entry being left was refused), running action on the others.
+QPushButton* addCommand(QWidget* parent, const QString& objectName, const QString& caption,
+                        std::function<void()> action);
 
 // A length or range check's refusal: error icon, "Invalid Data Entry".
 void showInvalidEntry(const QString& message);

@@ -52,6 +52,12 @@ TEST_F(SiteDialogsTest, ClassificationDialogsFitAndTabInLayoutOrder)
         b.show();
         waitForLists(&b);
         EXPECT_TRUE(LayoutFits(&b));
+        // Column by column: the unit's levels, then the symbol, the
+        // association and the map unit; then the buttons.
+        EXPECT_EQ(tabNames(&b), (QStringList{"SSDBCombo1(1)", "SSDBCombo1(2)", "SSDBCombo1(3)", "SSDBCombo1(4)",
+                                             "SSDBCombo1(7)", "SSDBCombo1(0)", "SSDBCombo1(5)", "Text1(2)",
+                                             "SSDBCombo1(6)", "Text1(1)", "Text1(0)", "Text1(3)", "Command1(6)",
+                                             "Command1(4)", "cmdSave", "Command1(0)", "Command1(2)", "cmdOK"}));
         saveScreenshot(&b, "frmBuildMapUnit");
         b.Command1(4)->click();  // the new-association frame
         b.Command1(6)->click();  // the help list over the window's top
