@@ -46,6 +46,9 @@ public:
     void Exit();               // "E&xit"
     // Adds the terrain columns that gUserDatabase's tblPlotData lacks.
     void AddMissingTerrainFields();
+    // Before another database replaces the open one, or when the user leaves
+    // for another: the open project's windows close and it is forgotten.
+    void leaveOpenProject();
 
     // Help menu.
     void ShowAbout();
@@ -111,9 +114,6 @@ private:
     void loadPictures();
     void timer1Tick();
     void saveValidationIfProjectOpen();
-    // Before another database replaces the open one: the open project's
-    // windows close and the project is forgotten.
-    void leaveOpenProject();
     void showDatabaseCaption();
 
     std::unique_ptr<InstanceLock> m_lock;
@@ -134,18 +134,5 @@ MdiForm* frmMdiForm();
 // The form the user works in: the active child window of the main window,
 // or the active top-level window.
 QWidget* ActiveForm();
-
-// Disables the main window's "&Utilities" menu while a dialog is up and
-// puts it back as it was before, when the guard goes.
-class UtilitiesMenuGuard {
-public:
-    UtilitiesMenuGuard();
-    ~UtilitiesMenuGuard();
-    UtilitiesMenuGuard(const UtilitiesMenuGuard&) = delete;
-    UtilitiesMenuGuard& operator=(const UtilitiesMenuGuard&) = delete;
-
-private:
-    ui::DisableWhileAlive m_disabled;
-};
 
 }  // namespace kalto

@@ -595,7 +595,7 @@ void SiteForm::editPlotNumber()
     gPlotDialogGroundInspection = false;
     gPlotDialogAddNew = false;
     MdiForm* main = frmMdiForm();
-    auto* dialog = new frmPlotNumber(main, main ? main->mnuUtilities() : nullptr);
+    auto* dialog = new frmPlotNumber(main);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     m_plotNumberEditor = dialog;
