@@ -16,4 +16,9 @@ void ConnectSiteWindows(MdiForm& main);
 // through the plot number builder; otherwise the site form shows the plot.
 void OpenSiteFromMainWindow(MdiForm& main);
 
+// The project and plot editing dialog: the project manager's delete and
+// rename buttons, the main window's "&Delete Plot" and "&Rename Plot", and
+// the refresh of the open forms after plots were renamed or deleted.
+void ConnectEditingWindows(MdiForm& main);
+
 }  // namespace kalto::app

@@ -1,5 +1,6 @@
 #include "projects/ProjectWindows.h"
 
+#include "platform/ui/Errors.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
@@ -137,7 +138,8 @@ void ConnectProjectWindows(MdiForm& main)
         showProjectManager(main);
         try {
             SaveValidationSettings();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            ui::ShowDbError(e, QStringLiteral("The validation switches could not be saved."));
         }
     });
 }

@@ -24,6 +24,9 @@ namespace kalto {
 
 class PictureBox;
 
+// Follows the database's path in the caption while the file cannot be written.
+inline const QString kReadOnlyCaption = QStringLiteral(" (read-only)");
+
 class MdiForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -46,12 +49,14 @@ public:
     void Exit();               // "E&xit"
     // Adds the terrain columns that gUserDatabase's tblPlotData lacks.
     void AddMissingTerrainFields();
-    // Before another database replaces the open one, or when the user leaves
-    // for another: the open project's windows close and it is forgotten.
-    void leaveOpenProject();
 
     // Help menu.
     void ShowAbout();
+
+    // Before another database replaces the open one, when the open project
+    // is deleted or the user leaves it for another database: the open
+    // project's windows close and the project is forgotten.
+    void leaveOpenProject();
 
     // Members other windows use.
     QLineEdit* txtPlotID() const { return m_txtPlotID; }
