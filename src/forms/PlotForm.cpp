@@ -1,6 +1,7 @@
 #include "forms/PlotForm.h"
 
 #include "platform/db/DbError.h"
+#include "platform/ui/CommandButton.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateBox.h"
@@ -53,53 +54,6 @@ std::map<QString, std::function<void()>>& formPastes()
     static std::map<QString, std::function<void()>> pastes;
     return pastes;
 }
-
-// A button of the frame. A mouse press takes the focus as usual, so the
-// entry being typed is checked on its loss of focus; when the check sends the
-// focus back, the click is dropped rather than acting past a refused entry.
-// Its access key does not move the focus: the action commits the entry itself.
-class FrameButton : public QPushButton {
-public:
-    FrameButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) { setAutoDefault(false); }
-
-    // Whether the click being handled is one whose press was refused the
-    // focus (asked once).
-    bool takeRefusedClick()
-    {
-        const bool refused = m_refused;
-        m_refused = false;
-        return refused;
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
-            if (isEnabled() && isVisible()) {
-                m_refused = false;
-                click();
-            }
-            return true;
-        }
-        return QPushButton::event(event);
-    }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        // The press gave this button the focus just before it arrived here;
-        // another control of the window holding it now took it back.
-        const QWidget* focus = QApplication::focusWidget();
-        m_refused = focus && focus != this && focus->window() == window();
-        QPushButton::mousePressEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        m_refused = false;
-        QPushButton::keyPressEvent(event);
-    }
-
-private:
-    bool m_refused = false;
-};
 
 void paintButton(QPushButton* button, const QColor& colour)
 {
@@ -393,16 +347,12 @@ void PlotForm::track(const QMetaObject::Connection& connection)
 
 void PlotForm::connectAction(QPushButton* button, std::function<void()> action)
 {
-    track(connect(button, &QPushButton::clicked, this, [button, action = std::move(action)] {
-        if (auto* frameButton = dynamic_cast<FrameButton*>(button); frameButton && frameButton->takeRefusedClick())
-            return;
-        action();
-    }));
+    track(ui::CommandButton::connectAction(button, this, std::move(action)));
 }
 
 QPushButton* PlotForm::addButton(const QString& objectName, const QString& caption)
 {
-    auto* button = new FrameButton(caption, this);
+    auto* button = new ui::CommandButton(caption, this);
     button->setObjectName(objectName);
     return button;
 }
