@@ -384,6 +384,9 @@ void PlotForm::addField(QWidget* control)
     else if (qobject_cast<ui::OptionSet*>(control))
         kind = FieldKind::Options;
     m_fields.push_back({control, kind, controlText(control)});
+    // Esc puts the stored value back (keys the box does not take come here).
+    if (kind == FieldKind::Text || kind == FieldKind::Combo || kind == FieldKind::Date)
+        control->installEventFilter(this);
 
     const QPointer<QWidget> guarded(control);
     const auto lost = [this, guarded] {
@@ -598,6 +601,22 @@ void PlotForm::showField(Field& f)
     f.shownText = controlText(c);
 }
 
+bool PlotForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        Field* f = fieldFor(qobject_cast<QWidget*>(watched));
+        if (f && f->control && hasCurrentPlot() && controlText(f->control) != f->shownText) {
+            RefillScope scope(this);
+            showField(*f);
+            if (auto* box = qobject_cast<QLineEdit*>(f->control.data()))
+                box->selectAll();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void PlotForm::clearField(Field& f)
 {
     QWidget* c = f.control;
@@ -667,6 +686,10 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
     db::Recordset* rs = plots();
     if (!rs || !hasCurrentPlot())
         return true;  // no plot to write into
+    // Keys that reach a hidden form are not the user's entry for the plot
+    // shown elsewhere.
+    if (!isVisible())
+        return true;
     const QString text = controlText(c);
     // What the box showed needs no check and no write: leaving a box
     // untouched never turns a Null into an empty text.
@@ -688,18 +711,37 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
             refuse(f, mode);
             return false;
         }
-    } catch (const db::DbError&) {
-        return true;  // a tag the plot has no field for: nothing to write
+    } catch (const db::DbError& e) {
+        if (e.number() == db::errUnknownField)
+            return true;  // a tag the plot has no field for: nothing to write
+        refuseSave(f, e, mode);
+        return false;
     }
     // The form's own rules see only what the field can take.
     if (!checkEntry(c)) {
         refuse(f, mode);
         return false;
     }
-    SaveControlValue(*rs, c);
+    if (const std::optional<db::DbError> refused = SaveControlValue(*rs, c)) {
+        refuseSave(f, *refused, mode);
+        return false;
+    }
     f.shownText = controlText(c);
     entrySaved(c);
     return true;
+}
+
+void PlotForm::refuseSave(Field& f, const db::DbError& error, CommitMode mode)
+{
+    // The box keeps what was typed and the user stays in it to try again;
+    // Esc puts the stored value back.
+    reportRefusedSave(f.control ? ui::tag(f.control) : QString(), error);
+    refuse(f, mode);
+}
+
+void PlotForm::reportRefusedSave(const QString& field, const db::DbError& error)
+{
+    ReportRefusedSave(field, error);
 }
 
 bool PlotForm::commitDate(Field& f, CommitMode mode)
@@ -722,18 +764,25 @@ bool PlotForm::commitDate(Field& f, CommitMode mode)
         // save below shows the stored date again rather than a text that
         // looks saved.
     }
+    std::optional<db::DbError> refused;
     if (empty) {
         try {
             rs.writeField(ui::tag(box), QVariant());
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
             try {
                 if (rs.editing())
                     rs.cancelUpdate();
             } catch (const db::DbError&) {
             }
+            if (!IsValueRefusal(e))
+                refused = e;
         }
     } else {
-        SaveControlValue(rs, box);
+        refused = SaveControlValue(rs, box);
+    }
+    if (refused) {
+        refuseSave(f, *refused, mode);
+        return false;
     }
     f.shownText = box->text();
     entrySaved(box);
@@ -765,7 +814,7 @@ bool PlotForm::listTestFails(bool inList, const QString& text)
 
 void PlotForm::writeDirect(Field& f)
 {
-    if (refilling() || !f.control)
+    if (refilling() || !f.control || !isVisible())
         return;
     db::Recordset* rs = plots();
     const QString field = ui::tag(f.control);
@@ -781,12 +830,14 @@ void PlotForm::writeDirect(Field& f)
     try {
         rs->writeField(field, value);
         entrySaved(f.control);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
         try {
             if (rs->editing())
                 rs->cancelUpdate();
         } catch (const db::DbError&) {
         }
+        if (!IsValueRefusal(e))
+            reportRefusedSave(field, e);
         // The control shows what is stored, not a choice that was refused.
         RefillScope scope(this);
         showField(f);
@@ -812,12 +863,14 @@ void PlotForm::notesChanged(const NotesBox& notes)
         if ((stored.isNull() ? QString() : stored.toString()) == text)
             return;
         rs->writeField(notes.field, text);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
         try {
             if (rs->editing())
                 rs->cancelUpdate();
         } catch (const db::DbError&) {
         }
+        // The notes stay in the box, so that the notes window shows them again.
+        reportRefusedSave(notes.field, e);
     }
 }
 

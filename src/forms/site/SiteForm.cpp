@@ -472,11 +472,18 @@ void SiteForm::flagFocusOut(int flag)
 void SiteForm::writeFlag(int flag)
 {
     db::Recordset* rs = plots();
-    if (!rs || !hasCurrentPlot())
+    if (!rs || !hasCurrentPlot() || !isVisible())
         return;
+    const QString& column = kSiteFlagColumns[size_t(flag)];
     try {
-        rs->writeField(kSiteFlagColumns[size_t(flag)], flagValue(m_flags[size_t(flag)]));
-    } catch (const db::DbError&) {
+        rs->writeField(column, flagValue(m_flags[size_t(flag)]));
+    } catch (const db::DbError& e) {
+        try {
+            if (rs->editing())
+                rs->cancelUpdate();
+        } catch (const db::DbError&) {
+        }
+        reportRefusedSave(column, e);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include "platform/db/DbError.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/ListData.h"
@@ -1559,7 +1560,7 @@ bool DataGrid::commitRow()
     try {
         writeRow();
     } catch (const std::exception& e) {
-        reportError(e);
+        reportError(e, QStringLiteral("The row was not saved."));
         return false;
     }
     return true;
@@ -1731,7 +1732,7 @@ bool DataGrid::deleteSelectedRows()
                             {QVariant(m_keys[size_t(r)])});
             t.commit();
         } catch (const std::exception& e) {
-            reportError(e);
+            reportError(e, QStringLiteral("Nothing was deleted."));
             return false;
         }
     }
@@ -1782,12 +1783,12 @@ void DataGrid::setRedraw(bool on)
     }
 }
 
-void DataGrid::reportError(const std::exception& error)
+void DataGrid::reportError(const std::exception& error, const QString& action)
 {
     if (const auto* e = dynamic_cast<const DbError*>(&error))
-        MsgBox(QStringLiteral("%1 (%2)").arg(e->description()).arg(e->number()), vbExclamation);
+        ShowDbError(*e, action);
     else
-        MsgBox(QString::fromUtf8(error.what()), vbExclamation);
+        MsgBox(action + QStringLiteral("\n\n") + QString::fromUtf8(error.what()), vbExclamation);
 }
 
 // --- User input --------------------------------------------------------------------------

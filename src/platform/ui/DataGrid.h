@@ -334,7 +334,7 @@ private:
     void recordSelectorPressed(int row);
     void toggleCheck(int col);
     bool leaving();
-    void reportError(const std::exception& error);
+    void reportError(const std::exception& error, const QString& action);
 
     void rebuildColumns();
     void applyColumnLayout();
