@@ -7,8 +7,10 @@
 #include "platform/ui/CommandButton.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "shell/CodeLists.h"
 #include "shell/FieldChecks.h"
 #include "shell/Globals.h"
@@ -33,10 +35,10 @@ using namespace terrain;
 namespace {
 
 // The window's own layout, in twips, top to bottom.
-constexpr int kWidth = 10320;
+constexpr int kWidth = 10440;
 constexpr int kHeight = 7080;
 constexpr int kMargin = 120;
-constexpr int kComboWidth = 645;
+constexpr int kComboWidth = 780;  // wide enough for a code beside the drop button
 constexpr int kBoxHeight = 315;
 constexpr int kLayerFrameHeight = 735;
 constexpr int kTopBand = 60;
@@ -270,18 +272,22 @@ void TerrainBuilder::build()
 
     // The surficial and subsurface parts: texture, material, expression.
     const auto layerFrames = [this](int first, int top) {
-        QGroupBox* texture = frame(QStringLiteral("Terrain texture"), kMargin, top, 2400, kLayerFrameHeight);
+        constexpr int step = kComboWidth + 60;
+        constexpr int threeWide = 120 + 3 * step + 60;
+        QGroupBox* texture = frame(QStringLiteral("Terrain texture"), kMargin, top, threeWide, kLayerFrameHeight);
         for (int n = 0; n < 3; ++n)
-            partCombo(first + n, texture, 120 + n * 750, 300, partCaption(first + n));
-        QGroupBox* material = frame(QStringLiteral("Surface (genetic) Material"), 2640, top, 4095, kLayerFrameHeight);
+            partCombo(first + n, texture, 120 + n * step, 300, partCaption(first + n));
+        QGroupBox* material =
+            frame(QStringLiteral("Surface (genetic) Material"), 240 + threeWide, top, 4500, kLayerFrameHeight);
         partCombo(first + 6, material, 120, 300, partCaption(first + 6));
-        label(material, QStringLiteral("Qualifier"), 825, 300, 870);
-        partCombo(first + 7, material, 1755, 300, partCaption(first + 7));
-        label(material, QStringLiteral("Subtype"), 2460, 300, 810);
-        partCombo(first + 8, material, 3330, 300, partCaption(first + 8));
-        QGroupBox* expression = frame(QStringLiteral("Surface expression"), 6855, top, 2400, kLayerFrameHeight);
+        label(material, QStringLiteral("Qualifier"), 960, 300, 870);
+        partCombo(first + 7, material, 1890, 300, partCaption(first + 7));
+        label(material, QStringLiteral("Subtype"), 2730, 300, 810);
+        partCombo(first + 8, material, 3600, 300, partCaption(first + 8));
+        QGroupBox* expression =
+            frame(QStringLiteral("Surface expression"), 4860 + threeWide, top, threeWide, kLayerFrameHeight);
         for (int n = 0; n < 3; ++n)
-            partCombo(first + 3 + n, expression, 120 + n * 750, 300, partCaption(first + 3 + n));
+            partCombo(first + 3 + n, expression, 120 + n * step, 300, partCaption(first + 3 + n));
     };
     layerFrames(0, kSurficialFrames);
     heading(this, QStringLiteral("Subsurface"), kMargin, kSubsurfaceBand, 1620);
@@ -289,7 +295,7 @@ void TerrainBuilder::build()
     layerFrames(9, kSubsurfaceFrames);
 
     // The process rows, with the process string on the frame's top edge.
-    QGroupBox* process = frame(QStringLiteral("Geomorphological process"), kMargin, kProcessFrame, 8400, kProcessFrameHeight);
+    QGroupBox* process = frame(QStringLiteral("Geomorphological process"), kMargin, kProcessFrame, 9120, kProcessFrameHeight);
     stringBox(2, process, 2760, 0, 3600, QStringLiteral("Process"));
     for (int r = 1; r <= 3; ++r) {
         const int top = 360 + (r - 1) * 420;
@@ -345,6 +351,8 @@ void TerrainBuilder::build()
     m_timer1->setInterval(5);
     connect(m_timer1, &QTimer::timeout, this, [this] { fillCodeLists(); });
     m_timer1->start();
+
+    ui::applyWindowRules(this);
 }
 
 // --- Controls ------------------------------------------------------------------------------
@@ -560,9 +568,14 @@ bool TerrainBuilder::leavePart(int part)
         // A part left as it stands is not written, so a Null stays Null.
         if (combo->text() == (stored.isNull() ? QString() : stored.toString()))
             return true;
-        SaveControlValue(*plots, combo);
+        if (const std::optional<db::DbError> refused = SaveControlValue(*plots, combo)) {
+            // The combo keeps what was typed and the user stays to try again.
+            ReportRefusedSave(ui::tag(combo), *refused);
+            ui::refuseFocus(combo);
+            return false;
+        }
     } catch (const db::DbError& e) {
-        reportTerrainFailure(QStringLiteral("The terrain part could not be saved."), e);
+        ui::ShowDbError(e, QStringLiteral("Your entry for %1 was not saved.").arg(ui::tag(combo)));
     }
     return true;
 }
@@ -592,7 +605,7 @@ void TerrainBuilder::flagClicked()
             plots->writeField(ui::tag(m_check1), m_check1->isChecked() ? 1 : 0);
         } catch (const db::DbError& e) {
             m_check1->setChecked(!m_check1->isChecked());
-            reportTerrainFailure(QStringLiteral("The partial cover flag could not be saved."), e);
+            ui::ShowDbError(e, QStringLiteral("The partial cover flag was not saved."));
         }
     }
     ConcatSurfaceTerrain();
@@ -616,7 +629,7 @@ void TerrainBuilder::clearComboBoxes()
             QStringLiteral("UPDATE tblPlotData SET %1 WHERE ProjectID = ? AND PlotID = ?").arg(sets.join(QStringLiteral(", "))),
             {gCurrentProjectID, gCurrentPlotID});
     } catch (const db::DbError& e) {
-        reportTerrainFailure(QStringLiteral("The plot's terrain could not be cleared."), e);
+        ui::ShowDbError(e, QStringLiteral("The plot's terrain was not cleared."));
     }
     // The plot recordsets read the emptied row again.
     for (const db::RecordsetPtr& plots : {gFullPlots, gGroundInspectionPlots})
@@ -664,7 +677,7 @@ void TerrainBuilder::returnToOpener()
         plots->update();
     } catch (const db::DbError& e) {
         plots->cancelUpdate();
-        reportTerrainFailure(QStringLiteral("The terrain strings could not be saved."), e);
+        ui::ShowDbError(e, QStringLiteral("The terrain strings were not saved."));
         return;
     }
     const TerrainOpener& opener = terrainOpener(calledFromFullPlot() ? TerrainCaller::FullPlot : TerrainCaller::GroundInspection);

@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 
@@ -20,15 +21,6 @@ constexpr int kDescriptionColumn = 1;
 const QString kRowSeparator = QStringLiteral("~");
 
 }  // namespace
-
-void reportTerrainFailure(const QString& sentence, const db::DbError& error)
-{
-    // The engine's reason without the statement it adds in brackets.
-    QString reason = error.description();
-    if (const qsizetype statement = reason.indexOf(QStringLiteral(" [")); statement > 0 && reason.endsWith(u']'))
-        reason.truncate(statement);
-    ui::MsgBox(sentence + u' ' + reason, ui::vbOKOnly | ui::vbCritical);
-}
 
 SubtypeListGrid::SubtypeListGrid(QString column, QPushButton* button, ui::DataGrid* grid,
                                  std::vector<ui::DataCombo*> combos)
@@ -98,7 +90,7 @@ void SubtypeListGrid::read()
         rows = gUserDatabase->query(
             QStringLiteral("SELECT %1 FROM tblProjectManager WHERE ProjectID = ?").arg(m_column), {gCurrentProjectID});
     } catch (const db::DbError& e) {
-        reportTerrainFailure(QStringLiteral("The project's subtype list could not be read."), e);
+        ui::ShowDbError(e, QStringLiteral("The project's subtype list could not be read."));
         return;
     }
     if (rows.empty())
@@ -127,7 +119,7 @@ void SubtypeListGrid::write()
                                {text, gCurrentProjectID});
         m_stored = text;
     } catch (const db::DbError& e) {
-        reportTerrainFailure(QStringLiteral("The project's subtype list could not be saved."), e);
+        ui::ShowDbError(e, QStringLiteral("The project's subtype list was not saved."));
     }
 }
 

@@ -18,19 +18,12 @@ class QPushButton;
 
 namespace kalto {
 
-namespace db {
-class DbError;
-}
 namespace ui {
 class DataCombo;
 class DataGrid;
 }  // namespace ui
 
 namespace site {
-
-// A read or write the database refused: the sentence saying what failed,
-// then the reason in plain words.
-void reportTerrainFailure(const QString& sentence, const db::DbError& error);
 
 class SubtypeListGrid : public QObject {
     Q_OBJECT

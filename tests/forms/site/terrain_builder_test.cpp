@@ -10,6 +10,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "site_form_fixture.h"
+#include "support/LayoutCheck.h"
 #include "shell/CodeLists.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
@@ -64,6 +65,8 @@ TEST_F(TerrainBuilderTest, OpensFromTheSoilFormOnItsPlot)
     countWrites();
     ASSERT_TRUE(openFromSoil("P03"));
     EXPECT_EQ(builder->objectName(), "frmTerrain2");
+    EXPECT_TRUE(LayoutFits(builder));
+    saveScreenshot(main.get(), QStringLiteral("frmTerrain2"));
     EXPECT_EQ(builder->lblCalledFrom()->text(), "Called from full Plot");
     EXPECT_EQ(gCurrentPlotID, plotId("P03"));
     EXPECT_FALSE(soilForm()->isVisible()) << "the soil form hides while the builder is up";
@@ -361,7 +364,7 @@ TEST_F(TerrainBuilderTest, ReturnRefusedByTheDatabaseIsReported)
         script.answerMsgBox(ui::vbOK);
         click(builder->cmdBuildCode());
         ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_TRUE(script.shown()[0].text.startsWith(u"The terrain strings could not be saved."));
+        EXPECT_TRUE(script.shown()[0].text.startsWith(u"The terrain strings were not saved."));
     }
     EXPECT_TRUE(site::LoadedTerrainBuilder());
     EXPECT_EQ(soilForm()->txtTerrain[0]->text(), "");

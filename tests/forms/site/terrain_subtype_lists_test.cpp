@@ -176,7 +176,8 @@ TEST_F(TerrainSubtypeLists, RefusedWriteIsReported)
         enter(QStringLiteral("two"));
         focus(builder->SSDBCombo1(0));
         ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_EQ(script.shown()[0].text, "The project's subtype list could not be saved. locked") << "no statement";
+        EXPECT_TRUE(script.shown()[0].text.startsWith(u"The project's subtype list was not saved."));
+        EXPECT_FALSE(script.shown()[0].text.contains(u"UPDATE")) << "no statement";
     }
     EXPECT_EQ(list("TerrainSubtypeListNonGeo").toString(), "1~one|");
     EXPECT_EQ(rowsOf(builder->SSDBCombo1(17)), QStringList({"/(Blank)", "1/one", "2/two"}));
