@@ -1,7 +1,7 @@
 #include "forms/PlotForm.h"
 
 #include "platform/db/DbError.h"
-#include "platform/ui/CommandButton.h"
+#include "platform/ui/ActionButton.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateBox.h"
@@ -156,6 +156,15 @@ PlotForm* LoadedPlotForm(const QString& formName)
 {
     const auto it = formRegistry().find(formName);
     return it == formRegistry().end() ? nullptr : it->second.instance.data();
+}
+
+std::vector<PlotForm*> LoadedPlotForms()
+{
+    std::vector<PlotForm*> forms;
+    for (const auto& [name, form] : formRegistry())
+        if (form.instance)
+            forms.push_back(form.instance);
+    return forms;
 }
 
 PlotForm* PlotFormInstance(const QString& formName)
@@ -347,12 +356,16 @@ void PlotForm::track(const QMetaObject::Connection& connection)
 
 void PlotForm::connectAction(QPushButton* button, std::function<void()> action)
 {
-    track(ui::CommandButton::connectAction(button, this, std::move(action)));
+    track(connect(button, &QPushButton::clicked, this, [button, action = std::move(action)] {
+        if (auto* frameButton = qobject_cast<ui::ActionButton*>(button); frameButton && frameButton->takeRefusedClick())
+            return;
+        action();
+    }));
 }
 
 QPushButton* PlotForm::addButton(const QString& objectName, const QString& caption)
 {
-    auto* button = new ui::CommandButton(caption, this);
+    auto* button = new ui::ActionButton(caption, this);
     button->setObjectName(objectName);
     return button;
 }

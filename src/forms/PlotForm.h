@@ -112,6 +112,8 @@ void UnregisterPlotForm(const QString& formName);
 PlotForm* PlotFormInstance(const QString& formName);
 // The instance only when it exists.
 PlotForm* LoadedPlotForm(const QString& formName);
+// Every form that exists now.
+std::vector<PlotForm*> LoadedPlotForms();
 // Opens a form as the switch buttons do: gCurrentFormName := formName, shows
 // it maximised in the main window (its activation follows), refills the site
 // form at the main window's PlotID, focuses its first field and disables the

@@ -50,6 +50,11 @@ public:
     // Help menu.
     void ShowAbout();
 
+    // Before another database replaces the open one, or when the open
+    // project is deleted: the open project's windows close and the project
+    // is forgotten.
+    void leaveOpenProject();
+
     // Members other windows use.
     QLineEdit* txtPlotID() const { return m_txtPlotID; }
     QWidget* Picture(int number) const;  // 1 to 5
@@ -111,9 +116,6 @@ private:
     void loadPictures();
     void timer1Tick();
     void saveValidationIfProjectOpen();
-    // Before another database replaces the open one: the open project's
-    // windows close and the project is forgotten.
-    void leaveOpenProject();
     void showDatabaseCaption();
 
     std::unique_ptr<InstanceLock> m_lock;

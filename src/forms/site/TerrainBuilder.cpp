@@ -4,7 +4,7 @@
 #include "forms/site/TerrainCodes.h"
 #include "forms/site/TerrainSubtypeGrid.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/CommandButton.h"
+#include "platform/ui/ActionButton.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Errors.h"
@@ -210,6 +210,15 @@ QGroupBox* TerrainBuilder::frame(const QString& caption, int left, int top, int 
     return box;
 }
 
+void TerrainBuilder::onAction(QPushButton* button, std::function<void()> action)
+{
+    connect(button, &QPushButton::clicked, this, [button, action = std::move(action)] {
+        if (auto* b = qobject_cast<ui::ActionButton*>(button); b && b->takeRefusedClick())
+            return;
+        action();
+    });
+}
+
 ui::DataCombo* TerrainBuilder::partCombo(int part, QWidget* parent, int left, int top, const QString& name)
 {
     auto* combo = new ui::DataCombo(parent);
@@ -248,8 +257,8 @@ void TerrainBuilder::build()
         m_strings[size_t(index)] = box;
         return box;
     };
-    const auto button = [this](const QString& name, const QString& caption, int left, int top, int width) {
-        auto* b = new ui::CommandButton(caption, this);
+    const auto button = [this](const QString& name, const QString& caption, int left, int top, int width) -> QPushButton* {
+        auto* b = new ui::ActionButton(caption, this);
         b->setObjectName(name);
         place(b, left, top, width, 375);
         return b;
@@ -268,7 +277,7 @@ void TerrainBuilder::build()
     m_lblCalledFrom = label(this, QString(), 6180, kTopBand, 1860);
     m_lblCalledFrom->setObjectName(QStringLiteral("lblCalledFrom"));
     m_cmdClear = button(QStringLiteral("cmdClear"), QStringLiteral("C&lear Combo Boxes"), 8160, kTopBand - 30, 2040);
-    ui::CommandButton::connectAction(m_cmdClear, this, [this] { clearComboBoxes(); });
+    onAction(m_cmdClear, [this] { clearComboBoxes(); });
 
     // The surficial and subsurface parts: texture, material, expression.
     const auto layerFrames = [this](int first, int top) {
@@ -336,8 +345,8 @@ void TerrainBuilder::build()
     place(nonGeoGrid, kSecondList, kSubtypeGrids, kGridWidth, kGridHeight);
     m_cmdBuildCode = button(QStringLiteral("cmdBuildCode"), QStringLiteral("&Return"), 8820, kSubtypeGrids, 1320);
     m_cmdReturn = button(QStringLiteral("cmdReturn"), QStringLiteral("&Cancel"), 8820, kSubtypeGrids + 540, 1320);
-    ui::CommandButton::connectAction(m_cmdBuildCode, this, [this] { returnToOpener(); });
-    ui::CommandButton::connectAction(m_cmdReturn, this, [this] { cancel(); });
+    onAction(m_cmdBuildCode, [this] { returnToOpener(); });
+    onAction(m_cmdReturn, [this] { cancel(); });
 
     m_geoSubtypes = std::make_unique<SubtypeListGrid>(
         QStringLiteral("TerrainSubtypeList"), subtypes, geoGrid,

@@ -134,6 +134,8 @@ private:
     void build();
     QGroupBox* frame(const QString& caption, int left, int top, int width, int height);
     ui::DataCombo* partCombo(int part, QWidget* parent, int left, int top, const QString& name);
+    // A button's action, dropped when the entry left by its press was refused.
+    void onAction(QPushButton* button, std::function<void()> action);
     void fillCodeLists();
     void partPicked(int part);
     void partTyped(int part);

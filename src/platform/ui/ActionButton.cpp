@@ -1,33 +1,25 @@
-#include "platform/ui/CommandButton.h"
+#include "platform/ui/ActionButton.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QShortcutEvent>
 
 namespace kalto::ui {
 
-CommandButton::CommandButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
+ActionButton::ActionButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
 {
     setAutoDefault(false);
 }
 
-bool CommandButton::takeRefusedClick()
+bool ActionButton::takeRefusedClick()
 {
     const bool refused = m_refused;
     m_refused = false;
     return refused;
 }
 
-QMetaObject::Connection CommandButton::connectAction(QPushButton* button, const QObject* context,
-                                                     std::function<void()> action)
-{
-    return QObject::connect(button, &QPushButton::clicked, context, [button, action = std::move(action)] {
-        if (auto* command = dynamic_cast<CommandButton*>(button); command && command->takeRefusedClick())
-            return;
-        action();
-    });
-}
-
-bool CommandButton::event(QEvent* event)
+bool ActionButton::event(QEvent* event)
 {
     if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
         if (isEnabled() && isVisible()) {
@@ -39,7 +31,7 @@ bool CommandButton::event(QEvent* event)
     return QPushButton::event(event);
 }
 
-void CommandButton::mousePressEvent(QMouseEvent* event)
+void ActionButton::mousePressEvent(QMouseEvent* event)
 {
     // The press gave this button the focus just before it arrived here;
     // another control of the window holding it now took it back.
@@ -48,7 +40,7 @@ void CommandButton::mousePressEvent(QMouseEvent* event)
     QPushButton::mousePressEvent(event);
 }
 
-void CommandButton::keyPressEvent(QKeyEvent* event)
+void ActionButton::keyPressEvent(QKeyEvent* event)
 {
     m_refused = false;
     QPushButton::keyPressEvent(event);
