@@ -16,6 +16,7 @@
 #include "forms/site/MapUnitList.h"
 #include "forms/site/SiteDialogCaller.h"
 #include "shell/MdiForm.h"
+#include "shell/UtilitiesMenu.h"
 
 #include <QDialog>
 
@@ -128,7 +129,7 @@ private:
     QPushButton* m_helpButton = nullptr;
     QListWidget* m_help = nullptr;
     QTimer* m_timer = nullptr;
-    std::optional<UtilitiesMenuGuard> m_utilities;
+    std::optional<UtilitiesMenuHold> m_utilities;
 
     bool m_loadingRecord = false;
     bool m_savingAssociation = false;

@@ -7,6 +7,7 @@
 #include "forms/site/SiteDialogCaller.h"
 #include "platform/db/Recordset.h"
 #include "shell/MdiForm.h"
+#include "shell/UtilitiesMenu.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -75,7 +76,7 @@ protected:
 private:
     QPushButton* m_return = nullptr;
     QTimer* m_timer = nullptr;
-    std::optional<UtilitiesMenuGuard> m_utilities;
+    std::optional<UtilitiesMenuHold> m_utilities;
     bool m_returned = false;
 };
 
