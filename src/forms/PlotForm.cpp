@@ -15,6 +15,7 @@
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 #include "shell/NotesForm.h"
+#include "shell/UtilitiesMenu.h"
 #include "shell/Program.h"
 #include "shell/ValidationSwitches.h"
 
@@ -1004,9 +1005,8 @@ void PlotForm::showEvent(QShowEvent* event)
 void PlotForm::runActivation()
 {
     m_active = true;
-    MdiForm* main = frmMdiForm();
-    if (m_def.disablesUtilities && main)
-        main->mnuUtilities()->setEnabled(false);
+    if (m_def.disablesUtilities)
+        SetUtilitiesMenuHeldByForm(true);
     m_lblValidation->setText(ValidationSwitchOn(m_def.formKey) ? QStringLiteral("ON") : QStringLiteral("OFF"));
     m_cmdPaste->setEnabled(false);
     if (m_def.refillOnActivate)
@@ -1167,9 +1167,8 @@ void PlotForm::mainMenu()
 {
     if (!commitPendingEntry() || !leaveCheck())
         return;
+    SetUtilitiesMenuHeldByForm(false);
     MdiForm* main = frmMdiForm();
-    if (main)
-        main->mnuUtilities()->setEnabled(true);
     hideForm();
     if (main && main->Picture(1))
         main->Picture(1)->show();
@@ -1221,7 +1220,7 @@ bool PlotForm::addPlot()
     if (main)
         main->HideMainButtons();
     {
-        frmPlotNumber dialog(main, main ? main->mnuUtilities() : nullptr);
+        frmPlotNumber dialog(main);
         dialog.exec();
     }
     if (main)
