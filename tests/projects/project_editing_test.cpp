@@ -490,6 +490,23 @@ TEST_F(ProjectEditing, DeletePlotRemovesOnlyThePlotOfTheChosenKindAndTheNavigato
     EXPECT_EQ(site->Text1(23)->text(), "N2");
     EXPECT_EQ(main->txtPlotID()->text(), site->txtPlotID()->text());
     EXPECT_TRUE(main->mnuUtilities()->isEnabled()) << "the site form leaves the menu on, and so does the dialog";
+
+    // With the last full plot gone the project has none: the forms other
+    // than the site form wait for a first plot again.
+    for (const char* number : {"N2", "N3"}) {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+        inEditingDialog([number](frmProjectEditing& d) {
+            QTest::mouseClick(d.optLongForm(), Qt::LeftButton);
+            typeIntoCombo(d.SSDBCombo1(), number);
+            accessKey(&d, Qt::Key_D);
+        });
+        main->mnuDeletePlot()->trigger();
+    }
+    EXPECT_EQ(site->lblDataNavigator()->text(), "   Plot 0 of 0");
+    EXPECT_TRUE(gNoPlotsYet);
+    EXPECT_FALSE(main->cmdSoil()->isEnabled());
+    EXPECT_TRUE(main->txtPlotID()->text().isEmpty());
 }
 
 // --- pH method ------------------------------------------------------------------------
