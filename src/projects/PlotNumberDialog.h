@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QGroupBox;
@@ -51,6 +52,13 @@ public:
     explicit frmPlotNumber(QWidget* mainWindow = nullptr, QAction* utilitiesMenu = nullptr);
     ~frmPlotNumber() override;
 
+    // False when the database refused the new plot or could not be read:
+    // exec() then says why and returns Rejected without showing anything;
+    // whoever shows the builder without exec() calls reportFailure() instead.
+    bool ready() const { return !m_failure; }
+    void reportFailure();
+    int exec() override;
+
     // 0 free text of an ordinary project, 1 site-index parts, 2 site-index free text.
     int entryMode() const;
     qint64 plotId() const { return m_plotId; }
@@ -59,6 +67,7 @@ protected:
     void reject() override;
 
 private:
+    void load();
     void choosePsp(bool psp);
     void onAddEdit();
     void focusEntry();
@@ -82,6 +91,7 @@ private:
     QPushButton* m_cancel = nullptr;
     ui::DisableWhileAlive m_utilities;
     bool m_done = false;
+    std::optional<db::DbError> m_failure;
 };
 
 }  // namespace kalto

@@ -428,15 +428,8 @@ void frmProjectEditing::DeleteProject()
     }
     if (ui::MsgBox(QStringLiteral("Are you sure you want to delete project ") + name + QStringLiteral("?"),
                    ui::vbYesNo | ui::vbDefaultButton2, QStringLiteral("Warning there is no undo for this command")) == ui::vbYes) {
-        bool deleted = false;
-        try {
-            if (m_manager) {
-                m_manager->DeleteProject(projectId);
-                deleted = true;
-            }
-        } catch (const db::DbError& e) {
-            ui::ShowDbError(e, QStringLiteral("The project could not be deleted; nothing was changed."));
-        }
+        // A refusal of the database is told by DeleteProject itself.
+        const bool deleted = m_manager && m_manager->DeleteProject(projectId);
         // The open project is gone with its plots: nothing may be read from
         // or written to it any more.
         if (deleted && projectId == gCurrentProjectID) {

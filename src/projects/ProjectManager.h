@@ -56,8 +56,9 @@ public:
     // closes the window (silently after a database refused for its version).
     void LoadListBox();
 
-    // Deletes a project's plots (their child rows cascade) and its row.
-    void DeleteProject(qint64 projectId);
+    // Deletes a project's plots (their child rows cascade) and its row, all
+    // or nothing. False when the database refused (the user has been told).
+    bool DeleteProject(qint64 projectId);
 
     // Opens the project of a list row (what a double-click does).
     void openProject(int row);

@@ -1,5 +1,6 @@
 #include "projects/ProjectWindows.h"
 
+#include "platform/ui/Errors.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
@@ -139,7 +140,8 @@ void ConnectProjectWindows(MdiForm& main)
         main.mnuUtilities()->setEnabled(false);
         try {
             SaveValidationSettings();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            ui::ShowDbError(e, QStringLiteral("The validation switches could not be saved."));
         }
     });
 }

@@ -24,6 +24,9 @@ namespace kalto {
 
 class PictureBox;
 
+// Follows the database's path in the caption while the file cannot be written.
+inline const QString kReadOnlyCaption = QStringLiteral(" (read-only)");
+
 class MdiForm : public QMainWindow {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "frame_test_form.h"
 
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/OptionSet.h"
 #include "projects/ProjectPlots.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 
 using namespace kalto;
@@ -159,4 +161,30 @@ TEST_F(RefusedSave, CheckBoxOptionAndNotesSayTheyWereNotSaved)
         EXPECT_EQ(form->txtNotes()->toPlainText(), "seen a bear") << "kept for the notes window to show again";
     }
     EXPECT_EQ(dump(), before);
+}
+
+// A grid row the database refuses: the frame's action stops, the grid keeps
+// the row as typed, and the user is told.
+TEST_F(RefusedSave, GridRowKeepsItsEntriesAndTheFormStaysOnThePlot)
+{
+    form = open();
+    reopenReadOnly();
+    const QString before = dump();
+    ui::DataGrid* grid = form->grdOrganic;
+    const int col = grid->column(QStringLiteral("pHOrganic"))->index();
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(0, col).center());
+    grid->editCell(QStringLiteral("5.5"));
+    key(Qt::Key_Tab);
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        click(form->cmdMoveNext());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, QStringLiteral("The row was not saved.\n\n") + kReadOnly);
+    }
+    EXPECT_EQ(navigator(), "   Plot 1 of 12") << "the move waits for the row";
+    EXPECT_TRUE(grid->dataChanged()) << "the row keeps its entries";
+    EXPECT_EQ(grid->column(col)->text(), "5.5");
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT pHOrganic FROM tblOrganicHorizons").toDouble(), 4.5);
 }

@@ -4,6 +4,7 @@
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
 #include "shell/ValidationSwitches.h"
+#include "support/ForeignLock.h"
 #include "support/TestInstall.h"
 
 #include <QApplication>
@@ -221,4 +222,46 @@ TEST_F(ProjectManager, ExitAsksFirst)
     EXPECT_EQ(script.shown()[0].icon, ui::vbQuestion);
     EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblValidation").toInt(), 0);
+}
+
+// Another program holds the database: creating, deleting and opening a
+// project say so in plain words, change nothing, and the window goes on.
+TEST_F(ProjectManager, DatabaseRefusalsAreToldAndTheWindowGoesOn)
+{
+    const qint64 open = project("Open");
+    const qint64 other = project("Other");
+    plot(other);
+    pm.LoadListBox();
+    pm.openProject(rowOf("Open"));
+    ASSERT_EQ(gCurrentProjectID, open);
+    const QString inUse = QStringLiteral("\n\nThe database is in use by another program.");
+    {
+        test::ForeignLock lock(gUserDatabase->path(), test::ForeignLock::Keeps::Writers);
+        ASSERT_TRUE(lock.held());
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+        typeNewProject("New", 0);
+        pm.createProject();
+        EXPECT_FALSE(pm.DeleteProject(other));
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[0].text, "The project could not be created." + inUse);
+        EXPECT_EQ(script.shown()[1].text, "The project could not be deleted; nothing was changed." + inUse);
+        EXPECT_EQ(gCurrentProjectID, open);
+        EXPECT_EQ(gCurrentProjectName, "Open");
+    }
+    {
+        test::ForeignLock lock(gUserDatabase->path(), test::ForeignLock::Keeps::Everyone);
+        ASSERT_TRUE(lock.held());
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        pm.openProject(rowOf("Other"));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "The project could not be opened." + inUse);
+        EXPECT_EQ(gCurrentProjectID, open);
+    }
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 2);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData").toInt(), 1);
+    EXPECT_EQ(list()->count(), 2);
+    pm.openProject(rowOf("Other"));
+    EXPECT_EQ(gCurrentProjectID, other) << "the window still works";
 }

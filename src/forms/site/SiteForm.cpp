@@ -603,6 +603,11 @@ void SiteForm::editPlotNumber()
     gPlotDialogAddNew = false;
     MdiForm* main = frmMdiForm();
     auto* dialog = new frmPlotNumber(main, main ? main->mnuUtilities() : nullptr);
+    if (!dialog->ready()) {
+        dialog->reportFailure();
+        delete dialog;
+        return;
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     m_plotNumberEditor = dialog;

@@ -1560,6 +1560,7 @@ bool DataGrid::commitRow()
     try {
         writeRow();
     } catch (const std::exception& e) {
+        m_writeRefused = true;
         reportError(e, QStringLiteral("The row was not saved."));
         return false;
     }
@@ -2013,8 +2014,14 @@ bool DataGrid::leaving()
             refuseFocus(m_editor->lineEdit());
         return false;
     }
-    // A refused row keeps its entries; the focus goes where the user sent it.
-    commitRow();
+    // A row the form refused keeps its entries and the focus goes where the
+    // user sent it; a row the database refused keeps the user in the grid,
+    // to try again or to undo it with Esc.
+    m_writeRefused = false;
+    if (!commitRow() && m_writeRefused) {
+        refuseFocus(m_view);
+        return false;
+    }
     return true;
 }
 
