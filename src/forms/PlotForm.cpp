@@ -15,6 +15,7 @@
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 #include "shell/NotesForm.h"
+#include "shell/UtilitiesMenu.h"
 #include "shell/Program.h"
 #include "shell/ValidationSwitches.h"
 
@@ -991,9 +992,8 @@ void PlotForm::showEvent(QShowEvent* event)
 void PlotForm::runActivation()
 {
     m_active = true;
-    MdiForm* main = frmMdiForm();
-    if (m_def.disablesUtilities && main)
-        main->mnuUtilities()->setEnabled(false);
+    if (m_def.disablesUtilities)
+        SetUtilitiesMenuHeldByForm(true);
     m_lblValidation->setText(ValidationSwitchOn(m_def.formKey) ? QStringLiteral("ON") : QStringLiteral("OFF"));
     m_cmdPaste->setEnabled(false);
     if (m_def.refillOnActivate)
@@ -1154,9 +1154,8 @@ void PlotForm::mainMenu()
 {
     if (!commitPendingEntry() || !leaveCheck())
         return;
+    SetUtilitiesMenuHeldByForm(false);
     MdiForm* main = frmMdiForm();
-    if (main)
-        main->mnuUtilities()->setEnabled(true);
     hideForm();
     if (main && main->Picture(1))
         main->Picture(1)->show();
@@ -1208,7 +1207,7 @@ bool PlotForm::addPlot()
     if (main)
         main->HideMainButtons();
     {
-        frmPlotNumber dialog(main, main ? main->mnuUtilities() : nullptr);
+        frmPlotNumber dialog(main);
         dialog.exec();
     }
     if (main)

@@ -35,8 +35,8 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); 
 
 }  // namespace
 
-frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
-    : QDialog(mainWindow), m_utilities(utilitiesMenu)
+frmPlotNumber::frmPlotNumber(QWidget* mainWindow)
+    : QDialog(mainWindow)
 {
     setObjectName("frmPlotNumber");
     setWindowTitle("Plot Number Builder");

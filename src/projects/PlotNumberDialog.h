@@ -6,6 +6,7 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/ui/Ui.h"
+#include "shell/UtilitiesMenu.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -47,9 +48,8 @@ public:
     static const char* const kPartColumns[kPartCount];
 
     // Reads gPlotDialogGroundInspection and gPlotDialogAddNew; when adding,
-    // appends the new plot at once. utilitiesMenu, when given, is disabled
-    // while the builder is open and then returned to its former state.
-    explicit frmPlotNumber(QWidget* mainWindow = nullptr, QAction* utilitiesMenu = nullptr);
+    // appends the new plot at once.
+    explicit frmPlotNumber(QWidget* mainWindow = nullptr);
     ~frmPlotNumber() override;
 
     // False when the database refused the new plot or could not be read:
@@ -89,7 +89,7 @@ private:
     QLineEdit* m_text = nullptr;
     QPushButton* m_addEdit = nullptr;
     QPushButton* m_cancel = nullptr;
-    ui::DisableWhileAlive m_utilities;
+    UtilitiesMenuHold m_utilities;
     bool m_done = false;
     std::optional<db::DbError> m_failure;
 };

@@ -12,6 +12,7 @@
 
 #include "platform/db/Recordset.h"
 #include "shell/MdiForm.h"
+#include "shell/UtilitiesMenu.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -137,7 +138,7 @@ private:
     db::RecordsetPtr m_phPlots;
     PhHorizons m_phHorizons = PhHorizons::Organic;
     std::optional<QString> m_chosenPhMethod;
-    UtilitiesMenuGuard m_utilities;
+    UtilitiesMenuHold m_utilities;
     bool m_refusing = false;
 };
 

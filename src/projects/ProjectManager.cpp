@@ -5,6 +5,7 @@
 #include "projects/NewProjectDialog.h"
 #include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
+#include "shell/UtilitiesMenu.h"
 #include "shell/ValidationSwitches.h"
 
 #include <QAction>
@@ -56,6 +57,7 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
     p.setColor(QPalette::WindowText, Qt::white);
     setPalette(p);
     setWindowFlags(Qt::Widget);
+    HoldUtilitiesMenuWhileVisible(this);
 
     auto* hint = new QLabel("Double-click a project to open.", this);
     hint->setObjectName("Label1");
@@ -194,7 +196,6 @@ void frmProjectManager::openProject(int row)
         m_host.setPlotFormButtonsEnabled(true);
     }
     m_host.closeWait();
-    m_host.setUtilitiesEnabled(true);
     hide();
     m_host.showMainPanel();
     m_host.showMainButtons();
@@ -207,7 +208,7 @@ void frmProjectManager::AddProject2Tables()
 {
     for (;;) {
         {
-            frmNewProject dialog(this, m_host.utilitiesMenu());
+            frmNewProject dialog(this);
             dialog.exec();
         }
         if (gCurrentProjectName.isEmpty())
@@ -333,10 +334,12 @@ void frmProjectManager::launchEditing(bool rename)
 
 void frmProjectManager::chooseDifferentDatabase()
 {
+    // The user leaves the project for another database: nothing of it may be
+    // reached from the main window any more.
+    m_host.leaveOpenProject();
     m_host.hideMainButtons();
     unload();
     m_host.showMainPanel();
-    m_host.setUtilitiesEnabled(false);
 }
 
 void frmProjectManager::exitProgram()

@@ -36,12 +36,11 @@ public:
             if (auto* b = m_main->button(name))
                 b->setEnabled(enabled);
     }
-    void setUtilitiesEnabled(bool enabled) override
+    void leaveOpenProject() override
     {
-        if (auto* a = utilitiesMenu())
-            a->setEnabled(enabled);
+        if (m_main)
+            m_main->leaveOpenProject();
     }
-    QAction* utilitiesMenu() override { return m_main ? m_main->mnuUtilities() : nullptr; }
     void setMainPlotID(const QString& plotId) override
     {
         if (m_main)
@@ -137,7 +136,6 @@ void ConnectProjectWindows(MdiForm& main)
     };
     QObject::connect(main.cmdProjectManager(), &QPushButton::clicked, &main, [&main] {
         showProjectManager(main);
-        main.mnuUtilities()->setEnabled(false);
         try {
             SaveValidationSettings();
         } catch (const db::DbError& e) {

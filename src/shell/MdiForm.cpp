@@ -142,10 +142,6 @@ QWidget* ActiveForm()
     return active;
 }
 
-UtilitiesMenuGuard::UtilitiesMenuGuard() : m_disabled(frmMdiForm() ? frmMdiForm()->mnuUtilities() : nullptr) {}
-
-UtilitiesMenuGuard::~UtilitiesMenuGuard() = default;
-
 MdiForm::MdiForm()
 {
     setObjectName(QStringLiteral("frmMdiForm"));

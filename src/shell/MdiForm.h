@@ -53,9 +53,9 @@ public:
     // Help menu.
     void ShowAbout();
 
-    // Before another database replaces the open one, or when the open
-    // project is deleted: the open project's windows close and the project
-    // is forgotten.
+    // Before another database replaces the open one, when the open project
+    // is deleted or the user leaves it for another database: the open
+    // project's windows close and the project is forgotten.
     void leaveOpenProject();
 
     // Members other windows use.
@@ -139,18 +139,5 @@ MdiForm* frmMdiForm();
 // The form the user works in: the active child window of the main window,
 // or the active top-level window.
 QWidget* ActiveForm();
-
-// Disables the main window's "&Utilities" menu while a dialog is up and
-// puts it back as it was before, when the guard goes.
-class UtilitiesMenuGuard {
-public:
-    UtilitiesMenuGuard();
-    ~UtilitiesMenuGuard();
-    UtilitiesMenuGuard(const UtilitiesMenuGuard&) = delete;
-    UtilitiesMenuGuard& operator=(const UtilitiesMenuGuard&) = delete;
-
-private:
-    ui::DisableWhileAlive m_disabled;
-};
 
 }  // namespace kalto

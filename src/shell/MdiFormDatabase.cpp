@@ -9,6 +9,7 @@
 #include "shell/Globals.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UserDatabase.h"
+#include "shell/UtilitiesMenu.h"
 #include "shell/WaitWindows.h"
 
 #include <QFileInfo>
@@ -71,7 +72,7 @@ void MdiForm::leaveOpenProject()
     }
     ForgetCurrentProject();
     HideMainButtons();
-    mnuUtilities()->setEnabled(false);
+    UpdateUtilitiesMenu();
     for (QAction* gridCommand : {mnuPrint(), mnuExportToExcel(), mnuExportGridToFile()}) gridCommand->setEnabled(false);
 }
 

@@ -27,8 +27,7 @@ struct FakeMain : ProjectManagerHost {
     void showMainButtons() override { log << "buttons"; }
     void hideMainButtons() override { log << "hide buttons"; }
     void setPlotFormButtonsEnabled(bool e) override { plotButtons = e; }
-    void setUtilitiesEnabled(bool e) override { utilities = e; }
-    QAction* utilitiesMenu() override { return nullptr; }
+    void leaveOpenProject() override { log << "leave project"; }
     void setMainPlotID(const QString& id) override { txtPlotID = id; }
     void showWait(const QString& c) override { log << c; }
     void closeWait() override {}
@@ -36,7 +35,6 @@ struct FakeMain : ProjectManagerHost {
     void endProgram() override { ended = true; }
     QStringList log;
     bool plotButtons = true;
-    bool utilities = false;
     bool ended = false;
     QString txtPlotID = "unchanged";
 };
@@ -117,7 +115,6 @@ TEST_F(ProjectManager, ListsStemAnalysisAndOpensByKey)
     EXPECT_EQ(gCurrentPlotID, p1);
     EXPECT_EQ(host.txtPlotID, QString::number(p1));
     EXPECT_TRUE(host.plotButtons);
-    EXPECT_TRUE(host.utilities);
     EXPECT_FALSE(gNoPlotsYet);
     EXPECT_EQ(host.log, (QStringList{"Loading Project ... Please Wait", "panel", "buttons", "validation"}));
 

@@ -602,7 +602,7 @@ void SiteForm::editPlotNumber()
     gPlotDialogGroundInspection = false;
     gPlotDialogAddNew = false;
     MdiForm* main = frmMdiForm();
-    auto* dialog = new frmPlotNumber(main, main ? main->mnuUtilities() : nullptr);
+    auto* dialog = new frmPlotNumber(main);
     if (!dialog->ready()) {
         dialog->reportFailure();
         delete dialog;

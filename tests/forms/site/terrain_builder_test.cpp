@@ -387,8 +387,11 @@ TEST_F(TerrainBuilderTest, OpensFromTheGroundInspectionPage)
     ASSERT_TRUE(gGroundInspectionPlots->findFirst(QStringLiteral("PlotNumber = 'G02'")));
     OpenPlotForm(QStringLiteral("frmORLANTI"));
     page()->Frame1->move(0, -240);  // scrolled down
+    main->mnuUtilities()->setEnabled(true);  // as the page, which leaves it alone, found it
+    const bool utilities = true;
 
     ASSERT_TRUE(openFromPage("G02"));
+    EXPECT_EQ(main->mnuUtilities()->isEnabled(), utilities) << "the builder leaves the Utilities menu alone";
     EXPECT_EQ(builder->lblCalledFrom()->text(), "Called from GIF");
     EXPECT_EQ(gGroundInspectionFrameTop, -240);
     EXPECT_EQ(enabledSubclasses(builder), (std::vector<int>{29, 32, 35}));
@@ -407,6 +410,7 @@ TEST_F(TerrainBuilderTest, OpensFromTheGroundInspectionPage)
     EXPECT_EQ(page()->txtTerrain[0]->text(), "/k");
     EXPECT_EQ(page()->txtTerrain[1]->text(), "M");
     EXPECT_EQ(page()->Frame1->y(), -240);
+    EXPECT_EQ(main->mnuUtilities()->isEnabled(), utilities);
     EXPECT_EQ(row("P01"), fullPlots);
     EXPECT_EQ(soilForm()->txtTerrain[0]->text(), soilBefore);
 
