@@ -12,6 +12,7 @@
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
 #include "shell/Globals.h"
+#include "shell/MdiForm.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -11,7 +11,6 @@
 // Every change is one transaction; a failure is reported and changes nothing.
 
 #include "platform/db/Recordset.h"
-#include "shell/MdiForm.h"
 #include "shell/UtilitiesMenu.h"
 
 #include <QDialog>
@@ -139,7 +138,6 @@ private:
     PhHorizons m_phHorizons = PhHorizons::Organic;
     std::optional<QString> m_chosenPhMethod;
     UtilitiesMenuHold m_utilities;
-    bool m_refusing = false;
 };
 
 // --- The openers ---------------------------------------------------------------
