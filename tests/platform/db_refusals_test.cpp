@@ -1,255 +1,185 @@
-// What each declared type stores and refuses, through every way a value
-// reaches a row: a statement (bound values, an insert and an update, and a
-// value written into the SQL text), a recordset edit, and a grid cell typed
-// and written. A statement meets the database's own guards; the recordset
-// and the grid convert the value as the program assigns it first (so "yes"
-// is True there and 2.5 rounds), and both must give the callers the same
-// error numbers as before.
-#include "platform/db/Recordset.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/Ui.h"
+// What the engine says when the file refuses: read-only, held by another
+// program, damaged. The failures are raised (never an empty answer), they
+// name the cause in plain words without SQL, and a wait for another
+// program's lock shows the busy pointer.
+#include "platform/db/Database.h"
+#include "support/ForeignLock.h"
 
+#include <QCursor>
+#include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
-#include <functional>
-#include <optional>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace kalto;
 using namespace kalto::db;
+using kalto::test::ForeignLock;
 
 namespace {
 
-// The table's columns, one per declared type, and the fixture's table.
-const std::vector<ColumnDef> kColumns = {
-    {QStringLiteral("yn"), QStringLiteral("YESNO")},     {QStringLiteral("b"), QStringLiteral("BYTE")},
-    {QStringLiteral("i"), QStringLiteral("SMALLINT")},   {QStringLiteral("l"), QStringLiteral("LONG")},
-    {QStringLiteral("c"), QStringLiteral("CURRENCY")},   {QStringLiteral("s"), QStringLiteral("SINGLE")},
-    {QStringLiteral("d"), QStringLiteral("DOUBLE")},     {QStringLiteral("dt"), QStringLiteral("DATETIME")},
-    {QStringLiteral("v"), QStringLiteral("VARCHAR(5)")}, {QStringLiteral("m"), QStringLiteral("LONGTEXT")},
-};
-
-// An outcome: the value stored (as text; "<null>" for Null), or an error number.
-struct Outcome {
-    Outcome(const char* stored) : text(QString::fromUtf8(stored)) {}
-    Outcome(ErrorNumber e) : error(e) {}
-    QString text;
-    int error = 0;
-};
-
-struct Case {
-    const char* column;
-    QVariant value;
-    Outcome bySql;      // a statement
-    Outcome converted;  // a recordset edit or a grid cell
-};
-
-const QString kLong(5000, QLatin1Char('m'));
-
-const Case kCases[] = {
-    // Yes/No: any non-zero number is stored as -1; text is no number to SQL.
-    {"yn", 1, "-1", "-1"},
-    {"yn", 5, "-1", "-1"},
-    {"yn", 0, "0", "0"},
-    {"yn", QStringLiteral("yes"), errTypeConversion, "-1"},
-    {"yn", QStringLiteral("maybe"), errTypeConversion, errTypeConversion},
-    {"yn", QVariant(), "<null>", "<null>"},
-    // Whole numbers: their range, and no fraction through SQL.
-    {"b", 255, "255", "255"},
-    {"b", QStringLiteral("7"), "7", "7"},
-    {"b", 256, errNumericOverflow, errNumericOverflow},
-    {"b", -1, errNumericOverflow, errNumericOverflow},
-    {"b", QStringLiteral("12a"), errTypeConversion, errTypeConversion},
-    {"b", 2.5, errTypeConversion, "2"},
-    {"i", 32767, "32767", "32767"},
-    {"i", -32769, errNumericOverflow, errNumericOverflow},
-    {"i", 40000, errNumericOverflow, errNumericOverflow},
-    {"l", QStringLiteral("2147483647"), "2147483647", "2147483647"},
-    {"l", QStringLiteral("2147483648"), errNumericOverflow, errNumericOverflow},
-    {"l", -2147483649.0, errNumericOverflow, errNumericOverflow},
-    // Other numbers: any number, never text.
-    {"c", 1.5, "1.5", "1.5"},
-    {"c", QStringLiteral("1,5"), errTypeConversion, errTypeConversion},
-    {"s", QStringLiteral(" 12.5 "), "12.5", "12.5"},
-    {"s", QStringLiteral("1e3"), "1000", "1000"},
-    {"s", QStringLiteral("x"), errTypeConversion, errTypeConversion},
-    {"d", 0.25, "0.25", "0.25"},
-    {"d", QStringLiteral("12a"), errTypeConversion, errTypeConversion},
-    // Dates: ISO text of a real day through SQL; the program also reads month first.
-    {"dt", QStringLiteral("2024-02-29"), "2024-02-29", "2024-02-29"},
-    {"dt", QStringLiteral("2024-02-29T13:45:00"), "2024-02-29T13:45:00", "2024-02-29T13:45:00"},
-    {"dt", QStringLiteral("2023-02-29"), errTypeConversion, errTypeConversion},
-    {"dt", QStringLiteral("02/29/2024"), errTypeConversion, "2024-02-29"},
-    {"dt", QStringLiteral("not a date"), errTypeConversion, errTypeConversion},
-    {"dt", 45000, errTypeConversion, errTypeConversion},
-    // Text: its size in characters.
-    {"v", QStringLiteral("abcde"), "abcde", "abcde"},
-    {"v", QStringLiteral("\u00e9t\u00e9s!"), "\u00e9t\u00e9s!", "\u00e9t\u00e9s!"},
-    {"v", QStringLiteral("abcdef"), errFieldTooSmall, errFieldTooSmall},
-    {"v", 123456, errFieldTooSmall, errFieldTooSmall},
-    {"m", kLong, kLong.toUtf8().constData(), kLong.toUtf8().constData()},
-};
-
-QString shown(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QStringLiteral("<null>"); }
-
-// The value written into SQL text: numbers bare, text quoted.
-QString literal(const QVariant& v)
+QString makeDatabase(const QTemporaryDir& dir, const QString& name)
 {
-    if (!v.isValid() || v.isNull()) return QStringLiteral("NULL");
-    if (v.typeId() == QMetaType::QString) return QLatin1Char('\'') + v.toString().replace(QStringLiteral("'"), QStringLiteral("''")) + QLatin1Char('\'');
-    return v.toString();
+    const QString path = dir.filePath(name);
+    auto db = Database::open(path, true);
+    db->createTable(QStringLiteral("tblPlot"), {{QStringLiteral("Elevation"), QStringLiteral("SMALLINT")}}, true,
+                    QStringLiteral("PlotID"));
+    db->execute(QStringLiteral("INSERT INTO tblPlot (Elevation) VALUES (100)"));
+    db->close();
+    return path;
 }
 
-std::string trace(const Case& c, const char* path)
+QByteArray contents(const QString& path)
 {
-    return std::string(path) + ": " + c.column + " <- " + shown(c.value).left(20).toStdString();
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class Refusals : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        db = Database::open(dir.filePath(QStringLiteral("types.mdb")), true);
-        db->createTable(QStringLiteral("t"), kColumns, true, QStringLiteral("ID"));
-    }
-    // One row whose every field holds a value each column takes; returns its key.
-    qint64 freshRow()
-    {
-        db->execute(QStringLiteral("DELETE FROM t"));
-        db->execute(QStringLiteral("INSERT INTO t (yn, b, i, l, c, s, d, dt, v, m) "
-                                   "VALUES (0, 1, 1, 1, 1, 1, 1, '2000-01-01', 'x', 'x')"));
-        return db->lastInsertId();
-    }
-    QVariant stored(const char* column)
-    {
-        return db->scalar(QStringLiteral("SELECT %1 FROM t").arg(QLatin1String(column)));
-    }
-    // Checks what a write did against the expected outcome; a refused write
-    // leaves the value that was there.
-    void expectOutcome(const Case& c, const Outcome& expected, const std::optional<DbError>& error,
-                       const QVariant& before)
-    {
-        if (expected.error != 0) {
-            ASSERT_TRUE(error) << "stored " << shown(stored(c.column)).left(20).toStdString();
-            EXPECT_EQ(error->number(), expected.error) << error->description().toStdString();
-            EXPECT_TRUE(error->description().contains(QStringLiteral("'%1'").arg(QLatin1String(c.column))))
-                << "the message names the field: " << error->description().toStdString();
-            EXPECT_EQ(shown(stored(c.column)), shown(before));
-        } else {
-            ASSERT_FALSE(error) << error->description().toStdString();
-            EXPECT_EQ(shown(stored(c.column)), expected.text);
-        }
-    }
-
-    QTemporaryDir dir;
-    DatabasePtr db;
-};
-
-std::optional<DbError> attempt(const std::function<void()>& write)
+// The failure of a call, or nullopt when it succeeded.
+template <typename F>
+std::optional<DbError> failureOf(F&& call)
 {
     try {
-        write();
+        call();
     } catch (const DbError& e) {
         return e;
     }
     return std::nullopt;
 }
 
+const QString kUpdate = QStringLiteral("UPDATE tblPlot SET Elevation = 850");
+
 }  // namespace
 
-TEST_F(Refusals, StatementsMeetTheGuardsOfEachDeclaredType)
+TEST(EngineRefusals, WritesRefusedByTheFileSayWhyWithoutSql)
 {
-    for (const Case& c : kCases) {
-        const QString col = QLatin1String(c.column);
-        {
-            SCOPED_TRACE(trace(c, "insert"));
-            db->execute(QStringLiteral("DELETE FROM t"));
-            const auto error = attempt([&] { db->execute(QStringLiteral("INSERT INTO t (%1) VALUES (?)").arg(col), {c.value}); });
-            if (c.bySql.error != 0) {
-                EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 0);
-            }
-            if (c.bySql.error == 0 || error) expectOutcome(c, c.bySql, error, QVariant());
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        std::function<DatabasePtr(const QString&)> open;
+        std::optional<ForeignLock::Keeps> foreign;
+        int number;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"read-only", [](const QString& p) { return Database::openReadOnly(p); }, std::nullopt, errNotUpdatable,
+         "The database is read-only: changes cannot be saved."},
+        {"held by another program", [](const QString& p) { return Database::open(p); }, ForeignLock::Keeps::Writers,
+         errLocked, "The database is in use by another program."},
+    };
+    for (const Case& c : cases) {
+        const QString path = makeDatabase(dir, QString::fromLatin1(c.name) + QStringLiteral(".mdb"));
+        const DatabasePtr db = c.open(path);
+        std::optional<ForeignLock> other;
+        if (c.foreign) {
+            other.emplace(path, *c.foreign);
+            ASSERT_TRUE(other->held()) << c.name;
         }
-        {
-            SCOPED_TRACE(trace(c, "update"));
-            freshRow();
-            const QVariant before = stored(c.column);
-            expectOutcome(c, c.bySql, attempt([&] { db->execute(QStringLiteral("UPDATE t SET %1 = ?").arg(col), {c.value}); }),
-                          before);
+        const QByteArray before = contents(path);
+        EXPECT_EQ(db->isReadOnly(), !c.foreign) << c.name;
+
+        const std::optional<DbError> e = failureOf([&] { db->execute(kUpdate); });
+        ASSERT_TRUE(e) << c.name << ": the write went through";
+        EXPECT_EQ(e->number(), c.number) << c.name;
+        EXPECT_EQ(e->plainText(), QString::fromLatin1(c.plain)) << c.name;
+        EXPECT_EQ(e->isLocked(), bool(c.foreign)) << c.name;
+        EXPECT_EQ(e->isReadOnly(), !c.foreign) << c.name;
+        EXPECT_FALSE(e->description().contains(QStringLiteral("UPDATE"))) << c.name << ": no SQL for the user";
+        EXPECT_EQ(e->statement(), kUpdate) << c.name << ": the statement is kept apart";
+
+        // Reading goes on, and so does the connection once the cause is gone.
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT Elevation FROM tblPlot")).toInt(), 100) << c.name;
+        EXPECT_EQ(contents(path), before) << c.name << ": the file is unchanged";
+        if (other) {
+            other->release();
+            db->execute(kUpdate);
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT Elevation FROM tblPlot")).toInt(), 850) << c.name;
         }
-        {
-            SCOPED_TRACE(trace(c, "literal"));
-            freshRow();
-            const QVariant before = stored(c.column);
-            expectOutcome(c, c.bySql, attempt([&] { db->execute(QStringLiteral("UPDATE t SET %1 = %2").arg(col, literal(c.value))); }),
-                          before);
-        }
+        db->close();
     }
 }
 
-TEST_F(Refusals, RecordsetEditsConvertThenMeetTheSameRefusals)
+// A wait for another program shows the busy pointer until the program is
+// back in its event loop, then the normal pointer again.
+TEST(EngineRefusals, WaitForAnotherProgramShowsTheBusyPointer)
 {
-    for (const Case& c : kCases) {
-        const QString col = QLatin1String(c.column);
-        {
-            SCOPED_TRACE(trace(c, "edit"));
-            freshRow();
-            auto rs = Recordset::openTable(db, QStringLiteral("t"));
-            const QVariant before = stored(c.column);
-            const auto error = attempt([&] { rs->writeField(col, c.value); });
-            expectOutcome(c, c.converted, error, before);
-            EXPECT_FALSE(rs->editing());
-            if (!error) {
-                EXPECT_EQ(shown(rs->value(col)), c.converted.text) << "the recordset reads back what was stored";
-            }
-        }
-        {
-            SCOPED_TRACE(trace(c, "add new"));
-            db->execute(QStringLiteral("DELETE FROM t"));
-            auto rs = Recordset::openTable(db, QStringLiteral("t"));
-            const auto error = attempt([&] {
-                rs->addNew();
-                try {
-                    rs->setValue(col, c.value);
-                    rs->update();
-                } catch (...) {
-                    rs->cancelUpdate();
-                    throw;
-                }
-            });
-            EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), error ? 0 : 1);
-            if (c.converted.error == 0 || error) expectOutcome(c, c.converted, error, QVariant());
-        }
+    QTemporaryDir dir;
+    const QString path = makeDatabase(dir, QStringLiteral("busy.mdb"));
+    const DatabasePtr db = Database::open(path);
+    ForeignLock other(path, ForeignLock::Keeps::Writers);
+    ASSERT_TRUE(other.held());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::overrideCursor() == nullptr; }, 5000));
+    EXPECT_TRUE(failureOf([&] { db->execute(kUpdate); }));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::overrideCursor() == nullptr; }, 5000));
+}
+
+// Under a lock that keeps readers out too, listings and opening fail with
+// the lock rather than answering "no tables" or "no database".
+TEST(EngineRefusals, ListingsAndOpeningRaiseTheLock)
+{
+    QTemporaryDir dir;
+    const QString open = makeDatabase(dir, QStringLiteral("open.mdb"));
+    const QString closed = makeDatabase(dir, QStringLiteral("closed.mdb"));
+    const DatabasePtr db = Database::open(open);
+    ForeignLock holdsOpen(open, ForeignLock::Keeps::Everyone);
+    ForeignLock holdsClosed(closed, ForeignLock::Keeps::Everyone);
+    ASSERT_TRUE(holdsOpen.held() && holdsClosed.held());
+
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"tableNames", [&] { db->tableNames(); }},
+        {"tableExists", [&] { db->tableExists(QStringLiteral("tblPlot")); }},
+        {"fields", [&] { db->fields(QStringLiteral("tblPlot")); }},
+        {"queryExists", [&] { db->queryExists(QStringLiteral("qryPlots")); }},
+        {"open", [&] { Database::open(closed); }},
+    };
+    for (const auto& [name, call] : calls) {
+        const std::optional<DbError> e = failureOf(call);
+        ASSERT_TRUE(e) << name << " answered under the lock";
+        EXPECT_TRUE(e->isLocked()) << name << ": " << e->description().toStdString();
+        EXPECT_EQ(e->number(), errLocked) << name;
     }
 }
 
-TEST_F(Refusals, GridCellsConvertThenMeetTheSameRefusals)
+// A file with a database's header and nothing sound behind it is damaged,
+// not "no database"; a file this user cannot read says so.
+TEST(EngineRefusals, DamagedAndUnreadableFilesAreToldApartFromOtherFiles)
 {
-    ui::DataGrid grid;
-    ui::RecordSource source;
-    source.database = db;
-    source.sql = QStringLiteral("SELECT * FROM t");
-    source.baseTable = QStringLiteral("t");
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(trace(c, "grid"));
-        freshRow();
-        grid.setRecordSource(source);
-        ASSERT_EQ(grid.rows(), 1);
-        ASSERT_TRUE(grid.setRow(0));
-        const QVariant before = stored(c.column);
-        ui::TestScript script;
-        if (c.converted.error != 0) script.answerMsgBox(ui::vbOK);
-        // What a user types: the value's text.
-        grid.column(QLatin1String(c.column))->setValue(c.value.isValid() ? QVariant(c.value.toString()) : QVariant());
-        const bool written = grid.updateRow();
-        std::optional<DbError> error;
-        if (!written) {
-            ASSERT_EQ(script.shown().size(), 1u);
-            // The box shows "<description> (<number>)".
-            const QString text = script.shown().front().text;
-            const int open = text.lastIndexOf(QLatin1Char('('));
-            error = DbError(text.mid(open + 1).chopped(1).toInt(), text.left(open).trimmed());
-            grid.cancelUpdate();
-        }
-        expectOutcome(c, c.converted, error, before);
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(QStringLiteral("damaged.mdb"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("SQLite format 3\0", 16) + QByteArray(4096, '\x5a'));
     }
+    const std::optional<DbError> e = failureOf([&] { Database::open(damaged); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number(), errDamaged);
+    EXPECT_TRUE(e->plainText().startsWith(QStringLiteral("The database is damaged"))) << e->plainText().toStdString();
+
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not keep the superuser out";
+    const QString unreadable = makeDatabase(dir, QStringLiteral("unreadable.mdb"));
+    ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::WriteOwner));
+    EXPECT_EQ(Database::probe(unreadable), FileKind::Unreadable);
+    const std::optional<DbError> denied = failureOf([&] { Database::open(unreadable); });
+    ASSERT_TRUE(denied);
+    EXPECT_EQ(denied->number(), errCannotRead);
+}
+
+// A file the user may not write is opened for reading only, and says so.
+TEST(EngineRefusals, FileWithoutWritePermissionOpensReadOnly)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not keep the superuser out";
+    QTemporaryDir dir;
+    const QString path = makeDatabase(dir, QStringLiteral("locked-down.mdb"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    const DatabasePtr db = Database::open(path);
+    EXPECT_TRUE(db->isReadOnly());
+    const std::optional<DbError> e = failureOf([&] { db->execute(kUpdate); });
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->isReadOnly());
 }

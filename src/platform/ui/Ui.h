@@ -184,21 +184,6 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// Disables a menu item or command while it lives and then puts it back as
-// it was before, so that a dialog never enables what was disabled when it
-// opened. A null action is allowed and ignored.
-class DisableWhileAlive {
-public:
-    explicit DisableWhileAlive(QAction* action);
-    ~DisableWhileAlive();
-    DisableWhileAlive(const DisableWhileAlive&) = delete;
-    DisableWhileAlive& operator=(const DisableWhileAlive&) = delete;
-
-private:
-    QPointer<QAction> m_action;
-    bool m_wasEnabled = false;
-};
-
 // Selects a text box's whole text as it gets the focus: after a click has
 // placed the cursor when the click brought the focus, not at all when the
 // focus only comes back from the box's own popup (list or context menu).
@@ -213,10 +198,16 @@ QString controlName(const QString& base, int index);
 void setTag(QWidget* control, const QString& field);
 QString tag(const QWidget* control);
 
+// The control of that name and type in the window `form` itself: the
+// search looks neither into the other windows it owns (dialogs, menus) nor
+// into the child windows of its client area, whose controls may carry the
+// same names ("cmdSoil" on the main window and on a form).
+QObject* findInWindow(const QWidget* form, const QString& name, const QMetaObject& type);
+
 template <typename T>
-T* findControl(QWidget* form, const QString& name)
+T* findControl(const QWidget* form, const QString& name)
 {
-    return form ? form->findChild<T*>(name) : nullptr;
+    return form ? static_cast<T*>(findInWindow(form, name, T::staticMetaObject)) : nullptr;
 }
 
 }  // namespace kalto::ui
