@@ -2,6 +2,7 @@
 
 #include "forms/PlotForm.h"
 #include "forms/site/SiteForm.h"
+#include "platform/ui/Ui.h"
 #include "projects/PlotNumberDialog.h"
 #include "projects/ProjectWindows.h"
 #include "shell/Globals.h"
@@ -38,6 +39,7 @@ void OpenSiteFromMainWindow(MdiForm& main)
 
 void ConnectSiteWindows(MdiForm& main)
 {
+    main.makeRoomFor({ui::twipsToPixels(site::kSiteFormWidth), ui::twipsToPixels(site::kSiteFormHeight)});
     QObject::connect(main.cmdSite(), &QPushButton::clicked, &main, [&main] { OpenSiteFromMainWindow(main); });
     site::RegisterSiteForm();
     plotNumberTargets().showSavedPlot = [&main](const PlotHandOver& handOver) {

@@ -1,11 +1,12 @@
 #include "projects/PlotNumberDialog.h"
 
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
 
 #include <QAction>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,7 +46,7 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
     pal.setColor(QPalette::Window, QColor(0, 128, 0));
     pal.setColor(QPalette::WindowText, Qt::white);
     setPalette(pal);
-    setFixedSize(ui::twipsToPixels(6600), ui::twipsToPixels(3300));
+    setFixedSize(ui::twipsToPixels(7200), ui::twipsToPixels(3300));
 
     m_frame = new QGroupBox("Choose Plot type", this);
     m_frame->setObjectName("Frame1");
@@ -59,12 +60,14 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
     connect(m_psp, &QRadioButton::clicked, this, [this] { choosePsp(true); });
     connect(m_other, &QRadioButton::clicked, this, [this] { choosePsp(false); });
 
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setBold(true);
+    const QFont fixed = ui::fixedFont(ui::kProgramPointSize, true);
+    // Each part under its caption, the cell as wide as the wider of the two.
+    const QFontMetrics captions(font());
+    const QFontMetrics digits(fixed);
     int x = 8;
     for (int i = 0; i < kPartCount; ++i) {
-        const int width = 16 + kPartWidths[i] * 12;
-        const int cell = std::max(width, 62);
+        const int width = 12 + (kPartWidths[i] + 1) * digits.horizontalAdvance(u'0');
+        const int cell = std::max(width, captions.horizontalAdvance(QString::fromLatin1(kPartCaptions[i])) + 8);
         m_partLabels[i] = new QLabel(kPartCaptions[i], this);
         m_partLabels[i]->setObjectName(ui::controlName("Label1", i));
         m_partLabels[i]->setAlignment(Qt::AlignCenter);
@@ -76,7 +79,7 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
         m_parts[i]->setGeometry(x + (cell - width) / 2, 76, width, 24);
         ui::selectAllOnFocus(m_parts[i]);
         connect(m_parts[i], &QLineEdit::textEdited, this, [this, i] { partEdited(i); });
-        x += cell + 2;
+        x += cell + 4;
     }
 
     m_textLabel = new QLabel("Enter Plot Number", this);
@@ -104,6 +107,7 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
     connect(m_cancel, &QPushButton::clicked, this, &frmPlotNumber::reject);
 
     place(mainWindow);
+    ui::applyWindowRules(this);
 
     // Load.
     m_groundInspection = gPlotDialogGroundInspection;

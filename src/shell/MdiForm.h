@@ -34,6 +34,13 @@ public:
     // shown. False when the program must end.
     bool Load(const StartupOptions& options = {});
 
+    // The window opens large enough for its main panel and for the largest
+    // form made known here (in pixels, shown below the top band), or
+    // maximised when the screen is smaller.
+    void makeRoomFor(const QSize& formSize);
+    QSize openingSize() const;
+    void showAtOpeningSize();
+
     // The form buttons, headings and frames of the main panel.
     void HideMainButtons();
     void ShowMainButtons();
@@ -103,7 +110,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildPanel();
@@ -115,6 +121,8 @@ private:
     // windows close and the project is forgotten.
     void leaveOpenProject();
     void showDatabaseCaption();
+    // Scrolls the client area so that a control of a child window is in view.
+    void revealInArea(QWidget* control);
 
     std::unique_ptr<InstanceLock> m_lock;
     QMdiArea* m_mdiArea = nullptr;
@@ -125,6 +133,8 @@ private:
     QWidget* m_shapes[2] = {};
     QTimer* m_timer1 = nullptr;
     QMenu* m_editMenu = nullptr;
+    QSize m_panelExtent;
+    QSize m_largestForm;
     bool m_ending = false;
 };
 
