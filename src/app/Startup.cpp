@@ -14,6 +14,8 @@ void ConnectWindows(MdiForm& main)
 {
     ConnectProjectWindows(main);
     app::ConnectSiteWindows(main);
+    app::ConnectEditingWindows(main);
+    app::ConnectTerrainWindows(main);
 }
 
 std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
@@ -166,10 +167,6 @@ QWidget* ActiveForm()
     }
     return active;
 }
-
-UtilitiesMenuGuard::UtilitiesMenuGuard() : m_disabled(frmMdiForm() ? frmMdiForm()->mnuUtilities() : nullptr) {}
-
-UtilitiesMenuGuard::~UtilitiesMenuGuard() = default;
 
 MdiForm::MdiForm()
 {
@@ -534,8 +531,9 @@ void MdiForm::saveValidationIfProjectOpen()
     if (gCurrentProjectID == 0 || !gUserDatabase || !gUserDatabase->isOpen() || !gSaveValidationSettingsHook) return;
     try {
         gSaveValidationSettingsHook();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
         // Leaving the program is not stopped by a failed save.
+        ui::ShowDbError(e, QStringLiteral("The validation switches could not be saved."));
     }
 }
 
