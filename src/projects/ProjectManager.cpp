@@ -120,7 +120,7 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
     setWindowTitle("Project Manager");
 
     auto on = [this](const char* name, auto slot) {
-        connect(findChild<QPushButton*>(name), &QPushButton::clicked, this, slot);
+        connect(ui::findControl<QPushButton>(this, name), &QPushButton::clicked, this, slot);
     };
     on("cmdCreateProject", [this] { createProject(); });
     on("cmdDeleteProject", [this] { launchEditing(false); });

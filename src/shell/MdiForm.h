@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <map>
 #include <memory>
 
 namespace kalto {
@@ -140,6 +141,7 @@ private:
     QMenu* m_editMenu = nullptr;
     QSize m_panelExtent;
     QSize m_largestForm;
+    std::map<QString, QAction*> m_actions;  // every menu item and submenu, by name
     bool m_ending = false;
 };
 
