@@ -499,7 +499,7 @@ bool PlotForm::validationOn() const
 
 QWidget* PlotForm::firstField() const
 {
-    return m_def.firstField.isEmpty() ? nullptr : findChild<QWidget*>(m_def.firstField);
+    return m_def.firstField.isEmpty() ? nullptr : ui::findControl<QWidget>(this, m_def.firstField);
 }
 
 QPushButton* PlotForm::switchButton(const QString& formName) const
@@ -954,6 +954,19 @@ void PlotForm::hideForm()
         m_subWindow->hide();
     else
         hide();
+    // A hidden form keeps no keyboard focus (hiding passes it on to the next
+    // box of the same form): it goes to the window that is shown now.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus))) {
+        MdiForm* main = frmMdiForm();
+        QMdiSubWindow* shown = main ? main->mdiArea()->activeSubWindow() : nullptr;
+        if (shown && shown != m_subWindow && shown->isVisible() && shown->widget())
+            shown->widget()->setFocus(Qt::OtherFocusReason);
+        else if (main)
+            main->setFocus(Qt::OtherFocusReason);
+        else
+            focus->clearFocus();
+    }
 }
 
 void PlotForm::unloadForm()

@@ -105,7 +105,7 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
     banner->setGeometry(16, y + 8, 480, 20);
 
     auto on = [this](const char* name, auto slot) {
-        connect(findChild<QPushButton*>(name), &QPushButton::clicked, this, slot);
+        connect(ui::findControl<QPushButton>(this, name), &QPushButton::clicked, this, slot);
     };
     on("cmdCreateProject", [this] { createProject(); });
     on("cmdDeleteProject", [this] { launchEditing(false); });

@@ -268,12 +268,14 @@ void MdiForm::buildMenus()
     const auto item = [this](QMenu* menu, const char* name, const char* caption) {
         QAction* a = menu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
+        m_actions[a->objectName()] = a;
         return a;
     };
     const auto submenu = [this](const char* name, const char* caption) {
         auto* menu = new QMenu(QString::fromLatin1(caption), this);
         menu->setObjectName(QString::fromLatin1(name));
         menu->menuAction()->setObjectName(QString::fromLatin1(name));
+        m_actions[menu->objectName()] = menu->menuAction();
         return menu;
     };
 
@@ -329,12 +331,14 @@ QWidget* MdiForm::Picture(int number) const
 
 QLabel* MdiForm::Label(int index) const { return index >= 0 && index < 4 ? m_labels[index] : nullptr; }
 
-QPushButton* MdiForm::button(const QString& name) const { return findChild<QPushButton*>(name); }
+// Looked up among the main window's own controls and menus only: the data
+// forms in its client area have buttons of the same names.
+QPushButton* MdiForm::button(const QString& name) const { return ui::findControl<QPushButton>(this, name); }
 
 QAction* MdiForm::action(const QString& name) const
 {
-    if (name == u"mnuEdit") return m_editMenu->menuAction();
-    return findChild<QAction*>(name);
+    const auto it = m_actions.find(name);
+    return it == m_actions.end() ? nullptr : it->second;
 }
 
 bool MdiForm::Load(const StartupOptions& options)

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <map>
 #include <memory>
 
 namespace kalto {
@@ -130,6 +131,7 @@ private:
     QWidget* m_shapes[2] = {};
     QTimer* m_timer1 = nullptr;
     QMenu* m_editMenu = nullptr;
+    std::map<QString, QAction*> m_actions;  // every menu item and submenu, by name
     bool m_ending = false;
 };
 

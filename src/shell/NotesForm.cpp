@@ -120,7 +120,7 @@ void NotesForm::writeBack()
         return;
     }
     if (!m_caller) return;
-    setBoxText(m_caller->findChild<QWidget*>(notesBoxFor(ui::tag(m_caller))), text);
+    setBoxText(ui::findControl<QWidget>(m_caller, notesBoxFor(ui::tag(m_caller))), text);
 }
 
 NotesForm* frmNotes() { return FormInstance<NotesForm>::get(); }

@@ -628,7 +628,7 @@ void SiteForm::dialogComboDropped(const SiteControl& item)
     QCoreApplication::processEvents();
     if (!item.gate)
         return;
-    const QCheckBox* gate = findChild<QCheckBox*>(item.gate->checkBox);
+    const QCheckBox* gate = ui::findControl<QCheckBox>(this, item.gate->checkBox);
     // The box as the user sees it decides, written or not.
     if (!gate || gate->checkState() != Qt::Checked) {
         ui::MsgBox(item.gate->message, ui::vbOKOnly, kSiteFormTitle);
