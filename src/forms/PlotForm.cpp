@@ -143,6 +143,21 @@ ValidationToolTargets& validationToolTargets()
     return targets;
 }
 
+bool ValidationToolActive()
+{
+    const ValidationToolTargets& tool = validationToolTargets();
+    return tool.isActive && tool.isActive();
+}
+
+void ShowValidationToolNotInList()
+{
+    const ValidationToolTargets& tool = validationToolTargets();
+    if (tool.showNotInList)
+        tool.showNotInList(kNotInListText);
+    else
+        ui::MsgBox(kNotInListText, ui::vbExclamation);
+}
+
 void RegisterPlotForm(const QString& formName, PlotFormFactory factory)
 {
     formRegistry()[formName].factory = std::move(factory);
@@ -818,11 +833,7 @@ bool PlotForm::listTestFails(bool inList, const QString& text)
 {
     if (!validationOn() || text.isEmpty() || inList)
         return false;
-    const ValidationToolTargets& tool = validationToolTargets();
-    if (tool.showNotInList)
-        tool.showNotInList(kNotInListText);
-    else
-        ui::MsgBox(kNotInListText, ui::vbExclamation);
+    ShowValidationToolNotInList();
     return true;
 }
 

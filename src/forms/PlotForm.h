@@ -101,6 +101,10 @@ struct ValidationToolTargets {
     std::function<bool()> isActive;
 };
 ValidationToolTargets& validationToolTargets();
+// Whether the tool is the active window (list tests are then skipped).
+bool ValidationToolActive();
+// A value not in its list: the tool shown modally with its label visible.
+void ShowValidationToolNotInList();
 
 // The forms by name. A form registers a factory; the frame makes the one
 // instance when it is first needed and again after it was unloaded.

@@ -47,6 +47,9 @@ const DeliberateOverlap kDeliberateOverlaps[] = {
     // The main window's "Loading drop downs. Please wait" stands over its
     // client area while the code lists load.
     {"frmMdiForm", "Label1", "*"},
+    // The map unit builder's help list stands over the top of the window
+    // while it is shown.
+    {"frmBuildMapUnit", "List1", "*"},
 };
 
 bool matches(const char* pattern, const QString& name)
