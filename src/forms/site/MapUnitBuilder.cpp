@@ -7,6 +7,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "shell/CodeLists.h"
+#include "shell/FieldChecks.h"
 #include "shell/Globals.h"
 
 #include <QApplication>
@@ -675,28 +676,29 @@ void frmBuildMapUnit::SaveNewAssociation()
 {
     const QString symbol = m_text[1]->text();
     const QString description = m_text[0]->text();
-    if (symbol.isEmpty()) {
-        ui::MsgBox(QStringLiteral("A New Symbol is required."), ui::vbOKOnly | ui::vbInformation, kTitle);
-        m_text[1]->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (symbol.size() > 3) {
-        showInvalidEntry(QStringLiteral("Please limit your entry for SiteSeriesSymbol to 3 characters."));
-        m_text[1]->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (description.isEmpty()) {
-        ui::MsgBox(QStringLiteral("A Site Association is required."), ui::vbOKOnly | ui::vbInformation, kTitle);
-        m_text[0]->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (description.size() > 50) {
-        showInvalidEntry(QStringLiteral("Please limit your entry for SiteSeriesDescription to 50 characters."));
-        m_text[0]->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (description.contains(u'\'')) {
-        ui::MsgBox(kApostrophe, ui::vbOKOnly);
+    struct Check {
+        bool fails;
+        QString message;
+        int flags;
+        QString title;
+        QLineEdit* focus;  // nullptr: the focus stays where it is
+    };
+    const Check checks[] = {
+        {symbol.isEmpty(), QStringLiteral("A New Symbol is required."), ui::vbInformation, kTitle, m_text[1]},
+        {symbol.size() > 3, QStringLiteral("Please limit your entry for SiteSeriesSymbol to 3 characters."),
+         ui::vbCritical, kInvalidDataEntryTitle, m_text[1]},
+        {description.isEmpty(), QStringLiteral("A Site Association is required."), ui::vbInformation, kTitle,
+         m_text[0]},
+        {description.size() > 50, QStringLiteral("Please limit your entry for SiteSeriesDescription to 50 characters."),
+         ui::vbCritical, kInvalidDataEntryTitle, m_text[0]},
+        {description.contains(u'\''), kApostrophe, 0, QString(), nullptr},
+    };
+    for (const Check& check : checks) {
+        if (!check.fails)
+            continue;
+        ui::MsgBox(check.message, ui::vbOKOnly | check.flags, check.title);
+        if (check.focus)
+            check.focus->setFocus(Qt::OtherFocusReason);
         return;
     }
     // An association belongs to a unit: no row without its region, zone and

@@ -235,22 +235,15 @@ void frmMultiSite::onReturn()
         return;
     }
 
-    if (m_caller.plots && (m_caller.isSiteForm() || m_caller.isGroundInspection())) {
-        try {
-            writeCurrentRow(*m_caller.plots, {
-                {QStringLiteral("SiteSeriesPrcnt"), whole.whole[0]},
-                {QStringLiteral("SiteSeries2"), m_cbo[0]->text()},
-                {QStringLiteral("SiteSeries2Prcnt"), whole.whole[1]},
-                {QStringLiteral("SiteSeries3"), m_cbo[1]->text()},
-                {QStringLiteral("SiteSeries3Prcnt"), whole.whole[2]},
-                {QStringLiteral("SiteSeriesRange"), m_text[4]->text()},
-            });
-        } catch (const db::DbError& e) {
-            // There is no Cancel to wait for: the caller gets its window back.
-            ui::ShowDbError(e, QStringLiteral("The multiple site series could not be saved."));
-        }
-    }
-    closeAfterReturn();
+    writeAndClose({
+                      {QStringLiteral("SiteSeriesPrcnt"), whole.whole[0]},
+                      {QStringLiteral("SiteSeries2"), m_cbo[0]->text()},
+                      {QStringLiteral("SiteSeries2Prcnt"), whole.whole[1]},
+                      {QStringLiteral("SiteSeries3"), m_cbo[1]->text()},
+                      {QStringLiteral("SiteSeries3Prcnt"), whole.whole[2]},
+                      {QStringLiteral("SiteSeriesRange"), m_text[4]->text()},
+                  },
+                  QStringLiteral("The multiple site series could not be saved."));
 }
 
 void ShowMultipleSiteSeries(const SiteDialogCaller& caller)

@@ -4,6 +4,7 @@
 #include "forms/site/SiteFormLayout.h"
 #include "platform/ui/ActionButton.h"
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Ui.h"
 #include "shell/FieldChecks.h"
@@ -38,8 +39,15 @@ void ReturnDialog::addReturnButton(int left, int top)
     placeTwips(m_return, left, top, 1245, 405);
 }
 
-void ReturnDialog::closeAfterReturn()
+void ReturnDialog::writeAndClose(const FieldValues& values, const QString& failure)
 {
+    if (m_caller.plots && (m_caller.isSiteForm() || m_caller.isGroundInspection())) {
+        try {
+            writeCurrentRow(*m_caller.plots, values);
+        } catch (const db::DbError& e) {
+            ui::ShowDbError(e, failure);
+        }
+    }
     m_returned = true;
     if (m_caller.window)
         m_caller.window->setEnabled(true);

@@ -31,6 +31,11 @@ class DataCombo;
 
 namespace kalto::site {
 
+// Writes the fields into the current row with one update; on a refusal the
+// row is left as it was and the DbError is passed on.
+using FieldValues = std::vector<std::pair<QString, QVariant>>;
+void writeCurrentRow(db::Recordset& recordset, const FieldValues& values);
+
 // The frame of the two small dialogs (multiple site series, subdominant
 // moisture regime): made for one caller, they have no Cancel and no close
 // box, so Return alone leaves them; while they are active the main window's
@@ -52,8 +57,11 @@ protected:
     void addReturnButton(int left, int top);
     // Return's work; it ends with closeAfterReturn() when the dialog may go.
     virtual void onReturn() = 0;
-    // Enables the caller again and closes the dialog.
-    void closeAfterReturn();
+    // Writes the fields into the caller's plot row with one update, then
+    // enables the caller again and closes the dialog. There is no Cancel to
+    // wait for: a refused write is told (as `failure`, then why) and the
+    // dialog closes all the same.
+    void writeAndClose(const FieldValues& values, const QString& failure);
     // A code combo left: with the caller's validation on, a text not in its
     // list shows the validation tool; then a text of more than `limit`
     // characters is refused. False when the focus went back to it.
@@ -114,10 +122,5 @@ QPushButton* addCommand(QWidget* parent, const QString& objectName, const QStrin
 
 // A length or range check's refusal: error icon, "Invalid Data Entry".
 void showInvalidEntry(const QString& message);
-
-// Writes the fields into the current row with one update; on a refusal the
-// row is left as it was and the DbError is passed on.
-using FieldValues = std::vector<std::pair<QString, QVariant>>;
-void writeCurrentRow(db::Recordset& recordset, const FieldValues& values);
 
 }  // namespace kalto::site

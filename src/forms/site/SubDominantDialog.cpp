@@ -2,7 +2,6 @@
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Focus.h"
-#include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "shell/CodeLists.h"
@@ -96,18 +95,9 @@ void frmSubDominant::onReturn()
     // Return was reached by a click or by its access key.
     if (!leaveCombo() || !leaveRange())
         return;
-    if (m_caller.plots && m_caller.isSiteForm()) {
-        try {
-            writeCurrentRow(*m_caller.plots, {
-                {QStringLiteral("MoistureRegimeSub"), m_sub->text()},
-                {QStringLiteral("MoistureRegimeRange"), m_range->text()},
-            });
-        } catch (const db::DbError& e) {
-            // There is no Cancel to wait for: the caller gets its window back.
-            ui::ShowDbError(e, QStringLiteral("The subdominant moisture regime could not be saved."));
-        }
-    }
-    closeAfterReturn();
+    writeAndClose({{QStringLiteral("MoistureRegimeSub"), m_sub->text()},
+                   {QStringLiteral("MoistureRegimeRange"), m_range->text()}},
+                  QStringLiteral("The subdominant moisture regime could not be saved."));
 }
 
 void ShowSubdominantMoisture(const SiteDialogCaller& caller)

@@ -43,9 +43,7 @@ TEST_F(SiteDialogsTest, MultipleSiteSeriesFromTheSiteFormWritesItsSixFieldsAndGi
                            "SiteSeriesDescription) VALUES ('COAST', 'CWH', 'dm', '13', 'DC', 'Devil''s club')");
     ASSERT_TRUE(openSiteOnP01());
     site->lblValidation()->setText("OFF");
-    focus(site->chkSite());
-    key(Qt::Key_Space);
-    leaveTo(site->Text1(1));  // the flag is written now
+    tick(site->chkSite());
     const auto before = row("P01");
 
     whileOpen<frmMultiSite>([&] { QTest::mouseClick(site->SSDBCombo1(5)->dropButton(), Qt::LeftButton); },
@@ -305,11 +303,8 @@ TEST_F(SiteDialogsTest, MultipleSiteSeriesFromTheGroundInspectionPageWritesItsPl
 TEST_F(SiteDialogsTest, ARefusedWriteIsReportedAndTheCallerGetsItsWindowBack)
 {
     ASSERT_TRUE(openSiteOnP01());
-    focus(site->chkMoisture());
-    key(Qt::Key_Space);
-    focus(site->chkSite());
-    key(Qt::Key_Space);
-    leaveTo(site->Text1(1));  // the flags are written now
+    tick(site->chkMoisture());
+    tick(site->chkSite());
     refusePlotWrites();
     const auto before = row("P01");
     struct Case {
@@ -346,9 +341,7 @@ TEST_F(SiteDialogsTest, SubdominantMoistureWritesItsTwoFieldsOnly)
     ASSERT_TRUE(openSiteOnP01());
     ASSERT_EQ(site->SSDBCombo1(7)->text(), "3");
     site->lblValidation()->setText("OFF");
-    focus(site->chkMoisture());
-    key(Qt::Key_Space);
-    leaveTo(site->Text1(1));  // the flag is written now
+    tick(site->chkMoisture());
     const auto before = row("P01");
 
     whileOpen<frmSubDominant>([&] { QTest::mouseClick(site->SSDBCombo1(8)->dropButton(), Qt::LeftButton); },

@@ -63,6 +63,13 @@ bool SiteDialogsTest::openSiteOnP01()
     return site->Text1(23)->text() == u"P01";
 }
 
+void SiteDialogsTest::tick(QCheckBox* flag)
+{
+    focus(flag);
+    key(Qt::Key_Space);
+    leaveTo(site->Text1(1));
+}
+
 site::SiteDialogCaller SiteDialogsTest::siteCaller()
 {
     return site::dialogCaller(site::kSiteFormMarker, site);

@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,8 @@ protected:
 
     // Opens the site form on P01.
     bool openSiteOnP01();
+    // Ticks a flag box of the site form and leaves it, so that its column is written.
+    void tick(QCheckBox* flag);
     // The caller as the site form and the ground-inspection page hand it over.
     site::SiteDialogCaller siteCaller();
     site::SiteDialogCaller pageCaller();
