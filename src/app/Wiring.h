@@ -16,6 +16,11 @@ void ConnectSiteWindows(MdiForm& main);
 // through the plot number builder; otherwise the site form shows the plot.
 void OpenSiteFromMainWindow(MdiForm& main);
 
+// The soil form: "S&oil" on the main window, which names the open project
+// in the form's caption; the other forms reach it by name.
+void ConnectSoilWindows(MdiForm& main);
+void OpenSoilFromMainWindow(MdiForm& main);
+
 // The project and plot editing dialog: the project manager's delete and
 // rename buttons, the main window's "&Delete Plot" and "&Rename Plot", and
 // the refresh of the open forms after plots were renamed or deleted.

@@ -7,6 +7,7 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/OptionSet.h"
 #include "platform/ui/Ui.h"
 #include "projects/PlotNumberDialog.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QShortcutEvent>
 
 namespace kalto {
@@ -120,6 +122,24 @@ QString blankRowFor(int columns, int valueColumn, const QString& custom)
     for (int c = 0; c < std::max(columns, 1); ++c)
         cells << (c == valueColumn ? QString() : QStringLiteral("(blank)"));
     return cells.join(u'\t');
+}
+
+// Stores Null in a field of the current row. A value the field refuses
+// leaves it as it was; any other refusal is returned to be reported.
+std::optional<db::DbError> writeNull(db::Recordset& plots, const QString& field)
+{
+    try {
+        plots.writeField(field, QVariant());
+    } catch (const db::DbError& e) {
+        try {
+            if (plots.editing())
+                plots.cancelUpdate();
+        } catch (const db::DbError&) {
+        }
+        if (!IsValueRefusal(e))
+            return e;
+    }
+    return std::nullopt;
 }
 
 bool focusInside(const QWidget* control)
@@ -283,10 +303,7 @@ void PlotForm::buildStandardControls()
     m_lblNotes->setObjectName(QStringLiteral("lblNotes"));
     m_lblNotes->setAlignment(Qt::AlignCenter);
     m_lblNotes->setFrameShape(QFrame::Box);
-    QFont notesFont(QStringLiteral("Times New Roman"));
-    notesFont.setPointSizeF(14.25);
-    notesFont.setBold(true);
-    m_lblNotes->setFont(notesFont);
+    m_lblNotes->setFont(ui::serifFont(14.25, true));
     colourLabel(m_lblNotes, Qt::white, QColor());
     place(m_lblNotes, 6240, 120, 375, 375);
     m_cmdValidation = addButton(QStringLiteral("Command1"), QStringLiteral("V&alidation"));
@@ -691,7 +708,7 @@ bool PlotForm::commitPendingEntry()
 bool PlotForm::commitField(Field& f, CommitMode mode)
 {
     QWidget* c = f.control;
-    if (!c || f.kind == FieldKind::Check || f.kind == FieldKind::Options)
+    if (!c || f.kind == FieldKind::Check || f.kind == FieldKind::Options || m_redirecting)
         return true;
     // Once the program ends, the windows going away move the focus; the
     // entries were committed before that.
@@ -732,11 +749,14 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
         return false;
     }
     // The form's own rules see only what the field can take.
+    m_refuseTarget = nullptr;
     if (!checkEntry(c)) {
         refuse(f, mode);
         return false;
     }
-    if (const std::optional<db::DbError> refused = SaveControlValue(*rs, c)) {
+    m_refuseTarget = nullptr;
+    const bool storeNull = f.emptyIsNull && controlText(c).isEmpty();
+    if (const std::optional<db::DbError> refused = storeNull ? writeNull(*rs, ui::tag(c)) : SaveControlValue(*rs, c)) {
         refuseSave(f, *refused, mode);
         return false;
     }
@@ -778,22 +798,7 @@ bool PlotForm::commitDate(Field& f, CommitMode mode)
         // save below shows the stored date again rather than a text that
         // looks saved.
     }
-    std::optional<db::DbError> refused;
-    if (empty) {
-        try {
-            rs.writeField(ui::tag(box), QVariant());
-        } catch (const db::DbError& e) {
-            try {
-                if (rs.editing())
-                    rs.cancelUpdate();
-            } catch (const db::DbError&) {
-            }
-            if (!IsValueRefusal(e))
-                refused = e;
-        }
-    } else {
-        refused = SaveControlValue(rs, box);
-    }
+    const std::optional<db::DbError> refused = empty ? writeNull(rs, ui::tag(box)) : SaveControlValue(rs, box);
     if (refused) {
         refuseSave(f, *refused, mode);
         return false;
@@ -806,12 +811,34 @@ bool PlotForm::commitDate(Field& f, CommitMode mode)
 void PlotForm::refuse(Field& f, CommitMode mode)
 {
     QWidget* c = f.control;
-    if (!c)
+    QWidget* target = m_refuseTarget ? m_refuseTarget.data() : c;
+    m_refuseTarget = nullptr;
+    if (!target)
         return;
-    if (mode == CommitMode::FocusLost)
-        ui::refuseFocus(c);
-    else if (!focusInside(c))
-        c->setFocus(Qt::OtherFocusReason);
+    if (mode == CommitMode::FocusLost) {
+        ui::refuseFocus(target);
+    } else if (!focusInside(target)) {
+        // Going to the field to fill first is no leaving of the refused one.
+        const QScopedValueRollback redirecting(m_redirecting, target != c);
+        target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void PlotForm::refuseFocusTo(QWidget* target)
+{
+    m_refuseTarget = target;
+}
+
+bool PlotForm::commitEntry(QWidget* control)
+{
+    Field* f = fieldFor(control);
+    return !f || commitField(*f, CommitMode::FocusLost);
+}
+
+void PlotForm::storeEmptyAsNull(QWidget* control)
+{
+    if (Field* f = fieldFor(control))
+        f->emptyIsNull = true;
 }
 
 bool PlotForm::listTestFails(bool inList, const QString& text)

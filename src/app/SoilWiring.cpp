@@ -1,0 +1,29 @@
+#include "app/Wiring.h"
+
+#include "forms/PlotForm.h"
+#include "forms/soil/SoilForm.h"
+#include "shell/Globals.h"
+#include "shell/MdiForm.h"
+
+#include <QPushButton>
+
+namespace kalto::app {
+
+void OpenSoilFromMainWindow(MdiForm& main)
+{
+    PlotForm* form = PlotFormInstance(soil::kSoilFormName);
+    if (!form)
+        return;
+    form->setWindowTitle(soil::kSoilCaptionPrefix + gCurrentProjectName);
+    if (main.Picture(1))
+        main.Picture(1)->hide();
+    OpenPlotForm(soil::kSoilFormName);
+}
+
+void ConnectSoilWindows(MdiForm& main)
+{
+    soil::RegisterSoilForm();
+    QObject::connect(main.cmdSoil(), &QPushButton::clicked, &main, [&main] { OpenSoilFromMainWindow(main); });
+}
+
+}  // namespace kalto::app
