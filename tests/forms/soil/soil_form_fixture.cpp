@@ -81,21 +81,32 @@ void SoilFormTest::typeInCell(ui::DataGrid* grid, int row, const QString& column
 void SoilFormTest::clickGroupHeader(ui::DataGrid* grid, int group)
 {
     auto* header = static_cast<QHeaderView*>(grid->header());
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (grid->column(c)->group() == group && grid->column(c)->visible()) {
+            grid->view()->scrollTo(grid->view()->model()->index(0, c));
+            break;
+        }
+    }
     const QRect at = grid->groupHeaderRect(group);
     ASSERT_TRUE(at.isValid());
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(at.left() + 2, at.center().y()));
+    // A quarter into the group: clear of the edges, which resize columns.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(at.left() + at.width() / 4, at.center().y()));
 }
 
 void SoilFormTest::clickColumnHeader(ui::DataGrid* grid, int col)
 {
     auto* header = static_cast<QHeaderView*>(grid->header());
+    grid->view()->scrollTo(grid->view()->model()->index(0, col));
     const int x = header->sectionViewportPosition(col) + header->sectionSize(col) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() * 3 / 4));
 }
 
 void SoilFormTest::type(const QString& text)
 {
-    QTest::keyClicks(QApplication::focusWidget(), text);
+    // Each key goes where the focus is now: the first one typed into a grid
+    // cell opens its editor.
+    for (const QChar c : text)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
 }
 
 QVariant SoilFormTest::horizon(const QString& table, const QString& plotNumber, const QString& name, const QString& field)
