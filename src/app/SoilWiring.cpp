@@ -3,6 +3,7 @@
 #include "forms/PlotForm.h"
 #include "forms/soil/SoilForm.h"
 #include "shell/Globals.h"
+#include "platform/ui/Ui.h"
 #include "shell/MdiForm.h"
 
 #include <QPushButton>
@@ -23,6 +24,7 @@ void OpenSoilFromMainWindow(MdiForm& main)
 void ConnectSoilWindows(MdiForm& main)
 {
     soil::RegisterSoilForm();
+    main.makeRoomFor({ui::twipsToPixels(soil::kSoilFormWidth), ui::twipsToPixels(soil::kSoilFormHeight)});
     QObject::connect(main.cmdSoil(), &QPushButton::clicked, &main, [&main] { OpenSoilFromMainWindow(main); });
 }
 

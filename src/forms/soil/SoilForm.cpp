@@ -10,7 +10,6 @@
 #include "platform/ui/Errors.h"
 #include "platform/ui/OptionSet.h"
 #include "platform/ui/Ui.h"
-#include "platform/ui/WindowRules.h"
 #include "projects/ProjectEditing.h"
 #include "shell/Globals.h"
 #include "shell/NotesForm.h"
@@ -40,14 +39,16 @@ const QStringList kCoarseParts{QStringLiteral("PercentCoarseFragsGravel"), QStri
                                QStringLiteral("PercentCoarseFragsStones")};
 const QString kCoarseTotal = QStringLiteral("PercentCoarseFragsTotal");
 
-// Heights of the band of header frames and of the band of commands, and the
-// gap between the parts of the window (twips).
-constexpr int kTopBand = 2370;
-constexpr int kBottomBand = 960;
-constexpr int kGap = 30;
+// Heights (twips) of the band of header frames, of the line of the organic
+// grid's sort order between the grids, and of the band of commands; the gap
+// between the parts of the window and its margin.
+constexpr int kTopBand = 2460;
+constexpr int kSortLine = 300;
+constexpr int kBottomBand = 885;
+constexpr int kGap = 15;
 constexpr int kMargin = 100;
-// A grid is never made lower than this; a smaller window shows less of it.
-constexpr int kLeastGridHeight = 900;
+// A grid is never made lower than this; a smaller window scrolls the form.
+constexpr int kLeastGridHeight = 1200;
 
 PlotFormDefinition soilDefinition()
 {
@@ -57,6 +58,8 @@ PlotFormDefinition soilDefinition()
     d.kind = PlotKind::Full;
     d.firstField = QStringLiteral("cbo1(0)");
     d.notesField = QStringLiteral("SoilNotes");
+    d.width = kSoilFormWidth;
+    d.height = kSoilFormHeight;
     return d;
 }
 
@@ -83,7 +86,6 @@ QString textOf(const QVariant& v)
 SoilForm::SoilForm() : PlotForm(soilDefinition())
 {
     setWindowTitle(kSoilFormCaption);
-    resize(ui::twipsToPixels(kSoilFormWidth), ui::twipsToPixels(kSoilFormHeight));
     // The frame's loading label is this form's Label2.
     lblLoading()->setObjectName(QStringLiteral("Label2"));
     buildHeader();
@@ -92,7 +94,6 @@ SoilForm::SoilForm() : PlotForm(soilDefinition())
     m_organicMethod = addNotesBox(QStringLiteral("txtOrganicMethod"), PhMethodField(PhHorizons::Organic));
     m_mineralMethod = addNotesBox(QStringLiteral("txtMineralMethod"), PhMethodField(PhHorizons::Mineral));
     layoutForm();
-    ui::applyWindowRules(this);
 }
 
 SoilForm::~SoilForm() = default;
@@ -287,34 +288,32 @@ void SoilForm::buildBottom()
     // Nothing in the band of commands offers the Edit menu.
     m_fraBottom->setContextMenuPolicy(Qt::PreventContextMenu);
     const auto put = [this](QWidget* w, int left, int top, int width) {
-        if (!w)
-            return;
         const bool hidden = w->isHidden();
         w->setParent(m_fraBottom);
         w->setGeometry(twips({left, top, width, 375}));
         w->setVisible(!hidden);
     };
-    put(cmdMoveFirst(), 120, 60, 450);
-    put(cmdMovePrevious(), 600, 60, 450);
-    put(lblDataNavigator(), 1080, 60, 2100);
-    put(cmdMoveNext(), 3210, 60, 450);
-    put(cmdMoveLast(), 3690, 60, 450);
-    put(cmdFind(), 4260, 60, 900);
-    put(cmdNotes(), 5280, 60, 900);
-    put(lblNotes(), 6240, 60, 375);
-    put(Command1(), 6720, 60, 1100);
-    put(lblValidation(), 7860, 60, 600);
-    put(cmdCopy(), 8520, 60, 1100);
-    put(cmdPaste(), 9660, 60, 1100);
-    put(lblCopy(), 10800, 60, 1500);
-    put(cmdMainMenu(), 12360, 60, 1200);
+    constexpr int firstRow = 45;
+    constexpr int secondRow = 465;
+    put(cmdMoveFirst(), 120, firstRow, 450);
+    put(cmdMovePrevious(), 600, firstRow, 450);
+    put(lblDataNavigator(), 1080, firstRow, 2100);
+    put(cmdMoveNext(), 3210, firstRow, 450);
+    put(cmdMoveLast(), 3690, firstRow, 450);
+    put(cmdFind(), 4260, firstRow, 900);
+    put(cmdNotes(), 5280, firstRow, 900);
+    put(lblNotes(), 6240, firstRow, 375);
+    put(Command1(), 6720, firstRow, 1100);
+    put(lblValidation(), 7860, firstRow, 600);
+    put(cmdCopy(), 8520, firstRow, 1100);
+    put(cmdPaste(), 9660, firstRow, 1100);
     int left = 120;
     for (const SwitchTarget& target : switchTargets()) {
-        put(switchButton(QString::fromLatin1(target.target)), left, 495, 900);
+        put(switchButton(QString::fromLatin1(target.target)), left, secondRow, 900);
         left += 960;
     }
-    put(m_sortOrder, 6960, 495, 5160);
-    put(lblLoading(), 12360, 495, 2400);
+    put(cmdMainMenu(), left + 60, secondRow, 1200);
+    put(lblCopy(), left + 1380, secondRow, 1500);
     cmdMainMenu()->installEventFilter(this);
 }
 
@@ -323,14 +322,20 @@ void SoilForm::layoutForm()
     const int width = this->width() * ui::kTwipsPerPixel;
     const int height = this->height() * ui::kTwipsPerPixel;
     const int inner = width - 2 * kMargin;
-    m_fraTop->setGeometry(twips({kMargin, kGap, inner, kTopBand}));
+    m_fraTop->setGeometry(twips({kMargin, 0, inner, kTopBand}));
     for (QGroupBox* frame : m_frames)
         frame->setGeometry(frame->x(), frame->y(), ui::twipsToPixels(inner - 50), frame->height());
-    const int gridTop = kGap + kTopBand + kGap;
-    const int gridHeight = std::max(kLeastGridHeight, (height - gridTop - kBottomBand - 3 * kGap) / 2);
+    const int gridTop = kTopBand + kGap;
+    const int gridHeight =
+        std::max(kLeastGridHeight, (height - gridTop - kSortLine - kBottomBand - 3 * kGap) / 2);
     m_grids[0]->setGeometry(twips({kMargin, gridTop, inner, gridHeight}));
-    m_grids[1]->setGeometry(twips({kMargin, gridTop + gridHeight + kGap, inner, gridHeight}));
-    m_fraBottom->setGeometry(twips({kMargin, gridTop + 2 * (gridHeight + kGap), inner, kBottomBand}));
+    // The organic grid's sort order and the loading label stand on the line
+    // between the grids.
+    const int sortTop = gridTop + gridHeight + kGap;
+    m_sortOrder->setGeometry(twips({kMargin, sortTop, 5700, kSortLine}));
+    lblLoading()->setGeometry(twips({width - kMargin - 2400, sortTop, 2400, kSortLine}));
+    m_grids[1]->setGeometry(twips({kMargin, sortTop + kSortLine, inner, gridHeight}));
+    m_fraBottom->setGeometry(twips({kMargin, sortTop + kSortLine + gridHeight + kGap, inner, kBottomBand}));
 }
 
 void SoilForm::resizeEvent(QResizeEvent* event)
@@ -584,17 +589,14 @@ void SoilForm::editComment(Horizons which)
     if (g->isAddRow() && g->dataChanged() && !g->updateRow())
         return;
     const QString field = horizonGrid(which).commentField;
-    ui::GridColumn* comment = g->column(field);
+    // The notes window gives its text to the grid holding the focus.
+    if (!g->isAncestorOf(QApplication::focusWidget()))
+        g->setFocus(Qt::OtherFocusReason);
     auto* notes = new NotesForm(this);
     notes->Text(1)->setPlainText(field);
-    notes->Text(0)->setPlainText(comment->text());
-    std::optional<QString> edited;
-    connect(notes, &QDialog::finished, this, [notes, &edited] { edited = notes->Text(0)->toPlainText(); });
+    notes->Text(0)->setPlainText(g->column(field)->text());
     notes->exec();
-    if (!edited)
-        return;
-    comment->setValue(edited->isEmpty() ? QVariant() : QVariant(*edited));
-    g->column(kNotesColumn)->setValue(edited->isEmpty() ? QString() : QStringLiteral("Y"));
+    g->column(kNotesColumn)->setValue(g->column(field)->text().isEmpty() ? QString() : QStringLiteral("Y"));
 }
 
 void SoilForm::choosePhMethod(Horizons which)

@@ -10,10 +10,11 @@ using Kind = SoilControlKind;
 
 constexpr int kBoxHeight = 315;
 // The rows of controls inside the frames: one in each titled frame, under
-// its title; two in the untitled one.
-constexpr int kTitledRow = 240;
-constexpr int kFirstRow = 120;
-constexpr int kSecondRow = 525;
+// its title; three in the untitled one.
+constexpr int kTitledRow = 225;
+constexpr int kFirstRow = 90;
+constexpr int kSecondRow = 465;
+constexpr int kThirdRow = 840;
 // A row starts this far in; a field is followed by this gap.
 constexpr int kRowStart = 120;
 constexpr int kFieldGap = 120;
@@ -101,9 +102,9 @@ std::vector<SoilControl> buildHeader()
     const QString rockBlank = s("\t(blank)");
     const QString blank = s("\t(blank)");
 
-    b.frame(0, s("GEOLOGY"), {25, 0, 15350, 660});
-    b.frame(1, s("TERRAIN"), {25, 690, 15350, 660});
-    b.frame(2, QString(), {25, 1380, 15350, 945});
+    b.frame(0, s("GEOLOGY"), {25, 0, 11450, 600});
+    b.frame(1, s("TERRAIN"), {25, 615, 11450, 600});
+    b.frame(2, QString(), {25, 1230, 11450, 1230});
 
     // GEOLOGY: bedrock and coarse-fragment lithology, the plot shown.
     b.row(0, kTitledRow);
@@ -119,18 +120,15 @@ std::vector<SoilControl> buildHeader()
     b.combo(8, s("CoarseFragLith2"), s("C. F. Lith2"), gListRockType, kCodeDescripton, 0, rockBlank);
     b.caption(s("C. F. Lith3"), 840);
     b.combo(11, s("CoarseFragLith3"), s("C. F. Lith3"), gListRockType, kCodeDescripton, 0, rockBlank);
-    b.caption(s("Plot Number "), 1080);
-    // Read only: a click finds another plot.
-    b.text(7, QString(), s("Plot Number"), 1800).locked = true;
 
     // TERRAIN: the three strings the terrain builder makes.
     b.row(1, kTitledRow);
     b.caption(s("Surficial"), 660);
-    b.field(s("txtTerrain(0)"), Kind::TextBox, QString(), s("Surficial"), 2700).locked = true;
+    b.field(s("txtTerrain(0)"), Kind::TextBox, QString(), s("Surficial"), 1800).locked = true;
     b.caption(s("Subsurface"), 840);
-    b.field(s("txtTerrain(1)"), Kind::TextBox, QString(), s("Subsurface"), 2700).locked = true;
+    b.field(s("txtTerrain(1)"), Kind::TextBox, QString(), s("Subsurface"), 1800).locked = true;
     b.caption(s("Process-"), 720);
-    b.field(s("txtTerrain(2)"), Kind::TextBox, QString(), s("Process"), 1800).locked = true;
+    b.field(s("txtTerrain(2)"), Kind::TextBox, QString(), s("Process"), 1380).locked = true;
     b.field(s("Check1"), Kind::CheckBox, s("TerrainMoreGeoInNotesFlag"), s("more Terrain in Notes"), 2040).text =
         s("more Terrain in Notes");
     {
@@ -140,7 +138,7 @@ std::vector<SoilControl> buildHeader()
         c.place.height = 345;
     }
 
-    // The soil itself, in two rows.
+    // The soil itself, in three rows.
     b.row(2, kFirstRow);
     b.caption(s("Soil Class "), 840);
     b.combo(4, s("SoilClassGroup"), s("Soil Class"), gListSoilGroup, {s("Order"), s("Code"), s("Description")}, 1,
@@ -161,10 +159,6 @@ std::vector<SoilControl> buildHeader()
             {s("System"), s("Type"), s("Code"), s("Description")}, 2, s("(blank)\t(blank)\t\t(blank)"));
     b.caption(s("Rooting Depth (cm) "), 1590);
     b.text(0, s("RootingDepth"), s("Rooting Depth (cm)"), kDepthWidth);
-    b.caption(s("Surveyor "), 720);
-    b.field(s("txtSurveyor"), Kind::TextBox, s("SoilSurveyor"), s("Surveyor"), 1500);
-    b.caption(s("Flood Rg. "), 780);
-    b.text(2, s("FloodingRegime"), s("Flood Rg."), kDepthWidth);
 
     b.row(2, kSecondRow);
     b.caption(s("Root Restrict. Layer "), 1560);
@@ -180,12 +174,21 @@ std::vector<SoilControl> buildHeader()
     b.combo(17, s("SoilMoistureSubClass"), s("Soil Moisture Subclass"), gListSoilMoistureSubClass,
             {s("Code"), s("Moisture Class"), s("Description"), s("Saturation"), s("Moist")}, 0, blank)
         .accessibleName = s("Soil Moisture Subclass");
+    b.caption(s("Seepage (cm) "), 1200);
+    b.text(1, s("SeepageDepth"), s("Seepage (cm)"), kDepthWidth);
+
+    b.row(2, kThirdRow);
     b.caption(s("R. Z. Part. Size "), 1260);
     b.combo(3, s("RootZoneParticleSize"), s("R. Z. Part. Size"), gListFamPartSize, kCodeDescription, 0, blank, false);
     b.combo(16, s("RootZoneParticleSize2"), s("R. Z. Part. Size 2"), gListFamPartSize, kCodeDescription, 0, blank)
         .accessibleName = s("R. Z. Part. Size 2");
-    b.caption(s("Seepage (cm) "), 1200);
-    b.text(1, s("SeepageDepth"), s("Seepage (cm)"), kDepthWidth);
+    b.caption(s("Flood Rg. "), 780);
+    b.text(2, s("FloodingRegime"), s("Flood Rg."), kDepthWidth);
+    b.caption(s("Surveyor "), 720);
+    b.field(s("txtSurveyor"), Kind::TextBox, s("SoilSurveyor"), s("Surveyor"), 1500);
+    b.caption(s("Plot Number "), 1080);
+    // Read only: a click finds another plot.
+    b.text(7, QString(), s("Plot Number"), 1800).locked = true;
 
     return b.controls;
 }

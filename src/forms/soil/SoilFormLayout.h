@@ -21,8 +21,8 @@ inline const QString kSoilFormName = QStringLiteral("frmSoil");
 inline const QString kSoilFormCaption = QStringLiteral("Soil");
 // The main window's "S&oil" names the project in the caption.
 inline const QString kSoilCaptionPrefix = QStringLiteral("Soil Form . Project = ");
-inline constexpr int kSoilFormWidth = 15600;   // twips
-inline constexpr int kSoilFormHeight = 9600;   // twips
+inline constexpr int kSoilFormWidth = 11700;   // twips
+inline constexpr int kSoilFormHeight = 7620;   // twips
 
 struct Place {
     int left = 0;

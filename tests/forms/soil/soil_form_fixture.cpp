@@ -19,8 +19,6 @@ void SoilFormTest::SetUp()
     FrameTest::SetUp();
     if (HasFatalFailure())
         return;
-    // The main window as large as the form is drawn.
-    main->resize(1180, 860);
     app::ConnectSoilWindows(*main);
     // Found before any form has a switch button of that name.
     mainSoilButton = main->cmdSoil();

@@ -5,9 +5,12 @@
 #include "forms/main_road_fixture.h"
 #include "forms/soil/SoilForm.h"
 #include "platform/ui/DataGrid.h"
+#include "support/LayoutCheck.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -35,6 +38,11 @@ TEST_F(SoilMainRoad, MineralHorizonTypedOnTheSoilFormIsInTheDatabase)
     EXPECT_EQ(soil->Text1(7)->text(), "R01");
     EXPECT_EQ(gCurrentFormName, "frmSoil");
     ASSERT_TRUE(QTest::qWaitFor([soil] { return !soil->Label2()->isVisible(); }, 5000)) << "the lists are filled";
+    // At the window's opening size the form shows whole.
+    EXPECT_TRUE(LayoutFits(soil));
+    EXPECT_FALSE(w.mdiArea()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(w.mdiArea()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(saveScreenshot(&w, QStringLiteral("soil_form")).isEmpty());
 
     ui::DataGrid* mineral = soil->grid(1);
     const int horizonColumn = mineral->column("Horizon")->index();
