@@ -7,6 +7,7 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/OptionSet.h"
 #include "platform/ui/Ui.h"
 #include "projects/PlotNumberDialog.h"
@@ -37,6 +38,7 @@ using ui::twipsToPixels;
 namespace {
 
 const QColor kFormGreen(0, 128, 0);
+const QColor kPlotNumberYellow(255, 255, 0);
 const QString kDateProblemTitle = QStringLiteral("Date Problem");
 
 struct RegisteredForm {
@@ -283,10 +285,7 @@ void PlotForm::buildStandardControls()
     m_lblNotes->setObjectName(QStringLiteral("lblNotes"));
     m_lblNotes->setAlignment(Qt::AlignCenter);
     m_lblNotes->setFrameShape(QFrame::Box);
-    QFont notesFont(QStringLiteral("Times New Roman"));
-    notesFont.setPointSizeF(14.25);
-    notesFont.setBold(true);
-    m_lblNotes->setFont(notesFont);
+    m_lblNotes->setFont(ui::serifFont(14.25, true));
     colourLabel(m_lblNotes, Qt::white, QColor());
     place(m_lblNotes, 6240, 120, 375, 375);
     m_cmdValidation = addButton(QStringLiteral("Command1"), QStringLiteral("V&alidation"));
@@ -432,6 +431,34 @@ void PlotForm::addField(QWidget* control)
         break;
     }
     }
+}
+
+void PlotForm::checkOwnRuleFirst(QWidget* control)
+{
+    if (Field* f = fieldFor(control))
+        f->ownRuleFirst = true;
+}
+
+QLineEdit* PlotForm::addPlotNumberBox(const QString& objectName)
+{
+    auto* box = new QLineEdit(this);
+    box->setObjectName(objectName);
+    ui::setTag(box, QStringLiteral("PlotNumber"));
+    box->setReadOnly(true);
+    // Shown, never edited: Tab passes it by, and a click finds another plot.
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setAlignment(Qt::AlignCenter);
+    QFont bold = box->font();
+    bold.setBold(true);
+    box->setFont(bold);
+    box->setCursor(Qt::PointingHandCursor);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, kPlotNumberYellow);
+    palette.setColor(QPalette::Text, Qt::black);
+    box->setPalette(palette);
+    addField(box);
+    m_plotNumberBox = box;
+    return box;
 }
 
 void PlotForm::fillFromList(ui::DataCombo* combo, const QStringList& list, const QString& blankRow)
@@ -617,6 +644,13 @@ void PlotForm::showField(Field& f)
 
 bool PlotForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_plotNumberBox && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && m_plotNumberBox->rect().contains(mouse->position().toPoint())) {
+            findPlot();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
         Field* f = fieldFor(qobject_cast<QWidget*>(watched));
@@ -720,6 +754,10 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
             return false;
         }
     }
+    if (f.ownRuleFirst && !checkEntry(c)) {
+        refuse(f, mode);
+        return false;
+    }
     try {
         if (CheckControlEntry(*rs, c)) {
             refuse(f, mode);
@@ -732,7 +770,7 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
         return false;
     }
     // The form's own rules see only what the field can take.
-    if (!checkEntry(c)) {
+    if (!f.ownRuleFirst && !checkEntry(c)) {
         refuse(f, mode);
         return false;
     }
@@ -812,6 +850,15 @@ void PlotForm::refuse(Field& f, CommitMode mode)
         ui::refuseFocus(c);
     else if (!focusInside(c))
         c->setFocus(Qt::OtherFocusReason);
+}
+
+bool PlotForm::refuseNotInList(bool inList, const QString& text)
+{
+    const ValidationToolTargets& tool = validationToolTargets();
+    if (tool.isActive && tool.isActive())
+        return false;
+    // Switched off in the tool meanwhile, the code may stand.
+    return listTestFails(inList, text) && validationOn();
 }
 
 bool PlotForm::listTestFails(bool inList, const QString& text)

@@ -18,9 +18,7 @@ bool usesNumberRule(int type) { return type >= db::dbByte && type <= db::dbDoubl
 
 bool isNumeric(const QString& text)
 {
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d);
+    return NumberEntry(text).has_value();
 }
 
 void refuse(const QString& message) { ui::MsgBox(message, ui::vbOKOnly | ui::vbCritical, kInvalidDataEntryTitle); }
@@ -116,6 +114,15 @@ CellCheck checkCell(const db::FieldInfo& field, const QString& fieldName, const 
 }
 
 }  // namespace
+
+std::optional<double> NumberEntry(const QString& text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
 
 bool CheckControlEntry(db::Recordset& recordset, QWidget* control) { return CheckControlEntry(recordset, control, ui::tag(control)); }
 
