@@ -10,6 +10,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/OptionSet.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "projects/PlotNumberDialog.h"
 #include "shell/CopyBuffer.h"
 #include "shell/FieldChecks.h"
@@ -145,6 +146,21 @@ ValidationToolTargets& validationToolTargets()
     return targets;
 }
 
+bool ValidationToolActive()
+{
+    const ValidationToolTargets& tool = validationToolTargets();
+    return tool.isActive && tool.isActive();
+}
+
+void ShowValidationToolNotInList()
+{
+    const ValidationToolTargets& tool = validationToolTargets();
+    if (tool.showNotInList)
+        tool.showNotInList(kNotInListText);
+    else
+        ui::MsgBox(kNotInListText, ui::vbExclamation);
+}
+
 void RegisterPlotForm(const QString& formName, PlotFormFactory factory)
 {
     formRegistry()[formName].factory = std::move(factory);
@@ -240,7 +256,15 @@ PlotForm::PlotForm(PlotFormDefinition definition, QWidget* parent) : QWidget(par
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, kFormGreen);
     setPalette(palette);
+    if (m_def.width > 0 && m_def.height > 0) {
+        const QSize designed(twipsToPixels(m_def.width), twipsToPixels(m_def.height));
+        resize(designed);
+        setMinimumSize(designed);
+    }
     buildStandardControls();
+    // Tab in layout order and controls named by their captions, once the
+    // form has made its own controls and is shown.
+    ui::applyWindowRules(this);
 }
 
 PlotForm::~PlotForm()
@@ -526,7 +550,7 @@ bool PlotForm::validationOn() const
 
 QWidget* PlotForm::firstField() const
 {
-    return m_def.firstField.isEmpty() ? nullptr : findChild<QWidget*>(m_def.firstField);
+    return m_def.firstField.isEmpty() ? nullptr : ui::findControl<QWidget>(this, m_def.firstField);
 }
 
 QPushButton* PlotForm::switchButton(const QString& formName) const
@@ -865,11 +889,7 @@ bool PlotForm::listTestFails(bool inList, const QString& text)
 {
     if (!validationOn() || text.isEmpty() || inList)
         return false;
-    const ValidationToolTargets& tool = validationToolTargets();
-    if (tool.showNotInList)
-        tool.showNotInList(kNotInListText);
-    else
-        ui::MsgBox(kNotInListText, ui::vbExclamation);
+    ShowValidationToolNotInList();
     return true;
 }
 
@@ -1001,6 +1021,19 @@ void PlotForm::hideForm()
         m_subWindow->hide();
     else
         hide();
+    // A hidden form keeps no keyboard focus (hiding passes it on to the next
+    // box of the same form): it goes to the window that is shown now.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus))) {
+        MdiForm* main = frmMdiForm();
+        QMdiSubWindow* shown = main ? main->mdiArea()->activeSubWindow() : nullptr;
+        if (shown && shown != m_subWindow && shown->isVisible() && shown->widget())
+            shown->widget()->setFocus(Qt::OtherFocusReason);
+        else if (main)
+            main->setFocus(Qt::OtherFocusReason);
+        else
+            focus->clearFocus();
+    }
 }
 
 void PlotForm::unloadForm()

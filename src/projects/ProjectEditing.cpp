@@ -402,7 +402,7 @@ void frmProjectEditing::reloadProjectList()
         return;
     m_manager->LoadListBox();
     if (m_manager)
-        if (auto* list = m_manager->findChild<QListWidget*>(QStringLiteral("List1")))
+        if (auto* list = ui::findControl<QListWidget>(m_manager, QStringLiteral("List1")))
             list->repaint();
 }
 

@@ -20,10 +20,6 @@ namespace kalto {
 
 inline const QString kInvalidDataEntryTitle = QStringLiteral("Invalid Data Entry");
 
-// A typed number as the checks read it (blanks around it allowed); nullopt
-// for a text that is no number.
-std::optional<double> NumberEntry(const QString& text);
-
 // Checks the control's text against the field named by its tag in the
 // recordset. May change the control's text: an emptied number box becomes
 // the field's default (or "0") when the field is required, else empty.

@@ -8,6 +8,7 @@
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/TypedNumber.h"
 #include "platform/ui/Ui.h"
 #include "shell/FieldChecks.h"
 #include "shell/Globals.h"
@@ -257,7 +258,7 @@ void VegForm::treeShrubColumnUpdate(int col, const QVariant& oldValue, bool& can
     }
     if (col >= kFirstCoverColumn && col < kAttrColumn) {
         const QString text = column->text();
-        if (NumberEntry(text))
+        if (ui::readTypedNumber(text))
             return;
         if (text.trimmed().isEmpty()) {
             // A cleared cover is 0, which the row's save turns into a delete.
@@ -287,7 +288,7 @@ void VegForm::treeShrubRowUpdate(bool& cancel)
         const QString text = cellText(m_treeShrub, kFirstCoverColumn + i);
         if (text.isEmpty())
             continue;  // the layer is left as it is
-        const std::optional<double> cover = NumberEntry(text);
+        const std::optional<double> cover = ui::readTypedNumber(text);
         entry.covers[size_t(i)] = cover ? *cover : 0.0;
         if (cover)
             sum += float(*cover);
@@ -366,7 +367,7 @@ void VegForm::treeShrubAttributes()
     }
     bool sublayer = false;
     for (int col : kSublayerColumns)
-        if (const std::optional<double> cover = NumberEntry(cellText(m_treeShrub, col)); cover && float(*cover) > 0)
+        if (const std::optional<double> cover = ui::readTypedNumber(cellText(m_treeShrub, col)); cover && float(*cover) > 0)
             sublayer = true;
     if (!sublayer) {
         tell(QStringLiteral("Please enter a value for at least one layer (A1, A2, A3, B1, or B2)."), 0, kVegFormTitle);
@@ -432,13 +433,15 @@ void VegForm::layerColumnUpdate(LayerGrid& layer, int col, const QVariant& oldVa
         return;
     }
     if (col == kLayerCoverColumn) {
-        const std::optional<double> cover = NumberEntry(cellText(grid, col));
+        const std::optional<double> cover = ui::readTypedNumber(cellText(grid, col));
         if (!cover) {
             tell(QStringLiteral("Please limit your entry to numeric characters."));
             cancel = true;
         } else if (*cover == 0) {
             tell(QStringLiteral("Please limit your entry to a number greater than zero."), 0);
             cancel = true;
+        } else {
+            grid->column(col)->setValue(ui::storableNumberText(cellText(grid, col)));
         }
     }
 }
@@ -450,7 +453,7 @@ bool VegForm::layerRowPasses(LayerGrid& layer)
         tell(QStringLiteral("Please enter a Species first."), 0, kVegFormTitle);
         return false;
     }
-    const std::optional<double> cover = NumberEntry(cellText(grid, kLayerCoverColumn));
+    const std::optional<double> cover = ui::readTypedNumber(cellText(grid, kLayerCoverColumn));
     if (!cover) {
         tell(QStringLiteral("Please limit your Cover value to numeric characters."));
         return false;
