@@ -1,6 +1,7 @@
 #include "forms/site/SiteRules.h"
 
 #include "platform/db/FieldTypes.h"
+#include "platform/ui/TypedNumber.h"
 
 #include <QDate>
 #include <QLocale>
@@ -28,13 +29,7 @@ SiteVerdict refuse(const QString& message, const QString& title, const QString& 
 
 }  // namespace
 
-std::optional<double> readNumber(const QString& text)
-{
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return std::nullopt;
-    return d;
-}
+std::optional<double> readNumber(const QString& text) { return ui::readTypedNumber(text); }
 
 double roundToHundredths(double value)
 {

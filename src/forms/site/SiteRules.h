@@ -14,8 +14,8 @@
 
 namespace kalto::site {
 
-// A box's text read as a number (blanks around it ignored); nullopt when it
-// holds none.
+// A box's text read as a number, with a point or the user's decimal
+// separator (blanks around it ignored); nullopt when it holds none.
 std::optional<double> readNumber(const QString& text);
 
 // Percentages are added and compared in hundredths: decimal entries do not
