@@ -14,10 +14,13 @@
 #include "support/LayoutCheck.h"
 
 #include <QAccessible>
+#include <QScreen>
+#include <QStyle>
 #include <QMdiArea>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -233,6 +236,41 @@ TEST_F(SiteWindow, EveryControlIsReachableInASmallWindow)
         const QRect at(target->mapTo(area->viewport(), QPoint(0, 0)), target->size());
         EXPECT_TRUE(area->viewport()->rect().contains(at));
     }
+}
+
+}  // namespace
+}  // namespace kalto::test
+
+namespace kalto::test {
+namespace {
+
+// Every drop-down of the form shows its codes and descriptions whole.
+TEST_F(SiteWindow, DropDownListsShowEveryDescriptionWhole)
+{
+    main->setGeometry(main->screen()->availableGeometry());
+    ASSERT_TRUE(openSite());
+    int checked = 0;
+    for (int index : site::siteListComboOrder()) {
+        ui::DataCombo* combo = site->SSDBCombo1(index);
+        SCOPED_TRACE(combo->objectName().toStdString());
+        focus(combo);
+        combo->dropDown();
+        ASSERT_TRUE(combo->isDroppedDown());
+        QTableView* view = combo->popup()->view();
+        const QFontMetrics fm(view->font());
+        // The text margins the view draws a cell with.
+        const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        for (int c = 0; c < view->model()->columnCount(); ++c) {
+            for (int r = 0; r < view->model()->rowCount(); ++r) {
+                const QString text = view->model()->index(r, c).data().toString();
+                EXPECT_GE(view->columnWidth(c), fm.horizontalAdvance(text) + margins) << text.toStdString();
+                ++checked;
+            }
+        }
+        EXPECT_TRUE(combo->screen()->availableGeometry().contains(combo->popup()->geometry()));
+        combo->closeUp();
+    }
+    EXPECT_GT(checked, 200);
 }
 
 }  // namespace
