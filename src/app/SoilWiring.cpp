@@ -1,8 +1,6 @@
 #include "app/Wiring.h"
 
-#include "forms/PlotForm.h"
 #include "forms/soil/SoilForm.h"
-#include "shell/Globals.h"
 #include "platform/ui/Ui.h"
 #include "shell/MdiForm.h"
 
@@ -10,22 +8,13 @@
 
 namespace kalto::app {
 
-void OpenSoilFromMainWindow(MdiForm& main)
-{
-    PlotForm* form = PlotFormInstance(soil::kSoilFormName);
-    if (!form)
-        return;
-    form->setWindowTitle(soil::kSoilCaptionPrefix + gCurrentProjectName);
-    if (main.Picture(1))
-        main.Picture(1)->hide();
-    OpenPlotForm(soil::kSoilFormName);
-}
-
 void ConnectSoilWindows(MdiForm& main)
 {
     soil::RegisterSoilForm();
     main.makeRoomFor({ui::twipsToPixels(soil::kSoilFormWidth), ui::twipsToPixels(soil::kSoilFormHeight)});
-    QObject::connect(main.cmdSoil(), &QPushButton::clicked, &main, [&main] { OpenSoilFromMainWindow(main); });
+    QObject::connect(main.cmdSoil(), &QPushButton::clicked, &main, [&main] {
+        OpenFormFromMainWindow(main, soil::kSoilFormName, soil::kSoilCaptionPrefix, true);
+    });
 }
 
 }  // namespace kalto::app

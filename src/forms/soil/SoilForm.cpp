@@ -29,7 +29,6 @@ namespace kalto::soil {
 namespace {
 
 const QColor kLockedYellow{255, 255, 192};
-const QColor kPlotNumberYellow{255, 255, 0};
 const QColor kWhite{255, 255, 255};
 const QString kCoarseWoodyForm = QStringLiteral("frmCoarseWoody");
 const QString kNotesColumn = QStringLiteral("NotesButton");
@@ -131,7 +130,9 @@ void SoilForm::buildHeader()
             break;
         }
         case SoilControlKind::TextBox: {
-            auto* box = new QLineEdit(parent);
+            // The plot number is the frame's: shown, never edited, a click finds a plot.
+            auto* box = item.name == u"Text1(7)" ? addPlotNumberBox(item.name) : new QLineEdit(parent);
+            box->setParent(parent);
             if (const auto index = arrayIndex(item.name, QStringLiteral("Text1")))
                 m_text1[*index] = box;
             else if (const auto terrain = arrayIndex(item.name, QStringLiteral("txtTerrain")))
@@ -191,16 +192,6 @@ void SoilForm::buildHeader()
     track(connect(cbo1(10), &ui::DataCombo::gotFocus, this, [this] { fillSubGroups(); }));
     Text1(2)->installEventFilter(this);
 
-    // The plot number: shown, never edited; a click finds another plot.
-    QLineEdit* number = Text1(7);
-    number->setFocusPolicy(Qt::NoFocus);
-    number->setAlignment(Qt::AlignCenter);
-    QFont bold = number->font();
-    bold.setBold(true);
-    number->setFont(bold);
-    number->setCursor(Qt::PointingHandCursor);
-    setColour(number, QPalette::Base, kPlotNumberYellow);
-    number->installEventFilter(this);
     for (QLineEdit* box : m_terrain) {
         setColour(box, QPalette::Base, kLockedYellow);
         box->installEventFilter(this);
@@ -402,7 +393,6 @@ void SoilForm::readOwnFields(bool hasRow)
         if (const std::optional<QString> text = stored(field))
             box->setText(*text);
     };
-    show(Text1(7), "PlotNumber");
     show(m_terrain[0], "TerrainSurficial");
     show(m_terrain[1], "TerrainUnderlying");
     show(m_terrain[2], "TerrainProcess");
@@ -537,12 +527,6 @@ bool SoilForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == Text1(2) && type == QEvent::KeyPress) {
         if (floodingKeyRefused(static_cast<QKeyEvent*>(event)))
             return true;
-    } else if (watched == Text1(7)) {
-        if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-            Text1(7)->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-            findPlot();
-            return true;
-        }
     } else if (std::find(m_terrain.begin(), m_terrain.end(), watched) != m_terrain.end()) {
         if ((type == QEvent::KeyPress && typesCharacter(static_cast<QKeyEvent*>(event))) ||
             type == QEvent::MouseButtonDblClick) {

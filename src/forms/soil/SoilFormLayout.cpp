@@ -188,7 +188,7 @@ std::vector<SoilControl> buildHeader()
     b.field(s("txtSurveyor"), Kind::TextBox, s("SoilSurveyor"), s("Surveyor"), 1500);
     b.caption(s("Plot Number "), 1080);
     // Read only: a click finds another plot.
-    b.text(7, QString(), s("Plot Number"), 1800).locked = true;
+    b.text(7, s("PlotNumber"), s("Plot Number"), 1800).locked = true;
 
     return b.controls;
 }
