@@ -13,6 +13,7 @@ void ConnectWindows(MdiForm& main)
 {
     ConnectProjectWindows(main);
     app::ConnectSiteWindows(main);
+    app::ConnectValidationWindows(main);
 }
 
 std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)

@@ -16,4 +16,9 @@ void ConnectSiteWindows(MdiForm& main);
 // through the plot number builder; otherwise the site form shows the plot.
 void OpenSiteFromMainWindow(MdiForm& main);
 
+// The validation tool: the form validators, the data forms' not-in-list
+// check and "V&alidation", the project manager's showing after a project was
+// opened or created, and "&Validate Data".
+void ConnectValidationWindows(MdiForm& main);
+
 }  // namespace kalto::app

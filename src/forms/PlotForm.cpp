@@ -204,6 +204,15 @@ PlotForm* LoadedPlotForm(const QString& formName)
     return it == formRegistry().end() ? nullptr : it->second.instance.data();
 }
 
+std::vector<PlotForm*> LoadedPlotForms()
+{
+    std::vector<PlotForm*> forms;
+    for (const auto& [name, entry] : formRegistry())
+        if (entry.instance)
+            forms.push_back(entry.instance);
+    return forms;
+}
+
 PlotForm* PlotFormInstance(const QString& formName)
 {
     const auto it = formRegistry().find(formName);
@@ -530,6 +539,12 @@ bool PlotForm::validationOn() const
     return m_lblValidation->text() == u"ON";
 }
 
+void PlotForm::setValidationLabel(bool on)
+{
+    m_lblValidation->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    validationLabelChanged();
+}
+
 QWidget* PlotForm::firstField() const
 {
     return m_def.firstField.isEmpty() ? nullptr : findChild<QWidget*>(m_def.firstField);
@@ -805,11 +820,8 @@ bool PlotForm::listTestFails(bool inList, const QString& text)
 {
     if (!validationOn() || text.isEmpty() || inList)
         return false;
-    const ValidationToolTargets& tool = validationToolTargets();
-    if (tool.showNotInList)
+    if (const ValidationToolTargets& tool = validationToolTargets(); tool.showNotInList)
         tool.showNotInList(kNotInListText);
-    else
-        ui::MsgBox(kNotInListText, ui::vbExclamation);
     return true;
 }
 
@@ -978,7 +990,7 @@ void PlotForm::runActivation()
     MdiForm* main = frmMdiForm();
     if (m_def.disablesUtilities && main)
         main->mnuUtilities()->setEnabled(false);
-    m_lblValidation->setText(ValidationSwitchOn(m_def.formKey) ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    setValidationLabel(ValidationSwitchOn(m_def.formKey));
     m_cmdPaste->setEnabled(false);
     if (m_def.refillOnActivate)
         ReadGlobalRec();

@@ -6,6 +6,7 @@
 #include "shell/AboutForm.h"
 #include "shell/CodeLists.h"
 #include "shell/CopyBuffer.h"
+#include "shell/GridCommands.h"
 #include "shell/Globals.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UserDatabase.h"
@@ -289,11 +290,15 @@ void MdiForm::buildMenus()
             &MdiForm::CompactDatabase);
     QMenu* print = submenu("mnuPrint", "P&rint");
     file->addMenu(print);
-    item(print, "mnuPrintGrid", "Print &Grid");
+    connect(item(print, "mnuPrintGrid", "Print &Grid"), &QAction::triggered, this, [] { PrintGrid(); });
     item(print, "mnuIncludeRowShading", "&Include Row Shading")->setCheckable(true);
     print->menuAction()->setEnabled(false);
-    item(file, "mnuExportToExcel", "Export Grid to &Excel")->setEnabled(false);
-    item(file, "mnuExportGridToFile", "Export G&rid to File")->setEnabled(false);
+    QAction* toExcel = item(file, "mnuExportToExcel", "Export Grid to &Excel");
+    toExcel->setEnabled(false);
+    connect(toExcel, &QAction::triggered, this, [] { ExportGridToExcel(); });
+    QAction* toFile = item(file, "mnuExportGridToFile", "Export G&rid to File");
+    toFile->setEnabled(false);
+    connect(toFile, &QAction::triggered, this, [] { ExportGridToFile(); });
     connect(item(file, "mnuExit", "E&xit"), &QAction::triggered, this, &MdiForm::Exit);
 
     QMenu* utilities = submenu("mnuUtilities", "&Utilities");

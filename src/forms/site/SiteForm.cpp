@@ -537,11 +537,6 @@ bool SiteForm::commitOwnEntry()
 
 // --- Activation, validation and the leave check ----------------------------------------------
 
-void SiteForm::activated()
-{
-    lblValidationChanged();
-}
-
 void SiteForm::lblValidationChanged()
 {
     const bool on = validationOn();
