@@ -16,7 +16,7 @@ case "$mode" in
 esac
 
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-base-dev-tools libgl-dev
+          qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2
           libsqlite3-dev sqlite3 libxlsxwriter-dev
           libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()

@@ -1,9 +1,8 @@
 #include "app/Startup.h"
-
-#include <QApplication>
+#include "platform/ui/Errors.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    kalto::ui::Application app(argc, argv);
     return kalto::RunProgram(app);
 }

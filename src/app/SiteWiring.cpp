@@ -17,7 +17,7 @@ void OpenSiteFromMainWindow(MdiForm& main)
         gPlotDialogGroundInspection = false;
         gPlotDialogAddNew = true;
         {
-            frmPlotNumber dialog(&main, main.mnuUtilities());
+            frmPlotNumber dialog(&main);
             dialog.exec();
         }
         if (gCurrentPlotID == 0) {

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/Wiring.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
 #include "projects/ProjectWindows.h"
 #include "shell/MdiForm.h"
@@ -13,6 +14,8 @@ void ConnectWindows(MdiForm& main)
 {
     ConnectProjectWindows(main);
     app::ConnectSiteWindows(main);
+    app::ConnectEditingWindows(main);
+    app::ConnectTerrainWindows(main);
     app::ConnectValidationWindows(main);
 }
 
@@ -29,6 +32,7 @@ std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)
 int RunProgram(QApplication& app)
 {
     QApplication::setApplicationName(QStringLiteral("Kalto5"));
+    ui::applyProgramLook(app);
     app.setQuitOnLastWindowClosed(false);  // the main window ends the program itself
     const std::unique_ptr<MdiForm> window = StartProgram();
     if (!window) return ProgramExitCode();

@@ -21,4 +21,17 @@ void OpenSiteFromMainWindow(MdiForm& main);
 // opened or created, and "&Validate Data".
 void ConnectValidationWindows(MdiForm& main);
 
+// The project and plot editing dialog: the project manager's delete and
+// rename buttons, the main window's "&Delete Plot" and "&Rename Plot", and
+// the refresh of the open forms after plots were renamed or deleted.
+void ConnectEditingWindows(MdiForm& main);
+
+// The terrain builder's two openers: the soil form (kSoilForm) and page 1
+// of the ground inspection form (kGroundInspectionPage1), found by name.
+// Either form opens the builder with site::OpenTerrainBuilder; the builder
+// fills its boxes txtTerrain(0) to (2) and hands the user back to it.
+inline constexpr const char* kSoilForm = "frmSoil";
+inline constexpr const char* kGroundInspectionPage1 = "frmORLANTI";
+void ConnectTerrainWindows(MdiForm& main);
+
 }  // namespace kalto::app

@@ -1,6 +1,7 @@
 #include "forms/PlotForm.h"
 
 #include "platform/db/DbError.h"
+#include "platform/ui/ActionButton.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateBox.h"
@@ -14,6 +15,7 @@
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 #include "shell/NotesForm.h"
+#include "shell/UtilitiesMenu.h"
 #include "shell/Program.h"
 #include "shell/ValidationSwitches.h"
 
@@ -53,53 +55,6 @@ std::map<QString, std::function<void()>>& formPastes()
     static std::map<QString, std::function<void()>> pastes;
     return pastes;
 }
-
-// A button of the frame. A mouse press takes the focus as usual, so the
-// entry being typed is checked on its loss of focus; when the check sends the
-// focus back, the click is dropped rather than acting past a refused entry.
-// Its access key does not move the focus: the action commits the entry itself.
-class FrameButton : public QPushButton {
-public:
-    FrameButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) { setAutoDefault(false); }
-
-    // Whether the click being handled is one whose press was refused the
-    // focus (asked once).
-    bool takeRefusedClick()
-    {
-        const bool refused = m_refused;
-        m_refused = false;
-        return refused;
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
-            if (isEnabled() && isVisible()) {
-                m_refused = false;
-                click();
-            }
-            return true;
-        }
-        return QPushButton::event(event);
-    }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        // The press gave this button the focus just before it arrived here;
-        // another control of the window holding it now took it back.
-        const QWidget* focus = QApplication::focusWidget();
-        m_refused = focus && focus != this && focus->window() == window();
-        QPushButton::mousePressEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        m_refused = false;
-        QPushButton::keyPressEvent(event);
-    }
-
-private:
-    bool m_refused = false;
-};
 
 void paintButton(QPushButton* button, const QColor& colour)
 {
@@ -207,9 +162,9 @@ PlotForm* LoadedPlotForm(const QString& formName)
 std::vector<PlotForm*> LoadedPlotForms()
 {
     std::vector<PlotForm*> forms;
-    for (const auto& [name, entry] : formRegistry())
-        if (entry.instance)
-            forms.push_back(entry.instance);
+    for (const auto& [name, form] : formRegistry())
+        if (form.instance)
+            forms.push_back(form.instance);
     return forms;
 }
 
@@ -403,7 +358,7 @@ void PlotForm::track(const QMetaObject::Connection& connection)
 void PlotForm::connectAction(QPushButton* button, std::function<void()> action)
 {
     track(connect(button, &QPushButton::clicked, this, [button, action = std::move(action)] {
-        if (auto* frameButton = dynamic_cast<FrameButton*>(button); frameButton && frameButton->takeRefusedClick())
+        if (auto* frameButton = qobject_cast<ui::ActionButton*>(button); frameButton && frameButton->takeRefusedClick())
             return;
         action();
     }));
@@ -411,7 +366,7 @@ void PlotForm::connectAction(QPushButton* button, std::function<void()> action)
 
 QPushButton* PlotForm::addButton(const QString& objectName, const QString& caption)
 {
-    auto* button = new FrameButton(caption, this);
+    auto* button = new ui::ActionButton(caption, this);
     button->setObjectName(objectName);
     return button;
 }
@@ -443,6 +398,9 @@ void PlotForm::addField(QWidget* control)
     else if (qobject_cast<ui::OptionSet*>(control))
         kind = FieldKind::Options;
     m_fields.push_back({control, kind, controlText(control)});
+    // Esc puts the stored value back (keys the box does not take come here).
+    if (kind == FieldKind::Text || kind == FieldKind::Combo || kind == FieldKind::Date)
+        control->installEventFilter(this);
 
     const QPointer<QWidget> guarded(control);
     const auto lost = [this, guarded] {
@@ -663,6 +621,22 @@ void PlotForm::showField(Field& f)
     f.shownText = controlText(c);
 }
 
+bool PlotForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        Field* f = fieldFor(qobject_cast<QWidget*>(watched));
+        if (f && f->control && hasCurrentPlot() && controlText(f->control) != f->shownText) {
+            RefillScope scope(this);
+            showField(*f);
+            if (auto* box = qobject_cast<QLineEdit*>(f->control.data()))
+                box->selectAll();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void PlotForm::clearField(Field& f)
 {
     QWidget* c = f.control;
@@ -732,6 +706,10 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
     db::Recordset* rs = plots();
     if (!rs || !hasCurrentPlot())
         return true;  // no plot to write into
+    // Keys that reach a hidden form are not the user's entry for the plot
+    // shown elsewhere.
+    if (!isVisible())
+        return true;
     const QString text = controlText(c);
     // What the box showed needs no check and no write: leaving a box
     // untouched never turns a Null into an empty text.
@@ -753,18 +731,37 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
             refuse(f, mode);
             return false;
         }
-    } catch (const db::DbError&) {
-        return true;  // a tag the plot has no field for: nothing to write
+    } catch (const db::DbError& e) {
+        if (e.number() == db::errUnknownField)
+            return true;  // a tag the plot has no field for: nothing to write
+        refuseSave(f, e, mode);
+        return false;
     }
     // The form's own rules see only what the field can take.
     if (!checkEntry(c)) {
         refuse(f, mode);
         return false;
     }
-    SaveControlValue(*rs, c);
+    if (const std::optional<db::DbError> refused = SaveControlValue(*rs, c)) {
+        refuseSave(f, *refused, mode);
+        return false;
+    }
     f.shownText = controlText(c);
     entrySaved(c);
     return true;
+}
+
+void PlotForm::refuseSave(Field& f, const db::DbError& error, CommitMode mode)
+{
+    // The box keeps what was typed and the user stays in it to try again;
+    // Esc puts the stored value back.
+    reportRefusedSave(f.control ? ui::tag(f.control) : QString(), error);
+    refuse(f, mode);
+}
+
+void PlotForm::reportRefusedSave(const QString& field, const db::DbError& error)
+{
+    ReportRefusedSave(field, error);
 }
 
 bool PlotForm::commitDate(Field& f, CommitMode mode)
@@ -787,18 +784,25 @@ bool PlotForm::commitDate(Field& f, CommitMode mode)
         // save below shows the stored date again rather than a text that
         // looks saved.
     }
+    std::optional<db::DbError> refused;
     if (empty) {
         try {
             rs.writeField(ui::tag(box), QVariant());
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
             try {
                 if (rs.editing())
                     rs.cancelUpdate();
             } catch (const db::DbError&) {
             }
+            if (!IsValueRefusal(e))
+                refused = e;
         }
     } else {
-        SaveControlValue(rs, box);
+        refused = SaveControlValue(rs, box);
+    }
+    if (refused) {
+        refuseSave(f, *refused, mode);
+        return false;
     }
     f.shownText = box->text();
     entrySaved(box);
@@ -827,7 +831,7 @@ bool PlotForm::listTestFails(bool inList, const QString& text)
 
 void PlotForm::writeDirect(Field& f)
 {
-    if (refilling() || !f.control)
+    if (refilling() || !f.control || !isVisible())
         return;
     db::Recordset* rs = plots();
     const QString field = ui::tag(f.control);
@@ -843,12 +847,14 @@ void PlotForm::writeDirect(Field& f)
     try {
         rs->writeField(field, value);
         entrySaved(f.control);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
         try {
             if (rs->editing())
                 rs->cancelUpdate();
         } catch (const db::DbError&) {
         }
+        if (!IsValueRefusal(e))
+            reportRefusedSave(field, e);
         // The control shows what is stored, not a choice that was refused.
         RefillScope scope(this);
         showField(f);
@@ -874,12 +880,14 @@ void PlotForm::notesChanged(const NotesBox& notes)
         if ((stored.isNull() ? QString() : stored.toString()) == text)
             return;
         rs->writeField(notes.field, text);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
         try {
             if (rs->editing())
                 rs->cancelUpdate();
         } catch (const db::DbError&) {
         }
+        // The notes stay in the box, so that the notes window shows them again.
+        reportRefusedSave(notes.field, e);
     }
 }
 
@@ -987,9 +995,8 @@ void PlotForm::showEvent(QShowEvent* event)
 void PlotForm::runActivation()
 {
     m_active = true;
-    MdiForm* main = frmMdiForm();
-    if (m_def.disablesUtilities && main)
-        main->mnuUtilities()->setEnabled(false);
+    if (m_def.disablesUtilities)
+        SetUtilitiesMenuHeldByForm(true);
     setValidationLabel(ValidationSwitchOn(m_def.formKey));
     m_cmdPaste->setEnabled(false);
     if (m_def.refillOnActivate)
@@ -1150,9 +1157,8 @@ void PlotForm::mainMenu()
 {
     if (!commitPendingEntry() || !leaveCheck())
         return;
+    SetUtilitiesMenuHeldByForm(false);
     MdiForm* main = frmMdiForm();
-    if (main)
-        main->mnuUtilities()->setEnabled(true);
     hideForm();
     if (main && main->Picture(1))
         main->Picture(1)->show();
@@ -1204,7 +1210,7 @@ bool PlotForm::addPlot()
     if (main)
         main->HideMainButtons();
     {
-        frmPlotNumber dialog(main, main ? main->mnuUtilities() : nullptr);
+        frmPlotNumber dialog(main);
         dialog.exec();
     }
     if (main)

@@ -277,11 +277,16 @@ protected:
         PlotForm* m_form;
     };
     bool refilling() const { return m_refilling > 0; }
+    // Tells the user that the database refused to store the value of a
+    // field (read-only, in use by another program ...). Every refused save
+    // of a form goes through here.
+    void reportRefusedSave(const QString& field, const db::DbError& error);
     // Empties every declared field and notes box as a refill without a row
     // does: nothing is written, and leaving an emptied box writes nothing.
     void clearFields();
 
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -314,6 +319,7 @@ private:
     bool commitField(Field& field, CommitMode mode);
     bool commitDate(Field& field, CommitMode mode);
     void refuse(Field& field, CommitMode mode);
+    void refuseSave(Field& field, const db::DbError& error, CommitMode mode);
     void showField(Field& field);
     void clearField(Field& field);
     void writeDirect(Field& field);

@@ -37,8 +37,8 @@ void paint(QWidget* w, const QColor& colour)
 
 }  // namespace
 
-frmNewProject::frmNewProject(QWidget* parent, QAction* utilitiesMenu)
-    : QDialog(parent), m_utilities(utilitiesMenu)
+frmNewProject::frmNewProject(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName("frmNewProject");
     setWindowTitle("Enter Project Name and Type");

@@ -4,6 +4,7 @@
 // choice to the project manager through the process-wide project state.
 
 #include "platform/ui/Ui.h"
+#include "shell/UtilitiesMenu.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -21,9 +22,7 @@ class frmNewProject : public QDialog {
 public:
     static constexpr int kMaxNameLength = 20;
 
-    // utilitiesMenu, when given, is disabled while the dialog is open and
-    // then returned to the state it had before.
-    explicit frmNewProject(QWidget* parent = nullptr, QAction* utilitiesMenu = nullptr);
+    explicit frmNewProject(QWidget* parent = nullptr);
     ~frmNewProject() override;
 
     // The type option chosen so far: -1 none, 0 "Kalto", 1 "SIQEL".
@@ -43,7 +42,7 @@ private:
     QCheckBox* m_stemAnalysis = nullptr;
     QPushButton* m_continue = nullptr;
     QPushButton* m_cancel = nullptr;
-    ui::DisableWhileAlive m_utilities;
+    UtilitiesMenuHold m_utilities;
     int m_type = -1;
     bool m_refusing = false;
 };

@@ -1,5 +1,6 @@
 #include "projects/PlotNumberDialog.h"
 
+#include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 
@@ -34,8 +35,8 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); 
 
 }  // namespace
 
-frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
-    : QDialog(mainWindow), m_utilities(utilitiesMenu)
+frmPlotNumber::frmPlotNumber(QWidget* mainWindow)
+    : QDialog(mainWindow)
 {
     setObjectName("frmPlotNumber");
     setWindowTitle("Plot Number Builder");
@@ -105,11 +106,27 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
 
     place(mainWindow);
 
-    // Load.
+    // Load. A database that refuses the new plot, or cannot be read, leaves
+    // the builder unready: it says why instead of showing.
     m_groundInspection = gPlotDialogGroundInspection;
     m_addNew = gPlotDialogAddNew;
     m_siteIndex = gCurrentProjectType == 1;
     m_plots = m_groundInspection ? gGroundInspectionPlots : gFullPlots;
+    try {
+        load();
+    } catch (const db::DbError& e) {
+        try {
+            if (m_plots && m_plots->editing())
+                m_plots->cancelUpdate();
+        } catch (const db::DbError&) {
+        }
+        m_failure = e;
+        m_plotId = 0;
+    }
+}
+
+void frmPlotNumber::load()
+{
     if (m_plots && m_addNew) {
         m_plots->addNew();
         m_plots->setValue("ProjectID", gCurrentProjectID);
@@ -142,6 +159,28 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow, QAction* utilitiesMenu)
         m_other->setChecked(true);
         choosePsp(false);
     }
+}
+
+void frmPlotNumber::reportFailure()
+{
+    if (!m_failure || m_done)
+        return;
+    m_done = true;
+    // As after a cancel: no plot was added, and the forms do not wait for one.
+    gCurrentPlotID = 0;
+    gPlotDialogAddNew = false;
+    ui::ShowDbError(*m_failure, m_addNew ? QStringLiteral("The new plot could not be added.")
+                                         : QStringLiteral("The plot number could not be read."));
+}
+
+int frmPlotNumber::exec()
+{
+    if (m_failure) {
+        reportFailure();
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
 }
 
 frmPlotNumber::~frmPlotNumber() = default;
@@ -216,9 +255,16 @@ void frmPlotNumber::onAddEdit()
     }
     // A plot number is unique among the project's plots of the same kind,
     // whether it is given to a new plot or to an existing one.
-    const auto position = m_plots->bookmark();
-    const bool duplicate = m_plots->findFirst("PlotNumber = ? AND PlotID <> ?", {number, m_plotId});
-    m_plots->setBookmark(position);
+    bool duplicate = false;
+    try {
+        const auto position = m_plots->bookmark();
+        duplicate = m_plots->findFirst("PlotNumber = ? AND PlotID <> ?", {number, m_plotId});
+        m_plots->setBookmark(position);
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, "The plot number could not be saved.");
+        focusEntry();
+        return;
+    }
     if (duplicate) {
         ui::MsgBox("The Plot Number= " + number + "  already exists in the database. Please choose a different Plot Number.");
         focusEntry();
@@ -246,8 +292,14 @@ void frmPlotNumber::onAddEdit()
             m_plots->setValue(kPartColumns[i], mode == 1 ? m_parts[i]->text() : QString());
         m_plots->update();
     } catch (const db::DbError& e) {
-        m_plots->cancelUpdate();
-        ui::MsgBox("The plot number could not be saved: " + e.description(), ui::vbCritical);
+        try {
+            if (m_plots->editing())
+                m_plots->cancelUpdate();
+        } catch (const db::DbError&) {
+        }
+        // The builder stays open with the number typed, to try again or cancel.
+        ui::ShowDbError(e, "The plot number could not be saved.");
+        focusEntry();
         return;
     }
     gCurrentPlotID = m_plotId;
@@ -283,7 +335,8 @@ void frmPlotNumber::reject()
                 m_plots->moveLast();
                 remaining = m_plots->bookmark();
             }
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            ui::ShowDbError(e, "The new plot could not be removed again; it is kept without a plot number.");
         }
         if (m_groundInspection)
             gGroundInspectionPlots = m_plots;

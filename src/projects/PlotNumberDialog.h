@@ -6,10 +6,12 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/ui/Ui.h"
+#include "shell/UtilitiesMenu.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QGroupBox;
@@ -46,10 +48,16 @@ public:
     static const char* const kPartColumns[kPartCount];
 
     // Reads gPlotDialogGroundInspection and gPlotDialogAddNew; when adding,
-    // appends the new plot at once. utilitiesMenu, when given, is disabled
-    // while the builder is open and then returned to its former state.
-    explicit frmPlotNumber(QWidget* mainWindow = nullptr, QAction* utilitiesMenu = nullptr);
+    // appends the new plot at once.
+    explicit frmPlotNumber(QWidget* mainWindow = nullptr);
     ~frmPlotNumber() override;
+
+    // False when the database refused the new plot or could not be read:
+    // exec() then says why and returns Rejected without showing anything;
+    // whoever shows the builder without exec() calls reportFailure() instead.
+    bool ready() const { return !m_failure; }
+    void reportFailure();
+    int exec() override;
 
     // 0 free text of an ordinary project, 1 site-index parts, 2 site-index free text.
     int entryMode() const;
@@ -59,6 +67,7 @@ protected:
     void reject() override;
 
 private:
+    void load();
     void choosePsp(bool psp);
     void onAddEdit();
     void focusEntry();
@@ -80,8 +89,9 @@ private:
     QLineEdit* m_text = nullptr;
     QPushButton* m_addEdit = nullptr;
     QPushButton* m_cancel = nullptr;
-    ui::DisableWhileAlive m_utilities;
+    UtilitiesMenuHold m_utilities;
     bool m_done = false;
+    std::optional<db::DbError> m_failure;
 };
 
 }  // namespace kalto

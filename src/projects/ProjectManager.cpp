@@ -1,9 +1,11 @@
 #include "projects/ProjectManager.h"
 
+#include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "projects/NewProjectDialog.h"
 #include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
+#include "shell/UtilitiesMenu.h"
 #include "shell/ValidationSwitches.h"
 
 #include <QAction>
@@ -55,6 +57,7 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
     p.setColor(QPalette::WindowText, Qt::white);
     setPalette(p);
     setWindowFlags(Qt::Widget);
+    HoldUtilitiesMenuWhileVisible(this);
 
     auto* hint = new QLabel("Double-click a project to open.", this);
     hint->setObjectName("Label1");
@@ -144,8 +147,14 @@ void frmProjectManager::openProject(int row)
     const qint64 projectId = projectIdAt(row);
     if (projectId == 0 || !gUserDatabase)
         return;
-    const auto project = gUserDatabase->query(
-        "SELECT ProjectName, ProjectType FROM tblProjectManager WHERE ProjectID = ?", {projectId});
+    std::vector<db::Row> project;
+    try {
+        project = gUserDatabase->query(
+            "SELECT ProjectName, ProjectType FROM tblProjectManager WHERE ProjectID = ?", {projectId});
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, "The project could not be opened.");
+        return;
+    }
     if (project.empty())
         return;
     gCurrentProjectName = project[0][0].toString();
@@ -158,11 +167,17 @@ void frmProjectManager::openProject(int row)
     ui::BusyCursor busy;
     m_host.showWait("Loading Project ... Please Wait");
     db::RecordsetPtr plots;
+    qint64 firstPlot = 0;
     try {
         plots = OpenFullPlots(gUserDatabase, projectId);
-    } catch (const db::DbError&) {
-        ui::MsgBox("Not able to read this Project. Please check to make sure this is a ECOSIQEL database.");
+        if (plots->recordCount() > 0) {
+            plots->moveFirst();
+            firstPlot = plots->value("PlotID").toLongLong();
+        }
+    } catch (const db::DbError& e) {
         m_host.closeWait();
+        ui::MsgBox("Not able to read this Project. Please check to make sure this is a ECOSIQEL database.\n\n" +
+                   e.plainText());
         return;
     }
     gFullPlots = plots;
@@ -176,13 +191,11 @@ void frmProjectManager::openProject(int row)
     if (gNoPlotsYet) {
         TurnOffButtionsNoPlots();
     } else {
-        plots->moveFirst();
-        gCurrentPlotID = plots->value("PlotID").toLongLong();
+        gCurrentPlotID = firstPlot;
         m_host.setMainPlotID(QString::number(gCurrentPlotID));
         m_host.setPlotFormButtonsEnabled(true);
     }
     m_host.closeWait();
-    m_host.setUtilitiesEnabled(true);
     hide();
     m_host.showMainPanel();
     m_host.showMainButtons();
@@ -195,7 +208,7 @@ void frmProjectManager::AddProject2Tables()
 {
     for (;;) {
         {
-            frmNewProject dialog(this, m_host.utilitiesMenu());
+            frmNewProject dialog(this);
             dialog.exec();
         }
         if (gCurrentProjectName.isEmpty())
@@ -226,7 +239,7 @@ void frmProjectManager::createProject()
     try {
         AddProject2Tables();
     } catch (const db::DbError& e) {
-        ui::MsgBox("The project could not be created: " + e.description(), ui::vbCritical);
+        ui::ShowDbError(e, "The project could not be created.");
         gCurrentProjectName.clear();
     }
     if (gCurrentProjectName.isEmpty()) {
@@ -237,11 +250,24 @@ void frmProjectManager::createProject()
     }
     ui::BusyCursor busy;
     m_host.showWait("Creating Project ... Please Wait");
+    db::RecordsetPtr plots;
+    try {
+        plots = OpenFullPlots(gUserDatabase, gCurrentProjectID);
+    } catch (const db::DbError& e) {
+        // The project is stored and listed; the one open before stays open.
+        m_host.closeWait();
+        LoadListBox();
+        gCurrentProjectID = previousId;
+        gCurrentProjectType = previousType;
+        gCurrentProjectName = previousName;
+        ui::ShowDbError(e, "The new project could not be opened.");
+        return;
+    }
     gNoPlotsYet = true;
     gFullPlotCount = 0;
     m_host.setMainPlotID(QString());
     LoadListBox();
-    gFullPlots = OpenFullPlots(gUserDatabase, gCurrentProjectID);
+    gFullPlots = plots;
     gGroundInspectionPlots.reset();
     gGroundInspectionPlotCount = 0;
     SeedValidationSettings(gCurrentProjectType);
@@ -260,27 +286,43 @@ void frmProjectManager::TurnOffButtionsNoPlots()
     m_host.setPlotFormButtonsEnabled(false);
 }
 
-void frmProjectManager::DeleteProject(qint64 projectId)
+bool frmProjectManager::DeleteProject(qint64 projectId)
 {
     if (!gUserDatabase)
-        return;
-    ui::BusyCursor busy;
-    db::Transaction tx(*gUserDatabase);
-    gUserDatabase->execute("DELETE FROM tblPlotData WHERE ProjectID = ?", {projectId});
-    gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {projectId});
-    tx.commit();
+        return false;
+    try {
+        ui::BusyCursor busy;
+        db::Transaction tx(*gUserDatabase);
+        gUserDatabase->execute("DELETE FROM tblPlotData WHERE ProjectID = ?", {projectId});
+        gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {projectId});
+        tx.commit();
+        return true;
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, "The project could not be deleted; nothing was changed.");
+        return false;
+    }
 }
 
 void frmProjectManager::launchEditing(bool rename)
 {
+    if (!gUserDatabase)
+        return;
     // The chosen project is handed to the dialog; the open project stays open.
     const int row = m_list->currentRow();
     const bool selected = row >= 0 && m_list->item(row)->isSelected();
     const qint64 projectId = selected ? projectIdAt(row) : 0;
     QString name;
-    if (projectId != 0)
-        name = gUserDatabase->scalar("SELECT ProjectName FROM tblProjectManager WHERE ProjectID = ?", {projectId}).toString();
-    if (gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt() == 0) {
+    int projects = 0;
+    try {
+        if (projectId != 0)
+            name = gUserDatabase->scalar("SELECT ProjectName FROM tblProjectManager WHERE ProjectID = ?", {projectId})
+                       .toString();
+        projects = gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt();
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, "The projects could not be read.");
+        return;
+    }
+    if (projects == 0) {
         ui::MsgBox("Currently, there are no projects for this database.", ui::vbOKOnly, "Project Manager");
         return;
     }
@@ -292,10 +334,12 @@ void frmProjectManager::launchEditing(bool rename)
 
 void frmProjectManager::chooseDifferentDatabase()
 {
+    // The user leaves the project for another database: nothing of it may be
+    // reached from the main window any more.
+    m_host.leaveOpenProject();
     m_host.hideMainButtons();
     unload();
     m_host.showMainPanel();
-    m_host.setUtilitiesEnabled(false);
 }
 
 void frmProjectManager::exitProgram()

@@ -24,8 +24,8 @@ public:
     virtual void hideMainButtons() = 0;
     // cmdCWD, cmdMensuration, cmdSoil, cmdTreeAttributes, cmdVeg, cmdWildlifeHabitat
     virtual void setPlotFormButtonsEnabled(bool enabled) = 0;
-    virtual void setUtilitiesEnabled(bool enabled) = 0;
-    virtual QAction* utilitiesMenu() = 0;  // may be null
+    // The open project's windows close and the project is forgotten.
+    virtual void leaveOpenProject() = 0;
     virtual void setMainPlotID(const QString& plotId) = 0;  // txtPlotID
     virtual void showWait(const QString& caption) = 0;       // frmSave
     virtual void closeWait() = 0;
@@ -56,8 +56,9 @@ public:
     // closes the window (silently after a database refused for its version).
     void LoadListBox();
 
-    // Deletes a project's plots (their child rows cascade) and its row.
-    void DeleteProject(qint64 projectId);
+    // Deletes a project's plots (their child rows cascade) and its row, all
+    // or nothing. False when the database refused (the user has been told).
+    bool DeleteProject(qint64 projectId);
 
     // Opens the project of a list row (what a double-click does).
     void openProject(int row);

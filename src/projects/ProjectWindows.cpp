@@ -1,5 +1,6 @@
 #include "projects/ProjectWindows.h"
 
+#include "platform/ui/Errors.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
@@ -35,12 +36,11 @@ public:
             if (auto* b = m_main->button(name))
                 b->setEnabled(enabled);
     }
-    void setUtilitiesEnabled(bool enabled) override
+    void leaveOpenProject() override
     {
-        if (auto* a = utilitiesMenu())
-            a->setEnabled(enabled);
+        if (m_main)
+            m_main->leaveOpenProject();
     }
-    QAction* utilitiesMenu() override { return m_main ? m_main->mnuUtilities() : nullptr; }
     void setMainPlotID(const QString& plotId) override
     {
         if (m_main)
@@ -136,10 +136,10 @@ void ConnectProjectWindows(MdiForm& main)
     };
     QObject::connect(main.cmdProjectManager(), &QPushButton::clicked, &main, [&main] {
         showProjectManager(main);
-        main.mnuUtilities()->setEnabled(false);
         try {
             SaveValidationSettings();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            ui::ShowDbError(e, QStringLiteral("The validation switches could not be saved."));
         }
     });
 }

@@ -2,6 +2,7 @@
 // frmAbout: what the program is for. Shown modally from the Help menu.
 
 #include "shell/MdiForm.h"
+#include "shell/UtilitiesMenu.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -27,7 +28,7 @@ private:
     QLabel* m_label2;
     QLabel* m_label3;
     QPushButton* m_ok;
-    std::optional<UtilitiesMenuGuard> m_utilities;
+    std::optional<UtilitiesMenuHold> m_utilities;
 };
 
 AboutForm* frmAbout();

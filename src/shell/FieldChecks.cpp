@@ -1,6 +1,7 @@
 #include "shell/FieldChecks.h"
 
 #include "platform/db/FieldTypes.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 
 #include <QDateTime>
@@ -145,46 +146,61 @@ bool CheckControlEntry(db::Recordset& recordset, QWidget* control, const QString
     return false;
 }
 
-void SaveControlValue(db::Recordset& recordset, QWidget* control) { SaveControlValue(recordset, control, ui::tag(control)); }
-
-void SaveControlValue(db::Recordset& recordset, QWidget* control, const QString& fieldName)
+std::optional<db::DbError> SaveControlValue(db::Recordset& recordset, QWidget* control)
 {
-    if (fieldName.isEmpty() || !control) return;
+    return SaveControlValue(recordset, control, ui::tag(control));
+}
+
+bool IsValueRefusal(const db::DbError& error)
+{
+    switch (error.number()) {
+    case db::errTypeConversion:
+    case db::errFieldTooSmall:
+    case db::errNumericOverflow:
+    case db::errNullNotAllowed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ReportRefusedSave(const QString& fieldName, const db::DbError& error)
+{
+    ui::ShowDbError(error, QStringLiteral("Your entry for %1 was not saved.").arg(fieldName));
+}
+
+std::optional<db::DbError> SaveControlValue(db::Recordset& recordset, QWidget* control, const QString& fieldName)
+{
+    if (fieldName.isEmpty() || !control) return std::nullopt;
     std::optional<db::FieldInfo> field;
     try {
         field = recordset.fieldInfo(fieldName);
-    } catch (...) {
+    } catch (const db::DbError&) {
     }
     const QString text = controlText(control);
     // A cleared number stores Null: an empty text is no number.
     const QVariant value = field && usesNumberRule(field->type) && text.isEmpty() ? QVariant() : QVariant(text);
 
-    bool saved = false;
     try {
         recordset.edit();
-    } catch (...) {
-    }
-    try {
         recordset.setValue(fieldName, value);
-        saved = true;
-    } catch (...) {
-    }
-    try {
         recordset.update();
-    } catch (...) {
-        saved = false;
+        return std::nullopt;
+    } catch (const db::DbError& e) {
         try {
-            recordset.cancelUpdate();
-        } catch (...) {
+            if (recordset.editing()) recordset.cancelUpdate();
+        } catch (const db::DbError&) {
         }
+        // The typed text stays for the user to try again.
+        if (!IsValueRefusal(e)) return e;
     }
-    if (saved) return;
     // The field kept its old value; the box shows it again rather than a
     // value that was never stored.
     try {
         setControlText(control, displayText(recordset.value(fieldName), field ? field->type : db::dbText));
-    } catch (...) {
+    } catch (const db::DbError&) {
     }
+    return std::nullopt;
 }
 
 CellCheck CheckGridCellEntry(const db::Recordset& dataSource, const QString& boundFieldName, const QString& cellText)

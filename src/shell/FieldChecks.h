@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <optional>
 
 namespace kalto {
 
@@ -28,11 +29,23 @@ bool CheckControlEntry(db::Recordset& recordset, QWidget* control);
 bool CheckControlEntry(db::Recordset& recordset, QWidget* control, const QString& fieldName);
 
 // Writes the control's text into the field of the recordset's current row;
-// an empty text stores Null in a number field. Reports nothing: when the
-// row or field refuses the value, the control is refilled from the stored
-// value so that it never shows what was not saved.
-void SaveControlValue(db::Recordset& recordset, QWidget* control);
-void SaveControlValue(db::Recordset& recordset, QWidget* control, const QString& fieldName);
+// an empty text stores Null in a number field. When the field refuses the
+// value itself (a non-date in a date field, a number it cannot hold), the
+// control is refilled from the stored value so that it never shows what was
+// not saved. When the database refuses the write for any other reason
+// (read-only, in use by another program, disk full ...), nothing is stored,
+// the control keeps what was typed and the refusal is returned for the
+// caller to report (ReportRefusedSave).
+std::optional<db::DbError> SaveControlValue(db::Recordset& recordset, QWidget* control);
+std::optional<db::DbError> SaveControlValue(db::Recordset& recordset, QWidget* control,
+                                          const QString& fieldName);
+
+// Whether a refusal is the field's own verdict on the value (its type, size
+// or range), which the field checks stand for, rather than the database's.
+bool IsValueRefusal(const db::DbError& error);
+
+// Tells the user that the value of fieldName was not saved, and why.
+void ReportRefusedSave(const QString& fieldName, const db::DbError& error);
 
 // The outcome of a grid cell check.
 struct CellCheck {

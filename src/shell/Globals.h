@@ -38,6 +38,9 @@ inline qint64 gCurrentPlotID = 0;
 inline bool gNoPlotsYet = false;
 inline bool gPlotDialogGroundInspection = false;
 inline bool gPlotDialogAddNew = false;
+// The scroll position of page 1 of the ground inspection form, kept while
+// the terrain builder covers it.
+inline int gGroundInspectionFrameTop = 0;
 
 // The data or grid window in front, on which the main window's commands act.
 inline QString gCurrentFormName;
@@ -63,6 +66,7 @@ inline void ForgetCurrentProject()
     gNoPlotsYet = false;
     gPlotDialogGroundInspection = false;
     gPlotDialogAddNew = false;
+    gGroundInspectionFrameTop = 0;
     gCurrentFormName.clear();
     gWildlifeFormsHidden = false;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/AboutForm.h"
 #include "shell/CodeLists.h"
@@ -141,10 +142,6 @@ QWidget* ActiveForm()
     }
     return active;
 }
-
-UtilitiesMenuGuard::UtilitiesMenuGuard() : m_disabled(frmMdiForm() ? frmMdiForm()->mnuUtilities() : nullptr) {}
-
-UtilitiesMenuGuard::~UtilitiesMenuGuard() = default;
 
 MdiForm::MdiForm()
 {
@@ -462,8 +459,9 @@ void MdiForm::saveValidationIfProjectOpen()
     if (gCurrentProjectID == 0 || !gUserDatabase || !gUserDatabase->isOpen() || !gSaveValidationSettingsHook) return;
     try {
         gSaveValidationSettingsHook();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
         // Leaving the program is not stopped by a failed save.
+        ui::ShowDbError(e, QStringLiteral("The validation switches could not be saved."));
     }
 }
 

@@ -24,6 +24,9 @@ namespace kalto {
 
 class PictureBox;
 
+// Follows the database's path in the caption while the file cannot be written.
+inline const QString kReadOnlyCaption = QStringLiteral(" (read-only)");
+
 class MdiForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -49,6 +52,11 @@ public:
 
     // Help menu.
     void ShowAbout();
+
+    // Before another database replaces the open one, when the open project
+    // is deleted or the user leaves it for another database: the open
+    // project's windows close and the project is forgotten.
+    void leaveOpenProject();
 
     // Members other windows use.
     QLineEdit* txtPlotID() const { return m_txtPlotID; }
@@ -111,9 +119,6 @@ private:
     void loadPictures();
     void timer1Tick();
     void saveValidationIfProjectOpen();
-    // Before another database replaces the open one: the open project's
-    // windows close and the project is forgotten.
-    void leaveOpenProject();
     void showDatabaseCaption();
 
     std::unique_ptr<InstanceLock> m_lock;
@@ -134,18 +139,5 @@ MdiForm* frmMdiForm();
 // The form the user works in: the active child window of the main window,
 // or the active top-level window.
 QWidget* ActiveForm();
-
-// Disables the main window's "&Utilities" menu while a dialog is up and
-// puts it back as it was before, when the guard goes.
-class UtilitiesMenuGuard {
-public:
-    UtilitiesMenuGuard();
-    ~UtilitiesMenuGuard();
-    UtilitiesMenuGuard(const UtilitiesMenuGuard&) = delete;
-    UtilitiesMenuGuard& operator=(const UtilitiesMenuGuard&) = delete;
-
-private:
-    ui::DisableWhileAlive m_disabled;
-};
 
 }  // namespace kalto

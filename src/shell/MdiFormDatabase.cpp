@@ -4,10 +4,12 @@
 
 #include "platform/db/DbError.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UserDatabase.h"
+#include "shell/UtilitiesMenu.h"
 #include "shell/WaitWindows.h"
 
 #include <QFileInfo>
@@ -29,6 +31,16 @@ void askProjectManager(ProjectManagerRequest request)
 
 bool endsWithMdb(const QString& path) { return path.right(3).toUpper() == u"MDB"; }
 
+// Why a database file could not be read, as far as the engine could tell.
+QString unreadableMessage(const QString& path, const db::DbError& e)
+{
+    if (e.isLocked())
+        return QStringLiteral("The database %1 is in use by another program. Please try again later.").arg(path);
+    if (e.number() == db::errCannotRead)
+        return QStringLiteral("The database %1 cannot be read: you do not have permission to read it.").arg(path);
+    return QStringLiteral("The database %1 is damaged: %2").arg(path, e.description());
+}
+
 }  // namespace
 
 QString MdiForm::OpenDB()
@@ -41,8 +53,10 @@ QString MdiForm::OpenDB()
     options.fileMustExist = true;
     const std::optional<QString> chosen = ui::OpenFileDialog(options);
     if (!chosen || chosen->isEmpty()) return {};
-    if (GetDatabaseKind(*chosen) == kNotAKaltoDatabase) {
-        ui::MsgBox(QStringLiteral("This does not appear to be an Kalto database."));
+    const DatabaseClassification classified = ClassifyDatabase(*chosen);
+    if (classified.kind == kNotAKaltoDatabase) {
+        ui::MsgBox(classified.unreadable ? unreadableMessage(*chosen, *classified.unreadable)
+                                         : QStringLiteral("This does not appear to be an Kalto database."));
         return {};
     }
     return *chosen;
@@ -58,13 +72,14 @@ void MdiForm::leaveOpenProject()
     }
     ForgetCurrentProject();
     HideMainButtons();
-    mnuUtilities()->setEnabled(false);
+    UpdateUtilitiesMenu();
     for (QAction* gridCommand : {mnuPrint(), mnuExportToExcel(), mnuExportGridToFile()}) gridCommand->setEnabled(false);
 }
 
 void MdiForm::showDatabaseCaption()
 {
-    setWindowTitle(QStringLiteral("Kalto 5.003 ") + gUserDatabasePath);
+    const bool readOnly = gUserDatabase && gUserDatabase->isReadOnly();
+    setWindowTitle(QStringLiteral("Kalto 5.003 ") + gUserDatabasePath + (readOnly ? kReadOnlyCaption : QString()));
 }
 
 void MdiForm::OpenDatabase()
@@ -80,7 +95,11 @@ void MdiForm::OpenDatabase()
     try {
         candidate = db::Database::open(path);
         version = ReadLayoutVersion(*candidate);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        if (e.isLocked()) {
+            ui::MsgBox(unreadableMessage(path, e));
+            return;
+        }
         version.reset();
     }
     if (!version || (*version != kCurrentLayoutVersion && *version != kOlderLayoutVersion)) {
@@ -92,13 +111,14 @@ void MdiForm::OpenDatabase()
         return;
     }
 
+    // Linked before it replaces the open database: a file another program
+    // holds is given up with nothing changed.
+    std::optional<ui::BusyCursor> busy(std::in_place);
+    if (!RelinkSystemTables(path)) return;  // reported; ended the program unless another program held the file
     leaveOpenProject();
     gUserDatabasePath = path;
     gUserDatabase = candidate;
     showDatabaseCaption();
-
-    std::optional<ui::BusyCursor> busy(std::in_place);
-    if (!RelinkSystemTables(path)) return;  // the program ends
     for (int i = 0; i < 3; ++i) m_pictures[i]->hide();
     // An older or short layout is brought up to date before any window reads
     // the database; a failure leaves the file as it was, to be tried again
@@ -108,6 +128,9 @@ void MdiForm::OpenDatabase()
     askProjectManager(ProjectManagerRequest::ShowReloaded);
     busy.reset();
     mnuCompactDatabase()->setEnabled(false);
+    // Said once, here; the caption keeps saying it.
+    if (gUserDatabase->isReadOnly())
+        ui::MsgBox(QStringLiteral("The database %1 is read-only: changes cannot be saved.").arg(path), ui::vbExclamation);
 }
 
 void MdiForm::CreateNewDatabase()
@@ -151,7 +174,7 @@ void MdiForm::CreateNewDatabase()
         created = db::Database::open(path);
     } catch (const db::DbError& e) {
         busy.reset();
-        ui::MsgBox(QStringLiteral("%1 (Error #%2)").arg(e.description()).arg(e.number()));
+        ui::ShowDbError(e, QStringLiteral("The new database could not be opened."));
         return;
     }
     leaveOpenProject();

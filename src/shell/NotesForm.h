@@ -14,6 +14,7 @@
 // otherwise through its item model (column found by header name).
 
 #include "shell/MdiForm.h"
+#include "shell/UtilitiesMenu.h"
 
 #include <QAbstractItemView>
 #include <QDialog>
@@ -49,7 +50,7 @@ private:
     QPointer<QWidget> m_caller;
     QPointer<QAbstractItemView> m_grid;
     bool m_onGrid = false;
-    std::optional<UtilitiesMenuGuard> m_utilities;
+    std::optional<UtilitiesMenuHold> m_utilities;
     bool m_written = false;
 };
 

@@ -1,5 +1,6 @@
 #include "shell/UserDatabase.h"
 
+#include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/Program.h"
 
@@ -132,10 +133,21 @@ QString realPath(const QString& path)
 
 }  // namespace
 
-int GetDatabaseKind(const QString& path)
+int GetDatabaseKind(const QString& path) { return ClassifyDatabase(path).kind; }
+
+namespace {
+
+// A failure that says nothing about what the file is, only that it could
+// not be read now or by this user.
+bool keepsTheFileUnread(const DbError& e)
+{
+    return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged;
+}
+
+int classify(const QString& path)
 {
     if (path.right(3).toUpper() != u"MDB") return kNotAKaltoDatabase;
-    try {
+    {
         const db::DatabasePtr database = Database::open(path);
         for (const QString& table : database->tableNames())
             if (table.startsWith(QLatin1String("Entry"), Qt::CaseSensitive)) return kRelease22;
@@ -158,8 +170,18 @@ int GetDatabaseKind(const QString& path)
             if (*version == 1.0f) return kCurrentRelease;
         }
         return kNotAKaltoDatabase;
-    } catch (const DbError&) {
-        return kNotAKaltoDatabase;
+    }
+}
+
+}  // namespace
+
+DatabaseClassification ClassifyDatabase(const QString& path)
+{
+    try {
+        return {classify(path), std::nullopt};
+    } catch (const DbError& e) {
+        if (keepsTheFileUnread(e)) return {kNotAKaltoDatabase, e};
+        return {kNotAKaltoDatabase, std::nullopt};
     }
 }
 
@@ -207,6 +229,12 @@ bool RelinkSystemTables(const QString& path)
     } catch (const DbError& e) {
         // The normal pointer over the box, whatever the caller shows.
         QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+        if (e.isLocked()) {
+            // Another program's lock passes; the installation is sound.
+            ui::ShowDbError(e, QStringLiteral("The database '%1' could not be opened.").arg(path));
+            QGuiApplication::restoreOverrideCursor();
+            return false;
+        }
         ui::MsgBox(QStringLiteral("%1 (Error #%2)\n\nPlease report this to the person who looks after Kalto "
                                   "on your computer.")
                        .arg(e.description())

@@ -31,6 +31,15 @@ inline constexpr float kOlderLayoutVersion = 5.001f;
 // only: the file is never changed.
 int GetDatabaseKind(const QString& path);
 
+// GetDatabaseKind's answer, with the failure that made it 0 when the file
+// could not be read at all: another program holds it (DbError::isLocked),
+// this user may not read it (errCannotRead), or it is damaged (errDamaged).
+struct DatabaseClassification {
+    int kind = 0;
+    std::optional<db::DbError> unreadable;
+};
+DatabaseClassification ClassifyDatabase(const QString& path);
+
 // The Version of the first row of the database's version record; nullopt
 // when the table, the row or the value is missing.
 std::optional<float> ReadLayoutVersion(db::Database& database);
@@ -40,7 +49,8 @@ const QStringList& SystemLinkNames();
 
 // Links the database at `path` to the installation's system tables again.
 // On failure shows the "Error" box and ends the program; returns whether it
-// succeeded.
+// succeeded. A file held by another program is only reported: the program
+// goes on and the caller gives up what it was doing.
 bool RelinkSystemTables(const QString& path);
 
 // Adds whichever of the 21 terrain columns tblPlotData lacks, in their

@@ -4,6 +4,8 @@
 #include "shell/Globals.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kalto {
 
@@ -54,15 +56,24 @@ void SaveValidationSettings()
     if (!gUserDatabase || !gUserDatabase->isOpen() || gCurrentProjectID == 0)
         return;
     db::Database& database = *gUserDatabase;
+    std::vector<std::pair<QString, int>> switches;
+    for (const QString& key : ValidationFormKeys(gCurrentProjectType)) {
+        if (const auto status = storedStatus(key))
+            switches.emplace_back(key, *status);
+    }
+    // Switches the project already holds are not written again, so that
+    // leaving a project the user only looked at writes nothing.
+    std::vector<std::pair<QString, int>> held;
+    for (const auto& row : database.query(
+             "SELECT Form, Status FROM tblValidation WHERE ProjectID = ? ORDER BY ValidationID", {gCurrentProjectID}))
+        held.emplace_back(row[0].toString(), row[1].isNull() ? -1 : row[1].toInt());
+    if (held == switches)
+        return;
     db::Transaction tx(database);
     database.execute("DELETE FROM tblValidation WHERE ProjectID = ?", {gCurrentProjectID});
-    for (const QString& key : ValidationFormKeys(gCurrentProjectType)) {
-        const auto status = storedStatus(key);
-        if (!status)
-            continue;
+    for (const auto& [key, status] : switches)
         database.execute("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, ?, ?)",
-                         {gCurrentProjectID, key, *status});
-    }
+                         {gCurrentProjectID, key, status});
     tx.commit();
 }
 

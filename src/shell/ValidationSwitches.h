@@ -23,7 +23,8 @@ void SeedValidationSettings(int projectType);
 
 // Writes the registry's switches of the current project back into
 // tblValidation of the open user database, replacing its rows, in one
-// transaction. Nothing is written when no project or database is open, and a
+// transaction. Nothing is written when no project or database is open, or
+// when the project's rows already hold exactly these switches, and a
 // key without a usable registry value (missing, or no number from 0 to 255)
 // gets no row rather than a guessed one. Failures are reported to the caller
 // as DbError; the old rows then stay as they were.

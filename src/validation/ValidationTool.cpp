@@ -4,16 +4,21 @@
 #include "platform/db/DbError.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Errors.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
 #include "shell/GridCommands.h"
 #include "shell/MdiForm.h"
+#include "shell/UtilitiesMenu.h"
 #include "shell/ValidationSwitches.h"
 #include "validation/ValidationRun.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -67,6 +72,7 @@ frmValidation::frmValidation(MdiForm* main)
     m_switches->setObjectName(QStringLiteral("SSDBGrid1"));
     m_switches->setGeometry(twips(0, 0, 4545, 2685));
     m_switches->setCaption(QStringLiteral("Validation is ON when checked"));
+    m_switches->setAccessibleName(m_switches->caption());
     m_switches->setFieldSeparator(QStringLiteral("\t"));
     m_switches->addUnboundColumn(QStringLiteral("Form"), QStringLiteral("Form"))->setWidth(2970);
     m_switches->column(0)->setLocked(true);
@@ -86,6 +92,7 @@ frmValidation::frmValidation(MdiForm* main)
     m_results->setGeometry(twips(0, kResultsTop, 7185, 795));
     m_results->setCaption(
         QStringLiteral("These are the fields that did not pass validation. Editing this grid does not affect the database."));
+    m_results->setAccessibleName(m_results->caption());
     m_results->setFieldSeparator(QStringLiteral(","));
     const std::pair<const char*, int> resultColumns[] = {{"Form", 1080},     {"Plot Number", 1365}, {"Column 1", 1050},
                                                          {"Column 2", 1215}, {"Column 3", 915},     {"Column 4", 1110},
@@ -121,10 +128,7 @@ frmValidation::frmValidation(MdiForm* main)
     m_label->setText(kNotInListText);
     m_label->setGeometry(twips(0, 2745, 5760, 675));
     m_label->setWordWrap(true);
-    QFont bold(QStringLiteral("MS Sans Serif"));
-    bold.setPointSizeF(8.25);
-    bold.setBold(true);
-    m_label->setFont(bold);
+    m_label->setFont(ui::sansFont(8.25, true));
     QPalette white = m_label->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     m_label->setPalette(white);
@@ -137,6 +141,9 @@ frmValidation::frmValidation(MdiForm* main)
     connect(m_untick, &QTimer::timeout, this, &frmValidation::untick);
 
     fillSwitchGrid();
+    // "&Utilities" is off while the tool is up, by the menu's one rule.
+    HoldUtilitiesMenuWhileVisible(this);
+    ui::applyWindowRules(this);
 }
 
 frmValidation::~frmValidation()
@@ -210,8 +217,6 @@ void frmValidation::showEvent(QShowEvent* event)
 
 void frmValidation::activate()
 {
-    if (m_main && m_main->mnuUtilities())
-        m_main->mnuUtilities()->setEnabled(false);
     // A Status click decides its row itself; the message boxes it shows hand
     // the activation back to the tool before it is done.
     if (!m_inClick)
@@ -259,9 +264,8 @@ void frmValidation::switchOn(int row, const QString& key)
     } catch (const db::DbError& e) {
         m_failed.clear();
         setStatus(row, 0);
-        ui::MsgBox(QStringLiteral("The ") + key + QStringLiteral(" data could not be checked: ") + e.description() +
-                       QStringLiteral(" Validation stays OFF for ") + key + u'.',
-                   ui::vbExclamation);
+        const QString action = QStringLiteral("The %1 data could not be checked, so Validation stays OFF for %1.");
+        ui::ShowDbError(e, action.arg(key));
         return;
     }
     if (!m_failed.isEmpty()) {
@@ -381,6 +385,18 @@ void frmValidation::printResults()
     PrintGrids({m_results});
 }
 
+void frmValidation::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    // A hidden window takes no keys: they go back to the main window.
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
+    if (m_main && m_main->isVisible())
+        m_main->activateWindow();
+}
+
 void frmValidation::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
@@ -391,15 +407,8 @@ void frmValidation::resizeEvent(QResizeEvent* event)
 
 // --- Leaving ----------------------------------------------------------------------------------
 
-void frmValidation::restoreUtilitiesMenu()
-{
-    if (m_main && m_main->mnuUtilities())
-        m_main->mnuUtilities()->setEnabled(gCurrentProjectID != 0);
-}
-
 void frmValidation::returnToForms()
 {
-    restoreUtilitiesMenu();
     setGridCommands(false);
     ClearGridCommandTarget(this);
     m_label->hide();
@@ -414,7 +423,6 @@ void frmValidation::reject()
 
 void frmValidation::closeEvent(QCloseEvent* event)
 {
-    restoreUtilitiesMenu();
     // The results go with the window; nothing is left for the commands.
     setGridCommands(false);
     ClearGridCommandTarget(this);

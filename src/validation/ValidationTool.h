@@ -72,6 +72,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -87,7 +88,6 @@ private:
     void untick();
     void widenResultColumns();
     void setGridCommands(bool enabled);
-    void restoreUtilitiesMenu();
 
     MdiForm* m_main;
     ui::DataGrid* m_switches;

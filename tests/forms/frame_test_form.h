@@ -8,6 +8,7 @@
 #include "forms/PlotForm.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Ui.h"
+#include "support/ModalDialog.h"
 #include "support/TestInstall.h"
 
 #include <QApplication>
@@ -57,27 +58,6 @@ protected:
     bool leaveCheck() override;
     void loadChildGrids(qint64 plotId) override;
 };
-
-// Runs `act` on the modal dialog of the given kind as soon as one is up (the
-// next exec()); gives up after a few seconds so that a test cannot hang.
-template <typename Dialog>
-void whenModal(std::function<void(Dialog*)> act)
-{
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->deleteLater();
-            timer->stop();
-            act(dialog);
-        } else if (++*tries > 500) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal dialog of the expected kind";
-        }
-    });
-    timer->start(10);
-}
 
 class FrameTest : public ::testing::Test {
 protected:

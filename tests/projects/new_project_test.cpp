@@ -18,7 +18,7 @@ using namespace kalto::registry;
 namespace {
 
 struct Dialog {
-    explicit Dialog(QAction* utilities = nullptr) : form(nullptr, utilities)
+    Dialog()
     {
         form.show();
         form.activateWindow();
@@ -119,20 +119,16 @@ TEST_F(NewProject, RefusalsKeepTheDialogOpen)
     EXPECT_EQ(gCurrentProjectName, QString(20, 'a'));
 }
 
-TEST_F(NewProject, CancelEmptiesTheNameKeepsTheTypeAndRestoresUtilities)
+TEST_F(NewProject, CancelEmptiesTheNameAndKeepsTheType)
 {
-    QAction utilities("&Utilities");
-    utilities.setEnabled(false);
     {
-        Dialog d(&utilities);
+        Dialog d;
         d.type("X");
         QTest::mouseClick(d.option(1), Qt::LeftButton);
-        EXPECT_FALSE(utilities.isEnabled());
         QTest::mouseClick(d.get<QPushButton>("Command2"), Qt::LeftButton);
         EXPECT_EQ(d.form.result(), QDialog::Rejected);
     }
     EXPECT_TRUE(gCurrentProjectName.isEmpty());
     EXPECT_EQ(gCurrentProjectType, 0);
     EXPECT_EQ(RegistryRead(kKaltoKey, "Project"), "1");
-    EXPECT_FALSE(utilities.isEnabled());  // was disabled before the dialog opened
 }

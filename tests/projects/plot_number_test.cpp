@@ -3,6 +3,7 @@
 #include "projects/PlotNumberDialog.h"
 #include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
+#include "support/ForeignLock.h"
 #include "support/TestInstall.h"
 
 #include <QLineEdit>
@@ -193,4 +194,52 @@ TEST_F(PlotNumber, EditingRenumbersThePlotItWasOpenedOn)
     EXPECT_FALSE(handedOver[0].added);
     EXPECT_EQ(handedOver[0].plotId, p1);
     EXPECT_EQ(gFullPlotCount, 2);  // unchanged by an edit
+}
+
+// Another program holds the database: adding a plot says so and leaves
+// nothing; renumbering says so and keeps the builder open with the number
+// typed, to try again once the file is free.
+TEST_F(PlotNumber, DatabaseRefusalsAreToldAndNothingTypedIsLost)
+{
+    const qint64 p1 = addPlot("P1");
+    openPlots();
+    const QString inUse = QStringLiteral("\n\nThe database is in use by another program.");
+    {
+        test::ForeignLock other(gUserDatabase->path(), test::ForeignLock::Keeps::Writers);
+        ASSERT_TRUE(other.held());
+        gPlotDialogAddNew = true;
+        gPlotDialogGroundInspection = false;
+        gCurrentPlotID = p1;
+        frmPlotNumber builder;
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        EXPECT_EQ(builder.exec(), QDialog::Rejected);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "The new plot could not be added." + inUse);
+        EXPECT_FALSE(builder.isVisible());
+        EXPECT_EQ(gCurrentPlotID, 0);
+        EXPECT_FALSE(gPlotDialogAddNew);
+    }
+    EXPECT_EQ(plotRows(), 1);
+    EXPECT_EQ(gFullPlots->recordCount(), 1);
+
+    gFullPlots->moveFirst();
+    auto form = open(false);
+    test::ForeignLock other(gUserDatabase->path(), test::ForeignLock::Keeps::Writers);
+    ASSERT_TRUE(other.held());
+    box(*form, "Text2")->setText("Renamed");
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        click(*form, "Command1");
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "The plot number could not be saved." + inUse);
+    }
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(box(*form, "Text2")->text(), "Renamed");
+    EXPECT_TRUE(handedOver.empty());
+    other.release();
+    click(*form, "Command1");
+    EXPECT_EQ(gUserDatabase->scalar("SELECT PlotNumber FROM tblPlotData WHERE PlotID = ?", {p1}).toString(), "Renamed");
+    EXPECT_EQ(handedOver.size(), 1u);
 }

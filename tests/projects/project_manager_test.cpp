@@ -4,6 +4,7 @@
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
 #include "shell/ValidationSwitches.h"
+#include "support/ForeignLock.h"
 #include "support/TestInstall.h"
 
 #include <QApplication>
@@ -26,8 +27,7 @@ struct FakeMain : ProjectManagerHost {
     void showMainButtons() override { log << "buttons"; }
     void hideMainButtons() override { log << "hide buttons"; }
     void setPlotFormButtonsEnabled(bool e) override { plotButtons = e; }
-    void setUtilitiesEnabled(bool e) override { utilities = e; }
-    QAction* utilitiesMenu() override { return nullptr; }
+    void leaveOpenProject() override { log << "leave project"; }
     void setMainPlotID(const QString& id) override { txtPlotID = id; }
     void showWait(const QString& c) override { log << c; }
     void closeWait() override {}
@@ -35,7 +35,6 @@ struct FakeMain : ProjectManagerHost {
     void endProgram() override { ended = true; }
     QStringList log;
     bool plotButtons = true;
-    bool utilities = false;
     bool ended = false;
     QString txtPlotID = "unchanged";
 };
@@ -116,7 +115,6 @@ TEST_F(ProjectManager, ListsStemAnalysisAndOpensByKey)
     EXPECT_EQ(gCurrentPlotID, p1);
     EXPECT_EQ(host.txtPlotID, QString::number(p1));
     EXPECT_TRUE(host.plotButtons);
-    EXPECT_TRUE(host.utilities);
     EXPECT_FALSE(gNoPlotsYet);
     EXPECT_EQ(host.log, (QStringList{"Loading Project ... Please Wait", "panel", "buttons", "validation"}));
 
@@ -221,4 +219,46 @@ TEST_F(ProjectManager, ExitAsksFirst)
     EXPECT_EQ(script.shown()[0].icon, ui::vbQuestion);
     EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblValidation").toInt(), 0);
+}
+
+// Another program holds the database: creating, deleting and opening a
+// project say so in plain words, change nothing, and the window goes on.
+TEST_F(ProjectManager, DatabaseRefusalsAreToldAndTheWindowGoesOn)
+{
+    const qint64 open = project("Open");
+    const qint64 other = project("Other");
+    plot(other);
+    pm.LoadListBox();
+    pm.openProject(rowOf("Open"));
+    ASSERT_EQ(gCurrentProjectID, open);
+    const QString inUse = QStringLiteral("\n\nThe database is in use by another program.");
+    {
+        test::ForeignLock lock(gUserDatabase->path(), test::ForeignLock::Keeps::Writers);
+        ASSERT_TRUE(lock.held());
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+        typeNewProject("New", 0);
+        pm.createProject();
+        EXPECT_FALSE(pm.DeleteProject(other));
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[0].text, "The project could not be created." + inUse);
+        EXPECT_EQ(script.shown()[1].text, "The project could not be deleted; nothing was changed." + inUse);
+        EXPECT_EQ(gCurrentProjectID, open);
+        EXPECT_EQ(gCurrentProjectName, "Open");
+    }
+    {
+        test::ForeignLock lock(gUserDatabase->path(), test::ForeignLock::Keeps::Everyone);
+        ASSERT_TRUE(lock.held());
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        pm.openProject(rowOf("Other"));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "The project could not be opened." + inUse);
+        EXPECT_EQ(gCurrentProjectID, open);
+    }
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 2);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData").toInt(), 1);
+    EXPECT_EQ(list()->count(), 2);
+    pm.openProject(rowOf("Other"));
+    EXPECT_EQ(gCurrentProjectID, other) << "the window still works";
 }

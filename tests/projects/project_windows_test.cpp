@@ -12,20 +12,31 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 using namespace kalto;
 using namespace kalto::test;
 
 namespace {
 
-// Fills and accepts the modal dialog the next exec() shows.
+// Fills and accepts the next modal dialog once it is up and takes keys (an
+// access key presses its button a moment after the key).
 void answerDialog(std::function<void(QDialog&)> fill)
 {
-    QTimer::singleShot(0, [fill] {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    auto rounds = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, fill, rounds] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+        const bool ready = dialog && QApplication::activeWindow() == dialog;  // keys reach it
+        if (!ready && ++*rounds < 500)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        ASSERT_NE(dialog, nullptr) << "no dialog came up";
         fill(*dialog);
     });
+    poll->start();
 }
 
 void newProject(const QString& name, int type)
@@ -120,4 +131,63 @@ TEST_F(ProjectWindows, ExitWithAnOpenProjectSavesItsSwitches)
     const qint64 project = gCurrentProjectID;
     w.mnuExit()->trigger();
     EXPECT_EQ(validationRows(project), 8);
+}
+
+// "&Utilities" is on while a project is open and nothing in front holds it
+// off, whichever window closed last.
+TEST_F(ProjectWindows, UtilitiesMenuFollowsTheOpenProjectThroughTheWindows)
+{
+    MdiForm& w = start();
+    QAction* utilities = w.mnuUtilities();
+    const auto about = [&w] {
+        answerDialog([](QDialog& d) { d.accept(); });
+        w.mnuAbout()->trigger();
+    };
+    about();
+    EXPECT_FALSE(utilities->isEnabled()) << "About before any project";
+
+    frmProjectManager* pm = createDatabase(w);
+    ASSERT_NE(pm, nullptr);
+    EXPECT_FALSE(utilities->isEnabled()) << "the project manager is in front";
+    newProject("Crew A", 0);
+    QTest::mouseClick(pm->findChild<QPushButton*>("cmdCreateProject"), Qt::LeftButton);
+    ASSERT_NE(gCurrentProjectID, 0);
+    EXPECT_TRUE(utilities->isEnabled()) << "a project was created";
+
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    bool offWhileBuilding = false;
+    answerDialog([&](QDialog& d) {
+        offWhileBuilding = !utilities->isEnabled();
+        QTest::keyClicks(d.findChild<QLineEdit*>("Text2"), "P1");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);  // "&Add/Edit"
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);  // "&Site"
+    ASSERT_TRUE(QTest::qWaitFor([] { return gCurrentPlotID != 0; }, 5000)) << "the first plot was added";
+    EXPECT_TRUE(offWhileBuilding);
+    EXPECT_TRUE(utilities->isEnabled()) << "after the plot number builder";
+    about();
+    EXPECT_TRUE(utilities->isEnabled()) << "About with a project open";
+
+    QTest::mouseClick(w.cmdProjectManager(), Qt::LeftButton);
+    EXPECT_FALSE(utilities->isEnabled());
+    about();
+    EXPECT_FALSE(utilities->isEnabled()) << "About over the project manager";
+
+    // Double-clicking the project opens it again.
+    auto* list = pm->findChild<QListWidget*>("List1");
+    ASSERT_EQ(list->count(), 1);
+    const QPoint entry = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry);
+    EXPECT_FALSE(pm->isVisible());
+    EXPECT_TRUE(utilities->isEnabled()) << "a project was opened";
+
+    QTest::mouseClick(w.cmdProjectManager(), Qt::LeftButton);
+    QTest::mouseClick(pm->findChild<QPushButton*>("cmdChooseDb"), Qt::LeftButton);
+    EXPECT_EQ(gCurrentProjectID, 0) << "the project was left";
+    EXPECT_FALSE(w.cmdSite()->isVisible());
+    EXPECT_FALSE(utilities->isEnabled());
+    about();
+    EXPECT_FALSE(utilities->isEnabled()) << "About after leaving the project";
 }

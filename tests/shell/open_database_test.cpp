@@ -5,6 +5,7 @@
 
 #include "platform/db/Recordset.h"
 #include "shell/UserDatabase.h"
+#include "support/ForeignLock.h"
 
 #include <QDir>
 #include <QMdiSubWindow>
@@ -159,6 +160,38 @@ TEST_F(ShellTest, OpeningAFileOfAnotherKindChangesNothing)
     EXPECT_TRUE(managerRequests.empty());
     EXPECT_FALSE(gDatabaseRefused);
     EXPECT_TRUE(w.mnuCompactDatabase()->isEnabled());
+}
+
+// A database the program cannot read now, or at all, is not called "no
+// database": the user learns what is true, and nothing changes.
+TEST_F(ShellTest, DatabaseThatCannotBeReadSaysWhyAndChangesNothing)
+{
+    MdiForm& w = start();
+    const QString held = install.newUserDatabase(QStringLiteral("held.mdb"));
+    test::ForeignLock other(held, test::ForeignLock::Keeps::Everyone);
+    ASSERT_TRUE(other.held());
+    const QString damaged = writeFile(dir.filePath(QStringLiteral("damaged.mdb")),
+                                      QByteArray("SQLite format 3\0", 16) + QByteArray(4096, '\x5a'));
+    struct Case {
+        QString path;
+        QString message;  // the start of it
+    };
+    const Case cases[] = {
+        {held, QStringLiteral("The database %1 is in use by another program. Please try again later.").arg(held)},
+        {damaged, QStringLiteral("The database %1 is damaged: ").arg(damaged)},
+        {writeFile(dir.filePath(QStringLiteral("notes.mdb")), "not a database"),
+         QStringLiteral("This does not appear to be an Kalto database.")},
+    };
+    for (const Case& c : cases) {
+        ui::TestScript script;
+        script.answerFile(c.path).answerMsgBox(ui::vbOK);
+        w.mnuOpenDatabase()->trigger();
+        ASSERT_EQ(script.shown().size(), 2u) << c.path.toStdString();
+        EXPECT_TRUE(script.shown()[1].text.startsWith(c.message)) << script.shown()[1].text.toStdString();
+        EXPECT_FALSE(gUserDatabase);
+        EXPECT_TRUE(startupValue().isEmpty()) << "the registry is untouched";
+        EXPECT_TRUE(managerRequests.empty());
+    }
 }
 
 TEST_F(ShellTest, CancellingTheOpenDialogChangesNothing)

@@ -205,12 +205,28 @@ TEST_F(ShellTest, UnloadedNotesWindowStillGivesItsTextBack)
     delete caller.form;
 }
 
-TEST_F(ShellTest, DialogsPutTheUtilitiesMenuBackAsTheyFoundIt)
+TEST_F(ShellTest, DialogsApplyTheUtilitiesRuleWhenTheyClose)
 {
     MdiForm& w = start();
-    for (bool enabledBefore : {false, true, false}) {
-        SCOPED_TRACE(enabledBefore);
-        w.mnuUtilities()->setEnabled(enabledBefore);
+    struct Case {
+        bool projectOpen;
+        bool menuBefore;
+    };
+    // The menu follows the open project, not the state a dialog found: a
+    // box opened before any project leaves it off, one closed while a
+    // project is open leaves it on.
+    const Case cases[] = {{false, false}, {true, false}, {true, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.projectOpen << c.menuBefore);
+        if (c.projectOpen) {
+            gUserDatabase = install.openNewUserDatabase();
+            gCurrentProjectID = 1;
+        } else {
+            ForgetCurrentProject();
+            gUserDatabase.reset();
+        }
+        w.mnuUtilities()->setEnabled(c.menuBefore);
+        const bool enabledAfter = c.projectOpen;
 
         bool aboutSeen = false;
         whenModalShows([&](QWidget* modal) {
@@ -232,7 +248,7 @@ TEST_F(ShellTest, DialogsPutTheUtilitiesMenuBackAsTheyFoundIt)
         w.mnuAbout()->trigger();
         EXPECT_TRUE(aboutSeen);
         EXPECT_FALSE(frmAboutLoaded());
-        EXPECT_EQ(w.mnuUtilities()->isEnabled(), enabledBefore) << "after the About box";
+        EXPECT_EQ(w.mnuUtilities()->isEnabled(), enabledAfter) << "after the About box";
 
         CallerForm caller;
         NotesForm* notes = new NotesForm(caller.form);
@@ -241,7 +257,7 @@ TEST_F(ShellTest, DialogsPutTheUtilitiesMenuBackAsTheyFoundIt)
             QTest::keyClick(notes->Text(0), Qt::Key_Escape);
         });
         notes->exec();
-        EXPECT_EQ(w.mnuUtilities()->isEnabled(), enabledBefore) << "after the notes";
+        EXPECT_EQ(w.mnuUtilities()->isEnabled(), enabledAfter) << "after the notes";
         delete caller.form;
     }
 }

@@ -1,7 +1,10 @@
-// The main of every test program: a headless QApplication, a registry file
-// of the run's own, and message boxes that fail the test instead of waiting
-// for a user.
+// The main of every test program: the program's own application object
+// (its last line of defence included) headless with the program's look, a
+// registry file of the run's own, and message boxes that fail the test
+// instead of waiting for a user.
 
+#include "platform/ui/Errors.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
 
 #include <QApplication>
@@ -25,7 +28,9 @@ int main(int argc, char** argv)
     }
 
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    kalto::ui::Application app(argc, argv);
+    // The program's fonts and style: every window is tested as the user sees it.
+    kalto::ui::applyProgramLook(app);
 
     kalto::ui::setFailureHandler(
         [](const QString& message) { ADD_FAILURE() << message.toStdString(); });

@@ -48,7 +48,7 @@ private:
 
 }  // namespace
 
-void whenModal(std::function<void(QWidget*)> act)
+void whenModalShown(std::function<void(QWidget*)> act)
 {
     new ModalWatch(std::move(act));
 }

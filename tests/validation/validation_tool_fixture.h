@@ -45,6 +45,6 @@ protected:
 };
 
 // Runs `act` on the modal window that the next exec() shows.
-void whenModal(std::function<void(QWidget*)> act);
+void whenModalShown(std::function<void(QWidget*)> act);
 
 }  // namespace kalto::test

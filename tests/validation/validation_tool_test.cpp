@@ -4,8 +4,10 @@
 #include "validation_tool_fixture.h"
 
 #include "forms/PlotForm.h"
+#include "forms/site/SiteForm.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
+#include "support/LayoutCheck.h"
 #include "validation/ValidationRun.h"
 
 #include <QFile>
@@ -25,7 +27,14 @@ const QString kFailed =
 // The vegetation form's part in a switch change: its species drop-downs.
 class VegetationStandIn : public PlotForm {
 public:
-    VegetationStandIn() : PlotForm({.formName = "frmVeg1", .formKey = "Vegetation"}) {}
+    VegetationStandIn() : PlotForm(definition()) {}
+    static PlotFormDefinition definition()
+    {
+        PlotFormDefinition d;
+        d.formName = "frmVeg1";
+        d.formKey = "Vegetation";
+        return d;
+    }
     void validationSwitched(bool on) override
     {
         PlotForm::validationSwitched(on);
@@ -49,12 +58,12 @@ TEST_F(ValidationToolTest, SwitchGridListsTheKeysOfTheProjectType)
     validationTool.setEnabled(false);
     for (const Case& c : cases) {
         if (QString::fromLatin1(c.project) != gCurrentProjectName) {
-            whenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_R, Qt::AltModifier); });
+            whenModalShown([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_R, Qt::AltModifier); });
             openProject(QString::fromLatin1(c.project));
         }
         QStringList shown;
         std::map<QString, bool> ticks;
-        whenModal([&](QWidget* modal) {
+        whenModalShown([&](QWidget* modal) {
             shown = keys();
             for (const QString& key : shown)
                 ticks[key] = ticked(key);
@@ -107,15 +116,22 @@ TEST_F(ValidationToolTest, AnUnlistedSiteCodeKeepsSiteOffAndItsLinesCanBeViewedE
     EXPECT_TRUE(tool()->cmdPrint()->isEnabled());
     EXPECT_FALSE(main->mnuExportGridToFile()->isEnabled());
 
+    // An access key clicks its button as the key is let go.
     QTest::keyClick(tool(), Qt::Key_V, Qt::AltModifier);
     ui::DataGrid* results = tool()->SSDBGrid2();
-    ASSERT_TRUE(results->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([results] { return results->isVisible(); }, 5000));
     ASSERT_EQ(results->rows(), 2);
     EXPECT_EQ(resultRow(0), QStringList({"Site Form", " PlotNumber: P2", "MoistureRegime: zz", "", "", "", ""}));
     EXPECT_EQ(resultRow(1), QStringList({"Site Form", " PlotNumber: P3", "SiteModifier1: a", "b", "", "", ""}));
     EXPECT_FALSE(tool()->cmdView()->isEnabled()) << "used once";
     EXPECT_TRUE(tool()->isMaximized());
-    EXPECT_LE(results->geometry().bottom(), tool()->height());
+    // The results stretch over the maximised window.
+    EXPECT_TRUE(QTest::qWaitFor([this, results] {
+        return results->height() > 100 && results->geometry().bottom() < tool()->height() &&
+               results->geometry().right() < tool()->width();
+    }, 5000)) << results->height() << " " << tool()->height();
+    EXPECT_TRUE(LayoutFits(tool()));
+    saveScreenshot(tool(), "validation-results");
     for (QAction* item : {main->mnuExportGridToFile(), main->mnuExportToExcel(), main->mnuPrint()})
         EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
 
@@ -145,14 +161,14 @@ TEST_F(ValidationToolTest, AnUnlistedSiteCodeKeepsSiteOffAndItsLinesCanBeViewedE
         ui::TestScript script;
         script.answerPrint(dir.filePath("results.pdf"));
         QTest::keyClick(tool(), Qt::Key_P, Qt::AltModifier);
-        EXPECT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(QTest::qWaitFor([&script] { return script.shown().size() == 1; }, 5000));
     }
     EXPECT_EQ(headers, QStringList{"Project: Coast: Page <page number>"});
     EXPECT_FALSE(shading) << "\"&Include Row Shading\" is not checked";
     EXPECT_TRUE(QFile::exists(dir.filePath("results.pdf")));
 
     QTest::keyClick(tool(), Qt::Key_R, Qt::AltModifier);
-    EXPECT_FALSE(tool()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !tool()->isVisible(); }, 5000));
     EXPECT_FALSE(results->isVisibleTo(tool()));
     for (QAction* item : {main->mnuExportGridToFile(), main->mnuExportToExcel(), main->mnuPrint()})
         EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
@@ -357,12 +373,77 @@ TEST_F(ValidationToolTest, ADatabaseErrorInAValidatorIsReportedAndTheSwitchStays
     script.answerMsgBox(ui::vbOK);
     clickStatus("Site");
     ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_TRUE(script.shown()[0].text.startsWith("The Site data could not be checked: "))
+    EXPECT_TRUE(script.shown()[0].text.startsWith("The Site data could not be checked, so Validation stays OFF for Site."))
         << script.shown()[0].text.toStdString();
-    EXPECT_TRUE(script.shown()[0].text.endsWith("Validation stays OFF for Site."));
     EXPECT_FALSE(script.shown()[0].text.contains("SELECT")) << "no SQL text";
     EXPECT_EQ(stored("Site"), "0");
     EXPECT_FALSE(ticked("Site"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer is gone";
     EXPECT_TRUE(tool()->isVisible());
+}
+
+TEST_F(ValidationToolTest, ACodeNotInItsListOpensTheToolWithItsLabelAndNothingIsStored)
+{
+    registry::RegistryWrite(registry::kValidationKey, "Site", "1", registry::kRegSz);
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseClick(main->cmdSite(), Qt::LeftButton);
+    auto* site = qobject_cast<site::SiteForm*>(LoadedPlotForm("frmSite1"));
+    ASSERT_NE(site, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([site] { return !site->Timer1()->isActive(); }, 5000)) << "the lists are filled";
+    ASSERT_EQ(site->lblValidation()->text(), "ON");
+    ui::DataCombo* moisture = site->SSDBCombo1(7);
+    moisture->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([moisture] { return moisture->isAncestorOf(QApplication::focusWidget()); }, 5000));
+    moisture->setText("zz");  // typing would be refused: the code came some other way
+
+    validationTool.setEnabled(false);
+    bool labelShown = false;
+    QString labelText;
+    whenModalShown([&](QWidget* modal) {
+        labelShown = tool()->lblValidation()->isVisible();
+        labelText = tool()->lblValidation()->text();
+        EXPECT_TRUE(LayoutFits(modal)) << "with its label";
+        QTest::keyClick(modal, Qt::Key_R, Qt::AltModifier);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(labelShown);
+    EXPECT_EQ(labelText,
+              "This value is not found in the list!  In order to use this value, you must turn off the form's validation.");
+    EXPECT_FALSE(tool()->isVisible());
+    EXPECT_EQ(gUserDatabase->scalar("SELECT MoistureRegime FROM tblPlotData WHERE PlotNumber = 'P1'").toString(), "4");
+    QApplication::setActiveWindow(main.get());  // the window system hands the activation back
+    EXPECT_TRUE(QTest::qWaitFor([moisture] { return moisture->isAncestorOf(QApplication::focusWidget()); }, 5000))
+        << "the combo keeps the focus";
+
+    // "V&alidation" shows the tool beside the form, without the label.
+    moisture->setText("4");
+    QTest::mouseClick(site->Command1(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tool()->isVisible(); }, 5000));
+    EXPECT_FALSE(tool()->isModal());
+    EXPECT_FALSE(tool()->lblValidation()->isVisible());
+    EXPECT_TRUE(site->isVisible());
+}
+
+TEST_F(ValidationToolTest, ValidateDataBringsTheToolBesideAFormToTheFront)
+{
+    showTool();
+    EXPECT_TRUE(LayoutFits(tool()));
+    saveScreenshot(tool(), "validation-tool");
+    EXPECT_FALSE(main->mnuUtilities()->isEnabled()) << "off while the tool is up";
+    main->mnuValidateData()->setEnabled(true);
+    main->mnuValidateData()->trigger();
+    EXPECT_TRUE(tool()->isVisible());
+    EXPECT_FALSE(tool()->isModal()) << "shown beside, so brought to the front instead";
+    EXPECT_EQ(validationTool.modalShowings(), 1) << "only the one after the project was opened";
+    tool()->Command1()->click();
+    EXPECT_FALSE(tool()->isVisible());
+    EXPECT_TRUE(main->mnuUtilities()->isEnabled()) << "a project is open and no window holds the menu";
+
+    // Closing the window releases it; the next use loads it anew.
+    showTool();
+    tool()->close();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return tool() == nullptr; }, 5000));
+    EXPECT_TRUE(main->mnuUtilities()->isEnabled());
+    showTool();
+    EXPECT_EQ(keys().size(), 8);
 }

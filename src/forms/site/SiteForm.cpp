@@ -472,11 +472,18 @@ void SiteForm::flagFocusOut(int flag)
 void SiteForm::writeFlag(int flag)
 {
     db::Recordset* rs = plots();
-    if (!rs || !hasCurrentPlot())
+    if (!rs || !hasCurrentPlot() || !isVisible())
         return;
+    const QString& column = kSiteFlagColumns[size_t(flag)];
     try {
-        rs->writeField(kSiteFlagColumns[size_t(flag)], flagValue(m_flags[size_t(flag)]));
-    } catch (const db::DbError&) {
+        rs->writeField(column, flagValue(m_flags[size_t(flag)]));
+    } catch (const db::DbError& e) {
+        try {
+            if (rs->editing())
+                rs->cancelUpdate();
+        } catch (const db::DbError&) {
+        }
+        reportRefusedSave(column, e);
     }
 }
 
@@ -590,7 +597,12 @@ void SiteForm::editPlotNumber()
     gPlotDialogGroundInspection = false;
     gPlotDialogAddNew = false;
     MdiForm* main = frmMdiForm();
-    auto* dialog = new frmPlotNumber(main, main ? main->mnuUtilities() : nullptr);
+    auto* dialog = new frmPlotNumber(main);
+    if (!dialog->ready()) {
+        dialog->reportFailure();
+        delete dialog;
+        return;
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     m_plotNumberEditor = dialog;

@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <map>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace kalto::db {
 
@@ -40,6 +42,20 @@ QString sqlString(const QString& text)
     QString s = text;
     s.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+// Whether this user may write the file and create its journal beside it.
+bool writableByUser(const QString& path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK) == 0;
+}
+
+std::function<void()>& busyHook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 bool isSchemaChange(const QString& sql)
@@ -80,7 +96,7 @@ FileKind Database::probe(const QString& path)
 {
     QFile f(path);
     if (!QFileInfo(path).isFile()) return FileKind::Missing;
-    if (!f.open(QIODevice::ReadOnly)) return FileKind::NotADatabase;
+    if (!f.open(QIODevice::ReadOnly)) return FileKind::Unreadable;
     const QByteArray header = f.read(16);
     return header == QByteArray("SQLite format 3\0", 16) ? FileKind::Database : FileKind::NotADatabase;
 }
@@ -94,6 +110,16 @@ Database::~Database()
 
 std::shared_ptr<Database> Database::open(const QString& path, bool create)
 {
+    return openConnection(path, create, false);
+}
+
+std::shared_ptr<Database> Database::openReadOnly(const QString& path)
+{
+    return openConnection(path, false, true);
+}
+
+std::shared_ptr<Database> Database::openConnection(const QString& path, bool create, bool readOnly)
+{
     const QString key = canonicalPath(path);
     auto& map = openDatabases();
     if (auto it = map.find(key); it != map.end()) {
@@ -103,23 +129,34 @@ std::shared_ptr<Database> Database::open(const QString& path, bool create)
     const FileKind kind = probe(key);
     if (kind == FileKind::Missing && !create)
         throw DbError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    if (kind == FileKind::Unreadable)
+        throw DbError(errCannotRead, QStringLiteral("The file '%1' cannot be read: permission denied.").arg(path),
+                      SQLITE_PERM);
     if (kind == FileKind::NotADatabase && !(create && QFileInfo(key).size() == 0))
         throw DbError(errNotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
 
+    // A file, or a folder for its journal, that this user cannot write is
+    // opened for reading only, so that it says so before the first write.
+    if (kind != FileKind::Missing && !writableByUser(key)) readOnly = true;
+
     std::shared_ptr<Database> db(new Database(key));
-    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(key.toUtf8().constData(), &db->m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db->m_db ? QString::fromUtf8(sqlite3_errmsg(db->m_db)) : QStringLiteral("out of memory");
-        throw DbError(rc == SQLITE_NOTADB ? int(errNotADatabase) : rc, message);
+        throw DbError(rc == SQLITE_NOTADB ? int(errNotADatabase) : rc, message, rc);
     }
     sqlite3_extended_result_codes(db->m_db, 1);
-    sqlite3_busy_timeout(db->m_db, 5000);
+    sqlite3_busy_handler(db->m_db, &Database::busyHandler, db.get());
     try {
-        // A file that only claims the header fails here, softly.
+        // The first read: another program's lock, or a file that only has
+        // the header of a database, shows here.
         db->executeScript(QStringLiteral("PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;"));
     } catch (const DbError& e) {
-        throw DbError(errNotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+        if (e.isLocked())
+            throw DbError(errLocked, QStringLiteral("The database '%1' is in use by another program.").arg(path),
+                          e.engineCode());
+        throw DbError(errDamaged, e.description(), e.engineCode() ? e.engineCode() : SQLITE_CORRUPT);
     }
     // A new file gets its header ("KLT5" as application id) now, so that it is recognised as a database
     // even before anything is stored in it.
@@ -127,6 +164,29 @@ std::shared_ptr<Database> Database::open(const QString& path, bool create)
     if (!db->isSystemDatabase() && !systemPathSetting().isEmpty()) db->attachSystem();
     map[key] = db;
     return db;
+}
+
+bool Database::isReadOnly() const
+{
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+int Database::busyHandler(void* self, int attempt)
+{
+    auto* db = static_cast<Database*>(self);
+    if (attempt == 0) {
+        db->m_busySince.start();
+        if (const auto& hook = busyHook()) hook();
+    }
+    const qint64 left = kBusyTimeoutMs - db->m_busySince.elapsed();
+    if (left <= 0) return 0;
+    sqlite3_sleep(int(std::min<qint64>(left, 20)));
+    return 1;
+}
+
+void Database::setBusyHook(std::function<void()> hook)
+{
+    busyHook() = std::move(hook);
 }
 
 bool Database::isOpenInProcess(const QString& path)
@@ -211,10 +271,18 @@ void Database::fail(int rc, const QString& context) const
         case SQLITE_CONSTRAINT_UNIQUE:
         case SQLITE_CONSTRAINT_PRIMARYKEY: number = errConstraint; break;
         case SQLITE_NOTADB: number = errNotADatabase; break;
-        default: break;
+        default:
+            switch (rc & 0xff) {
+            case SQLITE_BUSY: case SQLITE_LOCKED: number = errLocked; break;
+            case SQLITE_READONLY: number = errNotUpdatable; break;
+            case SQLITE_FULL: number = errDiskFull; break;
+            case SQLITE_CORRUPT: number = errDamaged; break;
+            default: break;
+            }
+            break;
         }
     }
-    throw DbError(number, context.isEmpty() ? message : message + QStringLiteral(" [") + context + QLatin1Char(']'));
+    throw DbError(number, message, rc, context);
 }
 
 Database::Stmt Database::prepare(const QString& sql) const
@@ -316,7 +384,7 @@ void Database::executeScript(const QString& sqlText)
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : QString();
         sqlite3_free(error);
-        throw DbError(rc, message);
+        throw DbError(rc, message, sqlite3_extended_errcode(m_db));
     }
 }
 
@@ -349,7 +417,10 @@ QStringList Database::tableNames() const
     QStringList names;
     auto stmt = prepare(QStringLiteral(
         "SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
-    while (sqlite3_step(stmt.get()) == SQLITE_ROW) names << columnValue(stmt.get(), 0).toString();
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) names << columnValue(stmt.get(), 0).toString();
+    // A listing cut short by a lock or damage is a failure, not an empty database.
+    if (rc != SQLITE_DONE) fail(rc);
     return names;
 }
 
@@ -361,7 +432,9 @@ QString Database::schemaOf(const QString& table) const
         const QString master = schema == u"temp" ? QStringLiteral("temp.sqlite_temp_master") : schema + QStringLiteral(".sqlite_master");
         auto stmt = prepare(QStringLiteral("SELECT name FROM %1 WHERE type IN ('table','view') AND name = ? COLLATE NOCASE").arg(master));
         bindAll(stmt.get(), {table});
-        if (sqlite3_step(stmt.get()) == SQLITE_ROW) return schema;
+        const int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_ROW) return schema;
+        if (rc != SQLITE_DONE) fail(rc);
     }
     return {};
 }
@@ -377,11 +450,14 @@ std::vector<FieldInfo> Database::readFields(const QString& schema, const QString
     {
         auto stmt = prepare(QStringLiteral("SELECT name FROM %1 WHERE name = ? COLLATE NOCASE").arg(master));
         bindAll(stmt.get(), {table});
-        if (sqlite3_step(stmt.get()) == SQLITE_ROW) spelled = columnValue(stmt.get(), 0).toString();
+        const int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_ROW) spelled = columnValue(stmt.get(), 0).toString();
+        else if (rc != SQLITE_DONE) fail(rc);
     }
     auto stmt = prepare(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?) ORDER BY cid"));
     bindAll(stmt.get(), {spelled, schema});
-    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         FieldInfo f;
         f.name = columnValue(stmt.get(), 0).toString();
         f.table = spelled;
@@ -399,6 +475,7 @@ std::vector<FieldInfo> Database::readFields(const QString& schema, const QString
         f.defaultValue = dflt;
         result.push_back(std::move(f));
     }
+    if (rc != SQLITE_DONE) fail(rc);
     return result;
 }
 
@@ -571,7 +648,9 @@ void Database::createQuery(const QString& name, const QString& selectSql)
     QSet<QString> nonMain;
     auto collect = [&](const QString& master) {
         auto stmt = prepare(QStringLiteral("SELECT lower(name) FROM %1 WHERE type IN ('table','view')").arg(master));
-        while (sqlite3_step(stmt.get()) == SQLITE_ROW) nonMain.insert(columnValue(stmt.get(), 0).toString());
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) nonMain.insert(columnValue(stmt.get(), 0).toString());
+        if (rc != SQLITE_DONE) fail(rc);
     };
     collect(QStringLiteral("temp.sqlite_temp_master"));
     if (m_systemAttached) collect(QStringLiteral("sys.sqlite_master"));
@@ -594,7 +673,9 @@ bool Database::queryExists(const QString& name) const
     for (const char* master : {"temp.sqlite_temp_master", "main.sqlite_master"}) {
         auto stmt = prepare(QStringLiteral("SELECT 1 FROM %1 WHERE type = 'view' AND name = ? COLLATE NOCASE").arg(QLatin1String(master)));
         bindAll(stmt.get(), {name});
-        if (sqlite3_step(stmt.get()) == SQLITE_ROW) return true;
+        const int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) fail(rc);
     }
     return false;
 }

@@ -7,10 +7,12 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FieldTypes.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,7 +62,12 @@ private:
     QVariantList m_values;
 };
 
-enum class FileKind { Missing, NotADatabase, Database };
+enum class FileKind { Missing, Unreadable, NotADatabase, Database };
+
+// How long a statement waits for another program's lock before it fails
+// with errLocked ("the database is in use by another program"). Short, so
+// that a window never freezes for long; the busy pointer shows meanwhile.
+inline constexpr int kBusyTimeoutMs = 1000;
 
 class Database : public std::enable_shared_from_this<Database> {
 public:
@@ -73,9 +80,15 @@ public:
     static FileKind probe(const QString& path);
 
     // Opens a database file; a file already open in this process hands back
-    // the same connection. Throws DbError for a missing file or one that is
-    // no database. With create set, a missing file is created empty.
+    // the same connection. Throws DbError for a missing file (errFileNotFound),
+    // one that cannot be read (errCannotRead), one that is no database
+    // (errNotADatabase), one another program holds (errLocked) and one that
+    // is damaged (errDamaged). With create set, a missing file is created
+    // empty. A file this user cannot write is opened for reading only.
     static std::shared_ptr<Database> open(const QString& path, bool create = false);
+    // Opens a file for reading only, whoever may write it; until it is
+    // closed, open() of the same file hands back this connection.
+    static std::shared_ptr<Database> openReadOnly(const QString& path);
     // Whether this process holds an open connection to the file.
     static bool isOpenInProcess(const QString& path);
 
@@ -85,6 +98,13 @@ public:
     static QString systemDatabasePath();
 
     QString path() const { return m_path; }
+    // Whether every write will be refused (the file or its folder is not
+    // writable, or it was opened for reading only).
+    bool isReadOnly() const;
+
+    // Called once each time a statement starts to wait for another
+    // program's lock (the windows show the busy pointer).
+    static void setBusyHook(std::function<void()> hook);
     sqlite3* handle() const { return m_db; }
     bool isSystemDatabase() const;
 
@@ -148,6 +168,8 @@ public:
 
 private:
     explicit Database(QString path);
+    static std::shared_ptr<Database> openConnection(const QString& path, bool create, bool readOnly);
+    static int busyHandler(void* self, int attempt);
     void attachSystem();
     void detachSystem();
     QString schemaOf(const QString& table) const;  // "main", "temp", "sys" or empty
@@ -158,6 +180,7 @@ private:
     sqlite3* m_db = nullptr;
     bool m_systemAttached = false;
     int m_depth = 0;
+    QElapsedTimer m_busySince;
     mutable std::vector<std::pair<QString, std::vector<FieldInfo>>> m_fieldCache;
 };
 

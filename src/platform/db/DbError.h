@@ -9,14 +9,31 @@ namespace kalto::db {
 // where callers test them; others are SQLite's extended result codes.
 class DbError : public std::runtime_error {
 public:
-    DbError(int number, const QString& description)
-        : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
+    // engineCode: SQLite's extended result code, 0 when the layer itself
+    // refused. statement: the SQL that failed, kept apart from the
+    // description so that no message for the user ever shows it.
+    DbError(int number, const QString& description, int engineCode = 0, const QString& statement = {})
+        : std::runtime_error((statement.isEmpty() ? description : description + QStringLiteral(" [") + statement +
+                                                                       QLatin1Char(']'))
+                                 .toStdString()),
+          m_number(number), m_description(description), m_engineCode(engineCode), m_statement(statement) {}
     int number() const { return m_number; }
     const QString& description() const { return m_description; }
+    int engineCode() const { return m_engineCode; }
+    const QString& statement() const { return m_statement; }
+
+    // The reason in plain words, for a message to the user: no SQL, no numbers.
+    QString plainText() const;
+    // Another program holds the file (the wait for it ran out).
+    bool isLocked() const;
+    // The file cannot be written: read-only, or opened for reading only.
+    bool isReadOnly() const;
 
 private:
     int m_number;
     QString m_description;
+    int m_engineCode;
+    QString m_statement;
 };
 
 // Numbers the program relies on.
@@ -28,11 +45,15 @@ enum ErrorNumber : int {
     errNumericOverflow = 3349,    // number out of its column's range
     errNoCurrentRecord = 3021,
     errRecordDeleted = 3167,
-    errNotUpdatable = 3027,
+    errNotUpdatable = 3027,       // also a database that cannot be written
     errUnknownField = 3265,       // "Item not found in this collection."
     errNullNotAllowed = 3314,
     errConstraint = 3022,         // duplicate or refused by a rule
     errUpdateWithoutEdit = 3020,
+    errLocked = 3218,             // another program holds the file
+    errDiskFull = 3026,
+    errDamaged = 3049,            // a database file that cannot be read as one
+    errCannotRead = 3051,         // no permission to read the file
     errGeneric = 3000,
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include "platform/db/DbError.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/ListData.h"
@@ -1559,7 +1560,8 @@ bool DataGrid::commitRow()
     try {
         writeRow();
     } catch (const std::exception& e) {
-        reportError(e);
+        m_writeRefused = true;
+        reportError(e, QStringLiteral("The row was not saved."));
         return false;
     }
     return true;
@@ -1731,7 +1733,7 @@ bool DataGrid::deleteSelectedRows()
                             {QVariant(m_keys[size_t(r)])});
             t.commit();
         } catch (const std::exception& e) {
-            reportError(e);
+            reportError(e, QStringLiteral("Nothing was deleted."));
             return false;
         }
     }
@@ -1782,12 +1784,12 @@ void DataGrid::setRedraw(bool on)
     }
 }
 
-void DataGrid::reportError(const std::exception& error)
+void DataGrid::reportError(const std::exception& error, const QString& action)
 {
     if (const auto* e = dynamic_cast<const DbError*>(&error))
-        MsgBox(QStringLiteral("%1 (%2)").arg(e->description()).arg(e->number()), vbExclamation);
+        ShowDbError(*e, action);
     else
-        MsgBox(QString::fromUtf8(error.what()), vbExclamation);
+        MsgBox(action + QStringLiteral("\n\n") + QString::fromUtf8(error.what()), vbExclamation);
 }
 
 // --- User input --------------------------------------------------------------------------
@@ -2012,8 +2014,14 @@ bool DataGrid::leaving()
             refuseFocus(m_editor->lineEdit());
         return false;
     }
-    // A refused row keeps its entries; the focus goes where the user sent it.
-    commitRow();
+    // A row the form refused keeps its entries and the focus goes where the
+    // user sent it; a row the database refused keeps the user in the grid,
+    // to try again or to undo it with Esc.
+    m_writeRefused = false;
+    if (!commitRow() && m_writeRefused) {
+        refuseFocus(m_view);
+        return false;
+    }
     return true;
 }
 

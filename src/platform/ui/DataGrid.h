@@ -334,7 +334,7 @@ private:
     void recordSelectorPressed(int row);
     void toggleCheck(int col);
     bool leaving();
-    void reportError(const std::exception& error);
+    void reportError(const std::exception& error, const QString& action);
 
     void rebuildColumns();
     void applyColumnLayout();
@@ -376,6 +376,7 @@ private:
     int m_anchor = -1;
     Qt::KeyboardModifiers m_selectorModifiers;
     int m_inEvent = 0;  // inside a before-event: the row cursor stays
+    bool m_writeRefused = false;  // the last row write failed in the database
 
     bool m_allowAddNew = true;
     bool m_allowDelete = true;

@@ -441,19 +441,6 @@ QString tag(const QWidget* control)
     return control ? control->property("tag").toString() : QString();
 }
 
-DisableWhileAlive::DisableWhileAlive(QAction* action) : m_action(action)
-{
-    if (m_action) {
-        m_wasEnabled = m_action->isEnabled();
-        m_action->setEnabled(false);
-    }
-}
-
-DisableWhileAlive::~DisableWhileAlive()
-{
-    if (m_action) m_action->setEnabled(m_wasEnabled);
-}
-
 void selectAllForFocus(QLineEdit* edit, Qt::FocusReason reason)
 {
     if (!edit || reason == Qt::PopupFocusReason)

@@ -195,21 +195,6 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// Disables a menu item or command while it lives and then puts it back as
-// it was before, so that a dialog never enables what was disabled when it
-// opened. A null action is allowed and ignored.
-class DisableWhileAlive {
-public:
-    explicit DisableWhileAlive(QAction* action);
-    ~DisableWhileAlive();
-    DisableWhileAlive(const DisableWhileAlive&) = delete;
-    DisableWhileAlive& operator=(const DisableWhileAlive&) = delete;
-
-private:
-    QPointer<QAction> m_action;
-    bool m_wasEnabled = false;
-};
-
 // Selects a text box's whole text as it gets the focus: after a click has
 // placed the cursor when the click brought the focus, not at all when the
 // focus only comes back from the box's own popup (list or context menu).

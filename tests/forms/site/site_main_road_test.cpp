@@ -1,6 +1,8 @@
 // The main road through the real windows: start the program, open a
 // database, double-click its project, press "&Site", type an elevation, tab
-// out: the elevation is in the database file.
+// out: the elevation is in the database file. The same road on a database
+// that cannot be written: every refused write is reported, the program goes
+// on, and the file is unchanged.
 
 #include "forms/PlotForm.h"
 #include "forms/site/SiteForm.h"
@@ -8,6 +10,7 @@
 #include "projects/ProjectManager.h"
 #include "app/Wiring.h"
 #include "projects/ProjectWindows.h"
+#include "shell/Program.h"
 #include "shell/ShellFixture.h"
 
 #include <QApplication>
@@ -54,6 +57,36 @@ protected:
                         {project, QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0'))});
         return path;
     }
+
+    // Opens the database through "&Open Database" and its project by a
+    // double click; boxes holds the answers for what the open command shows
+    // after the file dialog.
+    void openProject(MdiForm& w, const QString& path, int boxes = 0)
+    {
+        {
+            ui::TestScript script;
+            script.answerFile(path);
+            for (int i = 0; i < boxes; ++i)
+                script.answerMsgBox(ui::vbOK);
+            w.mnuOpenDatabase()->trigger();
+            shownWhileOpening = script.shown();
+        }
+        frmProjectManager* manager = ProjectManagerWindow();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_TRUE(manager->isVisible());
+        auto* list = manager->findChild<QListWidget*>(QStringLiteral("List1"));
+        ASSERT_NE(list, nullptr);
+        const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("Road"), Qt::MatchContains);
+        ASSERT_EQ(items.size(), 1);
+        doubleClick(list->viewport(), list->visualItemRect(items.first()).center());
+        ASSERT_NE(gCurrentProjectID, 0);
+        // The offscreen platform does not hand the activation back after the
+        // project manager's wait window; the user's click on the main window does.
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+
+    std::vector<ui::ShownBox> shownWhileOpening;
 };
 
 }  // namespace
@@ -109,4 +142,76 @@ TEST_F(SiteMainRoad, ElevationTypedOnTheSiteFormIsInTheDatabase)
     const db::DatabasePtr file = db::Database::open(path);
     EXPECT_EQ(file->scalar(QStringLiteral("SELECT Elevation FROM tblPlotData WHERE PlotNumber = 'R01'")).toInt(), 850);
     EXPECT_EQ(file->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE Elevation IS NOT NULL")).toInt(), 1);
+}
+
+TEST_F(SiteMainRoad, DatabaseThatCannotBeWrittenSaysSoAndKeepsTheFileUnchanged)
+{
+    const QString path = databaseWithTwelvePlots();
+    const QByteArray before = fileHash(path);
+    // As for a user without write permission; tests may run as the
+    // superuser, whom permissions do not stop, so the engine opens it so.
+    db::DatabasePtr readOnly = db::Database::openReadOnly(path);
+    MdiForm& w = start();
+    letTimerRun();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    openProject(w, path, 1);
+    ASSERT_EQ(shownWhileOpening.size(), 2u);
+    EXPECT_EQ(shownWhileOpening[1].text, QStringLiteral("The database %1 is read-only: changes cannot be saved.").arg(path));
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" (read-only)"))) << w.windowTitle().toStdString();
+
+    QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);  // "&Site", which clicks a moment later
+    site::SiteForm* site = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&site] {
+        site = qobject_cast<site::SiteForm*>(LoadedPlotForm(site::kSiteFormName));
+        return site && site->isVisible();
+    }, 5000));
+    ASSERT_EQ(site->Text1(23)->text(), "R01");
+
+    QLineEdit* elevation = site->Text1(19);
+    QTest::mouseClick(elevation, Qt::LeftButton);
+    QTest::keyClicks(elevation, QStringLiteral("850"));
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        QTest::keyClick(elevation, Qt::Key_Tab);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, QStringLiteral("Your entry for Elevation was not saved.\n\n"
+                                                         "The database is read-only: changes cannot be saved."));
+    }
+    EXPECT_EQ(QApplication::focusWidget(), elevation);
+    EXPECT_EQ(elevation->text(), "850");
+    QTest::keyClick(elevation, Qt::Key_Escape);
+    EXPECT_EQ(elevation->text(), "");
+    QTest::keyClick(elevation, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), elevation);
+
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        QTest::mouseClick(site->cmdNewPlot(), Qt::LeftButton);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, QStringLiteral("The new plot could not be added.\n\n"
+                                                         "The database is read-only: changes cannot be saved."));
+    }
+    EXPECT_TRUE(site->isVisible()) << "the form goes on";
+    EXPECT_EQ(site->Text1(23)->text(), "R01");
+    EXPECT_EQ(site->lblDataNavigator()->text(), "   Plot 1 of 12");
+    EXPECT_FALSE(ProgramEnding());
+
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);  // "&Main Menu"
+    EXPECT_FALSE(site->isVisible());
+    {
+        ui::TestScript quiet;  // nothing to say on leaving: nothing was changed
+        w.mnuExit()->trigger();
+    }
+    main.reset();
+    readOnly->close();
+    readOnly.reset();
+    gUserDatabase.reset();
+    gFullPlots.reset();
+    EXPECT_EQ(fileHash(path), before) << "the file is unchanged";
 }

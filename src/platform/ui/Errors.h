@@ -1,0 +1,30 @@
+#pragma once
+// The one way every window tells the user that the database refused
+// something, and the program's last line of defence: an engine error that
+// escapes a handler is shown and the program goes on.
+
+#include "platform/db/DbError.h"
+
+#include <QApplication>
+#include <QString>
+
+namespace kalto::ui {
+
+// What could not be done (e.g. "The plot could not be added."), then the
+// engine's reason in plain words; never SQL.
+QString DbErrorMessage(const db::DbError& error, const QString& action = {});
+// Shows that message in an OK box with the exclamation icon.
+void ShowDbError(const db::DbError& error, const QString& action = {});
+
+// The application object of the program and of the test programs. It
+// catches any error that escapes an event handler, shows it and keeps the
+// event loop running, and shows the busy pointer while a statement waits
+// for another program's lock.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+    ~Application() override;
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace kalto::ui

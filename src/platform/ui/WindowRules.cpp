@@ -1,0 +1,341 @@
+#include "platform/ui/WindowRules.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QShortcut>
+
+#include <algorithm>
+
+namespace kalto::ui {
+
+namespace {
+
+// Set on an accessible name this rule gave, so that a later application
+// may give a better one once the layouts have placed the controls.
+const char* const kNamedByCaption = "kaltoNamedByCaption";
+
+bool isCommandButton(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QCheckBox*>(w) &&
+           !qobject_cast<const QRadioButton*>(w);
+}
+
+bool takesTab(const QWidget* w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// The controls of a window that take the focus as one: a compound control
+// (a combo, a grid, an option set) counts once, its parts not at all.
+void collectControls(QWidget* parent, std::vector<QWidget*>& out)
+{
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow() || qobject_cast<QMdiArea*>(w))
+            continue;  // other windows, and the main window's child windows, are windows of their own
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            if (scroll->widget())
+                collectControls(scroll->widget(), out);
+            continue;
+        }
+        const auto* group = qobject_cast<QGroupBox*>(w);
+        if (takesTab(w) && !(group && group->isCheckable()))
+            out.push_back(w);
+        else {
+            if (group && group->isCheckable())
+                out.push_back(w);
+            collectControls(w, out);
+        }
+    }
+}
+
+struct Placed {
+    QWidget* widget;
+    QRect rect;  // in the window's coordinates
+};
+
+bool middleWithin(const QRect& a, const QRect& b)
+{
+    const int middle = a.top() + a.height() / 2;
+    return middle >= b.top() && middle <= b.bottom();
+}
+
+// Row by row, each row left to right.
+void appendInReadingOrder(std::vector<Placed> items, std::vector<QWidget*>& out)
+{
+    std::stable_sort(items.begin(), items.end(), [](const Placed& a, const Placed& b) {
+        return a.rect.top() != b.rect.top() ? a.rect.top() < b.rect.top() : a.rect.left() < b.rect.left();
+    });
+    while (!items.empty()) {
+        const QRect anchor = items.front().rect;
+        // The anchor starts its row even when it has no height to stand in.
+        std::vector<Placed> row{items.front()};
+        std::vector<Placed> rest;
+        for (const Placed& p : std::vector<Placed>(items.begin() + 1, items.end())) {
+            if (middleWithin(p.rect, anchor) || middleWithin(anchor, p.rect))
+                row.push_back(p);
+            else
+                rest.push_back(p);
+        }
+        std::stable_sort(row.begin(), row.end(),
+                         [](const Placed& a, const Placed& b) { return a.rect.left() < b.rect.left(); });
+        for (const Placed& p : row)
+            out.push_back(p.widget);
+        items = std::move(rest);
+    }
+}
+
+QRect rectIn(QWidget* window, QWidget* w)
+{
+    return {w->mapTo(window, QPoint(0, 0)), w->size()};
+}
+
+QString labelCaption(const QLabel* label)
+{
+    const QString text = label->buddy() ? captionText(label->text()) : label->text();
+    return text.simplified();
+}
+
+// The caption that names a control: its buddy label, else the caption on
+// its left (level with some part of it), else the caption right above it
+// (over its left edge). A shown control is named only by a shown caption.
+QString captionFor(QWidget* window, QWidget* control)
+{
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->buddy() == control && !label->text().isEmpty())
+            return labelCaption(label);
+
+    QWidget* parent = control->parentWidget();
+    if (!parent)
+        return {};
+    constexpr int kSlack = 2;     // pixels a caption may reach into its control
+    constexpr int kMaxGap = 24;   // pixels between a caption and its control
+    const QRect c = control->geometry();
+    const QLabel* beside = nullptr;
+    const QLabel* above = nullptr;
+    int besideGap = kMaxGap + 1;
+    int aboveGap = kMaxGap + 1;
+    for (QObject* child : parent->children()) {
+        auto* label = qobject_cast<QLabel*>(child);
+        if (!label || label->text().trimmed().isEmpty() || label->buddy())
+            continue;
+        if (!control->isHidden() && label->isHidden())
+            continue;
+        const QRect l = label->geometry();
+        const bool sameState = label->isHidden() == control->isHidden();
+        if (l.right() <= c.left() + kSlack && l.top() <= c.bottom() && c.top() <= l.bottom()) {
+            const int gap = c.left() - l.right() + (sameState ? 0 : kMaxGap);
+            if (gap < besideGap) {
+                besideGap = gap;
+                beside = label;
+            }
+        }
+        if (l.bottom() <= c.top() + kSlack && l.left() - kSlack <= c.left() && c.left() < l.right()) {
+            const int gap = c.top() - l.bottom() + (sameState ? 0 : kMaxGap);
+            if (gap < aboveGap) {
+                aboveGap = gap;
+                above = label;
+            }
+        }
+    }
+    if (beside && besideGap <= kMaxGap)
+        return labelCaption(beside);
+    if (above && aboveGap <= kMaxGap)
+        return labelCaption(above);
+    if (beside)
+        return labelCaption(beside);
+    return above ? labelCaption(above) : QString();
+}
+
+// Applies the rules each time the window is shown.
+class WindowRulesFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto* window = static_cast<QWidget*>(watched);
+            applyLayoutTabOrder(window);
+            nameControlsByCaptions(window);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+std::vector<QWidget*> layoutTabOrder(QWidget* window)
+{
+    std::vector<QWidget*> controls;
+    if (!window)
+        return controls;
+    collectControls(window, controls);
+    std::vector<Placed> data;
+    std::vector<Placed> commands;
+    for (QWidget* w : controls)
+        (isCommandButton(w) ? commands : data).push_back({w, rectIn(window, w)});
+    std::vector<QWidget*> order;
+    appendInReadingOrder(std::move(data), order);
+    appendInReadingOrder(std::move(commands), order);
+    return order;
+}
+
+void applyLayoutTabOrder(QWidget* window)
+{
+    const std::vector<QWidget*> order = layoutTabOrder(window);
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void nameControlsByCaptions(QWidget* window)
+{
+    if (!window)
+        return;
+    std::vector<QWidget*> controls;
+    collectControls(window, controls);
+    for (QWidget* control : controls) {
+        if (isCommandButton(control))
+            continue;  // a button is named by its caption already
+        if (auto* button = qobject_cast<QAbstractButton*>(control); button && !button->text().isEmpty())
+            continue;
+        if (!control->accessibleName().isEmpty() && !control->property(kNamedByCaption).toBool())
+            continue;  // named by the window itself
+        const QString caption = captionFor(window, control);
+        if (caption.isEmpty())
+            continue;
+        control->setAccessibleName(caption);
+        control->setProperty(kNamedByCaption, true);
+    }
+}
+
+void applyWindowRules(QWidget* window)
+{
+    if (!window)
+        return;
+    applyLayoutTabOrder(window);
+    nameControlsByCaptions(window);
+    window->installEventFilter(new WindowRulesFilter(window));
+}
+
+QChar accessKey(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        if (caption[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toUpper();
+    }
+    return {};
+}
+
+QString captionText(const QString& caption)
+{
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        else if (caption[i] == u'&')
+            continue;
+        shown += caption[i];
+    }
+    return shown;
+}
+
+std::vector<QChar> windowAccessKeys(QWidget* window)
+{
+    std::vector<QChar> keys;
+    if (!window)
+        return keys;
+    const auto add = [&keys](QWidget* w, const QString& caption) {
+        if (!w->isVisible())
+            return;
+        if (const QChar key = accessKey(caption); !key.isNull())
+            keys.push_back(key);
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window->window())
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            add(w, button->text());
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            add(w, label->text());
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            add(w, group->title());
+    }
+    return keys;
+}
+
+namespace {
+
+// The menu titles as the program gave them, and the titles shown now.
+const char* const kMenuTitle = "kaltoMenuTitle";
+const char* const kShownTitle = "kaltoShownTitle";
+
+class MenuAccessKeys : public QObject {
+public:
+    MenuAccessKeys(QMenuBar* bar, std::function<QWidget*(QWidget*)> formOf)
+        : QObject(bar), m_bar(bar), m_formOf(std::move(formOf))
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { update(now); });
+        auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar->window());
+        f10->setContext(Qt::WindowShortcut);
+        connect(f10, &QShortcut::activated, this, [this] {
+            for (QAction* a : m_bar->actions()) {
+                if (a->menu() && a->isVisible() && a->isEnabled()) {
+                    m_bar->setActiveAction(a);
+                    return;
+                }
+            }
+        });
+    }
+
+private:
+    void update(QWidget* focus)
+    {
+        if (!m_bar)
+            return;
+        std::vector<QChar> taken;
+        if (QWidget* form = focus ? m_formOf(focus) : nullptr)
+            taken = windowAccessKeys(form);
+        for (QAction* a : m_bar->actions()) {
+            // A title changed by the program since it was last shown is the new title.
+            if (a->text() != a->property(kShownTitle).toString())
+                a->setProperty(kMenuTitle, a->text());
+            const QString title = a->property(kMenuTitle).toString();
+            const QChar key = accessKey(title);
+            const bool yields = !key.isNull() && std::find(taken.begin(), taken.end(), key) != taken.end();
+            const QString shown = yields ? captionText(title) : title;
+            a->setProperty(kShownTitle, shown);
+            if (a->text() != shown)
+                a->setText(shown);
+        }
+    }
+
+    QPointer<QMenuBar> m_bar;
+    std::function<QWidget*(QWidget*)> m_formOf;
+};
+
+}  // namespace
+
+void installMenuAccessKeys(QMenuBar* menuBar, std::function<QWidget*(QWidget* focus)> formOf)
+{
+    if (menuBar && formOf)
+        new MenuAccessKeys(menuBar, std::move(formOf));
+}
+
+}  // namespace kalto::ui

@@ -1,0 +1,705 @@
+#include "projects/ProjectEditing.h"
+
+#include "platform/db/DbError.h"
+#include "platform/ui/ActionButton.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/Errors.h"
+#include "platform/ui/Focus.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
+#include "projects/PlotNumberDialog.h"
+#include "projects/ProjectManager.h"
+#include "projects/ProjectWindows.h"
+#include "shell/Globals.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+namespace kalto {
+
+ProjectEditingTargets& projectEditingTargets()
+{
+    static ProjectEditingTargets targets;
+    return targets;
+}
+
+namespace {
+
+constexpr int kMaxProjectName = 20;
+constexpr int kMaxPhMethodCode = 3;
+constexpr int kWindowWidth = 7035;
+constexpr int kWindowHeight = 3120;
+constexpr int kPhWindowWidth = 5000;
+
+const QString kDeletingProjectTitle = QStringLiteral("Deleting Project");
+const QString kRenamingProjectTitle = QStringLiteral("Renaming Project");
+const QString kDeletePlotTitle = QStringLiteral("Delete Plot Number");
+const QString kRenamePlotTitle = QStringLiteral("Rename Plot Number");
+const QString kInvalidProjectNameTitle = QStringLiteral("Invalid Project Name");
+
+void place(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width),
+                   ui::twipsToPixels(height));
+}
+
+void setBold(QWidget* w)
+{
+    QFont font = w->font();
+    font.setBold(true);
+    w->setFont(font);
+}
+
+
+QString kindName(bool groundInspection)
+{
+    return groundInspection ? QStringLiteral("GIF Form") : QStringLiteral("Long Form");
+}
+
+// The open project's plots of one kind: a ground-inspection plot has Orlanti
+// set, a full plot has it cleared.
+const QString kPlotOfKind = QStringLiteral("ProjectID = ? AND PlotNumber = ? AND (Orlanti <> 0) = ?");
+
+}  // namespace
+
+QString frmProjectEditing::modeCaption(Mode mode)
+{
+    switch (mode) {
+    case Mode::DeleteProject: return QStringLiteral("Deleting Project Tool");
+    case Mode::RenameProject: return QStringLiteral("Renaming Project Tool");
+    case Mode::DeletePlot: return QStringLiteral("Delete Plot Number");
+    case Mode::RenamePlot: return QStringLiteral("Rename Plot Number");
+    case Mode::PhOrganic: return QStringLiteral("pH Method for Organic Horizons/Layers");
+    case Mode::PhMineral: return QStringLiteral("pH Method for Mineral Horizons/Layers");
+    }
+    return {};
+}
+
+frmProjectEditing::frmProjectEditing(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmProjectEditing"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0, 128, 0));
+    p.setColor(QPalette::WindowText, Qt::white);
+    setPalette(p);
+    setFixedSize(ui::twipsToPixels(kWindowWidth), ui::twipsToPixels(kWindowHeight));
+    buildControls();
+    ui::applyWindowRules(this);
+}
+
+frmProjectEditing::~frmProjectEditing() = default;
+
+void frmProjectEditing::buildControls()
+{
+    for (int i = 0; i < 2; ++i) {
+        m_label[i] = new QLabel(QStringLiteral("Label1"), this);
+        m_label[i]->setObjectName(ui::controlName(QStringLiteral("Label1"), i));
+        m_label[i]->setWordWrap(true);
+        m_label[i]->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        m_label[i]->hide();
+    }
+    // The prompts end where the kind's row begins, so that the two never overlap.
+    place(m_label[0], 450, 150, 1575, 750);
+    place(m_label[1], 2430, 150, 1575, 750);
+
+    m_lblLoad = new QLabel(QStringLiteral("Choose Plots from Long or GIF forms"), this);
+    m_lblLoad->setObjectName(QStringLiteral("lblLoad"));
+    place(m_lblLoad, 450, 900, 3525, 285);
+    m_lblLoad->hide();
+
+    m_optLongForm = new QRadioButton(QStringLiteral("Long Form"), this);
+    m_optLongForm->setObjectName(QStringLiteral("optLongForm"));
+    place(m_optLongForm, 420, 1260, 1515, 285);
+    m_optGIF = new QRadioButton(QStringLiteral("GIF Form"), this);
+    m_optGIF->setObjectName(QStringLiteral("optGIF"));
+    place(m_optGIF, 2430, 1260, 1545, 285);
+    for (QRadioButton* option : {m_optLongForm, m_optGIF}) {
+        QPalette white = option->palette();
+        white.setColor(QPalette::WindowText, Qt::white);
+        option->setPalette(white);
+        option->hide();
+    }
+    connect(m_optLongForm, &QRadioButton::clicked, this, [this] { LoadPlotNumber2Cbo(); });
+    connect(m_optGIF, &QRadioButton::clicked, this, [this] { LoadOrlantiPlotNumber2Cbo(); });
+
+    m_combo = new ui::DataCombo(this);
+    m_combo->setObjectName(ui::controlName(QStringLiteral("SSDBCombo1"), 0));
+    place(m_combo, 420, 1710, 1545, 315);
+    m_combo->hide();
+    connect(m_combo, &ui::DataCombo::lostFocus, this, [this] {
+        if (comboEntryRefused())
+            ui::refuseFocus(m_combo);
+    });
+
+    m_text = new QLineEdit(this);
+    m_text->setObjectName(QStringLiteral("Text1"));
+    place(m_text, 2490, 1710, 1545, 315);
+    m_text->hide();
+    ui::selectAllOnFocus(m_text);
+    // Each prompt names the box below it.
+    m_label[0]->setBuddy(m_combo);
+    m_label[1]->setBuddy(m_text);
+    auto* textFocus = new ui::FocusWatcher(m_text);
+    connect(textFocus, &ui::FocusWatcher::lostFocus, this, [this] {
+        if (textEntryRefused())
+            ui::refuseFocus(m_text);
+    });
+
+    m_cmdLookup = new ui::ActionButton(QStringLiteral("Synonym &Lookup"), this);
+    m_cmdLookup->setObjectName(QStringLiteral("cmdLookup"));
+    m_cmdLookup->setFont(ui::sansFont(ui::kProgramPointSize, true));
+    place(m_cmdLookup, 480, 2520, 1095, 495);
+    m_cmdLookup->setEnabled(false);
+    m_cmdLookup->hide();
+
+    m_command1 = new ui::ActionButton(QStringLiteral("Command1"), this);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+    setBold(m_command1);
+    place(m_command1, 1680, 2520, 1095, 495);
+    m_command1->hide();
+    connect(m_command1, &QPushButton::clicked, this, [this] {
+        if (!m_command1->takeRefusedClick())
+            onCommand1();
+    });
+
+    // Esc is the dialog's own cancel key; Enter presses nothing by itself.
+    m_cmdReturn = new QPushButton(QStringLiteral("&Return"), this);
+    m_cmdReturn->setObjectName(QStringLiteral("cmdReturn"));
+    m_cmdReturn->setAutoDefault(false);
+    setBold(m_cmdReturn);
+    place(m_cmdReturn, 5730, 2520, 1185, 495);
+    m_cmdReturn->hide();
+    connect(m_cmdReturn, &QPushButton::clicked, this, [this] { onReturn(); });
+}
+
+QPushButton* frmProjectEditing::cmdLookup() const { return m_cmdLookup; }
+QPushButton* frmProjectEditing::Command1() const { return m_command1; }
+
+void frmProjectEditing::showControls(std::initializer_list<QWidget*> controls)
+{
+    for (QWidget* c : controls)
+        c->show();
+}
+
+void frmProjectEditing::setPrompts(const QString& comboPrompt, const QString& textPrompt)
+{
+    m_label[0]->setText(comboPrompt);
+    m_label[1]->setText(textPrompt);
+}
+
+// --- Setting up ---------------------------------------------------------------------
+
+void frmProjectEditing::setUpProjectMode(Mode mode, qint64 chosenProjectId, const QString& chosenName,
+                                         frmProjectManager* manager)
+{
+    m_mode = mode;
+    m_chosenProjectId = chosenProjectId;
+    m_chosenProjectName = chosenName;
+    m_manager = manager;
+    const bool rename = mode == Mode::RenameProject;
+    setWindowTitle(modeCaption(mode));
+    showControls({m_label[0], m_combo, m_command1, m_cmdReturn});
+    if (rename) {
+        showControls({m_label[1], m_text});
+        m_text->clear();
+        setPrompts(QStringLiteral("Choose Existing Project Name."), QStringLiteral("Enter New Project Name."));
+        m_command1->setText(QStringLiteral("Re&name"));
+    } else {
+        setPrompts(QStringLiteral("Choose Project Name to Delete."), QString());
+        m_command1->setText(QStringLiteral("&Delete"));
+    }
+    m_combo->removeAll();
+    try {
+        if (gUserDatabase)
+            for (const auto& row : gUserDatabase->query(QStringLiteral("SELECT ProjectName FROM tblProjectManager ORDER BY rowid")))
+                m_combo->addItem(row[0].toString());
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The projects could not be listed."));
+    }
+    m_combo->setText(chosenName);
+}
+
+void frmProjectEditing::setUpPlotMode(Mode mode)
+{
+    m_mode = mode;
+    const bool rename = mode == Mode::RenamePlot;
+    setWindowTitle(modeCaption(mode));
+    showControls({m_label[0], m_combo, m_lblLoad, m_optLongForm, m_optGIF, m_command1, m_cmdReturn});
+    m_cmdLookup->hide();
+    if (rename) {
+        showControls({m_label[1], m_text});
+        setPrompts(QStringLiteral("Choose Plot Number to Rename."), QStringLiteral("Enter new Plot Number."));
+        // Alt+R is "&Return"'s.
+        m_command1->setText(QStringLiteral("Re&name"));
+    } else {
+        m_label[1]->hide();
+        setPrompts(QStringLiteral("Choose Plot Number to Delete."), QString());
+        m_command1->setText(QStringLiteral("&Delete"));
+    }
+    m_cmdReturn->setText(QStringLiteral("&Return"));
+}
+
+void frmProjectEditing::setUpPhMode(PhHorizons horizons, db::RecordsetPtr plots)
+{
+    m_mode = horizons == PhHorizons::Organic ? Mode::PhOrganic : Mode::PhMineral;
+    m_phHorizons = horizons;
+    m_phPlots = std::move(plots);
+    setWindowTitle(modeCaption(m_mode));
+    showControls({m_label[0], m_combo, m_command1});
+    setPrompts(QStringLiteral("Enter the pH method."), QString());
+    m_command1->setText(QStringLiteral("&OK"));
+    setFixedWidth(ui::twipsToPixels(kPhWindowWidth));
+
+    m_combo->removeAll();
+    m_combo->setColumns({QStringLiteral("Code"), QString()});
+    m_combo->setColumnWidth(0, 734);
+    m_combo->setColumnWidth(1, 2745);
+    m_combo->setListWidth(3705);
+    m_combo->addItem(QStringLiteral("\t(blank)"));
+    try {
+        if (gSystemDatabase)
+            for (const auto& row : gSystemDatabase->query(QStringLiteral(
+                     "SELECT HumuspHMethodCode, HumuspHMethod FROM USysTableOfListsSoil "
+                     "WHERE HumuspHMethodCode IS NOT NULL ORDER BY rowid")))
+                m_combo->addItem(row[0].toString() + u'\t' + row[1].toString());
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The pH methods could not be listed."));
+    }
+
+    QString code;
+    if (m_phPlots && !m_phPlots->bof() && !m_phPlots->eof()) {
+        try {
+            const QVariant stored = m_phPlots->value(PhMethodField(horizons));
+            code = stored.isNull() ? QString() : stored.toString();
+        } catch (const db::DbError&) {
+        }
+    }
+    m_combo->setText(code);
+}
+
+// --- Plot numbers -------------------------------------------------------------------
+
+void frmProjectEditing::LoadPlotNumber2Cbo() { loadPlotNumbers(false); }
+void frmProjectEditing::LoadOrlantiPlotNumber2Cbo() { loadPlotNumbers(true); }
+
+void frmProjectEditing::loadPlotNumbers(bool groundInspection)
+{
+    m_combo->removeAll();
+    m_combo->setColumns({QStringLiteral("PlotNumber")});
+    if (!gUserDatabase)
+        return;
+    try {
+        // Each number once, in the order the plots were made.
+        const auto rows = gUserDatabase->query(
+            QStringLiteral("SELECT PlotNumber FROM tblPlotData "
+                           "WHERE ProjectID = ? AND (Orlanti <> 0) = ? AND PlotNumber IS NOT NULL "
+                           "GROUP BY PlotNumber ORDER BY min(PlotID)"),
+            {gCurrentProjectID, groundInspection ? 1 : 0});
+        for (const auto& row : rows)
+            m_combo->addItem(row[0].toString());
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The plot numbers could not be listed."));
+    }
+}
+
+// --- The boxes' checks -----------------------------------------------------------------
+
+bool frmProjectEditing::textEntryRefused()
+{
+    // Plot numbers are checked as plot numbers when the action runs; the
+    // project-name rules are for project names.
+    if (m_mode != Mode::RenameProject && m_mode != Mode::DeleteProject)
+        return false;
+    const QString text = m_text->text();
+    if (text.size() > kMaxProjectName) {
+        ui::MsgBox(QStringLiteral("Please limit the name to 20 characters."), ui::vbOKOnly, kInvalidProjectNameTitle);
+        return true;
+    }
+    if (text.contains(u' ')) {
+        ui::MsgBox(QStringLiteral("A project name cannot contain any spaces.\n\nSuggestion:  Use the underscore (_) as an alternative."),
+                   ui::vbOKOnly, kInvalidProjectNameTitle);
+        return true;
+    }
+    return false;
+}
+
+bool frmProjectEditing::comboEntryRefused()
+{
+    if (m_mode != Mode::PhOrganic && m_mode != Mode::PhMineral)
+        return false;
+    if (m_combo->text().size() > kMaxPhMethodCode) {
+        ui::MsgBox(QStringLiteral("Please limit your entry to 3 characters."), ui::vbCritical, QStringLiteral("Invalid Data Entry"));
+        return true;
+    }
+    return false;
+}
+
+bool frmProjectEditing::commitPendingEntry()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (m_text->isVisible() && focus == m_text && textEntryRefused()) {
+        m_text->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (m_combo->isVisible() && focus && m_combo->isAncestorOf(focus) && comboEntryRefused()) {
+        m_combo->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+// --- Actions ------------------------------------------------------------------------
+
+void frmProjectEditing::onCommand1()
+{
+    // An access key reaches here without the box losing the focus.
+    if (!commitPendingEntry())
+        return;
+    switch (m_mode) {
+    case Mode::DeleteProject:
+        DeleteProject();
+        break;
+    case Mode::RenameProject:
+        RenameProject();
+        break;
+    case Mode::PhOrganic:
+    case Mode::PhMineral:
+        choosePhMethod();
+        break;
+    case Mode::RenamePlot:
+        RenamePlotNumber();
+        close();
+        break;
+    case Mode::DeletePlot:
+        DeletePlotNumber();
+        close();
+        break;
+    }
+}
+
+void frmProjectEditing::onReturn() { close(); }
+
+qint64 frmProjectEditing::projectNamedInCombo() const
+{
+    const QString name = m_combo->text();
+    if (m_chosenProjectId != 0 && name == m_chosenProjectName)
+        return m_chosenProjectId;
+    return gUserDatabase->scalar(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = ? ORDER BY rowid"),
+                                 {name}).toLongLong();
+}
+
+void frmProjectEditing::reloadProjectList()
+{
+    if (!m_manager)
+        return;
+    m_manager->LoadListBox();
+    if (m_manager)
+        if (auto* list = m_manager->findChild<QListWidget*>(QStringLiteral("List1")))
+            list->repaint();
+}
+
+void frmProjectEditing::DeleteProject()
+{
+    const QString name = m_combo->text();
+    if (name.isEmpty()) {
+        ui::MsgBox(QStringLiteral("Please make sure a project is selected"), ui::vbOKOnly, kDeletingProjectTitle);
+        return;
+    }
+    if (!gUserDatabase)
+        return;
+    qint64 projectId = 0;
+    try {
+        projectId = projectNamedInCombo();
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The project could not be found."));
+        return;
+    }
+    if (projectId == 0) {
+        ui::MsgBox(QStringLiteral("There is no project named ") + name + QStringLiteral(" in this database."),
+                   ui::vbOKOnly, kDeletingProjectTitle);
+        return;
+    }
+    if (ui::MsgBox(QStringLiteral("Are you sure you want to delete project ") + name + QStringLiteral("?"),
+                   ui::vbYesNo | ui::vbDefaultButton2, QStringLiteral("Warning there is no undo for this command")) == ui::vbYes) {
+        // A refusal of the database is told by DeleteProject itself.
+        const bool deleted = m_manager && m_manager->DeleteProject(projectId);
+        // The open project is gone with its plots: nothing may be read from
+        // or written to it any more.
+        if (deleted && projectId == gCurrentProjectID) {
+            if (MdiForm* main = frmMdiForm())
+                main->leaveOpenProject();
+            else
+                ForgetCurrentProject();
+        }
+    } else {
+        ui::MsgBox(QStringLiteral("Delete Canceled"));
+    }
+    reloadProjectList();
+    close();
+}
+
+void frmProjectEditing::RenameProject()
+{
+    const QString oldName = m_combo->text();
+    const QString newName = m_text->text();
+    if (oldName.isEmpty() || newName.isEmpty()) {
+        ui::MsgBox(QStringLiteral("Please make sure the \"Choose Existing Project Name\" is selected and the \"New Project Name\" is entered."),
+                   ui::vbOKOnly, kRenamingProjectTitle);
+        return;
+    }
+    if (!gUserDatabase)
+        return;
+    qint64 projectId = 0;
+    try {
+        // Names are unique whatever their letter case.
+        if (gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ProjectName = ?"), {newName}).toInt() > 0) {
+            ui::MsgBox(QStringLiteral("The Project name '") + newName +
+                       QStringLiteral("' already exists in the database. Choose a new name or if you want to Merge 2 Projects, use the Merge button."));
+            m_text->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        projectId = projectNamedInCombo();
+        if (projectId == 0) {
+            ui::MsgBox(QStringLiteral("There is no project named ") + oldName + QStringLiteral(" in this database."),
+                       ui::vbOKOnly, kRenamingProjectTitle);
+            return;
+        }
+        db::Transaction tx(*gUserDatabase);
+        gUserDatabase->execute(QStringLiteral("UPDATE tblProjectManager SET ProjectName = ? WHERE ProjectID = ?"),
+                               {newName, projectId});
+        tx.commit();
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The project could not be renamed; nothing was changed."));
+        return;
+    }
+    // The open project goes by its new name at once.
+    if (projectId == gCurrentProjectID) {
+        gCurrentProjectName = newName;
+        for (const db::RecordsetPtr& plots : {gFullPlots, gGroundInspectionPlots})
+            if (plots)
+                plots->refresh();
+    }
+    reloadProjectList();
+    close();
+    ui::MsgBox(QStringLiteral("Rename completed successfully."), ui::vbOKOnly, QStringLiteral("Project Manager"));
+}
+
+std::optional<bool> frmProjectEditing::chosenKind(const QString& title)
+{
+    if (m_optGIF->isChecked())
+        return true;
+    if (m_optLongForm->isChecked())
+        return false;
+    ui::MsgBox(QStringLiteral("Please choose Long Form or GIF Form first."), ui::vbOKOnly, title);
+    return std::nullopt;
+}
+
+bool frmProjectEditing::plotExists(const QString& number, bool groundInspection, const QString& title)
+{
+    const bool exists = gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ") + kPlotOfKind,
+                                              {gCurrentProjectID, number, groundInspection ? 1 : 0}).toInt() > 0;
+    if (!exists)
+        ui::MsgBox(QStringLiteral("There is no ") + kindName(groundInspection) + QStringLiteral(" plot numbered ") + number +
+                       QStringLiteral(" in this project."),
+                   ui::vbOKOnly, title);
+    return exists;
+}
+
+void frmProjectEditing::DeletePlotNumber()
+{
+    const QString number = m_combo->text();
+    if (number.isEmpty() || !gUserDatabase)
+        return;
+    const std::optional<bool> groundInspection = chosenKind(kDeletePlotTitle);
+    if (!groundInspection)
+        return;
+    try {
+        if (!plotExists(number, *groundInspection, kDeletePlotTitle))
+            return;
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The plot could not be found."));
+        return;
+    }
+    if (ui::MsgBox(QStringLiteral("Are you sure you want to delete Plot Number ") + number + QStringLiteral("?"),
+                   ui::vbYesNo | ui::vbDefaultButton2, kDeletePlotTitle) != ui::vbYes)
+        return;
+
+    {
+        ui::BusyCursor busy;
+        try {
+            // The plot's rows in the other tables go with it (cascade).
+            db::Transaction tx(*gUserDatabase);
+            gUserDatabase->execute(QStringLiteral("DELETE FROM tblPlotData WHERE ") + kPlotOfKind,
+                                   {gCurrentProjectID, number, *groundInspection ? 1 : 0});
+            tx.commit();
+        } catch (const db::DbError& e) {
+            ui::ShowDbError(e, QStringLiteral("The plot could not be deleted; nothing was changed."));
+            return;
+        }
+        refreshPlots(*groundInspection);
+    }
+    ui::MsgBox(QStringLiteral("Plot number successfully deleted."), ui::vbOKOnly, kDeletePlotTitle);
+}
+
+void frmProjectEditing::RenamePlotNumber()
+{
+    const QString oldNumber = m_combo->text();
+    if (oldNumber.isEmpty() || m_text->text().isEmpty()) {
+        ui::MsgBox(QStringLiteral("Please make sure both the plot number to rename and the new plot number are entered."),
+                   ui::vbOKOnly, kRenamePlotTitle);
+        return;
+    }
+    if (!gUserDatabase)
+        return;
+    const std::optional<bool> groundInspection = chosenKind(kRenamePlotTitle);
+    if (!groundInspection)
+        return;
+    try {
+        if (!plotExists(oldNumber, *groundInspection, kRenamePlotTitle))
+            return;
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The plot could not be found."));
+        return;
+    }
+    if (ui::MsgBox(QStringLiteral("Are you sure you want to Rename Plot Number ") + oldNumber + QStringLiteral("?"),
+                   ui::vbYesNo | ui::vbDefaultButton2, kRenamePlotTitle) != ui::vbYes)
+        return;
+    while (m_text->text().size() > frmPlotNumber::kMaxPlotNumber) {
+        const std::optional<QString> answer = ui::InputBox(
+            QStringLiteral("Name can only be 15 characters long. Please enter new name."), kRenamePlotTitle, QString());
+        if (!answer || answer->isEmpty())
+            return;
+        m_text->setText(*answer);
+    }
+    const QString newNumber = m_text->text();
+    const int kind = *groundInspection ? 1 : 0;
+    try {
+        // Another plot of the same kind may not have the number; the plot
+        // itself may change the letter case of its own.
+        const bool duplicate =
+            gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ") + kPlotOfKind +
+                                      QStringLiteral(" AND PlotNumber <> ?"),
+                                  {gCurrentProjectID, newNumber, kind, oldNumber}).toInt() > 0;
+        if (duplicate) {
+            ui::MsgBox(QStringLiteral("This PlotNumber already exists please choose a different PlotNumber."),
+                       ui::vbOKOnly, kRenamePlotTitle);
+            return;
+        }
+        // A number given here is free text: no permanent-sample-plot parts
+        // may be left to contradict it.
+        QString clearParts;
+        for (const char* part : frmPlotNumber::kPartColumns)
+            clearParts += QStringLiteral(", ") + QLatin1String(part) + QStringLiteral(" = NULL");
+        db::Transaction tx(*gUserDatabase);
+        gUserDatabase->execute(QStringLiteral("UPDATE tblPlotData SET PlotNumber = ?") + clearParts +
+                                   QStringLiteral(" WHERE ") + kPlotOfKind,
+                               {newNumber, gCurrentProjectID, oldNumber, kind});
+        tx.commit();
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The plot could not be renamed; nothing was changed."));
+        return;
+    }
+    ui::MsgBox(QStringLiteral("Plot number successfully renamed."), ui::vbOKOnly, kRenamePlotTitle);
+    refreshPlots(*groundInspection);
+}
+
+void frmProjectEditing::refreshPlots(bool groundInspection)
+{
+    const db::RecordsetPtr& plots = groundInspection ? gGroundInspectionPlots : gFullPlots;
+    if (!plots)
+        return;  // no window holds plots of this kind
+    int count = 0;
+    try {
+        plots->requery();
+        count = plots->recordCount();
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The plots could not be read again."));
+    }
+    // Counted again, never merely lowered: the change may have touched no
+    // plot of the kind shown, or several.
+    if (groundInspection) {
+        gGroundInspectionPlotCount = count;
+    } else {
+        gFullPlotCount = count;
+        gNoPlotsYet = count == 0;
+        QString first;
+        if (count > 0) {
+            try {
+                first = plots->value(QStringLiteral("PlotID")).toString();
+            } catch (const db::DbError&) {
+            }
+        }
+        if (MdiForm* main = frmMdiForm())
+            main->txtPlotID()->setText(first);
+        if (count == 0)
+            SetPlotFormButtonsEnabled(false);
+    }
+    if (projectEditingTargets().plotsRequeried)
+        projectEditingTargets().plotsRequeried(groundInspection);
+}
+
+void frmProjectEditing::choosePhMethod()
+{
+    const QString code = m_combo->text();
+    if (m_phPlots && !m_phPlots->bof() && !m_phPlots->eof()) {
+        try {
+            m_phPlots->writeField(PhMethodField(m_phHorizons), code.isEmpty() ? QVariant() : QVariant(code));
+        } catch (const db::DbError& e) {
+            // The choice stays on screen to be tried again or left.
+            ui::ShowDbError(e, QStringLiteral("The pH method could not be saved."));
+            return;
+        }
+        m_chosenPhMethod = code;
+    }
+    close();
+}
+
+// --- Openers ------------------------------------------------------------------------
+
+void ShowProjectEditing(bool rename, qint64 projectId, const QString& projectName, frmProjectManager* manager,
+                        QWidget* parent)
+{
+    frmProjectEditing dialog(parent);
+    dialog.setUpProjectMode(rename ? frmProjectEditing::Mode::RenameProject : frmProjectEditing::Mode::DeleteProject,
+                            projectId, projectName, manager);
+    ui::centreOnScreen(&dialog);
+    dialog.exec();
+}
+
+void ShowPlotEditing(bool rename, QWidget* parent)
+{
+    frmProjectEditing dialog(parent);
+    dialog.setUpPlotMode(rename ? frmProjectEditing::Mode::RenamePlot : frmProjectEditing::Mode::DeletePlot);
+    ui::centreOnScreen(&dialog);
+    dialog.exec();
+}
+
+std::optional<QString> ChoosePhMethod(PhHorizons horizons, const db::RecordsetPtr& plots, QWidget* parent)
+{
+    frmProjectEditing dialog(parent);
+    dialog.setUpPhMode(horizons, plots);
+    ui::centreOnScreen(&dialog);
+    dialog.exec();
+    return dialog.chosenPhMethod();
+}
+
+QString PhMethodField(PhHorizons horizons)
+{
+    return horizons == PhHorizons::Organic ? QStringLiteral("pHMethodCodeOrganic") : QStringLiteral("pHMethodCodeMineral");
+}
+
+QString PhMethodGridCaption(PhHorizons horizons, const QString& code)
+{
+    const QString tag = horizons == PhHorizons::Organic ? QStringLiteral("ORGANIC HORIZONS / LAYERS    pH Method:  ")
+                                                        : QStringLiteral("MINERAL HORIZONS / LAYERS    pH Method:  ");
+    return tag + code + QStringLiteral("  (Click the pH column to change)");
+}
+
+}  // namespace kalto

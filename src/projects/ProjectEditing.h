@@ -1,0 +1,169 @@
+#pragma once
+// frmProjectEditing: one small dialog for several editing tasks on the open
+// database: deleting or renaming a project (opened by the project manager),
+// deleting or renaming a plot (the main window's Utilities menu), and
+// choosing the pH method of a plot's organic or mineral horizons (the soil
+// form). Its opener chooses the mode; the mode decides the caption, the
+// controls shown and what "Command1" does.
+//
+// Plots are renamed and deleted within the kind chosen in the dialog: a full
+// plot and a ground-inspection plot may share a number and are two plots.
+// Every change is one transaction; a failure is reported and changes nothing.
+
+#include "platform/db/Recordset.h"
+#include "shell/MdiForm.h"
+#include "shell/UtilitiesMenu.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kalto {
+
+namespace ui {
+class ActionButton;
+class DataCombo;
+}  // namespace ui
+
+class frmProjectManager;
+
+// The horizons whose pH method is chosen.
+enum class PhHorizons { Organic, Mineral };
+
+// What the dialog needs of the windows above it, filled in by the program's
+// wiring.
+struct ProjectEditingTargets {
+    // Plots of one kind were renamed or deleted; their recordset has been
+    // requeried (it stands on its first row) and counted again. Every open
+    // form of that kind shows its current row and its new count.
+    std::function<void(bool groundInspection)> plotsRequeried;
+};
+ProjectEditingTargets& projectEditingTargets();
+
+class frmProjectEditing : public QDialog {
+    Q_OBJECT
+public:
+    // The species-code rename becomes one more mode here, set up by its own
+    // opener like the others.
+    enum class Mode { DeleteProject, RenameProject, DeletePlot, RenamePlot, PhOrganic, PhMineral };
+    // The caption by which each mode is known.
+    static QString modeCaption(Mode mode);
+
+    // The dialog in its design state: every control hidden.
+    explicit frmProjectEditing(QWidget* parent = nullptr);
+    ~frmProjectEditing() override;
+
+    // --- Setting up a mode (what the openers do before showing it) ----------
+    // "&Delete a Project" / "&Rename a Project": the combo lists every
+    // project, its text the project chosen in the manager's list (empty when
+    // none). The manager's list is reloaded after a change.
+    void setUpProjectMode(Mode mode, qint64 chosenProjectId, const QString& chosenName, frmProjectManager* manager);
+    // "&Delete Plot" / "&Rename Plot": the combo stays empty until a kind is
+    // chosen with "Long Form" or "GIF Form".
+    void setUpPlotMode(Mode mode);
+    // The pH method of the plot at the current row of `plots`: the combo
+    // lists "(blank)" and the system's pH methods, its text the plot's code.
+    void setUpPhMode(PhHorizons horizons, db::RecordsetPtr plots);
+
+    Mode mode() const { return m_mode; }
+
+    // --- Controls ------------------------------------------------------------
+    QLabel* Label1(int index) const { return m_label[index]; }
+    QLabel* lblLoad() const { return m_lblLoad; }
+    QRadioButton* optLongForm() const { return m_optLongForm; }
+    QRadioButton* optGIF() const { return m_optGIF; }
+    ui::DataCombo* SSDBCombo1() const { return m_combo; }
+    QLineEdit* Text1() const { return m_text; }
+    QPushButton* cmdLookup() const;
+    QPushButton* Command1() const;
+    QPushButton* cmdReturn() const { return m_cmdReturn; }
+
+    // Fills the combo with the plot numbers of the open project's full plots
+    // (LoadPlotNumber2Cbo) or ground-inspection plots (LoadOrlantiPlotNumber2Cbo).
+    void LoadPlotNumber2Cbo();
+    void LoadOrlantiPlotNumber2Cbo();
+
+    // The pH method code written by "&OK"; nullopt while none was.
+    const std::optional<QString>& chosenPhMethod() const { return m_chosenPhMethod; }
+
+private:
+    void buildControls();
+    void showControls(std::initializer_list<QWidget*> controls);
+    void setPrompts(const QString& comboPrompt, const QString& textPrompt);
+    void loadPlotNumbers(bool groundInspection);
+    void onCommand1();
+    void onReturn();
+    // Puts the entry of the box holding the focus through its check, as its
+    // loss of focus would; false when it was refused.
+    bool commitPendingEntry();
+    bool textEntryRefused();
+    bool comboEntryRefused();
+
+    void DeleteProject();
+    void RenameProject();
+    void DeletePlotNumber();
+    void RenamePlotNumber();
+    void choosePhMethod();
+
+    // The project the combo names: the one chosen in the manager's list when
+    // the text is still its name, else the one of that name; 0 when none.
+    qint64 projectNamedInCombo() const;
+    // The kind chosen with the option buttons; nullopt when none is.
+    std::optional<bool> chosenKind(const QString& title);
+    bool plotExists(const QString& number, bool groundInspection, const QString& title);
+    void refreshPlots(bool groundInspection);
+    void reloadProjectList();
+
+    Mode m_mode = Mode::DeleteProject;
+    QLabel* m_label[2] = {};
+    QLabel* m_lblLoad = nullptr;
+    QRadioButton* m_optLongForm = nullptr;
+    QRadioButton* m_optGIF = nullptr;
+    ui::DataCombo* m_combo = nullptr;
+    QLineEdit* m_text = nullptr;
+    ui::ActionButton* m_cmdLookup = nullptr;
+    ui::ActionButton* m_command1 = nullptr;
+    QPushButton* m_cmdReturn = nullptr;
+
+    qint64 m_chosenProjectId = 0;
+    QString m_chosenProjectName;
+    QPointer<frmProjectManager> m_manager;
+    db::RecordsetPtr m_phPlots;
+    PhHorizons m_phHorizons = PhHorizons::Organic;
+    std::optional<QString> m_chosenPhMethod;
+    UtilitiesMenuHold m_utilities;
+    bool m_refusing = false;
+};
+
+// --- The openers ---------------------------------------------------------------
+
+// The project manager's "&Delete a Project" (rename false) and "&Rename a
+// Project": the dialog, modal, on the chosen project (0 and empty: none).
+void ShowProjectEditing(bool rename, qint64 projectId, const QString& projectName, frmProjectManager* manager,
+                        QWidget* parent = nullptr);
+
+// The main window's Utilities "&Delete Plot" (rename false) and "&Rename Plot".
+void ShowPlotEditing(bool rename, QWidget* parent = nullptr);
+
+// The soil form's pH method choice: the dialog, modal, for the plot at the
+// current row of `plots`, its combo preset with the plot's code. "&OK"
+// writes the chosen code (empty: Null) into that plot's PhMethodField and
+// closes the dialog; a write the database refuses is reported and the
+// dialog stays open. Returns the code written, or nullopt when the dialog
+// was closed without one.
+std::optional<QString> ChoosePhMethod(PhHorizons horizons, const db::RecordsetPtr& plots, QWidget* parent = nullptr);
+
+// The plot field that holds the horizons' pH method code.
+QString PhMethodField(PhHorizons horizons);
+
+// The caption of the soil form's horizon grid once a method is chosen:
+// "ORGANIC HORIZONS / LAYERS    pH Method:  W  (Click the pH column to change)".
+QString PhMethodGridCaption(PhHorizons horizons, const QString& code);
+
+}  // namespace kalto

@@ -1,0 +1,79 @@
+// The program's last line of defence: an engine error that escapes a
+// handler, whichever way the user started it (mouse, access key, keyboard,
+// a timer), is shown in plain words and the program goes on.
+#include "platform/db/DbError.h"
+#include "platform/ui/Errors.h"
+#include "platform/ui/Ui.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace kalto;
+
+namespace {
+
+const QString kReadOnlyMessage =
+    QStringLiteral("The action could not be completed.\n\nThe database is read-only: changes cannot be saved.");
+
+db::DbError readOnlyRefusal()
+{
+    return db::DbError(db::errNotUpdatable, QStringLiteral("attempt to write a readonly database"), SQLITE_READONLY,
+                       QStringLiteral("UPDATE tblPlotData SET Elevation = ?"));
+}
+
+}  // namespace
+
+TEST(LastDefence, EngineErrorEscapingAHandlerIsShownAndTheProgramGoesOn)
+{
+    ASSERT_NE(dynamic_cast<ui::Application*>(QCoreApplication::instance()), nullptr)
+        << "the tests run under the program's own application object";
+    QWidget window;
+    window.resize(300, 200);
+    auto* save = new QPushButton(QStringLiteral("&Save"), &window);
+    auto* other = new QPushButton(QStringLiteral("&Other"), &window);
+    other->move(0, 40);
+    auto* box = new QLineEdit(&window);
+    box->move(0, 80);
+    int attempts = 0, others = 0;
+    QObject::connect(save, &QPushButton::clicked, [&] {
+        ++attempts;
+        throw readOnlyRefusal();
+    });
+    QObject::connect(other, &QPushButton::clicked, [&] { ++others; });
+    QObject::connect(box, &QLineEdit::editingFinished, [] { throw readOnlyRefusal(); });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"mouse", [&] { QTest::mouseClick(save, Qt::LeftButton); }},
+        {"access key", [&] { QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier); }},
+        {"space bar", [&] { save->setFocus(); QTest::keyClick(save, Qt::Key_Space); }},
+        {"leaving a box", [&] { box->setFocus(); QTest::keyClicks(box, QStringLiteral("850")); QTest::keyClick(box, Qt::Key_Tab); }},
+        {"timer", [&] {
+             QTimer::singleShot(0, [] { throw readOnlyRefusal(); });
+             QTest::qWait(20);
+         }},
+    };
+    for (const auto& [way, act] : ways) {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        act();
+        // A button's access key clicks it a moment later.
+        (void)QTest::qWaitFor([&] { return !script.shown().empty(); }, 2000);
+        ASSERT_EQ(script.shown().size(), 1u) << way;
+        EXPECT_EQ(script.shown()[0].text, kReadOnlyMessage) << way;
+        EXPECT_EQ(script.shown()[0].icon, ui::vbExclamation) << way;
+        // Still working: the window takes the next click.
+        const int before = others;
+        QTest::mouseClick(other, Qt::LeftButton);
+        EXPECT_EQ(others, before + 1) << way;
+    }
+    EXPECT_EQ(attempts, 3);
+}

@@ -1,0 +1,633 @@
+// The project and plot editing dialog inside the real program: the project
+// manager's delete and rename buttons, the main window's "&Delete Plot" and
+// "&Rename Plot" over an open site form, and the pH method choice as the soil
+// form asks for it. Every change is read back from the database file.
+#include "forms/PlotForm.h"
+#include "forms/site/SiteForm.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/ListData.h"
+#include "projects/PlotNumberDialog.h"
+#include "projects/ProjectEditing.h"
+#include "projects/ProjectManager.h"
+#include "projects/ProjectWindows.h"
+#include "shell/ShellFixture.h"
+#include "support/ForeignLock.h"
+#include "support/LayoutCheck.h"
+#include "support/ModalDialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+using Mode = frmProjectEditing::Mode;
+
+// Runs `drive` on the editing dialog that the next exec() shows. The dialog
+// must have closed itself by the end; if not, the test fails and the dialog
+// is closed so that the test goes on.
+void inEditingDialog(std::function<void(frmProjectEditing&)> drive)
+{
+    whenModal<frmProjectEditing>([drive](frmProjectEditing* dialog) {
+        QApplication::setActiveWindow(dialog);
+        (void)QTest::qWaitForWindowActive(dialog);
+        drive(*dialog);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog is still open";
+            dialog->reject();
+        }
+    });
+}
+
+// Keys as typed; a letter beyond ASCII comes as the keyboard sends it, as text.
+void typeInto(QWidget* box, const QString& text)
+{
+    box->setFocus(Qt::OtherFocusReason);
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_Delete);
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(target, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+void typeIntoCombo(ui::DataCombo* combo, const QString& text) { typeInto(combo->lineEdit(), text); }
+
+void accessKey(QWidget* dialog, Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, key, Qt::AltModifier);
+}
+
+// Texts as the failure messages can print them.
+std::string str(const QString& s) { return s.toStdString(); }
+std::string str(const QStringList& list) { return list.join(QStringLiteral(" | ")).toStdString(); }
+
+QStringList comboValues(const ui::DataCombo* combo)
+{
+    QStringList values;
+    for (int r = 0; r < combo->rows(); ++r)
+        values << combo->list().value(r);
+    return values;
+}
+
+// A database of this release: project "North" (full plots N1, N2, N3 and
+// ground-inspection plots N1 and G2, both N1 with rows in other tables) and
+// project "Other" with one plot.
+class ProjectEditing : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        path = install.newUserDatabase(QStringLiteral("edit.mdb"));
+        const db::DatabasePtr db = db::Database::open(path);
+        north = addProject(*db, QStringLiteral("North"));
+        const qint64 fullN1 = addPlot(*db, north, QStringLiteral("N1"), false);
+        addPlot(*db, north, QStringLiteral("N2"), false);
+        addPlot(*db, north, QStringLiteral("N3"), false);
+        const qint64 groundN1 = addPlot(*db, north, QStringLiteral("N1"), true);
+        addPlot(*db, north, QStringLiteral("G2"), true);
+        for (const qint64 plot : {fullN1, groundN1}) {
+            db->execute(QStringLiteral("INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?, 'A')"), {plot});
+            db->execute(QStringLiteral("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, 'PL', 5)"),
+                        {db->lastInsertId()});
+            db->execute(QStringLiteral("INSERT INTO tblMineralHorizons (PlotID) VALUES (?)"), {plot});
+        }
+        other = addProject(*db, QStringLiteral("Other"));
+        addPlot(*db, other, QStringLiteral("N1"), false);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        UnregisterPlotForm(site::kSiteFormName);
+        plotNumberTargets() = {};
+        projectManagerTargets() = {};
+        projectEditingTargets() = {};
+        ShellTest::TearDown();
+    }
+
+    static qint64 addProject(db::Database& db, const QString& name)
+    {
+        db.execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES (?, 0)"), {name});
+        return db.lastInsertId();
+    }
+    static qint64 addPlot(db::Database& db, qint64 project, const QString& number, bool ground)
+    {
+        db.execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, PSPRegion) VALUES (?, ?, ?, '01')"),
+                   {project, number, ground ? -1 : 0});
+        return db.lastInsertId();
+    }
+
+    // The program started on the database, its project manager in front.
+    frmProjectManager* startOnDatabase()
+    {
+        MdiForm& w = start();
+        letTimerRun();
+        ui::TestScript script;
+        script.answerFile(path);
+        w.mnuOpenDatabase()->trigger();
+        frmProjectManager* manager = ProjectManagerWindow();
+        EXPECT_TRUE(manager && manager->isVisible());
+        return manager;
+    }
+    QListWidget* projectList(frmProjectManager* manager) { return manager->findChild<QListWidget*>(QStringLiteral("List1")); }
+    int rowOf(frmProjectManager* manager, const QString& name)
+    {
+        const auto items = projectList(manager)->findItems(name, Qt::MatchExactly);
+        return items.isEmpty() ? -1 : projectList(manager)->row(items.first());
+    }
+    // Opens North and shows its site form, as a user does.
+    site::SiteForm* openNorthOnSite()
+    {
+        frmProjectManager* manager = startOnDatabase();
+        if (!manager)
+            return nullptr;
+        manager->openProject(rowOf(manager, QStringLiteral("North")));
+        QApplication::setActiveWindow(main.get());
+        QTest::mouseClick(main->cmdSite(), Qt::LeftButton);
+        return qobject_cast<site::SiteForm*>(LoadedPlotForm(site::kSiteFormName));
+    }
+
+    // "&Utilities" opened with a click on the menu bar, then the item's access key.
+    void chooseFromUtilities(Qt::Key item)
+    {
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        QMenuBar* bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main->mnuUtilities()).center());
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+        QTest::keyClick(QApplication::activePopupWidget(), item);
+    }
+
+    // Read back from the file itself.
+    int count(const QString& sql, const QVariantList& params = {})
+    {
+        return db::Database::open(path)->scalar(sql, params).toInt();
+    }
+    QStringList plotNumbers(bool ground)
+    {
+        QStringList numbers;
+        for (const auto& row : db::Database::open(path)->query(
+                 QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID = ? AND Orlanti = ? ORDER BY PlotID"),
+                 {north, ground ? -1 : 0}))
+            numbers << row[0].toString();
+        return numbers;
+    }
+    int childRows(const QString& number, bool ground)
+    {
+        const QString plot = QStringLiteral("(SELECT PlotID FROM tblPlotData WHERE ProjectID = %1 AND PlotNumber = '%2' AND Orlanti = %3)")
+                                 .arg(north).arg(number).arg(ground ? -1 : 0);
+        return count(QStringLiteral("SELECT count(*) FROM tblVegSpecies s JOIN tblVegLayer l ON s.VegLayerID = l.VegLayerID WHERE l.PlotID IN ") + plot) +
+               count(QStringLiteral("SELECT count(*) FROM tblMineralHorizons WHERE PlotID IN ") + plot);
+    }
+
+    QString path;
+    qint64 north = 0;
+    qint64 other = 0;
+};
+
+void expectBox(const ui::ShownBox& box, const QString& text, const QString& title, int buttons = ui::vbOKOnly,
+               int icon = 0, int defaultButton = ui::vbDefaultButton1)
+{
+    EXPECT_EQ(str(box.text), str(text));
+    EXPECT_EQ(str(box.title), str(title));
+    EXPECT_EQ(box.buttons, buttons) << box.text.toStdString();
+    EXPECT_EQ(box.icon, icon) << box.text.toStdString();
+    EXPECT_EQ(box.defaultButton, defaultButton) << box.text.toStdString();
+}
+
+}  // namespace
+
+// --- Projects -----------------------------------------------------------------------
+
+TEST_F(ProjectEditing, DeleteProjectAsksWithNoAsDefaultAndThenRemovesTheProjectWithEverythingOfIt)
+{
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_NE(manager, nullptr);
+    // North is the open project and the one deleted.
+    manager->openProject(rowOf(manager, QStringLiteral("North")));
+    QTest::mouseClick(main->cmdProjectManager(), Qt::LeftButton);
+    ASSERT_TRUE(manager->isVisible());
+
+    struct Case { int answer; QStringList projectsAfter; };
+    const Case cases[] = {
+        {ui::vbNo, {"North", "Other"}},
+        {ui::vbYes, {"Other"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer == ui::vbYes ? "Yes" : "No");
+        projectList(manager)->setCurrentRow(rowOf(manager, QStringLiteral("North")));
+        ui::TestScript script;
+        script.answerMsgBox(c.answer);
+        if (c.answer == ui::vbNo)
+            script.answerMsgBox(ui::vbOK);
+        inEditingDialog([](frmProjectEditing& d) {
+            EXPECT_EQ(d.windowTitle(), "Deleting Project Tool");
+            EXPECT_EQ(d.Label1(0)->text(), "Choose Project Name to Delete.");
+            EXPECT_EQ(d.SSDBCombo1()->text(), "North");
+            EXPECT_EQ(comboValues(d.SSDBCombo1()), (QStringList{"North", "Other"}));
+            EXPECT_FALSE(d.Text1()->isVisible());
+            EXPECT_EQ(d.Command1()->text(), "&Delete");
+            EXPECT_TRUE(LayoutFits(&d));
+            accessKey(&d, Qt::Key_D);
+        });
+        QTest::mouseClick(manager->findChild<QPushButton*>(QStringLiteral("cmdDeleteProject")), Qt::LeftButton);
+
+        ASSERT_GE(script.shown().size(), 1u);
+        expectBox(script.shown()[0], "Are you sure you want to delete project North?",
+                  "Warning there is no undo for this command", ui::vbYesNo, 0, ui::vbDefaultButton2);
+        if (c.answer == ui::vbNo) {
+            ASSERT_EQ(script.shown().size(), 2u);
+            expectBox(script.shown()[1], "Delete Canceled", ui::kAppTitle);
+            EXPECT_EQ(gCurrentProjectID, north) << "the open project stays open";
+        } else {
+            EXPECT_EQ(script.shown().size(), 1u) << "a delete says nothing more";
+        }
+        QStringList listed;
+        for (int r = 0; r < projectList(manager)->count(); ++r)
+            listed << projectList(manager)->item(r)->text();
+        EXPECT_EQ(str(listed), str(c.projectsAfter)) << "the list is reloaded";
+    }
+
+    EXPECT_EQ(count("SELECT count(*) FROM tblProjectManager WHERE ProjectID = ?", {north}), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?", {north}), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblVegLayer"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblVegSpecies"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblMineralHorizons"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?", {other}), 1);
+    // The deleted project was the open one: it is forgotten.
+    EXPECT_EQ(gCurrentProjectID, 0);
+    EXPECT_TRUE(gCurrentProjectName.isEmpty());
+    EXPECT_EQ(gFullPlots, nullptr);
+    EXPECT_FALSE(main->mnuUtilities()->isEnabled());
+}
+
+TEST_F(ProjectEditing, RenameProjectRefusesNamesInUseAndBadNamesThenRenamesTheOpenProject)
+{
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_NE(manager, nullptr);
+    manager->openProject(rowOf(manager, QStringLiteral("North")));
+    QTest::mouseClick(main->cmdProjectManager(), Qt::LeftButton);
+    projectList(manager)->setCurrentRow(rowOf(manager, QStringLiteral("North")));
+
+    const QString inUse = QStringLiteral(
+        "' already exists in the database. Choose a new name or if you want to Merge 2 Projects, use the Merge button.");
+    const QString spaces = QStringLiteral("A project name cannot contain any spaces.\n\nSuggestion:  Use the underscore (_) as an alternative.");
+    struct Refusal { QString typed; bool byTab; QString text; QString title; };
+    const Refusal refusals[] = {
+        {"oTHER", false, "The Project name 'oTHER" + inUse, ui::kAppTitle},
+        {"NORTH", false, "The Project name 'NORTH" + inUse, ui::kAppTitle},  // its own name in other letters
+        {"", false, "Please make sure the \"Choose Existing Project Name\" is selected and the \"New Project Name\" is entered.",
+         "Renaming Project"},
+        {"ABCDEFGHIJKLMNOPQRSTU", true, "Please limit the name to 20 characters.", "Invalid Project Name"},
+        {"North 2", true, spaces, "Invalid Project Name"},
+        {"North 2", false, spaces, "Invalid Project Name"},  // the access key checks the box too
+    };
+    const QString newName = QStringLiteral("Nörd_O'Neil");
+
+    ui::TestScript script;
+    for (std::size_t i = 0; i < std::size(refusals); ++i)
+        script.answerMsgBox(ui::vbOK);
+    script.answerMsgBox(ui::vbOK);
+    inEditingDialog([&](frmProjectEditing& d) {
+        EXPECT_EQ(d.windowTitle(), "Renaming Project Tool");
+        EXPECT_EQ(d.Label1(0)->text(), "Choose Existing Project Name.");
+        EXPECT_EQ(d.Label1(1)->text(), "Enter New Project Name.");
+        EXPECT_EQ(d.SSDBCombo1()->text(), "North");
+        EXPECT_TRUE(d.Text1()->text().isEmpty());
+        EXPECT_TRUE(LayoutFits(&d));
+        EXPECT_EQ(str(d.Text1()->accessibleName()), "Enter New Project Name.");
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(r.typed.toStdString());
+            const std::size_t before = script.shown().size();
+            typeInto(d.Text1(), r.typed);
+            if (r.byTab)
+                QTest::keyClick(d.Text1(), Qt::Key_Tab);
+            else
+                accessKey(&d, Qt::Key_N);  // "Re&name"
+            ASSERT_EQ(script.shown().size(), before + 1);
+            expectBox(script.shown().back(), r.text, r.title);
+            EXPECT_TRUE(d.isVisible());
+            if (!r.typed.isEmpty())
+                EXPECT_EQ(QApplication::focusWidget(), d.Text1());
+        }
+        typeInto(d.Text1(), newName);
+        accessKey(&d, Qt::Key_N);
+    });
+    QTest::mouseClick(manager->findChild<QPushButton*>(QStringLiteral("cmdRename")), Qt::LeftButton);
+
+    ASSERT_EQ(script.shown().size(), std::size(refusals) + 1);
+    expectBox(script.shown().back(), "Rename completed successfully.", "Project Manager");
+    EXPECT_EQ(db::Database::open(path)->scalar("SELECT ProjectName FROM tblProjectManager WHERE ProjectID = ?", {north}).toString(),
+              newName);
+    EXPECT_EQ(count("SELECT count(*) FROM tblProjectManager"), 2);
+    EXPECT_GE(rowOf(manager, newName), 0) << "the list is reloaded";
+    EXPECT_EQ(gCurrentProjectName, newName) << "the open project goes by its new name at once";
+    EXPECT_EQ(gFullPlots->value("ProjectName").toString(), newName);
+}
+
+// --- Plots ----------------------------------------------------------------------------
+
+TEST_F(ProjectEditing, RenamePlotActsOnThePlotOfTheChosenKindAndRecountsTheOpenForm)
+{
+    site::SiteForm* site = openNorthOnSite();
+    ASSERT_NE(site, nullptr);
+    ASSERT_EQ(site->lblDataNavigator()->text(), "   Plot 1 of 3");
+    const QString sixteen = QStringLiteral("ABCDEFGHIJKLMNOP");
+
+    struct Case {
+        const char* name;
+        bool ground;
+        QString number, newNumber;
+        std::vector<int> answers;
+        std::optional<std::optional<QString>> input;  // the input box shown, and its answer (nullopt: Cancel)
+        QStringList boxes;  // texts shown, in order
+        QStringList fullAfter, groundAfter;
+    };
+    const QString sure = QStringLiteral("Are you sure you want to Rename Plot Number ");
+    const Case cases[] = {
+        {"a duplicate of its own kind", false, "N1", "n3", {ui::vbYes, ui::vbOK}, {},
+         {sure + "N1?", "This PlotNumber already exists please choose a different PlotNumber."},
+         {"N1", "N2", "N3"}, {"N1", "G2"}},
+        {"No to the question", false, "N1", "X1", {ui::vbNo}, {}, {sure + "N1?"}, {"N1", "N2", "N3"}, {"N1", "G2"}},
+        {"Cancel in the input box", false, "N2", sixteen, {ui::vbYes}, std::optional<QString>(),
+         {sure + "N2?", "Name can only be 15 characters long. Please enter new name."}, {"N1", "N2", "N3"}, {"N1", "G2"}},
+        {"too long, then a number with an apostrophe", false, "N2", sixteen, {ui::vbYes, ui::vbOK},
+         std::optional<QString>(QStringLiteral("N2'ü")),
+         {sure + "N2?", "Name can only be 15 characters long. Please enter new name.", "Plot number successfully renamed."},
+         {"N1", "N2'ü", "N3"}, {"N1", "G2"}},
+        {"a ground plot to a full plot's number", true, "N1", "N3", {ui::vbYes, ui::vbOK}, {},
+         {sure + "N1?", "Plot number successfully renamed."}, {"N1", "N2'ü", "N3"}, {"N3", "G2"}},
+        {"a number no plot of the kind has", true, "N2", "N9", {ui::vbOK}, {},
+         {"There is no GIF Form plot numbered N2 in this project."}, {"N1", "N2'ü", "N3"}, {"N3", "G2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The question, then the input box when there is one, then the rest.
+        ui::TestScript script;
+        for (std::size_t i = 0; i < c.answers.size(); ++i) {
+            script.answerMsgBox(c.answers[i]);
+            if (i == 0 && c.input) {
+                if (*c.input)
+                    script.answerInput(**c.input);
+                else
+                    script.cancelInput();
+            }
+        }
+        inEditingDialog([&](frmProjectEditing& d) {
+            EXPECT_EQ(d.windowTitle(), "Rename Plot Number");
+            EXPECT_EQ(d.Label1(0)->text(), "Choose Plot Number to Rename.");
+            EXPECT_EQ(d.Label1(1)->text(), "Enter new Plot Number.");
+            EXPECT_EQ(d.lblLoad()->text(), "Choose Plots from Long or GIF forms");
+            EXPECT_EQ(d.SSDBCombo1()->rows(), 0) << "empty until a kind is chosen";
+            QTest::mouseClick(c.ground ? d.optGIF() : d.optLongForm(), Qt::LeftButton);
+            EXPECT_EQ(str(comboValues(d.SSDBCombo1())), str(plotNumbers(c.ground)));
+            EXPECT_TRUE(LayoutFits(&d));
+            typeIntoCombo(d.SSDBCombo1(), c.number);
+            typeInto(d.Text1(), c.newNumber);
+            QTest::keyClick(d.Text1(), Qt::Key_Tab);  // no project-name rule on a plot number
+            EXPECT_EQ(script.shown().size(), 0u);
+            QTest::mouseClick(d.Command1(), Qt::LeftButton);
+        });
+        chooseFromUtilities(Qt::Key_R);  // "&Rename Plot"
+
+        QStringList shown;
+        for (const ui::ShownBox& box : script.shown())
+            shown << box.text;
+        EXPECT_EQ(str(shown), str(c.boxes));
+        for (const ui::ShownBox& box : script.shown())
+            EXPECT_EQ(box.title, "Rename Plot Number");
+        if (!script.shown().empty() && c.answers.front() != ui::vbOK)
+            EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
+        EXPECT_EQ(str(plotNumbers(false)), str(c.fullAfter));
+        EXPECT_EQ(str(plotNumbers(true)), str(c.groundAfter));
+    }
+    // The renamed plot keeps its rows, and no plot number parts contradict its new number.
+    EXPECT_EQ(childRows("N1", false), 2);
+    EXPECT_EQ(childRows("N3", true), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPlotData WHERE PlotNumber = 'N2''ü' AND PSPRegion IS NULL"), 1);
+    EXPECT_EQ(site->lblDataNavigator()->text(), "   Plot 1 of 3");
+    EXPECT_EQ(site->Text1(23)->text(), "N1");
+}
+
+TEST_F(ProjectEditing, DeletePlotRemovesOnlyThePlotOfTheChosenKindAndTheNavigatorIsCountedAgain)
+{
+    site::SiteForm* site = openNorthOnSite();
+    ASSERT_NE(site, nullptr);
+    QTest::mouseClick(site->cmdMoveLast(), Qt::LeftButton);
+    ASSERT_EQ(site->lblDataNavigator()->text(), "   Plot 3 of 3");
+
+    struct Case {
+        const char* name;
+        bool ground;
+        QString number;
+        std::vector<int> answers;
+        QStringList boxes;
+        QStringList fullAfter, groundAfter;
+        QString navigator;
+    };
+    const QString sure = QStringLiteral("Are you sure you want to delete Plot Number ");
+    const Case cases[] = {
+        {"No to the question", false, "N1", {ui::vbNo}, {sure + "N1?"}, {"N1", "N2", "N3"}, {"N1", "G2"}, "   Plot 3 of 3"},
+        {"the full plot N1", false, "N1", {ui::vbYes, ui::vbOK}, {sure + "N1?", "Plot number successfully deleted."},
+         {"N2", "N3"}, {"N1", "G2"}, "   Plot 1 of 2"},
+        {"a number that no full plot has", false, "Q7", {ui::vbOK}, {"There is no Long Form plot numbered Q7 in this project."},
+         {"N2", "N3"}, {"N1", "G2"}, "   Plot 1 of 2"},
+        {"a ground plot", true, "G2", {ui::vbYes, ui::vbOK}, {sure + "G2?", "Plot number successfully deleted."},
+         {"N2", "N3"}, {"N1"}, "   Plot 1 of 2"},
+        {"nothing chosen", false, "", {}, {}, {"N2", "N3"}, {"N1"}, "   Plot 1 of 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::TestScript script;
+        for (int a : c.answers)
+            script.answerMsgBox(a);
+        inEditingDialog([&](frmProjectEditing& d) {
+            EXPECT_EQ(d.windowTitle(), "Delete Plot Number");
+            EXPECT_EQ(d.Label1(0)->text(), "Choose Plot Number to Delete.");
+            EXPECT_FALSE(d.Text1()->isVisible());
+            EXPECT_FALSE(d.cmdLookup()->isVisible());
+            EXPECT_TRUE(LayoutFits(&d));
+            // The kind by its access-less option, the number picked or typed.
+            QTest::mouseClick(c.ground ? d.optGIF() : d.optLongForm(), Qt::LeftButton);
+            typeIntoCombo(d.SSDBCombo1(), c.number);
+            accessKey(&d, Qt::Key_D);
+        });
+        chooseFromUtilities(Qt::Key_D);  // "&Delete Plot"
+
+        QStringList shown;
+        for (const ui::ShownBox& box : script.shown())
+            shown << box.text;
+        EXPECT_EQ(str(shown), str(c.boxes));
+        for (const ui::ShownBox& box : script.shown())
+            EXPECT_EQ(box.title, "Delete Plot Number");
+        if (c.answers.size() > 1 || c.answers == std::vector<int>{ui::vbNo})
+            EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
+        EXPECT_EQ(str(plotNumbers(false)), str(c.fullAfter));
+        EXPECT_EQ(str(plotNumbers(true)), str(c.groundAfter));
+        EXPECT_EQ(site->lblDataNavigator()->text(), c.navigator);
+        EXPECT_EQ(gFullPlotCount, c.fullAfter.size());
+    }
+    // The ground-inspection N1 keeps its rows; the full N1's are gone.
+    EXPECT_EQ(childRows("N1", true), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM tblVegSpecies"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblMineralHorizons"), 1);
+    EXPECT_EQ(site->Text1(23)->text(), "N2");
+    EXPECT_EQ(main->txtPlotID()->text(), site->txtPlotID()->text());
+    EXPECT_TRUE(main->mnuUtilities()->isEnabled()) << "the site form leaves the menu on, and so does the dialog";
+}
+
+// --- pH method ------------------------------------------------------------------------
+
+TEST_F(ProjectEditing, PhMethodIsCheckedWrittenIntoThePlotAndCaptionsTheGrid)
+{
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_NE(manager, nullptr);
+    manager->openProject(rowOf(manager, QStringLiteral("North")));
+    ASSERT_TRUE(gFullPlots->findFirst("PlotNumber = ?", {QStringLiteral("N2")}));
+    const qint64 n2 = gFullPlots->bookmark();
+    gFullPlots->writeField("pHMethodCodeOrganic", QStringLiteral("W"));
+    const auto stored = [&](const char* field) {
+        return db::Database::open(path)->scalar(QStringLiteral("SELECT %1 FROM tblPlotData WHERE PlotID = ?").arg(field), {n2});
+    };
+
+    // Organic: over-long codes are refused, on leaving the box and by the
+    // access key; "(blank)" then stores no code.
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+        inEditingDialog([&](frmProjectEditing& d) {
+            EXPECT_EQ(d.windowTitle(), "pH Method for Organic Horizons/Layers");
+            EXPECT_EQ(d.Label1(0)->text(), "Enter the pH method.");
+            EXPECT_EQ(d.Command1()->text(), "&OK");
+            EXPECT_FALSE(d.cmdReturn()->isVisible());
+            EXPECT_EQ(d.width(), ui::twipsToPixels(5000));
+            ui::DataCombo* combo = d.SSDBCombo1();
+            EXPECT_EQ(combo->text(), "W") << "the plot's code";
+            ASSERT_GE(combo->rows(), 5);
+            EXPECT_EQ(combo->list().cell(0, 0), "");
+            EXPECT_EQ(combo->list().cell(0, 1), "(blank)");
+            EXPECT_EQ(comboValues(combo).mid(1), (QStringList{"W", "C", "K", "F"}));
+            EXPECT_EQ(combo->columnCaption(0), "Code");
+            EXPECT_TRUE(LayoutFits(&d));
+
+            typeIntoCombo(combo, "WXYZ");
+            QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
+            ASSERT_EQ(script.shown().size(), 1u);
+            expectBox(script.shown()[0], "Please limit your entry to 3 characters.", "Invalid Data Entry", ui::vbOKOnly,
+                      ui::vbCritical);
+            EXPECT_TRUE(combo->isAncestorOf(QApplication::focusWidget()));
+            accessKey(&d, Qt::Key_O);
+            EXPECT_EQ(script.shown().size(), 2u);
+            EXPECT_TRUE(d.isVisible());
+
+            // F4, up to the first row, Enter: the "(blank)" row.
+            typeIntoCombo(combo, "W");
+            QTest::keyClick(combo->lineEdit(), Qt::Key_F4);
+            ASSERT_TRUE(combo->isDroppedDown());
+            QTest::keyClick(combo->popup()->view(), Qt::Key_Up);
+            QTest::keyClick(combo->popup()->view(), Qt::Key_Return);
+            EXPECT_EQ(combo->text(), "");
+            accessKey(&d, Qt::Key_O);
+        });
+        const std::optional<QString> chosen = ChoosePhMethod(PhHorizons::Organic, gFullPlots, main.get());
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, "");
+        EXPECT_TRUE(stored("pHMethodCodeOrganic").isNull());
+    }
+
+    // Mineral: a picked code is stored in the mineral field only.
+    {
+        inEditingDialog([](frmProjectEditing& d) {
+            EXPECT_EQ(d.windowTitle(), "pH Method for Mineral Horizons/Layers");
+            EXPECT_EQ(d.SSDBCombo1()->text(), "");
+            typeIntoCombo(d.SSDBCombo1(), "C");
+            QTest::mouseClick(d.Command1(), Qt::LeftButton);
+        });
+        EXPECT_EQ(ChoosePhMethod(PhHorizons::Mineral, gFullPlots, main.get()), std::optional<QString>("C"));
+        EXPECT_EQ(stored("pHMethodCodeMineral").toString(), "C");
+        EXPECT_TRUE(stored("pHMethodCodeOrganic").isNull());
+        EXPECT_EQ(PhMethodGridCaption(PhHorizons::Mineral, "C"),
+                  "MINERAL HORIZONS / LAYERS    pH Method:  C  (Click the pH column to change)");
+        EXPECT_EQ(PhMethodGridCaption(PhHorizons::Organic, ""),
+                  "ORGANIC HORIZONS / LAYERS    pH Method:    (Click the pH column to change)");
+    }
+
+    // Closed without "&OK": nothing chosen, nothing written.
+    inEditingDialog([](frmProjectEditing& d) {
+        typeIntoCombo(d.SSDBCombo1(), "K");
+        QTest::keyClick(d.SSDBCombo1()->lineEdit(), Qt::Key_Escape);
+        if (d.isVisible())
+            d.close();
+    });
+    EXPECT_EQ(ChoosePhMethod(PhHorizons::Mineral, gFullPlots, main.get()), std::nullopt);
+    EXPECT_EQ(stored("pHMethodCodeMineral").toString(), "C");
+}
+
+// --- Failures -----------------------------------------------------------------------------
+
+TEST_F(ProjectEditing, ADatabaseAnotherProgramHoldsRefusesTheEditInPlainWordsAndKeepsEverything)
+{
+    site::SiteForm* site = openNorthOnSite();
+    ASSERT_NE(site, nullptr);
+    ForeignLock lock(path, ForeignLock::Keeps::Writers);
+    ASSERT_TRUE(lock.held());
+
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+        inEditingDialog([](frmProjectEditing& d) {
+            QTest::mouseClick(d.optLongForm(), Qt::LeftButton);
+            typeIntoCombo(d.SSDBCombo1(), "N1");
+            accessKey(&d, Qt::Key_D);
+        });
+        main->mnuDeletePlot()->trigger();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_TRUE(script.shown()[1].text.startsWith("The plot could not be deleted; nothing was changed.\n\n"))
+            << str(script.shown()[1].text);
+        EXPECT_FALSE(script.shown()[1].text.contains("DELETE")) << "no SQL for the user";
+        EXPECT_EQ(script.shown()[1].icon, ui::vbExclamation);
+    }
+    EXPECT_EQ(str(plotNumbers(false)), "N1 | N2 | N3");
+    EXPECT_EQ(childRows("N1", false), 2);
+    EXPECT_EQ(gFullPlotCount, 3);
+    EXPECT_EQ(site->lblDataNavigator()->text(), "   Plot 1 of 3");
+
+    // A refused project rename keeps the dialog open with what was typed.
+    QTest::mouseClick(main->cmdProjectManager(), Qt::LeftButton);
+    frmProjectManager* manager = ProjectManagerWindow();
+    ASSERT_NE(manager, nullptr);
+    projectList(manager)->setCurrentRow(rowOf(manager, QStringLiteral("North")));
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        inEditingDialog([&](frmProjectEditing& d) {
+            typeInto(d.Text1(), "South");
+            accessKey(&d, Qt::Key_N);
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_TRUE(script.shown()[0].text.startsWith("The project could not be renamed; nothing was changed.\n\n"));
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(str(d.Text1()->text()), "South");
+            QTest::mouseClick(d.cmdReturn(), Qt::LeftButton);
+        });
+        QTest::mouseClick(manager->findChild<QPushButton*>(QStringLiteral("cmdRename")), Qt::LeftButton);
+    }
+    lock.release();
+    EXPECT_EQ(count("SELECT count(*) FROM tblProjectManager WHERE ProjectName = 'North'"), 1);
+    EXPECT_EQ(gCurrentProjectName, "North");
+}
