@@ -1,7 +1,11 @@
 #include "app/Wiring.h"
 
 #include "forms/PlotForm.h"
+#include "forms/site/MapUnitBuilder.h"
+#include "forms/site/MultiSiteDialog.h"
 #include "forms/site/SiteForm.h"
+#include "forms/site/SubDominantDialog.h"
+#include "platform/ui/Ui.h"
 #include "projects/PlotNumberDialog.h"
 #include "projects/ProjectWindows.h"
 #include "shell/Globals.h"
@@ -36,8 +40,28 @@ void OpenSiteFromMainWindow(MdiForm& main)
         paste->setEnabled(false);
 }
 
+namespace {
+
+// The site form as the caller of its classification dialogs.
+site::SiteDialogCaller siteFormCaller()
+{
+    return site::dialogCaller(site::kSiteFormMarker, LoadedPlotForm(site::kSiteFormName));
+}
+
+}  // namespace
+
+void ConnectSiteDialogs()
+{
+    site::SiteFormTargets& targets = site::siteFormTargets();
+    targets.mapUnitBuilder = [] { site::ShowMapUnitBuilder(siteFormCaller()); };
+    targets.multipleSiteSeries = [] { site::ShowMultipleSiteSeries(siteFormCaller()); };
+    targets.subdominantMoisture = [] { site::ShowSubdominantMoisture(siteFormCaller()); };
+}
+
 void ConnectSiteWindows(MdiForm& main)
 {
+    main.makeRoomFor({ui::twipsToPixels(site::kSiteFormWidth), ui::twipsToPixels(site::kSiteFormHeight)});
+    ConnectSiteDialogs();
     QObject::connect(main.cmdSite(), &QPushButton::clicked, &main, [&main] { OpenSiteFromMainWindow(main); });
     site::RegisterSiteForm();
     plotNumberTargets().showSavedPlot = [&main](const PlotHandOver& handOver) {

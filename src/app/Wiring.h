@@ -11,6 +11,9 @@ namespace kalto::app {
 // The site form: "&Site" on the main window and the plot number builder's
 // hand-over of a saved or cancelled plot.
 void ConnectSiteWindows(MdiForm& main);
+// The site form's classification dialogs: "Map &Unit Builder", "multiple SS"
+// and "multi. SMR" (made by ConnectSiteWindows).
+void ConnectSiteDialogs();
 
 // "&Site" on the main window's panel: the first plot of a new project goes
 // through the plot number builder; otherwise the site form shows the plot.

@@ -6,9 +6,12 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DropDown.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/OptionSet.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "projects/PlotNumberDialog.h"
 #include "shell/CopyBuffer.h"
 #include "shell/FieldChecks.h"
@@ -143,6 +146,18 @@ ValidationToolTargets& validationToolTargets()
     return targets;
 }
 
+bool ValidationToolActive()
+{
+    const ValidationToolTargets& tool = validationToolTargets();
+    return tool.isActive && tool.isActive();
+}
+
+void ShowValidationToolNotInList()
+{
+    if (const ValidationToolTargets& tool = validationToolTargets(); tool.showNotInList)
+        tool.showNotInList(kNotInListText);
+}
+
 void RegisterPlotForm(const QString& formName, PlotFormFactory factory)
 {
     formRegistry()[formName].factory = std::move(factory);
@@ -238,7 +253,15 @@ PlotForm::PlotForm(PlotFormDefinition definition, QWidget* parent) : QWidget(par
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, kFormGreen);
     setPalette(palette);
+    if (m_def.width > 0 && m_def.height > 0) {
+        const QSize designed(twipsToPixels(m_def.width), twipsToPixels(m_def.height));
+        resize(designed);
+        setMinimumSize(designed);
+    }
     buildStandardControls();
+    // Tab in layout order and controls named by their captions, once the
+    // form has made its own controls and is shown.
+    ui::applyWindowRules(this);
 }
 
 PlotForm::~PlotForm()
@@ -283,10 +306,7 @@ void PlotForm::buildStandardControls()
     m_lblNotes->setObjectName(QStringLiteral("lblNotes"));
     m_lblNotes->setAlignment(Qt::AlignCenter);
     m_lblNotes->setFrameShape(QFrame::Box);
-    QFont notesFont(QStringLiteral("Times New Roman"));
-    notesFont.setPointSizeF(14.25);
-    notesFont.setBold(true);
-    m_lblNotes->setFont(notesFont);
+    m_lblNotes->setFont(ui::serifFont(14.25, true));
     colourLabel(m_lblNotes, Qt::white, QColor());
     place(m_lblNotes, 6240, 120, 375, 375);
     m_cmdValidation = addButton(QStringLiteral("Command1"), QStringLiteral("V&alidation"));
@@ -505,7 +525,7 @@ void PlotForm::setValidationLabel(bool on)
 
 QWidget* PlotForm::firstField() const
 {
-    return m_def.firstField.isEmpty() ? nullptr : findChild<QWidget*>(m_def.firstField);
+    return m_def.firstField.isEmpty() ? nullptr : ui::findControl<QWidget>(this, m_def.firstField);
 }
 
 QPushButton* PlotForm::switchButton(const QString& formName) const
@@ -537,13 +557,19 @@ void PlotForm::ReadGlobalRec()
 {
     RefillScope scope(this);
     db::Recordset* rs = plots();
-    const bool hasRow = hasCurrentPlot();
+    bool hasRow = hasCurrentPlot();
 
     QString plotId;
     if (hasRow) {
         try {
             plotId = rs->value(QStringLiteral("PlotID")).toString();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            // A row that cannot be read now (another program holds the file)
+            // shows as empty rather than with the values of the plot before.
+            if (e.number() != db::errUnknownField) {
+                hasRow = false;
+                ui::ShowDbError(e, QStringLiteral("The plot could not be read."));
+            }
         }
     }
     // The PlotID first: the navigator and the child grids follow it, also
@@ -824,8 +850,7 @@ bool PlotForm::listTestFails(bool inList, const QString& text)
 {
     if (!validationOn() || text.isEmpty() || inList)
         return false;
-    if (const ValidationToolTargets& tool = validationToolTargets(); tool.showNotInList)
-        tool.showNotInList(kNotInListText);
+    ShowValidationToolNotInList();
     return true;
 }
 
@@ -957,6 +982,19 @@ void PlotForm::hideForm()
         m_subWindow->hide();
     else
         hide();
+    // A hidden form keeps no keyboard focus (hiding passes it on to the next
+    // box of the same form): it goes to the window that is shown now.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus))) {
+        MdiForm* main = frmMdiForm();
+        QMdiSubWindow* shown = main ? main->mdiArea()->activeSubWindow() : nullptr;
+        if (shown && shown != m_subWindow && shown->isVisible() && shown->widget())
+            shown->widget()->setFocus(Qt::OtherFocusReason);
+        else if (main)
+            main->setFocus(Qt::OtherFocusReason);
+        else
+            focus->clearFocus();
+    }
 }
 
 void PlotForm::unloadForm()
@@ -1122,14 +1160,27 @@ void PlotForm::findPlot()
     if (!answer || answer->isEmpty())
         return;
     bool found = false;
+    std::optional<db::DbError> failure;
     {
         ui::BusyCursor busy;
         if (rs) {
             try {
                 found = rs->findFirst(QStringLiteral("PlotNumber = ?"), {*answer});
+            } catch (const db::DbError& e) {
+                failure = e;
+            }
+        }
+    }
+    if (failure) {
+        // Not "not found": the search itself could not be made.
+        if (shown) {
+            try {
+                rs->setBookmark(*shown);
             } catch (const db::DbError&) {
             }
         }
+        ui::ShowDbError(*failure, QStringLiteral("The plot could not be searched for."));
+        return;
     }
     if (!found) {
         if (shown) {

@@ -84,6 +84,10 @@ struct PlotFormDefinition {
     bool focusFirstFieldAfterMove = false;
     // The site form's notes are not written while a plot is being added.
     bool skipNotesWhileAddingPlot = false;
+    // The size the form was drawn at, in twips (0: none). It is never shown
+    // smaller: the main window's client area scrolls it instead.
+    int width = 0;
+    int height = 0;
 };
 
 // The text of the validation tool's label when a value is not in its list.
@@ -100,6 +104,10 @@ struct ValidationToolTargets {
     std::function<bool()> isActive;
 };
 ValidationToolTargets& validationToolTargets();
+// Whether the tool is the active window (list tests are then skipped).
+bool ValidationToolActive();
+// A value not in its list: the tool shown modally with its label visible.
+void ShowValidationToolNotInList();
 
 // The forms by name. A form registers a factory; the frame makes the one
 // instance when it is first needed and again after it was unloaded.

@@ -12,6 +12,7 @@
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
 #include "shell/Globals.h"
+#include "shell/MdiForm.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -401,7 +402,7 @@ void frmProjectEditing::reloadProjectList()
         return;
     m_manager->LoadListBox();
     if (m_manager)
-        if (auto* list = m_manager->findChild<QListWidget*>(QStringLiteral("List1")))
+        if (auto* list = ui::findControl<QListWidget>(m_manager, QStringLiteral("List1")))
             list->repaint();
 }
 
@@ -491,25 +492,31 @@ void frmProjectEditing::RenameProject()
     ui::MsgBox(QStringLiteral("Rename completed successfully."), ui::vbOKOnly, QStringLiteral("Project Manager"));
 }
 
-std::optional<bool> frmProjectEditing::chosenKind(const QString& title)
+std::optional<bool> frmProjectEditing::confirmPlot(const QString& number, const QString& question, const QString& title)
 {
-    if (m_optGIF->isChecked())
-        return true;
-    if (m_optLongForm->isChecked())
-        return false;
-    ui::MsgBox(QStringLiteral("Please choose Long Form or GIF Form first."), ui::vbOKOnly, title);
-    return std::nullopt;
-}
-
-bool frmProjectEditing::plotExists(const QString& number, bool groundInspection, const QString& title)
-{
-    const bool exists = gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ") + kPlotOfKind,
-                                              {gCurrentProjectID, number, groundInspection ? 1 : 0}).toInt() > 0;
-    if (!exists)
-        ui::MsgBox(QStringLiteral("There is no ") + kindName(groundInspection) + QStringLiteral(" plot numbered ") + number +
-                       QStringLiteral(" in this project."),
-                   ui::vbOKOnly, title);
-    return exists;
+    bool groundInspection = false;
+    if (m_optGIF->isChecked()) {
+        groundInspection = true;
+    } else if (!m_optLongForm->isChecked()) {
+        ui::MsgBox(QStringLiteral("Please choose Long Form or GIF Form first."), ui::vbOKOnly, title);
+        return std::nullopt;
+    }
+    try {
+        const bool exists = gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ") + kPlotOfKind,
+                                                  {gCurrentProjectID, number, groundInspection ? 1 : 0}).toInt() > 0;
+        if (!exists) {
+            ui::MsgBox(QStringLiteral("There is no ") + kindName(groundInspection) + QStringLiteral(" plot numbered ") +
+                           number + QStringLiteral(" in this project."),
+                       ui::vbOKOnly, title);
+            return std::nullopt;
+        }
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The plot could not be found."));
+        return std::nullopt;
+    }
+    if (ui::MsgBox(question, ui::vbYesNo | ui::vbDefaultButton2, title) != ui::vbYes)
+        return std::nullopt;
+    return groundInspection;
 }
 
 void frmProjectEditing::DeletePlotNumber()
@@ -517,18 +524,9 @@ void frmProjectEditing::DeletePlotNumber()
     const QString number = m_combo->text();
     if (number.isEmpty() || !gUserDatabase)
         return;
-    const std::optional<bool> groundInspection = chosenKind(kDeletePlotTitle);
+    const std::optional<bool> groundInspection = confirmPlot(
+        number, QStringLiteral("Are you sure you want to delete Plot Number ") + number + QStringLiteral("?"), kDeletePlotTitle);
     if (!groundInspection)
-        return;
-    try {
-        if (!plotExists(number, *groundInspection, kDeletePlotTitle))
-            return;
-    } catch (const db::DbError& e) {
-        ui::ShowDbError(e, QStringLiteral("The plot could not be found."));
-        return;
-    }
-    if (ui::MsgBox(QStringLiteral("Are you sure you want to delete Plot Number ") + number + QStringLiteral("?"),
-                   ui::vbYesNo | ui::vbDefaultButton2, kDeletePlotTitle) != ui::vbYes)
         return;
 
     {
@@ -558,18 +556,10 @@ void frmProjectEditing::RenamePlotNumber()
     }
     if (!gUserDatabase)
         return;
-    const std::optional<bool> groundInspection = chosenKind(kRenamePlotTitle);
+    const std::optional<bool> groundInspection = confirmPlot(
+        oldNumber, QStringLiteral("Are you sure you want to Rename Plot Number ") + oldNumber + QStringLiteral("?"),
+        kRenamePlotTitle);
     if (!groundInspection)
-        return;
-    try {
-        if (!plotExists(oldNumber, *groundInspection, kRenamePlotTitle))
-            return;
-    } catch (const db::DbError& e) {
-        ui::ShowDbError(e, QStringLiteral("The plot could not be found."));
-        return;
-    }
-    if (ui::MsgBox(QStringLiteral("Are you sure you want to Rename Plot Number ") + oldNumber + QStringLiteral("?"),
-                   ui::vbYesNo | ui::vbDefaultButton2, kRenamePlotTitle) != ui::vbYes)
         return;
     while (m_text->text().size() > frmPlotNumber::kMaxPlotNumber) {
         const std::optional<QString> answer = ui::InputBox(

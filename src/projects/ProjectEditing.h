@@ -11,7 +11,6 @@
 // Every change is one transaction; a failure is reported and changes nothing.
 
 #include "platform/db/Recordset.h"
-#include "shell/MdiForm.h"
 #include "shell/UtilitiesMenu.h"
 
 #include <QDialog>
@@ -114,9 +113,10 @@ private:
     // The project the combo names: the one chosen in the manager's list when
     // the text is still its name, else the one of that name; 0 when none.
     qint64 projectNamedInCombo() const;
-    // The kind chosen with the option buttons; nullopt when none is.
-    std::optional<bool> chosenKind(const QString& title);
-    bool plotExists(const QString& number, bool groundInspection, const QString& title);
+    // The kind chosen with the option buttons (true: ground inspection), once
+    // a plot of that kind with the number is found and the user has answered
+    // Yes to `question`; nullopt when any of that fails (the user was told).
+    std::optional<bool> confirmPlot(const QString& number, const QString& question, const QString& title);
     void refreshPlots(bool groundInspection);
     void reloadProjectList();
 
@@ -138,7 +138,6 @@ private:
     PhHorizons m_phHorizons = PhHorizons::Organic;
     std::optional<QString> m_chosenPhMethod;
     UtilitiesMenuHold m_utilities;
-    bool m_refusing = false;
 };
 
 // --- The openers ---------------------------------------------------------------

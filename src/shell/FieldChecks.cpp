@@ -2,6 +2,7 @@
 
 #include "platform/db/FieldTypes.h"
 #include "platform/ui/Errors.h"
+#include "platform/ui/TypedNumber.h"
 #include "platform/ui/Ui.h"
 
 #include <QDateTime>
@@ -16,12 +17,8 @@ const QString kNotNullRule = QStringLiteral("Is Not Null");
 
 bool usesNumberRule(int type) { return type >= db::dbByte && type <= db::dbDouble; }
 
-bool isNumeric(const QString& text)
-{
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d);
-}
+// A point or the user's own decimal separator.
+bool isNumeric(const QString& text) { return ui::readTypedNumber(text).has_value(); }
 
 void refuse(const QString& message) { ui::MsgBox(message, ui::vbOKOnly | ui::vbCritical, kInvalidDataEntryTitle); }
 
@@ -50,7 +47,7 @@ QString rangeText(int type)
 bool refuseIfOutOfRange(const db::FieldInfo& field, const QString& fieldName, const QString& text)
 {
     try {
-        db::coerceForField(field.name, field.declared(), text);
+        db::coerceForField(field.name, field.declared(), ui::storableNumberText(text));
         return false;
     } catch (const db::DbError&) {
         refuse(limitPrefix(fieldName) + QStringLiteral(" to numbers from ") + rangeText(field.type) + QLatin1Char('.'));
@@ -104,7 +101,7 @@ CellCheck checkCell(const db::FieldInfo& field, const QString& fieldName, const 
     if (!usesNumberRule(field.type)) return {false, cellText};
     if (isNumeric(cellText)) {
         if (refuseIfOutOfRange(field, fieldName, cellText)) return {true, cellText};
-        return {false, cellText};
+        return {false, ui::storableNumberText(cellText)};
     }
     if (!cellText.trimmed().isEmpty()) {
         refuseNotNumeric(fieldName);
@@ -178,8 +175,11 @@ std::optional<db::DbError> SaveControlValue(db::Recordset& recordset, QWidget* c
     } catch (const db::DbError&) {
     }
     const QString text = controlText(control);
-    // A cleared number stores Null: an empty text is no number.
-    const QVariant value = field && usesNumberRule(field->type) && text.isEmpty() ? QVariant() : QVariant(text);
+    // A cleared number stores Null: an empty text is no number. A number
+    // typed with the user's decimal separator is stored as a number.
+    QVariant value = text;
+    if (field && usesNumberRule(field->type))
+        value = text.isEmpty() ? QVariant() : QVariant(ui::storableNumberText(text));
 
     try {
         recordset.edit();

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <map>
 #include <memory>
 
 namespace kalto {
@@ -36,6 +37,13 @@ public:
     // The start-up sequence run when the window loads, before it is first
     // shown. False when the program must end.
     bool Load(const StartupOptions& options = {});
+
+    // The window opens large enough for its main panel and for the largest
+    // form made known here (in pixels, shown below the top band), or
+    // maximised when the screen is smaller.
+    void makeRoomFor(const QSize& formSize);
+    QSize openingSize() const;
+    void showAtOpeningSize();
 
     // The form buttons, headings and frames of the main panel.
     void HideMainButtons();
@@ -111,7 +119,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildPanel();
@@ -120,6 +127,8 @@ private:
     void timer1Tick();
     void saveValidationIfProjectOpen();
     void showDatabaseCaption();
+    // Scrolls the client area so that a control of a child window is in view.
+    void revealInArea(QWidget* control);
 
     std::unique_ptr<InstanceLock> m_lock;
     QMdiArea* m_mdiArea = nullptr;
@@ -130,6 +139,9 @@ private:
     QWidget* m_shapes[2] = {};
     QTimer* m_timer1 = nullptr;
     QMenu* m_editMenu = nullptr;
+    QSize m_panelExtent;
+    QSize m_largestForm;
+    std::map<QString, QAction*> m_actions;  // every menu item and submenu, by name
     bool m_ending = false;
 };
 

@@ -1,9 +1,10 @@
 #include "shell/NotesForm.h"
 
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "shell/ShellWidgets.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -35,27 +36,6 @@ void setBoxText(QWidget* box, const QString& text)
     else if (auto* rich = qobject_cast<QTextEdit*>(box)) rich->setPlainText(text);
 }
 
-void setGridCell(QAbstractItemView* grid, const QString& column, const QString& text)
-{
-    if (grid->metaObject()->indexOfMethod("setCellText(QString,QString)") >= 0) {
-        bool written = false;
-        QMetaObject::invokeMethod(grid, "setCellText", Qt::DirectConnection, Q_RETURN_ARG(bool, written),
-                                  Q_ARG(QString, column), Q_ARG(QString, text));
-        return;
-    }
-    QAbstractItemModel* model = grid->model();
-    const QModelIndex current = grid->currentIndex();
-    if (!model || !current.isValid()) return;
-    for (int c = 0; c < model->columnCount(current.parent()); ++c) {
-        for (int role : {int(Qt::UserRole), int(Qt::DisplayRole)}) {
-            if (model->headerData(c, Qt::Horizontal, role).toString().compare(column, Qt::CaseInsensitive) == 0) {
-                model->setData(model->index(current.row(), c, current.parent()), text, Qt::EditRole);
-                return;
-            }
-        }
-    }
-}
-
 }  // namespace
 
 NotesForm::NotesForm(QWidget* caller)
@@ -76,11 +56,14 @@ NotesForm::NotesForm(QWidget* caller)
     m_column->hide();
     m_notes->installEventFilter(this);
     m_column->installEventFilter(this);
+    // The box has no caption of its own: the window's names it.
+    m_notes->setAccessibleName(QStringLiteral("Notes"));
+    ui::applyWindowRules(this);
 
     m_caller = caller ? caller : ActiveForm();
     if (m_caller) {
         for (QWidget* w = m_caller->focusWidget(); w; w = w->parentWidget()) {
-            if (auto* grid = qobject_cast<QAbstractItemView*>(w)) {
+            if (auto* grid = qobject_cast<ui::DataGrid*>(w)) {
                 m_grid = grid;
                 m_onGrid = true;
                 break;
@@ -137,11 +120,11 @@ void NotesForm::writeBack()
     m_utilities.reset();
     const QString text = m_notes->toPlainText();
     if (m_onGrid) {
-        if (m_grid) setGridCell(m_grid, m_column->toPlainText(), text);
+        if (m_grid) m_grid->setCellText(m_column->toPlainText(), text);
         return;
     }
     if (!m_caller) return;
-    setBoxText(m_caller->findChild<QWidget*>(notesBoxFor(ui::tag(m_caller))), text);
+    setBoxText(ui::findControl<QWidget>(m_caller, notesBoxFor(ui::tag(m_caller))), text);
 }
 
 NotesForm* frmNotes() { return FormInstance<NotesForm>::get(); }

@@ -8,21 +8,23 @@
 //   frmNotes()->exec();                                // text is back now
 //
 // The window takes its caller, and whether the caller's active control is a
-// grid, when it is made. A grid receives the text in the column named by
-// Text(1), current row: through the grid's invokable
-// `bool setCellText(QString column, QString text)` when it has one,
-// otherwise through its item model (column found by header name).
+// grid, when it is made. A grid receives the text in its current row's cell
+// of the column named (not captioned) by Text(1); the grid writes the row
+// when the user leaves it.
 
 #include "shell/MdiForm.h"
 #include "shell/UtilitiesMenu.h"
 
-#include <QAbstractItemView>
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <optional>
 
 namespace kalto {
+
+namespace ui {
+class DataGrid;
+}
 
 class NotesForm : public QDialog {
     Q_OBJECT
@@ -48,7 +50,7 @@ private:
     QPlainTextEdit* m_notes;
     QPlainTextEdit* m_column;
     QPointer<QWidget> m_caller;
-    QPointer<QAbstractItemView> m_grid;
+    QPointer<ui::DataGrid> m_grid;
     bool m_onGrid = false;
     std::optional<UtilitiesMenuHold> m_utilities;
     bool m_written = false;

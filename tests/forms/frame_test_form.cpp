@@ -13,6 +13,7 @@
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 #include "shell/Program.h"
+#include "shell/UtilitiesMenu.h"
 
 #include <QApplication>
 #include <QTest>
@@ -196,6 +197,7 @@ void FrameTest::TearDown()
     plotNumberTargets() = {};
     main.reset();
     ForgetCurrentProject();
+    UpdateUtilitiesMenu();  // as the program does when it forgets a project
     gUserDatabase.reset();
     gSystemDatabase.reset();
     ClearProgramEnding();

@@ -608,6 +608,28 @@ TEST_F(Grid, ProgramWalksTheRowsAndWritesCellsByName)
     EXPECT_EQ(stored(QStringLiteral("Roots"), QStringLiteral("Ah")).toString(), "A");
 }
 
+// What the notes window does: a cell set by its column's name, also a hidden
+// one; on the new-row line it begins a new row.
+TEST_F(Grid, CellTextSetByColumnNameIsWrittenWithTheRow)
+{
+    g()->setRow(1);
+    EXPECT_FALSE(g()->setCellText(QStringLiteral("Remarks"), QStringLiteral("x"))) << "no column has that name";
+    EXPECT_FALSE(g()->dataChanged());
+    EXPECT_TRUE(g()->setCellText(QStringLiteral("comment"), QStringLiteral("stony")));
+    EXPECT_EQ(g()->column(QStringLiteral("Comment"))->text(), "stony");
+    EXPECT_EQ(stored(QStringLiteral("Comment"), QStringLiteral("Ah")).toString(), "dark") << "kept until the row is left";
+    g()->moveNext();
+    EXPECT_EQ(stored(QStringLiteral("Comment"), QStringLiteral("Ah")).toString(), "stony");
+
+    g()->setRow(g()->rows());  // the new-row line
+    w.log.clear();
+    EXPECT_TRUE(g()->setCellText(QStringLiteral("Horizon"), QStringLiteral("C")));
+    EXPECT_EQ(w.log.value(0), "beforeInsert");
+    EXPECT_TRUE(g()->updateRow());
+    EXPECT_EQ(g()->rows(), 4);
+    EXPECT_EQ(w.db->scalar(QStringLiteral("SELECT count(*) FROM tblHorizon WHERE Horizon = 'C' AND PlotID = ?"), {w.plot1}).toInt(), 1);
+}
+
 TEST_F(Grid, RebindingWritesTheChangedRowFirst)
 {
     clickCell(0, "DepthLower");

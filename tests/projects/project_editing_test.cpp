@@ -211,6 +211,17 @@ void expectBox(const ui::ShownBox& box, const QString& text, const QString& titl
     EXPECT_EQ(box.defaultButton, defaultButton) << box.text.toStdString();
 }
 
+// The texts of the boxes shown, in order, all under one title.
+void expectBoxes(const ui::TestScript& script, const QStringList& texts, const QString& title)
+{
+    QStringList shown;
+    for (const ui::ShownBox& box : script.shown()) {
+        shown << box.text;
+        EXPECT_EQ(str(box.title), str(title));
+    }
+    EXPECT_EQ(str(shown), str(texts));
+}
+
 }  // namespace
 
 // --- Projects -----------------------------------------------------------------------
@@ -406,12 +417,7 @@ TEST_F(ProjectEditing, RenamePlotActsOnThePlotOfTheChosenKindAndRecountsTheOpenF
         });
         chooseFromUtilities(Qt::Key_R);  // "&Rename Plot"
 
-        QStringList shown;
-        for (const ui::ShownBox& box : script.shown())
-            shown << box.text;
-        EXPECT_EQ(str(shown), str(c.boxes));
-        for (const ui::ShownBox& box : script.shown())
-            EXPECT_EQ(box.title, "Rename Plot Number");
+        expectBoxes(script, c.boxes, "Rename Plot Number");
         if (!script.shown().empty() && c.answers.front() != ui::vbOK)
             EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
         EXPECT_EQ(str(plotNumbers(false)), str(c.fullAfter));
@@ -463,19 +469,14 @@ TEST_F(ProjectEditing, DeletePlotRemovesOnlyThePlotOfTheChosenKindAndTheNavigato
             EXPECT_FALSE(d.Text1()->isVisible());
             EXPECT_FALSE(d.cmdLookup()->isVisible());
             EXPECT_TRUE(LayoutFits(&d));
-            // The kind by its access-less option, the number picked or typed.
+            // The kind by its option button, the number typed.
             QTest::mouseClick(c.ground ? d.optGIF() : d.optLongForm(), Qt::LeftButton);
             typeIntoCombo(d.SSDBCombo1(), c.number);
             accessKey(&d, Qt::Key_D);
         });
         chooseFromUtilities(Qt::Key_D);  // "&Delete Plot"
 
-        QStringList shown;
-        for (const ui::ShownBox& box : script.shown())
-            shown << box.text;
-        EXPECT_EQ(str(shown), str(c.boxes));
-        for (const ui::ShownBox& box : script.shown())
-            EXPECT_EQ(box.title, "Delete Plot Number");
+        expectBoxes(script, c.boxes, "Delete Plot Number");
         if (c.answers.size() > 1 || c.answers == std::vector<int>{ui::vbNo})
             EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
         EXPECT_EQ(str(plotNumbers(false)), str(c.fullAfter));
@@ -490,6 +491,23 @@ TEST_F(ProjectEditing, DeletePlotRemovesOnlyThePlotOfTheChosenKindAndTheNavigato
     EXPECT_EQ(site->Text1(23)->text(), "N2");
     EXPECT_EQ(main->txtPlotID()->text(), site->txtPlotID()->text());
     EXPECT_TRUE(main->mnuUtilities()->isEnabled()) << "the site form leaves the menu on, and so does the dialog";
+
+    // With the last full plot gone the project has none: the forms other
+    // than the site form wait for a first plot again.
+    for (const char* number : {"N2", "N3"}) {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+        inEditingDialog([number](frmProjectEditing& d) {
+            QTest::mouseClick(d.optLongForm(), Qt::LeftButton);
+            typeIntoCombo(d.SSDBCombo1(), number);
+            accessKey(&d, Qt::Key_D);
+        });
+        main->mnuDeletePlot()->trigger();
+    }
+    EXPECT_EQ(site->lblDataNavigator()->text(), "   Plot 0 of 0");
+    EXPECT_TRUE(gNoPlotsYet);
+    EXPECT_FALSE(main->cmdSoil()->isEnabled());
+    EXPECT_TRUE(main->txtPlotID()->text().isEmpty());
 }
 
 // --- pH method ------------------------------------------------------------------------

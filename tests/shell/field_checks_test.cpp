@@ -127,6 +127,50 @@ TEST_F(FieldChecks, AcceptedNumberWithBlanksIsStoredAsNumber)
     EXPECT_EQ(v.toLongLong(), 12);
 }
 
+// Where a comma is the decimal separator it is taken beside the point; the
+// number is stored as a number. Thousands separators are not taken.
+TEST_F(FieldChecks, NumbersWithTheLocalesDecimalSeparator)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct Restore {
+        QLocale locale;
+        ~Restore() { QLocale::setDefault(locale); }
+    } restore{previous};
+
+    struct Case {
+        const char* field;
+        const char* text;
+        QString message;  // empty: accepted
+        QVariant stored;  // afterwards, when accepted
+    };
+    const Case cases[] = {
+        {"Ratio", "1,5", {}, 1.5},
+        {"Ratio", " -3,25 ", {}, -3.25},
+        {"Ratio", "1.5", {}, 1.5},
+        {"Ratio", "1.234,5", kMessageStart + "Ratio to numeric characters.", {}},
+        {"Ratio", "1,5,0", kMessageStart + "Ratio to numeric characters.", {}},
+        {"Elevation", "12,0", {}, 12},
+        {"Slope", "300,5", kMessageStart + "Slope to numbers from 0 to 255.", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.text);
+        auto edit = box(QString::fromLatin1(c.field), QString::fromLatin1(c.text));
+        bool rejected = false;
+        EXPECT_EQ(checkShowing(edit.get(), !c.message.isEmpty(), &rejected), c.message);
+        EXPECT_EQ(rejected, !c.message.isEmpty());
+        if (rejected) continue;
+        EXPECT_FALSE(SaveControlValue(*rs, edit.get()));
+        EXPECT_EQ(stored(QString::fromLatin1(c.field)).toDouble(), c.stored.toDouble());
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.text)) << "the box keeps what was typed";
+    }
+
+    // A grid cell holds the number as the database takes it.
+    const CellCheck cell = CheckGridCellEntry(*rs, QStringLiteral("Ratio"), QStringLiteral("2,5"));
+    EXPECT_FALSE(cell.rejected);
+    EXPECT_EQ(cell.value.toString(), QStringLiteral("2.5"));
+}
+
 TEST_F(FieldChecks, EmptiedNumberBoxTakesDefaultZeroOrNull)
 {
     struct Case {

@@ -1,6 +1,7 @@
 // The wait, progress, notes and about windows.
 #include "ShellFixture.h"
 
+#include "platform/ui/DataGrid.h"
 #include "shell/AboutForm.h"
 #include "shell/NotesForm.h"
 #include "shell/WaitWindows.h"
@@ -8,7 +9,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -61,15 +62,16 @@ struct CallerForm {
             QObject::connect(box, &QLineEdit::textChanged, [this, name](const QString& text) { stored[name] = text; });
             boxes.push_back(box);
         }
-        grid = new QTableWidget(3, 2, form);
+        // The column's caption is not its name: the notes go by the name.
+        grid = new ui::DataGrid(form);
         grid->setObjectName(QStringLiteral("grdSpecies"));
-        grid->setHorizontalHeaderLabels({QStringLiteral("Species"), QStringLiteral("Comments")});
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 2; ++c) grid->setItem(r, c, new QTableWidgetItem());
+        grid->addUnboundColumn(QStringLiteral("Species"));
+        grid->addUnboundColumn(QStringLiteral("Comments"), QStringLiteral("Remarks"));
+        for (const char* row : {"PLA\t", "ABI\t", "TSU\t"}) grid->addItem(QString::fromLatin1(row));
     }
     QWidget* form;
     std::vector<QLineEdit*> boxes;
-    QTableWidget* grid;
+    ui::DataGrid* grid;
     std::map<std::string, QString> stored;
 };
 
@@ -177,8 +179,8 @@ TEST_F(ShellTest, NotesOfAGridCellGoBackIntoThatCell)
     QMdiSubWindow* sub = w.mdiArea()->addSubWindow(caller.form);
     sub->show();
     w.mdiArea()->setActiveSubWindow(sub);
-    caller.grid->setCurrentCell(1, 0);
-    caller.grid->setFocus();
+    caller.grid->setRow(1);
+    caller.grid->view()->setFocus();
 
     NotesForm* notes = frmNotes();
     EXPECT_TRUE(notes->callerOnGrid());
@@ -188,10 +190,74 @@ TEST_F(ShellTest, NotesOfAGridCellGoBackIntoThatCell)
         notes->close();  // the close box
     });
     notes->exec();
-    EXPECT_EQ(caller.grid->item(1, 1)->text(), QStringLiteral("browsed"));
-    EXPECT_TRUE(caller.grid->item(1, 0)->text().isEmpty());
-    EXPECT_TRUE(caller.grid->item(0, 1)->text().isEmpty());
+    EXPECT_EQ(caller.grid->column(QStringLiteral("Comments"))->text(), QStringLiteral("browsed"));
+    EXPECT_EQ(caller.grid->column(QStringLiteral("Species"))->text(), QStringLiteral("ABI"));
+    EXPECT_TRUE(caller.grid->cellText(0, 1).isEmpty());
+    EXPECT_TRUE(caller.grid->cellText(2, 1).isEmpty());
     EXPECT_TRUE(caller.stored.empty()) << "the form's notes box is not written";
+}
+
+// A grid form's comment button: the notes window edits the current row's
+// comment and the grid stores it when the user leaves the row.
+TEST_F(ShellTest, NotesOfABoundGridCellAreStoredWhenTheRowIsLeft)
+{
+    MdiForm& w = start();
+    gUserDatabase = install.openNewUserDatabase();
+    gUserDatabase->execute("INSERT INTO tblProjectManager (ProjectName) VALUES ('North')");
+    gUserDatabase->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber) VALUES (?, 'P1')",
+                           {gUserDatabase->lastInsertId()});
+    const qint64 plot = gUserDatabase->lastInsertId();
+    gUserDatabase->execute("INSERT INTO tblMineralHorizons (PlotID, Horizon, Comments) VALUES (?, 'Ah', 'roots')", {plot});
+    gUserDatabase->execute("INSERT INTO tblMineralHorizons (PlotID, Horizon) VALUES (?, 'Bm')", {plot});
+
+    auto* form = new QWidget;
+    auto* grid = new ui::DataGrid(form);
+    grid->setGeometry(0, 0, 400, 200);
+    grid->addColumn(QStringLiteral("Horizon"));
+    grid->addColumn(QStringLiteral("Comments"), QStringLiteral("Remarks"));
+    grid->addUnboundColumn(QStringLiteral("cmdNotes"), QStringLiteral("N"));
+    grid->column(QStringLiteral("cmdNotes"))->setStyle(ui::ColumnStyle::Button);
+    QObject::connect(grid, &ui::DataGrid::buttonClicked, form, [grid](int col) {
+        if (grid->column(col)->name() != u"cmdNotes") return;
+        NotesForm* notes = frmNotes();
+        notes->Text(0)->setPlainText(grid->column(QStringLiteral("Comments"))->text());
+        notes->Text(1)->setPlainText(QStringLiteral("Comments"));
+        notes->exec();
+    });
+    ui::RecordSource source;
+    source.database = gUserDatabase;
+    source.sql = QStringLiteral("SELECT * FROM tblMineralHorizons WHERE PlotID = ? ORDER BY MinHrzID");
+    source.params = {plot};
+    source.baseTable = QStringLiteral("tblMineralHorizons");
+    grid->setRecordSource(source);
+    QMdiSubWindow* sub = w.mdiArea()->addSubWindow(form);
+    sub->resize(500, 300);
+    sub->show();
+    activate(&w);
+    w.mdiArea()->setActiveSubWindow(sub);
+
+    whenModalShows([](QWidget* modal) {
+        auto* notes = qobject_cast<NotesForm*>(modal);
+        ASSERT_TRUE(notes);
+        EXPECT_TRUE(notes->callerOnGrid());
+        EXPECT_EQ(notes->Text(0)->toPlainText(), QStringLiteral("roots"));
+        QTest::keyClicks(notes->Text(0), QStringLiteral("many "));
+        QTest::keyClick(notes->Text(0), Qt::Key_Escape);
+    });
+    const int button = grid->column(QStringLiteral("cmdNotes"))->index();
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(0, button).center());
+    EXPECT_EQ(grid->column(QStringLiteral("Comments"))->text(), QStringLiteral("many roots"));
+    const auto stored = [&](const char* horizon) {
+        return gUserDatabase->scalar("SELECT Comments FROM tblMineralHorizons WHERE Horizon = ?",
+                                     {QString::fromLatin1(horizon)});
+    };
+    EXPECT_EQ(stored("Ah").toString(), QStringLiteral("roots")) << "the grid writes the row when it is left";
+
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    EXPECT_EQ(grid->row(), 1);
+    EXPECT_EQ(stored("Ah").toString(), QStringLiteral("many roots"));
+    EXPECT_TRUE(stored("Bm").isNull());
+    delete sub;
 }
 
 TEST_F(ShellTest, UnloadedNotesWindowStillGivesItsTextBack)

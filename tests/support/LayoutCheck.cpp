@@ -47,6 +47,9 @@ const DeliberateOverlap kDeliberateOverlaps[] = {
     // The main window's "Loading drop downs. Please wait" stands over its
     // client area while the code lists load.
     {"frmMdiForm", "Label1", "*"},
+    // The map unit builder's help list stands over the top of the window
+    // while it is shown.
+    {"frmBuildMapUnit", "List1", "*"},
 };
 
 bool matches(const char* pattern, const QString& name)
@@ -231,12 +234,7 @@ private:
             checkBoxHeight(edit, edit);
         else if (auto* combo = qobject_cast<ui::DataCombo*>(w))
             checkCombo(combo);
-        if (auto* button = qobject_cast<QAbstractButton*>(w))
-            noteKey(w, button->text());
-        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
-            noteKey(w, label->text());
-        else if (auto* group = qobject_cast<QGroupBox*>(w))
-            noteKey(w, group->title());
+        noteKey(w, ui::accessKeyCaption(w));
     }
 
     void checkLabel(QLabel* label)
@@ -270,11 +268,13 @@ private:
             option.features |= QStyleOptionButton::DefaultButton;
         QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
         int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
-        if (qobject_cast<WrapButton*>(button)) {
+        QString caption = button->text();
+        if (auto* wrapping = qobject_cast<WrapButton*>(button)) {
             room.adjust(2, 0, -2, 0);
             flags |= Qt::TextWordWrap;
+            caption = wrapping->shownCaption();
         }
-        fit(button, button->text(), room, flags);
+        fit(button, caption, room, flags);
     }
 
     void checkIndicatorButton(QAbstractButton* button, QStyle::SubElement contents, QStyle::SubElement indicator)

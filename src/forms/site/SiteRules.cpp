@@ -1,6 +1,7 @@
 #include "forms/site/SiteRules.h"
 
 #include "platform/db/FieldTypes.h"
+#include "platform/ui/TypedNumber.h"
 
 #include <QDate>
 #include <QLocale>
@@ -12,14 +13,6 @@ namespace kalto::site {
 namespace {
 
 bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
-
-std::optional<double> readNumber(const QString& text)
-{
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return std::nullopt;
-    return d;
-}
 
 std::optional<double> storedNumber(const QVariant& v)
 {
@@ -35,6 +28,18 @@ SiteVerdict refuse(const QString& message, const QString& title, const QString& 
 }
 
 }  // namespace
+
+std::optional<double> readNumber(const QString& text) { return ui::readTypedNumber(text); }
+
+double roundToHundredths(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+QString percentText(double value)
+{
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
 
 SiteFlag normaliseSiteFlag(const QVariant& stored)
 {
@@ -86,14 +91,12 @@ double AddSubstrate(const SubstrateTexts& texts)
     double sum = 0;
     for (int i : {0, 2, 4, 1, 3, 5})
         sum += readNumber(texts[i]).value_or(0.0);
-    // Decimal entries do not add up exactly in binary; hundredths are as
-    // fine as anyone enters a percentage.
-    return std::round(sum * 100.0) / 100.0;
+    return roundToHundredths(sum);
 }
 
 QString substrateTotalText(double total)
 {
-    return QString::number(total, 'f', QLocale::FloatingPointShortest);
+    return percentText(total);
 }
 
 SiteVerdict checkSubstrateTotal(const SubstrateTexts& texts)

@@ -14,6 +14,16 @@
 
 namespace kalto::site {
 
+// A box's text read as a number, with a point or the user's decimal
+// separator (blanks around it ignored); nullopt when it holds none.
+std::optional<double> readNumber(const QString& text);
+
+// Percentages are added and compared in hundredths: decimal entries do not
+// add up exactly in binary, and hundredths are as fine as anyone enters one.
+double roundToHundredths(double value);
+// A percentage in its shortest ordinary form (90, 99.5, 66.7).
+QString percentText(double value);
+
 // The three site flags, in the order ReadGlobalRec normalises them, and the
 // check boxes that show them.
 inline const std::array<QString, 3> kSiteFlagColumns{

@@ -1,5 +1,7 @@
 #include "forms/site/SlopeAspect.h"
 
+#include "platform/ui/TypedNumber.h"
+
 #include <cmath>
 #include <limits>
 
@@ -44,10 +46,9 @@ SiteVerdict refuse(const QString& message)
 
 std::optional<std::int16_t> slopeAspectValue(const QString& text)
 {
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d)) return std::nullopt;
-    const double whole = roundHalfEven(d);
+    const std::optional<double> d = ui::readTypedNumber(text);
+    if (!d) return std::nullopt;
+    const double whole = roundHalfEven(*d);
     if (whole < std::numeric_limits<std::int16_t>::min() || whole > std::numeric_limits<std::int16_t>::max())
         return std::nullopt;
     return static_cast<std::int16_t>(whole);

@@ -65,6 +65,8 @@ public:
 
     QString text() const;
     void setText(const QString& text);
+    // True while a pick sets the text: textChanged comes before picked.
+    bool picking() const { return m_picking; }
     // Whether the text equals the value of a row of the list (case counts).
     bool isItemInList() const { return m_list.contains(text()); }
 

@@ -1225,6 +1225,20 @@ void DataGrid::beginRowEdit()
     m_edit.changed.assign(size_t(columnCount()), false);
 }
 
+bool DataGrid::startNewRow()
+{
+    if (!isAddRow() || (m_edit.active && m_edit.isNew))
+        return true;
+    bool cancel = false;
+    ++m_inEvent;
+    emit beforeInsert(cancel);
+    --m_inEvent;
+    if (cancel)
+        return false;
+    beginRowEdit();
+    return true;
+}
+
 void DataGrid::setValueAt(int col, const QVariant& value)
 {
     if (col < 0 || col >= columnCount())
@@ -1429,16 +1443,9 @@ bool DataGrid::editCell(const std::optional<QString>& text)
     const GridColumn* c = column(m_col);
     if (c->m_style != ColumnStyle::Edit && c->m_style != ColumnStyle::DropDown)
         return false;
-    if (isAddRow() && !(m_edit.active && m_edit.isNew)) {
-        bool cancel = false;
-        ++m_inEvent;
-        emit beforeInsert(cancel);
-        --m_inEvent;
-        if (cancel)
-            return false;
-        beginRowEdit();
-        refreshRow(m_row);
-    }
+    if (!startNewRow())
+        return false;
+    refreshRow(m_row);
     m_editStartText = valueAt(m_row, m_col).toString();
     m_editor = new Editor(this, m_view->viewport(), c->m_dropDown);
     m_editor->setGeometry(cellRect(m_row, m_col));
@@ -1683,6 +1690,16 @@ bool DataGrid::updateRow()
     if (m_inEvent > 0)
         return false;
     return commitRow();
+}
+
+bool DataGrid::setCellText(const QString& columnName, const QString& text)
+{
+    const GridColumn* c = column(columnName);
+    if (!c || m_row >= modelRows() || !startNewRow())
+        return false;
+    setValueAt(c->index(), text);
+    refreshRow(m_row);
+    return true;
 }
 
 void DataGrid::cancelUpdate()
@@ -1993,17 +2010,8 @@ void DataGrid::cellClicked(int row, int col, bool doubleClick)
 
 void DataGrid::toggleCheck(int col)
 {
-    if (!cellEditable(m_row, col))
+    if (!cellEditable(m_row, col) || !startNewRow())
         return;
-    if (isAddRow() && !(m_edit.active && m_edit.isNew)) {
-        bool cancel = false;
-        ++m_inEvent;
-        emit beforeInsert(cancel);
-        --m_inEvent;
-        if (cancel)
-            return;
-        beginRowEdit();
-    }
     commitValue(col, isTrue(valueAt(m_row, col)) ? 0 : -1);
 }
 

@@ -233,6 +233,11 @@ public:
     bool updateRow();
     // Drops the current row's changes, as Esc does.
     void cancelUpdate();
+    // Puts text into the current row's cell of the column named `column` (the
+    // name, not the header's caption), as the program sets a cell: no column
+    // events; the row is written when the user leaves it. On the new-row line
+    // it starts a new row. False when there is no such column or no row.
+    bool setCellText(const QString& column, const QString& text);
     // Deletes the selected rows as the Delete key does.
     bool deleteSelectedRows();
     // Starts editing the current cell (initial text, or the cell's own).
@@ -319,6 +324,8 @@ private:
     void ensureLoaded(int row) const;
     std::vector<int> fetch(const std::vector<int>& rows) const;  // the rows found
     void beginRowEdit();
+    // On the new-row line, begins the new row unless beforeInsert refuses it.
+    bool startNewRow();
 
     // Editing steps.
     bool commitCell();

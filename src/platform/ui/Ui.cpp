@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -474,6 +475,27 @@ void selectAllOnFocus(QLineEdit* edit)
 {
     if (edit)
         edit->installEventFilter(new SelectAllOnFocusFilter(edit));
+}
+
+QObject* findInWindow(const QWidget* form, const QString& name, const QMetaObject& type)
+{
+    if (!form)
+        return nullptr;
+    // Breadth first, as findChild does, so that a control near the top wins.
+    std::deque<const QObject*> pending{form};
+    while (!pending.empty()) {
+        const QObject* parent = pending.front();
+        pending.pop_front();
+        for (QObject* child : parent->children()) {
+            const auto* widget = qobject_cast<const QWidget*>(child);
+            if (widget && (widget->isWindow() || qobject_cast<const QMdiSubWindow*>(widget)))
+                continue;  // another window
+            if (child->objectName() == name && child->metaObject()->inherits(&type))
+                return child;
+            pending.push_back(child);
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace kalto::ui

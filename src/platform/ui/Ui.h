@@ -209,10 +209,16 @@ QString controlName(const QString& base, int index);
 void setTag(QWidget* control, const QString& field);
 QString tag(const QWidget* control);
 
+// The control of that name and type in the window `form` itself: the
+// search looks neither into the other windows it owns (dialogs, menus) nor
+// into the child windows of its client area, whose controls may carry the
+// same names ("cmdSoil" on the main window and on a form).
+QObject* findInWindow(const QWidget* form, const QString& name, const QMetaObject& type);
+
 template <typename T>
-T* findControl(QWidget* form, const QString& name)
+T* findControl(const QWidget* form, const QString& name)
 {
-    return form ? form->findChild<T*>(name) : nullptr;
+    return form ? static_cast<T*>(findInWindow(form, name, T::staticMetaObject)) : nullptr;
 }
 
 }  // namespace kalto::ui

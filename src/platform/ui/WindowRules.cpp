@@ -36,17 +36,29 @@ bool takesTab(const QWidget* w)
     return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
 }
 
+const char* const kTabBlock = "kaltoTabBlock";
+
+bool isTabBlock(const QWidget* w)
+{
+    return w->property(kTabBlock).toBool();
+}
+
 // The controls of a window that take the focus as one: a compound control
-// (a combo, a grid, an option set) counts once, its parts not at all.
-void collectControls(QWidget* parent, std::vector<QWidget*>& out)
+// (a combo, a grid, an option set) counts once, its parts not at all. With
+// keepBlocks a tab block stands for its controls.
+void collectControls(QWidget* parent, std::vector<QWidget*>& out, bool keepBlocks = false)
 {
     for (QObject* child : parent->children()) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w || w->isWindow() || qobject_cast<QMdiArea*>(w))
             continue;  // other windows, and the main window's child windows, are windows of their own
+        if (keepBlocks && isTabBlock(w)) {
+            out.push_back(w);
+            continue;
+        }
         if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
             if (scroll->widget())
-                collectControls(scroll->widget(), out);
+                collectControls(scroll->widget(), out, keepBlocks);
             continue;
         }
         const auto* group = qobject_cast<QGroupBox*>(w);
@@ -55,7 +67,7 @@ void collectControls(QWidget* parent, std::vector<QWidget*>& out)
         else {
             if (group && group->isCheckable())
                 out.push_back(w);
-            collectControls(w, out);
+            collectControls(w, out, keepBlocks);
         }
     }
 }
@@ -175,20 +187,43 @@ public:
 
 }  // namespace
 
-std::vector<QWidget*> layoutTabOrder(QWidget* window)
+namespace {
+
+// The data controls within `parent` in reading order, each tab block read
+// whole where it stands; the command buttons go to `commands`.
+void readDataControls(QWidget* window, QWidget* parent, std::vector<QWidget*>& order, std::vector<Placed>& commands)
 {
     std::vector<QWidget*> controls;
-    if (!window)
-        return controls;
-    collectControls(window, controls);
+    collectControls(parent, controls, true);
     std::vector<Placed> data;
-    std::vector<Placed> commands;
     for (QWidget* w : controls)
         (isCommandButton(w) ? commands : data).push_back({w, rectIn(window, w)});
+    std::vector<QWidget*> read;
+    appendInReadingOrder(std::move(data), read);
+    for (QWidget* w : read) {
+        if (isTabBlock(w))
+            readDataControls(window, w, order, commands);
+        else
+            order.push_back(w);
+    }
+}
+
+}  // namespace
+
+std::vector<QWidget*> layoutTabOrder(QWidget* window)
+{
     std::vector<QWidget*> order;
-    appendInReadingOrder(std::move(data), order);
+    if (!window)
+        return order;
+    std::vector<Placed> commands;
+    readDataControls(window, window, order, commands);
     appendInReadingOrder(std::move(commands), order);
     return order;
+}
+
+void setTabBlock(QWidget* container)
+{
+    container->setProperty(kTabBlock, true);
 }
 
 void applyLayoutTabOrder(QWidget* window)
@@ -202,6 +237,10 @@ void nameControlsByCaptions(QWidget* window)
 {
     if (!window)
         return;
+    // A child window (a form in the main window) is named by its caption as
+    // a window of its own is.
+    if (!window->isWindow() && window->accessibleName().isEmpty())
+        window->setAccessibleName(window->windowTitle());
     std::vector<QWidget*> controls;
     collectControls(window, controls);
     for (QWidget* control : controls) {
@@ -256,26 +295,27 @@ QString captionText(const QString& caption)
     return shown;
 }
 
+QString accessKeyCaption(const QWidget* control)
+{
+    if (auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    if (auto* label = qobject_cast<const QLabel*>(control); label && label->buddy())
+        return label->text();
+    if (auto* group = qobject_cast<const QGroupBox*>(control))
+        return group->title();
+    return {};
+}
+
 std::vector<QChar> windowAccessKeys(QWidget* window)
 {
     std::vector<QChar> keys;
     if (!window)
         return keys;
-    const auto add = [&keys](QWidget* w, const QString& caption) {
-        if (!w->isVisible())
-            return;
-        if (const QChar key = accessKey(caption); !key.isNull())
-            keys.push_back(key);
-    };
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->window() != window->window())
+        if (w->window() != window->window() || !w->isVisible())
             continue;
-        if (auto* button = qobject_cast<QAbstractButton*>(w))
-            add(w, button->text());
-        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
-            add(w, label->text());
-        else if (auto* group = qobject_cast<QGroupBox*>(w))
-            add(w, group->title());
+        if (const QChar key = accessKey(accessKeyCaption(w)); !key.isNull())
+            keys.push_back(key);
     }
     return keys;
 }

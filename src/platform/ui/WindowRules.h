@@ -13,6 +13,7 @@
 //   boxes, option buttons, grids) row by row, left to right, then the
 //   command buttons the same way. A row is the controls standing level with
 //   the topmost one left (either one's middle within the other's height).
+//   A tab block (a column) is read whole where it stands.
 // - Every data control carries the accessible name of its caption: the
 //   label that names it as its buddy, else the caption beside it on its left,
 //   else the caption right above it.
@@ -32,11 +33,16 @@ class QMenuBar;
 
 namespace kalto::ui {
 
+// A window laid out in columns keeps each column in a container marked as a
+// tab block: Tab reads a block's controls together, where the block stands.
+void setTabBlock(QWidget* container);
+
 // The controls Tab reaches, in layout order.
 std::vector<QWidget*> layoutTabOrder(QWidget* window);
 // Chains Tab through them in that order.
 void applyLayoutTabOrder(QWidget* window);
-// Gives each data control without an accessible name its caption's text.
+// Gives each data control without an accessible name its caption's text,
+// and a child window its caption.
 void nameControlsByCaptions(QWidget* window);
 // Both, now and at every showing of the window.
 void applyWindowRules(QWidget* window);
@@ -46,6 +52,9 @@ void applyWindowRules(QWidget* window);
 QChar accessKey(const QString& caption);
 // The caption as shown, without its access-key marks.
 QString captionText(const QString& caption);
+// The caption whose access key a control answers to: a button's, a group
+// box's title, a label's that has a buddy; empty for any other control.
+QString accessKeyCaption(const QWidget* control);
 // The access keys of the visible controls of a window (buttons, check boxes,
 // option buttons, group box titles, labels with a buddy).
 std::vector<QChar> windowAccessKeys(QWidget* window);

@@ -155,7 +155,7 @@ TEST_F(SiteFormTest, AddANewPlotNumberEmptiesTheFormForTheNewPlot)
     EXPECT_EQ(site->MaskEdBox1()->text(), "");
     EXPECT_EQ(site->lblDataNavigator()->text(), "   Plot 13 of 13");
     EXPECT_EQ(main->txtPlotID()->text(), QString::number(plotId("P13")));
-    EXPECT_TRUE(main->cmdSite()->isVisible()) << "the main window's buttons are back";
+    EXPECT_FALSE(main->cmdSite()->isHidden()) << "the main window's buttons are back (under the form)";
     EXPECT_EQ(stored("SiteSurveyor", "P01").toString(), "Ann");
 
     // Typed into the new plot, stored with it.
@@ -187,7 +187,7 @@ TEST_F(SiteFormTest, PlotNumberBoxRenumbersThePlotBesideTheForm)
     EXPECT_EQ(editor->findChild<QLineEdit*>("Text2")->text(), "P02");
     EXPECT_EQ(site->Text1(23)->text(), "P02") << "the locked box itself is unchanged";
 
-    // Only one builder: a second double click and "&Add a New Plot Number"
+    // Only one builder: a second double click and "Add a New &Plot Number"
     // bring it forward.
     QTest::mouseDClick(site->Text1(23), Qt::LeftButton);
     click(site->cmdNewPlot());

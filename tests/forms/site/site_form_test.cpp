@@ -450,6 +450,32 @@ TEST_F(SiteFormTest, SubstrateTotalIsCheckedWhenTheFocusLeavesTheGroup)
     EXPECT_TRUE(stored("SubstrateRocks", "P01").isNull());
 }
 
+// Where a comma is the decimal separator, numbers typed with it are taken by
+// the field checks and the form's own rules, and stored as numbers.
+TEST_F(SiteFormTest, NumbersTypedWithTheLocalesDecimalCommaAreStored)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct Restore {
+        QLocale locale;
+        ~Restore() { QLocale::setDefault(locale); }
+    } restore{previous};
+
+    ASSERT_TRUE(openSite());
+    typeInto(site->Text1(33), "12,25");
+    typeInto(site->txtSubstrate(0), "60,5");
+    typeInto(site->txtSubstrate(1), "39.5");
+    {
+        ui::TestScript script;
+        leaveTo(site->Text1(19));
+        EXPECT_TRUE(script.shown().empty()) << "60,5 and 39.5 add up to 100";
+    }
+    EXPECT_EQ(stored("LatitudeSecond", "P01").toDouble(), 12.25);
+    EXPECT_EQ(stored("SubstrateOrganicMatter", "P01").toDouble(), 60.5);
+    EXPECT_EQ(stored("SubstrateRocks", "P01").toDouble(), 39.5);
+    EXPECT_EQ(site->Text1(33)->text(), "12,25") << "the box keeps what was typed";
+}
+
 TEST_F(SiteFormTest, NarrowCombosOpenTheirDialogOnlyWhileTheirFlagIsChecked)
 {
     ASSERT_TRUE(openSite());

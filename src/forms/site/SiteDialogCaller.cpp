@@ -1,0 +1,94 @@
+#include "forms/site/SiteDialogCaller.h"
+
+#include "platform/db/DbError.h"
+#include "shell/Globals.h"
+
+#include <utility>
+
+namespace kalto::site {
+
+namespace {
+
+using BoxNames = std::vector<std::pair<const char*, const char*>>;
+
+// The caller's box of each plot field, by the names its form gives them.
+const BoxNames& boxNames(const QString& marker)
+{
+    static const BoxNames site = {
+        {"Region", "Text1(28)"},          {"Zone", "Text1(25)"},
+        {"SubZone", "Text1(26)"},         {"SiteSeries", "Text1(27)"},
+        {"StructuralStage", "Text1(29)"}, {"SiteModifier1", "Text1(16)"},
+        {"SiteModifier2", "Text1(30)"},   {"SiteSeriesSymbol", "Text1(2)"},
+        {"MapUnit", "Text1(14)"},         {"MoistureRegime", "SSDBCombo1(7)"},
+    };
+    static const BoxNames groundInspection = {
+        {"Region", "text1(25)"},          {"Zone", "text1(20)"},
+        {"SubZone", "text1(49)"},         {"SiteSeries", "text1(21)"},
+        {"StructuralStage", "text1(24)"}, {"SiteModifier1", "text1(22)"},
+        {"SiteModifier2", "text1(23)"},   {"SiteSeriesSymbol", "text1(51)"},
+        {"MapUnit", "text1(52)"},
+    };
+    static const BoxNames none;
+    if (marker == kSiteFormMarker)
+        return site;
+    if (marker == kGroundInspectionMarker)
+        return groundInspection;
+    return none;
+}
+
+}  // namespace
+
+bool SiteDialogCaller::validationOn() const
+{
+    return lblValidation && lblValidation->text() == u"ON";
+}
+
+bool SiteDialogCaller::hasPlot() const
+{
+    return plots && !plots->bof() && !plots->eof();
+}
+
+QString SiteDialogCaller::plotText(const QString& field) const
+{
+    if (!hasPlot())
+        return {};
+    try {
+        const QVariant value = plots->value(field);
+        return value.isNull() ? QString() : value.toString();
+    } catch (const db::DbError&) {
+        return {};
+    }
+}
+
+QString SiteDialogCaller::boxText(const QString& field) const
+{
+    const auto it = boxes.find(field);
+    return it != boxes.end() && it->second ? it->second->property("text").toString() : QString();
+}
+
+void SiteDialogCaller::setBoxText(const QString& field, const QString& text) const
+{
+    const auto it = boxes.find(field);
+    if (it != boxes.end() && it->second)
+        it->second->setProperty("text", text);
+}
+
+SiteDialogCaller dialogCaller(const QString& marker, QWidget* window)
+{
+    SiteDialogCaller caller;
+    caller.marker = marker;
+    caller.window = window;
+    if (marker == kSiteFormMarker)
+        caller.plots = gFullPlots;
+    else if (marker == kGroundInspectionMarker)
+        caller.plots = gGroundInspectionPlots;
+    if (!window)
+        return caller;
+    caller.lblValidation = window->findChild<QLabel*>(QStringLiteral("lblValidation"));
+    for (const auto& [field, name] : boxNames(marker))
+        if (auto* box = window->findChild<QWidget*>(QString::fromLatin1(name)))
+            caller.boxes[QString::fromLatin1(field)] = box;
+    return caller;
+}
+
+}  // namespace kalto::site
