@@ -31,13 +31,17 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$jobs"
 
 if [ "$mode" = test ]; then
+  cmake --build "$build" -j "$jobs"
   cd "$build"
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
   exit 0
 fi
+
+# The program and what its installation holds; the tests and benchmarks are
+# built by "test".
+cmake --build "$build" -j "$jobs" --target kalto5 kalto5-setup kalto5-databases
 
 cmake --install "$build" --prefix "$prefix"
 # The install folder must be writable: the program writes into its system folder.

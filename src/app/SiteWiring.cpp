@@ -5,6 +5,7 @@
 #include "forms/site/MultiSiteDialog.h"
 #include "forms/site/SiteForm.h"
 #include "forms/site/SubDominantDialog.h"
+#include "platform/ui/Ui.h"
 #include "projects/PlotNumberDialog.h"
 #include "projects/ProjectWindows.h"
 #include "shell/Globals.h"
@@ -59,6 +60,7 @@ void ConnectSiteDialogs()
 
 void ConnectSiteWindows(MdiForm& main)
 {
+    main.makeRoomFor({ui::twipsToPixels(site::kSiteFormWidth), ui::twipsToPixels(site::kSiteFormHeight)});
     ConnectSiteDialogs();
     QObject::connect(main.cmdSite(), &QPushButton::clicked, &main, [&main] { OpenSiteFromMainWindow(main); });
     site::RegisterSiteForm();

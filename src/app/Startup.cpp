@@ -23,8 +23,7 @@ std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)
     auto window = std::make_unique<MdiForm>();
     ConnectWindows(*window);
     if (!window->Load(options)) return nullptr;
-    window->show();
-    ui::centreOnScreen(window.get());
+    window->showAtOpeningSize();
     return window;
 }
 

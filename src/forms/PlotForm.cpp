@@ -7,8 +7,10 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/OptionSet.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "projects/PlotNumberDialog.h"
 #include "shell/CopyBuffer.h"
 #include "shell/FieldChecks.h"
@@ -253,7 +255,15 @@ PlotForm::PlotForm(PlotFormDefinition definition, QWidget* parent) : QWidget(par
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, kFormGreen);
     setPalette(palette);
+    if (m_def.width > 0 && m_def.height > 0) {
+        const QSize designed(twipsToPixels(m_def.width), twipsToPixels(m_def.height));
+        resize(designed);
+        setMinimumSize(designed);
+    }
     buildStandardControls();
+    // Tab in layout order and controls named by their captions, once the
+    // form has made its own controls and is shown.
+    ui::applyWindowRules(this);
 }
 
 PlotForm::~PlotForm()
@@ -298,10 +308,7 @@ void PlotForm::buildStandardControls()
     m_lblNotes->setObjectName(QStringLiteral("lblNotes"));
     m_lblNotes->setAlignment(Qt::AlignCenter);
     m_lblNotes->setFrameShape(QFrame::Box);
-    QFont notesFont(QStringLiteral("Times New Roman"));
-    notesFont.setPointSizeF(14.25);
-    notesFont.setBold(true);
-    m_lblNotes->setFont(notesFont);
+    m_lblNotes->setFont(ui::serifFont(14.25, true));
     colourLabel(m_lblNotes, Qt::white, QColor());
     place(m_lblNotes, 6240, 120, 375, 375);
     m_cmdValidation = addButton(QStringLiteral("Command1"), QStringLiteral("V&alidation"));

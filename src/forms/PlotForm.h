@@ -84,6 +84,10 @@ struct PlotFormDefinition {
     bool focusFirstFieldAfterMove = false;
     // The site form's notes are not written while a plot is being added.
     bool skipNotesWhileAddingPlot = false;
+    // The size the form was drawn at, in twips (0: none). It is never shown
+    // smaller: the main window's client area scrolls it instead.
+    int width = 0;
+    int height = 0;
 };
 
 // The text of the validation tool's label when a value is not in its list.

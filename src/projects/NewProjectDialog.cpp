@@ -2,6 +2,7 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
 
 #include <QAction>
@@ -79,6 +80,7 @@ frmNewProject::frmNewProject(QWidget* parent)
     m_cancel->setObjectName("Command2");
     m_cancel->setGeometry(200, 140, 100, 30);
     connect(m_cancel, &QPushButton::clicked, this, &frmNewProject::reject);
+    ui::applyWindowRules(this);
 
     gStemAnalysis = false;  // every new dialog starts unticked
     const QString stored = registry::RegistryRead(registry::kKaltoKey, "Project").trimmed();

@@ -1,12 +1,13 @@
 #include "projects/PlotNumberDialog.h"
 
 #include "platform/ui/Errors.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
 
 #include <QAction>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +47,7 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow)
     pal.setColor(QPalette::Window, QColor(0, 128, 0));
     pal.setColor(QPalette::WindowText, Qt::white);
     setPalette(pal);
-    setFixedSize(ui::twipsToPixels(6600), ui::twipsToPixels(3300));
+    setFixedSize(ui::twipsToPixels(7200), ui::twipsToPixels(3300));
 
     m_frame = new QGroupBox("Choose Plot type", this);
     m_frame->setObjectName("Frame1");
@@ -60,12 +61,14 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow)
     connect(m_psp, &QRadioButton::clicked, this, [this] { choosePsp(true); });
     connect(m_other, &QRadioButton::clicked, this, [this] { choosePsp(false); });
 
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setBold(true);
+    const QFont fixed = ui::fixedFont(ui::kProgramPointSize, true);
+    // Each part under its caption, the cell as wide as the wider of the two.
+    const QFontMetrics captions(font());
+    const QFontMetrics digits(fixed);
     int x = 8;
     for (int i = 0; i < kPartCount; ++i) {
-        const int width = 16 + kPartWidths[i] * 12;
-        const int cell = std::max(width, 62);
+        const int width = 12 + (kPartWidths[i] + 1) * digits.horizontalAdvance(u'0');
+        const int cell = std::max(width, captions.horizontalAdvance(QString::fromLatin1(kPartCaptions[i])) + 8);
         m_partLabels[i] = new QLabel(kPartCaptions[i], this);
         m_partLabels[i]->setObjectName(ui::controlName("Label1", i));
         m_partLabels[i]->setAlignment(Qt::AlignCenter);
@@ -77,7 +80,7 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow)
         m_parts[i]->setGeometry(x + (cell - width) / 2, 76, width, 24);
         ui::selectAllOnFocus(m_parts[i]);
         connect(m_parts[i], &QLineEdit::textEdited, this, [this, i] { partEdited(i); });
-        x += cell + 2;
+        x += cell + 4;
     }
 
     m_textLabel = new QLabel("Enter Plot Number", this);
@@ -105,6 +108,7 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow)
     connect(m_cancel, &QPushButton::clicked, this, &frmPlotNumber::reject);
 
     place(mainWindow);
+    ui::applyWindowRules(this);
 
     // Load. A database that refuses the new plot, or cannot be read, leaves
     // the builder unready: it says why instead of showing.

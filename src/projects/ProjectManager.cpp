@@ -2,6 +2,7 @@
 
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "projects/NewProjectDialog.h"
 #include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
@@ -59,50 +60,64 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
     setWindowFlags(Qt::Widget);
     HoldUtilitiesMenuWhileVisible(this);
 
+    // The list in the middle, the create button at the far left, the other
+    // commands in one column at the right.
+    const auto at = [](int left, int top, int width, int height) {
+        return QRect(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width),
+                     ui::twipsToPixels(height));
+    };
     auto* hint = new QLabel("Double-click a project to open.", this);
     hint->setObjectName("Label1");
-    hint->setGeometry(200, 16, 300, 20);
+    hint->setGeometry(at(2760, 240, 4500, 225));
     m_list = new QListWidget(this);
     m_list->setObjectName("List1");
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setGeometry(200, 40, 300, 400);
+    m_list->setGeometry(at(2760, 540, 4500, 5700));
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { openProject(m_list->row(item)); });
 
-    button(this, "cmdCreateProject", "Create a &New Project", {16, 40, 160, 80}, QColor(192, 255, 255));
+    button(this, "cmdCreateProject", "Create a &New Project", at(240, 240, 2280, 1200), QColor(192, 255, 255));
     const QColor green(192, 255, 192), cyan(192, 255, 255), orange(255, 224, 192), red(255, 192, 192);
-    struct ButtonDef { const char* name; const char* caption; QColor colour; int width; };
+    struct ButtonDef { const char* name; const char* caption; QColor colour; };
     const ButtonDef column[] = {
-        {"cmdDeleteProject", "&Delete a Project", {}, 150},
-        {"cmdRename", "&Rename a Project", {}, 150},
-        {"cmdImportK2", "Import Kalto &2.2", green, 150},
-        {"cmdImportK3", "Import Kalto &3.0", green, 150},
-        {"cmdImportK4", "Import Kalto &4.2", green, 150},
-        {"cmdImportK5", "Import Kalto &5.0", green, 150},
-        {"cmdMerge", "&Merge 2 Projects", cyan, 150},
-        {"cmdSplit", "&Split Project", cyan, 150},
-        {"cmdExportK5", "Export Kalto 5.&0", orange, 150},
-        {"cmdExport4", "Export Kalto 4.2", orange, 150},
-        {"cmdXML", "Export XML", orange, 150},
-        {"cmdExportExcel", "Export a Project to Excel", orange, 190},
-        {"cmdImportExcel", "Import  From Excel", green, 190},
-        {"cmdChooseDb", "&Choose a different\ndatabase", red, 150},
-        {"cmdExit", "E&xit Program", QColor(0, 192, 0), 150},
+        {"cmdDeleteProject", "&Delete a Project", {}},
+        {"cmdRename", "&Rename a Project", {}},
+        {"cmdImportK2", "Import Kalto &2.2", green},
+        {"cmdImportK3", "Import Kalto &3.0", green},
+        {"cmdImportK4", "Import Kalto &4.2", green},
+        {"cmdImportK5", "Import Kalto &5.0", green},
+        {"cmdMerge", "&Merge 2 Projects", cyan},
+        {"cmdSplit", "&Split Project", cyan},
+        {"cmdExportK5", "Export Kalto 5.&0", orange},
+        {"cmdExport4", "Export Kalto 4.2", orange},
+        {"cmdXML", "Export XML", orange},
+        {"cmdExportExcel", "Export a Project to Excel", orange},
+        {"cmdImportExcel", "Import  From Excel", green},
+        {"cmdChooseDb", "&Choose a different\ndatabase", red},
+        {"cmdExit", "E&xit Program", QColor(0, 192, 0)},
     };
-    int y = 16;
+    int top = 240;
     for (const auto& s : column) {
-        const int height = QString(s.caption).contains('\n') ? 40 : 28;
-        button(this, s.name, s.caption, {520, y, s.width, height}, s.colour);
-        y += height + 4;
+        const int height = QString(s.caption).contains('\n') ? 540 : 360;
+        button(this, s.name, s.caption, at(7500, top, 2850, height), s.colour);
+        top += height + 60;
     }
     auto* import = new QLabel(this);
     import->setObjectName("lblImport");
+    import->setGeometry(at(240, 2280, 2280, 900));
+    import->setWordWrap(true);
     import->hide();
     auto* wait = new QLabel("Please Wait", this);
     wait->setObjectName("lblPleaseWait");
+    wait->setGeometry(at(240, 1920, 2280, 300));
     wait->hide();
     auto* banner = new QLabel("The Data Entry Tool for ecosystem field forms", this);
     banner->setObjectName("lblBanner");
-    banner->setGeometry(16, y + 8, 480, 20);
+    banner->setGeometry(at(240, 6420, 7020, 300));
+    const QSize designed(ui::twipsToPixels(kProjectManagerWidth), ui::twipsToPixels(kProjectManagerHeight));
+    resize(designed);
+    // Never shown smaller: the main window scrolls it instead.
+    setMinimumSize(designed);
+    setWindowTitle("Project Manager");
 
     auto on = [this](const char* name, auto slot) {
         connect(ui::findControl<QPushButton>(this, name), &QPushButton::clicked, this, slot);
@@ -114,6 +129,7 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
     on("cmdXML", [this] { launchXmlExport(); });
     on("cmdChooseDb", [this] { chooseDifferentDatabase(); });
     on("cmdExit", [this] { exitProgram(); });
+    ui::applyWindowRules(this);
 }
 
 qint64 frmProjectManager::projectIdAt(int row) const

@@ -48,6 +48,10 @@ struct ProjectManagerTargets {
 };
 ProjectManagerTargets& projectManagerTargets();
 
+// The size the project manager is drawn at, in twips.
+inline constexpr int kProjectManagerWidth = 10590;
+inline constexpr int kProjectManagerHeight = 6900;
+
 class frmProjectManager : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "projects/ProjectWindows.h"
 
 #include "platform/ui/Errors.h"
+#include "platform/ui/Ui.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
@@ -110,6 +111,7 @@ void ConnectProjectWindows(MdiForm& main)
 {
     auto& s = state();
     s.host = std::make_unique<MainWindowHost>(main);
+    main.makeRoomFor({ui::twipsToPixels(kProjectManagerWidth), ui::twipsToPixels(kProjectManagerHeight)});
     gSaveValidationSettingsHook = [] { SaveValidationSettings(); };
     gProjectManagerHook = [&main](ProjectManagerRequest request) {
         auto& st = state();

@@ -1,6 +1,8 @@
 #include "shell/AboutForm.h"
 
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "shell/ShellWidgets.h"
 
 #include <QCloseEvent>
@@ -16,10 +18,7 @@ QLabel* whiteLabel(QWidget* parent, const QString& name, int left, int top, int 
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(9.75);
-    font.setBold(true);
-    label->setFont(font);
+    label->setFont(ui::sansFont(9.75, true));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
@@ -65,14 +64,12 @@ AboutForm::AboutForm()
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("cmdOK"));
     m_ok->setGeometry(twipsToPixels(3120), twipsToPixels(3540), twipsToPixels(1455), twipsToPixels(615));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(9.75);
-    font.setBold(true);
-    m_ok->setFont(font);
+    m_ok->setFont(ui::sansFont(9.75, true));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
     m_utilities.emplace();
+    ui::applyWindowRules(this);
 }
 
 void AboutForm::showEvent(QShowEvent* event)

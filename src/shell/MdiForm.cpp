@@ -3,7 +3,9 @@
 #include "platform/db/DbError.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Errors.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "shell/AboutForm.h"
 #include "shell/CodeLists.h"
 #include "shell/CopyBuffer.h"
@@ -17,6 +19,9 @@
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <optional>
 
 namespace kalto {
@@ -34,13 +39,7 @@ QRect twipsRect(int left, int top, int width, int height)
     return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
 }
 
-QFont boldFont(double points)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
+QFont boldFont(double points) { return ui::sansFont(points, true); }
 
 void setTextColour(QWidget* w, const QColor& colour)
 {
@@ -50,10 +49,19 @@ void setTextColour(QWidget* w, const QColor& colour)
 }
 
 // The client area of the main window: the bands aligned to the top and the
-// bottom take their heights first, the child-window area gets the rest.
+// bottom take their heights first. The main panel, while it is shown, fills
+// the rest and scrolls when the window is smaller than what it holds;
+// otherwise the child-window area gets the rest.
 class BandFrame : public QWidget {
 public:
-    BandFrame(QWidget* parent) : QWidget(parent) {}
+    explicit BandFrame(QWidget* parent) : QWidget(parent), m_panelScroll(new QScrollArea(this))
+    {
+        m_panelScroll->setObjectName(QStringLiteral("Picture1Scroll"));
+        m_panelScroll->setFrameShape(QFrame::NoFrame);
+        m_panelScroll->setFocusPolicy(Qt::NoFocus);
+        m_panelScroll->setWidgetResizable(true);
+        m_panelScroll->hide();
+    }
 
     void setParts(QWidget* top, QWidget* panel, QWidget* bottom, QWidget* area)
     {
@@ -61,8 +69,21 @@ public:
         m_panel = panel;
         m_bottom = bottom;
         m_area = area;
+        m_panel->setMinimumSize(panelExtent());
+        const bool shown = !panel->isHidden();
+        m_panelScroll->setWidget(panel);
+        panel->setVisible(shown);
+        m_panelScroll->setVisible(shown);
         for (QWidget* w : {top, panel, bottom}) w->installEventFilter(this);
         relayout();
+    }
+
+    // What the main panel's controls cover, from its top left corner.
+    QSize panelExtent() const
+    {
+        QRect extent;
+        for (QWidget* w : m_panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) extent |= w->geometry();
+        return {extent.right() + 1, extent.bottom() + 1};
     }
 
     void relayout()
@@ -72,11 +93,13 @@ public:
         int y = 0;
         m_top->setGeometry(0, 0, w, m_top->height());
         if (!m_top->isHidden()) y += m_top->height();
-        m_panel->setGeometry(0, y, w, m_panel->height());
-        if (!m_panel->isHidden()) y += m_panel->height();
         const int bottomTop = height() - m_bottom->height();
         m_bottom->setGeometry(0, bottomTop, w, m_bottom->height());
         const int end = m_bottom->isHidden() ? height() : bottomTop;
+        if (!m_panel->isHidden()) {
+            m_panelScroll->setGeometry(0, y, w, std::max(0, end - y));
+            y = std::max(y, end);
+        }
         m_area->setGeometry(0, y, w, std::max(0, end - y));
     }
 
@@ -91,8 +114,10 @@ protected:
         switch (event->type()) {
         case QEvent::ShowToParent:
         case QEvent::HideToParent:
+            if (watched == m_panel) m_panelScroll->setVisible(!m_panel->isHidden());
+            [[fallthrough]];
         case QEvent::Resize:
-            if (!m_inLayout) {
+            if (!m_inLayout && (watched != m_panel || event->type() != QEvent::Resize)) {
                 m_inLayout = true;
                 relayout();
                 m_inLayout = false;
@@ -104,6 +129,7 @@ protected:
     }
 
 private:
+    QScrollArea* m_panelScroll;
     QWidget* m_top = nullptr;
     QWidget* m_panel = nullptr;
     QWidget* m_bottom = nullptr;
@@ -150,6 +176,7 @@ MdiForm::MdiForm()
     resize(twipsToPixels(10290), twipsToPixels(7275));
     buildPanel();
     buildMenus();
+    ui::applyWindowRules(this);
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(1);
@@ -170,6 +197,11 @@ void MdiForm::buildPanel()
     m_mdiArea = new QMdiArea(frame);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     m_mdiArea->setBackground(QColor(0, 128, 0));
+    // A form larger than the window is scrolled, never cut off, and the
+    // control that takes the focus is scrolled into view.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { revealInArea(now); });
 
     for (int i = 0; i < 5; ++i) {
         m_pictures[i] = new PictureBox(frame);
@@ -230,7 +262,8 @@ void MdiForm::buildPanel()
          "Ecosystem Field Plots"},
         {2625, 5325, 4500, 375, Qt::white, 8.25, Qt::AlignCenter,
          "Used by field crews to record their ecosystem plot forms"},
-        {6900, 960, 2265, 900, Qt::white, 12, Qt::AlignHCenter | Qt::AlignTop, "GROUND INSPECTION FORM"},
+        // Within its frame (Shape2), not on its line.
+        {6960, 1020, 2055, 900, Qt::white, 12, Qt::AlignHCenter | Qt::AlignTop, "GROUND INSPECTION FORM"},
         {480, 840, 4485, 300, Qt::white, 12, Qt::AlignHCenter | Qt::AlignTop, "QM417 ECOSYSTEM FIELD FORM"},
     };
     for (int i = 0; i < 4; ++i) {
@@ -262,6 +295,7 @@ void MdiForm::buildPanel()
 
     frame->setParts(m_pictures[1], m_pictures[0], m_pictures[2], m_mdiArea);
     m_loadingLabel->raise();
+    m_panelExtent = frame->panelExtent();
 }
 
 void MdiForm::buildMenus()
@@ -293,7 +327,8 @@ void MdiForm::buildMenus()
     item(print, "mnuIncludeRowShading", "&Include Row Shading")->setCheckable(true);
     print->menuAction()->setEnabled(false);
     item(file, "mnuExportToExcel", "Export Grid to &Excel")->setEnabled(false);
-    item(file, "mnuExportGridToFile", "Export G&rid to File")->setEnabled(false);
+    // "P&rint" has R; one key does one thing in a menu too.
+    item(file, "mnuExportGridToFile", "Export Grid to &File")->setEnabled(false);
     connect(item(file, "mnuExit", "E&xit"), &QAction::triggered, this, &MdiForm::Exit);
 
     QMenu* utilities = submenu("mnuUtilities", "&Utilities");
@@ -327,6 +362,13 @@ void MdiForm::buildMenus()
     m_editMenu = submenu("mnuEdit", "Edit");
     connect(item(m_editMenu, "mnuCopy", "Copy Form"), &QAction::triggered, this, [] { CopyCurrentForm(); });
     item(m_editMenu, "mnuPaste", "Paste Form")->setEnabled(false);
+
+    // In a child window the window's own access keys win over the menus'.
+    ui::installMenuAccessKeys(menuBar(), [this](QWidget* focus) -> QWidget* {
+        for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
+            if (sub->widget() && sub->widget()->isAncestorOf(focus)) return sub->widget();
+        return nullptr;
+    });
 }
 
 QWidget* MdiForm::Picture(int number) const
@@ -450,12 +492,47 @@ void MdiForm::ShowMainButtons()
     for (QPushButton* b : {cmdTreeAttributes(), cmdCWD(), cmdWildlifeHabitat()}) b->setVisible(!gWildlifeFormsHidden);
 }
 
-void MdiForm::resizeEvent(QResizeEvent* event)
+void MdiForm::revealInArea(QWidget* control)
 {
-    QMainWindow::resizeEvent(event);
-    // The main panel reaches to the bottom of the window, so that no child
-    // window shows beside it.
-    m_pictures[0]->resize(m_pictures[0]->width(), height());
+    if (!control || !m_mdiArea->isAncestorOf(control)) return;
+    QWidget* viewport = m_mdiArea->viewport();
+    const QRect room = viewport->rect();
+    const QRect at(control->mapTo(viewport, QPoint(0, 0)), control->size());
+    // The least scrolling that shows the control, its top left corner first.
+    const auto shift = [](int low, int high, int roomLow, int roomHigh) {
+        if (low < roomLow) return low - roomLow;
+        if (high > roomHigh) return std::min(high - roomHigh, low - roomLow);
+        return 0;
+    };
+    if (const int dx = shift(at.left(), at.right(), room.left(), room.right()))
+        m_mdiArea->horizontalScrollBar()->setValue(m_mdiArea->horizontalScrollBar()->value() + dx);
+    if (const int dy = shift(at.top(), at.bottom(), room.top(), room.bottom()))
+        m_mdiArea->verticalScrollBar()->setValue(m_mdiArea->verticalScrollBar()->value() + dy);
+}
+
+void MdiForm::makeRoomFor(const QSize& formSize) { m_largestForm = m_largestForm.expandedTo(formSize); }
+
+QSize MdiForm::openingSize() const
+{
+    const QSize content = m_panelExtent.expandedTo(m_largestForm);
+    return {content.width(), menuBar()->sizeHint().height() + m_pictures[1]->height() + content.height() +
+                                 m_pictures[2]->height()};
+}
+
+void MdiForm::showAtOpeningSize()
+{
+    // Room for a title bar and borders that the window system adds.
+    const QSize frame(16, 48);
+    const QSize wanted = openingSize();
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(QPoint(), wanted + frame);
+    if (wanted.width() + frame.width() > room.width() || wanted.height() + frame.height() > room.height()) {
+        showMaximized();
+        return;
+    }
+    resize(wanted);
+    show();
+    ui::centreOnScreen(this);
 }
 
 void MdiForm::saveValidationIfProjectOpen()

@@ -39,6 +39,13 @@ public:
     // shown. False when the program must end.
     bool Load(const StartupOptions& options = {});
 
+    // The window opens large enough for its main panel and for the largest
+    // form made known here (in pixels, shown below the top band), or
+    // maximised when the screen is smaller.
+    void makeRoomFor(const QSize& formSize);
+    QSize openingSize() const;
+    void showAtOpeningSize();
+
     // The form buttons, headings and frames of the main panel.
     void HideMainButtons();
     void ShowMainButtons();
@@ -119,7 +126,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildPanel();
@@ -128,6 +134,8 @@ private:
     void timer1Tick();
     void saveValidationIfProjectOpen();
     void showDatabaseCaption();
+    // Scrolls the client area so that a control of a child window is in view.
+    void revealInArea(QWidget* control);
 
     std::unique_ptr<InstanceLock> m_lock;
     QMdiArea* m_mdiArea = nullptr;
@@ -138,6 +146,8 @@ private:
     QWidget* m_shapes[2] = {};
     QTimer* m_timer1 = nullptr;
     QMenu* m_editMenu = nullptr;
+    QSize m_panelExtent;
+    QSize m_largestForm;
     std::map<QString, QAction*> m_actions;  // every menu item and submenu, by name
     bool m_ending = false;
 };

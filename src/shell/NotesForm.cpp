@@ -2,6 +2,7 @@
 
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "shell/ShellWidgets.h"
 
 #include <QKeyEvent>
@@ -55,6 +56,9 @@ NotesForm::NotesForm(QWidget* caller)
     m_column->hide();
     m_notes->installEventFilter(this);
     m_column->installEventFilter(this);
+    // The box has no caption of its own: the window's names it.
+    m_notes->setAccessibleName(QStringLiteral("Notes"));
+    ui::applyWindowRules(this);
 
     m_caller = caller ? caller : ActiveForm();
     if (m_caller) {

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -59,12 +60,18 @@ void ShapeBox::paintEvent(QPaintEvent*)
     p.drawRect(rect().adjusted(inset, inset, -inset - (m_borderWidth % 2 ? 1 : 0), -inset - (m_borderWidth % 2 ? 1 : 0)));
 }
 
+QString WrapButton::shownCaption() const
+{
+    static const QRegularExpression severalBlanks(QStringLiteral(" {2,}"));
+    return text().replace(severalBlanks, QStringLiteral("\n"));
+}
+
 void WrapButton::paintEvent(QPaintEvent*)
 {
     QStylePainter p(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    const QString caption = option.text;
+    const QString caption = shownCaption();
     option.text.clear();
     p.drawControl(QStyle::CE_PushButton, option);
     const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(2, 0, -2, 0);

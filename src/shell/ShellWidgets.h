@@ -48,11 +48,14 @@ private:
     int m_borderWidth;
 };
 
-// A push button whose caption wraps onto more lines at its blanks.
+// A push button whose caption wraps onto more lines at its blanks; a run of
+// several blanks always starts a new line.
 class WrapButton : public QPushButton {
     Q_OBJECT
 public:
     using QPushButton::QPushButton;
+    // The caption as drawn, before wrapping at single blanks.
+    QString shownCaption() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "shell/WaitWindows.h"
 
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
 #include "shell/MdiForm.h"
 #include "shell/ShellWidgets.h"
@@ -49,9 +50,7 @@ GaugeForm::GaugeForm()
 
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("Label1"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(13.5);
-    m_label->setFont(font);
+    m_label->setFont(ui::sansFont(13.5));
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     m_label->setPalette(palette);

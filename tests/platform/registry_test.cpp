@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <map>
+#include <random>
 
 using namespace kalto::registry;
 
@@ -217,6 +220,112 @@ TEST_F(RegistryTest, CreateKeyMakesParentsAndKeepsValues)
 
     for (const char* bad : {"", "A\\\\B", "\\A", "A\\", " A", "A\nB"})
         EXPECT_FALSE(RegistryCreateKey(bad)) << bad;
+}
+
+// Any name and any text read back exactly, from the store in memory and
+// from the file read afresh: NUL, brackets, "=", leading and trailing blanks,
+// line breaks, tabs, backslashes and escapes, text beyond ASCII, and halves
+// of surrogate pairs (no UTF-8 can hold them). The first cases are the ones
+// that once broke the file; the rest are drawn at random.
+TEST_F(RegistryTest, AnyNameAndTextReadBackExactly)
+{
+    installKeys();
+    const QChar lone[] = {QChar(0xD800), QChar(0xDFFF)};
+    std::vector<std::pair<QString, QString>> written = {
+        {QStringLiteral("nul"), QStringLiteral("before") + QChar(0) + QStringLiteral("after")},
+        {QStringLiteral(" [a"), QStringLiteral("b]")},
+        {QStringLiteral("[b]"), QStringLiteral("[c]")},
+        {QStringLiteral("  indented"), QStringLiteral("  value  ")},
+        {QStringLiteral("x=y"), QStringLiteral("=:=")},
+        {QStringLiteral("half"), QString(lone[0]) + QStringLiteral("and") + QString(lone[1])},
+        {QStringLiteral("\\u0041"), QStringLiteral("\\n is not a line break")},
+    };
+    const QString alphabet = QStringLiteral("ab Z09=[];:\\\"'#\t\r\nuéß€") + QChar(0) + QChar(0x7f) + lone[0] +
+                             lone[1] + QStringLiteral("\U0001F332");
+    std::mt19937 random(20240611);
+    const auto text = [&](int longest) {
+        QString t;
+        for (int n = int(random() % (longest + 1)); n > 0; --n)
+            t += alphabet.at(qsizetype(random() % alphabet.size()));
+        return t;
+    };
+    for (int i = 0; i < 300; ++i)
+        written.emplace_back(text(8), text(24));
+
+    // Names compare without regard to case: the last text of a name is its value.
+    std::map<QString, std::pair<QString, QString>> expected;
+    for (const auto& [name, value] : written) {
+        RegistryWrite(kKaltoKey, name, value, kRegSz);
+        expected[name.toCaseFolded()] = {name, value};
+        ASSERT_EQ(RegistryRead(kKaltoKey, name), value) << "as written: " << qPrintable(name);
+    }
+    const auto readAll = [&](const char* from) {
+        for (const auto& [folded, entry] : expected)
+            EXPECT_EQ(RegistryRead(kKaltoKey, entry.first), entry.second) << from << ": " << qPrintable(entry.first);
+        EXPECT_EQ(RegistryRead(kKaltoKey, "Location"), "") << from;
+        EXPECT_TRUE(RegistryCreateKey(kValidationKey)) << from << ": the keys are still there";
+    };
+    readAll("in memory");
+    const QString copy = dir_.filePath("copy.ini");
+    ASSERT_TRUE(QFile::copy(path_, copy));
+    qputenv("KALTO5_REGISTRY", copy.toUtf8());
+    readAll("read afresh");
+    // One line per value and no more keys: nothing split a line or made a key.
+    const QList<QByteArray> lines = fileText().split('\n');
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.contains("=sz:"); }),
+              qsizetype(expected.size()));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith('['); }), 3);
+}
+
+// Bytes the program did not write stay as they were when it writes: other
+// programs' lines, comments, blank lines, line ends, unknown types, bytes
+// that are no UTF-8, an indented line (which reads as any other).
+TEST_F(RegistryTest, WritingKeepsEveryByteThatIsNotOurs)
+{
+    const QByteArray foreign = "; comment \xff\xfe kept\r\n"
+                               "[SOFTWARE\\Kalto5]\r\n"
+                               "   Indented=sz:yes\r\n"
+                               "Latin=sz:caf\xe9 \x80\r\n"
+                               "Blob=hex:00ff\r\n"
+                               "\r\n"
+                               "[Other]\n"
+                               "odd line without separator";
+    setFileText(foreign);
+    EXPECT_EQ(RegistryRead(kKaltoKey, "indented"), "yes");
+    RegistryWrite(kKaltoKey, "Startup", "/data/user.mdb", kRegSz);
+    QByteArray expected = foreign;
+    expected.insert(expected.indexOf("\r\n\r\n[Other]") + 2, "Startup=sz:/data/user.mdb\n");
+    EXPECT_EQ(fileText(), expected);
+    EXPECT_EQ(RegistryRead(kKaltoKey, "Startup"), "/data/user.mdb");
+    EXPECT_EQ(RegistryRead(kKaltoKey, "Indented"), "yes");
+
+    // Writing what a value already holds leaves the file alone.
+    RegistryWrite(kKaltoKey, "startup", "/data/user.mdb", kRegSz);
+    EXPECT_EQ(fileText(), expected);
+}
+
+// The file is read again when it changed on disk, whoever changed it and
+// however: replaced by another program's store, or rewritten in place.
+TEST_F(RegistryTest, ChangesOnDiskAreSeen)
+{
+    installKeys();
+    RegistryWrite(kKaltoKey, "Startup", "first.mdb", kRegSz);
+    EXPECT_EQ(RegistryRead(kKaltoKey, "Startup"), "first.mdb");
+
+    const QString other = dir_.filePath("other.ini");
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[SOFTWARE\\Kalto5]\nStartup=sz:second.mdb\n");
+    }
+    ASSERT_TRUE(QFile::remove(path_));
+    ASSERT_TRUE(QFile::rename(other, path_));
+    EXPECT_EQ(RegistryRead(kKaltoKey, "Startup"), "second.mdb");
+
+    setFileText("[SOFTWARE\\Kalto5]\nStartup=sz:third, longer.mdb\n");
+    EXPECT_EQ(RegistryRead(kKaltoKey, "Startup"), "third, longer.mdb");
+    ASSERT_TRUE(QFile::remove(path_));
+    EXPECT_EQ(RegistryRead(kKaltoKey, "Startup"), "");
 }
 
 TEST_F(RegistryTest, DefaultFileIsUnderXdgConfigHome)

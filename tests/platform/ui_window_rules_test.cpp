@@ -279,7 +279,7 @@ TEST(LayoutCheck, EachFaultIsReported)
              b->setObjectName(QStringLiteral("cmdTree"));
              b->setGeometry(230, 160, 60, 28);
          },
-         "cmdTree: \"T&ree Attributes    for Wildlife\" needs"},
+         "cmdTree: \"T&ree Attributes"},
         {"a check box caption cut short",
          [](QWidget* w) { add<QCheckBox>(w, "chkLong", {200, 80, 60, 20}, QStringLiteral("Stem Analysis")); },
          "chkLong: \"Stem Analysis\" needs"},

@@ -3,8 +3,10 @@
 #include "platform/ui/Ui.h"
 #include "projects/NewProjectDialog.h"
 #include "shell/Globals.h"
+#include "support/LayoutCheck.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,4 +133,35 @@ TEST_F(NewProject, CancelEmptiesTheNameAndKeepsTheType)
     EXPECT_TRUE(gCurrentProjectName.isEmpty());
     EXPECT_EQ(gCurrentProjectType, 0);
     EXPECT_EQ(RegistryRead(kKaltoKey, "Project"), "1");
+}
+
+// Both looks of the dialog fit; Tab runs name, types (one stop, the arrows
+// choose), Stem Analysis, then the buttons; Alt+O and Alt+C press
+// "C&ontinue" and "&Cancel".
+TEST_F(NewProject, FitsTabsInLayoutOrderAndAnswersItsAccessKeys)
+{
+    for (const char* stored : {"0", "1"}) {
+        SCOPED_TRACE(stored);
+        RegistryWrite(kKaltoKey, "Project", stored, kRegSz);
+        Dialog d;
+        EXPECT_TRUE(test::LayoutFits(&d.form));
+    }
+    RegistryWrite(kKaltoKey, "Project", "1", kRegSz);
+    Dialog d;
+    const QStringList order = {"Text1", "Option1(0)", "Check1", "Command1", "Command2", "Text1"};
+    d.name()->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited.join(u' ').toStdString(), order.join(u' ').toStdString());
+
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return script.shown().size() == 1; }, 5000));
+    EXPECT_EQ(script.shown()[0].text, "Please enter a Project Name before continuing.");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.form.result() == QDialog::Rejected && !d.form.isVisible(); }, 5000));
 }

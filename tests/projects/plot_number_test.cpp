@@ -4,8 +4,10 @@
 #include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
 #include "support/ForeignLock.h"
+#include "support/LayoutCheck.h"
 #include "support/TestInstall.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -194,6 +196,42 @@ TEST_F(PlotNumber, EditingRenumbersThePlotItWasOpenedOn)
     EXPECT_FALSE(handedOver[0].added);
     EXPECT_EQ(handedOver[0].plotId, p1);
     EXPECT_EQ(gFullPlotCount, 2);  // unchanged by an edit
+}
+
+// Every look of the builder fits at the program's font; Tab runs the type
+// choice, the parts left to right, then the buttons; Alt+C cancels.
+TEST_F(PlotNumber, FitsTabsInLayoutOrderAndAnswersItsAccessKeys)
+{
+    addPlot("01234A567890B12");
+    gUserDatabase->execute("UPDATE tblPlotData SET PSPPlotNumber = '12'");
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        gCurrentProjectType = type;
+        openPlots();
+        auto form = open(false);
+        EXPECT_TRUE(test::LayoutFits(form.get()));
+        if (type == 1) {
+            QTest::mouseClick(ui::findControl<QRadioButton>(form.get(), "Option1(1)"), Qt::LeftButton);
+            EXPECT_TRUE(test::LayoutFits(form.get())) << "with \"Other\" chosen";
+        }
+    }
+
+    gCurrentProjectType = 1;
+    openPlots();
+    auto form = open(false);
+    const QStringList order = {"Option1(0)", "Text1(0)", "Text1(1)", "Text1(2)", "Text1(3)", "Text1(4)",
+                               "Text1(5)",   "Text1(6)", "Command1", "cmdCancel", "Option1(0)"};
+    ui::findControl<QRadioButton>(form.get(), "Option1(0)")->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited.join(u' ').toStdString(), order.join(u' ').toStdString());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000)) << "Alt+C cancels";
+    EXPECT_EQ(gCurrentPlotID, 0);
 }
 
 // Another program holds the database: adding a plot says so and leaves

@@ -5,14 +5,17 @@
 #include "shell/Globals.h"
 #include "shell/ValidationSwitches.h"
 #include "support/ForeignLock.h"
+#include "support/LayoutCheck.h"
 #include "support/TestInstall.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -92,6 +95,20 @@ void typeNewProject(const QString& name, int type)
         dialog->findChild<QRadioButton*>(ui::controlName("Option1", type))->click();
         dialog->findChild<QPushButton*>("Command1")->click();
     });
+}
+
+// Cancels the modal dialog that comes up next, whenever it comes.
+void cancelNextDialog()
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            dialog->findChild<QPushButton*>("Command2")->click();
+        }
+    });
+    timer->start(10);
 }
 
 }  // namespace
@@ -267,6 +284,65 @@ TEST_F(ProjectManager, ExitAsksFirst)
     EXPECT_EQ(script.shown()[0].icon, ui::vbQuestion);
     EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblValidation").toInt(), 0);
+}
+
+// The window as a user reads it: every caption whole, Tab from the list
+// down the commands, every access key pressing its own button.
+TEST_F(ProjectManager, FitsTabsInLayoutOrderAndAnswersItsAccessKeys)
+{
+    project("Crew A");
+    // Its own window: "&Choose a different database" releases it.
+    QPointer<frmProjectManager> w = new frmProjectManager(host);
+    w->LoadListBox();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_TRUE(test::LayoutFits(w));
+
+    const QStringList order = {"List1", "cmdCreateProject", "cmdDeleteProject", "cmdRename", "cmdImportK2",
+                               "cmdImportK3", "cmdImportK4", "cmdImportK5", "cmdMerge", "cmdSplit",
+                               "cmdExportK5", "cmdExport4", "cmdXML", "cmdExportExcel", "cmdImportExcel",
+                               "cmdChooseDb", "cmdExit", "List1"};
+    w->findChild<QListWidget*>("List1")->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited.join(u' ').toStdString(), order.join(u' ').toStdString());
+
+    projectManagerTargets().showEditing = [](auto, qint64, const QString&) {};
+    const std::pair<Qt::Key, const char*> keys[] = {
+        {Qt::Key_D, "cmdDeleteProject"}, {Qt::Key_R, "cmdRename"},   {Qt::Key_2, "cmdImportK2"},
+        {Qt::Key_3, "cmdImportK3"},      {Qt::Key_4, "cmdImportK4"}, {Qt::Key_5, "cmdImportK5"},
+        {Qt::Key_M, "cmdMerge"},         {Qt::Key_S, "cmdSplit"},    {Qt::Key_0, "cmdExportK5"},
+        {Qt::Key_N, "cmdCreateProject"}, {Qt::Key_X, "cmdExit"},     {Qt::Key_C, "cmdChooseDb"},
+    };
+    for (const auto& [key, name] : keys) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(w);
+        std::map<QString, std::unique_ptr<QSignalSpy>> spies;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            spies[b->objectName()] = std::make_unique<QSignalSpy>(b, &QPushButton::clicked);
+        ui::TestScript script;
+        if (key == Qt::Key_X)
+            script.answerMsgBox(ui::vbNo);
+        if (key == Qt::Key_N)
+            cancelNextDialog();
+        if (!w->isActiveWindow()) {
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        }
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        // A push button's access key clicks it after a moment.
+        QSignalSpy& mine = *spies[QString::fromLatin1(name)];
+        EXPECT_TRUE(QTest::qWaitFor([&mine] { return mine.count() > 0; }, 5000));
+        for (const auto& [button, spy] : spies)
+            EXPECT_EQ(spy->count(), button == QLatin1String(name) ? 1 : 0) << button.toStdString();
+    }
+    EXPECT_FALSE(host.ended);
+    EXPECT_TRUE(host.log.contains("hide buttons")) << "the last key chose a different database";
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, 5000));
 }
 
 // Another program holds the database: creating, deleting and opening a

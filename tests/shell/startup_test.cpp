@@ -228,7 +228,7 @@ TEST_F(ShellTest, MenuTreeHasItsCaptionsNamesAndStartStates)
         QStringLiteral("    Print &Grid [mnuPrintGrid]"),
         QStringLiteral("    &Include Row Shading [mnuIncludeRowShading] check"),
         QStringLiteral("  Export Grid to &Excel [mnuExportToExcel] off"),
-        QStringLiteral("  Export G&rid to File [mnuExportGridToFile] off"),
+        QStringLiteral("  Export Grid to &File [mnuExportGridToFile] off"),
         QStringLiteral("  E&xit [mnuExit]"),
         QStringLiteral("&Utilities [mnuUtilities] off"),
         QStringLiteral("  &Delete Plot [mnuDeletePlot]"),
@@ -275,7 +275,7 @@ TEST_F(ShellTest, ControlsSitWhereTheFormPutsThem)
         {"cmdCWD", 2880, 2040, 1815, 698},         {"cmdWildlifeHabitat", 2880, 2760, 1815, 698},
         {"cmdOrlanti", 7095, 1920, 1815, 698},     {"Shape1", 600, 720, 4335, 3135},
         {"Shape2", 6900, 960, 2175, 1935},         {"Label(0)", 1275, 225, 2925, 450},
-        {"Label(1)", 2625, 5325, 4500, 375},       {"Label(2)", 6900, 960, 2265, 900},
+        {"Label(1)", 2625, 5325, 4500, 375},       {"Label(2)", 6960, 1020, 2055, 900},  // inside Shape2
         {"Label(3)", 480, 840, 4485, 300},
     };
     for (const Case& c : cases) {
@@ -299,7 +299,8 @@ TEST_F(ShellTest, ControlsSitWhereTheFormPutsThem)
     w.Picture(1)->show();
     w.resize(800, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.Picture(1)->height(), w.height());
+    EXPECT_EQ(w.Picture(1)->mapTo(w.centralWidget(), QPoint(0, w.Picture(1)->height())).y(),
+              w.centralWidget()->height());
     EXPECT_EQ(w.Picture(1)->width(), w.centralWidget()->width());
     EXPECT_EQ(w.mdiArea()->height(), 0);
     w.Picture(1)->hide();

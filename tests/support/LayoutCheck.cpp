@@ -273,11 +273,13 @@ private:
             option.features |= QStyleOptionButton::DefaultButton;
         QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
         int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
-        if (qobject_cast<WrapButton*>(button)) {
+        QString caption = button->text();
+        if (auto* wrapping = qobject_cast<WrapButton*>(button)) {
             room.adjust(2, 0, -2, 0);
             flags |= Qt::TextWordWrap;
+            caption = wrapping->shownCaption();
         }
-        fit(button, button->text(), room, flags);
+        fit(button, caption, room, flags);
     }
 
     void checkIndicatorButton(QAbstractButton* button, QStyle::SubElement contents, QStyle::SubElement indicator)

@@ -6,6 +6,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
 #include "projects/PlotNumberDialog.h"
 #include "shell/Globals.h"
@@ -37,6 +38,8 @@ PlotFormDefinition siteDefinition()
     d.disablesUtilities = false;
     d.focusFirstFieldAfterMove = true;
     d.skipNotesWhileAddingPlot = true;
+    d.width = kSiteFormWidth;
+    d.height = kSiteFormHeight;
     return d;
 }
 
@@ -144,7 +147,6 @@ SiteFormTargets& siteFormTargets()
 SiteForm::SiteForm() : PlotForm(siteDefinition())
 {
     setWindowTitle(kSiteFormCaption);
-    resize(ui::twipsToPixels(kSiteFormWidth), ui::twipsToPixels(kSiteFormHeight));
     build();
 }
 
@@ -297,7 +299,7 @@ void SiteForm::applyLayoutEntry(QWidget* w, const SiteControl& item)
     if (!item.fontFamily.isEmpty() || item.pointSize > 0 || item.bold) {
         QFont font = w->font();
         if (!item.fontFamily.isEmpty())
-            font.setFamily(item.fontFamily);
+            font.setFamily(ui::programFamily(item.fontFamily));
         if (item.pointSize > 0)
             font.setPointSizeF(item.pointSize);
         font.setBold(item.bold);

@@ -10,7 +10,7 @@
 // rules of SiteRules, the substrate group whose total is checked when the
 // focus leaves the group, the leave check TestSlopeAspect before Find,
 // "&Main Menu" and the switch buttons, the plot number builder in add mode
-// ("&Add a New Plot Number") and in edit mode (a double click or key press
+// ("Add a New &Plot Number") and in edit mode (a double click or key press
 // in the plot number box), and the two narrow combos that open the multiple
 // site series and subdominant moisture regime dialogs while their flag is
 // checked.
@@ -73,7 +73,7 @@ public:
     // their lists while it reads "ON".
     void lblValidationChanged();
 
-    // "&Add a New Plot Number".
+    // "Add a New &Plot Number".
     void addNewPlot();
     // The plot number box: the plot number builder on the current plot,
     // shown beside the form without waiting for it.

@@ -224,32 +224,34 @@ std::vector<SiteControl> buildControls()
     b.mapUnitBox(25, s("Zone"), s("Biogeoclimatic Unit"), s("Zone"), 26, 6, box(120, 3900, 800));
     b.mapUnitBox(26, s("SubZone"), s("Biogeoclimatic Unit"), s("Subzone"), 27, 6, box(960, 3900, 700));
     // Step 28 normalises the three flags in the record; no control.
+    // The flag boxes stand at the right end of their captions, reaching down
+    // to the boxes' line, so that Tab reaches them with the row they flag.
     b.check(s("chkBio"), s("QelUnitFlag"), s("Biogeoclimatic Unit"), s("Extra QEL Unit"), 29, 6,
-            {1680, 3660, 240, kCaptionHeight});
+            {1680, 3795, 240, kCaptionHeight});
     b.check(s("chkMoisture"), s("MoistureRegimeFlag"), s("Moisture Regime"), s("Moisture Regime Flag"), 30, 7,
-            {1500, 4320, 240, kCaptionHeight});
+            {1500, 4455, 240, kCaptionHeight});
     b.mapUnitBox(27, s("SiteSeries"), s("Site Series "), s("Site Series"), 31, 6, box(2100, 3900, 900));
     b.check(s("chkSite"), s("SiteSeriesFlag"), s("Site Series "), s("Site Series Flag"), 32, 6,
-            {3060, 3660, 240, kCaptionHeight});
-    b.combo(17, s("TransDistrib"), s("Trans / Distrib."), QString(), 33, 6, box(4680, 3900, 1300),
+            {3060, 3795, 240, kCaptionHeight});
+    b.combo(17, s("TransDistrib"), s("Trans / Distrib."), QString(), 33, 6, box(4980, 3900, 1300),
             "gListTransDistrib", &gListTransDistrib);
     {
-        SiteControl& c = b.combo(6, s("Ecosection"), s("Ecosection"), s("Ecosection"), 34, 6, box(6120, 3900, 1300),
+        SiteControl& c = b.combo(6, s("Ecosection"), s("Ecosection"), s("Ecosection"), 34, 6, box(6420, 3900, 1300),
                                  "gListEcosection", &gListEcosection);
         c.codeList->columns = {s("Ecoregion"), s("Code"), s("Description")};
         c.codeList->valueColumn = 1;
     }
     b.combo(7, s("MoistureRegime"), s("Moisture Regime"), s("Moisture Regime"), 35, 7, box(120, 4560, 1320),
             "gListMoisture", &gListMoisture);
-    b.combo(9, s("NutrientRegime"), s("Nutrient Regime/range"), s("Nutrient Regime"), 36, 7, box(3120, 4560, 900),
+    b.combo(9, s("NutrientRegime"), s("Nutrient Regime/range"), s("Nutrient Regime"), 36, 7, box(3360, 4560, 900),
             "gListNutrient", &gListNutrient);
     b.text(17, s("NutrientRegimeRange"), s("Nutrient Regime/range"), s("Nutrient Range"), 37, 7,
-           box(4080, 4560, 900))
+           box(4320, 4560, 900))
         .upperCase = true;
-    b.combo(10, s("SuccessionalStatus"), s("Succ. Status"), s("Succ. Status"), 38, 7, box(5160, 4560, 1000),
+    b.combo(10, s("SuccessionalStatus"), s("Succ. Status"), s("Succ. Status"), 38, 7, box(5340, 4560, 1000),
             "gListSuccessional", &gListSuccessional);
-    b.mapUnitBox(29, s("StructuralStage"), s("Struct. Stage"), s("Struct Stage"), 39, 7, box(6300, 4560, 1000));
-    b.combo(12, s("RealmClass"), s("Realm/Class"), QString(), 40, 7, box(7440, 4560, 1000), "gListRealm",
+    b.mapUnitBox(29, s("StructuralStage"), s("Struct. Stage"), s("Struct Stage"), 39, 7, box(6420, 4560, 1000));
+    b.combo(12, s("RealmClass"), s("Realm/Class"), QString(), 40, 7, box(7500, 4560, 1000), "gListRealm",
             &gListRealm);
     b.combo(13, s("SiteDisturbance1"), s("Site Disturbance"), s("1: Site Disturbance"), 41, 7, box(8580, 4560, 960),
             "gListSiteDisturbance", &gListSiteDisturbance);
@@ -259,8 +261,8 @@ std::vector<SiteControl> buildControls()
             "gListSiteDisturbance", &gListSiteDisturbance);
     b.text(19, s("Elevation"), s("Elevation (m.)"), s("Elevation"), 44, 8, box(120, 5220, 1100)).numeric = true;
     b.text(20, s("SlopeGradient"), s("Slope %"), s("Slope %"), 45, 8, box(1360, 5220, 800)).numeric = true;
-    b.text(21, s("Aspect"), s("Aspect "), s("Aspect"), 46, 8, box(2300, 5220, 800)).numeric = true;
-    b.combo(15, s("MesoSlopePosition"), s("Meso Slope Pos."), s("Meso Slope Pos."), 47, 8, box(3240, 5220, 1200),
+    b.text(21, s("Aspect"), s("Aspect "), s("Aspect"), 46, 8, box(2300, 5220, 700)).numeric = true;
+    b.combo(15, s("MesoSlopePosition"), s("Meso Slope Pos."), s("Meso Slope Pos."), 47, 8, box(3140, 5220, 1300),
             "gListMeso", &gListMeso);
     b.combo(0, s("SurfaceTopography"), s("Surface Topography"), s("1: Surface Topography"), 48, 8,
             box(4580, 5220, 900), "gListSurfaceShape", &gListSurfaceShape);
@@ -306,7 +308,7 @@ std::vector<SiteControl> buildControls()
         c.kind = Kind::Combo;
         c.fieldCaption = s("multiple SS");
         c.layoutRow = 6;
-        c.place = {4260, 3900, 300, kBoxHeight};
+        c.place = {4260, 3900, 690, kBoxHeight};
         c.popsEditMenu = true;
         c.opens = SiteOpens::MultipleSiteSeries;
         c.gate = DialogGate{s("chkSite"), s("No multiple Site Series exist for this plot number.\n\n"
@@ -319,7 +321,7 @@ std::vector<SiteControl> buildControls()
         c.kind = Kind::Combo;
         c.fieldCaption = s("multi. SMR");
         c.layoutRow = 7;
-        c.place = {2640, 4560, 300, kBoxHeight};
+        c.place = {2640, 4560, 690, kBoxHeight};
         c.popsEditMenu = true;
         c.opens = SiteOpens::SubdominantMoisture;
         c.gate = DialogGate{s("chkMoisture"), s("No multiple Soil Moisture Regime exist for this plot number.\n\n"
@@ -359,19 +361,19 @@ std::vector<SiteControl> buildControls()
     b.caption(s("Biogeoclimatic Unit"), 6, cap(120, 3660, 1540));
     b.caption(s("Site Series "), 6, cap(2100, 3660, 900));
     b.caption(s("multiple SS"), 6, cap(3420, 3945, 840));
-    b.caption(s("Trans / Distrib."), 6, cap(4680, 3660, 1300));
-    b.caption(s("Ecosection"), 6, cap(6120, 3660, 1300));
+    b.caption(s("Trans / Distrib."), 6, cap(4980, 3660, 1300));
+    b.caption(s("Ecosection"), 6, cap(6420, 3660, 1300));
     b.caption(s("Moisture Regime"), 7, cap(120, 4320, 1320));
     b.caption(s("multi. SMR"), 7, cap(1800, 4605, 840));
-    b.caption(s("Nutrient Regime/range"), 7, cap(3120, 4320, 1860));
-    b.caption(s("Succ. Status"), 7, cap(5160, 4320, 1000));
-    b.caption(s("Struct. Stage"), 7, cap(6300, 4320, 1000));
-    b.caption(s("Realm/Class"), 7, cap(7440, 4320, 1000));
+    b.caption(s("Nutrient Regime/range"), 7, cap(3360, 4320, 1860));
+    b.caption(s("Succ. Status"), 7, cap(5340, 4320, 1000));
+    b.caption(s("Struct. Stage"), 7, cap(6420, 4320, 1000));
+    b.caption(s("Realm/Class"), 7, cap(7500, 4320, 1000));
     b.caption(s("Site Disturbance"), 7, cap(8580, 4320, 3000));
     b.caption(s("Elevation (m.)"), 8, cap(120, 4980, 1100));
     b.caption(s("Slope %"), 8, cap(1360, 4980, 800));
-    b.caption(s("Aspect "), 8, cap(2300, 4980, 800));
-    b.caption(s("Meso Slope Pos."), 8, cap(3240, 4980, 1200));
+    b.caption(s("Aspect "), 8, cap(2300, 4980, 700));
+    b.caption(s("Meso Slope Pos."), 8, cap(3140, 4980, 1300));
     b.caption(s("Surface Topography"), 8, cap(4580, 4980, 2820));
     b.caption(s("Exposure"), 8, cap(7540, 4980, 1000));
     b.caption(s("Photo Roll Num"), 8, cap(8680, 4980, 1400));
@@ -416,7 +418,8 @@ std::vector<SiteControl> buildControls()
     }
     b.button(s("cmdCopy"), s("Copy Form"), {2100, 6180, 1200, 375});
     b.button(s("cmdPaste"), s("Paste Form"), {3420, 6180, 1200, 375}).enabled = false;
-    b.button(s("cmdNewPlot"), s("&Add a New Plot Number"), {4740, 6180, 2400, 375}, QColor(0, 255, 255))
+    // Alt+A is "V&alidation"'s; one key does one thing.
+    b.button(s("cmdNewPlot"), s("Add a New &Plot Number"), {4740, 6180, 2400, 375}, QColor(0, 255, 255))
         .popsEditMenu = true;
     {
         SiteControl& c = b.button(s("cmdMapUnitBuilder"), s("Map &Unit Builder"), {9480, 3660, 2100, 555});

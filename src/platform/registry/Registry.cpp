@@ -3,13 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace kalto::registry {
@@ -18,56 +21,46 @@ namespace {
 const QString kSzTag = QStringLiteral("sz");
 const QString kDwordTag = QStringLiteral("dword");
 
-// One line of a key: a value, or a line kept verbatim (a comment, or a line
-// a hand edit left that we cannot read, so that rewriting does not lose it).
-struct Line {
-    QString name;
-    QString type;  // "sz", "dword" or whatever another writer used
-    QString data;
-    QString raw;   // set for a verbatim line
-    bool isValue() const { return raw.isNull(); }
-};
+// --- Escaping ------------------------------------------------------------------------
+//
+// Names and data are written so that every text reads back exactly: "\\",
+// line breaks as "\n" and "\r", any other control character (NUL included)
+// and any lone half of a surrogate pair as "\uXXXX". A name also escapes "="
+// and a first character that would make the line something else ("[", ";",
+// a blank); a text ending in a blank escapes that blank, so that an editor
+// trimming lines cannot shorten it.
 
-struct Key {
-    QString name;
-    std::vector<Line> lines;
-};
-
-struct Document {
-    QStringList preamble;  // verbatim lines before the first key
-    std::vector<Key> keys;
-
-    Key* findKey(const QString& name)
-    {
-        for (Key& k : keys)
-            if (k.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &k;
-        return nullptr;
-    }
-};
-
-Line* findValue(Key& key, const QString& name)
+bool needsCodeEscape(QChar c, QChar before, QChar after)
 {
-    for (Line& l : key.lines)
-        if (l.isValue() && l.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &l;
-    return nullptr;
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+        return true;
+    if (c.isHighSurrogate())
+        return !after.isLowSurrogate();
+    if (c.isLowSurrogate())
+        return !before.isHighSurrogate();
+    return false;
 }
 
 QString escape(const QString& s, bool isName)
 {
     QString out;
-    out.reserve(s.size());
+    out.reserve(s.size() + 8);
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s.at(i);
+        const QChar before = i > 0 ? s.at(i - 1) : QChar();
+        const QChar after = i + 1 < s.size() ? s.at(i + 1) : QChar();
         if (c == u'\\')
             out += u"\\\\";
         else if (c == u'\n')
             out += u"\\n";
         else if (c == u'\r')
             out += u"\\r";
-        else if (isName && (c == u'=' || (i == 0 && (c == u'[' || c == u';'))))
+        else if (needsCodeEscape(c, before, after))
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else if (isName && (c == u'=' || (i == 0 && (c == u'[' || c == u';' || c == u' '))))
             out += u'\\', out += c;
+        else if (c == u' ' && i + 1 == s.size())
+            out += u"\\ ";
         else
             out += c;
     }
@@ -83,114 +76,269 @@ QString unescape(const QString& s, qsizetype& pos, QChar stop)
         QChar c = s.at(pos++);
         if (c == u'\\' && pos < s.size()) {
             c = s.at(pos++);
-            if (c == u'n')
+            if (c == u'n') {
                 c = u'\n';
-            else if (c == u'r')
+            } else if (c == u'r') {
                 c = u'\r';
+            } else if (c == u'u' && pos + 4 <= s.size()) {
+                bool ok = false;
+                const ushort code = s.mid(pos, 4).toUShort(&ok, 16);
+                if (ok) {
+                    c = QChar(code);
+                    pos += 4;
+                }
+            }
         }
         out += c;
     }
     return out;
 }
 
-std::optional<Line> parseValueLine(const QString& text)
+// --- The document --------------------------------------------------------------------
+//
+// The file is kept line by line as the bytes it holds: a line the program
+// does not change is written back byte for byte (other programs' text,
+// comments, blank lines, bytes that are no UTF-8, unknown value types).
+
+struct Line {
+    enum class Kind { Other, Key, Value };
+    QByteArray raw;  // without its "\n"; a "\r" before it stays
+    Kind kind = Kind::Other;
+    QString name;    // the key's or the value's, unescaped
+    QString type;    // a value's: "sz", "dword" or another writer's
+    QString data;    // a value's, unescaped
+};
+
+QByteArray valueLine(const QString& name, const QString& type, const QString& data)
 {
-    qsizetype pos = 0;
+    return (escape(name, true) + u'=' + type + u':' + escape(data, false)).toUtf8();
+}
+
+bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+Line parseLine(const QByteArray& raw)
+{
     Line line;
-    line.name = unescape(text, pos, u'=');
+    line.raw = raw;
+    QString text = QString::fromUtf8(raw.endsWith('\r') ? raw.left(raw.size() - 1) : raw);
+    qsizetype start = 0;
+    while (start < text.size() && isBlank(text.at(start)))
+        ++start;
+    text = text.mid(start);  // an indented line reads as any other
+    qsizetype end = text.size();
+    while (end > 0 && isBlank(text.at(end - 1)))
+        --end;
+    if (end == 0 || text.startsWith(u';'))
+        return line;
+    if (text.startsWith(u'[') && text.at(end - 1) == u']') {
+        line.kind = Line::Kind::Key;
+        line.name = text.mid(1, end - 2);
+        return line;
+    }
+    qsizetype pos = 0;
+    const QString name = unescape(text, pos, u'=');
     if (pos >= text.size())
-        return std::nullopt;
+        return line;
     const qsizetype colon = text.indexOf(u':', pos + 1);
     if (colon < 0)
-        return std::nullopt;
+        return line;
+    line.kind = Line::Kind::Value;
+    line.name = name;
     line.type = text.mid(pos + 1, colon - pos - 1);
     pos = colon + 1;
     line.data = unescape(text, pos, QChar());
     return line;
 }
 
-Document parse(const QString& text)
-{
-    Document doc;
-    Key* current = nullptr;
-    const QStringList lines = text.split(u'\n');
-    for (QString line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.trimmed().isEmpty())
-            continue;
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']') && trimmed.size() >= 2) {
-            const QString name = trimmed.mid(1, trimmed.size() - 2);
-            current = doc.findKey(name);
-            if (!current) {
-                doc.keys.push_back(Key{name, {}});
-                current = &doc.keys.back();
+QString fold(const QString& name) { return name.toCaseFolded(); }
+
+class Document {
+public:
+    static Document parse(const QByteArray& bytes)
+    {
+        Document doc;
+        QList<QByteArray> raws = bytes.split('\n');
+        doc.m_finalNewline = bytes.isEmpty() || bytes.endsWith('\n');
+        if (doc.m_finalNewline && !raws.isEmpty() && raws.last().isEmpty())
+            raws.removeLast();
+        doc.m_lines.reserve(size_t(raws.size()));
+        for (const QByteArray& raw : raws)
+            doc.m_lines.push_back(parseLine(raw));
+        doc.reindex();
+        return doc;
+    }
+
+    QByteArray serialise() const
+    {
+        QByteArray out;
+        for (const Line& l : m_lines) {
+            out += l.raw;
+            out += '\n';
+        }
+        if (!m_finalNewline && !out.isEmpty())
+            out.chop(1);
+        return out;
+    }
+
+    bool hasKey(const QString& key) const { return m_keys.contains(fold(key)); }
+
+    const Line* value(const QString& key, const QString& name) const
+    {
+        const auto k = m_keys.constFind(fold(key));
+        if (k == m_keys.constEnd())
+            return nullptr;
+        const auto v = k->values.constFind(fold(name));
+        return v == k->values.constEnd() ? nullptr : &m_lines[size_t(*v)];
+    }
+
+    // Sets a value of a key that exists; a value already there keeps its
+    // line (and the spelling of its name), a new one follows the key's
+    // last value.
+    void setValue(const QString& key, const QString& name, const QString& type, const QString& data)
+    {
+        const auto k = m_keys.constFind(fold(key));
+        if (k == m_keys.constEnd())
+            return;
+        if (const auto v = k->values.constFind(fold(name)); v != k->values.constEnd()) {
+            Line& line = m_lines[size_t(*v)];
+            line.type = type;
+            line.data = data;
+            line.raw = valueLine(line.name, type, data);
+            return;
+        }
+        Line line;
+        line.kind = Line::Kind::Value;
+        line.name = name;
+        line.type = type;
+        line.data = data;
+        line.raw = valueLine(name, type, data);
+        m_lines.insert(m_lines.begin() + k->insertAt, line);
+        reindex();
+    }
+
+    void addKey(const QString& key)
+    {
+        if (!m_lines.empty()) {
+            if (!m_finalNewline)
+                m_finalNewline = true;  // the last line ends before the new key
+            if (!m_lines.back().raw.trimmed().isEmpty())
+                m_lines.push_back(Line{});
+        }
+        Line header;
+        header.kind = Line::Kind::Key;
+        header.name = key;
+        header.raw = (u'[' + key + u']').toUtf8();
+        m_lines.push_back(header);
+        reindex();
+    }
+
+private:
+    struct KeyIndex {
+        QHash<QString, int> values;  // the line of each value; a repeated name: the last one
+        qsizetype insertAt = 0;      // where a new value of the key goes
+    };
+
+    void reindex()
+    {
+        m_keys.clear();
+        KeyIndex* current = nullptr;
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            const Line& l = m_lines[i];
+            if (l.kind == Line::Kind::Key) {
+                // A key written twice is one key; its values go to its last part.
+                current = &m_keys[fold(l.name)];
+                current->insertAt = qsizetype(i) + 1;
+            } else if (current && l.kind == Line::Kind::Value) {
+                current->values.insert(fold(l.name), int(i));
+                current->insertAt = qsizetype(i) + 1;
+            } else if (current && !l.raw.trimmed().isEmpty()) {
+                current->insertAt = qsizetype(i) + 1;
             }
-            continue;
-        }
-        std::optional<Line> value;
-        if (!line.startsWith(u';'))
-            value = parseValueLine(line);
-        if (!current) {
-            doc.preamble << line;
-            continue;
-        }
-        if (!value) {
-            Line verbatim;
-            verbatim.raw = line;
-            current->lines.push_back(verbatim);
-        } else if (Line* existing = findValue(*current, value->name)) {
-            existing->type = value->type;  // a repeated name: the last one wins
-            existing->data = value->data;
-        } else {
-            current->lines.push_back(*value);
         }
     }
-    return doc;
+
+    std::vector<Line> m_lines;
+    QHash<QString, KeyIndex> m_keys;
+    bool m_finalNewline = true;
+};
+
+// --- The file, read once and again only when it changed ---------------------------------
+
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true,
+            st.st_dev,
+            st.st_ino,
+            st.st_size,
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
-QByteArray serialise(const Document& doc)
+struct Cache {
+    std::mutex mutex;
+    QString path;
+    FileStamp stamp;
+    std::optional<Document> document;
+};
+
+Cache& cache()
 {
-    QString out;
-    for (const QString& l : doc.preamble)
-        out += l + u'\n';
-    for (const Key& key : doc.keys) {
-        if (!out.isEmpty())
-            out += u'\n';
-        out += u'[' + key.name + QLatin1String("]\n");
-        for (const Line& l : key.lines) {
-            if (l.isValue())
-                out += escape(l.name, true) + u'=' + l.type + u':' + escape(l.data, false);
-            else
-                out += l.raw;
-            out += u'\n';
-        }
+    static Cache c;
+    return c;
+}
+
+// The document of the file, parsed again only when the file is not the one
+// parsed last. An absent file is an empty store; an unreadable one gives
+// nothing, so that a write does not replace what it could not read.
+const Document* load(Cache& c)
+{
+    const QString path = registryFilePath();
+    const FileStamp stamp = stampOf(path);
+    if (c.document && c.path == path && c.stamp == stamp)
+        return &*c.document;
+    c.document.reset();
+    c.path = path;
+    c.stamp = stamp;
+    if (!stamp.exists) {
+        c.document = Document::parse({});
+        return &*c.document;
     }
-    return out.toUtf8();
-}
-
-// An absent file is an empty store; an unreadable one gives nothing, so that
-// a write does not replace what it could not read.
-std::optional<Document> load()
-{
-    QFile file(registryFilePath());
-    if (!file.exists())
-        return Document{};
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return parse(QString::fromUtf8(file.readAll()));
+        return nullptr;
+    c.document = Document::parse(file.readAll());
+    return &*c.document;
 }
 
-bool save(const Document& doc)
+bool save(Cache& c, const Document& doc)
 {
     const QString path = registryFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(serialise(doc));
-    return file.commit();
+    file.write(doc.serialise());
+    if (!file.commit()) {
+        c.document.reset();
+        return false;
+    }
+    c.path = path;
+    c.stamp = stampOf(path);
+    c.document = doc;
+    return true;
 }
 
 std::optional<qint32> toInt32(const QVariant& value)
@@ -213,7 +361,8 @@ std::optional<qint32> toInt32(const QVariant& value)
 
 bool isUsableKeyName(const QString& key)
 {
-    if (key.isEmpty() || key != key.trimmed() || key.contains(u'\n') || key.contains(u'\r'))
+    if (key.isEmpty() || key != key.trimmed() || key.contains(u'\n') || key.contains(u'\r') ||
+        key.contains(u']') || key.contains(u'['))
         return false;
     const QStringList parts = key.split(u'\\');
     for (const QString& p : parts)
@@ -235,13 +384,10 @@ QString registryFilePath()
 
 QString RegistryRead(const QString& key, const QString& valueName)
 {
-    std::optional<Document> doc = load();
-    if (!doc)
-        return {};
-    Key* k = doc->findKey(key);
-    if (!k)
-        return {};
-    const Line* v = findValue(*k, valueName);
+    Cache& c = cache();
+    const std::lock_guard lock(c.mutex);
+    const Document* doc = load(c);
+    const Line* v = doc ? doc->value(key, valueName) : nullptr;
     if (!v)
         return {};
     if (v->type == kSzTag)
@@ -272,44 +418,38 @@ void RegistryWrite(const QString& key, const QString& valueName, const QVariant&
         return;
     }
 
-    std::optional<Document> doc = load();
-    if (!doc)
+    Cache& c = cache();
+    const std::lock_guard lock(c.mutex);
+    const Document* current = load(c);
+    if (!current || !current->hasKey(key))
         return;
-    Key* k = doc->findKey(key);
-    if (!k)
-        return;
-    if (Line* existing = findValue(*k, valueName)) {
-        // The stored name keeps its first spelling, as a value's name does
-        // when another spelling of it is written.
-        existing->type = type;
-        existing->data = data;
-    } else {
-        Line line;
-        line.name = valueName;
-        line.type = type;
-        line.data = data;
-        k->lines.push_back(line);
-    }
-    save(*doc);
+    if (const Line* v = current->value(key, valueName); v && v->type == type && v->data == data)
+        return;  // already so: the file stays as it is
+    Document doc = *current;
+    doc.setValue(key, valueName, type, data);
+    save(c, doc);
 }
 
 bool RegistryCreateKey(const QString& key)
 {
     if (!isUsableKeyName(key))
         return false;
-    std::optional<Document> doc = load();
-    if (!doc)
+    Cache& c = cache();
+    const std::lock_guard lock(c.mutex);
+    const Document* current = load(c);
+    if (!current)
         return false;
+    Document doc = *current;
     bool changed = false;
     QString path;
     for (const QString& part : key.split(u'\\')) {
         path = path.isEmpty() ? part : path + u'\\' + part;
-        if (!doc->findKey(path)) {
-            doc->keys.push_back(Key{path, {}});
+        if (!doc.hasKey(path)) {
+            doc.addKey(path);
             changed = true;
         }
     }
-    return !changed || save(*doc);
+    return !changed || save(c, doc);
 }
 
 }  // namespace kalto::registry

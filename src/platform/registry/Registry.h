@@ -8,18 +8,22 @@
 //
 // The file is `$KALTO5_REGISTRY` when that variable is set, otherwise
 // `$XDG_CONFIG_HOME/kalto5/registry.ini` (normally ~/.config/kalto5/). It is
-// re-read on every call, since another process may have changed it, and
-// rewritten atomically. Its layout:
+// read once and again only when it changed on disk (another process may
+// write it), and rewritten atomically; a write that changes nothing leaves
+// it alone. Its layout:
 //
 //   [SOFTWARE\Kalto5]
 //   Location=sz:/opt/kalto5/
 //   Count=dword:584
 //
 // A key's line holds its name as written. In a value line the name and the
-// data escape "\" as "\\", line breaks as "\n" and "\r"; the name also escapes
-// "=" as "\=" and a leading "[" or ";" as "\[" or "\;". Lines starting with
-// ";" are comments and are kept, as are values of a type other than "sz" and
-// "dword" (those read as empty text).
+// data read back exactly whatever they hold: "\" is written "\\", line
+// breaks "\n" and "\r", other control characters (NUL too) and halves of
+// surrogate pairs "\uXXXX"; the name also escapes "=" and a first "[", ";"
+// or blank, and a text ending in a blank escapes that blank. Leading blanks
+// of a line are not part of it. Every line the program does not write
+// (comments, blank lines, values of a type other than "sz" and "dword",
+// which read as empty text, bytes that are no UTF-8) is kept byte for byte.
 
 #include <QString>
 #include <QVariant>
@@ -45,7 +49,9 @@ void RegistryWrite(const QString& key, const QString& valueName, const QVariant&
                    int valueType);
 
 // Creates the key and every key above it ("A\B" makes "A" too) unless they
-// exist. Returns whether the key exists afterwards. For the installation only.
+// exist. Returns whether the key exists afterwards. A name with an empty
+// part, blanks around it, a line break or a bracket is refused. For the
+// installation only.
 bool RegistryCreateKey(const QString& key);
 
 // The file in use, after the environment was consulted.

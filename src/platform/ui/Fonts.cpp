@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStyleFactory>
 
+#include <utility>
+
 namespace kalto::ui {
 
 namespace {
@@ -26,6 +28,21 @@ QFont fixedFont(double points, bool bold)
     QFont f = font(kFixedFamily, points, bold);
     f.setStyleHint(QFont::TypeWriter);
     return f;
+}
+
+QString programFamily(const QString& family)
+{
+    static const std::pair<const char*, const QString*> kFamilies[] = {
+        {"MS Sans Serif", &kSansFamily},
+        {"Microsoft Sans Serif", &kSansFamily},
+        {"Arial", &kSansFamily},
+        {"Times New Roman", &kSerifFamily},
+        {"Courier New", &kFixedFamily},
+    };
+    for (const auto& [classic, ours] : kFamilies)
+        if (family.compare(QLatin1String(classic), Qt::CaseInsensitive) == 0)
+            return *ours;
+    return family;
 }
 
 void applyProgramLook(QApplication& app)

@@ -25,6 +25,11 @@ QFont sansFont(double points = kProgramPointSize, bool bold = false);
 QFont serifFont(double points, bool bold = false);
 QFont fixedFont(double points = kProgramPointSize, bool bold = false);
 
+// The program's family for a family the windows' descriptions name: the
+// sans serif for "MS Sans Serif" and "Arial", the serif for "Times New Roman",
+// the fixed pitch for "Courier New"; any other family stays as it is.
+QString programFamily(const QString& family);
+
 // The style and the application font, set once before any window is made;
 // the program and the tests run with the same look.
 void applyProgramLook(QApplication& app);

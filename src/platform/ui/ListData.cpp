@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -170,33 +171,50 @@ ListPopup::~ListPopup() = default;
 void ListPopup::popup(const ListData& list, const QRect& anchor, int listWidth)
 {
     m_model->reset(list);
+    // A column is at least as wide as it was set, and as wide as its widest
+    // entry or caption, so that no description is cut short; a hidden
+    // column (width 0) stays hidden.
+    const QFontMetrics cells(m_view->font());
+    const QFontMetrics captions(m_view->horizontalHeader()->font());
+    const int padding = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 4;
     int total = 0;
     for (int c = 0; c < list.columnCount(); ++c) {
-        const int w = twipsToPixels(list.columnWidth(c));
+        int w = twipsToPixels(list.columnWidth(c));
+        if (w > 0) {
+            if (list.hasCaptions())
+                w = std::max(w, captions.horizontalAdvance(list.caption(c)) + padding);
+            for (int r = 0; r < list.rows(); ++r)
+                w = std::max(w, cells.horizontalAdvance(list.cell(r, c)) + padding);
+        }
         m_view->setColumnWidth(c, w);
         m_view->setColumnHidden(c, w == 0);
         total += w;
     }
     m_view->horizontalHeader()->setVisible(list.hasCaptions());
     const int shown = std::clamp(list.rows(), 1, 12);
-    int width = listWidth > 0 ? twipsToPixels(listWidth) : total;
+    int width = std::max(listWidth > 0 ? twipsToPixels(listWidth) : 0, total);
     width += 2 * frameWidth() + 4;
     if (list.rows() > shown)
         width += m_view->verticalScrollBar()->sizeHint().width();
     width = std::max(width, anchor.width());
+    if (const QScreen* screen = QGuiApplication::screenAt(anchor.center()))
+        width = std::min(width, screen->availableGeometry().width());
     int height = shown * m_view->verticalHeader()->defaultSectionSize() + 2 * frameWidth() + 4;
     if (m_view->horizontalHeader()->isVisible())
         height += m_view->horizontalHeader()->sizeHint().height();
     if (total + 4 > width)
         height += m_view->horizontalScrollBar()->sizeHint().height();
+    // The layout may ask for more than that; the size it gets is the one placed.
+    layout()->activate();
     resize(width, height);
+    const QSize placed = size();
 
     QPoint at = anchor.bottomLeft() + QPoint(0, 1);
     if (const QScreen* screen = QGuiApplication::screenAt(anchor.center())) {
         const QRect area = screen->availableGeometry();
-        if (at.y() + height > area.bottom() && anchor.top() - height >= area.top())
-            at.setY(anchor.top() - height);
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width)));
+        if (at.y() + placed.height() > area.bottom() + 1 && anchor.top() - placed.height() >= area.top())
+            at.setY(anchor.top() - placed.height());
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.left() + area.width() - placed.width())));
     }
     move(at);
 
@@ -209,6 +227,13 @@ void ListPopup::popup(const ListData& list, const QRect& anchor, int listWidth)
         m_view->clearSelection();
     }
     show();
+    // A window system that frames popups makes them wider than placed.
+    if (const QScreen* screen = QGuiApplication::screenAt(anchor.center())) {
+        const QRect area = screen->availableGeometry();
+        const QRect frame = frameGeometry();
+        if (frame.right() > area.right() && frame.width() <= area.width())
+            move(pos() - QPoint(frame.right() - area.right(), 0));
+    }
     m_view->setFocus(Qt::PopupFocusReason);
 }
 

@@ -236,6 +236,10 @@ void nameControlsByCaptions(QWidget* window)
 {
     if (!window)
         return;
+    // A child window (a form in the main window) is named by its caption as
+    // a window of its own is.
+    if (!window->isWindow() && window->accessibleName().isEmpty())
+        window->setAccessibleName(window->windowTitle());
     std::vector<QWidget*> controls;
     collectControls(window, controls);
     for (QWidget* control : controls) {

@@ -41,7 +41,8 @@ void setTabBlock(QWidget* container);
 std::vector<QWidget*> layoutTabOrder(QWidget* window);
 // Chains Tab through them in that order.
 void applyLayoutTabOrder(QWidget* window);
-// Gives each data control without an accessible name its caption's text.
+// Gives each data control without an accessible name its caption's text,
+// and a child window its caption.
 void nameControlsByCaptions(QWidget* window);
 // Both, now and at every showing of the window.
 void applyWindowRules(QWidget* window);

@@ -187,7 +187,7 @@ TEST_F(SiteFormTest, PlotNumberBoxRenumbersThePlotBesideTheForm)
     EXPECT_EQ(editor->findChild<QLineEdit*>("Text2")->text(), "P02");
     EXPECT_EQ(site->Text1(23)->text(), "P02") << "the locked box itself is unchanged";
 
-    // Only one builder: a second double click and "&Add a New Plot Number"
+    // Only one builder: a second double click and "Add a New &Plot Number"
     // bring it forward.
     QTest::mouseDClick(site->Text1(23), Qt::LeftButton);
     click(site->cmdNewPlot());

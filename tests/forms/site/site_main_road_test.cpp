@@ -1,8 +1,10 @@
 // The main road through the real windows: start the program, open a
 // database, double-click its project, press "&Site", type an elevation, tab
-// out: the elevation is in the database file. The same road on a database
-// that cannot be written: every refused write is reported, the program goes
-// on, and the file is unchanged.
+// out: the elevation is in the database file. On the way, the project
+// manager and the site form show whole at the window's opening size
+// (screenshots in the build folder's "screenshots"). The same road on a
+// database that cannot be written: every refused write is reported, the
+// program goes on, and the file is unchanged.
 
 #include "forms/PlotForm.h"
 #include "forms/site/SiteForm.h"
@@ -13,14 +15,17 @@
 #include "projects/ProjectWindows.h"
 #include "shell/Program.h"
 #include "shell/ShellFixture.h"
+#include "support/LayoutCheck.h"
 #include "support/ModalDialog.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace kalto;
@@ -112,6 +117,11 @@ TEST_F(SiteMainRoad, ElevationTypedOnTheSiteFormIsInTheDatabase)
     frmProjectManager* manager = ProjectManagerWindow();
     ASSERT_NE(manager, nullptr);
     ASSERT_TRUE(manager->isVisible());
+    // At the window's opening size the project manager shows whole, every caption fitting.
+    EXPECT_TRUE(LayoutFits(manager));
+    EXPECT_FALSE(w.mdiArea()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(w.mdiArea()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(saveScreenshot(&w, QStringLiteral("project_manager")).isEmpty());
     auto* list = manager->findChild<QListWidget*>(QStringLiteral("List1"));
     ASSERT_NE(list, nullptr);
     const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("Road"), Qt::MatchContains);
@@ -133,6 +143,12 @@ TEST_F(SiteMainRoad, ElevationTypedOnTheSiteFormIsInTheDatabase)
     EXPECT_EQ(site->Text1(23)->text(), "R01");
     EXPECT_EQ(site->lblDataNavigator()->text(), "   Plot 1 of 12");
     EXPECT_EQ(QApplication::focusWidget(), site->Text1(23));
+    // So does the site form.
+    ASSERT_TRUE(QTest::qWaitFor([site] { return !site->Timer1()->isActive(); }, 5000));
+    EXPECT_TRUE(LayoutFits(site));
+    EXPECT_FALSE(w.mdiArea()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(w.mdiArea()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(saveScreenshot(&w, QStringLiteral("site_form")).isEmpty());
 
     QLineEdit* elevation = site->Text1(19);
     QTest::mouseClick(elevation, Qt::LeftButton);
