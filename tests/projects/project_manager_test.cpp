@@ -327,6 +327,8 @@ TEST_F(ProjectManager, FitsTabsInLayoutOrderAndAnswersItsAccessKeys)
         ui::TestScript script;
         if (key == Qt::Key_X)
             script.answerMsgBox(ui::vbNo);
+        if (key == Qt::Key_S)
+            script.answerMsgBox(ui::vbOK);  // no project chosen to split
         if (key == Qt::Key_N)
             cancelNextDialog();
         if (!w->isActiveWindow()) {
