@@ -6,6 +6,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DropDown.h"
+#include "platform/ui/Errors.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/OptionSet.h"
@@ -553,13 +554,19 @@ void PlotForm::ReadGlobalRec()
 {
     RefillScope scope(this);
     db::Recordset* rs = plots();
-    const bool hasRow = hasCurrentPlot();
+    bool hasRow = hasCurrentPlot();
 
     QString plotId;
     if (hasRow) {
         try {
             plotId = rs->value(QStringLiteral("PlotID")).toString();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            // A row that cannot be read now (another program holds the file)
+            // shows as empty rather than with the values of the plot before.
+            if (e.number() != db::errUnknownField) {
+                hasRow = false;
+                ui::ShowDbError(e, QStringLiteral("The plot could not be read."));
+            }
         }
     }
     // The PlotID first: the navigator and the child grids follow it, also
@@ -1150,14 +1157,27 @@ void PlotForm::findPlot()
     if (!answer || answer->isEmpty())
         return;
     bool found = false;
+    std::optional<db::DbError> failure;
     {
         ui::BusyCursor busy;
         if (rs) {
             try {
                 found = rs->findFirst(QStringLiteral("PlotNumber = ?"), {*answer});
+            } catch (const db::DbError& e) {
+                failure = e;
+            }
+        }
+    }
+    if (failure) {
+        // Not "not found": the search itself could not be made.
+        if (shown) {
+            try {
+                rs->setBookmark(*shown);
             } catch (const db::DbError&) {
             }
         }
+        ui::ShowDbError(*failure, QStringLiteral("The plot could not be searched for."));
+        return;
     }
     if (!found) {
         if (shown) {

@@ -152,10 +152,10 @@ void frmProjectManager::LoadListBox()
             auto* item = new QListWidgetItem(listEntry(row[1].toString(), row[2].toInt() != 0), m_list);
             item->setData(kProjectIdRole, row[0].toLongLong());
         }
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
         if (gDatabaseRefused)
             return;
-        ui::MsgBox("An error has occured. Closing the Project Manager form.");
+        ui::MsgBox("An error has occured. Closing the Project Manager form.\n\n" + e.plainText());
         unload();
     }
 }

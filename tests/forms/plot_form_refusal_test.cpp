@@ -188,3 +188,38 @@ TEST_F(RefusedSave, GridRowKeepsItsEntriesAndTheFormStaysOnThePlot)
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(gUserDatabase->scalar("SELECT pHOrganic FROM tblOrganicHorizons").toDouble(), 4.5);
 }
+
+// While another program keeps even readers out, moving to a plot shows it
+// empty and says why, never with the values of the plot shown before, and
+// Find says it could not search rather than "not found".
+TEST_F(RefusedSave, PlotThatCannotBeReadIsNotShownWithAnotherPlotsValues)
+{
+    form = open();
+    ASSERT_EQ(form->txtSurveyor->text(), "Ann");
+    {
+        ForeignLock other(gUserDatabase->path(), ForeignLock::Keeps::Everyone);
+        ASSERT_TRUE(other.held());
+        {
+            ui::TestScript script;
+            script.answerMsgBox(ui::vbOK);
+            click(form->cmdMoveNext());
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(script.shown()[0].text, "The plot could not be read.\n\n" + kInUse);
+        }
+        EXPECT_EQ(navigator(), "   Plot 2 of 12");
+        EXPECT_EQ(form->txtSurveyor->text(), "");
+        EXPECT_EQ(form->txtElevation->text(), "");
+        {
+            ui::TestScript script;
+            script.answerInput(QStringLiteral("P05")).answerMsgBox(ui::vbOK);
+            click(form->cmdFind());
+            ASSERT_EQ(script.shown().size(), 2u);
+            EXPECT_EQ(script.shown()[1].text, "The plot could not be searched for.\n\n" + kInUse);
+        }
+        EXPECT_EQ(navigator(), "   Plot 2 of 12");
+    }
+    click(form->cmdMoveNext());
+    click(form->cmdMovePrevious());
+    EXPECT_EQ(form->txtSurveyor->text(), "Ben");
+    EXPECT_EQ(stored("SiteSurveyor", "P01").toString(), "Ann");
+}

@@ -234,12 +234,7 @@ private:
             checkBoxHeight(edit, edit);
         else if (auto* combo = qobject_cast<ui::DataCombo*>(w))
             checkCombo(combo);
-        if (auto* button = qobject_cast<QAbstractButton*>(w))
-            noteKey(w, button->text());
-        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
-            noteKey(w, label->text());
-        else if (auto* group = qobject_cast<QGroupBox*>(w))
-            noteKey(w, group->title());
+        noteKey(w, ui::accessKeyCaption(w));
     }
 
     void checkLabel(QLabel* label)

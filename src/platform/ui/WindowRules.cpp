@@ -294,26 +294,27 @@ QString captionText(const QString& caption)
     return shown;
 }
 
+QString accessKeyCaption(const QWidget* control)
+{
+    if (auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    if (auto* label = qobject_cast<const QLabel*>(control); label && label->buddy())
+        return label->text();
+    if (auto* group = qobject_cast<const QGroupBox*>(control))
+        return group->title();
+    return {};
+}
+
 std::vector<QChar> windowAccessKeys(QWidget* window)
 {
     std::vector<QChar> keys;
     if (!window)
         return keys;
-    const auto add = [&keys](QWidget* w, const QString& caption) {
-        if (!w->isVisible())
-            return;
-        if (const QChar key = accessKey(caption); !key.isNull())
-            keys.push_back(key);
-    };
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (w->window() != window->window())
+        if (w->window() != window->window() || !w->isVisible())
             continue;
-        if (auto* button = qobject_cast<QAbstractButton*>(w))
-            add(w, button->text());
-        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
-            add(w, label->text());
-        else if (auto* group = qobject_cast<QGroupBox*>(w))
-            add(w, group->title());
+        if (const QChar key = accessKey(accessKeyCaption(w)); !key.isNull())
+            keys.push_back(key);
     }
     return keys;
 }

@@ -52,6 +52,9 @@ void applyWindowRules(QWidget* window);
 QChar accessKey(const QString& caption);
 // The caption as shown, without its access-key marks.
 QString captionText(const QString& caption);
+// The caption whose access key a control answers to: a button's, a group
+// box's title, a label's that has a buddy; empty for any other control.
+QString accessKeyCaption(const QWidget* control);
 // The access keys of the visible controls of a window (buttons, check boxes,
 // option buttons, group box titles, labels with a buddy).
 std::vector<QChar> windowAccessKeys(QWidget* window);

@@ -95,6 +95,19 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
 
+    // "&Site" by its access key, which clicks the button a moment later; the
+    // site form once it is shown, else nullptr.
+    static site::SiteForm* openSiteByAccessKey(MdiForm& w)
+    {
+        QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
+        site::SiteForm* site = nullptr;
+        const bool shown = QTest::qWaitFor([&site] {
+            site = qobject_cast<site::SiteForm*>(LoadedPlotForm(site::kSiteFormName));
+            return site && site->isVisible();
+        }, 5000);
+        return shown ? site : nullptr;
+    }
+
     std::vector<ui::ShownBox> shownWhileOpening;
 };
 
@@ -180,12 +193,8 @@ TEST_F(SiteMainRoad, DatabaseThatCannotBeWrittenSaysSoAndKeepsTheFileUnchanged)
     EXPECT_EQ(shownWhileOpening[1].text, QStringLiteral("The database %1 is read-only: changes cannot be saved.").arg(path));
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" (read-only)"))) << w.windowTitle().toStdString();
 
-    QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);  // "&Site", which clicks a moment later
-    site::SiteForm* site = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&site] {
-        site = qobject_cast<site::SiteForm*>(LoadedPlotForm(site::kSiteFormName));
-        return site && site->isVisible();
-    }, 5000));
+    site::SiteForm* site = openSiteByAccessKey(w);
+    ASSERT_NE(site, nullptr);
     ASSERT_EQ(site->Text1(23)->text(), "R01");
 
     QLineEdit* elevation = site->Text1(19);
@@ -248,12 +257,8 @@ TEST_F(SiteMainRoad, KeysTypedAfterTheSiteFormIsHiddenAreNotStored)
     const db::DatabasePtr file = db::Database::open(path);
     const QString before = file->query(QStringLiteral("SELECT group_concat(quote(FieldNumber)) FROM tblPlotData"))[0][0].toString();
 
-    QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);  // "&Site"
-    site::SiteForm* site = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&site] {
-        site = qobject_cast<site::SiteForm*>(LoadedPlotForm(site::kSiteFormName));
-        return site && site->isVisible();
-    }, 5000));
+    site::SiteForm* site = openSiteByAccessKey(w);
+    ASSERT_NE(site, nullptr);
     ASSERT_EQ(QApplication::focusWidget(), site->Text1(23));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);  // "&Main Menu"
