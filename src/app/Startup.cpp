@@ -18,6 +18,7 @@ void ConnectWindows(MdiForm& main)
     app::ConnectVegetationWindows(main);
     app::ConnectEditingWindows(main);
     app::ConnectTerrainWindows(main);
+    app::ConnectValidationWindows(main);
 }
 
 std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)

@@ -174,11 +174,8 @@ bool ValidationToolActive()
 
 void ShowValidationToolNotInList()
 {
-    const ValidationToolTargets& tool = validationToolTargets();
-    if (tool.showNotInList)
+    if (const ValidationToolTargets& tool = validationToolTargets(); tool.showNotInList)
         tool.showNotInList(kNotInListText);
-    else
-        ui::MsgBox(kNotInListText, ui::vbExclamation);
 }
 
 void RegisterPlotForm(const QString& formName, PlotFormFactory factory)
@@ -566,6 +563,12 @@ bool PlotForm::hasCurrentPlot() const
 bool PlotForm::validationOn() const
 {
     return m_lblValidation->text() == u"ON";
+}
+
+void PlotForm::setValidationLabel(bool on)
+{
+    m_lblValidation->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    validationLabelChanged();
 }
 
 QWidget* PlotForm::firstField() const
@@ -1109,7 +1112,7 @@ void PlotForm::runActivation()
     m_active = true;
     if (m_def.disablesUtilities)
         SetUtilitiesMenuHeldByForm(true);
-    m_lblValidation->setText(ValidationSwitchOn(m_def.formKey) ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    setValidationLabel(ValidationSwitchOn(m_def.formKey));
     m_cmdPaste->setEnabled(false);
     if (m_def.refillOnActivate)
         ReadGlobalRec();

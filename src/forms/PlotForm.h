@@ -94,8 +94,7 @@ struct PlotFormDefinition {
 inline const QString kNotInListText = QStringLiteral(
     "This value is not found in the list!  In order to use this value, you must turn off the form's validation.");
 
-// The validation tool, which the validation subsystem installs here. Until it
-// does, a value not in its list is reported in a message box with the same text.
+// The validation tool, which the validation subsystem installs here.
 struct ValidationToolTargets {
     // Shows the tool modally with its label visible, captioned labelText.
     std::function<void(const QString& labelText)> showNotInList;
@@ -200,6 +199,14 @@ public:
     QTimer* Timer1() const { return m_timer1; }
     QWidget* firstField() const;
     bool validationOn() const;
+    // Shows "ON" or "OFF" in lblValidation and runs the form's reaction to
+    // its label (validationLabelChanged).
+    void setValidationLabel(bool on);
+    // The validation tool has switched this form's validation: the label,
+    // and whatever the form switches beside it (the vegetation form's
+    // species drop-downs follow only this, not the label's refill at
+    // activation).
+    virtual void validationSwitched(bool on) { setValidationLabel(on); }
 
     // The switch buttons: caption, button name, colour and target form.
     struct SwitchTarget {
@@ -267,6 +274,9 @@ protected:
     virtual QString findDefault() const { return {}; }
     // After the frame's activation steps.
     virtual void activated() {}
+    // After lblValidation was set: the combos take only list entries while
+    // it reads "ON".
+    virtual void validationLabelChanged() {}
     // Before a plot is added; false stops.
     virtual bool canAddPlot() { return true; }
 

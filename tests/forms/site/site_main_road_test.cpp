@@ -77,6 +77,7 @@ TEST_F(SiteMainRoad, ElevationTypedOnTheSiteFormIsInTheDatabase)
     ASSERT_EQ(items.size(), 1);
     doubleClick(list->viewport(), list->visualItemRect(items.first()).center());
     ASSERT_NE(gCurrentProjectID, 0);
+    EXPECT_EQ(validationTool.modalShowings(), 1) << "an opened project shows the validation tool";
     EXPECT_EQ(gFullPlotCount, 12);
     EXPECT_FALSE(manager->isVisible());
 
