@@ -110,6 +110,7 @@ private:
     static bool speciesListHas(const db::RecordsetPtr& list, const QString& code);
     void keyPressedIn(ui::DataGrid* grid, int key);
     void refuseRow(ui::DataGrid* grid);
+    bool commitForAttributes(ui::DataGrid* grid);
 
     // The tree and shrub grid.
     void treeShrubColumnUpdate(int col, const QVariant& oldValue, bool& cancel);

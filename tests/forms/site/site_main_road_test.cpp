@@ -15,6 +15,7 @@
 #include "projects/ProjectWindows.h"
 #include "shell/Program.h"
 #include "shell/ShellFixture.h"
+#include "support/MainRoad.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalDialog.h"
 
@@ -33,18 +34,7 @@ using namespace kalto::test;
 
 namespace {
 
-// A double click as the window system delivers it: a click, then a second
-// press followed by the double click itself, then the release.
-void doubleClick(QWidget* w, QPoint at)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, at);
-    QTest::mousePress(w, Qt::LeftButton, {}, at);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
-    QApplication::sendEvent(w, &dbl);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
-}
-
-class SiteMainRoad : public ShellTest {
+class SiteMainRoad : public MainRoadTest {
 protected:
     void TearDown() override
     {
@@ -52,47 +42,6 @@ protected:
         UnregisterPlotForm(site::kSiteFormName);
         plotNumberTargets() = {};
         ShellTest::TearDown();
-    }
-
-    // A database of this release with one project of 12 plots.
-    QString databaseWithTwelvePlots()
-    {
-        const QString path = install.newUserDatabase(QStringLiteral("road.mdb"));
-        const db::DatabasePtr db = db::Database::open(path);
-        db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Road', 0)"));
-        const qint64 project = db->lastInsertId();
-        for (int i = 1; i <= 12; ++i)
-            db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, 0)"),
-                        {project, QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0'))});
-        return path;
-    }
-
-    // Opens the database through "&Open Database" and its project by a
-    // double click; boxes holds the answers for what the open command shows
-    // after the file dialog.
-    void openProject(MdiForm& w, const QString& path, int boxes = 0)
-    {
-        {
-            ui::TestScript script;
-            script.answerFile(path);
-            for (int i = 0; i < boxes; ++i)
-                script.answerMsgBox(ui::vbOK);
-            w.mnuOpenDatabase()->trigger();
-            shownWhileOpening = script.shown();
-        }
-        frmProjectManager* manager = ProjectManagerWindow();
-        ASSERT_NE(manager, nullptr);
-        ASSERT_TRUE(manager->isVisible());
-        auto* list = manager->findChild<QListWidget*>(QStringLiteral("List1"));
-        ASSERT_NE(list, nullptr);
-        const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("Road"), Qt::MatchContains);
-        ASSERT_EQ(items.size(), 1);
-        doubleClick(list->viewport(), list->visualItemRect(items.first()).center());
-        ASSERT_NE(gCurrentProjectID, 0);
-        // The offscreen platform does not hand the activation back after the
-        // project manager's wait window; the user's click on the main window does.
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
 
     // "&Site" by its access key, which clicks the button a moment later; the
@@ -108,14 +57,13 @@ protected:
         return shown ? site : nullptr;
     }
 
-    std::vector<ui::ShownBox> shownWhileOpening;
 };
 
 }  // namespace
 
 TEST_F(SiteMainRoad, ElevationTypedOnTheSiteFormIsInTheDatabase)
 {
-    const QString path = databaseWithTwelvePlots();
+    const QString path = databaseWithTwelvePlots(QStringLiteral("road.mdb"), QStringLiteral("Road"), QStringLiteral("R"));
     MdiForm& w = start();
     letTimerRun();  // the code lists
     QApplication::setActiveWindow(&w);
@@ -178,7 +126,7 @@ TEST_F(SiteMainRoad, ElevationTypedOnTheSiteFormIsInTheDatabase)
 
 TEST_F(SiteMainRoad, DatabaseThatCannotBeWrittenSaysSoAndKeepsTheFileUnchanged)
 {
-    const QString path = databaseWithTwelvePlots();
+    const QString path = databaseWithTwelvePlots(QStringLiteral("road.mdb"), QStringLiteral("Road"), QStringLiteral("R"));
     const QByteArray before = fileHash(path);
     // As for a user without write permission; tests may run as the
     // superuser, whom permissions do not stop, so the engine opens it so.
@@ -188,7 +136,7 @@ TEST_F(SiteMainRoad, DatabaseThatCannotBeWrittenSaysSoAndKeepsTheFileUnchanged)
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 
-    openProject(w, path, 1);
+    openProject(w, path, QStringLiteral("Road"), 1);
     ASSERT_EQ(shownWhileOpening.size(), 2u);
     EXPECT_EQ(shownWhileOpening[1].text, QStringLiteral("The database %1 is read-only: changes cannot be saved.").arg(path));
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" (read-only)"))) << w.windowTitle().toStdString();
@@ -248,12 +196,12 @@ TEST_F(SiteMainRoad, DatabaseThatCannotBeWrittenSaysSoAndKeepsTheFileUnchanged)
 // next reaches no box of the hidden form and nothing is written.
 TEST_F(SiteMainRoad, KeysTypedAfterTheSiteFormIsHiddenAreNotStored)
 {
-    const QString path = databaseWithTwelvePlots();
+    const QString path = databaseWithTwelvePlots(QStringLiteral("road.mdb"), QStringLiteral("Road"), QStringLiteral("R"));
     MdiForm& w = start();
     letTimerRun();
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    openProject(w, path);
+    openProject(w, path, QStringLiteral("Road"));
     const db::DatabasePtr file = db::Database::open(path);
     const QString before = file->query(QStringLiteral("SELECT group_concat(quote(FieldNumber)) FROM tblPlotData"))[0][0].toString();
 
@@ -278,12 +226,12 @@ TEST_F(SiteMainRoad, KeysTypedAfterTheSiteFormIsHiddenAreNotStored)
 // form, which has buttons of the same names, exists.
 TEST_F(SiteMainRoad, MainWindowButtonsFollowTheProjectAfterTheSiteFormWasOpened)
 {
-    const QString path = databaseWithTwelvePlots();
+    const QString path = databaseWithTwelvePlots(QStringLiteral("road.mdb"), QStringLiteral("Road"), QStringLiteral("R"));
     MdiForm& w = start();
     letTimerRun();
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    openProject(w, path);
+    openProject(w, path, QStringLiteral("Road"));
     const QList<QPushButton*> formButtons = {w.cmdSoil(), w.cmdVeg(), w.cmdMensuration(),
                                              w.cmdTreeAttributes(), w.cmdCWD(), w.cmdWildlifeHabitat()};
     const auto enabled = [&formButtons] {
