@@ -14,9 +14,11 @@ void ConnectWindows(MdiForm& main)
 {
     ConnectProjectWindows(main);
     app::ConnectSiteWindows(main);
+    app::ConnectSoilWindows(main);
     app::ConnectVegetationWindows(main);
     app::ConnectEditingWindows(main);
     app::ConnectTerrainWindows(main);
+    app::ConnectValidationWindows(main);
 }
 
 std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)

@@ -367,6 +367,14 @@ void VegForm::TurnOffSpeciesListValidation()
         dropDown->setListAutoValidate(false);
 }
 
+void VegForm::validationSwitched(bool on)
+{
+    PlotForm::validationSwitched(on);
+    // Switched back on, the codes are still checked: the label is ON again.
+    if (!on)
+        TurnOffSpeciesListValidation();
+}
+
 // --- Registration ---------------------------------------------------------------------------
 
 void RegisterVegForm()

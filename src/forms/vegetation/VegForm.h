@@ -57,6 +57,7 @@ public:
     // The species drop-downs stop checking typed codes against their lists
     // (the validation tool, when it switches this form's validation off).
     void TurnOffSpeciesListValidation();
+    void validationSwitched(bool on) override;
 
     // The controls.
     QLineEdit* txtTree() const { return m_strata[0]; }

@@ -7,6 +7,7 @@
 // program goes on, and the file is unchanged.
 
 #include "forms/PlotForm.h"
+#include "forms/main_road_fixture.h"
 #include "forms/site/SiteForm.h"
 #include "projects/NewProjectDialog.h"
 #include "projects/PlotNumberDialog.h"
@@ -14,8 +15,6 @@
 #include "app/Wiring.h"
 #include "projects/ProjectWindows.h"
 #include "shell/Program.h"
-#include "shell/ShellFixture.h"
-#include "support/MainRoad.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalDialog.h"
 
@@ -23,7 +22,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -32,38 +30,28 @@
 using namespace kalto;
 using namespace kalto::test;
 
+using SiteMainRoad = MainRoadTest;
+
 namespace {
 
-class SiteMainRoad : public MainRoadTest {
-protected:
-    void TearDown() override
-    {
-        main.reset();  // the site form goes with the main window
-        UnregisterPlotForm(site::kSiteFormName);
-        plotNumberTargets() = {};
-        ShellTest::TearDown();
-    }
-
-    // "&Site" by its access key, which clicks the button a moment later; the
-    // site form once it is shown, else nullptr.
-    static site::SiteForm* openSiteByAccessKey(MdiForm& w)
-    {
-        QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
-        site::SiteForm* site = nullptr;
-        const bool shown = QTest::qWaitFor([&site] {
-            site = qobject_cast<site::SiteForm*>(LoadedPlotForm(site::kSiteFormName));
-            return site && site->isVisible();
-        }, 5000);
-        return shown ? site : nullptr;
-    }
-
-};
+// "&Site" by its access key, which clicks the button a moment later; the
+// site form once it is shown, else nullptr.
+site::SiteForm* openSiteByAccessKey(MdiForm& w)
+{
+    QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
+    site::SiteForm* site = nullptr;
+    const bool shown = QTest::qWaitFor([&site] {
+        site = qobject_cast<site::SiteForm*>(LoadedPlotForm(site::kSiteFormName));
+        return site && site->isVisible();
+    }, 5000);
+    return shown ? site : nullptr;
+}
 
 }  // namespace
 
 TEST_F(SiteMainRoad, ElevationTypedOnTheSiteFormIsInTheDatabase)
 {
-    const QString path = databaseWithTwelvePlots(QStringLiteral("road.mdb"), QStringLiteral("Road"), QStringLiteral("R"));
+    const QString path = databaseWithTwelvePlots();
     MdiForm& w = start();
     letTimerRun();  // the code lists
     QApplication::setActiveWindow(&w);
@@ -89,6 +77,7 @@ TEST_F(SiteMainRoad, ElevationTypedOnTheSiteFormIsInTheDatabase)
     ASSERT_EQ(items.size(), 1);
     doubleClick(list->viewport(), list->visualItemRect(items.first()).center());
     ASSERT_NE(gCurrentProjectID, 0);
+    EXPECT_EQ(validationTool.modalShowings(), 1) << "an opened project shows the validation tool";
     EXPECT_EQ(gFullPlotCount, 12);
     EXPECT_FALSE(manager->isVisible());
 
@@ -126,7 +115,7 @@ TEST_F(SiteMainRoad, ElevationTypedOnTheSiteFormIsInTheDatabase)
 
 TEST_F(SiteMainRoad, DatabaseThatCannotBeWrittenSaysSoAndKeepsTheFileUnchanged)
 {
-    const QString path = databaseWithTwelvePlots(QStringLiteral("road.mdb"), QStringLiteral("Road"), QStringLiteral("R"));
+    const QString path = databaseWithTwelvePlots();
     const QByteArray before = fileHash(path);
     // As for a user without write permission; tests may run as the
     // superuser, whom permissions do not stop, so the engine opens it so.
@@ -136,7 +125,7 @@ TEST_F(SiteMainRoad, DatabaseThatCannotBeWrittenSaysSoAndKeepsTheFileUnchanged)
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 
-    openProject(w, path, QStringLiteral("Road"), 1);
+    openProject(w, path, 1);
     ASSERT_EQ(shownWhileOpening.size(), 2u);
     EXPECT_EQ(shownWhileOpening[1].text, QStringLiteral("The database %1 is read-only: changes cannot be saved.").arg(path));
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" (read-only)"))) << w.windowTitle().toStdString();
@@ -196,12 +185,12 @@ TEST_F(SiteMainRoad, DatabaseThatCannotBeWrittenSaysSoAndKeepsTheFileUnchanged)
 // next reaches no box of the hidden form and nothing is written.
 TEST_F(SiteMainRoad, KeysTypedAfterTheSiteFormIsHiddenAreNotStored)
 {
-    const QString path = databaseWithTwelvePlots(QStringLiteral("road.mdb"), QStringLiteral("Road"), QStringLiteral("R"));
+    const QString path = databaseWithTwelvePlots();
     MdiForm& w = start();
     letTimerRun();
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    openProject(w, path, QStringLiteral("Road"));
+    openProject(w, path);
     const db::DatabasePtr file = db::Database::open(path);
     const QString before = file->query(QStringLiteral("SELECT group_concat(quote(FieldNumber)) FROM tblPlotData"))[0][0].toString();
 
@@ -226,12 +215,12 @@ TEST_F(SiteMainRoad, KeysTypedAfterTheSiteFormIsHiddenAreNotStored)
 // form, which has buttons of the same names, exists.
 TEST_F(SiteMainRoad, MainWindowButtonsFollowTheProjectAfterTheSiteFormWasOpened)
 {
-    const QString path = databaseWithTwelvePlots(QStringLiteral("road.mdb"), QStringLiteral("Road"), QStringLiteral("R"));
+    const QString path = databaseWithTwelvePlots();
     MdiForm& w = start();
     letTimerRun();
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    openProject(w, path, QStringLiteral("Road"));
+    openProject(w, path);
     const QList<QPushButton*> formButtons = {w.cmdSoil(), w.cmdVeg(), w.cmdMensuration(),
                                              w.cmdTreeAttributes(), w.cmdCWD(), w.cmdWildlifeHabitat()};
     const auto enabled = [&formButtons] {

@@ -10,7 +10,7 @@
 #include "forms/vegetation/VegForm.h"
 #include "platform/ui/DataGrid.h"
 #include "projects/PlotNumberDialog.h"
-#include "support/MainRoad.h"
+#include "forms/main_road_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -20,6 +20,8 @@
 using namespace kalto;
 using namespace kalto::test;
 
+using VegMainRoad = MainRoadTest;
+
 namespace {
 
 void typeKeys(const QString& text)
@@ -28,29 +30,17 @@ void typeKeys(const QString& text)
         QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
 }
 
-class VegMainRoad : public MainRoadTest {
-protected:
-    void TearDown() override
-    {
-        main.reset();
-        UnregisterPlotForm(veg::kVegFormName);
-        UnregisterPlotForm(site::kSiteFormName);
-        plotNumberTargets() = {};
-        MainRoadTest::TearDown();
-    }
-};
-
 }  // namespace
 
 TEST_F(VegMainRoad, VegButtonOpensTheFormAndATypedSpeciesIsInTheFile)
 {
-    const QString path = databaseWithTwelvePlots(QStringLiteral("veg.mdb"), QStringLiteral("Grassland"), QStringLiteral("G"));
+    const QString path = databaseWithTwelvePlots();
     registry::RegistryWrite(registry::kValidationKey, QStringLiteral("Vegetation"), QStringLiteral("1"), registry::kRegSz);
     MdiForm& w = start();
     letTimerRun();  // the code and species lists
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    openProject(w, path, QStringLiteral("Grassland"));
+    openProject(w, path);
     if (HasFatalFailure())
         return;
 
@@ -61,14 +51,14 @@ TEST_F(VegMainRoad, VegButtonOpensTheFormAndATypedSpeciesIsInTheFile)
         return form && form->isVisible();
     }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([form] { return !form->Timer1()->isActive(); }, 5000));
-    EXPECT_EQ(form->windowTitle(), "Vegetation Form . Project = Grassland");
+    EXPECT_EQ(form->windowTitle(), "Vegetation Form . Project = Road");
     EXPECT_EQ(gCurrentFormName, "frmVeg1");
     for (int picture = 1; picture <= 3; ++picture)
         EXPECT_FALSE(w.Picture(picture)->isVisible()) << picture;
     EXPECT_FALSE(w.mnuPaste()->isEnabled());
     EXPECT_FALSE(w.mnuUtilities()->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), form->txtTree());
-    EXPECT_EQ(form->txtPlotNumber()->text(), "G01");
+    EXPECT_EQ(form->txtPlotNumber()->text(), "R01");
     EXPECT_EQ(form->lblValidation()->text(), "ON");
 
     // A shrub with its cover in B1, typed as a user does.
@@ -97,7 +87,7 @@ TEST_F(VegMainRoad, VegButtonOpensTheFormAndATypedSpeciesIsInTheFile)
     ASSERT_NE(siteForm, nullptr);
     EXPECT_TRUE(siteForm->isVisible());
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(siteForm->Text1(23)->text(), "G01");
+    EXPECT_EQ(siteForm->Text1(23)->text(), "R01");
     QTest::mouseClick(siteForm->switchButton(veg::kVegFormName), Qt::LeftButton);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(gCurrentFormName, "frmVeg1");
