@@ -134,6 +134,18 @@ TEST_F(ValidationToolTest, AnUnlistedSiteCodeKeepsSiteOffAndItsLinesCanBeViewedE
               "Site Form, PlotNumber: P2,MoistureRegime: zz,,,,,\r\n"
               "Site Form, PlotNumber: P3,SiteModifier1: a,b,,,,\r\n");
 
+    const QString workbook = dir.filePath("results.xlsx");
+    {
+        ui::TestScript script;
+        script.answerFile(workbook);
+        main->mnuExportToExcel()->trigger();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].filter, "Excel Workbook (*.xlsx)|*.xlsx");
+    }
+    QFile sheet(workbook);
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(sheet.read(2) == "PK") << "a workbook (a zip archive)";
+
     QStringList headers;
     bool shading = true;
     QObject::connect(results, &ui::DataGrid::printBegin, [&](ui::PrintSettings& settings) {
