@@ -529,10 +529,10 @@ void Database::rollback()
         // RELEASE would commit an empty transaction and so still rewrite the
         // file's change counter. A failure may have ended it already.
         if (!sqlite3_get_autocommit(m_db)) execute(QStringLiteral("ROLLBACK"));
-        return;
+    } else {
+        execute(QStringLiteral("ROLLBACK TO kalto_%1").arg(depth));
+        execute(QStringLiteral("RELEASE kalto_%1").arg(depth));
     }
-    execute(QStringLiteral("ROLLBACK TO kalto_%1").arg(depth));
-    execute(QStringLiteral("RELEASE kalto_%1").arg(depth));
     // Tables or columns made in the transaction are gone again.
     invalidateMetadata();
 }
