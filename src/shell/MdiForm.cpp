@@ -248,6 +248,7 @@ void MdiForm::buildPanel()
         b->setGeometry(twipsRect(def.left, def.top, def.width, def.height));
         b->setFont(boldFont(9.75));
     }
+    connect(button(QStringLiteral("cmdOrlanti")), &QPushButton::clicked, this, &MdiForm::GroundInspection);
 
     struct LabelDef {
         int left, top, width, height;
@@ -334,7 +335,8 @@ void MdiForm::buildMenus()
     menuBar()->addMenu(utilities);
     item(utilities, "mnuDeletePlot", "&Delete Plot");
     item(utilities, "mnuRenamePlot", "&Rename Plot");
-    item(utilities, "mnuTableEntryTool", "&Table Entry Tool");
+    connect(item(utilities, "mnuTableEntryTool", "&Table Entry Tool"), &QAction::triggered, this,
+            &MdiForm::TableEntryTool);
     utilities->addSeparator();
     item(utilities, "mnuRenameSpeciesCode", "Rename S&pecies Code");
     utilities->addSeparator();
@@ -345,8 +347,11 @@ void MdiForm::buildMenus()
     QMenu* bramtor = submenu("mnuBramtor", "&Bramtor");
     utilities->addMenu(bramtor);
     item(bramtor, "mnuImportSiteIndex", "I&mport Site Index");
-    item(bramtor, "mnuExportToBramtor", "E&xport to Bramtor");
-    item(bramtor, "mnuExportAllProjects", "Export &All Projects")->setCheckable(true);
+    connect(item(bramtor, "mnuExportToBramtor", "E&xport to Bramtor"), &QAction::triggered, this,
+            &MdiForm::ExportToBramtor);
+    QAction* allProjects = item(bramtor, "mnuExportAllProjects", "Export &All Projects");
+    allProjects->setCheckable(true);
+    connect(allProjects, &QAction::triggered, this, &MdiForm::ExportAllProjects);
     utilities->menuAction()->setEnabled(false);
 
     QMenu* help = submenu("mnuHelp", "&Help");

@@ -164,7 +164,7 @@ void SiteForm::build()
         if (!w)
             w = makeControl(item);
         if (w)
-            applySpec(w, item);
+            applyLayoutEntry(w, item);
     }
 
     // The lists, in the order the form empties and fills them.
@@ -277,7 +277,7 @@ QWidget* SiteForm::makeControl(const SiteControl& item)
     return nullptr;
 }
 
-void SiteForm::applySpec(QWidget* w, const SiteControl& item)
+void SiteForm::applyLayoutEntry(QWidget* w, const SiteControl& item)
 {
     const TwipsRect& at = item.place;
     w->setGeometry(ui::twipsToPixels(at.left), ui::twipsToPixels(at.top), ui::twipsToPixels(at.width),

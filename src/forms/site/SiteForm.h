@@ -107,7 +107,9 @@ protected:
 private:
     void build();
     QWidget* makeControl(const SiteControl& item);
-    void applySpec(QWidget* widget, const SiteControl& item);
+    // Places the control and gives it the tag, tooltip, caption, font and
+    // lock of its entry in the layout table.
+    void applyLayoutEntry(QWidget* widget, const SiteControl& item);
     void flagFocusIn(int flag);
     void flagFocusOut(int flag);
     void writeFlag(int flag);
