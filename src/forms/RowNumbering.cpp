@@ -24,16 +24,15 @@ qint64 LargestWholeNumber(const db::FieldInfo& field)
 
 RowNumbering::RowNumbering(QString column, QString rowKind) : m_column(std::move(column)), m_rowKind(std::move(rowKind)) {}
 
-void RowNumbering::load(const ui::DataGrid& grid)
+qint64 RowNumbering::lastNumberIn(const ui::DataGrid& grid) const
 {
-    m_last = 0;
     const ui::GridColumn* column = grid.column(m_column);
     if (!column || grid.rows() == 0)
-        return;
+        return 0;
     // Rows without a number sort first, so the last row has the highest.
     bool ok = false;
     const qint64 number = column->cellValue(grid.rows() - 1).toLongLong(&ok);
-    m_last = ok && number > 0 ? number : 0;
+    return ok && number > 0 ? number : 0;
 }
 
 bool RowNumbering::numberCurrentRow(ui::DataGrid& grid)

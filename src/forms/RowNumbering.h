@@ -31,9 +31,12 @@ public:
     // in the message ("piece", "pile", "tree").
     RowNumbering(QString column, QString rowKind);
 
-    // After the grid was bound to a plot's rows, ordered by number: the
-    // counter takes the last row's number. An empty grid starts at 0.
-    void load(const ui::DataGrid& grid);
+    // The number of a grid's last row, its rows ordered by number: the
+    // highest of them (0 when it has no row or the row no number).
+    qint64 lastNumberIn(const ui::DataGrid& grid) const;
+    // After the grid was bound to a plot's rows: the counter takes
+    // lastNumberIn(grid).
+    void load(const ui::DataGrid& grid) { reset(lastNumberIn(grid)); }
     // Starts at a given number (0: none yet).
     void reset(qint64 last = 0) { m_last = last; }
     qint64 last() const { return m_last; }
