@@ -125,8 +125,13 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
     on("cmdCreateProject", [this] { createProject(); });
     on("cmdDeleteProject", [this] { launchEditing(false); });
     on("cmdRename", [this] { launchEditing(true); });
-    on("cmdSplit", [this] { launchSplit(); });
-    on("cmdXML", [this] { launchXmlExport(); });
+    on("cmdSplit", [this] {
+        launchForChosenProject("Please select a Project before continuing.", projectManagerTargets().showSplit);
+    });
+    on("cmdXML", [this] {
+        launchForChosenProject("Please select the Project to export from the list box.",
+                               projectManagerTargets().showXmlExport);
+    });
     on("cmdChooseDb", [this] { chooseDifferentDatabase(); });
     on("cmdExit", [this] { exitProgram(); });
     ui::applyWindowRules(this);
@@ -365,30 +370,18 @@ void frmProjectManager::launchEditing(bool rename)
                                             chosen->id, chosen->name);
 }
 
-void frmProjectManager::launchSplit()
+void frmProjectManager::launchForChosenProject(const QString& noneChosen,
+                                               const ProjectManagerTargets::ProjectWindow& window)
 {
     const std::optional<ChosenProject> chosen = chosenProject();
     if (!chosen)
         return;
     if (chosen->id == 0) {
-        ui::MsgBox("Please select a Project before continuing.");
+        ui::MsgBox(noneChosen);
         return;
     }
-    if (projectManagerTargets().showSplit)
-        projectManagerTargets().showSplit(chosen->id, chosen->name);
-}
-
-void frmProjectManager::launchXmlExport()
-{
-    const std::optional<ChosenProject> chosen = chosenProject();
-    if (!chosen)
-        return;
-    if (chosen->id == 0) {
-        ui::MsgBox("Please select the Project to export from the list box.");
-        return;
-    }
-    if (projectManagerTargets().showXmlExport)
-        projectManagerTargets().showXmlExport(chosen->id, chosen->name);
+    if (window)
+        window(chosen->id, chosen->name);
 }
 
 void frmProjectManager::chooseDifferentDatabase()

@@ -43,8 +43,9 @@ struct ProjectManagerTargets {
     // The validation tool, shown modally after a project is opened or created.
     std::function<void()> showValidationTool;
     // The split window (modal) and the XML export window, given the chosen project.
-    std::function<void(qint64 projectId, const QString& projectName)> showSplit;
-    std::function<void(qint64 projectId, const QString& projectName)> showXmlExport;
+    using ProjectWindow = std::function<void(qint64 projectId, const QString& projectName)>;
+    ProjectWindow showSplit;
+    ProjectWindow showXmlExport;
 };
 ProjectManagerTargets& projectManagerTargets();
 
@@ -92,9 +93,9 @@ private:
     // read (the user has been told).
     std::optional<ChosenProject> chosenProject();
     void launchEditing(bool rename);
-    // "&Split Project" and "Export XML".
-    void launchSplit();
-    void launchXmlExport();
+    // "&Split Project" and "Export XML": the chosen project to its window, or
+    // the request to choose one.
+    void launchForChosenProject(const QString& noneChosen, const ProjectManagerTargets::ProjectWindow& window);
     void chooseDifferentDatabase();
     void exitProgram();
     void unload();

@@ -9,6 +9,7 @@
 #include "shell/AboutForm.h"
 #include "shell/CodeLists.h"
 #include "shell/CopyBuffer.h"
+#include "shell/GridCommands.h"
 #include "shell/Globals.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UserDatabase.h"
@@ -323,12 +324,16 @@ void MdiForm::buildMenus()
             &MdiForm::CompactDatabase);
     QMenu* print = submenu("mnuPrint", "P&rint");
     file->addMenu(print);
-    item(print, "mnuPrintGrid", "Print &Grid");
+    connect(item(print, "mnuPrintGrid", "Print &Grid"), &QAction::triggered, this, [] { PrintGrid(); });
     item(print, "mnuIncludeRowShading", "&Include Row Shading")->setCheckable(true);
     print->menuAction()->setEnabled(false);
-    item(file, "mnuExportToExcel", "Export Grid to &Excel")->setEnabled(false);
+    QAction* toExcel = item(file, "mnuExportToExcel", "Export Grid to &Excel");
+    toExcel->setEnabled(false);
+    connect(toExcel, &QAction::triggered, this, [] { ExportGridToExcel(); });
     // "P&rint" has R; one key does one thing in a menu too.
-    item(file, "mnuExportGridToFile", "Export Grid to &File")->setEnabled(false);
+    QAction* toFile = item(file, "mnuExportGridToFile", "Export Grid to &File");
+    toFile->setEnabled(false);
+    connect(toFile, &QAction::triggered, this, [] { ExportGridToFile(); });
     connect(item(file, "mnuExit", "E&xit"), &QAction::triggered, this, &MdiForm::Exit);
 
     QMenu* utilities = submenu("mnuUtilities", "&Utilities");

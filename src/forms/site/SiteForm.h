@@ -100,7 +100,7 @@ protected:
     bool checkEntry(QWidget* control) override;
     void readOwnFields(bool hasRow) override;
     bool commitOwnEntry() override;
-    void activated() override;
+    void validationLabelChanged() override { lblValidationChanged(); }
     bool canAddPlot() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
