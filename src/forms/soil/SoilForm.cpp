@@ -640,11 +640,6 @@ bool SoilForm::TestSoils()
     return false;
 }
 
-void SoilForm::activated()
-{
-    lblValidationChanged();
-}
-
 void SoilForm::lblValidationChanged()
 {
     const bool on = validationOn();

@@ -388,6 +388,12 @@ TEST_F(SoilFormTest, ValidationSwitchDecidesWhatTheCombosTake)
     focus(soil->Text1(0));
     EXPECT_EQ(stored("HumusForm", "P01").toString(), "zz");
     EXPECT_EQ(toolShown.size(), 1);
+
+    // The validation tool switches it on again while the form is up.
+    soil->validationSwitched(true);
+    EXPECT_EQ(soil->lblValidation()->text(), "ON");
+    typeInto(humus, "qq");
+    EXPECT_EQ(humus->text(), "");
 }
 
 TEST_F(SoilFormTest, RightClickPopsUpTheEditMenuOnTheHeaderFields)
