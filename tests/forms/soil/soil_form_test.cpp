@@ -59,6 +59,13 @@ TEST_F(SoilFormTest, MainWindowOpensTheFormOnItsPlotWithEveryControlAndList)
     EXPECT_EQ(soil->lblValidation()->text(), "ON");
     EXPECT_TRUE(LayoutFits(soil));
     saveScreenshot(main.get(), QStringLiteral("frmSoil"));
+    // Tab runs through the header row by row; from "&Main Menu" it comes
+    // back to the first field.
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(hasFocusIn(soil->cbo1(12)));
+    focus(soil->cmdMainMenu());
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(hasFocusIn(soil->cbo1(0)));
 
     // P01 as stored.
     EXPECT_EQ(soil->Text1(7)->text(), "P01");
