@@ -16,6 +16,8 @@
 #include "shell/UtilitiesMenu.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
 
 namespace kalto::test {
@@ -260,6 +262,18 @@ void FrameTest::click(QWidget* button)
     // A check box takes clicks on its box and caption only.
     const QPoint at = qobject_cast<QCheckBox*>(button) ? QPoint(6, button->height() / 2) : button->rect().center();
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
+}
+
+bool FrameTest::popsEditMenu(QWidget* control)
+{
+    QMenu* edit = main->mnuEdit();
+    if (!control || !edit)
+        return false;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(control, &event);
+    const bool popped = edit->isVisible();
+    edit->hide();
+    return popped;
 }
 
 QVariant FrameTest::stored(const QString& field, const QString& plotNumber)

@@ -74,6 +74,9 @@ protected:
     static void typeInto(QWidget* w, const QString& text);  // replaces the text
     static void key(Qt::Key k);
     static void click(QWidget* button);
+    // Whether a right click on the control pops up the main window's Edit
+    // menu (which is then closed again).
+    bool popsEditMenu(QWidget* control);
 
     // The database.
     QVariant stored(const QString& field, const QString& plotNumber);
