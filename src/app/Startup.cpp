@@ -14,6 +14,7 @@ void ConnectWindows(MdiForm& main)
 {
     ConnectProjectWindows(main);
     app::ConnectSiteWindows(main);
+    app::ConnectVegetationWindows(main);
     app::ConnectEditingWindows(main);
     app::ConnectTerrainWindows(main);
 }

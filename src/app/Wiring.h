@@ -2,6 +2,8 @@
 // The connections of each group of windows to the main window and to each
 // other, made once at start-up by ConnectWindows.
 
+#include <QString>
+
 namespace kalto {
 class MdiForm;
 }
@@ -18,6 +20,16 @@ void ConnectSiteDialogs();
 // "&Site" on the main window's panel: the first plot of a new project goes
 // through the plot number builder; otherwise the site form shows the plot.
 void OpenSiteFromMainWindow(MdiForm& main);
+
+// A field-form button of the main window: the form's caption names the open
+// project (when a prefix is given), the main panel hides (with the bands
+// above and below it when asked), and the form opens as the switch buttons
+// open it. False when no form of that name is registered.
+bool OpenFormFromMainWindow(MdiForm& main, const QString& formName, const QString& captionPrefix, bool hideBands);
+
+// The vegetation form: "&Veg" on the main window; the other forms reach it
+// by name.
+void ConnectVegetationWindows(MdiForm& main);
 
 // The project and plot editing dialog: the project manager's delete and
 // rename buttons, the main window's "&Delete Plot" and "&Rename Plot", and

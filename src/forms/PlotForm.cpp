@@ -40,6 +40,7 @@ using ui::twipsToPixels;
 namespace {
 
 const QColor kFormGreen(0, 128, 0);
+const QColor kPlotNumberYellow(255, 255, 0);
 const QString kDateProblemTitle = QStringLiteral("Date Problem");
 
 struct RegisteredForm {
@@ -457,6 +458,34 @@ void PlotForm::addField(QWidget* control)
     }
 }
 
+void PlotForm::checkOwnRuleFirst(QWidget* control)
+{
+    if (Field* f = fieldFor(control))
+        f->ownRuleFirst = true;
+}
+
+QLineEdit* PlotForm::addPlotNumberBox(const QString& objectName)
+{
+    auto* box = new QLineEdit(this);
+    box->setObjectName(objectName);
+    ui::setTag(box, QStringLiteral("PlotNumber"));
+    box->setReadOnly(true);
+    // Shown, never edited: Tab passes it by, and a click finds another plot.
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setAlignment(Qt::AlignCenter);
+    QFont bold = box->font();
+    bold.setBold(true);
+    box->setFont(bold);
+    box->setCursor(Qt::PointingHandCursor);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, kPlotNumberYellow);
+    palette.setColor(QPalette::Text, Qt::black);
+    box->setPalette(palette);
+    addField(box);
+    m_plotNumberBox = box;
+    return box;
+}
+
 void PlotForm::fillFromList(ui::DataCombo* combo, const QStringList& list, const QString& blankRow)
 {
     if (combo)
@@ -646,6 +675,13 @@ void PlotForm::showField(Field& f)
 
 bool PlotForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_plotNumberBox && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && m_plotNumberBox->rect().contains(mouse->position().toPoint())) {
+            findPlot();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
         Field* f = fieldFor(qobject_cast<QWidget*>(watched));
@@ -749,6 +785,10 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
             return false;
         }
     }
+    if (f.ownRuleFirst && !checkEntry(c)) {
+        refuse(f, mode);
+        return false;
+    }
     try {
         if (CheckControlEntry(*rs, c)) {
             refuse(f, mode);
@@ -761,7 +801,7 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
         return false;
     }
     // The form's own rules see only what the field can take.
-    if (!checkEntry(c)) {
+    if (!f.ownRuleFirst && !checkEntry(c)) {
         refuse(f, mode);
         return false;
     }
@@ -841,6 +881,15 @@ void PlotForm::refuse(Field& f, CommitMode mode)
         ui::refuseFocus(c);
     else if (!focusInside(c))
         c->setFocus(Qt::OtherFocusReason);
+}
+
+bool PlotForm::refuseNotInList(bool inList, const QString& text)
+{
+    const ValidationToolTargets& tool = validationToolTargets();
+    if (tool.isActive && tool.isActive())
+        return false;
+    // Switched off in the tool meanwhile, the code may stand.
+    return listTestFails(inList, text) && validationOn();
 }
 
 bool PlotForm::listTestFails(bool inList, const QString& text)

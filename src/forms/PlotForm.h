@@ -227,6 +227,12 @@ protected:
     // A child grid: its drop-down columns are list-checked and its bound cells
     // checked against their fields before they are taken.
     void addGrid(ui::DataGrid* grid);
+    // The form's own test of the control (checkEntry) comes before the
+    // shared check against its field, so that its message is the one shown.
+    void checkOwnRuleFirst(QWidget* control);
+    // The locked yellow plot-number box: shows PlotNumber, takes no focus
+    // (Tab passes it by) and a click on it runs Find.
+    QLineEdit* addPlotNumberBox(const QString& objectName);
     // A further notes box writing its own field, like txtNotes.
     QPlainTextEdit* addNotesBox(const QString& objectName, const QString& field);
     // A button of the frame's kind, and its action: a mouse click acts only
@@ -275,6 +281,11 @@ protected:
         PlotForm* m_form;
     };
     bool refilling() const { return m_refilling > 0; }
+    // The not-in-list rule for a code the form checks itself: nothing while
+    // the validation tool is in front, validation is OFF, the text is empty
+    // or in its list; otherwise the tool says so, and the code is refused
+    // unless the user switched the validation off there.
+    bool refuseNotInList(bool inList, const QString& text);
     // Tells the user that the database refused to store the value of a
     // field (read-only, in use by another program ...). Every refused save
     // of a form goes through here.
@@ -294,6 +305,7 @@ private:
         QPointer<QWidget> control;
         FieldKind kind;
         QString shownText;  // what the control showed after its last refill or save
+        bool ownRuleFirst = false;
     };
     struct ListFill {
         QPointer<QObject> target;
@@ -348,6 +360,7 @@ private:
     std::map<QString, QPushButton*> m_switchButtons;  // by target form name
     QTimer* m_timer1 = nullptr;
     QPointer<QMdiSubWindow> m_subWindow;
+    QPointer<QLineEdit> m_plotNumberBox;
 
     std::vector<Field> m_fields;
     std::vector<ListFill> m_lists;

@@ -263,6 +263,9 @@ bool AddMissingTerrainFields(Database& database)
 bool BringToCurrentLayout(Database& database)
 {
     try {
+        // Tables guarded the way earlier builds did it are slow to write;
+        // they get the current guards, their rows unchanged.
+        database.upgradeTypeGuards();
         const std::optional<float> version = ReadLayoutVersion(database);
         const bool olderLayout = version && *version == kOlderLayoutVersion;
         std::vector<LayoutColumn> missing = missingColumns(database, kTerrainColumns);

@@ -62,6 +62,8 @@ bool AddMissingTerrainFields(db::Database& database);
 // misspelt partial-cover flag, the catalogue row, and then the version
 // 5.003, all in one transaction. Does nothing to a database that lacks
 // nothing. False when the upgrade failed (the file is then unchanged).
+// First, tables still guarded as earlier builds did it get the current
+// type guards (Database::upgradeTypeGuards), each on its own.
 bool BringToCurrentLayout(db::Database& database);
 
 // Copies the field catalogue tmpObjectDefinition from the template into a

@@ -1,6 +1,7 @@
 // The engine layer: declared types, refusals, metadata, transactions,
 // saved queries, table definitions and opening files.
 #include "platform/db/Database.h"
+#include "support/EarlierBuildGuards.h"
 #include "support/TestInstall.h"
 
 #include <QFile>
@@ -284,4 +285,76 @@ TEST(SystemTables, ReachedByBareNameAndRelinkedToAnotherInstallation)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM USysAllSpecs")).toInt(), species + 1);
     Database::setSystemDatabasePath(install.systemDatabasePath());
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM USysAllSpecs")).toInt(), species);
+}
+
+// Tables guarded by the triggers of earlier builds get the current guards:
+// the rows stay as they were and every write meets the same refusal as
+// before. A table holding a row the guards would refuse keeps its triggers.
+TEST(TypeGuards, TablesOfEarlierBuildsGetTheCurrentGuardsWithTheirRowsUnchanged)
+{
+    QTemporaryDir dir;
+    auto db = scratchDatabase(dir);
+    db->executeScript(QStringLiteral(
+        "CREATE TABLE t (ID INTEGER PRIMARY KEY AUTOINCREMENT, yn YESNO DEFAULT 0, b BYTE, i SMALLINT, l LONG,"
+        " s SINGLE, d DATETIME, -- a comment between columns, as the template has them\n"
+        " v VARCHAR(5) COLLATE NOCASE NOT NULL DEFAULT 'x', m LONGTEXT COLLATE NOCASE);"
+        "CREATE TABLE loose (ID INTEGER PRIMARY KEY AUTOINCREMENT, v VARCHAR(2));"
+        "INSERT INTO loose (v) VALUES ('too long');"));
+    test::installEarlierBuildGuards(*db, QStringLiteral("t"));
+    test::installEarlierBuildGuards(*db, QStringLiteral("loose"));
+    db->execute(QStringLiteral("INSERT INTO t (yn, b, i, l, s, d, v, m) VALUES (1, 255, -7, 70000, 1.5, '2024-02-29', 'abc', 'notes')"));
+    db->execute(QStringLiteral("INSERT INTO t (yn, v) VALUES (0, 'q')"));
+    const auto rowsOf = [&](const char* table) {
+        QStringList rows;
+        for (const Row& r : db->query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)))) {
+            QStringList values;
+            for (const QVariant& v : r.values()) values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    // What a set of writes does, each undone afterwards.
+    struct Write { const char* sql; QVariant value; };
+    const Write writes[] = {
+        {"UPDATE t SET b = ? WHERE ID = 1", 256},          {"UPDATE t SET b = ? WHERE ID = 1", QStringLiteral("x")},
+        {"UPDATE t SET i = ? WHERE ID = 1", 2.5},          {"UPDATE t SET l = ? WHERE ID = 1", -2147483649.0},
+        {"UPDATE t SET s = ? WHERE ID = 1", QStringLiteral(" 4 ")}, {"UPDATE t SET d = ? WHERE ID = 1", QStringLiteral("2023-02-29")},
+        {"UPDATE t SET v = ? WHERE ID = 1", QStringLiteral("abcdef")}, {"UPDATE t SET yn = ? WHERE ID = 2", 7},
+        {"INSERT INTO t (yn, v) VALUES (?, 'n')", 3},      {"INSERT INTO t (v) VALUES (?)", QVariant()},
+        {"INSERT INTO t (d) VALUES (?)", QStringLiteral("2024-13-01")},
+    };
+    const auto outcomes = [&] {
+        QStringList out;
+        for (const Write& w : writes) {
+            Transaction tx(*db);
+            try {
+                db->execute(QLatin1String(w.sql), {w.value});
+                out << rowsOf("t").join(QLatin1Char(';'));
+            } catch (const DbError& e) {
+                out << QStringLiteral("%1 %2").arg(e.number()).arg(e.description());
+            }
+        }
+        return out;
+    };
+    const QStringList before = outcomes();
+    const QStringList rows = rowsOf("t");
+    const QStringList looseRows = rowsOf("loose");
+
+    EXPECT_EQ(db->upgradeTypeGuards(), 1);
+    const auto triggers = [&](const char* table) {
+        QStringList names;
+        for (const Row& r : db->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? ORDER BY name"),
+                                      {QLatin1String(table)}))
+            names << r[0].toString();
+        return names;
+    };
+    EXPECT_EQ(triggers("t"), (QStringList{QStringLiteral("t__yesno_ins"), QStringLiteral("t__yesno_upd")}));
+    EXPECT_TRUE(db->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 't'")).toString().contains(u"CHECK"));
+    EXPECT_EQ(rowsOf("t"), rows);
+    EXPECT_EQ(outcomes(), before);
+    db->integrityCheck();
+    // The loose table is left as it was, guards and row.
+    EXPECT_EQ(triggers("loose"), (QStringList{QStringLiteral("loose__guard_ins"), QStringLiteral("loose__guard_upd")}));
+    EXPECT_EQ(rowsOf("loose"), looseRows);
+    EXPECT_EQ(db->upgradeTypeGuards(), 0);
 }

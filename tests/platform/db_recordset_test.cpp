@@ -231,3 +231,61 @@ TEST_F(PlotRecordset, SnapshotsAndTablesWithoutKeys)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT Species FROM TmpVeg")).toString(), QStringLiteral("Sx"));
     EXPECT_FALSE(veg->fieldNames().contains(QStringLiteral("__rowid")));
 }
+
+// Rows are read a window at a time while the recordset is walked: every row
+// still reads as stored, in the recordset's order, whichever way it is walked,
+// with fields read for the first time half-way, and with rows changed or
+// deleted meanwhile.
+TEST_F(PlotRecordset, LongWalksReadEveryRowAsStored)
+{
+    db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Walk', 0)"));
+    const qint64 walk = db->lastInsertId();
+    {
+        Transaction tx(*db);
+        for (int i = 1; i <= 700; ++i)
+            db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Elevation) VALUES (?, ?, ?)"),
+                        {walk, QStringLiteral("W%1").arg(i), i});
+        tx.commit();
+    }
+    // Ordered by a column that is not the key, downwards.
+    auto rs = Recordset::open(db, QStringLiteral("SELECT * FROM tblPlotData WHERE ProjectID = ? ORDER BY Elevation DESC"), {walk},
+                              {QStringLiteral("tblPlotData"), QStringLiteral("PlotID")});
+    ASSERT_EQ(rs->recordCount(), 700);
+    QStringList forward;
+    for (int pos = 0; !rs->eof(); rs->moveNext(), ++pos) {
+        const int elevation = rs->value(QStringLiteral("Elevation")).toInt();
+        if (pos >= 300) forward << rs->value(QStringLiteral("PlotNumber")).toString();
+        if (pos == 401) {
+            EXPECT_EQ(elevation, 5000) << "a change made meanwhile is read";
+            break;
+        }
+        ASSERT_EQ(elevation, 700 - pos) << "position " << pos;
+        if (pos == 400) {
+            db->execute(QStringLiteral("UPDATE tblPlotData SET Elevation = 5000 WHERE PlotNumber = 'W299'"));
+            db->execute(QStringLiteral("DELETE FROM tblPlotData WHERE PlotNumber = 'W199'"));
+        }
+    }
+    EXPECT_EQ(forward.first(), QStringLiteral("W400"));
+    EXPECT_EQ(forward.last(), QStringLiteral("W299"));
+
+    rs->setAbsolutePosition(501);
+    try {
+        rs->value(QStringLiteral("PlotNumber"));
+        FAIL() << "a deleted row read as a row";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), errRecordDeleted);
+    }
+    rs->moveNext();
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("W198"));
+
+    QStringList backward;
+    for (rs->moveLast(); !rs->bof(); rs->movePrevious()) {
+        if (rs->absolutePosition() == 501) continue;
+        backward.prepend(rs->value(QStringLiteral("PlotNumber")).toString());
+    }
+    ASSERT_EQ(backward.size(), 699);
+    for (int i = 0; i < 699; ++i) {
+        const int pos = i < 501 ? i : i + 1;
+        EXPECT_EQ(backward.at(i), QStringLiteral("W%1").arg(700 - pos)) << "position " << pos;
+    }
+}

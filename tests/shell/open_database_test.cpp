@@ -5,6 +5,7 @@
 
 #include "platform/db/Recordset.h"
 #include "shell/UserDatabase.h"
+#include "support/EarlierBuildGuards.h"
 #include "support/ForeignLock.h"
 
 #include <QDir>
@@ -508,4 +509,83 @@ TEST(OpenConnections, AreKnownByTheFileWhateverItsSpelling)
     EXPECT_TRUE(Database::isOpenInProcess(path));
     db.reset();
     EXPECT_FALSE(Database::isOpenInProcess(path)) << "released";
+}
+
+// A database made by an earlier build carries guard triggers that make every
+// write slow; opening it brings every table to the current guards, with the
+// data unchanged and the same refusals, once.
+TEST_F(ShellTest, DatabaseOfAnEarlierBuildGetsTheCurrentGuardsOnOpening)
+{
+    MdiForm& w = start();
+    const QString path = install.path(QStringLiteral("earlier.mdb"));
+    {
+        auto db = test::makeEarlierBuildUserDatabase(path);
+        db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType, StemAnalysis) VALUES ('Coast', 0, 1)"));
+        const qint64 project = db->lastInsertId();
+        db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Elevation, \"Date\", SiteNotes) "
+                                   "VALUES (?, 'P1', 0, 1250, '2004-07-01', 'Wet; ''steep''')"),
+                    {project});
+        db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'G1', 5)"), {project});
+        db->execute(QStringLiteral("INSERT INTO tblVegLayer (PlotID, Layer) VALUES (1, 'A')"));
+        db->close();
+    }
+    const auto dump = [](Database& db) {
+        QStringList out;
+        for (const QString& table : db.tableNames())
+            for (const Row& r : db.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Database::quoteName(table)))) {
+                QStringList values;
+                for (const QVariant& v : r.values()) values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                out << table + QLatin1Char(':') + values.join(QLatin1Char('|'));
+            }
+        return out;
+    };
+    QStringList before;
+    {
+        auto db = Database::open(path);
+        before = dump(*db);
+        ASSERT_GT(db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name GLOB '*__guard_*'")).toInt(), 20);
+        db->close();
+    }
+    ASSERT_TRUE(before.contains(QStringLiteral("tblProjectManager:1|Coast|0|-1|<null>|<null>|<null>|<null>|<null>")));
+    {
+        ui::TestScript script;
+        script.answerFile(path);
+        w.mnuOpenDatabase()->trigger();
+        EXPECT_EQ(script.shown().size(), 1u) << "no message";
+    }
+    ASSERT_TRUE(gUserDatabase);
+    Database& db = *gUserDatabase;
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name GLOB '*__guard_*'")).toInt(), 0);
+    EXPECT_EQ(dump(db), before);
+    db.integrityCheck();
+    // The refusals of the plot table, and Yes/No as -1.
+    struct Case { const char* set; QVariant value; int error; };
+    const Case cases[] = {
+        {"Elevation", QStringLiteral("12a"), errTypeConversion},
+        {"Elevation", 40000, errNumericOverflow},
+        {"PlotNumber", QString(16, QLatin1Char('9')), errFieldTooSmall},
+        {"\"Date\"", QStringLiteral("2023-02-29"), errTypeConversion},
+        {"Orlanti", 3, 0},
+    };
+    for (const Case& c : cases) {
+        try {
+            db.execute(QStringLiteral("UPDATE tblPlotData SET %1 = ? WHERE PlotNumber = 'P1'").arg(QLatin1String(c.set)), {c.value});
+            EXPECT_EQ(c.error, 0) << c.set;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), c.error) << c.set << " " << e.description().toStdString();
+        }
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Orlanti FROM tblPlotData WHERE PlotNumber = 'P1'")).toInt(), -1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Elevation FROM tblPlotData WHERE PlotNumber = 'P1'")).toInt(), 1250);
+
+    // Opened again, it has nothing more to change.
+    test::ResetShellState();
+    const QByteArray upgraded = fileHash(path);
+    {
+        ui::TestScript script;
+        script.answerFile(path);
+        w.mnuOpenDatabase()->trigger();
+    }
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_EQ(fileHash(path), upgraded);
 }

@@ -55,7 +55,7 @@ public:
 protected:
     // The bold "&Return" button at its place in twips, running onReturn().
     void addReturnButton(int left, int top);
-    // Return's work; it ends with closeAfterReturn() when the dialog may go.
+    // Return's work; it ends with writeAndClose() when the dialog may go.
     virtual void onReturn() = 0;
     // Writes the fields into the caller's plot row with one update, then
     // enables the caller again and closes the dialog. There is no Cancel to

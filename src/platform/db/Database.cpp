@@ -1,9 +1,12 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/TypeGuards.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -37,11 +40,9 @@ QString canonicalPath(const QString& path)
     return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
 }
 
-QString sqlString(const QString& text)
+QString masterOf(const QString& schema)
 {
-    QString s = text;
-    s.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
+    return schema == u"temp" ? QStringLiteral("temp.sqlite_temp_master") : schema + QStringLiteral(".sqlite_master");
 }
 
 // Whether this user may write the file and create its journal beside it.
@@ -64,9 +65,74 @@ bool isSchemaChange(const QString& sql)
     return head == u"CREATE" || head == u"DROP" || head == u"ALTER" || head == u"ATTACH" || head == u"DETACH";
 }
 
+// Statements kept per connection; past this many the idle ones are dropped.
+constexpr int kCachedStatementLimit = 100;
+
 }  // namespace
 
 void Database::StmtDeleter::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+
+struct Database::CachedStatement::Entry {
+    Stmt stmt;
+    bool schemaChange = false;
+    bool inUse = false;
+};
+
+struct Database::StatementCache {
+    QHash<QString, std::shared_ptr<CachedStatement::Entry>> entries;
+};
+
+Database::CachedStatement::CachedStatement(std::shared_ptr<Entry> entry, Stmt own)
+    : m_entry(std::move(entry)), m_own(std::move(own))
+{
+    m_stmt = m_entry ? m_entry->stmt.get() : m_own.get();
+    if (m_entry) m_entry->inUse = true;
+}
+
+Database::CachedStatement::CachedStatement(CachedStatement&& other) noexcept
+    : m_entry(std::move(other.m_entry)), m_own(std::move(other.m_own)), m_stmt(other.m_stmt)
+{
+    other.m_stmt = nullptr;
+}
+
+Database::CachedStatement::~CachedStatement()
+{
+    if (!m_entry || !m_stmt) return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    m_entry->inUse = false;
+}
+
+bool Database::CachedStatement::changesSchema() const
+{
+    if (m_entry) return m_entry->schemaChange;
+    return m_stmt && isSchemaChange(QString::fromUtf8(sqlite3_sql(m_stmt)));
+}
+
+Database::CachedStatement Database::cached(const QString& sql) const
+{
+    auto& entries = m_statements->entries;
+    if (auto it = entries.constFind(sql); it != entries.constEnd()) {
+        if (!(*it)->inUse) return CachedStatement(*it, {});
+        return CachedStatement({}, prepare(sql));
+    }
+    Stmt stmt = prepare(sql);
+    if (entries.size() >= kCachedStatementLimit) {
+        for (auto it = entries.begin(); it != entries.end();)
+            it = (*it)->inUse ? std::next(it) : entries.erase(it);
+    }
+    auto entry = std::make_shared<CachedStatement::Entry>();
+    entry->stmt = std::move(stmt);
+    entry->schemaChange = isSchemaChange(sql);
+    entries.insert(sql, entry);
+    return CachedStatement(entry, {});
+}
+
+void Database::dropCachedStatements() const
+{
+    // A statement lent out right now stays alive with its lease.
+    m_statements->entries.clear();
+}
 
 QVariant Row::value(const QString& name) const
 {
@@ -101,10 +167,11 @@ FileKind Database::probe(const QString& path)
     return header == QByteArray("SQLite format 3\0", 16) ? FileKind::Database : FileKind::NotADatabase;
 }
 
-Database::Database(QString path) : m_path(std::move(path)) {}
+Database::Database(QString path) : m_path(std::move(path)), m_statements(std::make_unique<StatementCache>()) {}
 
 Database::~Database()
 {
+    m_statements.reset();
     if (m_db) sqlite3_close_v2(m_db);
 }
 
@@ -241,6 +308,7 @@ void Database::relinkSystemTables()
 void Database::close()
 {
     if (!m_db) return;
+    dropCachedStatements();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     openDatabases().erase(m_path);
@@ -256,6 +324,7 @@ QString Database::quoteName(const QString& name)
 void Database::fail(int rc, const QString& context) const
 {
     const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("The database is closed.");
+    if (auto refused = guards::refusal(rc, message)) throw DbError(refused->number(), refused->description(), rc, context);
     int number = rc;
     struct Known { const char* prefix; int number; };
     static const Known known[] = {
@@ -337,18 +406,19 @@ void Database::bindAll(sqlite3_stmt* stmt, const QVariantList& params) const
 
 int Database::execute(const QString& sql, const QVariantList& params)
 {
-    Stmt stmt = prepare(sql);
+    const CachedStatement stmt = cached(sql);
     bindAll(stmt.get(), params);
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) fail(rc, sql);
-    if (isSchemaChange(sql)) invalidateMetadata();
-    return sqlite3_changes(m_db);
+    const int changed = sqlite3_changes(m_db);
+    if (stmt.changesSchema()) invalidateMetadata();
+    return changed;
 }
 
 std::vector<Row> Database::query(const QString& sql, const QVariantList& params)
 {
-    Stmt stmt = prepare(sql);
+    const CachedStatement stmt = cached(sql);
     bindAll(stmt.get(), params);
     const int n = sqlite3_column_count(stmt.get());
     auto names = std::make_shared<QStringList>();
@@ -367,7 +437,7 @@ std::vector<Row> Database::query(const QString& sql, const QVariantList& params)
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params)
 {
-    Stmt stmt = prepare(sql);
+    const CachedStatement stmt = cached(sql);
     bindAll(stmt.get(), params);
     const int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW) return columnValue(stmt.get(), 0);
@@ -415,7 +485,7 @@ void Database::rollback()
 QStringList Database::tableNames() const
 {
     QStringList names;
-    auto stmt = prepare(QStringLiteral(
+    const auto stmt = cached(QStringLiteral(
         "SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) names << columnValue(stmt.get(), 0).toString();
@@ -429,8 +499,8 @@ QString Database::schemaOf(const QString& table) const
     QStringList schemas{QStringLiteral("temp"), QStringLiteral("main")};
     if (m_systemAttached) schemas << QLatin1String(kSystemSchema);
     for (const QString& schema : schemas) {
-        const QString master = schema == u"temp" ? QStringLiteral("temp.sqlite_temp_master") : schema + QStringLiteral(".sqlite_master");
-        auto stmt = prepare(QStringLiteral("SELECT name FROM %1 WHERE type IN ('table','view') AND name = ? COLLATE NOCASE").arg(master));
+        const QString master = masterOf(schema);
+        const auto stmt = cached(QStringLiteral("SELECT name FROM %1 WHERE type IN ('table','view') AND name = ? COLLATE NOCASE").arg(master));
         bindAll(stmt.get(), {table});
         const int rc = sqlite3_step(stmt.get());
         if (rc == SQLITE_ROW) return schema;
@@ -445,16 +515,16 @@ std::vector<FieldInfo> Database::readFields(const QString& schema, const QString
 {
     std::vector<FieldInfo> result;
     // The name as spelled in the schema.
-    const QString master = schema == u"temp" ? QStringLiteral("temp.sqlite_temp_master") : schema + QStringLiteral(".sqlite_master");
+    const QString master = masterOf(schema);
     QString spelled = table;
     {
-        auto stmt = prepare(QStringLiteral("SELECT name FROM %1 WHERE name = ? COLLATE NOCASE").arg(master));
+        const auto stmt = cached(QStringLiteral("SELECT name FROM %1 WHERE name = ? COLLATE NOCASE").arg(master));
         bindAll(stmt.get(), {table});
         const int rc = sqlite3_step(stmt.get());
         if (rc == SQLITE_ROW) spelled = columnValue(stmt.get(), 0).toString();
         else if (rc != SQLITE_DONE) fail(rc);
     }
-    auto stmt = prepare(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?) ORDER BY cid"));
+    const auto stmt = cached(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?) ORDER BY cid"));
     bindAll(stmt.get(), {spelled, schema});
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -499,18 +569,37 @@ std::optional<FieldInfo> Database::field(const QString& table, const QString& co
     return std::nullopt;
 }
 
-void Database::invalidateMetadata() { m_fieldCache.clear(); }
+void Database::invalidateMetadata()
+{
+    m_fieldCache.clear();
+    dropCachedStatements();
+}
 
 namespace {
 
+// A column's definition with the guards of its declared type.
 QString columnSql(const ColumnDef& c)
 {
     QString sql = Database::quoteName(c.name) + QLatin1Char(' ') + c.declaredType;
-    if (isTextType(parseDeclaredType(c.declaredType).type) && !c.declaredType.contains(u"COLLATE", Qt::CaseInsensitive))
+    const DeclaredType type = parseDeclaredType(c.declaredType);
+    if (isTextType(type.type) && !c.declaredType.contains(u"COLLATE", Qt::CaseInsensitive))
         sql += QStringLiteral(" COLLATE NOCASE");
     if (c.notNull) sql += QStringLiteral(" NOT NULL");
     if (!c.defaultSql.isEmpty()) sql += QStringLiteral(" DEFAULT ") + c.defaultSql;
+    FieldInfo f;
+    f.name = c.name;
+    f.type = type.type;
+    f.size = type.size;
+    const QString guards = guards::columnConstraints(f);
+    if (!guards.isEmpty()) sql += QLatin1Char(' ') + guards;
     return sql;
+}
+
+// A stored CREATE TRIGGER text made to create the trigger in a schema.
+QString inSchema(const QString& createTrigger, const QString& schema)
+{
+    static const QString head = QStringLiteral("CREATE TRIGGER ");
+    return head + schema + QLatin1Char('.') + createTrigger.mid(head.size());
 }
 
 }  // namespace
@@ -520,8 +609,10 @@ void Database::createTable(const QString& table, const std::vector<ColumnDef>& c
     QStringList parts;
     if (autoKey) parts << quoteName(keyName) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
     for (const ColumnDef& c : columns) parts << columnSql(c);
+    Transaction tx(*this);
     execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(table), parts.join(QStringLiteral(", "))));
-    installTypeGuards(table);
+    installTypeGuards(table);  // the Yes/No triggers
+    tx.commit();
 }
 
 void Database::dropTable(const QString& table)
@@ -529,26 +620,29 @@ void Database::dropTable(const QString& table)
     execute(QStringLiteral("DROP TABLE %1").arg(quoteName(table)));
 }
 
-namespace {
-const char* const kGuardSuffixes[] = {"__guard_ins", "__guard_upd", "__yesno_ins", "__yesno_upd"};
-}
-
 void Database::addColumn(const QString& table, const ColumnDef& column)
 {
     const QString schema = schemaOf(table);
     if (schema.isEmpty()) throw DbError(errUnknownField, QStringLiteral("The table '%1' does not exist.").arg(table));
+    Transaction tx(*this);
     execute(QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(schema, quoteName(table), columnSql(column)));
     installTypeGuards(table);
+    tx.commit();
 }
 
 void Database::dropColumn(const QString& table, const QString& column)
 {
     const QString schema = schemaOf(table);
     if (schema.isEmpty()) throw DbError(errUnknownField, QStringLiteral("The table '%1' does not exist.").arg(table));
-    // The guards name every column, and SQLite refuses to drop a column a trigger names.
+    const auto cols = fields(table);
+    const QString spelled = cols.empty() ? table : cols.front().table;
+    // SQLite refuses to drop a column a trigger names; the guards' triggers
+    // are made again for the columns that stay.
     Transaction tx(*this);
-    for (const char* suffix : kGuardSuffixes)
-        execute(QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, quoteName(table + QLatin1String(suffix))));
+    for (bool insert : {true, false}) {
+        for (const QString& trigger : {guards::legacyGuardTrigger(spelled, insert), guards::yesNoTrigger(spelled, insert)})
+            execute(QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, quoteName(trigger)));
+    }
     execute(QStringLiteral("ALTER TABLE %1.%2 DROP COLUMN %3").arg(schema, quoteName(table), quoteName(column)));
     installTypeGuards(table);
     tx.commit();
@@ -558,74 +652,103 @@ void Database::installTypeGuards(const QString& table)
 {
     const QString schema = schemaOf(table);
     if (schema.isEmpty()) throw DbError(errUnknownField, QStringLiteral("The table '%1' does not exist.").arg(table));
-    {
-        const QString master = schema == u"temp" ? QStringLiteral("temp.sqlite_temp_master") : schema + QStringLiteral(".sqlite_master");
-        if (scalar(QStringLiteral("SELECT type FROM %1 WHERE name = ? COLLATE NOCASE").arg(master), {table}).toString() != u"table")
-            return;  // views hold nothing of their own
-    }
+    const QString master = masterOf(schema);
+    const auto definition =
+        query(QStringLiteral("SELECT type, name, sql FROM %1 WHERE name = ? COLLATE NOCASE AND type IN ('table', 'view')").arg(master),
+              {table});
+    if (definition.empty() || definition.front()[0].toString() != u"table") return;  // views hold nothing of their own
+    const QString spelled = definition.front()[1].toString();
+    const QString createSql = definition.front()[2].toString();
     invalidateMetadata();
     const std::vector<FieldInfo> cols = fields(table);
-    const QString spelled = cols.empty() ? table : cols.front().table;
+    const std::optional<QString> guarded = guards::guardedCreateSql(createSql, cols);
+    if (!guarded)
+        throw DbError(errGeneric, QStringLiteral("The definition of the table '%1' cannot be read.").arg(spelled));
 
-    QStringList checks;
-    QStringList yesNoTests, yesNoSets;
-    for (const FieldInfo& f : cols) {
-        if (f.autoIncrement) continue;
-        const QString q = QStringLiteral("NEW.") + quoteName(f.name);
-        auto raise = [&](const QString& message, const QString& condition) {
-            QString text = QStringLiteral("%1 (field '%2')").arg(message, f.name);
-            checks << QStringLiteral("SELECT RAISE(ABORT, %1) WHERE %2;").arg(sqlString(text), condition);
-        };
-        const QString conversion = QStringLiteral("Data type conversion error.");
-        const QString overflow = QStringLiteral("Numeric field overflow.");
-        if (isNumericType(f.type)) {
-            raise(conversion, QStringLiteral("%1 IS NOT NULL AND typeof(%1) NOT IN ('integer','real')").arg(q));
-            auto range = [&](const char* lo, const char* hi) {
-                raise(conversion, QStringLiteral("typeof(%1) = 'real' AND %1 <> CAST(%1 AS INTEGER)").arg(q));
-                raise(overflow, QStringLiteral("%1 NOT BETWEEN %2 AND %3").arg(q, QLatin1String(lo), QLatin1String(hi)));
-            };
-            if (f.type == dbByte) range("0", "255");
-            else if (f.type == dbInteger) range("-32768", "32767");
-            else if (f.type == dbLong) range("-2147483648", "2147483647");
-            else if (f.type == dbBoolean) {
-                yesNoTests << QStringLiteral("%1 NOT IN (0, -1)").arg(q);
-                const QString col = quoteName(f.name);
-                yesNoSets << QStringLiteral("%1 = CASE WHEN %1 IS NULL OR %1 IN (0, -1) THEN %1 ELSE -1 END").arg(col);
-            }
-        } else if (f.type == dbDate) {
-            raise(conversion, QStringLiteral(
-                "%1 IS NOT NULL AND (typeof(%1) <> 'text' OR %1 NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'"
-                " OR date(julianday(%1)) IS NOT substr(%1, 1, 10))").arg(q));
-        } else if (f.type == dbText) {
-            raise(QStringLiteral("The field is too small to accept the amount of data you attempted to add."),
-                  QStringLiteral("length(%1) > %2").arg(q).arg(f.size));
-        }
+    // What is there now, and what should be.
+    QHash<QString, QString> triggers;
+    for (const Row& r : query(QStringLiteral("SELECT name, sql FROM %1 WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE").arg(master),
+                              {spelled}))
+        triggers.insert(r[0].toString(), r[1].toString());
+    const auto yesNo = guards::yesNoTriggers(spelled, cols);
+    QStringList drop, create;
+    for (bool insert : {true, false}) {
+        if (triggers.contains(guards::legacyGuardTrigger(spelled, insert))) drop << guards::legacyGuardTrigger(spelled, insert);
+        const QString name = guards::yesNoTrigger(spelled, insert);
+        const auto wanted = std::find_if(yesNo.begin(), yesNo.end(), [&](const auto& t) { return t.first == name; });
+        const bool present = triggers.contains(name);
+        if (present && (wanted == yesNo.end() || triggers.value(name) != wanted->second)) drop << name;
+        if (wanted != yesNo.end() && (!present || triggers.value(name) != wanted->second)) create << wanted->second;
     }
+    if (*guarded == createSql && drop.isEmpty() && create.isEmpty()) return;
 
-    const QString target = quoteName(spelled);
-    auto name = [&](const char* suffix) { return schema + QLatin1Char('.') + quoteName(spelled + QLatin1String(suffix)); };
     Transaction tx(*this);
-    for (const char* suffix : kGuardSuffixes) execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name(suffix)));
-    if (!checks.isEmpty()) {
-        const QString body = checks.join(QLatin1Char(' '));
-        execute(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 BEGIN %3 END").arg(name("__guard_ins"), target, body));
-        execute(QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 BEGIN %3 END").arg(name("__guard_upd"), target, body));
-    }
-    if (!yesNoTests.isEmpty()) {
-        // The old engine stored any non-zero Yes/No value as True (-1).
-        const QString when = yesNoTests.join(QStringLiteral(" OR "));
-        const QString set = yesNoSets.join(QStringLiteral(", "));
-        for (const char* kind : {"INSERT", "UPDATE"}) {
-            execute(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 WHEN %4 BEGIN UPDATE %3 SET %5 WHERE rowid = NEW.rowid; END")
-                        .arg(name(kind[0] == 'I' ? "__yesno_ins" : "__yesno_upd"), QLatin1String(kind), target, when, set));
-        }
-    }
+    for (const QString& name : drop) execute(QStringLiteral("DROP TRIGGER %1.%2").arg(schema, quoteName(name)));
+    if (*guarded != createSql) rewriteTableDefinition(schema, spelled, *guarded);
+    for (const QString& sql : create) execute(inSchema(sql, schema));
     tx.commit();
+}
+
+void Database::rewriteTableDefinition(const QString& schema, const QString& table, const QString& createSql)
+{
+    // The new text must read as a table on its own before it replaces the old.
+    {
+        sqlite3* scratch = nullptr;
+        const bool ok = sqlite3_open_v2(":memory:", &scratch, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                        sqlite3_exec(scratch, createSql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close_v2(scratch);
+        if (!ok) throw DbError(errGeneric, QStringLiteral("The new definition of the table '%1' is not valid.").arg(table));
+    }
+    // The guards change no stored record, only the CREATE TABLE text, so
+    // the text is replaced in place (SQLite's documented way for changes that
+    // leave the file format alone) and the schema read again. Every row must
+    // pass the new constraints, or the change is undone.
+    const int version = scalar(QStringLiteral("PRAGMA %1.schema_version").arg(schema)).toInt();
+    int defensive = 0;
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    const auto restore = [&] {
+        sqlite3_exec(m_db, "PRAGMA writable_schema = RESET", nullptr, nullptr, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, defensive, nullptr);
+        invalidateMetadata();
+    };
+    try {
+        Transaction tx(*this);
+        execute(QStringLiteral("PRAGMA writable_schema = ON"));
+        execute(QStringLiteral("UPDATE %1 SET sql = ? WHERE type = 'table' AND name = ?").arg(masterOf(schema)), {createSql, table});
+        execute(QStringLiteral("PRAGMA %1.schema_version = %2").arg(schema).arg(version + 1));
+        execute(QStringLiteral("PRAGMA writable_schema = RESET"));
+        invalidateMetadata();
+        const auto check = query(QStringLiteral("PRAGMA %1.quick_check(%2)").arg(schema, quoteName(table)));
+        if (check.size() != 1 || check.front()[0].toString() != u"ok")
+            throw DbError(errGeneric, QStringLiteral("Rows of the table '%1' do not fit their column types.").arg(table));
+        tx.commit();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
 }
 
 void Database::installTypeGuardsOnAllTables()
 {
     for (const QString& t : tableNames()) installTypeGuards(t);
+}
+
+int Database::upgradeTypeGuards()
+{
+    const auto legacy = query(QStringLiteral(
+        "SELECT DISTINCT tbl_name FROM main.sqlite_master WHERE type = 'trigger' AND (name GLOB '*__guard_ins' OR name GLOB '*__guard_upd')"));
+    int upgraded = 0;
+    for (const Row& r : legacy) {
+        // A table whose rows the constraints would refuse keeps its triggers.
+        try {
+            installTypeGuards(r[0].toString());
+            ++upgraded;
+        } catch (const DbError&) {
+        }
+    }
+    return upgraded;
 }
 
 namespace {
@@ -647,7 +770,7 @@ void Database::createQuery(const QString& name, const QString& selectSql)
     // object, so a query over either must itself be TEMP.
     QSet<QString> nonMain;
     auto collect = [&](const QString& master) {
-        auto stmt = prepare(QStringLiteral("SELECT lower(name) FROM %1 WHERE type IN ('table','view')").arg(master));
+        const auto stmt = cached(QStringLiteral("SELECT lower(name) FROM %1 WHERE type IN ('table','view')").arg(master));
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) nonMain.insert(columnValue(stmt.get(), 0).toString());
         if (rc != SQLITE_DONE) fail(rc);
@@ -671,7 +794,7 @@ void Database::dropQuery(const QString& name)
 bool Database::queryExists(const QString& name) const
 {
     for (const char* master : {"temp.sqlite_temp_master", "main.sqlite_master"}) {
-        auto stmt = prepare(QStringLiteral("SELECT 1 FROM %1 WHERE type = 'view' AND name = ? COLLATE NOCASE").arg(QLatin1String(master)));
+        const auto stmt = cached(QStringLiteral("SELECT 1 FROM %1 WHERE type = 'view' AND name = ? COLLATE NOCASE").arg(QLatin1String(master)));
         bindAll(stmt.get(), {name});
         const int rc = sqlite3_step(stmt.get());
         if (rc == SQLITE_ROW) return true;

@@ -137,10 +137,18 @@ public:
     void addColumn(const QString& table, const ColumnDef& column);
     void dropColumn(const QString& table, const QString& column);
 
-    // The triggers that refuse what the column types cannot hold, and store
-    // any non-zero Yes/No value as -1. Re-made after every change of columns.
+    // The guards that refuse what the column types cannot hold, and store
+    // any non-zero Yes/No value as -1 (TypeGuards.h). Tables made here get
+    // them at once; these put them on tables made by SQL text and bring
+    // tables of earlier builds to the current form. Writes nothing when the
+    // guards are in place; throws when the table's rows would not pass them.
     void installTypeGuards(const QString& table);
     void installTypeGuardsOnAllTables();
+    // Brings the tables that still carry the guard triggers of earlier builds
+    // to the current guards, each in a transaction of its own, data unchanged;
+    // a table whose rows would not pass keeps its triggers. Returns how many
+    // tables changed.
+    int upgradeTypeGuards();
 
     // Saved queries: views re-created by name. A query that reads a system
     // table is a TEMP view, which lives as long as this connection.
@@ -163,6 +171,28 @@ public:
     struct StmtDeleter { void operator()(sqlite3_stmt* s) const; };
     using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
     Stmt prepare(const QString& sql) const;
+
+    // Internal: a statement of the connection's cache, lent for one run.
+    // Statements are kept by their SQL text, so a statement run again is not
+    // prepared again; the lease resets it and clears its bindings when it
+    // ends. A statement still lent out is not lent twice (the second gets a
+    // statement of its own). The cache is emptied when the schema changes.
+    class CachedStatement {
+    public:
+        struct Entry;
+        CachedStatement(std::shared_ptr<Entry> entry, Stmt own);
+        CachedStatement(CachedStatement&&) noexcept;
+        CachedStatement& operator=(CachedStatement&&) = delete;
+        ~CachedStatement();
+        sqlite3_stmt* get() const { return m_stmt; }
+        bool changesSchema() const;
+
+    private:
+        std::shared_ptr<Entry> m_entry;
+        Stmt m_own;
+        sqlite3_stmt* m_stmt = nullptr;
+    };
+    CachedStatement cached(const QString& sql) const;
     void bindAll(sqlite3_stmt* stmt, const QVariantList& params) const;
     [[noreturn]] void fail(int rc, const QString& context = {}) const;
 
@@ -176,8 +206,13 @@ private:
     void invalidateMetadata();
     std::vector<FieldInfo> readFields(const QString& schema, const QString& table) const;
 
+    void dropCachedStatements() const;
+    void rewriteTableDefinition(const QString& schema, const QString& table, const QString& createSql);
+
     QString m_path;
     sqlite3* m_db = nullptr;
+    struct StatementCache;
+    std::unique_ptr<StatementCache> m_statements;
     bool m_systemAttached = false;
     int m_depth = 0;
     QElapsedTimer m_busySince;

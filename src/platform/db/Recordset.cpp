@@ -12,6 +12,35 @@ namespace {
 const QString kRowidAlias = QStringLiteral("__rowid");
 const QString kRowNumber = QStringLiteral("__rn");
 
+// Rows read at once while the caller walks on: the window grows fourfold
+// from one row up to this many.
+constexpr int kLargestWindow = 256;
+
+// A hash of a name that ignores letter case, so that a field is found by
+// name without making a lower-case copy of it.
+size_t foldedHash(QStringView name)
+{
+    size_t h = 1469598103934665603ull;
+    for (const QChar c : name) {
+        char16_t u = c.unicode();
+        if (u < 128) {
+            if (u >= u'A' && u <= u'Z') u = char16_t(u + 32);
+        } else {
+            u = c.toCaseFolded().unicode();
+        }
+        h = (h ^ u) * 1099511628211ull;
+    }
+    return h;
+}
+
+QString valuesList(int rows)
+{
+    QString list;
+    list.reserve(rows * 5);
+    for (int i = 0; i < rows; ++i) list += i == 0 ? QStringLiteral("(?)") : QStringLiteral(",(?)");
+    return list;
+}
+
 // The statement without a trailing top-level ORDER BY, which a lookup by key
 // does not need and which would keep SQLite from using the key's index.
 QString withoutTopLevelOrderBy(const QString& sql)
@@ -111,36 +140,56 @@ RecordsetPtr Recordset::snapshot(const DatabasePtr& db, const QString& sql, cons
 
 void Recordset::loadKeys()
 {
-    auto stmt = m_db->prepare(m_sql);
-    m_db->bindAll(stmt.get(), m_params);
-    const int n = sqlite3_column_count(stmt.get());
-    m_names.clear();
     int keyIndex = -1;
-    for (int i = 0; i < n; ++i) {
-        m_names << QString::fromUtf8(sqlite3_column_name(stmt.get(), i));
-        if (keyIndex < 0 && m_names.last().compare(m_keyColumn, Qt::CaseInsensitive) == 0) keyIndex = i;
+    {
+        // The columns, from the statement itself (not run).
+        const auto full = m_db->cached(m_sql);
+        const int n = sqlite3_column_count(full.get());
+        m_names.clear();
+        for (int i = 0; i < n; ++i) {
+            m_names << QString::fromUtf8(sqlite3_column_name(full.get(), i));
+            if (keyIndex < 0 && m_names.last().compare(m_keyColumn, Qt::CaseInsensitive) == 0) keyIndex = i;
+        }
     }
     if (keyIndex < 0)
         throw DbError(errUnknownField, QStringLiteral("The key '%1' is not a column of the query.").arg(m_keyColumn));
+    m_keyIndex = keyIndex;
     m_keys.clear();
     m_rows.clear();
+    // Only the keys, in the statement's order; SQLite reads no other column for them.
+    const QString sql = m_materialized ? m_sql : QStringLiteral("SELECT %1 FROM (%2)").arg(Database::quoteName(m_keyColumn), m_sql);
+    const auto stmt = m_db->cached(sql);
+    m_db->bindAll(stmt.get(), m_params);
+    const int column = m_materialized ? keyIndex : 0;
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        m_keys.push_back(sqlite3_column_int64(stmt.get(), keyIndex));
+        m_keys.push_back(sqlite3_column_int64(stmt.get(), column));
         if (m_materialized) {
             QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i) row.append(columnValue(stmt.get(), i));
+            row.reserve(m_names.size());
+            for (int i = 0; i < m_names.size(); ++i) row.append(columnValue(stmt.get(), i));
             m_rows.push_back(std::move(row));
         }
     }
-    if (rc != SQLITE_DONE) m_db->fail(rc, m_sql);
+    if (rc != SQLITE_DONE) m_db->fail(rc, sql);
+    indexNames();
+    m_wanted.assign(size_t(m_names.size()), 0);
     m_pos = 0;
     m_afterDelete = false;
     m_cacheValid = false;
+    m_fullRowPos = -1;
     m_fieldInfoLoaded = false;
     m_mode = Mode::None;
     m_buffer.clear();
+}
+
+void Recordset::indexNames()
+{
+    m_nameIndex.clear();
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (m_hidden.contains(m_names.at(i))) continue;
+        if (columnIndex(m_names.at(i)) < 0) m_nameIndex.emplace(foldedHash(m_names.at(i)), i);  // the first of a name
+    }
 }
 
 bool Recordset::bof() const { return m_keys.empty() || m_pos < 0; }
@@ -207,7 +256,7 @@ int Recordset::find(const QString& criteria, const QVariantList& params, int fro
     {
         const QString sql = QStringLiteral("SELECT %1 FROM (%2) WHERE (%3)")
                                 .arg(Database::quoteName(m_keyColumn), m_unorderedSql, criteria);
-        auto stmt = m_db->prepare(sql);
+        const auto stmt = m_db->cached(sql);
         m_db->bindAll(stmt.get(), m_params + params);
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) matches.insert(sqlite3_column_int64(stmt.get(), 0));
@@ -246,8 +295,9 @@ QStringList Recordset::fieldNames() const
 
 int Recordset::columnIndex(const QString& name) const
 {
-    for (int i = 0; i < m_names.size(); ++i)
-        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0 && !m_hidden.contains(m_names.at(i))) return i;
+    const auto [first, last] = m_nameIndex.equal_range(foldedHash(name));
+    for (auto it = first; it != last; ++it)
+        if (m_names.at(it->second).compare(name, Qt::CaseInsensitive) == 0) return it->second;
     return -1;
 }
 
@@ -256,44 +306,117 @@ bool Recordset::hasField(const QString& name) const { return columnIndex(name) >
 void Recordset::ensureCurrent() const
 {
     if (bof() || eof() || m_afterDelete) throw DbError(errNoCurrentRecord, QStringLiteral("No current record."));
-    const qint64 key = m_keys[size_t(m_pos)];
-    if (m_materialized) return;
+}
+
+const QVariant& Recordset::currentValue(int column) const
+{
+    ensureCurrent();
+    if (m_materialized) return m_rows[size_t(m_pos)].at(column);
     const qint64 changes = sqlite3_total_changes64(m_db->handle());
-    if (m_cacheValid && m_cacheKey == key && m_cacheChanges == changes) return;
-    fetchCurrent();
-    m_cacheKey = key;
-    m_cacheChanges = changes;
+    if (m_windowChanges != changes) m_cacheValid = false;
+    if (m_fullRowChanges != changes) m_fullRowPos = -1;
+    const auto deleted = [] { return DbError(errRecordDeleted, QStringLiteral("Record is deleted.")); };
+    const auto fromWindow = [&]() -> const QVariant& {
+        const size_t offset = size_t(m_pos - m_windowFirst);
+        if (!m_windowFound[offset]) throw deleted();
+        return m_windowValues[offset * m_windowColumns.size() + size_t(m_windowSlot[size_t(column)])];
+    };
+    const auto fromFullRow = [&]() -> const QVariant& {
+        m_wanted[size_t(column)] = 1;
+        if (m_fullRow.isEmpty()) throw deleted();
+        return m_fullRow.at(column);
+    };
+
+    const bool inWindow = m_cacheValid && m_pos >= m_windowFirst && m_pos < m_windowFirst + m_windowCount;
+    if (inWindow && m_windowSlot[size_t(column)] >= 0) return fromWindow();
+    if (m_fullRowPos == m_pos) return fromFullRow();
+    if (!m_wanted[size_t(column)]) {
+        // A field read the first time: the row is read whole, so that the
+        // other fields a caller reads now come at once; from now on the field
+        // is read with the others.
+        fetchFullRow();
+        return fromFullRow();
+    }
+    // Walking on from the rows read reads more rows at once; a jump reads one.
+    int first = m_windowFirst, count = m_windowCount;
+    if (!m_cacheValid) {
+        first = m_fullRowPos;
+        count = m_fullRowPos >= 0 ? 1 : 0;
+    }
+    const bool forward = count > 0 && m_pos == first + count;
+    const bool backward = count > 0 && m_pos == first - 1;
+    const int size = forward || backward ? std::min(count * 4, kLargestWindow) : 1;
+    fetchWindow(backward ? std::max(0, m_pos - size + 1) : m_pos, size);
+    return fromWindow();
+}
+
+void Recordset::fetchWindow(int first, int size) const
+{
+    // The statement reads `size` keys; near the end the rest are Null.
+    const int count = std::min(size, int(m_keys.size()) - first);
+    m_windowColumns.clear();
+    m_windowSlot.assign(size_t(m_names.size()), -1);
+    QStringList select{QStringLiteral("s.") + Database::quoteName(m_names.at(m_keyIndex))};
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (!m_wanted[size_t(i)]) continue;
+        m_windowSlot[size_t(i)] = int(m_windowColumns.size());
+        m_windowColumns.push_back(i);
+        // By name, which SQLite reads as the first column of the name, as value() does.
+        select << QStringLiteral("s.") + Database::quoteName(m_names.at(i));
+    }
+    const size_t width = m_windowColumns.size();
+    m_windowValues.assign(size_t(count) * width, QVariant());
+    m_windowFound.assign(size_t(count), 0);
+    m_cacheValid = false;
+
+    // The keys drive the lookup, one after the other, so each row is found by
+    // its key and the rows come in the order of the keys; only the columns
+    // named are read.
+    const QString sql = QStringLiteral("SELECT %1 FROM (VALUES %2) AS k CROSS JOIN (%3) AS s ON s.%4 = k.column1")
+                            .arg(select.join(QStringLiteral(", ")), valuesList(size), m_unorderedSql,
+                                 Database::quoteName(m_keyColumn));
+    const auto stmt = m_db->cached(sql);
+    QVariantList params;
+    params.reserve(size + m_params.size());
+    for (int i = 0; i < size; ++i) params << (i < count ? QVariant(m_keys[size_t(first + i)]) : QVariant());
+    params << m_params;
+    m_db->bindAll(stmt.get(), params);
+    int next = 0;  // the window row the next result belongs to, or a later one
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const qint64 key = sqlite3_column_int64(stmt.get(), 0);
+        while (next < count && m_keys[size_t(first + next)] != key) ++next;
+        if (next == count) break;
+        if (m_windowFound[size_t(next)]) continue;  // a second row of one key
+        m_windowFound[size_t(next)] = 1;
+        QVariant* row = m_windowValues.data() + size_t(next) * width;
+        for (size_t c = 0; c < width; ++c) row[c] = columnValue(stmt.get(), int(c) + 1);
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) m_db->fail(rc, sql);
+    m_windowFirst = first;
+    m_windowCount = count;
+    m_windowChanges = sqlite3_total_changes64(m_db->handle());
     m_cacheValid = true;
 }
 
-void Recordset::fetchCurrent() const
+void Recordset::fetchFullRow() const
 {
-    if (!m_fetch) {
-        const QString sql = m_baseKeyColumn == u"rowid"
-            ? QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid = ?").arg(kRowidAlias, Database::quoteName(m_baseTable))
-            : QStringLiteral("SELECT * FROM (%1) WHERE %2 = ?").arg(m_unorderedSql, Database::quoteName(m_keyColumn));
-        m_fetch = m_db->prepare(sql);
+    const QString sql = QStringLiteral("SELECT s.* FROM (VALUES (?)) AS k CROSS JOIN (%1) AS s ON s.%2 = k.column1")
+                            .arg(m_unorderedSql, Database::quoteName(m_keyColumn));
+    const auto stmt = m_db->cached(sql);
+    m_db->bindAll(stmt.get(), QVariantList{QVariant(m_keys[size_t(m_pos)])} + m_params);
+    m_fullRow.clear();
+    m_fullRowPos = -1;
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) {
+        const int n = std::min<int>(sqlite3_column_count(stmt.get()), int(m_names.size()));
+        m_fullRow.reserve(n);
+        for (int i = 0; i < n; ++i) m_fullRow.append(columnValue(stmt.get(), i));
+    } else if (rc != SQLITE_DONE) {
+        m_db->fail(rc, sql);
     }
-    sqlite3_stmt* stmt = m_fetch.get();
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    const bool plainTable = m_baseKeyColumn == u"rowid";
-    QVariantList params = plainTable ? QVariantList() : m_params;
-    params << QVariant(m_keys[size_t(m_pos)]);
-    m_db->bindAll(stmt, params);
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_DONE) {
-        sqlite3_reset(stmt);
-        throw DbError(errRecordDeleted, QStringLiteral("Record is deleted."));
-    }
-    if (rc != SQLITE_ROW) {
-        sqlite3_reset(stmt);
-        m_db->fail(rc);
-    }
-    const int n = std::min<int>(sqlite3_column_count(stmt), int(m_names.size()));
-    m_current.clear();
-    for (int i = 0; i < n; ++i) m_current.append(columnValue(stmt, i));
-    sqlite3_reset(stmt);
+    m_fullRowPos = m_pos;
+    m_fullRowChanges = sqlite3_total_changes64(m_db->handle());
 }
 
 QVariant Recordset::value(const QString& name) const
@@ -308,16 +431,14 @@ QVariant Recordset::value(const QString& name) const
             return info && !info->defaultValue.isEmpty() ? QVariant(info->defaultValue) : QVariant();
         }
     }
-    ensureCurrent();
-    if (m_materialized) return m_rows[size_t(m_pos)].at(index);
-    return index < m_current.size() ? m_current.at(index) : QVariant();
+    return currentValue(index);
 }
 
 std::optional<FieldInfo> Recordset::fieldInfo(const QString& name) const
 {
     if (!m_fieldInfoLoaded) {
         m_fieldInfo.assign(size_t(m_names.size()), std::nullopt);
-        auto stmt = m_db->prepare(m_sql);
+        const auto stmt = m_db->cached(m_sql);
         for (int i = 0; i < m_names.size() && i < sqlite3_column_count(stmt.get()); ++i) {
             const char* table = sqlite3_column_table_name(stmt.get(), i);
             const char* origin = sqlite3_column_origin_name(stmt.get(), i);
@@ -345,7 +466,8 @@ const FieldInfo& Recordset::baseField(const QString& name) const
 void Recordset::edit()
 {
     if (!updatable()) throw DbError(errNotUpdatable, QStringLiteral("Cannot update. Database or object is read-only."));
-    ensureCurrent();
+    if (!m_materialized) m_wanted[size_t(m_keyIndex)] = 1;
+    currentValue(m_keyIndex);  // the row is still there
     m_mode = Mode::Edit;
     m_buffer.clear();
 }
@@ -408,7 +530,7 @@ void Recordset::update()
     }
     m_mode = Mode::None;
     m_buffer.clear();
-    m_cacheValid = false;
+    refresh();
 }
 
 void Recordset::cancelUpdate()
@@ -437,7 +559,7 @@ void Recordset::remove()
     m_db->execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Database::quoteName(m_baseTable), keyWhere()), {key});
     m_keys.erase(m_keys.begin() + m_pos);
     m_afterDelete = true;
-    m_cacheValid = false;
+    refresh();  // the positions after it moved up
     m_mode = Mode::None;
     m_buffer.clear();
 }

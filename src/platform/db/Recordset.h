@@ -1,8 +1,10 @@
 #pragma once
 // Recordsets over a table or any SELECT. A recordset with a key keeps the
-// ordered keys in memory and reads a row only when it becomes current, so a
-// recordset over many thousands of plots opens and moves at once. Writes go
-// to the base table by key and name only the columns that changed, so two
+// ordered keys in memory (opening reads only the keys) and reads rows only
+// when they are needed, a window of rows by key at a time: one row after a
+// jump, more and more rows while the caller walks on. Of a row only the
+// fields the caller has read from the recordset are converted. Writes go to
+// the base table by key and name only the columns that changed, so two
 // windows working on one row do not undo each other's writes.
 
 #include "platform/db/Database.h"
@@ -11,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kalto::db {
@@ -83,15 +86,22 @@ public:
 
     // Reads the keys again and moves to the first row.
     void requery();
-    // Drops the cached current row so that the next read sees the table.
-    void refresh() { m_cacheValid = false; }
+    // Drops the rows read so that the next read sees the table.
+    void refresh()
+    {
+        m_cacheValid = false;
+        m_fullRowPos = -1;
+    }
 
 private:
     enum class Mode { None, Edit, AddNew };
     Recordset(DatabasePtr db, QString sql, QVariantList params);
     void loadKeys();
+    void indexNames();
     void ensureCurrent() const;
-    void fetchCurrent() const;
+    const QVariant& currentValue(int column) const;
+    void fetchWindow(int first, int count) const;
+    void fetchFullRow() const;
     int columnIndex(const QString& name) const;  // -1 when unknown
     int find(const QString& criteria, const QVariantList& params, int from, int step);
     const FieldInfo& baseField(const QString& name) const;
@@ -116,13 +126,28 @@ private:
     Bookmark m_lastModified = 0;
 
     QStringList m_names;
+    std::unordered_multimap<size_t, int> m_nameIndex;  // case-folded name's hash -> first visible column
     mutable std::vector<std::optional<FieldInfo>> m_fieldInfo;
     mutable bool m_fieldInfoLoaded = false;
-    mutable QVariantList m_current;
+
+    // The rows read: positions [m_windowFirst, m_windowFirst + m_windowCount)
+    // of m_keys with the fields the caller has read so far (a row missing
+    // from the table has none), and the current row whole when a field was
+    // read the first time on it. Any change through the connection makes
+    // both stale.
+    int m_keyIndex = -1;                      // the key's column
+    mutable std::vector<char> m_wanted;       // per column: read by the caller
+    mutable std::vector<int> m_windowColumns;
+    mutable std::vector<int> m_windowSlot;    // per column: its place in a window row, -1 when not read
+    mutable std::vector<QVariant> m_windowValues;
+    mutable std::vector<char> m_windowFound;
+    mutable int m_windowFirst = 0;
+    mutable int m_windowCount = 0;
     mutable bool m_cacheValid = false;
-    mutable qint64 m_cacheKey = 0;
-    mutable qint64 m_cacheChanges = -1;
-    mutable Database::Stmt m_fetch;
+    mutable qint64 m_windowChanges = -1;
+    mutable QVariantList m_fullRow;           // empty when the row was not found
+    mutable int m_fullRowPos = -1;            // -1: none
+    mutable qint64 m_fullRowChanges = -1;
 
     Mode m_mode = Mode::None;
     std::vector<std::pair<QString, QVariant>> m_buffer;  // column as named in the base table, value

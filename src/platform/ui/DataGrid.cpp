@@ -658,6 +658,9 @@ QString DataGrid::caption() const
 
 void DataGrid::setCaption(const QString& caption)
 {
+    // The grid is named by its own caption, as a box is by its label.
+    if (accessibleName().isEmpty() || accessibleName() == m_caption->text())
+        setAccessibleName(caption);
     m_caption->setText(caption);
     m_caption->setVisible(!caption.isEmpty());
 }

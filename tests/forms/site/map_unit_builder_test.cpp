@@ -304,7 +304,9 @@ TEST_F(MapUnitBuilderTest, OkFromTheSiteFormWritesTheNineFieldsAndTheFormsBoxes)
     const auto before = row("P01");
     QString symbol;
 
-    whileOpen<frmBuildMapUnit>([&] { click(site->cmdMapUnitBuilder()); }, [&](frmBuildMapUnit* b) {
+    // "Map &Unit Builder" by its access key, which wins over the main menu's "&Utilities".
+    focus(site->Text1(1));
+    whileOpen<frmBuildMapUnit>([&] { altKey(Qt::Key_U); }, [&](frmBuildMapUnit* b) {
         EXPECT_EQ(b->Tag(), "frmSite1");
         EXPECT_FALSE(main->mnuUtilities()->isEnabled());
         waitForLists(b);

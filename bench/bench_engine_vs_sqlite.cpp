@@ -1,0 +1,316 @@
+// The engine layer beside plain SQLite on the same file, in the same run:
+// 100,000 plots in 100 projects inserted, walked and written through the
+// engine (Database, Recordset and the program's own open path) and through
+// the SQLite C API with statements prepared once and no type guards (the
+// plain connection runs with triggers and CHECK constraints switched off).
+// Prints one line per operation with both figures and their ratio.
+//
+// Each figure is the median of several runs; both elapsed time and the
+// thread's processor time are printed, the latter being the steadier on a
+// busy machine (writes wait for the disk, which only elapsed time shows).
+//
+//   bench_engine_vs_sqlite [plots-per-project] [repetitions]
+#include "platform/db/Recordset.h"
+#include "projects/ProjectPlots.h"
+#include "shell/UserDatabase.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <sqlite3.h>
+#include <vector>
+
+using namespace kalto;
+using namespace kalto::db;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Elapsed and processor seconds of one run.
+struct Time {
+    double elapsed = 0;
+    double cpu = 0;
+};
+
+Time seconds(const std::function<void()>& work)
+{
+    const auto start = Clock::now();
+    const double cpu = threadSeconds();
+    work();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), threadSeconds() - cpu};
+}
+
+Time median(std::vector<Time> v)
+{
+    Time m;
+    std::sort(v.begin(), v.end(), [](const Time& a, const Time& b) { return a.elapsed < b.elapsed; });
+    m.elapsed = v[v.size() / 2].elapsed;
+    std::sort(v.begin(), v.end(), [](const Time& a, const Time& b) { return a.cpu < b.cpu; });
+    m.cpu = v[v.size() / 2].cpu;
+    return m;
+}
+
+[[noreturn]] void die(sqlite3* db, const char* what)
+{
+    std::fprintf(stderr, "%s: %s\n", what, db ? sqlite3_errmsg(db) : "?");
+    std::exit(1);
+}
+
+// A plain connection as an application without our guards would hold it.
+sqlite3* openPlain(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) die(db, "open");
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    if (sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr) != SQLITE_OK)
+        die(db, "pragma");
+    return db;
+}
+
+void exec(sqlite3* db, const char* sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) die(db, sql);
+}
+
+struct Stmt {
+    sqlite3_stmt* s = nullptr;
+    Stmt(sqlite3* db, const QString& sql)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), -1, &s, nullptr) != SQLITE_OK) die(db, utf8.constData());
+    }
+    ~Stmt() { sqlite3_finalize(s); }
+    int column(const char* name) const
+    {
+        for (int i = 0; i < sqlite3_column_count(s); ++i)
+            if (qstricmp(sqlite3_column_name(s, i), name) == 0) return i;
+        return -1;
+    }
+};
+
+const QString kInsertProject = QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES (?, 0)");
+const QString kInsertPlot = QStringLiteral(
+    "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Elevation, SiteNotes) VALUES (?, ?, 0, ?, ?)");
+// Every full plot of the database, with its project's columns, as the forms read them.
+const QString kAllPlots = QStringLiteral(
+    "SELECT tblProjectManager.*, tblPlotData.* FROM tblProjectManager "
+    "INNER JOIN tblPlotData ON tblProjectManager.ProjectID = tblPlotData.ProjectID "
+    "WHERE (tblPlotData.Orlanti <> 0) = ? ORDER BY tblPlotData.PlotID");
+// The program's plot recordset of one project (projects/ProjectPlots.cpp).
+const QString kProjectPlots = QStringLiteral(
+    "SELECT tblProjectManager.*, tblPlotData.* FROM tblProjectManager "
+    "INNER JOIN tblPlotData ON tblProjectManager.ProjectID = tblPlotData.ProjectID "
+    "WHERE tblProjectManager.ProjectID = ? AND (tblPlotData.Orlanti <> 0) = ? ORDER BY tblPlotData.PlotID");
+const char* const kReadFields[] = {"PlotID", "PlotNumber", "Elevation", "SiteNotes", "ProjectName"};
+
+struct Line {
+    const char* operation;
+    Time engine;
+    Time plain;
+    const char* unit;  // "s", "ms" or "rows/s" (then the times are of `rows` rows)
+    int rows = 0;
+};
+
+void print(const std::vector<Line>& lines)
+{
+    for (const bool cpu : {false, true}) {
+        std::printf("\n%s\n| operation | engine | plain SQLite | ratio |\n|---|---|---|---|\n",
+                    cpu ? "Processor time of the thread:" : "Elapsed time:");
+        for (const Line& l : lines) {
+            const double e = cpu ? l.engine.cpu : l.engine.elapsed;
+            const double p = cpu ? l.plain.cpu : l.plain.elapsed;
+            const bool rate = QByteArray(l.unit) == "rows/s";
+            const double scale = QByteArray(l.unit) == "ms" ? 1000.0 : 1.0;
+            std::printf("| %s | %.*f %s | %.*f %s | %.2fx |\n", l.operation, rate ? 0 : 3, rate ? l.rows / e : e * scale,
+                        l.unit, rate ? 0 : 3, rate ? l.rows / p : p * scale, l.unit, e / p);
+        }
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int plotsPerProject = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int repetitions = argc > 2 ? std::atoi(argv[2]) : 21;
+    const int projects = 100;
+    const int plots = projects * plotsPerProject;
+
+    const QString sys = QStringLiteral(KALTO5_SYSTEM_DIR);
+    const QString templatePath = sys + QStringLiteral("/template.mdb");
+    Database::setSystemDatabasePath(sys + QStringLiteral("/system.mdb"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.mdb"));
+    QFile::copy(templatePath, path);
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    std::vector<Line> lines;
+
+    // Bulk insert: plain first, on the fresh file; its rows are then removed
+    // and the file vacuumed, so the engine starts from the same state.
+    sqlite3* plain = openPlain(path);
+    const Time plainInsert = seconds([&] {
+        Stmt project(plain, kInsertProject), plot(plain, kInsertPlot);
+        exec(plain, "BEGIN");
+        for (int p = 1; p <= projects; ++p) {
+            const QByteArray name = QStringLiteral("Project %1").arg(p).toUtf8();
+            sqlite3_bind_text(project.s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(project.s) != SQLITE_DONE) die(plain, "insert project");
+            sqlite3_reset(project.s);
+            const qint64 id = sqlite3_last_insert_rowid(plain);
+            for (int i = 1; i <= plotsPerProject; ++i) {
+                const QByteArray number = QStringLiteral("%1-%2").arg(p).arg(i).toUtf8();
+                const QByteArray notes = QStringLiteral("Notes of plot %1").arg(i).toUtf8();
+                sqlite3_bind_int64(plot.s, 1, id);
+                sqlite3_bind_text(plot.s, 2, number.constData(), int(number.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int(plot.s, 3, i % 3000);
+                sqlite3_bind_text(plot.s, 4, notes.constData(), int(notes.size()), SQLITE_TRANSIENT);
+                if (sqlite3_step(plot.s) != SQLITE_DONE) die(plain, "insert plot");
+                sqlite3_reset(plot.s);
+            }
+        }
+        exec(plain, "COMMIT");
+    });
+    exec(plain, "DELETE FROM tblPlotData; DELETE FROM tblProjectManager; DELETE FROM sqlite_sequence; VACUUM");
+
+    DatabasePtr db = Database::open(path);
+    qint64 project = 0;
+    const Time engineInsert = seconds([&] {
+        Transaction tx(*db);
+        for (int p = 1; p <= projects; ++p) {
+            db->execute(kInsertProject, {QStringLiteral("Project %1").arg(p)});
+            const qint64 id = db->lastInsertId();
+            if (p == 50) project = id;
+            for (int i = 1; i <= plotsPerProject; ++i)
+                db->execute(kInsertPlot, {id, QStringLiteral("%1-%2").arg(p).arg(i), i % 3000,
+                                          QStringLiteral("Notes of plot %1").arg(i)});
+        }
+        tx.commit();
+    });
+    lines.push_back({"insert 100,000 plots in one transaction, bound values", engineInsert, plainInsert, "rows/s", plots});
+    print(lines);
+
+    // Walks: open the recordset (or run the statement) and read five fields of every row.
+    auto walkEngine = [&](const std::function<RecordsetPtr()>& open) {
+        qint64 sum = 0;
+        RecordsetPtr rs = open();
+        for (; !rs->eof(); rs->moveNext())
+            for (const char* f : kReadFields) sum += rs->value(QLatin1String(f)).toString().size();
+        return sum;
+    };
+    auto walkPlain = [&](Stmt& stmt, const QVariantList& params) {
+        int columns[5];
+        for (int i = 0; i < 5; ++i) columns[i] = stmt.column(kReadFields[i]);
+        for (int i = 0; i < params.size(); ++i) sqlite3_bind_int64(stmt.s, i + 1, params[i].toLongLong());
+        qint64 sum = 0;
+        while (sqlite3_step(stmt.s) == SQLITE_ROW) {
+            sum += sqlite3_column_int64(stmt.s, columns[0]) > 0;
+            sum += sqlite3_column_bytes(stmt.s, columns[1]) + (sqlite3_column_text(stmt.s, columns[1]) != nullptr);
+            sum += sqlite3_column_int64(stmt.s, columns[2]) > 0;
+            sum += sqlite3_column_bytes(stmt.s, columns[3]) + (sqlite3_column_text(stmt.s, columns[3]) != nullptr);
+            sum += sqlite3_column_bytes(stmt.s, columns[4]) + (sqlite3_column_text(stmt.s, columns[4]) != nullptr);
+        }
+        sqlite3_reset(stmt.s);
+        return sum;
+    };
+    {
+        Stmt oneProject(plain, kProjectPlots);
+        std::vector<Time> e, p;
+        for (int r = 0; r < repetitions; ++r) {
+            e.push_back(seconds([&] { walkEngine([&] { return OpenFullPlots(db, project); }); }));
+            p.push_back(seconds([&] { walkPlain(oneProject, {project, 0}); }));
+        }
+        lines.push_back({"open and walk one project (1,000 plots), reading 5 fields per row", median(e), median(p), "ms"});
+        std::vector<Time> eo, po;
+        for (int r = 0; r < repetitions; ++r) {
+            eo.push_back(seconds([&] { OpenFullPlots(db, project); }));
+            po.push_back(seconds([&] {
+                for (int i = 0; i < 2; ++i) sqlite3_bind_int64(oneProject.s, i + 1, i == 0 ? project : 0);
+                sqlite3_step(oneProject.s);
+                sqlite3_reset(oneProject.s);
+            }));
+        }
+        lines.push_back({"open one project's plots (recordset ready on its first row)", median(eo), median(po), "ms"});
+    }
+    {
+        Stmt all(plain, kAllPlots);
+        std::vector<Time> e, p;
+        for (int r = 0; r < std::max(3, repetitions / 4); ++r) {
+            e.push_back(seconds([&] {
+                walkEngine([&] { return Recordset::open(db, kAllPlots, {0}, {QStringLiteral("tblPlotData"), QStringLiteral("PlotID")}); });
+            }));
+            p.push_back(seconds([&] { walkPlain(all, {0}); }));
+        }
+        lines.push_back({"open and walk all 100,000 plots, 5 fields per row", median(e), median(p), "s"});
+    }
+    print(lines);
+
+    // Opening: the program's path (classify, open, read the version, link
+    // the system tables, bring the layout up to date, field catalogue)
+    // against opening, attaching and reading the version record.
+    db->close();
+    db.reset();
+    {
+        const QByteArray attach = QStringLiteral("ATTACH DATABASE '%1' AS sys").arg(Database::systemDatabasePath()).toUtf8();
+        std::vector<Time> e, p;
+        for (int r = 0; r < repetitions; ++r) {
+            e.push_back(seconds([&] {
+                if (GetDatabaseKind(path) != kCurrentRelease) die(nullptr, "kind");
+                DatabasePtr d = Database::open(path);
+                ReadLayoutVersion(*d);
+                d->relinkSystemTables();
+                BringToCurrentLayout(*d);
+                CopyFieldCatalogue(*d, templatePath);
+                d->close();
+            }));
+            p.push_back(seconds([&] {
+                sqlite3* c = nullptr;
+                if (sqlite3_open_v2(path.toUtf8().constData(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) die(c, "open");
+                exec(c, "PRAGMA foreign_keys = ON");
+                exec(c, attach.constData());
+                exec(c, "SELECT Version FROM main.UsysVersion LIMIT 1");
+                sqlite3_close_v2(c);
+            }));
+        }
+        lines.push_back({"open a user database along the program's open path", median(e), median(p), "ms"});
+    }
+
+    // One field written and committed, on the current plot of the project's recordset.
+    db = Database::open(path);
+    {
+        RecordsetPtr rs = OpenFullPlots(db, project);
+        rs->setAbsolutePosition(plotsPerProject / 2);
+        const qint64 key = rs->bookmark();
+        Stmt update(plain, QStringLiteral("UPDATE tblPlotData SET Elevation = ? WHERE PlotID = ?"));
+        std::vector<Time> e, p;
+        for (int r = 0; r < repetitions * 5; ++r) {
+            // Each write changes the stored value.
+            e.push_back(seconds([&] { rs->writeField(QStringLiteral("Elevation"), (2 * r) % 3000); }));
+            p.push_back(seconds([&] {
+                sqlite3_bind_int(update.s, 1, (2 * r + 1) % 3000);
+                sqlite3_bind_int64(update.s, 2, key);
+                if (sqlite3_step(update.s) != SQLITE_DONE) die(plain, "update");
+                sqlite3_reset(update.s);
+            }));
+        }
+        lines.push_back({"write one field (one commit)", median(e), median(p), "ms"});
+    }
+    db->close();
+    sqlite3_close_v2(plain);
+    print(lines);
+    return 0;
+}

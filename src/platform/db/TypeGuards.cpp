@@ -1,0 +1,278 @@
+#include "platform/db/TypeGuards.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace kalto::db::guards {
+
+namespace {
+
+// The kinds of refusal, as the constraint names end and as the callers know them.
+struct Kind {
+    const char* suffix;
+    int number;
+    const char* message;
+};
+const Kind kConversion{" !type", errTypeConversion, "Data type conversion error."};
+const Kind kOverflow{" !range", errNumericOverflow, "Numeric field overflow."};
+const Kind kTooSmall{" !size", errFieldTooSmall, "The field is too small to accept the amount of data you attempted to add."};
+const Kind* const kKinds[] = {&kConversion, &kOverflow, &kTooSmall};
+
+QString constraint(const FieldInfo& field, const Kind& kind, const QString& condition)
+{
+    return QStringLiteral("CONSTRAINT %1 CHECK(%2)")
+        .arg(Database::quoteName(field.name + QLatin1String(kind.suffix)), condition);
+}
+
+// --- Reading a CREATE TABLE text -----------------------------------------------------
+
+struct Token {
+    enum Type { Word, Quoted, Group, Other };
+    int begin = 0;
+    int end = 0;
+    Type type = Other;
+};
+
+bool startsComment(const QString& s, int i)
+{
+    return i + 1 < s.size() && ((s[i] == u'-' && s[i + 1] == u'-') || (s[i] == u'/' && s[i + 1] == u'*'));
+}
+
+int skipComment(const QString& s, int i)
+{
+    if (s[i] == u'-') {
+        const int end = s.indexOf(QLatin1Char('\n'), i);
+        return end < 0 ? int(s.size()) : end + 1;
+    }
+    const int end = s.indexOf(QLatin1String("*/"), i + 2);
+    return end < 0 ? int(s.size()) : end + 2;
+}
+
+bool isQuote(QChar c) { return c == u'"' || c == u'\'' || c == u'`' || c == u'['; }
+
+// The end of a quoted name or string starting at i; -1 when it never ends.
+int quotedEnd(const QString& s, int i)
+{
+    const QChar close = s[i] == u'[' ? QChar(u']') : s[i];
+    for (int j = i + 1; j < s.size(); ++j) {
+        if (s[j] != close) continue;
+        if (close != u']' && j + 1 < s.size() && s[j + 1] == close) {
+            ++j;  // a doubled quote stands for itself
+            continue;
+        }
+        return j + 1;
+    }
+    return -1;
+}
+
+// The end of the parenthesised group starting at i; -1 when it never closes.
+int groupEnd(const QString& s, int i)
+{
+    int depth = 0;
+    for (int j = i; j < s.size();) {
+        if (isQuote(s[j])) {
+            j = quotedEnd(s, j);
+            if (j < 0) return -1;
+            continue;
+        }
+        if (startsComment(s, j)) {
+            j = skipComment(s, j);
+            continue;
+        }
+        if (s[j] == u'(') ++depth;
+        else if (s[j] == u')' && --depth == 0) return j + 1;
+        ++j;
+    }
+    return -1;
+}
+
+// The significant tokens of s[from, to): comments and white space left out,
+// quoted names and parenthesised groups whole. False when s is not well formed.
+bool tokenize(const QString& s, int from, int to, std::vector<Token>& tokens)
+{
+    for (int i = from; i < to;) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (startsComment(s, i)) {
+            i = skipComment(s, i);
+        } else if (isQuote(c)) {
+            const int end = quotedEnd(s, i);
+            if (end < 0 || end > to) return false;
+            tokens.push_back({i, end, Token::Quoted});
+            i = end;
+        } else if (c == u'(') {
+            const int end = groupEnd(s, i);
+            if (end < 0 || end > to) return false;
+            tokens.push_back({i, end, Token::Group});
+            i = end;
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
+            int end = i + 1;
+            while (end < to && (s[end].isLetterOrNumber() || s[end] == u'_' || s[end] == u'$')) ++end;
+            tokens.push_back({i, end, Token::Word});
+            i = end;
+        } else {
+            tokens.push_back({i, i + 1, Token::Other});
+            ++i;
+        }
+    }
+    return true;
+}
+
+QString tokenText(const QString& s, const Token& t) { return s.mid(t.begin, t.end - t.begin); }
+
+// A name as SQLite reads it: quotes taken off.
+QString unquoted(const QString& s, const Token& t)
+{
+    const QString text = tokenText(s, t);
+    if (t.type != Token::Quoted) return text;
+    if (text.startsWith(u'[')) return text.mid(1, text.size() - 2);
+    const QString quote = text.left(1);
+    return text.mid(1, text.size() - 2).replace(quote + quote, quote);
+}
+
+bool isWord(const QString& s, const Token& t, const char* word)
+{
+    return t.type == Token::Word && tokenText(s, t).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool isGeneratedName(const QString& name)
+{
+    return std::any_of(std::begin(kKinds), std::end(kKinds),
+                       [&](const Kind* k) { return name.endsWith(QLatin1String(k->suffix)); });
+}
+
+struct Edit {
+    int begin;
+    int end;
+    QString text;
+};
+
+}  // namespace
+
+QString columnConstraints(const FieldInfo& field)
+{
+    if (field.autoIncrement) return {};
+    const QString q = Database::quoteName(field.name);
+    QStringList parts;
+    if (isNumericType(field.type)) {
+        const bool whole = field.type == dbByte || field.type == dbInteger || field.type == dbLong;
+        parts << constraint(field, kConversion,
+                            whole ? QStringLiteral("%1 IS NULL OR typeof(%1) = 'integer' OR typeof(%1) = 'real' AND %1 = CAST(%1 AS INTEGER)").arg(q)
+                                  : QStringLiteral("%1 IS NULL OR typeof(%1) IN ('integer', 'real')").arg(q));
+        const char* range = field.type == dbByte ? "0 AND 255"
+                            : field.type == dbInteger ? "-32768 AND 32767"
+                            : field.type == dbLong ? "-2147483648 AND 2147483647"
+                                                   : nullptr;
+        if (range) parts << constraint(field, kOverflow, QStringLiteral("%1 BETWEEN %2").arg(q, QLatin1String(range)));
+    } else if (field.type == dbDate) {
+        parts << constraint(field, kConversion,
+                            QStringLiteral("%1 IS NULL OR typeof(%1) = 'text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'"
+                                           " AND date(julianday(%1)) IS substr(%1, 1, 10)").arg(q));
+    } else if (field.type == dbText) {
+        parts << constraint(field, kTooSmall, QStringLiteral("%1 IS NULL OR length(%1) <= %2").arg(q).arg(field.size));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+std::optional<QString> guardedCreateSql(const QString& sql, const std::vector<FieldInfo>& fields)
+{
+    std::vector<Token> head;
+    if (!tokenize(sql, 0, int(sql.size()), head)) return std::nullopt;
+    const auto body = std::find_if(head.begin(), head.end(), [](const Token& t) { return t.type == Token::Group; });
+    if (body == head.end() || std::any_of(head.begin(), body, [&](const Token& t) { return isWord(sql, t, "AS"); }))
+        return std::nullopt;  // CREATE TABLE ... AS SELECT
+
+    // The definitions between the parentheses, split at their commas.
+    std::vector<Token> tokens;
+    if (!tokenize(sql, body->begin + 1, body->end - 1, tokens)) return std::nullopt;
+    std::vector<std::vector<Token>> parts(1);
+    for (const Token& t : tokens) {
+        if (t.type == Token::Other && sql[t.begin] == u',') parts.emplace_back();
+        else parts.back().push_back(t);
+    }
+
+    std::vector<Edit> edits;
+    size_t column = 0;
+    for (const std::vector<Token>& part : parts) {
+        if (part.empty()) return std::nullopt;
+        const Token& first = part.front();
+        if (isWord(sql, first, "CONSTRAINT") || isWord(sql, first, "PRIMARY") || isWord(sql, first, "UNIQUE") ||
+            isWord(sql, first, "CHECK") || isWord(sql, first, "FOREIGN"))
+            continue;  // a table constraint
+        if (column >= fields.size() || unquoted(sql, first).compare(fields[column].name, Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        // Guards written before go; whatever else the definition says stays.
+        int lastKept = first.end;
+        for (size_t i = 1; i < part.size(); ++i) {
+            if (i + 3 < part.size() && isWord(sql, part[i], "CONSTRAINT") && part[i + 1].type == Token::Quoted &&
+                isGeneratedName(unquoted(sql, part[i + 1])) && isWord(sql, part[i + 2], "CHECK") &&
+                part[i + 3].type == Token::Group) {
+                edits.push_back({part[i - 1].end, part[i + 3].end, {}});
+                i += 3;
+                continue;
+            }
+            lastKept = part[i].end;
+        }
+        const QString guards = columnConstraints(fields[column]);
+        if (!guards.isEmpty()) edits.push_back({lastKept, lastKept, QLatin1Char(' ') + guards});
+        ++column;
+    }
+    if (column != fields.size()) return std::nullopt;
+
+    // Applied from the end so that the earlier places stay where they were;
+    // at one place the removal comes before the insertion.
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin > b.begin; });
+    QString result = sql;
+    for (const Edit& e : edits) result.replace(e.begin, e.end - e.begin, e.text);
+    return result;
+}
+
+QString legacyGuardTrigger(const QString& table, bool insert)
+{
+    return table + (insert ? QStringLiteral("__guard_ins") : QStringLiteral("__guard_upd"));
+}
+
+QString yesNoTrigger(const QString& table, bool insert)
+{
+    return table + (insert ? QStringLiteral("__yesno_ins") : QStringLiteral("__yesno_upd"));
+}
+
+std::vector<std::pair<QString, QString>> yesNoTriggers(const QString& table, const std::vector<FieldInfo>& fields)
+{
+    QStringList columns, tests, sets;
+    for (const FieldInfo& f : fields) {
+        if (f.type != dbBoolean || f.autoIncrement) continue;
+        const QString q = Database::quoteName(f.name);
+        columns << q;
+        tests << QStringLiteral("NEW.%1 NOT IN (0, -1)").arg(q);
+        sets << QStringLiteral("%1 = CASE WHEN %1 IS NULL OR %1 IN (0, -1) THEN %1 ELSE -1 END").arg(q);
+    }
+    if (columns.isEmpty()) return {};
+    // The old engine stored any non-zero Yes/No value as True (-1).
+    const QString target = Database::quoteName(table);
+    const QString action = QStringLiteral("ON %1 WHEN %2 BEGIN UPDATE %1 SET %3 WHERE rowid = NEW.rowid; END")
+                               .arg(target, tests.join(QStringLiteral(" OR ")), sets.join(QStringLiteral(", ")));
+    return {
+        {yesNoTrigger(table, true),
+         QStringLiteral("CREATE TRIGGER %1 AFTER INSERT %2").arg(Database::quoteName(yesNoTrigger(table, true)), action)},
+        {yesNoTrigger(table, false),
+         QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 %3")
+             .arg(Database::quoteName(yesNoTrigger(table, false)), columns.join(QStringLiteral(", ")), action)},
+    };
+}
+
+std::optional<DbError> refusal(int resultCode, const QString& message)
+{
+    static const QString prefix = QStringLiteral("CHECK constraint failed: ");
+    if (resultCode != SQLITE_CONSTRAINT_CHECK || !message.startsWith(prefix)) return std::nullopt;
+    const QString name = message.mid(prefix.size());
+    for (const Kind* k : kKinds) {
+        if (!name.endsWith(QLatin1String(k->suffix))) continue;
+        const QString field = name.chopped(int(qstrlen(k->suffix)));
+        return DbError(k->number, QStringLiteral("%1 (field '%2')").arg(QLatin1String(k->message), field));
+    }
+    return std::nullopt;
+}
+
+}  // namespace kalto::db::guards
