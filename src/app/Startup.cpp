@@ -15,6 +15,7 @@ void ConnectWindows(MdiForm& main)
     ConnectProjectWindows(main);
     app::ConnectSiteWindows(main);
     app::ConnectVegetationWindows(main);
+    app::ConnectTreeWindows(main);
     app::ConnectEditingWindows(main);
     app::ConnectTerrainWindows(main);
 }

@@ -31,6 +31,11 @@ bool OpenFormFromMainWindow(MdiForm& main, const QString& formName, const QStrin
 // by name.
 void ConnectVegetationWindows(MdiForm& main);
 
+// The mensuration and tree attributes forms: "&Mensuration" and "T&ree
+// Attributes for Wildlife" on the main window; the other forms reach them
+// by name.
+void ConnectTreeWindows(MdiForm& main);
+
 // The project and plot editing dialog: the project manager's delete and
 // rename buttons, the main window's "&Delete Plot" and "&Rename Plot", and
 // the refresh of the open forms after plots were renamed or deleted.
