@@ -90,7 +90,7 @@ INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', '
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblPlotData', 'RootRestrictingDepth', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblPlotData', 'RootRestrictingType', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblPlotData', 'WaterSource', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblPlotData', 'SeepageDepth', 'Number');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblPlotData', 'SeepageDepth', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblPlotData', 'SoilDrainage', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblPlotData', 'FloodingRegime', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblPlotData', 'pHMethodCodeOrganic', 'Text');

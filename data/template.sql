@@ -139,7 +139,7 @@ CREATE TABLE tblPlotData (
   RootRestrictingDepth SMALLINT,
   RootRestrictingType VARCHAR(10) COLLATE NOCASE,
   WaterSource VARCHAR(10) COLLATE NOCASE,
-  SeepageDepth SMALLINT,
+  SeepageDepth VARCHAR(10) COLLATE NOCASE,
   SoilDrainage VARCHAR(10) COLLATE NOCASE,
   FloodingRegime VARCHAR(50) COLLATE NOCASE,
   pHMethodCodeOrganic VARCHAR(10) COLLATE NOCASE,

@@ -14,10 +14,12 @@ void ConnectWindows(MdiForm& main)
 {
     ConnectProjectWindows(main);
     app::ConnectSiteWindows(main);
+    app::ConnectSoilWindows(main);
     app::ConnectVegetationWindows(main);
     app::ConnectTreeWindows(main);
     app::ConnectEditingWindows(main);
     app::ConnectTerrainWindows(main);
+    app::ConnectValidationWindows(main);
 }
 
 std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)

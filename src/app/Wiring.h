@@ -21,6 +21,11 @@ void ConnectSiteDialogs();
 // through the plot number builder; otherwise the site form shows the plot.
 void OpenSiteFromMainWindow(MdiForm& main);
 
+// The validation tool: the form validators, the data forms' not-in-list
+// check and "V&alidation", the project manager's showing after a project was
+// opened or created, and "&Validate Data".
+void ConnectValidationWindows(MdiForm& main);
+
 // A field-form button of the main window: the form's caption names the open
 // project (when a prefix is given), the main panel hides (with the bands
 // above and below it when asked), and the form opens as the switch buttons
@@ -30,6 +35,10 @@ bool OpenFormFromMainWindow(MdiForm& main, const QString& formName, const QStrin
 // The vegetation form: "&Veg" on the main window; the other forms reach it
 // by name.
 void ConnectVegetationWindows(MdiForm& main);
+
+// The soil form: "S&oil" on the main window; the other forms reach it by
+// name.
+void ConnectSoilWindows(MdiForm& main);
 
 // The mensuration and tree attributes forms: "&Mensuration" and "T&ree
 // Attributes for Wildlife" on the main window; the other forms reach them

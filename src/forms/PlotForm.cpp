@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QShortcutEvent>
 
 namespace kalto {
@@ -126,6 +127,24 @@ QString blankRowFor(int columns, int valueColumn, const QString& custom)
     return cells.join(u'\t');
 }
 
+// Stores Null in a field of the current row. A value the field refuses
+// leaves it as it was; any other refusal is returned to be reported.
+std::optional<db::DbError> writeNull(db::Recordset& plots, const QString& field)
+{
+    try {
+        plots.writeField(field, QVariant());
+    } catch (const db::DbError& e) {
+        try {
+            if (plots.editing())
+                plots.cancelUpdate();
+        } catch (const db::DbError&) {
+        }
+        if (!IsValueRefusal(e))
+            return e;
+    }
+    return std::nullopt;
+}
+
 bool focusInside(const QWidget* control)
 {
     const QWidget* focus = QApplication::focusWidget();
@@ -155,11 +174,8 @@ bool ValidationToolActive()
 
 void ShowValidationToolNotInList()
 {
-    const ValidationToolTargets& tool = validationToolTargets();
-    if (tool.showNotInList)
+    if (const ValidationToolTargets& tool = validationToolTargets(); tool.showNotInList)
         tool.showNotInList(kNotInListText);
-    else
-        ui::MsgBox(kNotInListText, ui::vbExclamation);
 }
 
 void RegisterPlotForm(const QString& formName, PlotFormFactory factory)
@@ -549,6 +565,12 @@ bool PlotForm::validationOn() const
     return m_lblValidation->text() == u"ON";
 }
 
+void PlotForm::setValidationLabel(bool on)
+{
+    m_lblValidation->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    validationLabelChanged();
+}
+
 QWidget* PlotForm::firstField() const
 {
     return m_def.firstField.isEmpty() ? nullptr : ui::findControl<QWidget>(this, m_def.firstField);
@@ -756,7 +778,7 @@ bool PlotForm::commitPendingEntry()
 bool PlotForm::commitField(Field& f, CommitMode mode)
 {
     QWidget* c = f.control;
-    if (!c || f.kind == FieldKind::Check || f.kind == FieldKind::Options)
+    if (!c || f.kind == FieldKind::Check || f.kind == FieldKind::Options || m_redirecting)
         return true;
     // Once the program ends, the windows going away move the focus; the
     // entries were committed before that.
@@ -774,6 +796,7 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
     // untouched never turns a Null into an empty text.
     if (text == f.shownText)
         return true;
+    m_refuseTarget = nullptr;
     if (f.kind == FieldKind::Date)
         return commitDate(f, mode);
     if (f.kind == FieldKind::Combo) {
@@ -805,7 +828,8 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
         refuse(f, mode);
         return false;
     }
-    if (const std::optional<db::DbError> refused = SaveControlValue(*rs, c)) {
+    const bool storeNull = f.emptyIsNull && controlText(c).isEmpty();
+    if (const std::optional<db::DbError> refused = storeNull ? writeNull(*rs, ui::tag(c)) : SaveControlValue(*rs, c)) {
         refuseSave(f, *refused, mode);
         return false;
     }
@@ -847,22 +871,7 @@ bool PlotForm::commitDate(Field& f, CommitMode mode)
         // save below shows the stored date again rather than a text that
         // looks saved.
     }
-    std::optional<db::DbError> refused;
-    if (empty) {
-        try {
-            rs.writeField(ui::tag(box), QVariant());
-        } catch (const db::DbError& e) {
-            try {
-                if (rs.editing())
-                    rs.cancelUpdate();
-            } catch (const db::DbError&) {
-            }
-            if (!IsValueRefusal(e))
-                refused = e;
-        }
-    } else {
-        refused = SaveControlValue(rs, box);
-    }
+    const std::optional<db::DbError> refused = empty ? writeNull(rs, ui::tag(box)) : SaveControlValue(rs, box);
     if (refused) {
         refuseSave(f, *refused, mode);
         return false;
@@ -875,12 +884,34 @@ bool PlotForm::commitDate(Field& f, CommitMode mode)
 void PlotForm::refuse(Field& f, CommitMode mode)
 {
     QWidget* c = f.control;
-    if (!c)
+    QWidget* target = m_refuseTarget ? m_refuseTarget.data() : c;
+    m_refuseTarget = nullptr;
+    if (!target)
         return;
-    if (mode == CommitMode::FocusLost)
-        ui::refuseFocus(c);
-    else if (!focusInside(c))
-        c->setFocus(Qt::OtherFocusReason);
+    if (mode == CommitMode::FocusLost) {
+        ui::refuseFocus(target);
+    } else if (!focusInside(target)) {
+        // Going to the field to fill first is no leaving of the refused one.
+        const QScopedValueRollback redirecting(m_redirecting, target != c);
+        target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void PlotForm::refuseFocusTo(QWidget* target)
+{
+    m_refuseTarget = target;
+}
+
+bool PlotForm::commitEntry(QWidget* control)
+{
+    Field* f = fieldFor(control);
+    return !f || commitField(*f, CommitMode::FocusLost);
+}
+
+void PlotForm::storeEmptyAsNull(QWidget* control)
+{
+    if (Field* f = fieldFor(control))
+        f->emptyIsNull = true;
 }
 
 bool PlotForm::refuseNotInList(bool inList, const QString& text)
@@ -1079,7 +1110,7 @@ void PlotForm::runActivation()
     m_active = true;
     if (m_def.disablesUtilities)
         SetUtilitiesMenuHeldByForm(true);
-    m_lblValidation->setText(ValidationSwitchOn(m_def.formKey) ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    setValidationLabel(ValidationSwitchOn(m_def.formKey));
     m_cmdPaste->setEnabled(false);
     if (m_def.refillOnActivate)
         ReadGlobalRec();

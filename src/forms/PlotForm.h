@@ -94,8 +94,7 @@ struct PlotFormDefinition {
 inline const QString kNotInListText = QStringLiteral(
     "This value is not found in the list!  In order to use this value, you must turn off the form's validation.");
 
-// The validation tool, which the validation subsystem installs here. Until it
-// does, a value not in its list is reported in a message box with the same text.
+// The validation tool, which the validation subsystem installs here.
 struct ValidationToolTargets {
     // Shows the tool modally with its label visible, captioned labelText.
     std::function<void(const QString& labelText)> showNotInList;
@@ -165,7 +164,7 @@ public:
     virtual void mainMenu();
     void showNotes();
     void showValidationTool();
-    void copyForm();
+    virtual void copyForm();
     void pasteForm();
     // Adds a plot through the plot number builder; true when one was added.
     bool addPlot();
@@ -200,6 +199,14 @@ public:
     QTimer* Timer1() const { return m_timer1; }
     QWidget* firstField() const;
     bool validationOn() const;
+    // Shows "ON" or "OFF" in lblValidation and runs the form's reaction to
+    // its label (validationLabelChanged).
+    void setValidationLabel(bool on);
+    // The validation tool has switched this form's validation: the label,
+    // and whatever the form switches beside it (the vegetation form's
+    // species drop-downs follow only this, not the label's refill at
+    // activation).
+    virtual void validationSwitched(bool on) { setValidationLabel(on); }
 
     // The switch buttons: caption, button name, colour and target form.
     struct SwitchTarget {
@@ -227,6 +234,8 @@ protected:
     // A child grid: its drop-down columns are list-checked and its bound cells
     // checked against their fields before they are taken.
     void addGrid(ui::DataGrid* grid);
+    // An emptied text box stores Null in its text field, not an empty text.
+    void storeEmptyAsNull(QWidget* control);
     // The form's own test of the control (checkEntry) comes before the
     // shared check against its field, so that its message is the one shown.
     void checkOwnRuleFirst(QWidget* control);
@@ -265,6 +274,9 @@ protected:
     virtual QString findDefault() const { return {}; }
     // After the frame's activation steps.
     virtual void activated() {}
+    // After lblValidation was set: the combos take only list entries while
+    // it reads "ON".
+    virtual void validationLabelChanged() {}
     // Before a plot is added; false stops.
     virtual bool canAddPlot() { return true; }
 
@@ -293,6 +305,15 @@ protected:
     // Empties every declared field and notes box as a refill without a row
     // does: nothing is written, and leaving an emptied box writes nothing.
     void clearFields();
+    // For checkEntry when it refuses: the focus goes on to `target` (the
+    // field that must be filled first) instead of back to the control.
+    void refuseFocusTo(QWidget* target);
+    // Puts a declared control's entry through its check and save now, as
+    // leaving it would; false when it was refused.
+    bool commitEntry(QWidget* control);
+
+    // A connection of the form's own, cut before its controls are torn down.
+    void track(const QMetaObject::Connection& connection);
 
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -305,6 +326,7 @@ private:
         QPointer<QWidget> control;
         FieldKind kind;
         QString shownText;  // what the control showed after its last refill or save
+        bool emptyIsNull = false;
         bool ownRuleFirst = false;
     };
     struct ListFill {
@@ -337,7 +359,6 @@ private:
     bool listTestFails(bool inList, const QString& text);
     void gridBeforeColUpdate(ui::DataGrid* grid, int col, const QVariant& oldValue, bool& cancel);
     void afterMove();
-    void track(const QMetaObject::Connection& connection);
 
     PlotFormDefinition m_def;
     QLineEdit* m_txtPlotID = nullptr;
@@ -369,6 +390,8 @@ private:
     std::vector<QMetaObject::Connection> m_connections;
     int m_refilling = 0;
     bool m_active = false;
+    QPointer<QWidget> m_refuseTarget;
+    bool m_redirecting = false;  // the focus leaves a refused control for the one to fill first
 };
 
 }  // namespace kalto

@@ -125,6 +125,13 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
     on("cmdCreateProject", [this] { createProject(); });
     on("cmdDeleteProject", [this] { launchEditing(false); });
     on("cmdRename", [this] { launchEditing(true); });
+    on("cmdSplit", [this] {
+        launchForChosenProject("Please select a Project before continuing.", projectManagerTargets().showSplit);
+    });
+    on("cmdXML", [this] {
+        launchForChosenProject("Please select the Project to export from the list box.",
+                               projectManagerTargets().showXmlExport);
+    });
     on("cmdChooseDb", [this] { chooseDifferentDatabase(); });
     on("cmdExit", [this] { exitProgram(); });
     ui::applyWindowRules(this);
@@ -319,20 +326,35 @@ bool frmProjectManager::DeleteProject(qint64 projectId)
     }
 }
 
+std::optional<frmProjectManager::ChosenProject> frmProjectManager::chosenProject()
+{
+    const int row = m_list->currentRow();
+    const bool selected = row >= 0 && m_list->item(row)->isSelected();
+    ChosenProject chosen;
+    chosen.id = selected ? projectIdAt(row) : 0;
+    if (chosen.id == 0 || !gUserDatabase)
+        return chosen;
+    try {
+        chosen.name = gUserDatabase->scalar("SELECT ProjectName FROM tblProjectManager WHERE ProjectID = ?", {chosen.id})
+                          .toString();
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, "The projects could not be read.");
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+// The launchers hand the chosen project to their window; the open project
+// stays open.
 void frmProjectManager::launchEditing(bool rename)
 {
     if (!gUserDatabase)
         return;
-    // The chosen project is handed to the dialog; the open project stays open.
-    const int row = m_list->currentRow();
-    const bool selected = row >= 0 && m_list->item(row)->isSelected();
-    const qint64 projectId = selected ? projectIdAt(row) : 0;
-    QString name;
+    const std::optional<ChosenProject> chosen = chosenProject();
+    if (!chosen)
+        return;
     int projects = 0;
     try {
-        if (projectId != 0)
-            name = gUserDatabase->scalar("SELECT ProjectName FROM tblProjectManager WHERE ProjectID = ?", {projectId})
-                       .toString();
         projects = gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt();
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, "The projects could not be read.");
@@ -345,7 +367,21 @@ void frmProjectManager::launchEditing(bool rename)
     if (projectManagerTargets().showEditing)
         projectManagerTargets().showEditing(rename ? ProjectManagerTargets::EditMode::Rename
                                                    : ProjectManagerTargets::EditMode::Delete,
-                                            projectId, name);
+                                            chosen->id, chosen->name);
+}
+
+void frmProjectManager::launchForChosenProject(const QString& noneChosen,
+                                               const ProjectManagerTargets::ProjectWindow& window)
+{
+    const std::optional<ChosenProject> chosen = chosenProject();
+    if (!chosen)
+        return;
+    if (chosen->id == 0) {
+        ui::MsgBox(noneChosen);
+        return;
+    }
+    if (window)
+        window(chosen->id, chosen->name);
 }
 
 void frmProjectManager::chooseDifferentDatabase()

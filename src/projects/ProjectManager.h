@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -41,6 +42,10 @@ struct ProjectManagerTargets {
     std::function<void(EditMode, qint64 projectId, const QString& projectName)> showEditing;
     // The validation tool, shown modally after a project is opened or created.
     std::function<void()> showValidationTool;
+    // The split window (modal) and the XML export window, given the chosen project.
+    using ProjectWindow = std::function<void(qint64 projectId, const QString& projectName)>;
+    ProjectWindow showSplit;
+    ProjectWindow showXmlExport;
 };
 ProjectManagerTargets& projectManagerTargets();
 
@@ -80,7 +85,17 @@ signals:
 private:
     void AddProject2Tables();
     void TurnOffButtionsNoPlots();
+    struct ChosenProject {
+        qint64 id = 0;  // 0: no entry selected
+        QString name;
+    };
+    // The selected entry's project; nullopt when the database could not be
+    // read (the user has been told).
+    std::optional<ChosenProject> chosenProject();
     void launchEditing(bool rename);
+    // "&Split Project" and "Export XML": the chosen project to its window, or
+    // the request to choose one.
+    void launchForChosenProject(const QString& noneChosen, const ProjectManagerTargets::ProjectWindow& window);
     void chooseDifferentDatabase();
     void exitProgram();
     void unload();

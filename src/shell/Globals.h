@@ -46,6 +46,12 @@ inline int gGroundInspectionFrameTop = 0;
 inline QString gCurrentFormName;
 inline bool gWildlifeFormsHidden = false;
 
+// The program the site-index export writes for ("Bramtor"), set by the main
+// window's "E&xport to Bramtor" and "Export &All Projects"; the export window
+// reads it, and the check mark of "Export &All Projects" to export every
+// project instead of the open one.
+inline QString gExportTarget;
+
 // Scratch caption of the wait or progress window within one operation.
 inline QString gStatusText;
 

@@ -9,6 +9,7 @@
 #include "shell/AboutForm.h"
 #include "shell/CodeLists.h"
 #include "shell/CopyBuffer.h"
+#include "shell/GridCommands.h"
 #include "shell/Globals.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UserDatabase.h"
@@ -248,6 +249,7 @@ void MdiForm::buildPanel()
         b->setGeometry(twipsRect(def.left, def.top, def.width, def.height));
         b->setFont(boldFont(9.75));
     }
+    connect(button(QStringLiteral("cmdOrlanti")), &QPushButton::clicked, this, &MdiForm::GroundInspection);
 
     struct LabelDef {
         int left, top, width, height;
@@ -322,19 +324,24 @@ void MdiForm::buildMenus()
             &MdiForm::CompactDatabase);
     QMenu* print = submenu("mnuPrint", "P&rint");
     file->addMenu(print);
-    item(print, "mnuPrintGrid", "Print &Grid");
+    connect(item(print, "mnuPrintGrid", "Print &Grid"), &QAction::triggered, this, [] { PrintGrid(); });
     item(print, "mnuIncludeRowShading", "&Include Row Shading")->setCheckable(true);
     print->menuAction()->setEnabled(false);
-    item(file, "mnuExportToExcel", "Export Grid to &Excel")->setEnabled(false);
+    QAction* toExcel = item(file, "mnuExportToExcel", "Export Grid to &Excel");
+    toExcel->setEnabled(false);
+    connect(toExcel, &QAction::triggered, this, [] { ExportGridToExcel(); });
     // "P&rint" has R; one key does one thing in a menu too.
-    item(file, "mnuExportGridToFile", "Export Grid to &File")->setEnabled(false);
+    QAction* toFile = item(file, "mnuExportGridToFile", "Export Grid to &File");
+    toFile->setEnabled(false);
+    connect(toFile, &QAction::triggered, this, [] { ExportGridToFile(); });
     connect(item(file, "mnuExit", "E&xit"), &QAction::triggered, this, &MdiForm::Exit);
 
     QMenu* utilities = submenu("mnuUtilities", "&Utilities");
     menuBar()->addMenu(utilities);
     item(utilities, "mnuDeletePlot", "&Delete Plot");
     item(utilities, "mnuRenamePlot", "&Rename Plot");
-    item(utilities, "mnuTableEntryTool", "&Table Entry Tool");
+    connect(item(utilities, "mnuTableEntryTool", "&Table Entry Tool"), &QAction::triggered, this,
+            &MdiForm::TableEntryTool);
     utilities->addSeparator();
     item(utilities, "mnuRenameSpeciesCode", "Rename S&pecies Code");
     utilities->addSeparator();
@@ -345,8 +352,11 @@ void MdiForm::buildMenus()
     QMenu* bramtor = submenu("mnuBramtor", "&Bramtor");
     utilities->addMenu(bramtor);
     item(bramtor, "mnuImportSiteIndex", "I&mport Site Index");
-    item(bramtor, "mnuExportToBramtor", "E&xport to Bramtor");
-    item(bramtor, "mnuExportAllProjects", "Export &All Projects")->setCheckable(true);
+    connect(item(bramtor, "mnuExportToBramtor", "E&xport to Bramtor"), &QAction::triggered, this,
+            &MdiForm::ExportToBramtor);
+    QAction* allProjects = item(bramtor, "mnuExportAllProjects", "Export &All Projects");
+    allProjects->setCheckable(true);
+    connect(allProjects, &QAction::triggered, this, &MdiForm::ExportAllProjects);
     utilities->menuAction()->setEnabled(false);
 
     QMenu* help = submenu("mnuHelp", "&Help");

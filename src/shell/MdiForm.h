@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -60,6 +61,12 @@ public:
 
     // Help menu.
     void ShowAbout();
+
+    // Utilities menu and the ground-inspection button.
+    void TableEntryTool();      // "&Table Entry Tool"
+    void ExportToBramtor();     // "E&xport to Bramtor"
+    void ExportAllProjects();   // "Export &All Projects"
+    void GroundInspection();    // "&GIF"
 
     // Before another database replaces the open one, when the open project
     // is deleted or the user leaves it for another database: the open
@@ -144,6 +151,19 @@ private:
     std::map<QString, QAction*> m_actions;  // every menu item and submenu, by name
     bool m_ending = false;
 };
+
+// The windows of later parts that the main window's commands show; each is
+// filled in by the program's wiring and may be left empty, in which case the
+// command does only its own part.
+struct MainWindowTargets {
+    // The table entry tool, brought to the front.
+    std::function<void()> showTableEntryTool;
+    // The ground inspection form as "&GIF" opens it.
+    std::function<void()> showGroundInspection;
+    // The site-index export window, given its caption and tag.
+    std::function<void(const QString& caption, const QString& tag)> showSiteIndexExport;
+};
+MainWindowTargets& mainWindowTargets();
 
 // The main window while it exists.
 MdiForm* frmMdiForm();

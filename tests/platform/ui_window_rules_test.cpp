@@ -110,6 +110,16 @@ TEST(WindowRules, TabRunsThroughTheDataRowByRowThenTheButtons)
     EXPECT_EQ(joined(tabWalk(form.child("cboMoisture"), int(expected.size()))), joined(expected));
 }
 
+TEST(WindowRules, AControlWithNoHeightKeepsItsPlaceInTheTabOrder)
+{
+    // A grid squeezed to nothing by a small window still ends its row.
+    QWidget window;
+    auto* flat = add<QLineEdit>(&window, "txtFlat", {10, 40, 100, 0});
+    auto* top = add<QLineEdit>(&window, "txtTop", {10, 10, 100, 20});
+    const std::vector<QWidget*> order = ui::layoutTabOrder(&window);
+    EXPECT_EQ(order, (std::vector<QWidget*>{top, flat}));
+}
+
 TEST(WindowRules, AColumnMarkedAsATabBlockIsReadWhole)
 {
     // Two columns whose boxes stand level with each other.

@@ -224,6 +224,54 @@ TEST_F(ProjectManager, LaunchersActOnTheChosenProjectAndLeaveTheOpenOne)
     EXPECT_EQ(script.shown()[0].title, "Project Manager");
 }
 
+// "&Split Project" and "Export XML" hand the chosen project (by its key, its
+// name without the list's suffix) to their windows, or ask for a choice.
+TEST_F(ProjectManager, SplitAndXmlExportAskForAProjectOrHandOverTheChosenOne)
+{
+    const qint64 open = project("Open");
+    const qint64 chosen = project("Plots (2004)", 0, true);
+    pm.LoadListBox();
+    pm.openProject(rowOf("Open"));
+    std::vector<std::pair<qint64, QString>> splits, exports;
+    projectManagerTargets().showSplit = [&](qint64 id, const QString& name) { splits.emplace_back(id, name); };
+    projectManagerTargets().showXmlExport = [&](qint64 id, const QString& name) { exports.emplace_back(id, name); };
+    pm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pm));
+
+    struct Case {
+        const char* button;
+        QString message;
+    };
+    const Case cases[] = {
+        {"cmdSplit", "Please select a Project before continuing."},
+        {"cmdXML", "Please select the Project to export from the list box."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        list()->clearSelection();
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        click(c.button);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, c.message);
+        EXPECT_EQ(script.shown()[0].buttons, ui::vbOKOnly);
+        EXPECT_EQ(script.shown()[0].icon, 0);
+    }
+    EXPECT_TRUE(splits.empty());
+    EXPECT_TRUE(exports.empty());
+
+    list()->setCurrentRow(rowOf("Plots (2004) (Stem Analysis)"));
+    QTest::keyClick(list(), Qt::Key_S, Qt::AltModifier);  // "&Split Project"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !splits.empty(); }, 5000));
+    click("cmdXML");
+    const auto expected = std::make_pair(chosen, QString("Plots (2004)"));
+    EXPECT_EQ(splits.front(), expected);
+    ASSERT_EQ(exports.size(), 1u);
+    EXPECT_EQ(exports.front(), expected);
+    EXPECT_EQ(gCurrentProjectID, open) << "the open project stays open";
+    EXPECT_EQ(gCurrentProjectName, "Open");
+}
+
 TEST_F(ProjectManager, ExitAsksFirst)
 {
     ui::TestScript script;
@@ -279,6 +327,8 @@ TEST_F(ProjectManager, FitsTabsInLayoutOrderAndAnswersItsAccessKeys)
         ui::TestScript script;
         if (key == Qt::Key_X)
             script.answerMsgBox(ui::vbNo);
+        if (key == Qt::Key_S)
+            script.answerMsgBox(ui::vbOK);  // no project chosen to split
         if (key == Qt::Key_N)
             cancelNextDialog();
         if (!w->isActiveWindow()) {

@@ -77,6 +77,7 @@ TEST_F(ProjectWindows, FirstPlotOfANewProjectAndBackToTheProjectManager)
     QTest::mouseClick(pm->findChild<QPushButton*>("cmdCreateProject"), Qt::LeftButton);
     const qint64 project = gCurrentProjectID;
     ASSERT_NE(project, 0);
+    EXPECT_EQ(validationTool.modalShowings(), 1) << "a new project shows the validation tool";
     EXPECT_FALSE(pm->isVisible());
     EXPECT_TRUE(w.cmdSite()->isVisible());
     EXPECT_TRUE(w.cmdSite()->isEnabled());

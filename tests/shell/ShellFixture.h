@@ -8,6 +8,7 @@
 #include "shell/MdiForm.h"
 #include "app/Startup.h"
 #include "support/TestInstall.h"
+#include "support/ValidationToolCloser.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -96,6 +97,8 @@ protected:
     QByteArray previousRegistry;
     StartupOptions options;
     std::vector<ProjectManagerRequest> managerRequests;
+    // The validation tool that opening or creating a project shows.
+    ValidationToolCloser validationTool;
     std::unique_ptr<MdiForm> main;
 };
 

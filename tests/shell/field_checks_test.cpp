@@ -4,6 +4,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/Ui.h"
 #include "shell/FieldChecks.h"
+#include "support/DefaultLocale.h"
 #include "support/TestInstall.h"
 
 #include <QApplication>
@@ -131,12 +132,7 @@ TEST_F(FieldChecks, AcceptedNumberWithBlanksIsStoredAsNumber)
 // number is stored as a number. Thousands separators are not taken.
 TEST_F(FieldChecks, NumbersWithTheLocalesDecimalSeparator)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    struct Restore {
-        QLocale locale;
-        ~Restore() { QLocale::setDefault(locale); }
-    } restore{previous};
+    const test::DefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
 
     struct Case {
         const char* field;

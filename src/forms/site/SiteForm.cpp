@@ -1,5 +1,6 @@
 #include "forms/site/SiteForm.h"
 
+#include "forms/FormControls.h"
 #include "forms/site/SiteRules.h"
 #include "forms/site/SlopeAspect.h"
 #include "platform/db/DbError.h"
@@ -41,16 +42,6 @@ PlotFormDefinition siteDefinition()
     d.width = kSiteFormWidth;
     d.height = kSiteFormHeight;
     return d;
-}
-
-// The index of a control array member: 23 for "Text1(23)" with base "Text1".
-std::optional<int> arrayIndex(const QString& name, const QString& base)
-{
-    if (!name.startsWith(base + u'(') || !name.endsWith(u')'))
-        return std::nullopt;
-    bool ok = false;
-    const int index = name.mid(base.size() + 1, name.size() - base.size() - 2).toInt(&ok);
-    return ok ? std::optional<int>(index) : std::nullopt;
 }
 
 // A flag box: a click switches between unchecked and checked; the grayed
@@ -107,33 +98,6 @@ void setFlagState(QCheckBox* box, Qt::CheckState state)
         box->setTristate(false);
 }
 
-void colour(QWidget* w, QPalette::ColorRole role, const QColor& c)
-{
-    QPalette palette = w->palette();
-    palette.setColor(role, c);
-    w->setPalette(palette);
-}
-
-// A key that types a character into a box (Enter, Backspace and Esc
-// included); not Tab, and not a shortcut.
-bool typesCharacter(const QKeyEvent* key)
-{
-    if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
-        return false;
-    switch (key->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return false;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Backspace:
-    case Qt::Key_Escape:
-        return true;
-    default:
-        return !key->text().isEmpty() && key->text().at(0).isPrint();
-    }
-}
-
 }  // namespace
 
 SiteFormTargets& siteFormTargets()
@@ -164,7 +128,7 @@ void SiteForm::build()
         if (!w)
             w = makeControl(item);
         if (w)
-            applySpec(w, item);
+            applyLayoutEntry(w, item);
     }
 
     // The lists, in the order the form empties and fills them.
@@ -277,7 +241,7 @@ QWidget* SiteForm::makeControl(const SiteControl& item)
     return nullptr;
 }
 
-void SiteForm::applySpec(QWidget* w, const SiteControl& item)
+void SiteForm::applyLayoutEntry(QWidget* w, const SiteControl& item)
 {
     const TwipsRect& at = item.place;
     w->setGeometry(ui::twipsToPixels(at.left), ui::twipsToPixels(at.top), ui::twipsToPixels(at.width),
@@ -317,19 +281,19 @@ void SiteForm::applySpec(QWidget* w, const SiteControl& item)
         box->setReadOnly(true);
     if (item.background) {
         if (box) {
-            colour(box, QPalette::Base, *item.background);
+            setColour(box, QPalette::Base, *item.background);
         } else if (button) {
-            colour(button, QPalette::Button, *item.background);
+            setColour(button, QPalette::Button, *item.background);
             button->setAutoFillBackground(true);
         } else {
-            colour(w, QPalette::Window, *item.background);
+            setColour(w, QPalette::Window, *item.background);
             w->setAutoFillBackground(true);
         }
     }
     if (item.foreground)
-        colour(w, box ? QPalette::Text : QPalette::WindowText, *item.foreground);
+        setColour(w, box ? QPalette::Text : QPalette::WindowText, *item.foreground);
     else if (label && item.background)
-        colour(label, QPalette::WindowText, Qt::black);  // dark text on its own light ground
+        setColour(label, QPalette::WindowText, Qt::black);  // dark text on its own light ground
     w->setEnabled(item.enabled);
     if (!item.visible)
         w->hide();
@@ -457,14 +421,14 @@ bool SiteForm::checkEntry(QWidget* control)
 void SiteForm::flagFocusIn(int flag)
 {
     QCheckBox* box = m_flags[size_t(flag)];
-    colour(box, QPalette::Window, kCheckFocusGreen);
+    setColour(box, QPalette::Window, kCheckFocusGreen);
     m_flagEntered[size_t(flag)] = m_refills;
 }
 
 void SiteForm::flagFocusOut(int flag)
 {
     QCheckBox* box = m_flags[size_t(flag)];
-    colour(box, QPalette::Window, kCheckIdleGrey);
+    setColour(box, QPalette::Window, kCheckIdleGrey);
     // A box that the form refilled for another plot meanwhile has nothing
     // of the user's to write.
     if (m_flagEntered[size_t(flag)] == m_refills)
@@ -545,11 +509,6 @@ bool SiteForm::commitOwnEntry()
 }
 
 // --- Activation, validation and the leave check ----------------------------------------------
-
-void SiteForm::activated()
-{
-    lblValidationChanged();
-}
 
 void SiteForm::lblValidationChanged()
 {

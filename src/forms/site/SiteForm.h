@@ -100,14 +100,16 @@ protected:
     bool checkEntry(QWidget* control) override;
     void readOwnFields(bool hasRow) override;
     bool commitOwnEntry() override;
-    void activated() override;
+    void validationLabelChanged() override { lblValidationChanged(); }
     bool canAddPlot() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
     QWidget* makeControl(const SiteControl& item);
-    void applySpec(QWidget* widget, const SiteControl& item);
+    // Places the control and gives it the tag, tooltip, caption, font and
+    // lock of its entry in the layout table.
+    void applyLayoutEntry(QWidget* widget, const SiteControl& item);
     void flagFocusIn(int flag);
     void flagFocusOut(int flag);
     void writeFlag(int flag);

@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -62,6 +64,7 @@ QString kindName(BoxKind kind)
     case BoxKind::Input: return QStringLiteral("input box");
     case BoxKind::OpenFile: return QStringLiteral("open file dialog");
     case BoxKind::SaveFile: return QStringLiteral("save file dialog");
+    case BoxKind::Print: return QStringLiteral("print dialog");
     }
     return {};
 }
@@ -81,6 +84,9 @@ QString describe(const TestScript::Answer& a)
     case BoxKind::Input:
         return a.cancel ? QStringLiteral("input box cancel")
                         : QStringLiteral("input box answer \"%1\"").arg(a.text);
+    case BoxKind::Print:
+        return a.cancel ? QStringLiteral("print dialog cancel")
+                        : QStringLiteral("print dialog answer \"%1\"").arg(a.text);
     default:
         return a.cancel ? QStringLiteral("file dialog cancel")
                         : QStringLiteral("file dialog answer \"%1\"").arg(a.text);
@@ -195,6 +201,18 @@ TestScript& TestScript::cancelFile()
     return *this;
 }
 
+TestScript& TestScript::answerPrint(const QString& pdfPath)
+{
+    ScriptAccess::queue(*this, {BoxKind::Print, 0, pdfPath, false});
+    return *this;
+}
+
+TestScript& TestScript::cancelPrint()
+{
+    ScriptAccess::queue(*this, {BoxKind::Print, 0, {}, true});
+    return *this;
+}
+
 int MsgBox(const QString& text, int flags, const QString& title)
 {
     ShownBox box;
@@ -279,6 +297,30 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title,
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.textValue();
+}
+
+std::unique_ptr<QPrinter> PrintDialog(const QString& title)
+{
+    ShownBox box;
+    box.kind = BoxKind::Print;
+    box.title = title.isEmpty() ? kAppTitle : title;
+
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (ScriptAccess::scriptedMode()) {
+        const std::optional<TestScript::Answer> a = ScriptAccess::answer(box);
+        if (!a || a->cancel)
+            return nullptr;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(a->text);
+        return printer;
+    }
+
+    QPrintDialog dlg(printer.get(), dialogParent());
+    dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.setWindowTitle(box.title);
+    if (dlg.exec() != QDialog::Accepted)
+        return nullptr;
+    return printer;
 }
 
 QString toQtFilter(const QString& filter)

@@ -33,8 +33,11 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QPrinter;
 
 namespace kalto::ui {
 
@@ -101,9 +104,14 @@ std::optional<QString> SaveFileDialog(const FileDialogOptions& options);
 // returned unchanged.
 QString toQtFilter(const QString& filter);
 
+// The print set-up and printer dialog: the printer chosen, ready for a
+// print, or nullptr when the user cancels. A scripted answer prints into a
+// PDF file.
+std::unique_ptr<QPrinter> PrintDialog(const QString& title = QString());
+
 // --- Test hook -------------------------------------------------------------
 
-enum class BoxKind { Message, Input, OpenFile, SaveFile };
+enum class BoxKind { Message, Input, OpenFile, SaveFile, Print };
 
 struct ShownBox {
     BoxKind kind = BoxKind::Message;
@@ -143,6 +151,9 @@ public:
     // Answers the next open or save dialog.
     TestScript& answerFile(const QString& path);
     TestScript& cancelFile();
+    // Answers the next print dialog: the print goes into a PDF file.
+    TestScript& answerPrint(const QString& pdfPath);
+    TestScript& cancelPrint();
 
     const std::vector<ShownBox>& shown() const { return shown_; }
     // How many boxes failed for want of a fitting answer.
@@ -150,7 +161,7 @@ public:
     int pendingAnswers() const { return static_cast<int>(answers_.size()); }
 
     struct Answer {
-        BoxKind kind;  // Message, Input or OpenFile (for either file dialog)
+        BoxKind kind;  // Message, Input, OpenFile (for either file dialog) or Print
         int result = 0;   // message box
         QString text;     // input box or file dialog
         bool cancel = false;

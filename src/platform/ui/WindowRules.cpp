@@ -91,9 +91,10 @@ void appendInReadingOrder(std::vector<Placed> items, std::vector<QWidget*>& out)
     });
     while (!items.empty()) {
         const QRect anchor = items.front().rect;
-        std::vector<Placed> row;
+        // The anchor starts its row even when it has no height to stand in.
+        std::vector<Placed> row{items.front()};
         std::vector<Placed> rest;
-        for (const Placed& p : items) {
+        for (const Placed& p : std::vector<Placed>(items.begin() + 1, items.end())) {
             if (middleWithin(p.rect, anchor) || middleWithin(anchor, p.rect))
                 row.push_back(p);
             else

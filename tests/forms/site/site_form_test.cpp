@@ -13,6 +13,7 @@
 #include "shell/CodeLists.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
+#include "support/DefaultLocale.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -454,12 +455,7 @@ TEST_F(SiteFormTest, SubstrateTotalIsCheckedWhenTheFocusLeavesTheGroup)
 // the field checks and the form's own rules, and stored as numbers.
 TEST_F(SiteFormTest, NumbersTypedWithTheLocalesDecimalCommaAreStored)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    struct Restore {
-        QLocale locale;
-        ~Restore() { QLocale::setDefault(locale); }
-    } restore{previous};
+    const test::DefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
 
     ASSERT_TRUE(openSite());
     typeInto(site->Text1(33), "12,25");

@@ -7,6 +7,7 @@
 // program goes on, and the file is unchanged.
 
 #include "forms/PlotForm.h"
+#include "forms/main_road_fixture.h"
 #include "forms/site/SiteForm.h"
 #include "projects/NewProjectDialog.h"
 #include "projects/PlotNumberDialog.h"
@@ -14,7 +15,6 @@
 #include "app/Wiring.h"
 #include "projects/ProjectWindows.h"
 #include "shell/Program.h"
-#include "shell/ShellFixture.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalDialog.h"
 
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -31,85 +30,22 @@
 using namespace kalto;
 using namespace kalto::test;
 
+using SiteMainRoad = MainRoadTest;
+
 namespace {
 
-// A double click as the window system delivers it: a click, then a second
-// press followed by the double click itself, then the release.
-void doubleClick(QWidget* w, QPoint at)
+// "&Site" by its access key, which clicks the button a moment later; the
+// site form once it is shown, else nullptr.
+site::SiteForm* openSiteByAccessKey(MdiForm& w)
 {
-    QTest::mouseClick(w, Qt::LeftButton, {}, at);
-    QTest::mousePress(w, Qt::LeftButton, {}, at);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
-    QApplication::sendEvent(w, &dbl);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+    QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
+    site::SiteForm* site = nullptr;
+    const bool shown = QTest::qWaitFor([&site] {
+        site = qobject_cast<site::SiteForm*>(LoadedPlotForm(site::kSiteFormName));
+        return site && site->isVisible();
+    }, 5000);
+    return shown ? site : nullptr;
 }
-
-class SiteMainRoad : public ShellTest {
-protected:
-    void TearDown() override
-    {
-        main.reset();  // the site form goes with the main window
-        UnregisterPlotForm(site::kSiteFormName);
-        plotNumberTargets() = {};
-        ShellTest::TearDown();
-    }
-
-    // A database of this release with one project of 12 plots.
-    QString databaseWithTwelvePlots()
-    {
-        const QString path = install.newUserDatabase(QStringLiteral("road.mdb"));
-        const db::DatabasePtr db = db::Database::open(path);
-        db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Road', 0)"));
-        const qint64 project = db->lastInsertId();
-        for (int i = 1; i <= 12; ++i)
-            db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, 0)"),
-                        {project, QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0'))});
-        return path;
-    }
-
-    // Opens the database through "&Open Database" and its project by a
-    // double click; boxes holds the answers for what the open command shows
-    // after the file dialog.
-    void openProject(MdiForm& w, const QString& path, int boxes = 0)
-    {
-        {
-            ui::TestScript script;
-            script.answerFile(path);
-            for (int i = 0; i < boxes; ++i)
-                script.answerMsgBox(ui::vbOK);
-            w.mnuOpenDatabase()->trigger();
-            shownWhileOpening = script.shown();
-        }
-        frmProjectManager* manager = ProjectManagerWindow();
-        ASSERT_NE(manager, nullptr);
-        ASSERT_TRUE(manager->isVisible());
-        auto* list = manager->findChild<QListWidget*>(QStringLiteral("List1"));
-        ASSERT_NE(list, nullptr);
-        const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("Road"), Qt::MatchContains);
-        ASSERT_EQ(items.size(), 1);
-        doubleClick(list->viewport(), list->visualItemRect(items.first()).center());
-        ASSERT_NE(gCurrentProjectID, 0);
-        // The offscreen platform does not hand the activation back after the
-        // project manager's wait window; the user's click on the main window does.
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
-
-    // "&Site" by its access key, which clicks the button a moment later; the
-    // site form once it is shown, else nullptr.
-    static site::SiteForm* openSiteByAccessKey(MdiForm& w)
-    {
-        QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
-        site::SiteForm* site = nullptr;
-        const bool shown = QTest::qWaitFor([&site] {
-            site = qobject_cast<site::SiteForm*>(LoadedPlotForm(site::kSiteFormName));
-            return site && site->isVisible();
-        }, 5000);
-        return shown ? site : nullptr;
-    }
-
-    std::vector<ui::ShownBox> shownWhileOpening;
-};
 
 }  // namespace
 
@@ -141,6 +77,7 @@ TEST_F(SiteMainRoad, ElevationTypedOnTheSiteFormIsInTheDatabase)
     ASSERT_EQ(items.size(), 1);
     doubleClick(list->viewport(), list->visualItemRect(items.first()).center());
     ASSERT_NE(gCurrentProjectID, 0);
+    EXPECT_EQ(validationTool.modalShowings(), 1) << "an opened project shows the validation tool";
     EXPECT_EQ(gFullPlotCount, 12);
     EXPECT_FALSE(manager->isVisible());
 

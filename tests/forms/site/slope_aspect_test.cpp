@@ -47,7 +47,7 @@ const Case kCases[] = {
     {"", "", "DP", {}},
     {"", "90", "DP", kFlat999},
     {"3", "", "DP", kDP},
-    {"3", "90", "DP", kDP},  // rule 1 before rule 3
+    {"3", "90", "DP", kDP},  // the slope is judged before the aspect
     {"0", "999", "DP", {}},
     // Level.
     {"5", "999", "LV", {}},

@@ -1,0 +1,116 @@
+#include "validation/ValidationRun.h"
+
+#include <map>
+
+namespace kalto::validation {
+
+namespace {
+
+struct KeyLess {
+    bool operator()(const QString& a, const QString& b) const { return a.compare(b, Qt::CaseInsensitive) < 0; }
+};
+
+std::map<QString, Validator, KeyLess>& validators()
+{
+    static std::map<QString, Validator, KeyLess> registry;
+    return registry;
+}
+
+QString qualified(const QString& table, const QString& column)
+{
+    return table + u'.' + column;
+}
+
+}  // namespace
+
+QString CodeCheckSql(const CodeCheck& check)
+{
+    const QString plots = QStringLiteral("tblPlotData");
+    const QString coded = qualified(check.table, check.column);
+    const QString code = qualified(check.listTable, check.listColumn);
+    const bool child = check.table.compare(plots, Qt::CaseInsensitive) != 0;
+
+    QString sql = QStringLiteral("SELECT tblPlotData.PlotNumber, ");
+    if (child && !check.childColumn.isEmpty())
+        sql += qualified(check.table, check.childColumn) + QStringLiteral(", ");
+    sql += coded + QStringLiteral(" FROM ");
+    if (child)
+        sql += QStringLiteral("(tblPlotData INNER JOIN %1 ON tblPlotData.PlotID = %1.PlotID)").arg(check.table);
+    else
+        sql += plots;
+    sql += QStringLiteral(" LEFT JOIN %1 ON %2 = %3").arg(check.listTable, coded, code);
+    sql += QStringLiteral(" WHERE tblPlotData.ProjectID = ? AND %1 IS NOT NULL AND %1 <> '' AND tblPlotData.Orlanti = ?"
+                          " AND %2 IS NULL")
+               .arg(coded, code);
+    sql += QStringLiteral(" ORDER BY tblPlotData.PlotNumber");
+    if (child && !check.childColumn.isEmpty())
+        sql += QStringLiteral(", ") + qualified(check.table, check.childColumn);
+    return sql;
+}
+
+QString LineText(const QVariant& value)
+{
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+ValidationRun::ValidationRun(db::Database& database, qint64 projectId, bool groundInspection)
+    : m_database(database), m_projectId(projectId), m_groundInspection(groundInspection)
+{
+}
+
+std::vector<db::Row> ValidationRun::select(const QString& sql) const
+{
+    return m_database.query(sql, {m_projectId, plotFlag()});
+}
+
+void ValidationRun::checkCodes(const CodeCheck& check, const std::function<QString(const db::Row&)>& line)
+{
+    for (const db::Row& row : select(CodeCheckSql(check)))
+        addLine(line(row));
+}
+
+void RegisterValidator(const QString& formKey, Validator validator)
+{
+    validators()[formKey] = std::move(validator);
+}
+
+void UnregisterValidator(const QString& formKey)
+{
+    validators().erase(formKey);
+}
+
+bool HasValidator(const QString& formKey)
+{
+    const auto it = validators().find(formKey);
+    return it != validators().end() && it->second;
+}
+
+QStringList ValidatorKeysFor(const QString& formKey)
+{
+    if (formKey.compare(u"Orlanti", Qt::CaseInsensitive) == 0)
+        return {"Site", "Vegetation", "Soil", "Mensuration", "CWD", "Wildlife", "TreeAttributesForWildlife"};
+    return {formKey};
+}
+
+QStringList MissingValidators(const QString& formKey)
+{
+    QStringList missing;
+    for (const QString& key : ValidatorKeysFor(formKey))
+        if (!HasValidator(key))
+            missing << key;
+    return missing;
+}
+
+QStringList RunValidation(db::Database& database, qint64 projectId, const QString& formKey)
+{
+    const bool groundInspection = formKey.compare(u"Orlanti", Qt::CaseInsensitive) == 0;
+    ValidationRun run(database, projectId, groundInspection);
+    for (const QString& key : ValidatorKeysFor(formKey)) {
+        const auto it = validators().find(key);
+        if (it != validators().end() && it->second)
+            it->second(run);
+    }
+    return run.lines();
+}
+
+}  // namespace kalto::validation

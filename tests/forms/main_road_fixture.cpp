@@ -1,0 +1,70 @@
+#include "main_road_fixture.h"
+
+#include "forms/PlotForm.h"
+#include "projects/PlotNumberDialog.h"
+#include "projects/ProjectManager.h"
+#include "projects/ProjectWindows.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace kalto::test {
+
+void doubleClick(QWidget* w, QPoint at)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QTest::mousePress(w, Qt::LeftButton, {}, at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(w, &dbl);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
+void MainRoadTest::TearDown()
+{
+    main.reset();  // the forms go with the main window
+    for (const char* form : {"frmSite1", "frmSoil"})
+        UnregisterPlotForm(QString::fromLatin1(form));
+    plotNumberTargets() = {};
+    ShellTest::TearDown();
+}
+
+QString MainRoadTest::databaseWithTwelvePlots()
+{
+    const QString path = install.newUserDatabase(QStringLiteral("road.mdb"));
+    const db::DatabasePtr db = db::Database::open(path);
+    db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Road', 0)"));
+    const qint64 project = db->lastInsertId();
+    for (int i = 1; i <= 12; ++i)
+        db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, 0)"),
+                    {project, QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0'))});
+    return path;
+}
+
+void MainRoadTest::openProject(MdiForm& w, const QString& path, int boxes)
+{
+    {
+        ui::TestScript script;
+        script.answerFile(path);
+        for (int i = 0; i < boxes; ++i)
+            script.answerMsgBox(ui::vbOK);
+        w.mnuOpenDatabase()->trigger();
+        shownWhileOpening = script.shown();
+    }
+    frmProjectManager* manager = ProjectManagerWindow();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->isVisible());
+    auto* list = manager->findChild<QListWidget*>(QStringLiteral("List1"));
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("Road"), Qt::MatchContains);
+    ASSERT_EQ(items.size(), 1);
+    doubleClick(list->viewport(), list->visualItemRect(items.first()).center());
+    ASSERT_NE(gCurrentProjectID, 0);
+    // The offscreen platform does not hand the activation back after the
+    // project manager's wait window; the user's click on the main window does.
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+}  // namespace kalto::test

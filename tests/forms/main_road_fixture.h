@@ -1,0 +1,36 @@
+#pragma once
+// The main road through the real windows: the program started as a user
+// starts it, a database of this release opened through "&Open Database", its
+// project opened by a double click in the project manager. The data forms'
+// main-road tests start from here.
+
+#include "shell/ShellFixture.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+namespace kalto::test {
+
+// A double click as the window system delivers it: a click, then a second
+// press followed by the double click itself, then the release.
+void doubleClick(QWidget* w, QPoint at);
+
+class MainRoadTest : public ShellTest {
+protected:
+    void TearDown() override;
+
+    // A database of this release with one project "Road" of 12 plots R01 to R12.
+    QString databaseWithTwelvePlots();
+
+    // Opens the database through "&Open Database" and its project by a
+    // double click; `boxes` message boxes shown while opening are answered OK.
+    void openProject(MdiForm& w, const QString& path, int boxes = 0);
+
+    std::vector<ui::ShownBox> shownWhileOpening;
+};
+
+}  // namespace kalto::test

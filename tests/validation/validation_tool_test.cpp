@@ -1,0 +1,449 @@
+// The validation tool driven as a user drives it: its switch grid, the Status
+// click that validates or asks, the results it shows, exports and prints, and
+// the forms' labels it sets.
+#include "validation_tool_fixture.h"
+
+#include "forms/PlotForm.h"
+#include "forms/site/SiteForm.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
+#include "support/LayoutCheck.h"
+#include "validation/ValidationRun.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+const QString kFailed =
+    QStringLiteral("Could not turn Validation on because some of the data is invalid. Correct the data and try again.");
+
+// The vegetation form's part in a switch change: its species drop-downs.
+class VegetationStandIn : public PlotForm {
+public:
+    VegetationStandIn() : PlotForm(definition()) {}
+    static PlotFormDefinition definition()
+    {
+        PlotFormDefinition d;
+        d.formName = "frmVeg1";
+        d.formKey = "Vegetation";
+        return d;
+    }
+    void validationSwitched(bool on) override
+    {
+        PlotForm::validationSwitched(on);
+        speciesListsChecked = on;
+    }
+    std::optional<bool> speciesListsChecked;
+};
+
+}  // namespace
+
+TEST_F(ValidationToolTest, SwitchGridListsTheKeysOfTheProjectType)
+{
+    struct Case {
+        const char* project;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {"Coast", {"Site", "Vegetation", "Mensuration", "Soil", "CWD", "Wildlife", "Orlanti", "TreeAttributesForWildlife"}},
+        {"Stems", {"Site", "Vegetation", "Mensuration", "Soil", "Orlanti"}},
+    };
+    validationTool.setEnabled(false);
+    for (const Case& c : cases) {
+        if (QString::fromLatin1(c.project) != gCurrentProjectName) {
+            whenModalShown([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_R, Qt::AltModifier); });
+            openProject(QString::fromLatin1(c.project));
+        }
+        QStringList shown;
+        std::map<QString, bool> ticks;
+        whenModalShown([&](QWidget* modal) {
+            shown = keys();
+            for (const QString& key : shown)
+                ticks[key] = ticked(key);
+            EXPECT_FALSE(main->mnuUtilities()->isEnabled()) << "the tool disables the Utilities menu";
+            QTest::keyClick(modal, Qt::Key_R, Qt::AltModifier);
+        });
+        main->mnuValidateData()->trigger();
+        EXPECT_FALSE(tool()->isVisible()) << "\"&Return\" hides the tool";
+        EXPECT_EQ(shown, c.keys) << c.project;
+        if (QString::fromLatin1(c.project) == u"Coast") {
+            EXPECT_FALSE(ticks["Site"]) << "stored \"0\"";
+            EXPECT_TRUE(ticks["Vegetation"]) << "stored \"1\"";
+        }
+    }
+}
+
+TEST_F(ValidationToolTest, SiteWithEveryCodeListedIsSwitchedOn)
+{
+    showTool();
+    ASSERT_FALSE(ticked("Site"));
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    clickStatus("Site");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, "The Site data has been validated and has passed the validation procedure.");
+    EXPECT_EQ(stored("Site"), "1");
+    EXPECT_TRUE(ticked("Site"));
+    EXPECT_FALSE(tool()->cmdView()->isEnabled());
+    EXPECT_FALSE(tool()->cmdPrint()->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ValidationToolTest, AnUnlistedSiteCodeKeepsSiteOffAndItsLinesCanBeViewedExportedAndPrinted)
+{
+    setPlot("P2", "MoistureRegime", "zz");
+    setPlot("P3", "SiteModifier1", "a,b");  // a comma inside a value shifts the columns
+    showTool();
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        clickStatus("Site");
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, kFailed);
+    }
+    EXPECT_EQ(stored("Site"), "0") << "nothing is written";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !ticked("Site"); }, 5000)) << "the row is unticked";
+    EXPECT_EQ(tool()->FailedFields(), QStringList({"Site Form, PlotNumber: P2,MoistureRegime: zz",
+                                                   "Site Form, PlotNumber: P3,SiteModifier1: a,b"}));
+    ASSERT_TRUE(tool()->cmdView()->isEnabled());
+    EXPECT_TRUE(tool()->cmdPrint()->isEnabled());
+    EXPECT_FALSE(main->mnuExportGridToFile()->isEnabled());
+
+    // An access key clicks its button as the key is let go.
+    QTest::keyClick(tool(), Qt::Key_V, Qt::AltModifier);
+    ui::DataGrid* results = tool()->SSDBGrid2();
+    ASSERT_TRUE(QTest::qWaitFor([results] { return results->isVisible(); }, 5000));
+    ASSERT_EQ(results->rows(), 2);
+    EXPECT_EQ(resultRow(0), QStringList({"Site Form", " PlotNumber: P2", "MoistureRegime: zz", "", "", "", ""}));
+    EXPECT_EQ(resultRow(1), QStringList({"Site Form", " PlotNumber: P3", "SiteModifier1: a", "b", "", "", ""}));
+    EXPECT_FALSE(tool()->cmdView()->isEnabled()) << "used once";
+    EXPECT_TRUE(tool()->isMaximized());
+    // The results stretch over the maximised window.
+    EXPECT_TRUE(QTest::qWaitFor([this, results] {
+        return results->height() > 100 && results->geometry().bottom() < tool()->height() &&
+               results->geometry().right() < tool()->width();
+    }, 5000)) << results->height() << " " << tool()->height();
+    EXPECT_TRUE(LayoutFits(tool()));
+    saveScreenshot(tool(), "validation-results");
+    for (QAction* item : {main->mnuExportGridToFile(), main->mnuExportToExcel(), main->mnuPrint()})
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+
+    // The main window's grid commands act on the results while they are
+    // shown, whichever form gCurrentFormName names.
+    gCurrentFormName = QStringLiteral("frmSite1");
+    const QString csv = dir.filePath("results.csv");
+    {
+        ui::TestScript script;
+        script.answerFile(csv);
+        main->mnuExportGridToFile()->trigger();
+    }
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(),
+              "Form,Plot Number,Column 1,Column 2,Column 3,Column 4,Column 5,\r\n"
+              "Site Form, PlotNumber: P2,MoistureRegime: zz,,,,,\r\n"
+              "Site Form, PlotNumber: P3,SiteModifier1: a,b,,,,\r\n");
+
+    QStringList headers;
+    bool shading = true;
+    QObject::connect(results, &ui::DataGrid::printBegin, [&](ui::PrintSettings& settings) {
+        headers << settings.pageHeader;
+        shading = settings.rowShading;
+    });
+    {
+        ui::TestScript script;
+        script.answerPrint(dir.filePath("results.pdf"));
+        QTest::keyClick(tool(), Qt::Key_P, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&script] { return script.shown().size() == 1; }, 5000));
+    }
+    EXPECT_EQ(headers, QStringList{"Project: Coast: Page <page number>"});
+    EXPECT_FALSE(shading) << "\"&Include Row Shading\" is not checked";
+    EXPECT_TRUE(QFile::exists(dir.filePath("results.pdf")));
+
+    QTest::keyClick(tool(), Qt::Key_R, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !tool()->isVisible(); }, 5000));
+    EXPECT_FALSE(results->isVisibleTo(tool()));
+    for (QAction* item : {main->mnuExportGridToFile(), main->mnuExportToExcel(), main->mnuPrint()})
+        EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+
+    // Shown again: the results are kept, hidden, until the next click.
+    showTool();
+    EXPECT_EQ(results->rows(), 2);
+    EXPECT_FALSE(results->isVisible());
+    EXPECT_EQ(tool()->FailedFieldCount(), 2);
+    EXPECT_FALSE(tool()->lblValidation()->isVisible());
+}
+
+TEST_F(ValidationToolTest, ResultColumnsWidenToTheirLongestText)
+{
+    setPlot("P1", "SiteModifier2", "abcdefghij");  // "SiteModifier2: abcdefghij": 25 characters
+    setPlot("P2", "Exposure", "E");
+    showTool();
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        clickStatus("Site");
+    }
+    ui::DataGrid* results = tool()->SSDBGrid2();
+    results->column(6)->setWidth(300);  // dragged narrow by the user
+    tool()->cmdView()->click();
+    EXPECT_EQ(results->column(2)->width(), 2500);
+    EXPECT_EQ(results->column(0)->width(), 1080) << "\"Site Form\" fits the column as it is";
+    EXPECT_EQ(results->column(6)->width(), 700);
+}
+
+TEST_F(ValidationToolTest, ATickedSwitchIsTurnedOffOnlyAfterYes)
+{
+    RegisterPlotForm("frmVeg1", [] { return new VegetationStandIn; });
+    ASSERT_TRUE(OpenPlotForm("frmVeg1"));
+    auto* veg = static_cast<VegetationStandIn*>(LoadedPlotForm("frmVeg1"));
+    ASSERT_EQ(veg->lblValidation()->text(), "ON");
+
+    struct Case {
+        int answer;
+        QString stored;
+        QString label;
+        std::optional<bool> speciesLists;
+    };
+    const Case cases[] = {{ui::vbNo, "1", "ON", std::nullopt}, {ui::vbYes, "0", "OFF", false}};
+    showTool();
+    for (const Case& c : cases) {
+        ui::TestScript script;
+        script.answerMsgBox(c.answer);
+        clickStatus("Vegetation");
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "This will turn the validation OFF for Vegetation in the entire Project.");
+        EXPECT_EQ(script.shown()[0].buttons, ui::vbYesNo);
+        EXPECT_EQ(stored("Vegetation"), c.stored);
+        EXPECT_EQ(ticked("Vegetation"), c.stored == u"1");
+        EXPECT_EQ(veg->lblValidation()->text(), c.label);
+        EXPECT_EQ(veg->speciesListsChecked, c.speciesLists);
+    }
+    UnregisterPlotForm("frmVeg1");
+}
+
+TEST_F(ValidationToolTest, AFormsLabelFollowsOnlyItsOwnSwitch)
+{
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseClick(main->cmdSite(), Qt::LeftButton);
+    auto* site = LoadedPlotForm("frmSite1");
+    ASSERT_NE(site, nullptr);
+    ASSERT_EQ(gCurrentFormName, "frmSite1");
+    registry::RegistryWrite(registry::kValidationKey, "Site", "1", registry::kRegSz);
+    site->setValidationLabel(true);
+    auto* moisture = site->findChild<ui::DataCombo*>(ui::controlName("SSDBCombo1", 7));
+    ASSERT_NE(moisture, nullptr);
+
+    showTool();
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);  // Soil passes: no soil validator yet, so it says so
+        clickStatus("Soil");
+    }
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes);
+        clickStatus("Vegetation");
+    }
+    EXPECT_EQ(stored("Vegetation"), "0");
+    EXPECT_EQ(site->lblValidation()->text(), "ON") << "another form's switch leaves the site form alone";
+
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes);
+        clickStatus("Site");
+    }
+    EXPECT_EQ(site->lblValidation()->text(), "OFF");
+    EXPECT_FALSE(moisture->listOnly()) << "the combos take any code now";
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        clickStatus("Site");
+    }
+    EXPECT_EQ(site->lblValidation()->text(), "ON");
+    EXPECT_TRUE(moisture->listOnly());
+}
+
+TEST_F(ValidationToolTest, OrlantiRunsEveryValidatorOnTheGroundInspectionPlotsOnly)
+{
+    const QStringList others = {"Vegetation", "Soil", "Mensuration", "CWD", "Wildlife", "TreeAttributesForWildlife"};
+    QStringList runs;
+    for (const QString& key : others)
+        validation::RegisterValidator(key, [key, &runs](validation::ValidationRun& run) {
+            runs << key + (run.groundInspection() ? " on ground inspection plots" : " on full plots");
+            if (key == u"CWD")
+                for (const db::Row& r : run.select("SELECT PlotNumber FROM tblPlotData WHERE ProjectID = ?"
+                                                   " AND Orlanti = ? AND PlotNumber = 'G2' ORDER BY PlotNumber"))
+                    run.addLine("CWD Form, PlotNumber: " + r[0].toString() + ",TreeSpp: QQ");
+        });
+    setPlot("G1", "MoistureRegimeSub", "zz");  // not on the ground inspection form
+    setPlot("G1", "Exposure", "E9");
+    setPlot("P1", "Exposure", "E8");            // a full plot: not this switch's
+    showTool();
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        tool()->SSDBGrid1()->setRow(rowOf("Orlanti"));
+        tool()->SSDBGrid1()->setCol(1);
+        QTest::keyClick(tool()->SSDBGrid1()->view(), Qt::Key_Space);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, kFailed);
+    }
+    EXPECT_EQ(runs, QStringList({"Vegetation on ground inspection plots", "Soil on ground inspection plots",
+                                 "Mensuration on ground inspection plots", "CWD on ground inspection plots",
+                                 "Wildlife on ground inspection plots",
+                                 "TreeAttributesForWildlife on ground inspection plots"}));
+    EXPECT_EQ(tool()->FailedFields(), QStringList({"Site Form, PlotNumber: G1,Exposure: E9",
+                                                   "CWD Form, PlotNumber: G2,TreeSpp: QQ"}));
+    EXPECT_EQ(stored("Orlanti"), "0");
+    EXPECT_EQ(stored("Site"), "0") << "the validators of the other forms switch nothing";
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !ticked("Orlanti"); }, 5000));
+    setPlot("G1", "Exposure", QVariant());
+    validation::RegisterValidator("CWD", [](validation::ValidationRun&) {});
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        QTest::keyClick(tool()->SSDBGrid1()->view(), Qt::Key_Space);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "The Orlanti data has been validated and has passed the validation procedure.");
+    }
+    EXPECT_EQ(stored("Orlanti"), "1");
+    EXPECT_EQ(stored("Site"), "0");
+    EXPECT_EQ(stored("Soil"), "0");
+    for (const QString& key : others)
+        validation::UnregisterValidator(key);
+}
+
+TEST_F(ValidationToolTest, AFormWithoutItsValidatorSaysSoAndStaysOff)
+{
+    struct Case {
+        const char* key;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Soil", "The Soil data cannot be checked against the code lists yet, so Validation stays OFF for Soil."},
+        {"Orlanti", "The Orlanti data cannot be checked against the code lists yet (no check yet for Vegetation, "
+                    "Soil, Mensuration, CWD, Wildlife, TreeAttributesForWildlife), so Validation stays OFF for "
+                    "Orlanti."},
+    };
+    showTool();
+    for (const Case& c : cases) {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        clickStatus(c.key);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, c.message);
+        EXPECT_EQ(stored(c.key), "0");
+        EXPECT_FALSE(ticked(c.key));
+        EXPECT_FALSE(tool()->cmdView()->isEnabled());
+    }
+}
+
+TEST_F(ValidationToolTest, ASwitchTheSettingsRefuseIsReportedAndStaysOff)
+{
+    showTool();
+    // The settings lose their validation key: every write under it is lost.
+    QFile store(registry::registryFilePath());
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    store.write("[SOFTWARE\\Kalto5]\n");
+    store.close();
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    clickStatus("Site");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.startsWith(
+        "Validation stays OFF for Site: the switch could not be stored in the settings file"))
+        << script.shown()[0].text.toStdString();
+    EXPECT_FALSE(ticked("Site"));
+}
+
+TEST_F(ValidationToolTest, ADatabaseErrorInAValidatorIsReportedAndTheSwitchStaysOff)
+{
+    gUserDatabase->execute("ALTER TABLE tblPlotData RENAME COLUMN SiteDisturbance3 TO Disturbance3");
+    showTool();
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    clickStatus("Site");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.startsWith("The Site data could not be checked, so Validation stays OFF for Site."))
+        << script.shown()[0].text.toStdString();
+    EXPECT_FALSE(script.shown()[0].text.contains("SELECT")) << "no SQL text";
+    EXPECT_EQ(stored("Site"), "0");
+    EXPECT_FALSE(ticked("Site"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy pointer is gone";
+    EXPECT_TRUE(tool()->isVisible());
+}
+
+TEST_F(ValidationToolTest, ACodeNotInItsListOpensTheToolWithItsLabelAndNothingIsStored)
+{
+    registry::RegistryWrite(registry::kValidationKey, "Site", "1", registry::kRegSz);
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseClick(main->cmdSite(), Qt::LeftButton);
+    auto* site = qobject_cast<site::SiteForm*>(LoadedPlotForm("frmSite1"));
+    ASSERT_NE(site, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([site] { return !site->Timer1()->isActive(); }, 5000)) << "the lists are filled";
+    ASSERT_EQ(site->lblValidation()->text(), "ON");
+    ui::DataCombo* moisture = site->SSDBCombo1(7);
+    moisture->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([moisture] { return moisture->isAncestorOf(QApplication::focusWidget()); }, 5000));
+    moisture->setText("zz");  // typing would be refused: the code came some other way
+
+    validationTool.setEnabled(false);
+    bool labelShown = false;
+    QString labelText;
+    whenModalShown([&](QWidget* modal) {
+        labelShown = tool()->lblValidation()->isVisible();
+        labelText = tool()->lblValidation()->text();
+        EXPECT_TRUE(LayoutFits(modal)) << "with its label";
+        QTest::keyClick(modal, Qt::Key_R, Qt::AltModifier);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(labelShown);
+    EXPECT_EQ(labelText,
+              "This value is not found in the list!  In order to use this value, you must turn off the form's validation.");
+    EXPECT_FALSE(tool()->isVisible());
+    EXPECT_EQ(gUserDatabase->scalar("SELECT MoistureRegime FROM tblPlotData WHERE PlotNumber = 'P1'").toString(), "4");
+    QApplication::setActiveWindow(main.get());  // the window system hands the activation back
+    EXPECT_TRUE(QTest::qWaitFor([moisture] { return moisture->isAncestorOf(QApplication::focusWidget()); }, 5000))
+        << "the combo keeps the focus";
+
+    // "V&alidation" shows the tool beside the form, without the label.
+    moisture->setText("4");
+    QTest::mouseClick(site->Command1(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tool()->isVisible(); }, 5000));
+    EXPECT_FALSE(tool()->isModal());
+    EXPECT_FALSE(tool()->lblValidation()->isVisible());
+    EXPECT_TRUE(site->isVisible());
+}
+
+TEST_F(ValidationToolTest, ValidateDataBringsTheToolBesideAFormToTheFront)
+{
+    showTool();
+    EXPECT_TRUE(LayoutFits(tool()));
+    saveScreenshot(tool(), "validation-tool");
+    EXPECT_FALSE(main->mnuUtilities()->isEnabled()) << "off while the tool is up";
+    main->mnuValidateData()->setEnabled(true);
+    main->mnuValidateData()->trigger();
+    EXPECT_TRUE(tool()->isVisible());
+    EXPECT_FALSE(tool()->isModal()) << "shown beside, so brought to the front instead";
+    EXPECT_EQ(validationTool.modalShowings(), 1) << "only the one after the project was opened";
+    tool()->Command1()->click();
+    EXPECT_FALSE(tool()->isVisible());
+    EXPECT_TRUE(main->mnuUtilities()->isEnabled()) << "a project is open and no window holds the menu";
+
+    // Closing the window releases it; the next use loads it anew.
+    showTool();
+    tool()->close();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return tool() == nullptr; }, 5000));
+    EXPECT_TRUE(main->mnuUtilities()->isEnabled());
+    showTool();
+    EXPECT_EQ(keys().size(), 8);
+}
