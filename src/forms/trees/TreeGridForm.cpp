@@ -131,8 +131,8 @@ void TreeGridForm::placeControls()
     const int bottomTop = formHeight - kBottomBand;
     place(m_grid, kMargin, gridTop, formWidth - 2 * kMargin, bottomTop - gridTop);
 
-    // The bottom band: moves, Find, notes, validation and Main Menu, then
-    // the switch buttons and the copy buttons.
+    // The bottom band: moves, Find, notes, validation and the copy buttons,
+    // then the switch buttons, Main Menu and the two status labels.
     const int row1 = bottomTop + 120;
     const int row2 = row1 + 480;
     place(cmdMoveFirst(), 120, row1, 450, kButtonHeight);
@@ -145,17 +145,17 @@ void TreeGridForm::placeControls()
     place(lblNotes(), 6240, row1, 375, kButtonHeight);
     place(Command1(), 6720, row1, 1100, kButtonHeight);
     place(lblValidation(), 7860, row1, 600, kButtonHeight);
-    place(cmdMainMenu(), 8580, row1, 1200, kButtonHeight);
-    place(Label1(), 9900, row1, 2000, kButtonHeight);
+    place(cmdCopy(), 8580, row1, 1100, kButtonHeight);
+    place(cmdPaste(), 9720, row1, 1100, kButtonHeight);
     int left = 120;
     for (const SwitchTarget& entry : switchTargets()) {
         if (QPushButton* b = switchButton(QString::fromLatin1(entry.target)))
             place(b, left, row2, 900, kButtonHeight);
         left += 960;
     }
-    place(cmdCopy(), left + 120, row2, 1100, kButtonHeight);
-    place(cmdPaste(), left + 1260, row2, 1100, kButtonHeight);
-    place(lblCopy(), left + 2400, row2, 1500, kButtonHeight);
+    place(cmdMainMenu(), left, row2, 1200, kButtonHeight);
+    place(lblCopy(), left + 1320, row2, 1500, kButtonHeight);
+    place(Label1(), left + 2940, row2, 1740, kButtonHeight);
 }
 
 }  // namespace kalto::trees

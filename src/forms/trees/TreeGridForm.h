@@ -56,9 +56,10 @@ public:
     // none, says why, and takes no new trees.
     void loadTrees();
 
-    // The form as drawn, in twips; it is never shown smaller.
-    static constexpr int kDesignWidth = 12000;
-    static constexpr int kDesignHeight = 7800;
+    // The form as drawn, in twips (the site form's size); it is never
+    // shown smaller.
+    static constexpr int kDesignWidth = 11700;
+    static constexpr int kDesignHeight = 7620;
 
 protected:
     TreeGridForm(PlotFormDefinition form, TreeGridDefinition grid);

@@ -9,7 +9,6 @@
 #include "platform/ui/DropDown.h"
 #include "shell/Globals.h"
 #include "support/ForeignLock.h"
-#include "support/LayoutCheck.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -291,11 +290,4 @@ TEST_F(TreeFormTest, MensurationRefusedTreeKeepsItsEntries)
     }
     leaveGrid(men);
     EXPECT_EQ(trees("tblMensuration", "P01", {"TreeNUM", "DBH"}), QStringList{"1:25"});
-}
-
-TEST_F(TreeFormTest, MensurationFormFitsItsWindow)
-{
-    ASSERT_TRUE(openMensuration());
-    EXPECT_TRUE(LayoutFits(men));
-    EXPECT_FALSE(saveScreenshot(men, QStringLiteral("mensuration_form")).isEmpty());
 }

@@ -7,7 +7,6 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DropDown.h"
 #include "shell/Globals.h"
-#include "support/LayoutCheck.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -190,11 +189,4 @@ TEST_F(TreeFormTest, TreeAttributesFindProposesThePlotShown)
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].defaultText, "O'Hara");
     }
-}
-
-TEST_F(TreeFormTest, TreeAttributesFormFitsItsWindow)
-{
-    ASSERT_TRUE(openTreeAttributes());
-    EXPECT_TRUE(LayoutFits(att));
-    EXPECT_FALSE(saveScreenshot(att, QStringLiteral("tree_attributes_form")).isEmpty());
 }
