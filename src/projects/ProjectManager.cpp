@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <optional>
+
 namespace kalto {
 
 ProjectManagerTargets& projectManagerTargets()
@@ -187,7 +189,7 @@ void frmProjectManager::openProject(int row)
     } catch (const db::DbError&) {
     }
 
-    ui::BusyCursor busy;
+    std::optional<ui::BusyCursor> busy(std::in_place);
     m_host.showWait("Loading Project ... Please Wait");
     db::RecordsetPtr plots;
     qint64 firstPlot = 0;
@@ -223,6 +225,8 @@ void frmProjectManager::openProject(int row)
     m_host.showMainPanel();
     m_host.showMainButtons();
     QApplication::processEvents();
+    // The tool waits for the user: not under the busy pointer.
+    busy.reset();
     if (!gUserDatabasePath.isEmpty())
         m_host.showValidationTool();
 }
@@ -271,7 +275,7 @@ void frmProjectManager::createProject()
         gCurrentProjectName = previousName;
         return;
     }
-    ui::BusyCursor busy;
+    std::optional<ui::BusyCursor> busy(std::in_place);
     m_host.showWait("Creating Project ... Please Wait");
     db::RecordsetPtr plots;
     try {
@@ -298,6 +302,7 @@ void frmProjectManager::createProject()
     TurnOffButtionsNoPlots();
     QApplication::processEvents();
     m_host.showMainButtons();
+    busy.reset();
     if (!gUserDatabasePath.isEmpty())
         m_host.showValidationTool();
 }

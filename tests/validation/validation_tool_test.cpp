@@ -5,6 +5,8 @@
 
 #include "forms/PlotForm.h"
 #include "forms/site/SiteForm.h"
+#include "forms/vegetation/VegForm.h"
+#include "platform/ui/DropDown.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "support/LayoutCheck.h"
@@ -23,25 +25,6 @@ namespace {
 
 const QString kFailed =
     QStringLiteral("Could not turn Validation on because some of the data is invalid. Correct the data and try again.");
-
-// The vegetation form's part in a switch change: its species drop-downs.
-class VegetationStandIn : public PlotForm {
-public:
-    VegetationStandIn() : PlotForm(definition()) {}
-    static PlotFormDefinition definition()
-    {
-        PlotFormDefinition d;
-        d.formName = "frmVeg1";
-        d.formKey = "Vegetation";
-        return d;
-    }
-    void validationSwitched(bool on) override
-    {
-        PlotForm::validationSwitched(on);
-        speciesListsChecked = on;
-    }
-    std::optional<bool> speciesListsChecked;
-};
 
 }  // namespace
 
@@ -199,20 +182,21 @@ TEST_F(ValidationToolTest, ResultColumnsWidenToTheirLongestText)
     EXPECT_EQ(results->column(6)->width(), 700);
 }
 
-TEST_F(ValidationToolTest, ATickedSwitchIsTurnedOffOnlyAfterYes)
+TEST_F(ValidationToolTest, ATickedSwitchIsTurnedOffOnlyAfterYesAndTheVegetationListsFollow)
 {
-    RegisterPlotForm("frmVeg1", [] { return new VegetationStandIn; });
-    ASSERT_TRUE(OpenPlotForm("frmVeg1"));
-    auto* veg = static_cast<VegetationStandIn*>(LoadedPlotForm("frmVeg1"));
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseClick(main->cmdVeg(), Qt::LeftButton);
+    auto* veg = qobject_cast<veg::VegForm*>(LoadedPlotForm("frmVeg1"));
+    ASSERT_NE(veg, nullptr);
+    ASSERT_EQ(gCurrentFormName, "frmVeg1");
     ASSERT_EQ(veg->lblValidation()->text(), "ON");
 
     struct Case {
         int answer;
         QString stored;
         QString label;
-        std::optional<bool> speciesLists;
     };
-    const Case cases[] = {{ui::vbNo, "1", "ON", std::nullopt}, {ui::vbYes, "0", "OFF", false}};
+    const Case cases[] = {{ui::vbNo, "1", "ON"}, {ui::vbYes, "0", "OFF"}};
     showTool();
     for (const Case& c : cases) {
         ui::TestScript script;
@@ -224,9 +208,23 @@ TEST_F(ValidationToolTest, ATickedSwitchIsTurnedOffOnlyAfterYes)
         EXPECT_EQ(stored("Vegetation"), c.stored);
         EXPECT_EQ(ticked("Vegetation"), c.stored == u"1");
         EXPECT_EQ(veg->lblValidation()->text(), c.label);
-        EXPECT_EQ(veg->speciesListsChecked, c.speciesLists);
+        for (ui::DropDown* species : {veg->ddwnShrub(), veg->findChild<ui::DropDown*>("ddwnHerb"),
+                                      veg->findChild<ui::DropDown*>("ddwnMoss")})
+            EXPECT_EQ(species->listAutoValidate(), c.label == u"ON") << species->objectName().toStdString();
     }
-    UnregisterPlotForm("frmVeg1");
+
+    // Switched ON again from the tool (the vegetation data pass a stand-in
+    // check here), the species lists check again.
+    validation::RegisterValidator("Vegetation", [](validation::ValidationRun&) {});
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        clickStatus("Vegetation");
+    }
+    validation::UnregisterValidator("Vegetation");
+    EXPECT_EQ(stored("Vegetation"), "1");
+    EXPECT_EQ(veg->lblValidation()->text(), "ON");
+    EXPECT_TRUE(veg->ddwnShrub()->listAutoValidate());
 }
 
 TEST_F(ValidationToolTest, AFormsLabelFollowsOnlyItsOwnSwitch)

@@ -367,6 +367,13 @@ void VegForm::TurnOffSpeciesListValidation()
         dropDown->setListAutoValidate(false);
 }
 
+void VegForm::validationSwitched(bool on)
+{
+    PlotForm::validationSwitched(on);
+    for (ui::DropDown* dropDown : {m_ddwnShrub, m_ddwnHerb, m_ddwnMoss})
+        dropDown->setListAutoValidate(on);
+}
+
 // --- Registration ---------------------------------------------------------------------------
 
 void RegisterVegForm()

@@ -57,6 +57,9 @@ public:
     // The species drop-downs stop checking typed codes against their lists
     // (the validation tool, when it switches this form's validation off).
     void TurnOffSpeciesListValidation();
+    // The validation tool switched the form's validation: the label, and
+    // the species drop-downs' own list check with it.
+    void validationSwitched(bool on) override;
 
     // The controls.
     QLineEdit* txtTree() const { return m_strata[0]; }
