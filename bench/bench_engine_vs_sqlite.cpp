@@ -13,14 +13,13 @@
 #include "platform/db/Recordset.h"
 #include "projects/ProjectPlots.h"
 #include "shell/UserDatabase.h"
+#include "BenchTiming.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <sqlite3.h>
 #include <vector>
@@ -28,46 +27,9 @@
 using namespace kalto;
 using namespace kalto::db;
 
+using namespace kalto::bench;
+
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// Elapsed and processor seconds of one run.
-struct Time {
-    double elapsed = 0;
-    double cpu = 0;
-};
-
-Time seconds(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    const double cpu = threadSeconds();
-    work();
-    return {std::chrono::duration<double>(Clock::now() - start).count(), threadSeconds() - cpu};
-}
-
-Time median(std::vector<Time> v)
-{
-    Time m;
-    std::sort(v.begin(), v.end(), [](const Time& a, const Time& b) { return a.elapsed < b.elapsed; });
-    m.elapsed = v[v.size() / 2].elapsed;
-    std::sort(v.begin(), v.end(), [](const Time& a, const Time& b) { return a.cpu < b.cpu; });
-    m.cpu = v[v.size() / 2].cpu;
-    return m;
-}
-
-[[noreturn]] void die(sqlite3* db, const char* what)
-{
-    std::fprintf(stderr, "%s: %s\n", what, db ? sqlite3_errmsg(db) : "?");
-    std::exit(1);
-}
 
 // A plain connection as an application without our guards would hold it.
 sqlite3* openPlain(const QString& path)

@@ -16,6 +16,8 @@
 #include "shell/UtilitiesMenu.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 
@@ -288,6 +290,18 @@ void FrameTest::typeCell(ui::DataGrid* grid, int row, int col, const QString& te
 void FrameTest::keyIn(Qt::Key k, Qt::KeyboardModifiers mods)
 {
     QTest::keyClick(QApplication::focusWidget(), k, mods);
+}
+
+bool FrameTest::popsEditMenu(QWidget* control)
+{
+    QMenu* edit = main->mnuEdit();
+    if (!control || !edit)
+        return false;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(control, &event);
+    const bool popped = edit->isVisible();
+    edit->hide();
+    return popped;
 }
 
 QVariant FrameTest::stored(const QString& field, const QString& plotNumber)

@@ -80,6 +80,9 @@ protected:
     // the cell is still being edited afterwards.
     static void typeCell(ui::DataGrid* grid, int row, int col, const QString& text);
     static void keyIn(Qt::Key k, Qt::KeyboardModifiers mods = {});
+    // Whether a right click on the control pops up the main window's Edit
+    // menu (which is then closed again).
+    bool popsEditMenu(QWidget* control);
 
     // The database.
     QVariant stored(const QString& field, const QString& plotNumber);
