@@ -291,3 +291,17 @@ TEST_F(TreeFormTest, MensurationRefusedTreeKeepsItsEntries)
     leaveGrid(men);
     EXPECT_EQ(trees("tblMensuration", "P01", {"TreeNUM", "DBH"}), QStringList{"1:25"});
 }
+
+// A right click on the surveyor box or the grid pops up the main window's
+// Edit menu.
+TEST_F(TreeFormTest, TreeFormsOfferTheEditMenu)
+{
+    ASSERT_TRUE(openMensuration());
+    EXPECT_TRUE(popsEditMenu(men->txtMenSurveyor()));
+    EXPECT_TRUE(popsEditMenu(men->grid()->view()->viewport()));
+    ASSERT_TRUE(openTreeAttributes());
+    EXPECT_TRUE(popsEditMenu(att->txtWildSurveyor()));
+    EXPECT_TRUE(popsEditMenu(att->txtMha()));
+    EXPECT_TRUE(popsEditMenu(att->grid()->view()->viewport()));
+    EXPECT_FALSE(popsEditMenu(att->Text1(2)));
+}
