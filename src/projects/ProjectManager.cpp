@@ -127,6 +127,10 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
     on("cmdCreateProject", [this] { createProject(); });
     on("cmdDeleteProject", [this] { launchEditing(false); });
     on("cmdRename", [this] { launchEditing(true); });
+    on("cmdMerge", [] {
+        if (projectManagerTargets().showMerge)
+            projectManagerTargets().showMerge();
+    });
     on("cmdSplit", [this] {
         launchForChosenProject("Please select a Project before continuing.", projectManagerTargets().showSplit);
     });

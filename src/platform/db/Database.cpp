@@ -523,8 +523,16 @@ void Database::rollback()
 {
     if (m_depth == 0) throw DbError(errGeneric, QStringLiteral("Rollback without a transaction."));
     const int depth = m_depth--;
-    execute(QStringLiteral("ROLLBACK TO kalto_%1").arg(depth));
-    execute(QStringLiteral("RELEASE kalto_%1").arg(depth));
+    if (depth == 1) {
+        // The outermost level ends the transaction with a plain ROLLBACK,
+        // which leaves the file byte for byte as it was: ROLLBACK TO and
+        // RELEASE would commit an empty transaction and so still rewrite the
+        // file's change counter. A failure may have ended it already.
+        if (!sqlite3_get_autocommit(m_db)) execute(QStringLiteral("ROLLBACK"));
+    } else {
+        execute(QStringLiteral("ROLLBACK TO kalto_%1").arg(depth));
+        execute(QStringLiteral("RELEASE kalto_%1").arg(depth));
+    }
     // Tables or columns made in the transaction are gone again.
     invalidateMetadata();
 }
