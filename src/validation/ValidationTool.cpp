@@ -22,8 +22,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace kalto::validation {
@@ -315,12 +317,19 @@ bool frmValidation::storeSwitch(const QString& key, bool on)
 void frmValidation::updateFormLabels(const QString& key, bool on)
 {
     // Only the form in front whose own switch this is; the two ground
-    // inspection pages share theirs, so both follow.
-    PlotForm* front = LoadedPlotForm(gCurrentFormName);
-    if (!front || front->definition().formKey.compare(key, Qt::CaseInsensitive) != 0)
+    // inspection pages share theirs, so both follow. Form names are
+    // compared as the program writes them in either case ("frmORLANTI").
+    const std::vector<PlotForm*> forms = LoadedPlotForms();
+    const auto sameKey = [&key](const PlotForm* form) {
+        return form->definition().formKey.compare(key, Qt::CaseInsensitive) == 0;
+    };
+    const bool frontIsOwn = std::any_of(forms.begin(), forms.end(), [&](const PlotForm* form) {
+        return form->definition().formName.compare(gCurrentFormName, Qt::CaseInsensitive) == 0 && sameKey(form);
+    });
+    if (!frontIsOwn)
         return;
-    for (PlotForm* form : LoadedPlotForms())
-        if (form->definition().formKey.compare(key, Qt::CaseInsensitive) == 0)
+    for (PlotForm* form : forms)
+        if (sameKey(form))
             form->validationSwitched(on);
 }
 
@@ -375,6 +384,10 @@ void frmValidation::viewResults()
     // While the results are shown the main window's grid commands act on them.
     SetGridCommandTarget(this, {m_results});
     m_view->setEnabled(false);
+    // The results lie below the switches: the window takes the screen, also
+    // where no window manager maximises it.
+    if (QScreen* screen = this->screen())
+        setGeometry(screen->availableGeometry());
     showMaximized();
 }
 
