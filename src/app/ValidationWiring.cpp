@@ -25,7 +25,7 @@ void ConnectValidationWindows(MdiForm& main)
     };
     projectManagerTargets().showValidationTool = [] { validation::ValidationTool()->showModal(); };
     QObject::connect(main.mnuValidateData(), &QAction::triggered, &main,
-                     [] { validation::ValidationTool()->showFromMenu(); });
+                     [] { validation::ValidationTool()->showModal(); });
 }
 
 }  // namespace kalto::app

@@ -125,9 +125,8 @@ frmValidation::frmValidation(MdiForm* main)
     connect(m_view, &QPushButton::clicked, this, &frmValidation::viewResults);
     connect(m_print, &QPushButton::clicked, this, &frmValidation::printResults);
 
-    m_label = new QLabel(QString(), this);
+    m_label = new QLabel(kNotInListText, this);
     m_label->setObjectName(QStringLiteral("lblValidation"));
-    m_label->setText(kNotInListText);
     m_label->setGeometry(twips(0, 2745, 5760, 675));
     m_label->setWordWrap(true);
     m_label->setFont(ui::sansFont(8.25, true));
@@ -163,11 +162,6 @@ void frmValidation::showModal()
         return;
     }
     exec();
-}
-
-void frmValidation::showFromMenu()
-{
-    showModal();
 }
 
 void frmValidation::showNotInList(const QString& labelText)
