@@ -17,6 +17,7 @@ void ConnectWindows(MdiForm& main)
     app::ConnectSoilWindows(main);
     app::ConnectVegetationWindows(main);
     app::ConnectTreeWindows(main);
+    app::ConnectCoarseWoodyWindows(main);
     app::ConnectEditingWindows(main);
     app::ConnectMergeWindows(main);
     app::ConnectTerrainWindows(main);

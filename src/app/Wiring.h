@@ -40,6 +40,10 @@ void ConnectVegetationWindows(MdiForm& main);
 // name.
 void ConnectSoilWindows(MdiForm& main);
 
+// The coarse woody debris form: "&Coarse Woody Debris" on the main window;
+// the other forms reach it by name. Its volume report is its own.
+void ConnectCoarseWoodyWindows(MdiForm& main);
+
 // The mensuration and tree attributes forms: "&Mensuration" and "T&ree
 // Attributes for Wildlife" on the main window; the other forms reach them
 // by name.

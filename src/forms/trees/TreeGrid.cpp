@@ -130,32 +130,4 @@ void ApplyHeights(ui::DataGrid& grid, const QString& field)
     write("TotalHtCalc", derived.totalHtCalc);
 }
 
-void RowNumbering::reset(const ui::DataGrid& grid)
-{
-    m_last = 0;
-    const ui::GridColumn* column = grid.column(m_column);
-    if (!column || grid.rows() == 0)
-        return;
-    try {
-        // Rows without a number sort first: the last row has the highest.
-        bool ok = false;
-        const double number = column->cellValue(grid.rows() - 1).toDouble(&ok);
-        if (ok && std::isfinite(number))
-            m_last = number;
-    } catch (const std::exception&) {
-        m_last = 0;
-    }
-}
-
-void RowNumbering::numberCurrentRow(ui::DataGrid& grid)
-{
-    ui::GridColumn* column = grid.column(m_column);
-    if (!column)
-        return;
-    if (CellOrZero(column) != 0)
-        return;
-    m_last += 1;
-    column->setValue(m_last);
-}
-
 }  // namespace kalto::trees

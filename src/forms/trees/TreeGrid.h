@@ -3,8 +3,8 @@
 // a table (caption groups over the column captions, widths that fit the
 // captions, number formats, hidden and locked columns, check boxes, the
 // code drop-downs attached), the drop-downs made from a table, the numbers
-// of a grid row read as the computations take them, the height computation
-// applied to the current row, and the numbering of new rows.
+// of a grid row read as the computations take them, and the height
+// computation applied to the current row.
 
 #include "forms/trees/TreeComputations.h"
 
@@ -69,27 +69,5 @@ bool CellEmpty(const ui::GridColumn* column);
 // `field` was edited (RecomputeHeights), reading the cells of the row and
 // writing what changed into it; the row is written with them.
 void ApplyHeights(ui::DataGrid& grid, const QString& field);
-
-// The numbering of new rows: the number of the last row in number order is
-// kept when the grid is bound; a row without a number (empty or 0) gets the
-// next one when one of its cells is first accepted. Numbers given to rows
-// that were then abandoned are not taken back.
-class RowNumbering {
-public:
-    explicit RowNumbering(QString column) : m_column(std::move(column)) {}
-
-    // After binding: the number of the grid's last row, 0 when it has no
-    // rows, no number there, or it cannot be read.
-    void reset(const ui::DataGrid& grid);
-    void clear() { m_last = 0; }
-    // Gives the current row the next number when it has none.
-    void numberCurrentRow(ui::DataGrid& grid);
-    double last() const { return m_last; }
-    const QString& column() const { return m_column; }
-
-private:
-    QString m_column;
-    double m_last = 0;
-};
 
 }  // namespace kalto::trees

@@ -23,7 +23,7 @@ constexpr int kButtonHeight = 375;
 }  // namespace
 
 TreeGridForm::TreeGridForm(PlotFormDefinition form, TreeGridDefinition grid)
-    : PlotForm(std::move(form)), m_gridDef(std::move(grid)), m_numbering(m_gridDef.numberColumn)
+    : PlotForm(std::move(form)), m_gridDef(std::move(grid)), m_numbering(m_gridDef.numberColumn, QStringLiteral("tree"))
 {
     setProperty("tag", kTreeFormsTag);
     // The frame's loading label is this form's status label Label1.
@@ -83,7 +83,7 @@ void TreeGridForm::loadChildGrids(qint64 plotId)
     if (!m_grid)
         return;
     ChildGridLoad load(m_gridDef.loadFailure);
-    m_numbering.clear();
+    m_numbering.reset();
     if (plotId == 0 || !gUserDatabase) {
         load.empty(*m_grid);
         return;
@@ -94,7 +94,7 @@ void TreeGridForm::loadChildGrids(qint64 plotId)
     source.params = {plotId};
     source.baseTable = m_gridDef.table;
     if (load.bind(*m_grid, source))
-        m_numbering.reset(*m_grid);
+        m_numbering.load(*m_grid);
 }
 
 void TreeGridForm::loadTrees()
@@ -112,8 +112,8 @@ void TreeGridForm::gridColumnUpdate(ui::DataGrid* grid, int col, const QVariant&
         return;
     bool numbered = true;
     treeCellUpdate(*column, cancel, numbered);
-    if (!cancel && numbered)
-        m_numbering.numberCurrentRow(*grid);
+    if (!cancel && numbered && !m_numbering.numberCurrentRow(*grid))
+        cancel = true;  // the plot holds no further number
 }
 
 void TreeGridForm::resizeEvent(QResizeEvent* event)

@@ -12,6 +12,7 @@
 // computations.
 
 #include "forms/PlotForm.h"
+#include "forms/RowNumbering.h"
 #include "forms/trees/TreeGrid.h"
 
 #include <map>
@@ -49,7 +50,7 @@ public:
     QLineEdit* txtPlotNumber() const { return m_plotNumber; }
     QLabel* Label1() const { return lblLoading(); }
     // The number the last numbered tree got.
-    double lastTreeNumber() const { return m_numbering.last(); }
+    qint64 lastTreeNumber() const { return m_numbering.last(); }
 
     // Rebinds the grid to the trees of the plot in txtPlotID and takes the
     // last tree number from them. A plot whose trees cannot be read shows
