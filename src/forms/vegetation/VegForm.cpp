@@ -71,7 +71,7 @@ const char* const kLabelCaptions[] = {"Strata Coverage ", "Tree", "Shrub", "Herb
 VegForm::VegForm() : PlotForm(vegDefinition())
 {
     setWindowTitle(QStringLiteral("Veg"));
-    setProperty("tag", QStringLiteral("The QM417 Vegetation Data Form."));
+    ui::setTag(this, QStringLiteral("The QM417 Vegetation Data Form."));
     // The frame's loading label is this form's Label1.
     lblLoading()->setObjectName(QStringLiteral("Label1"));
 
