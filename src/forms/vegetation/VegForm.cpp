@@ -45,10 +45,7 @@ PlotFormDefinition vegDefinition()
     return d;
 }
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-}
+constexpr auto place = ui::placeInTwips;
 
 struct StrataBox {
     const char* name;
