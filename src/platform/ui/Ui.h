@@ -179,7 +179,7 @@ private:
 
 inline constexpr int kTwipsPerPixel = 15;
 inline int twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
-// Places a control at a rectangle given in twips.
+// Places a control at a place given in twips within its parent.
 inline void placeInTwips(QWidget* control, int left, int top, int width, int height)
 {
     control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
