@@ -35,6 +35,9 @@ const QString kNameUsed = QStringLiteral("Project Name Already Used");
 const char* const kSortColumns[5] = {"QELUnit", "PlotNumber", "SubZone", "SiteSeries", "StructuralStage"};
 const char* const kSortCaptions[5] = {"&QEL Unit", "&Plot Number", "S&ub Zone", "S&ite Series", "S&tructural Stage"};
 
+const std::pair<const char*, int> kColumnWidths[] = {{"PlotNumber", 1230}, {"QELUnit", 1500}, {"Zone", 600},
+                                                     {"SubZone", 840}, {"SiteSeries", 960}, {"StructuralStage", 1440}};
+
 void place(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width),
@@ -190,10 +193,14 @@ void frmSplit::buildControls()
         grid->setAllowAddNew(false);
         grid->setAllowUpdate(false);
         grid->setRecordSelectors(true);
-        // The key decides what is copied; the user sees the plots by their number.
+        // The key decides what is copied; the user sees the plots by their
+        // number and unit, which fit the list, the other columns beside them.
         connect(grid, &ui::DataGrid::initColumnProps, this, [grid] {
             if (ui::GridColumn* id = grid->column(QStringLiteral("PlotID")))
                 id->setVisible(false);
+            for (const auto& [name, twips] : kColumnWidths)
+                if (ui::GridColumn* column = grid->column(QLatin1String(name)))
+                    column->setWidth(twips);
         });
         connect(grid, &ui::DataGrid::afterDelete, this, [this] { LoadGrids(); });
         place(grid, nameLeft[i], 990, 4200, 3870);
@@ -512,6 +519,7 @@ void ShowSplit(qint64 projectId, const QString& projectName, frmProjectManager* 
         frmSplit window(projectId, projectName, parent);
         if (!window.activate())
             return;
+        window.adjustSize();
         ui::centreOnScreen(&window);
         window.exec();
         split = window.split();

@@ -170,6 +170,7 @@ TEST_F(MergeDialog, TestThenMergeMakesANewProjectOfAllOfAAndTheRestOfB)
     inMergeDialog(manager, [&](frmMerge& d) {
         EXPECT_EQ(d.windowTitle(), "Merge 2 Projects");
         EXPECT_TRUE(LayoutFits(&d));
+        saveScreenshot(&d, "frmMerge");
         EXPECT_FALSE(d.cmdMerge()->isEnabled()) << "no merge before a test";
         QStringList listed;
         for (int r = 0; r < d.SSDBCombo1(0)->rows(); ++r)

@@ -160,6 +160,7 @@ TEST_F(SplitWindow, OpeningListsEveryPlotLeftWithItsUnitAndThePlotsCanBeSharedOu
     inSplitWindow(manager, [&](frmSplit& w) {
         EXPECT_EQ(w.windowTitle(), "Split a Project");
         EXPECT_TRUE(LayoutFits(&w));
+        saveScreenshot(&w, "frmSplit");
         EXPECT_EQ(w.lblProjectName()->text(), "Src O'Brien");
         EXPECT_EQ(plotNumbers(w.SSDBGrid1(0)), QStringList({"F2", "F1", "G1", "G2"})) << "by unit, every plot";
         EXPECT_EQ(w.SSDBGrid1(1)->rows(), 0);
