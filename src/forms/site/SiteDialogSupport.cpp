@@ -122,12 +122,6 @@ void makeSiteDialog(QDialog* dialog, const QString& objectName, const QString& c
     dialog->setPalette(palette);
 }
 
-void placeTwips(QWidget* control, int left, int top, int width, int height)
-{
-    control->setGeometry(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width),
-                         ui::twipsToPixels(height));
-}
-
 QLabel* addCaption(QWidget* parent, const QString& objectName, const QString& text, QWidget* names)
 {
     auto* label = new QLabel(text, parent);

@@ -398,6 +398,20 @@ std::optional<QString> SaveFileDialog(const FileDialogOptions& options)
     return fileDialog(options, true);
 }
 
+void placeTwips(QWidget* control, int left, int top, int width, int height)
+{
+    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+void setWindowColours(QWidget* window, const QColor& background, const QColor& text)
+{
+    window->setAutoFillBackground(true);
+    QPalette p = window->palette();
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, text);
+    window->setPalette(p);
+}
+
 QPoint centredPosition(const QRect& screen, const QSize& window)
 {
     return {screen.x() + (screen.width() - window.width()) / 2,

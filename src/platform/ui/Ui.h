@@ -23,6 +23,7 @@
 // every queued answer that no box took.
 
 #include <QAction>
+#include <QColor>
 #include <QLineEdit>
 #include <QPoint>
 #include <QPointer>
@@ -179,6 +180,10 @@ private:
 
 inline constexpr int kTwipsPerPixel = 15;
 inline int twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
+// Places a control where a window's drawing gives it, in twips.
+void placeTwips(QWidget* control, int left, int top, int width, int height);
+// A window's own background, its captions in `text`.
+void setWindowColours(QWidget* window, const QColor& background, const QColor& text = Qt::white);
 
 // Where a window of `window` size sits centred on `screen`: each half of the
 // free space, cut to a whole pixel.
