@@ -172,6 +172,12 @@ bool ValidationToolActive()
     return tool.isActive && tool.isActive();
 }
 
+bool ValidationToolShown()
+{
+    const ValidationToolTargets& tool = validationToolTargets();
+    return tool.isShown && tool.isShown();
+}
+
 void ShowValidationToolNotInList()
 {
     if (const ValidationToolTargets& tool = validationToolTargets(); tool.showNotInList)

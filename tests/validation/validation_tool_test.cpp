@@ -134,6 +134,18 @@ TEST_F(ValidationToolTest, AnUnlistedSiteCodeKeepsSiteOffAndItsLinesCanBeViewedE
               "Site Form, PlotNumber: P2,MoistureRegime: zz,,,,,\r\n"
               "Site Form, PlotNumber: P3,SiteModifier1: a,b,,,,\r\n");
 
+    const QString workbook = dir.filePath("results.xlsx");
+    {
+        ui::TestScript script;
+        script.answerFile(workbook);
+        main->mnuExportToExcel()->trigger();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].filter, "Excel Workbook (*.xlsx)|*.xlsx");
+    }
+    QFile sheet(workbook);
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(sheet.read(2) == "PK") << "a workbook (a zip archive)";
+
     QStringList headers;
     bool shading = true;
     QObject::connect(results, &ui::DataGrid::printBegin, [&](ui::PrintSettings& settings) {
@@ -267,6 +279,43 @@ TEST_F(ValidationToolTest, AFormsLabelFollowsOnlyItsOwnSwitch)
     }
     EXPECT_EQ(site->lblValidation()->text(), "ON");
     EXPECT_TRUE(moisture->listOnly());
+}
+
+TEST_F(ValidationToolTest, OrlantiSwitchedOffWithEitherGroundInspectionPageInFrontSetsBothLabels)
+{
+    const auto page = [](const char* name) {
+        return [name] {
+            PlotFormDefinition d;
+            d.formName = name;
+            d.formKey = "Orlanti";
+            d.kind = PlotKind::GroundInspection;
+            return new PlotForm(d);
+        };
+    };
+    RegisterPlotForm("frmORLANTI", page("frmORLANTI"));
+    RegisterPlotForm("frmOrlanti2", page("frmOrlanti2"));
+    PlotForm* page1 = PlotFormInstance("frmORLANTI");
+    PlotForm* page2 = PlotFormInstance("frmOrlanti2");
+    for (PlotForm* p : {page1, page2})
+        p->setValidationLabel(true);
+    registry::RegistryWrite(registry::kValidationKey, "Orlanti", "1", registry::kRegSz);
+    gCurrentFormName = "frmOrlanti";  // page 1, as the main window's button names it
+
+    showTool();
+    ASSERT_TRUE(ticked("Orlanti"));
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes);
+        clickStatus("Orlanti");
+    }
+    EXPECT_EQ(stored("Orlanti"), "0");
+    EXPECT_EQ(page1->lblValidation()->text(), "OFF");
+    EXPECT_EQ(page2->lblValidation()->text(), "OFF");
+
+    delete page1;
+    delete page2;
+    UnregisterPlotForm("frmORLANTI");
+    UnregisterPlotForm("frmOrlanti2");
 }
 
 TEST_F(ValidationToolTest, OrlantiRunsEveryValidatorOnTheGroundInspectionPlotsOnly)
@@ -433,8 +482,12 @@ TEST_F(ValidationToolTest, ValidateDataBringsTheToolBesideAFormToTheFront)
     EXPECT_TRUE(tool()->isVisible());
     EXPECT_FALSE(tool()->isModal()) << "shown beside, so brought to the front instead";
     EXPECT_EQ(validationTool.modalShowings(), 1) << "only the one after the project was opened";
+    EXPECT_TRUE(ValidationToolShown());
     tool()->Command1()->click();
     EXPECT_FALSE(tool()->isVisible());
+    EXPECT_FALSE(ValidationToolShown());
+    validationToolTargets().showModal();  // a form that asked to switch its validation off
+    EXPECT_EQ(validationTool.modalShowings(), 2);
     EXPECT_TRUE(main->mnuUtilities()->isEnabled()) << "a project is open and no window holds the menu";
 
     // Closing the window releases it; the next use loads it anew.
