@@ -40,6 +40,10 @@ void ConnectVegetationWindows(MdiForm& main);
 // name.
 void ConnectSoilWindows(MdiForm& main);
 
+// The coarse woody debris form: "&Coarse Woody Debris" on the main window;
+// the other forms reach it by name. Its volume report is its own.
+void ConnectCoarseWoodyWindows(MdiForm& main);
+
 // The project and plot editing dialog: the project manager's delete and
 // rename buttons, the main window's "&Delete Plot" and "&Rename Plot", and
 // the refresh of the open forms after plots were renamed or deleted.

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
 
 namespace kalto::test {
@@ -262,6 +263,33 @@ void FrameTest::click(QWidget* button)
     // A check box takes clicks on its box and caption only.
     const QPoint at = qobject_cast<QCheckBox*>(button) ? QPoint(6, button->height() / 2) : button->rect().center();
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
+}
+
+void FrameTest::clickCell(ui::DataGrid* grid, int row, int col)
+{
+    focus(grid->view());
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
+}
+
+void FrameTest::typeCell(ui::DataGrid* grid, int row, int col, const QString& text)
+{
+    clickCell(grid, row, col);
+    if (grid->row() != row || grid->col() != col)
+        return;  // the grid kept the user where a refusal left them
+    if (text.isEmpty()) {
+        keyIn(Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        keyIn(Qt::Key_Delete);
+        return;
+    }
+    // Each key goes where the focus is: the first opens the cell's editor.
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+void FrameTest::keyIn(Qt::Key k, Qt::KeyboardModifiers mods)
+{
+    QTest::keyClick(QApplication::focusWidget(), k, mods);
 }
 
 bool FrameTest::popsEditMenu(QWidget* control)

@@ -74,6 +74,12 @@ protected:
     static void typeInto(QWidget* w, const QString& text);  // replaces the text
     static void key(Qt::Key k);
     static void click(QWidget* button);
+    // A user's clicks and keys in a grid.
+    static void clickCell(ui::DataGrid* grid, int row, int col);
+    // Clicks the cell and types the text into it (replacing what it holds);
+    // the cell is still being edited afterwards.
+    static void typeCell(ui::DataGrid* grid, int row, int col, const QString& text);
+    static void keyIn(Qt::Key k, Qt::KeyboardModifiers mods = {});
     // Whether a right click on the control pops up the main window's Edit
     // menu (which is then closed again).
     bool popsEditMenu(QWidget* control);
