@@ -304,6 +304,19 @@ bool FrameTest::popsEditMenu(QWidget* control)
     return popped;
 }
 
+void FrameTest::reopenReadOnly(PlotForm* shownOn)
+{
+    const QString path = gUserDatabase->path();
+    const qint64 shown = gFullPlots->bookmark();
+    gFullPlots.reset();
+    gUserDatabase->close();
+    gUserDatabase = db::Database::openReadOnly(path);
+    gFullPlots = OpenFullPlots(gUserDatabase, projectId);
+    gFullPlots->setBookmark(shown);
+    if (shownOn)
+        shownOn->ReadGlobalRec();
+}
+
 QVariant FrameTest::stored(const QString& field, const QString& plotNumber)
 {
     return gUserDatabase->scalar(QStringLiteral("SELECT %1 FROM tblPlotData WHERE PlotNumber = ?").arg(db::Database::quoteName(field)),

@@ -85,6 +85,9 @@ protected:
     bool popsEditMenu(QWidget* control);
 
     // The database.
+    // The same file again, opened for reading only, as a file the user may
+    // not write is; the form shows the plot it showed.
+    void reopenReadOnly(PlotForm* shownOn);
     QVariant stored(const QString& field, const QString& plotNumber);
     qint64 plotId(const QString& plotNumber);
     QString dump();  // every plot row, Nulls told from empty texts
