@@ -159,23 +159,23 @@ void frmSplit::buildControls()
 
     auto* selected = new QLabel(QStringLiteral("Project Selected:"), content);
     selected->setObjectName(QStringLiteral("Label2"));
-    ui::placeTwips(selected, 120, 150, 1560, 285);
+    ui::placeInTwips(selected, 120, 150, 1560, 285);
     m_lblProjectName = new QLabel(content);
     m_lblProjectName->setObjectName(QStringLiteral("lblProjectName"));
     m_lblProjectName->setFont(ui::sansFont(ui::kProgramPointSize, true));
     QPalette green = m_lblProjectName->palette();
     green.setColor(QPalette::WindowText, QColor(0, 255, 0));
     m_lblProjectName->setPalette(green);
-    ui::placeTwips(m_lblProjectName, 1740, 150, 4000, 285);
+    ui::placeInTwips(m_lblProjectName, 1740, 150, 4000, 285);
 
     const int nameLeft[2] = {120, 5160};
     for (int i = 0; i < 2; ++i) {
         auto* prompt = new QLabel(QStringLiteral("Enter New Project Name"), content);
         prompt->setObjectName(ui::controlName(QStringLiteral("Label1"), i + 1));
-        ui::placeTwips(prompt, nameLeft[i], 555, 1980, 285);
+        ui::placeInTwips(prompt, nameLeft[i], 555, 1980, 285);
         m_text[i] = new QLineEdit(content);
         m_text[i]->setObjectName(ui::controlName(QStringLiteral("Text1"), i));
-        ui::placeTwips(m_text[i], nameLeft[i] + 2040, 510, 2160, 345);
+        ui::placeInTwips(m_text[i], nameLeft[i] + 2040, 510, 2160, 345);
         ui::selectAllOnFocus(m_text[i]);
         prompt->setBuddy(m_text[i]);
 
@@ -194,7 +194,7 @@ void frmSplit::buildControls()
                     column->setWidth(twips);
         });
         connect(grid, &ui::DataGrid::afterDelete, this, [this] { LoadGrids(); });
-        ui::placeTwips(grid, nameLeft[i], 990, 4200, 3870);
+        ui::placeInTwips(grid, nameLeft[i], 990, 4200, 3870);
         m_grid[i] = grid;
     }
 
@@ -203,7 +203,7 @@ void frmSplit::buildControls()
         b->setObjectName(name);
         b->setFont(ui::sansFont(13.5, true));
         b->setAutoDefault(false);
-        ui::placeTwips(b, 4395, top, 690, 495);
+        ui::placeInTwips(b, 4395, top, 690, 495);
         return b;
     };
     m_moveRight = arrow(QStringLiteral("Command2"), QStringLiteral("=>"), 2220);
@@ -215,20 +215,20 @@ void frmSplit::buildControls()
 
     auto* hint = new QLabel(QStringLiteral("Hold the shift button to select more than one Plot Number"), content);
     hint->setObjectName(QStringLiteral("Label3"));
-    ui::placeTwips(hint, 120, 4950, 4920, 285);
+    ui::placeInTwips(hint, 120, 4950, 4920, 285);
     m_gauge = new QProgressBar(content);
     m_gauge->setObjectName(QStringLiteral("Gauge1"));
     m_gauge->setRange(0, kGaugeMaximum);
     m_gauge->setValue(0);
     m_gauge->setTextVisible(false);
     m_gauge->setAccessibleName(QStringLiteral("Progress of the split"));
-    ui::placeTwips(m_gauge, 120, 5280, 4920, 240);
+    ui::placeInTwips(m_gauge, 120, 5280, 4920, 240);
 
     m_cmdSplit = new ui::ActionButton(QStringLiteral("&Split"), content);
     m_cmdSplit->setObjectName(QStringLiteral("cmdSplit"));
     m_cmdSplit->setAutoDefault(false);
     m_cmdSplit->setFont(ui::sansFont(ui::kProgramPointSize, true));
-    ui::placeTwips(m_cmdSplit, 5880, 5010, 1500, 465);
+    ui::placeInTwips(m_cmdSplit, 5880, 5010, 1500, 465);
     connect(m_cmdSplit, &QPushButton::clicked, this, [this] {
         if (!m_cmdSplit->takeRefusedClick())
             cmdSplit_Click();
@@ -237,7 +237,7 @@ void frmSplit::buildControls()
     m_cmdReturn->setObjectName(QStringLiteral("cmdReturn"));
     m_cmdReturn->setAutoDefault(false);
     m_cmdReturn->setFont(ui::sansFont(ui::kProgramPointSize, true));
-    ui::placeTwips(m_cmdReturn, 7560, 5010, 1500, 465);
+    ui::placeInTwips(m_cmdReturn, 7560, 5010, 1500, 465);
     connect(m_cmdReturn, &QPushButton::clicked, this, [this] { close(); });
 }
 

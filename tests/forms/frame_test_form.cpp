@@ -208,11 +208,26 @@ void FrameTest::TearDown()
 
 FrameTestForm* FrameTest::open(const QString& formName)
 {
+    return qobject_cast<FrameTestForm*>(openForm(formName));
+}
+
+PlotForm* FrameTest::openForm(const QString& formName)
+{
     EXPECT_TRUE(OpenPlotForm(formName));
-    auto* f = qobject_cast<FrameTestForm*>(LoadedPlotForm(formName));
+    PlotForm* f = LoadedPlotForm(formName);
     if (f)
         letTimerRun(f);
     return f;
+}
+
+bool FrameTest::showPlotOn(PlotForm* form, const QLineEdit* plotNumberBox, const QString& plotNumber)
+{
+    for (int i = 0; i <= gFullPlotCount; ++i) {
+        if (plotNumberBox->text() == plotNumber)
+            return true;
+        click(form->cmdMoveNext());
+    }
+    return plotNumberBox->text() == plotNumber;
 }
 
 void FrameTest::letTimerRun(PlotForm* f)

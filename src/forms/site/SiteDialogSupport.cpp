@@ -36,7 +36,7 @@ void ReturnDialog::addReturnButton(int left, int top)
     QFont bold = m_return->font();
     bold.setBold(true);
     m_return->setFont(bold);
-    placeTwips(m_return, left, top, 1245, 405);
+    placeInTwips(m_return, left, top, 1245, 405);
 }
 
 void ReturnDialog::writeAndClose(const FieldValues& values, const QString& failure)

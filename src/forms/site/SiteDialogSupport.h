@@ -111,7 +111,7 @@ void makeSiteDialog(QDialog* dialog, const QString& objectName, const QString& c
                     int heightTwips);
 
 // Places a control in twips from its parent's top left corner.
-using ui::placeTwips;
+using ui::placeInTwips;
 
 // A white caption on the green ground, naming its control (its buddy).
 QLabel* addCaption(QWidget* parent, const QString& objectName, const QString& text, QWidget* names = nullptr);

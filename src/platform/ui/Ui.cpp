@@ -398,11 +398,6 @@ std::optional<QString> SaveFileDialog(const FileDialogOptions& options)
     return fileDialog(options, true);
 }
 
-void placeTwips(QWidget* control, int left, int top, int width, int height)
-{
-    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-}
-
 void setWindowColours(QWidget* window, const QColor& background, const QColor& text)
 {
     window->setAutoFillBackground(true);

@@ -180,8 +180,11 @@ private:
 
 inline constexpr int kTwipsPerPixel = 15;
 inline int twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
-// Places a control where a window's drawing gives it, in twips.
-void placeTwips(QWidget* control, int left, int top, int width, int height);
+// Places a control at a place given in twips within its parent.
+inline void placeInTwips(QWidget* control, int left, int top, int width, int height)
+{
+    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
 // A window's own background, its captions in `text`.
 void setWindowColours(QWidget* window, const QColor& background, const QColor& text = Qt::white);
 

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
+#include <QTableView>
 #include <QTest>
 
 using namespace kalto;
@@ -80,6 +82,7 @@ TEST_F(CoarseWoodyTest, TotalFollowsTheObservedLengthsOnly)
         QString total;
     } cases[] = {
         {4, "23.5", "47.5"},
+        {7, "24.3", "47.8"},  // added in single precision, stored as it reads
         {7, "24.5", "48"},    // a whole sum without a point
         {7, "", "23.5"},      // an emptied length counts 0 and is stored Null
         {4, "20", "20"},
@@ -180,4 +183,19 @@ TEST_F(CoarseWoodyTest, FindOffersThePlotShown)
     }
     EXPECT_EQ(cwd->txtPlotNum()->text(), "O'Hara");
     EXPECT_EQ(cwd->lblDataNavigator()->text(), "   Plot 12 of 12");
+}
+
+// A right click on the captions, the header boxes and the grids, in the top
+// band and inside the transect frames, pops up the main window's Edit menu.
+TEST_F(CoarseWoodyTest, RightClickPopsUpTheEditMenu)
+{
+    ASSERT_TRUE(openCwd());
+    std::vector<QWidget*> targets{cwd->Text1(1), cwd->Text1(3), cwd->Text1(5), cwd->Text1(9), cwd->MaskEdBox1()};
+    for (QLabel* caption : cwd->findChildren<QLabel*>(QStringLiteral("Text1(4)Caption")))
+        targets.push_back(caption);
+    for (ui::DataGrid* grid : {cwd->grid(0), cwd->grid(1), cwd->SSDBGrid1()})
+        targets.push_back(grid->view()->viewport());
+    ASSERT_EQ(targets.size(), 9u);
+    for (QWidget* w : targets)
+        EXPECT_TRUE(popsEditMenu(w)) << w->objectName().toStdString();
 }
