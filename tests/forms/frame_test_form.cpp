@@ -283,6 +283,8 @@ void FrameTest::click(QWidget* button)
 void FrameTest::clickCell(ui::DataGrid* grid, int row, int col)
 {
     focus(grid->view());
+    // A cell out of sight is scrolled to first, as the user would.
+    grid->view()->scrollTo(grid->view()->model()->index(row, col));
     QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
 }
 
