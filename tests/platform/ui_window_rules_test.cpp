@@ -167,6 +167,21 @@ TEST(WindowRules, EveryDataControlIsNamedByItsCaption)
     EXPECT_EQ(accessibleName(combo->dropButton()), QStringLiteral("Moisture Regime"));
 }
 
+TEST(WindowRules, ABoxThatOnlyShowsAValueIsNamedByItsCaption)
+{
+    // A form's plot number: read only and passed by Tab, yet read aloud.
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Shown only"));
+    window.resize(300, 60);
+    add<QLabel>(&window, "lblPlot", {10, 13, 90, 15}, QStringLiteral("Plot Number "));
+    auto* plot = add<QLineEdit>(&window, "txtPlotNumber", {104, 10, 120, 21});
+    plot->setReadOnly(true);
+    plot->setFocusPolicy(Qt::NoFocus);
+    ui::applyWindowRules(&window);
+    kalto::test::showActive(&window);
+    EXPECT_EQ(accessibleName(plot), QStringLiteral("Plot Number"));
+}
+
 TEST(WindowRules, AccessKeysOfCaptions)
 {
     const std::tuple<const char*, QChar, const char*> captions[] = {

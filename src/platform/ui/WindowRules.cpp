@@ -73,6 +73,21 @@ void collectControls(QWidget* parent, std::vector<QWidget*>& out, bool keepBlock
     }
 }
 
+// The boxes that only show a value (read only, passed by Tab, such as a
+// form's plot number): a screen reader reads them all the same.
+void collectShownOnlyBoxes(QWidget* parent, std::vector<QWidget*>& out)
+{
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isWindow() || qobject_cast<QMdiArea*>(w))
+            continue;
+        if (auto* box = qobject_cast<QLineEdit*>(w); box && box->isReadOnly() && !takesTab(box))
+            out.push_back(box);
+        else
+            collectShownOnlyBoxes(w, out);
+    }
+}
+
 struct Placed {
     QWidget* widget;
     QRect rect;  // in the window's coordinates
@@ -244,6 +259,7 @@ void nameControlsByCaptions(QWidget* window)
         window->setAccessibleName(window->windowTitle());
     std::vector<QWidget*> controls;
     collectControls(window, controls);
+    collectShownOnlyBoxes(window, controls);
     for (QWidget* control : controls) {
         if (isCommandButton(control))
             continue;  // a button is named by its caption already

@@ -36,6 +36,7 @@ TEST_F(SoilMainRoad, MineralHorizonTypedOnTheSoilFormIsInTheDatabase)
     EXPECT_TRUE(soil->isVisible());
     EXPECT_EQ(soil->windowTitle(), "Soil Form . Project = Road");
     EXPECT_EQ(soil->Text1(7)->text(), "R01");
+    EXPECT_EQ(soil->Text1(7)->accessibleName(), "Plot Number") << "read by its caption";
     EXPECT_EQ(gCurrentFormName, "frmSoil");
     ASSERT_TRUE(QTest::qWaitFor([soil] { return !soil->Label2()->isVisible(); }, 5000)) << "the lists are filled";
     // At the window's opening size the form shows whole.

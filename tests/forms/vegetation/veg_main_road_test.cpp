@@ -62,6 +62,7 @@ TEST_F(VegMainRoad, VegButtonOpensTheFormAndATypedSpeciesIsInTheFile)
     EXPECT_FALSE(w.mnuUtilities()->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), form->txtTree());
     EXPECT_EQ(form->txtPlotNumber()->text(), "R01");
+    EXPECT_EQ(form->txtPlotNumber()->accessibleName(), "Plot Number") << "read by its caption";
     EXPECT_EQ(form->lblValidation()->text(), "ON");
     // At the window's opening size the form shows whole.
     EXPECT_TRUE(LayoutFits(form));
