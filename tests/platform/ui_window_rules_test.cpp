@@ -182,6 +182,22 @@ TEST(WindowRules, ABoxThatOnlyShowsAValueIsNamedByItsCaption)
     EXPECT_EQ(accessibleName(plot), QStringLiteral("Plot Number"));
 }
 
+TEST(WindowRules, AComboKeepsItsPartsNamedWhenItsCaptionIsSetLater)
+{
+    // A dialog made with a stand-in caption that its opener sets before showing it.
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Later caption"));
+    window.resize(300, 80);
+    auto* caption = add<QLabel>(&window, "Label1(0)", {10, 10, 200, 15}, QStringLiteral("Label1"));
+    auto* combo = add<ui::DataCombo>(&window, "SSDBCombo1(0)", {10, 28, 150, 21});
+    ui::applyWindowRules(&window);
+    caption->setText(QStringLiteral("Choose Project Name to Delete."));
+    kalto::test::showActive(&window);
+    EXPECT_EQ(accessibleName(combo), QStringLiteral("Choose Project Name to Delete."));
+    EXPECT_EQ(accessibleName(combo->lineEdit()), QStringLiteral("Choose Project Name to Delete."));
+    EXPECT_EQ(accessibleName(combo->dropButton()), QStringLiteral("Choose Project Name to Delete."));
+}
+
 TEST(WindowRules, AccessKeysOfCaptions)
 {
     const std::tuple<const char*, QChar, const char*> captions[] = {

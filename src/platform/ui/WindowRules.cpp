@@ -274,17 +274,21 @@ void nameControlsByCaptions(QWidget* window)
         control->setProperty(kNamedByCaption, true);
     }
     // A screen reader lands on the parts of a composite box (a combo's text
-    // and drop button), not on the box: they carry the box's name.
+    // and drop button), not on the box: they carry the box's name, also
+    // after its caption has changed.
     for (QWidget* control : controls) {
         const QString name = control->accessibleName();
         if (name.isEmpty())
             continue;
         for (QWidget* part : control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            const bool unnamedPart = part->accessibleName().isEmpty() &&
+            const bool unnamedPart =
+                (part->accessibleName().isEmpty() || part->property(kNamedByCaption).toBool()) &&
                 (qobject_cast<QLineEdit*>(part) ||
                  (qobject_cast<QAbstractButton*>(part) && static_cast<QAbstractButton*>(part)->text().isEmpty()));
-            if (unnamedPart)
+            if (unnamedPart) {
                 part->setAccessibleName(name);
+                part->setProperty(kNamedByCaption, true);
+            }
         }
     }
 }
