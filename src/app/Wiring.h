@@ -49,6 +49,11 @@ void ConnectCoarseWoodyWindows(MdiForm& main);
 // the refresh of the open forms after plots were renamed or deleted.
 void ConnectEditingWindows(MdiForm& main);
 
+// The species tools: the Utilities menu's "Rename S&pecies Code" (the
+// editing dialog's species mode, its synonym lookup and the vegetation
+// grids shown again after it closes).
+void ConnectSpeciesWindows(MdiForm& main);
+
 // The terrain builder's two openers: the soil form (kSoilForm) and page 1
 // of the ground inspection form (kGroundInspectionPage1), found by name.
 // Either form opens the builder with site::OpenTerrainBuilder; the builder

@@ -1,5 +1,6 @@
 #include "forms/vegetation/VegForm.h"
 
+#include "forms/vegetation/SynonymTool.h"
 #include "forms/vegetation/VegLayers.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
@@ -75,7 +76,7 @@ VegForm::VegForm() : PlotForm(vegDefinition())
     buildTopBand();
     buildGrids();
     m_cmdLookup = addButton(QStringLiteral("cmdLookup"), QStringLiteral("Synonym &Lookup"));
-    // The species synonym tool opens here once it exists.
+    connect(m_cmdLookup, &QPushButton::clicked, this, [this] { ShowSynonymTool(kSynonymFromVegForm, this); });
     connect(Timer1(), &QTimer::timeout, this, [this] { bindSpeciesLists(); });
 
     // Only the captions, the tree cover and surveyor boxes and the grids
