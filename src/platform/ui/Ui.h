@@ -23,6 +23,7 @@
 // every queued answer that no box took.
 
 #include <QAction>
+#include <QColor>
 #include <QLineEdit>
 #include <QPoint>
 #include <QPointer>
@@ -179,11 +180,13 @@ private:
 
 inline constexpr int kTwipsPerPixel = 15;
 inline int twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
-// Places a control at a rectangle given in twips.
+// Places a control at a place given in twips within its parent.
 inline void placeInTwips(QWidget* control, int left, int top, int width, int height)
 {
     control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
+// A window's own background, its captions in `text`.
+void setWindowColours(QWidget* window, const QColor& background, const QColor& text = Qt::white);
 
 // Where a window of `window` size sits centred on `screen`: each half of the
 // free space, cut to a whole pixel.
