@@ -3,12 +3,14 @@
 // the rename in place and the merge of two rows of one layer, read back from
 // the database file.
 #include "forms/vegetation/SynonymTool.h"
+#include "forms/vegetation/VegForm.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/ListData.h"
 #include "projects/ProjectEditing.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
-#include "shell/ShellFixture.h"
+#include "ManagerFixture.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalDialog.h"
 
@@ -27,15 +29,6 @@ namespace {
 std::string str(const QString& s) { return s.toStdString(); }
 std::string str(const QStringList& list) { return list.join(QStringLiteral(" | ")).toStdString(); }
 
-void typeInto(QWidget* box, const QString& text)
-{
-    box->setFocus(Qt::OtherFocusReason);
-    QWidget* target = QApplication::focusWidget();
-    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(target, Qt::Key_Delete);
-    QTest::keyClicks(target, text);
-}
-
 // Alt+key in the dialog. The wait window it may show takes the activation
 // with it when it closes (the offscreen platform gives it back to no one),
 // so the dialog is made active again, as the desktop does.
@@ -52,11 +45,11 @@ void accessKey(QWidget* dialog, Qt::Key key)
 // Project "North": full plot N1 with the tree layer A1 and the herb layer,
 // ground-inspection plot G1 with the moss layer; project "Other" holds the
 // old code too and is never touched. OLDA is no code of the species list.
-class SpeciesCodeRename : public ShellTest {
+class SpeciesCodeRename : public ProgramOnDatabase {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        ProgramOnDatabase::SetUp();
         path = install.newUserDatabase(QStringLiteral("rename.mdb"));
         const db::DatabasePtr db = db::Database::open(path);
         north = addProject(*db, QStringLiteral("North"));
@@ -85,10 +78,8 @@ protected:
     {
         if (dialog)
             delete dialog.data();
-        main.reset();
-        projectManagerTargets() = {};
         projectEditingTargets() = {};
-        ShellTest::TearDown();
+        ProgramOnDatabase::TearDown();
     }
 
     static qint64 addProject(db::Database& db, const QString& name)
@@ -121,17 +112,9 @@ protected:
     // The program on the database with `project` open, its main menu in front.
     void openProject(const QString& project)
     {
-        MdiForm& w = start();
-        letTimerRun();
-        {
-            ui::TestScript script;
-            script.answerFile(path);
-            w.mnuOpenDatabase()->trigger();
-        }
-        frmProjectManager* manager = ProjectManagerWindow();
+        frmProjectManager* manager = startOnDatabase();
         ASSERT_TRUE(manager);
-        auto* list = manager->findChild<QListWidget*>(QStringLiteral("List1"));
-        manager->openProject(list->row(list->findItems(project, Qt::MatchExactly).first()));
+        manager->openProject(listed(manager).indexOf(project));
     }
     // "&Utilities", then "Rename S&pecies Code" by its access key; the dialog
     // that opened, if any.
@@ -175,7 +158,6 @@ protected:
         return db::Database::open(path)->scalar(sql, params).toInt();
     }
 
-    QString path;
     qint64 north = 0;
     qint64 other = 0;
     qint64 inPlaceRow = 0;
@@ -392,4 +374,37 @@ TEST_F(SpeciesCodeRename, AProjectWithoutVegetationIsToldSoAndNoDialogOpens)
                                            "data.  Therefore, there are no species to rename.");
     EXPECT_EQ(str(script.shown()[0].title), "Rename Species");
     EXPECT_TRUE(main->mnuUtilities()->isEnabled());
+}
+
+TEST_F(SpeciesCodeRename, ClosingTheDialogShowsTheRenamedCodesInTheVegetationForm)
+{
+    openProject(QStringLiteral("North"));
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseClick(main->cmdVeg(), Qt::LeftButton);
+    veg::VegForm* veg = veg::LoadedVegForm();
+    ASSERT_NE(veg, nullptr);
+    auto herbCodes = [veg] {
+        QStringList codes;
+        for (int r = 0; r < veg->grdVeg(1)->rows(); ++r)
+            codes << veg->grdVeg(1)->cellText(r, 2);
+        return codes.join(u' ');
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return herbCodes() == "NEWB OLDA Sw"; }, 5000)) << str(herbCodes());
+    QTest::mouseClick(veg->cmdMainMenu(), Qt::LeftButton);
+
+    frmProjectEditing* d = chooseRenameSpecies();
+    ASSERT_NE(d, nullptr);
+    d->SSDBCombo1()->setText(QStringLiteral("OLDA"));
+    typeInto(d->Text1(), QStringLiteral("NEWB"));
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbNo);
+        accessKey(d, Qt::Key_N);
+    }
+    EXPECT_EQ(str(herbCodes()), "NEWB OLDA Sw") << "the form is read again when the dialog closes";
+    QTest::mouseClick(d->cmdReturn(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog.isNull(); }, 5000));
+    EXPECT_EQ(str(herbCodes()), "NEWB Sw");
+    EXPECT_EQ(str(veg->grdTreeShrub()->cellText(0, 0)), "NEWB");
+    EXPECT_TRUE(main->Picture(1)->isVisible());
 }

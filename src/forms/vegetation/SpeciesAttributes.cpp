@@ -47,11 +47,6 @@ const ValueList kValueLists[] = {
     {"SS", "SubdominantNumberCode", "SubdominantCodes || ' - ' || SubdominantDescription", nullptr},
 };
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width), ui::twipsToPixels(height));
-}
-
 QString text(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
 
 // The phenology codes differ between the tree and shrub layers and the herbs;
@@ -93,12 +88,12 @@ void frmVegAttributes::buildControls()
 {
     m_frame = new QGroupBox(QStringLiteral("Choose Layer"), this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
-    place(m_frame, 120, 60, 1500, 2460);
+    ui::placeInTwips(m_frame, 120, 60, 1500, 2460);
     const char* const kCaptions[] = {"0", "A1", "A2", "A3", "B1", "B2"};
     for (int i = 0; i <= kAttributeSublayers; ++i) {
         auto* option = new QRadioButton(QLatin1String(kCaptions[i]), m_frame);
         option->setObjectName(ui::controlName(QStringLiteral("Option1"), i));
-        place(option, 240, 300 + std::max(0, i - 1) * 420, 1020, 330);
+        ui::placeInTwips(option, 240, 300 + std::max(0, i - 1) * 420, 1020, 330);
         m_options[size_t(i)] = option;
         connect(option, &QRadioButton::clicked, this, [this, i] { chooseLayer(i); });
     }
@@ -108,7 +103,7 @@ void frmVegAttributes::buildControls()
     m_cmdReturn->setObjectName(QStringLiteral("cmdReturn"));
     m_cmdReturn->setFont(ui::sansFont(ui::kProgramPointSize, true));
     m_cmdReturn->setAutoDefault(false);
-    place(m_cmdReturn, 120, 2700, 1500, 480);
+    ui::placeInTwips(m_cmdReturn, 120, 2700, 1500, 480);
     connect(m_cmdReturn, &QPushButton::clicked, this, [this] { close(); });
 
     m_ddwnType = new ui::DropDown(this);
@@ -129,7 +124,7 @@ void frmVegAttributes::buildControls()
 
     m_grid = new ui::DataGrid(this);
     m_grid->setObjectName(QStringLiteral("SSDBGrid1"));
-    place(m_grid, 1740, 60, kWindowWidth - 1740 - 120, kWindowHeight - 180);
+    ui::placeInTwips(m_grid, 1740, 60, kWindowWidth - 1740 - 120, kWindowHeight - 180);
     m_grid->addColumn(QStringLiteral("VegExtraInfoID"), QString(), QStringLiteral("VegExtraInfoID"))->setVisible(false);
     m_grid->addColumn(QStringLiteral("VegSpeciesID"), QString(), QStringLiteral("VegSpeciesID"))->setVisible(false);
     ui::GridColumn* type = m_grid->addColumn(QStringLiteral("ExtraVegCode"), QStringLiteral("Attribute Type"),

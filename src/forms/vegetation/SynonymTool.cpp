@@ -58,19 +58,7 @@ QString searchSql(const Search& search)
            QStringLiteral(" AND (a.UserAdded = 0 OR a.UserAdded IS NULL) ORDER BY a.Code");
 }
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width), ui::twipsToPixels(height));
-}
-
 QString text(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
-
-void setWhiteText(QWidget* w)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    w->setPalette(p);
-}
 
 }  // namespace
 
@@ -115,10 +103,7 @@ frmSynonym::frmSynonym(const QString& tag, const QString& code, QWidget* parent)
     setWindowTitle(QStringLiteral("Synonym Tool"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     setModal(true);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0, 128, 0));
-    setPalette(p);
+    ui::setWindowColours(this, QColor(0, 128, 0));
     resize(ui::twipsToPixels(kWindowWidth), ui::twipsToPixels(kWindowHeight));
     setMinimumSize(ui::twipsToPixels(kWindowWidth), ui::twipsToPixels(kGridTop + 2400));
     buildControls();
@@ -153,12 +138,11 @@ void frmSynonym::buildControls()
 {
     m_searchFor = new QLabel(QStringLiteral("Search for:"), this);
     m_searchFor->setObjectName(ui::controlName(QStringLiteral("Label1"), 0));
-    setWhiteText(m_searchFor);
-    place(m_searchFor, 120, 120, 2400, 285);
+    ui::placeInTwips(m_searchFor, 120, 120, 2400, 285);
 
     m_enterName = new QLineEdit(this);
     m_enterName->setObjectName(QStringLiteral("txtEnterName"));
-    place(m_enterName, 120, 420, 3000, 345);
+    ui::placeInTwips(m_enterName, 120, 420, 3000, 345);
     m_searchFor->setBuddy(m_enterName);
     ui::selectAllOnFocus(m_enterName);
     connect(m_enterName, &QLineEdit::textChanged, this,
@@ -171,7 +155,7 @@ void frmSynonym::buildControls()
     m_cmdSearch->setFont(ui::sansFont(9.75, true));
     m_cmdSearch->setEnabled(false);
     m_cmdSearch->setDefault(true);
-    place(m_cmdSearch, 120, 900, 1500, 450);
+    ui::placeInTwips(m_cmdSearch, 120, 900, 1500, 450);
     connect(m_cmdSearch, &QPushButton::clicked, this, [this] { search(); });
 
     for (int i = 0; i < kSearchCount; ++i) {
@@ -179,18 +163,16 @@ void frmSynonym::buildControls()
         m_markers[size_t(i)] = new QLabel(this);
         m_markers[size_t(i)]->setObjectName(ui::controlName(QStringLiteral("Label1"), 10 + i));
         m_markers[size_t(i)]->setFont(ui::serifFont(9.75));
-        setWhiteText(m_markers[size_t(i)]);
-        place(m_markers[size_t(i)], 3600, top, 300, 300);
+        ui::placeInTwips(m_markers[size_t(i)], 3600, top, 300, 300);
         m_captions[size_t(i)] = new QLabel(QLatin1String(kSearches[i].caption), this);
         m_captions[size_t(i)]->setObjectName(ui::controlName(QStringLiteral("Label1"), 4 + i));
-        setWhiteText(m_captions[size_t(i)]);
-        place(m_captions[size_t(i)], 3960, top, 4800, 300);
+        ui::placeInTwips(m_captions[size_t(i)], 3960, top, 4800, 300);
     }
 
     m_frame = new QFrame(this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setFrameShape(QFrame::Box);
-    place(m_frame, 100, 2160, 8680, 2400);
+    ui::placeInTwips(m_frame, 100, 2160, 8680, 2400);
 
     const struct {
         const char* name;
@@ -204,12 +186,11 @@ void frmSynonym::buildControls()
     };
     auto makeBox = [this](const char* name, const char* caption, int left, int top, int width) {
         auto* label = new QLabel(QLatin1String(caption), m_frame);
-        setWhiteText(label);
-        place(label, left, top, width, 285);
+        ui::placeInTwips(label, left, top, width, 285);
         auto* box = new QLineEdit(m_frame);
         box->setObjectName(QLatin1String(name));
         box->setReadOnly(true);
-        place(box, left, top + 300, width, 345);
+        ui::placeInTwips(box, left, top + 300, width, 345);
         label->setBuddy(box);
         ui::selectAllOnFocus(box);
         return box;
@@ -225,7 +206,7 @@ void frmSynonym::buildControls()
     // The hit list's navigator: first, previous, next, last around its caption.
     m_data1 = new QFrame(m_frame);
     m_data1->setObjectName(QStringLiteral("Data1"));
-    place(m_data1, 5160, 1140, 3360, 345);
+    ui::placeInTwips(m_data1, 5160, 1140, 3360, 345);
     auto* row = new QHBoxLayout(m_data1);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -253,7 +234,7 @@ void frmSynonym::buildControls()
         m_cmdBtn[i]->setObjectName(ui::controlName(QStringLiteral("cmdBtn"), int(i)));
         m_cmdBtn[i]->setFont(ui::sansFont(ui::kProgramPointSize, true));
         m_cmdBtn[i]->setAutoDefault(false);
-        place(m_cmdBtn[i], 120 + int(i) * 1500, 1800, 1380, 450);
+        ui::placeInTwips(m_cmdBtn[i], 120 + int(i) * 1500, 1800, 1380, 450);
     }
     connect(m_cmdBtn[0], &QPushButton::clicked, this, [this] { finish(txtNewCode()->text()); });
     connect(m_cmdBtn[1], &QPushButton::clicked, this, [this] { finish(QString()); });
