@@ -40,6 +40,10 @@ void ConnectVegetationWindows(MdiForm& main);
 // name.
 void ConnectSoilWindows(MdiForm& main);
 
+// The wildlife habitat form: "&Wildlife   Habitat" on the main window; the
+// other forms' "&WHA" buttons reach it by name.
+void ConnectWildlifeWindows(MdiForm& main);
+
 // The project and plot editing dialog: the project manager's delete and
 // rename buttons, the main window's "&Delete Plot" and "&Rename Plot", and
 // the refresh of the open forms after plots were renamed or deleted.

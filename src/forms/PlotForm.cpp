@@ -537,6 +537,12 @@ bool PlotForm::commitOwnEntry()
 
 void PlotForm::entrySaved(QWidget*) {}
 
+bool PlotForm::takeCodeNotInList(ui::DataCombo*)
+{
+    ShowValidationToolNotInList();
+    return false;
+}
+
 void PlotForm::loadChildGrids(qint64) {}
 
 void PlotForm::gridColumnUpdate(ui::DataGrid*, int, const QVariant&, bool&) {}
@@ -675,7 +681,9 @@ void PlotForm::showField(Field& f)
     try {
         value = rs.value(field);
     } catch (const db::DbError&) {
-        return;  // a field the row lacks leaves its control as it was
+        // A value that cannot be shown leaves no other plot's value behind.
+        clearField(f);
+        return;
     }
     switch (f.kind) {
     case FieldKind::Check:
@@ -803,7 +811,8 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
         const ValidationToolTargets& tool = validationToolTargets();
         if (tool.isActive && tool.isActive())
             return true;
-        if (listTestFails(static_cast<ui::DataCombo*>(c)->isItemInList(), text)) {
+        auto* combo = static_cast<ui::DataCombo*>(c);
+        if (validationOn() && !text.isEmpty() && !combo->isItemInList() && !takeCodeNotInList(combo)) {
             refuse(f, mode);
             return false;
         }
@@ -1132,20 +1141,26 @@ void PlotForm::updateSwitchButtons()
 void PlotForm::fillDropDowns()
 {
     m_timer1->stop();
-    for (const ListFill& fill : m_lists) {
-        if (auto* combo = qobject_cast<ui::DataCombo*>(fill.target)) {
-            combo->removeAll();
-            combo->addItem(blankRowFor(combo->columnCount(), combo->valueColumn(), fill.blankRow));
-            for (const QString& element : *fill.list)
-                combo->addItem(element);
-        } else if (auto* dropDown = qobject_cast<ui::DropDown*>(fill.target)) {
-            dropDown->removeAll();
-            dropDown->addItem(blankRowFor(dropDown->columnCount(), dropDown->valueColumn(), fill.blankRow));
-            for (const QString& element : *fill.list)
-                dropDown->addItem(element);
-        }
-    }
+    for (const ListFill& fill : m_lists)
+        fillNow(fill.target, *fill.list, fill.blankRow);
     m_lblLoading->hide();
+}
+
+void PlotForm::fillNow(QObject* target, const QStringList& list, const QString& blankRow, bool blankRowFirst)
+{
+    if (auto* combo = qobject_cast<ui::DataCombo*>(target)) {
+        combo->removeAll();
+        if (blankRowFirst)
+            combo->addItem(blankRowFor(combo->columnCount(), combo->valueColumn(), blankRow));
+        for (const QString& element : list)
+            combo->addItem(element);
+    } else if (auto* dropDown = qobject_cast<ui::DropDown*>(target)) {
+        dropDown->removeAll();
+        if (blankRowFirst)
+            dropDown->addItem(blankRowFor(dropDown->columnCount(), dropDown->valueColumn(), blankRow));
+        for (const QString& element : list)
+            dropDown->addItem(element);
+    }
 }
 
 // --- Actions -------------------------------------------------------------------------------------
@@ -1294,13 +1309,29 @@ void PlotForm::mainMenu()
 
 void PlotForm::showNotes()
 {
-    if (!m_txtNotes || !commitPendingEntry())
+    editNotes(m_txtNotes, m_cmdNotes);
+}
+
+void PlotForm::editNotes(QPlainTextEdit* box, QPushButton* button, const QString& tagWhileOpen)
+{
+    if (!box || !commitPendingEntry())
         return;
+    // The notes window writes into a grid's cell when its caller's focus is
+    // in a grid: the plot's notes reached by an access key from a grid are
+    // no cell of it.
+    if (button)
+        button->setFocus(Qt::OtherFocusReason);
+    // The notes window gives the text back to the box the form's tag names.
+    const QString tagBefore = ui::tag(this);
+    if (!tagWhileOpen.isEmpty())
+        ui::setTag(this, tagWhileOpen);
     // The notes window writes back into its caller; name this form when it
     // is not the one the main window has in front.
     NotesForm* notes = ActiveForm() == this ? frmNotes() : new NotesForm(this);
-    notes->Text(0)->setPlainText(m_txtNotes->toPlainText());
+    notes->Text(0)->setPlainText(box->toPlainText());
     notes->exec();
+    if (!tagWhileOpen.isEmpty())
+        ui::setTag(this, tagBefore);
 }
 
 void PlotForm::showValidationTool()

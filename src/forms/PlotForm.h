@@ -162,7 +162,12 @@ public:
     void findPlot();
     virtual void switchTo(const QString& formName);
     virtual void mainMenu();
-    void showNotes();
+    virtual void showNotes();
+    // The notes window on one of the form's notes boxes (button: the one
+    // pressed). While it is open the form's tag reads tagWhileOpen when one
+    // is given: the notes window gives its text back to the box that the
+    // tag names (txtNotes(0) for "WildMain" ...).
+    void editNotes(QPlainTextEdit* box, QPushButton* button, const QString& tagWhileOpen = {});
     void showValidationTool();
     virtual void copyForm();
     void pasteForm();
@@ -231,6 +236,9 @@ protected:
     // The list must outlive the form (the gList lists do).
     void fillFromList(ui::DataCombo* combo, const QStringList& list, const QString& blankRow = {});
     void fillFromList(ui::DropDown* dropDown, const QStringList& list, const QString& blankRow = {});
+    // The same fill of a combo or drop-down, now (for lists a form fills on
+    // a tick of its own); blankRowFirst false: the list alone.
+    void fillNow(QObject* target, const QStringList& list, const QString& blankRow = {}, bool blankRowFirst = true);
     // A child grid: its drop-down columns are list-checked and its bound cells
     // checked against their fields before they are taken.
     void addGrid(ui::DataGrid* grid);
@@ -266,6 +274,10 @@ protected:
     virtual bool commitOwnEntry();
     // After a control's value was written.
     virtual void entrySaved(QWidget* control);
+    // A combo's text that is not in its list while validation is ON: the
+    // validation tool says so; true takes the text all the same (the user
+    // switched the validation off). By default the text is refused.
+    virtual bool takeCodeNotInList(ui::DataCombo* combo);
     // Refills the child grids for the plot shown (0: none).
     virtual void loadChildGrids(qint64 plotId);
     // The form's own part of a grid cell update, after the frame's checks passed.

@@ -16,6 +16,7 @@
 #include "shell/UtilitiesMenu.h"
 
 #include <QApplication>
+#include <QTableView>
 #include <QTest>
 
 namespace kalto::test {
@@ -260,6 +261,30 @@ void FrameTest::click(QWidget* button)
     // A check box takes clicks on its box and caption only.
     const QPoint at = qobject_cast<QCheckBox*>(button) ? QPoint(6, button->height() / 2) : button->rect().center();
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
+}
+
+void FrameTest::clickCell(ui::DataGrid* grid, int row, int col)
+{
+    QTableView* view = grid->view();
+    view->scrollTo(view->model()->index(row, col));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
+}
+
+void FrameTest::typeInCell(ui::DataGrid* grid, int row, const QString& column, const QString& text)
+{
+    const int col = grid->column(column)->index();
+    clickCell(grid, row, col);
+    ASSERT_EQ(grid->row(), row);
+    ASSERT_EQ(grid->col(), col);
+    grid->editCell(text);
+}
+
+void FrameTest::type(const QString& text)
+{
+    // Each key goes where the focus is now: the first one typed into a grid
+    // cell opens its editor.
+    for (const QChar c : text)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
 }
 
 QVariant FrameTest::stored(const QString& field, const QString& plotNumber)

@@ -74,6 +74,12 @@ protected:
     static void typeInto(QWidget* w, const QString& text);  // replaces the text
     static void key(Qt::Key k);
     static void click(QWidget* button);
+    // Clicks a cell of a grid (scrolled into view) and types into it,
+    // replacing its text; the cell is still being edited afterwards.
+    void typeInCell(ui::DataGrid* grid, int row, const QString& column, const QString& text);
+    static void clickCell(ui::DataGrid* grid, int row, int col);
+    // Types characters where the focus is.
+    static void type(const QString& text);
 
     // The database.
     QVariant stored(const QString& field, const QString& plotNumber);

@@ -1,6 +1,7 @@
 #include "forms/soil/SoilForm.h"
 
 #include "forms/FormControls.h"
+#include "forms/GridComments.h"
 #include "forms/site/TerrainBuilder.h"
 #include "forms/soil/SoilRules.h"
 #include "platform/db/DbError.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/Ui.h"
 #include "projects/ProjectEditing.h"
 #include "shell/Globals.h"
-#include "shell/NotesForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -244,10 +244,7 @@ void SoilForm::buildGrids()
                 plot->setValue(m_gridPlotId);
         }));
         const QString comment = layout.commentField;
-        track(connect(g, &ui::DataGrid::rowLoaded, this, [g, comment](int) {
-            if (!g->column(comment)->text().isEmpty())
-                g->column(kNotesColumn)->setValue(QStringLiteral("Y"));
-        }));
+        track(connect(g, &ui::DataGrid::rowLoaded, this, [g, comment](int) { ShowGridCommentFlag(g, comment, kNotesColumn); }));
         track(connect(g, &ui::DataGrid::buttonClicked, this, [this, g, which](int col) {
             if (g->column(col)->name() == kNotesColumn)
                 editComment(which);
@@ -567,20 +564,7 @@ void SoilForm::gridColumnUpdate(ui::DataGrid* g, int col, const QVariant&, bool&
 
 void SoilForm::editComment(Horizons which)
 {
-    ui::DataGrid* g = grid(which);
-    // A new horizon still being typed is written first, so that its comment
-    // goes with a row of the table.
-    if (g->isAddRow() && g->dataChanged() && !g->updateRow())
-        return;
-    const QString field = horizonGrid(which).commentField;
-    // The notes window gives its text to the grid holding the focus.
-    if (!g->isAncestorOf(QApplication::focusWidget()))
-        g->setFocus(Qt::OtherFocusReason);
-    auto* notes = new NotesForm(this);
-    notes->Text(1)->setPlainText(field);
-    notes->Text(0)->setPlainText(g->column(field)->text());
-    notes->exec();
-    g->column(kNotesColumn)->setValue(g->column(field)->text().isEmpty() ? QString() : QStringLiteral("Y"));
+    EditGridComment(this, grid(which), horizonGrid(which).commentField, kNotesColumn);
 }
 
 void SoilForm::choosePhMethod(Horizons which)
