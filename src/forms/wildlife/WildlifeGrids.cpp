@@ -311,8 +311,10 @@ void WildlifeForm::ratingColumnUpdate(int col, const QVariant& oldValue, bool& c
         return;
     const QString field = column->dataField();
     if (field == u"WildlifeSpecies") {
-        // Another species starts its ratings afresh; the same one keeps them.
-        if (!oldValue.isNull() && oldValue.toString() == text)
+        // Another species starts its ratings afresh; the same one keeps
+        // them, its code written in other letters or with blanks included
+        // (codes are told apart without regard to case, as stored).
+        if (!oldValue.isNull() && oldValue.toString().trimmed().compare(text.trimmed(), Qt::CaseInsensitive) == 0)
             return;
         for (const char* rating : kSpeciesRatings)
             grid->column(QString::fromLatin1(rating))->setValue(QVariant());
