@@ -312,23 +312,15 @@ void PlotForm::buildStandardControls()
     colourLabel(m_lblDataNavigator, Qt::black, Qt::white);
     m_cmdMoveNext = addButton(QStringLiteral("cmdMoveNext"), QStringLiteral(">"));
     m_cmdMoveLast = addButton(QStringLiteral("cmdMoveLast"), QStringLiteral(">|"));
-    place(m_cmdMoveFirst, 120, 120, 450, 375);
-    place(m_cmdMovePrevious, 600, 120, 450, 375);
-    place(m_lblDataNavigator, 1080, 120, 2100, 375);
-    place(m_cmdMoveNext, 3210, 120, 450, 375);
-    place(m_cmdMoveLast, 3690, 120, 450, 375);
-
     m_cmdFind = addButton(QStringLiteral("cmdFind"), QStringLiteral("&Find"));
-    place(m_cmdFind, 4260, 120, 900, 375);
     m_cmdNotes = addButton(QStringLiteral("cmdNotes"), QStringLiteral("&Notes"));
-    place(m_cmdNotes, 5280, 120, 900, 375);
     m_lblNotes = new QLabel(QStringLiteral("N"), this);
     m_lblNotes->setObjectName(QStringLiteral("lblNotes"));
     m_lblNotes->setAlignment(Qt::AlignCenter);
     m_lblNotes->setFrameShape(QFrame::Box);
     m_lblNotes->setFont(ui::serifFont(14.25, true));
     colourLabel(m_lblNotes, Qt::white, QColor());
-    place(m_lblNotes, 6240, 120, 375, 375);
+    placeNavigationRow(this, 120);
     m_cmdValidation = addButton(QStringLiteral("Command1"), QStringLiteral("V&alidation"));
     place(m_cmdValidation, 6720, 120, 1100, 375);
     m_lblValidation = new QLabel(QStringLiteral("ON"), this);
@@ -388,6 +380,31 @@ void PlotForm::buildStandardControls()
     connectAction(m_cmdCopy, [this] { copyForm(); });
     connectAction(m_cmdPaste, [this] { pasteForm(); });
     connectAction(m_cmdMainMenu, [this] { mainMenu(); });
+}
+
+void PlotForm::placeNavigationRow(QWidget* band, int top)
+{
+    placeInBand(band, m_cmdMoveFirst, 120, top, 450);
+    placeInBand(band, m_cmdMovePrevious, 600, top, 450);
+    placeInBand(band, m_lblDataNavigator, 1080, top, 2100);
+    placeInBand(band, m_cmdMoveNext, 3210, top, 450);
+    placeInBand(band, m_cmdMoveLast, 3690, top, 450);
+    placeInBand(band, m_cmdFind, 4260, top, 900);
+    placeInBand(band, m_cmdNotes, 5280, top, 900);
+    placeInBand(band, m_lblNotes, 6240, top, 375);
+}
+
+void PlotForm::placeInBand(QWidget* band, QWidget* control, int left, int top, int width, int height)
+{
+    if (!control)
+        return;
+    if (control->parentWidget() != band) {
+        // A new parent hides the control; it keeps what it was.
+        const bool hidden = control->isHidden();
+        control->setParent(band);
+        control->setVisible(!hidden);
+    }
+    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
 void PlotForm::track(const QMetaObject::Connection& connection)

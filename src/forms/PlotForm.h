@@ -252,6 +252,12 @@ protected:
     QLineEdit* addPlotNumberBox(const QString& objectName);
     // A further notes box writing its own field, like txtNotes.
     QPlainTextEdit* addNotesBox(const QString& objectName, const QString& field);
+    // The frame's navigation row (|<, <, the navigator, >, >|, "&Find",
+    // "&Notes" and its marker) in `band` (a bar of the form, or the form
+    // itself) at its usual places along `top`, in twips.
+    void placeNavigationRow(QWidget* band, int top);
+    // Moves a control into `band` at a place in twips, shown or hidden as it was.
+    static void placeInBand(QWidget* band, QWidget* control, int left, int top, int width, int height = 375);
     // A button of the frame's kind, and its action: a mouse click acts only
     // when the entry being left was accepted; the access key commits the
     // entry being typed before the action (which calls commitPendingEntry).

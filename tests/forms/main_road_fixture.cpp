@@ -42,6 +42,16 @@ QString MainRoadTest::databaseWithTwelvePlots()
     return path;
 }
 
+MdiForm& MainRoadTest::startWithProject(const QString& path)
+{
+    MdiForm& w = start();
+    letTimerRun();  // the code lists
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    openProject(w, path);
+    return w;
+}
+
 void MainRoadTest::openProject(MdiForm& w, const QString& path, int boxes)
 {
     {

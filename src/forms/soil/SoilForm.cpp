@@ -275,22 +275,10 @@ void SoilForm::buildBottom()
     m_fraBottom->setObjectName(QStringLiteral("fraBottom"));
     // Nothing in the band of commands offers the Edit menu.
     m_fraBottom->setContextMenuPolicy(Qt::PreventContextMenu);
-    const auto put = [this](QWidget* w, int left, int top, int width) {
-        const bool hidden = w->isHidden();
-        w->setParent(m_fraBottom);
-        w->setGeometry(twips({left, top, width, 375}));
-        w->setVisible(!hidden);
-    };
+    const auto put = [this](QWidget* w, int left, int top, int width) { placeInBand(m_fraBottom, w, left, top, width); };
     constexpr int firstRow = 45;
     constexpr int secondRow = 465;
-    put(cmdMoveFirst(), 120, firstRow, 450);
-    put(cmdMovePrevious(), 600, firstRow, 450);
-    put(lblDataNavigator(), 1080, firstRow, 2100);
-    put(cmdMoveNext(), 3210, firstRow, 450);
-    put(cmdMoveLast(), 3690, firstRow, 450);
-    put(cmdFind(), 4260, firstRow, 900);
-    put(cmdNotes(), 5280, firstRow, 900);
-    put(lblNotes(), 6240, firstRow, 375);
+    placeNavigationRow(m_fraBottom, firstRow);
     put(Command1(), 6720, firstRow, 1100);
     put(lblValidation(), 7860, firstRow, 600);
     put(cmdCopy(), 8520, firstRow, 1100);

@@ -336,22 +336,10 @@ void WildlifeForm::buildBottomBar()
     m_fraBottom = new QFrame(this);
     m_fraBottom->setObjectName(QStringLiteral("fraBottom"));
     m_fraBottom->setContextMenuPolicy(Qt::PreventContextMenu);
-    const auto put = [this](QWidget* w, int left, int top, int width) {
-        const bool hidden = w->isHidden();
-        w->setParent(m_fraBottom);
-        place(w, left, top, width, 375);
-        w->setVisible(!hidden);
-    };
+    const auto put = [this](QWidget* w, int left, int top, int width) { placeInBand(m_fraBottom, w, left, top, width); };
     constexpr int firstRow = 60;
     constexpr int secondRow = 540;
-    put(cmdMoveFirst(), 120, firstRow, 450);
-    put(cmdMovePrevious(), 600, firstRow, 450);
-    put(lblDataNavigator(), 1080, firstRow, 2100);
-    put(cmdMoveNext(), 3210, firstRow, 450);
-    put(cmdMoveLast(), 3690, firstRow, 450);
-    put(cmdFind(), 4260, firstRow, 900);
-    put(m_notesButtons[0], 5280, firstRow, 900);
-    put(m_notesMarkers[0], 6240, firstRow, 375);
+    placeNavigationRow(m_fraBottom, firstRow);
     put(Command1(), 120, secondRow, 1100);
     put(lblValidation(), 1260, secondRow, 600);
     put(cmdCopy(), 1980, secondRow, 1100);

@@ -26,11 +26,8 @@ using WildlifeMainRoad = MainRoadTest;
 TEST_F(WildlifeMainRoad, HabitatRatingTypedOnTheWildlifeFormIsInTheDatabase)
 {
     const QString path = databaseWithTwelvePlots();
-    MdiForm& w = start();
-    letTimerRun();  // the code lists
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    openProject(w, path);
+    MdiForm& w = startWithProject(path);
+    ASSERT_FALSE(HasFatalFailure());
 
     QTest::mouseClick(w.cmdWildlifeHabitat(), Qt::LeftButton);
     wildlife::WildlifeForm* wild = wildlife::LoadedWildlifeForm();
