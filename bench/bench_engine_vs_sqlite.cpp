@@ -13,14 +13,13 @@
 #include "platform/db/Recordset.h"
 #include "projects/ProjectPlots.h"
 #include "shell/UserDatabase.h"
+#include "BenchTiming.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <sqlite3.h>
 #include <vector>
@@ -28,46 +27,9 @@
 using namespace kalto;
 using namespace kalto::db;
 
+using namespace kalto::bench;
+
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// Elapsed and processor seconds of one run.
-struct Time {
-    double elapsed = 0;
-    double cpu = 0;
-};
-
-Time seconds(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    const double cpu = threadSeconds();
-    work();
-    return {std::chrono::duration<double>(Clock::now() - start).count(), threadSeconds() - cpu};
-}
-
-Time median(std::vector<Time> v)
-{
-    Time m;
-    std::sort(v.begin(), v.end(), [](const Time& a, const Time& b) { return a.elapsed < b.elapsed; });
-    m.elapsed = v[v.size() / 2].elapsed;
-    std::sort(v.begin(), v.end(), [](const Time& a, const Time& b) { return a.cpu < b.cpu; });
-    m.cpu = v[v.size() / 2].cpu;
-    return m;
-}
-
-[[noreturn]] void die(sqlite3* db, const char* what)
-{
-    std::fprintf(stderr, "%s: %s\n", what, db ? sqlite3_errmsg(db) : "?");
-    std::exit(1);
-}
 
 // A plain connection as an application without our guards would hold it.
 sqlite3* openPlain(const QString& path)
@@ -161,31 +123,48 @@ int main(int argc, char** argv)
     std::vector<Line> lines;
 
     // Bulk insert: plain first, on the fresh file; its rows are then removed
-    // and the file vacuumed, so the engine starts from the same state.
+    // and the file vacuumed, so that the next run starts from the same state.
+    // A second plain run keeps the file's type guards, to tell what the
+    // guards cost from what the engine adds.
     sqlite3* plain = openPlain(path);
-    const Time plainInsert = seconds([&] {
-        Stmt project(plain, kInsertProject), plot(plain, kInsertPlot);
-        exec(plain, "BEGIN");
-        for (int p = 1; p <= projects; ++p) {
-            const QByteArray name = QStringLiteral("Project %1").arg(p).toUtf8();
-            sqlite3_bind_text(project.s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(project.s) != SQLITE_DONE) die(plain, "insert project");
-            sqlite3_reset(project.s);
-            const qint64 id = sqlite3_last_insert_rowid(plain);
-            for (int i = 1; i <= plotsPerProject; ++i) {
-                const QByteArray number = QStringLiteral("%1-%2").arg(p).arg(i).toUtf8();
-                const QByteArray notes = QStringLiteral("Notes of plot %1").arg(i).toUtf8();
-                sqlite3_bind_int64(plot.s, 1, id);
-                sqlite3_bind_text(plot.s, 2, number.constData(), int(number.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_int(plot.s, 3, i % 3000);
-                sqlite3_bind_text(plot.s, 4, notes.constData(), int(notes.size()), SQLITE_TRANSIENT);
-                if (sqlite3_step(plot.s) != SQLITE_DONE) die(plain, "insert plot");
-                sqlite3_reset(plot.s);
+    const auto insertPlain = [&](sqlite3* c) {
+        return seconds([&] {
+            Stmt project(c, kInsertProject), plot(c, kInsertPlot);
+            exec(c, "BEGIN");
+            for (int p = 1; p <= projects; ++p) {
+                const QByteArray name = QStringLiteral("Project %1").arg(p).toUtf8();
+                sqlite3_bind_text(project.s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                if (sqlite3_step(project.s) != SQLITE_DONE) die(c, "insert project");
+                sqlite3_reset(project.s);
+                const qint64 id = sqlite3_last_insert_rowid(c);
+                for (int i = 1; i <= plotsPerProject; ++i) {
+                    const QByteArray number = QStringLiteral("%1-%2").arg(p).arg(i).toUtf8();
+                    const QByteArray notes = QStringLiteral("Notes of plot %1").arg(i).toUtf8();
+                    sqlite3_bind_int64(plot.s, 1, id);
+                    sqlite3_bind_text(plot.s, 2, number.constData(), int(number.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_int(plot.s, 3, i % 3000);
+                    sqlite3_bind_text(plot.s, 4, notes.constData(), int(notes.size()), SQLITE_TRANSIENT);
+                    if (sqlite3_step(plot.s) != SQLITE_DONE) die(c, "insert plot");
+                    sqlite3_reset(plot.s);
+                }
             }
-        }
-        exec(plain, "COMMIT");
-    });
-    exec(plain, "DELETE FROM tblPlotData; DELETE FROM tblProjectManager; DELETE FROM sqlite_sequence; VACUUM");
+            exec(c, "COMMIT");
+        });
+    };
+    const auto empty = [&] {
+        exec(plain, "DELETE FROM tblPlotData; DELETE FROM tblProjectManager; DELETE FROM sqlite_sequence; VACUUM");
+    };
+    const Time plainInsert = insertPlain(plain);
+    empty();
+    Time guardedInsert;
+    {
+        sqlite3* guarded = nullptr;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &guarded, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) die(guarded, "open");
+        exec(guarded, "PRAGMA foreign_keys = ON");
+        guardedInsert = insertPlain(guarded);
+        sqlite3_close_v2(guarded);
+    }
+    empty();
 
     DatabasePtr db = Database::open(path);
     qint64 project = 0;
@@ -202,6 +181,7 @@ int main(int argc, char** argv)
         tx.commit();
     });
     lines.push_back({"insert 100,000 plots in one transaction, bound values", engineInsert, plainInsert, "rows/s", plots});
+    lines.push_back({"the same, plain SQLite keeping the file's type guards", engineInsert, guardedInsert, "rows/s", plots});
     print(lines);
 
     // Walks: open the recordset (or run the statement) and read five fields of every row.

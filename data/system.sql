@@ -53,6 +53,11 @@ CREATE TABLE USysMapUnitList (
   UserAdded YESNO DEFAULT 0
 );
 
+-- A plot's classification is looked up level by level (region, zone,
+-- subzone, site series): the map unit builder's lists and the validation
+-- of a project's classification.
+CREATE INDEX idx_USysMapUnitList_Unit ON USysMapUnitList (Region, Zone, SubZone, SiteSeries);
+
 -- Site form lists ----------------------------------------------------------
 
 CREATE TABLE USysTableOfListsEnv (

@@ -18,9 +18,14 @@ void ConnectValidationWindows(MdiForm& main)
         const validation::frmValidation* loaded = validation::LoadedValidationTool();
         return loaded && loaded->isActiveTool();
     };
+    tool.showModal = [] { validation::ValidationTool()->showModal(); };
+    tool.isShown = [] {
+        const validation::frmValidation* loaded = validation::LoadedValidationTool();
+        return loaded && loaded->isVisible();
+    };
     projectManagerTargets().showValidationTool = [] { validation::ValidationTool()->showModal(); };
     QObject::connect(main.mnuValidateData(), &QAction::triggered, &main,
-                     [] { validation::ValidationTool()->showFromMenu(); });
+                     [] { validation::ValidationTool()->showModal(); });
 }
 
 }  // namespace kalto::app

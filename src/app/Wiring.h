@@ -57,4 +57,7 @@ inline constexpr const char* kSoilForm = "frmSoil";
 inline constexpr const char* kGroundInspectionPage1 = "frmORLANTI";
 void ConnectTerrainWindows(MdiForm& main);
 
+// The project manager's "&Merge 2 Projects" and "&Split Project".
+void ConnectMergeWindows(MdiForm& main);
+
 }  // namespace kalto::app

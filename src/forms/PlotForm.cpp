@@ -172,6 +172,18 @@ bool ValidationToolActive()
     return tool.isActive && tool.isActive();
 }
 
+bool ValidationToolShown()
+{
+    const ValidationToolTargets& tool = validationToolTargets();
+    return tool.isShown && tool.isShown();
+}
+
+void ShowValidationToolModal()
+{
+    if (const ValidationToolTargets& tool = validationToolTargets(); tool.showModal)
+        tool.showModal();
+}
+
 void ShowValidationToolNotInList()
 {
     if (const ValidationToolTargets& tool = validationToolTargets(); tool.showNotInList)

@@ -102,12 +102,22 @@ struct ValidationToolTargets {
     std::function<void()> show;
     // Whether the tool is the active window (list tests are then skipped).
     std::function<bool()> isActive;
+    // Shows the tool modally without its label (a form that has asked the
+    // user to switch its validation off).
+    std::function<void()> showModal;
+    // Whether the tool is on the screen, modal or not.
+    std::function<bool()> isShown;
 };
 ValidationToolTargets& validationToolTargets();
 // Whether the tool is the active window (list tests are then skipped).
 bool ValidationToolActive();
 // A value not in its list: the tool shown modally with its label visible.
 void ShowValidationToolNotInList();
+// Whether the tool is on the screen.
+bool ValidationToolShown();
+// The tool shown modally without its label, for a form that has asked the
+// user whether to switch its validation off.
+void ShowValidationToolModal();
 
 // The forms by name. A form registers a factory; the frame makes the one
 // instance when it is first needed and again after it was unloaded.

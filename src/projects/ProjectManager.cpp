@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <optional>
+
 namespace kalto {
 
 ProjectManagerTargets& projectManagerTargets()
@@ -125,6 +127,10 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
     on("cmdCreateProject", [this] { createProject(); });
     on("cmdDeleteProject", [this] { launchEditing(false); });
     on("cmdRename", [this] { launchEditing(true); });
+    on("cmdMerge", [] {
+        if (projectManagerTargets().showMerge)
+            projectManagerTargets().showMerge();
+    });
     on("cmdSplit", [this] {
         launchForChosenProject("Please select a Project before continuing.", projectManagerTargets().showSplit);
     });
@@ -187,7 +193,7 @@ void frmProjectManager::openProject(int row)
     } catch (const db::DbError&) {
     }
 
-    ui::BusyCursor busy;
+    std::optional<ui::BusyCursor> busy(std::in_place);
     m_host.showWait("Loading Project ... Please Wait");
     db::RecordsetPtr plots;
     qint64 firstPlot = 0;
@@ -223,6 +229,8 @@ void frmProjectManager::openProject(int row)
     m_host.showMainPanel();
     m_host.showMainButtons();
     QApplication::processEvents();
+    // The tool waits for the user: not under the busy pointer.
+    busy.reset();
     if (!gUserDatabasePath.isEmpty())
         m_host.showValidationTool();
 }
@@ -271,7 +279,7 @@ void frmProjectManager::createProject()
         gCurrentProjectName = previousName;
         return;
     }
-    ui::BusyCursor busy;
+    std::optional<ui::BusyCursor> busy(std::in_place);
     m_host.showWait("Creating Project ... Please Wait");
     db::RecordsetPtr plots;
     try {
@@ -298,6 +306,7 @@ void frmProjectManager::createProject()
     TurnOffButtionsNoPlots();
     QApplication::processEvents();
     m_host.showMainButtons();
+    busy.reset();
     if (!gUserDatabasePath.isEmpty())
         m_host.showValidationTool();
 }

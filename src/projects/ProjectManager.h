@@ -42,6 +42,8 @@ struct ProjectManagerTargets {
     std::function<void(EditMode, qint64 projectId, const QString& projectName)> showEditing;
     // The validation tool, shown modally after a project is opened or created.
     std::function<void()> showValidationTool;
+    // The merge dialog (modal).
+    std::function<void()> showMerge;
     // The split window (modal) and the XML export window, given the chosen project.
     using ProjectWindow = std::function<void(qint64 projectId, const QString& projectName)>;
     ProjectWindow showSplit;

@@ -53,17 +53,6 @@ QString cellString(const QVariant& value)
     return value.isValid() && !value.isNull() ? value.toString() : QString();
 }
 
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 }  // namespace
 
 void SetGridCommandTarget(QObject* owner, const std::vector<ui::DataGrid*>& grids)
@@ -162,7 +151,7 @@ void ExportGridToExcel()
             for (int r = 0; r < grid->rows(); ++r) {
                 for (int c = 0; c < grid->columnCount(); ++c) {
                     const QVariant value = grid->cellValue(r, c);
-                    if (isNumber(value))
+                    if (ui::isNumber(value))
                         worksheet_write_number(sheet, lxw_row_t(top + 1 + r), lxw_col_t(c), value.toDouble(), nullptr);
                     else if (const QString text = cellString(value); !text.isEmpty())
                         worksheet_write_string(sheet, lxw_row_t(top + 1 + r), lxw_col_t(c),

@@ -55,22 +55,22 @@ const QString kClassification = QStringLiteral(
     "SELECT tblPlotData.PlotNumber, tblPlotData.Region, tblPlotData.Zone, tblPlotData.SubZone");
 
 // A classification level that no unit of the list carries together with the
-// levels above it: the plot's column is filled and the join found no unit.
-// The last of `levels` is the level tested; a site series column of the plot
-// joins the list's SiteSeries.
+// levels above it: the plot's column is filled and no unit matches. The last
+// of `levels` is the level tested; a site series column of the plot matches
+// the list's SiteSeries. A Null level above matches no unit, as in a join.
 QString hierarchySql(const QString& select, const QStringList& levels)
 {
     const auto listColumn = [](const QString& plotColumn) {
         return plotColumn.startsWith(u"SiteSeries") ? QStringLiteral("SiteSeries") : plotColumn;
     };
-    QStringList on;
+    QStringList match;
     for (const QString& level : levels)
-        on << QStringLiteral("tblPlotData.%1 = USysMapUnitList.%2").arg(level, listColumn(level));
-    const QString tested = levels.last();
-    return select + QStringLiteral(" FROM tblPlotData LEFT JOIN USysMapUnitList ON ") + on.join(QStringLiteral(" AND ")) +
-           QStringLiteral(" WHERE tblPlotData.ProjectID = ? AND tblPlotData.%1 IS NOT NULL AND tblPlotData.%1 <> ''"
-                          " AND tblPlotData.Orlanti = ? AND USysMapUnitList.%2 IS NULL ORDER BY tblPlotData.PlotNumber")
-               .arg(tested, listColumn(tested));
+        match << QStringLiteral("USysMapUnitList.%1 = tblPlotData.%2").arg(listColumn(level), level);
+    return select +
+           QStringLiteral(" FROM tblPlotData WHERE tblPlotData.ProjectID = ? AND tblPlotData.%1 IS NOT NULL"
+                          " AND tblPlotData.%1 <> '' AND tblPlotData.Orlanti = ?"
+                          " AND NOT EXISTS (SELECT 1 FROM USysMapUnitList WHERE %2) ORDER BY tblPlotData.PlotNumber")
+               .arg(levels.last(), match.join(QStringLiteral(" AND ")));
 }
 
 std::vector<Check> siteChecks(bool groundInspection)

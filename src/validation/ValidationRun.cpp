@@ -35,13 +35,14 @@ QString CodeCheckSql(const CodeCheck& check)
         sql += qualified(check.table, check.childColumn) + QStringLiteral(", ");
     sql += coded + QStringLiteral(" FROM ");
     if (child)
-        sql += QStringLiteral("(tblPlotData INNER JOIN %1 ON tblPlotData.PlotID = %1.PlotID)").arg(check.table);
+        sql += QStringLiteral("tblPlotData INNER JOIN %1 ON tblPlotData.PlotID = %1.PlotID").arg(check.table);
     else
         sql += plots;
-    sql += QStringLiteral(" LEFT JOIN %1 ON %2 = %3").arg(check.listTable, coded, code);
+    // "Found in no row of the list" as a set test: the list is read once,
+    // not once per row of the project.
     sql += QStringLiteral(" WHERE tblPlotData.ProjectID = ? AND %1 IS NOT NULL AND %1 <> '' AND tblPlotData.Orlanti = ?"
-                          " AND %2 IS NULL")
-               .arg(coded, code);
+                          " AND %1 NOT IN (SELECT %2 FROM %3 WHERE %2 IS NOT NULL)")
+               .arg(coded, code, check.listTable);
     sql += QStringLiteral(" ORDER BY tblPlotData.PlotNumber");
     if (child && !check.childColumn.isEmpty())
         sql += QStringLiteral(", ") + qualified(check.table, check.childColumn);

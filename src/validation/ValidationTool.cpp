@@ -22,8 +22,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace kalto::validation {
@@ -123,9 +125,8 @@ frmValidation::frmValidation(MdiForm* main)
     connect(m_view, &QPushButton::clicked, this, &frmValidation::viewResults);
     connect(m_print, &QPushButton::clicked, this, &frmValidation::printResults);
 
-    m_label = new QLabel(QString(), this);
+    m_label = new QLabel(kNotInListText, this);
     m_label->setObjectName(QStringLiteral("lblValidation"));
-    m_label->setText(kNotInListText);
     m_label->setGeometry(twips(0, 2745, 5760, 675));
     m_label->setWordWrap(true);
     m_label->setFont(ui::sansFont(8.25, true));
@@ -161,11 +162,6 @@ void frmValidation::showModal()
         return;
     }
     exec();
-}
-
-void frmValidation::showFromMenu()
-{
-    showModal();
 }
 
 void frmValidation::showNotInList(const QString& labelText)
@@ -315,12 +311,19 @@ bool frmValidation::storeSwitch(const QString& key, bool on)
 void frmValidation::updateFormLabels(const QString& key, bool on)
 {
     // Only the form in front whose own switch this is; the two ground
-    // inspection pages share theirs, so both follow.
-    PlotForm* front = LoadedPlotForm(gCurrentFormName);
-    if (!front || front->definition().formKey.compare(key, Qt::CaseInsensitive) != 0)
+    // inspection pages share theirs, so both follow. Form names are
+    // compared as the program writes them in either case ("frmORLANTI").
+    const std::vector<PlotForm*> forms = LoadedPlotForms();
+    const auto sameKey = [&key](const PlotForm* form) {
+        return form->definition().formKey.compare(key, Qt::CaseInsensitive) == 0;
+    };
+    const bool frontIsOwn = std::any_of(forms.begin(), forms.end(), [&](const PlotForm* form) {
+        return form->definition().formName.compare(gCurrentFormName, Qt::CaseInsensitive) == 0 && sameKey(form);
+    });
+    if (!frontIsOwn)
         return;
-    for (PlotForm* form : LoadedPlotForms())
-        if (form->definition().formKey.compare(key, Qt::CaseInsensitive) == 0)
+    for (PlotForm* form : forms)
+        if (sameKey(form))
             form->validationSwitched(on);
 }
 
@@ -375,6 +378,10 @@ void frmValidation::viewResults()
     // While the results are shown the main window's grid commands act on them.
     SetGridCommandTarget(this, {m_results});
     m_view->setEnabled(false);
+    // The results lie below the switches: the window takes the screen, also
+    // where no window manager maximises it.
+    if (QScreen* screen = this->screen())
+        setGeometry(screen->availableGeometry());
     showMaximized();
 }
 

@@ -35,11 +35,9 @@ public:
     ~frmValidation() override;
 
     // --- Openers ----------------------------------------------------------------
-    // After a project was opened or created: modal.
+    // After a project was opened or created, and "&Validate Data": modal, or
+    // brought to the front when it is already up beside a form.
     void showModal();
-    // "&Validate Data": modal, or brought to the front when it is already up
-    // beside a form.
-    void showFromMenu();
     // A form met a code that is not in its list: the label shows, modal.
     void showNotInList(const QString& labelText);
     // A form's "V&alidation": visible beside the form, not modal.

@@ -16,6 +16,8 @@
 #include "shell/UtilitiesMenu.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 
@@ -285,6 +287,18 @@ void FrameTest::type(const QString& text)
     // cell opens its editor.
     for (const QChar c : text)
         QTest::keyClicks(QApplication::focusWidget(), QString(c));
+}
+
+bool FrameTest::popsEditMenu(QWidget* control)
+{
+    QMenu* edit = main->mnuEdit();
+    if (!control || !edit)
+        return false;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), control->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(control, &event);
+    const bool popped = edit->isVisible();
+    edit->hide();
+    return popped;
 }
 
 QVariant FrameTest::stored(const QString& field, const QString& plotNumber)

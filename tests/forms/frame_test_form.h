@@ -80,6 +80,9 @@ protected:
     static void clickCell(ui::DataGrid* grid, int row, int col);
     // Types characters where the focus is.
     static void type(const QString& text);
+    // Whether a right click on the control pops up the main window's Edit
+    // menu (which is then closed again).
+    bool popsEditMenu(QWidget* control);
 
     // The database.
     QVariant stored(const QString& field, const QString& plotNumber);

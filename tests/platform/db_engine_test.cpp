@@ -197,6 +197,59 @@ TEST(Transactions, NestedRollbackUndoesOnlyTheInnerWork)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
 }
 
+// A transaction given up leaves the file as it was, byte for byte, even
+// when it wrote more than the page cache holds; so does one whose statement
+// failed and ended it.
+TEST(Transactions, AnOutermostRollbackLeavesTheFileByteForByte)
+{
+    QTemporaryDir dir;
+    auto db = scratchDatabase(dir);
+    db->createTable(QStringLiteral("t"), {{QStringLiteral("v"), QStringLiteral("LONGTEXT")}});
+    db->execute(QStringLiteral("INSERT INTO t VALUES ('kept')"));
+    const auto bytes = [&] {
+        QFile f(db->path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    db->execute(QStringLiteral("PRAGMA cache_size = 10"));
+    {
+        Transaction tx(*db);
+        db->execute(QStringLiteral("INSERT INTO t SELECT hex(randomblob(500)) FROM "
+                                   "(WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000) SELECT i FROM c)"));
+        {
+            Transaction inner(*db);
+            db->execute(QStringLiteral("DELETE FROM t"));
+        }
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 2001) << "the inner level only";
+    }
+    EXPECT_EQ(db->transactionDepth(), 0);
+    EXPECT_TRUE(bytes() == before);
+    {
+        Transaction tx(*db);
+        db->execute(QStringLiteral("INSERT INTO t VALUES ('gone')"));
+        db->createTable(QStringLiteral("u"), {{QStringLiteral("n"), QStringLiteral("LONG")}});
+    }
+    EXPECT_TRUE(bytes() == before);
+    EXPECT_FALSE(db->tableExists(QStringLiteral("u")));
+
+    db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON t WHEN NEW.v = 'boom' "
+                               "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END"));
+    const QByteArray withTrigger = bytes();
+    {
+        Transaction tx(*db);
+        db->execute(QStringLiteral("INSERT INTO t VALUES ('gone')"));
+        EXPECT_THROW(db->execute(QStringLiteral("INSERT INTO t VALUES ('boom')")), DbError);
+    }
+    EXPECT_EQ(db->transactionDepth(), 0);
+    EXPECT_TRUE(bytes() == withTrigger);
+    {
+        Transaction tx(*db);
+        db->execute(QStringLiteral("INSERT INTO t VALUES ('next')"));
+        tx.commit();
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT group_concat(v) FROM t")).toString(), QStringLiteral("kept,next"));
+}
+
 TEST(OpeningFiles, ClassifiesByContentAndSharesOneConnection)
 {
     QTemporaryDir dir;

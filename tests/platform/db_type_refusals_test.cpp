@@ -72,6 +72,8 @@ const Case kCases[] = {
     {"s", QStringLiteral(" 12.5 "), "12.5", "12.5"},
     {"s", QStringLiteral("1e3"), "1000", "1000"},
     {"s", QStringLiteral("x"), errTypeConversion, errTypeConversion},
+    {"s", QByteArray("\x01\x02", 2), errTypeConversion, errTypeConversion},
+    {"i", QByteArray("\x07", 1), errTypeConversion, errTypeConversion},
     {"d", 0.25, "0.25", "0.25"},
     {"d", QStringLiteral("12a"), errTypeConversion, errTypeConversion},
     // Dates: ISO text of a real day through SQL; the program also reads month first.
@@ -95,6 +97,7 @@ QString shown(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toStrin
 QString literal(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::QByteArray) return QStringLiteral("X'%1'").arg(QString::fromLatin1(v.toByteArray().toHex()));
     if (v.typeId() == QMetaType::QString) return QLatin1Char('\'') + v.toString().replace(QStringLiteral("'"), QStringLiteral("''")) + QLatin1Char('\'');
     return v.toString();
 }
@@ -109,6 +112,8 @@ protected:
     void SetUp() override
     {
         db = Database::open(dir.filePath(QStringLiteral("types.mdb")), true);
+        // Hundreds of one-row writes follow; waiting for the disk after each proves nothing here.
+        db->execute(QStringLiteral("PRAGMA synchronous = OFF"));
         db->createTable(QStringLiteral("t"), kColumns, true, QStringLiteral("ID"));
     }
     // One row whose every field holds a value each column takes; returns its key.

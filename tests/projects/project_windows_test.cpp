@@ -78,6 +78,7 @@ TEST_F(ProjectWindows, FirstPlotOfANewProjectAndBackToTheProjectManager)
     const qint64 project = gCurrentProjectID;
     ASSERT_NE(project, 0);
     EXPECT_EQ(validationTool.modalShowings(), 1) << "a new project shows the validation tool";
+    EXPECT_EQ(validationTool.busyShowings(), 0) << "under the normal pointer";
     EXPECT_FALSE(pm->isVisible());
     EXPECT_TRUE(w.cmdSite()->isVisible());
     EXPECT_TRUE(w.cmdSite()->isEnabled());

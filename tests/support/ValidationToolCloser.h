@@ -21,6 +21,8 @@ public:
     // Off: the tool stays up for the test to drive.
     void setEnabled(bool enabled) { m_enabled = enabled; }
     int modalShowings() const { return m_showings; }
+    // Showings under the busy pointer.
+    int busyShowings() const { return m_busy; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -29,6 +31,8 @@ protected:
             auto* tool = qobject_cast<QWidget*>(watched);
             if (tool && tool->isWindow() && tool->testAttribute(Qt::WA_ShowModal)) {
                 ++m_showings;
+                if (QApplication::overrideCursor())
+                    ++m_busy;
                 if (m_enabled) {
                     QPointer<QWidget> window(tool);
                     QTimer::singleShot(0, tool, [window] {
@@ -44,6 +48,7 @@ protected:
 private:
     bool m_enabled = true;
     int m_showings = 0;
+    int m_busy = 0;
 };
 
 }  // namespace kalto::test

@@ -2,6 +2,7 @@
 
 #include "forms/PlotForm.h"
 #include "forms/site/SiteFormLayout.h"
+#include "forms/vegetation/VegForm.h"
 #include "platform/ui/DataGrid.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
@@ -90,12 +91,14 @@ void ValidationToolTest::SetUp()
     openProject(QStringLiteral("Coast"));
     ASSERT_EQ(gCurrentProjectID, coastId);
     ASSERT_EQ(validationTool.modalShowings(), 1) << "an opened project shows the tool";
+    EXPECT_EQ(validationTool.busyShowings(), 0) << "the tool waits for the user under the normal pointer";
 }
 
 void ValidationToolTest::TearDown()
 {
     main.reset();
     UnregisterPlotForm(site::kSiteFormName);
+    UnregisterPlotForm(veg::kVegFormName);
     validationToolTargets() = {};
     projectManagerTargets() = {};
     ShellTest::TearDown();

@@ -5,6 +5,8 @@
 
 #include "forms/PlotForm.h"
 #include "forms/site/SiteForm.h"
+#include "forms/vegetation/VegForm.h"
+#include "platform/ui/DropDown.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "support/LayoutCheck.h"
@@ -23,25 +25,6 @@ namespace {
 
 const QString kFailed =
     QStringLiteral("Could not turn Validation on because some of the data is invalid. Correct the data and try again.");
-
-// The vegetation form's part in a switch change: its species drop-downs.
-class VegetationStandIn : public PlotForm {
-public:
-    VegetationStandIn() : PlotForm(definition()) {}
-    static PlotFormDefinition definition()
-    {
-        PlotFormDefinition d;
-        d.formName = "frmVeg1";
-        d.formKey = "Vegetation";
-        return d;
-    }
-    void validationSwitched(bool on) override
-    {
-        PlotForm::validationSwitched(on);
-        speciesListsChecked = on;
-    }
-    std::optional<bool> speciesListsChecked;
-};
 
 }  // namespace
 
@@ -151,6 +134,18 @@ TEST_F(ValidationToolTest, AnUnlistedSiteCodeKeepsSiteOffAndItsLinesCanBeViewedE
               "Site Form, PlotNumber: P2,MoistureRegime: zz,,,,,\r\n"
               "Site Form, PlotNumber: P3,SiteModifier1: a,b,,,,\r\n");
 
+    const QString workbook = dir.filePath("results.xlsx");
+    {
+        ui::TestScript script;
+        script.answerFile(workbook);
+        main->mnuExportToExcel()->trigger();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].filter, "Excel Workbook (*.xlsx)|*.xlsx");
+    }
+    QFile sheet(workbook);
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(sheet.read(2) == "PK") << "a workbook (a zip archive)";
+
     QStringList headers;
     bool shading = true;
     QObject::connect(results, &ui::DataGrid::printBegin, [&](ui::PrintSettings& settings) {
@@ -199,20 +194,21 @@ TEST_F(ValidationToolTest, ResultColumnsWidenToTheirLongestText)
     EXPECT_EQ(results->column(6)->width(), 700);
 }
 
-TEST_F(ValidationToolTest, ATickedSwitchIsTurnedOffOnlyAfterYes)
+TEST_F(ValidationToolTest, ATickedSwitchIsTurnedOffOnlyAfterYesAndTheVegetationListsFollow)
 {
-    RegisterPlotForm("frmVeg1", [] { return new VegetationStandIn; });
-    ASSERT_TRUE(OpenPlotForm("frmVeg1"));
-    auto* veg = static_cast<VegetationStandIn*>(LoadedPlotForm("frmVeg1"));
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseClick(main->cmdVeg(), Qt::LeftButton);
+    auto* veg = qobject_cast<veg::VegForm*>(LoadedPlotForm("frmVeg1"));
+    ASSERT_NE(veg, nullptr);
+    ASSERT_EQ(gCurrentFormName, "frmVeg1");
     ASSERT_EQ(veg->lblValidation()->text(), "ON");
 
     struct Case {
         int answer;
         QString stored;
         QString label;
-        std::optional<bool> speciesLists;
     };
-    const Case cases[] = {{ui::vbNo, "1", "ON", std::nullopt}, {ui::vbYes, "0", "OFF", false}};
+    const Case cases[] = {{ui::vbNo, "1", "ON"}, {ui::vbYes, "0", "OFF"}};
     showTool();
     for (const Case& c : cases) {
         ui::TestScript script;
@@ -224,9 +220,23 @@ TEST_F(ValidationToolTest, ATickedSwitchIsTurnedOffOnlyAfterYes)
         EXPECT_EQ(stored("Vegetation"), c.stored);
         EXPECT_EQ(ticked("Vegetation"), c.stored == u"1");
         EXPECT_EQ(veg->lblValidation()->text(), c.label);
-        EXPECT_EQ(veg->speciesListsChecked, c.speciesLists);
+        for (ui::DropDown* species : {veg->ddwnShrub(), veg->findChild<ui::DropDown*>("ddwnHerb"),
+                                      veg->findChild<ui::DropDown*>("ddwnMoss")})
+            EXPECT_EQ(species->listAutoValidate(), c.label == u"ON") << species->objectName().toStdString();
     }
-    UnregisterPlotForm("frmVeg1");
+
+    // Switched ON again from the tool (the vegetation data pass a stand-in
+    // check here), the species lists check again.
+    validation::RegisterValidator("Vegetation", [](validation::ValidationRun&) {});
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        clickStatus("Vegetation");
+    }
+    validation::UnregisterValidator("Vegetation");
+    EXPECT_EQ(stored("Vegetation"), "1");
+    EXPECT_EQ(veg->lblValidation()->text(), "ON");
+    EXPECT_TRUE(veg->ddwnShrub()->listAutoValidate());
 }
 
 TEST_F(ValidationToolTest, AFormsLabelFollowsOnlyItsOwnSwitch)
@@ -269,6 +279,43 @@ TEST_F(ValidationToolTest, AFormsLabelFollowsOnlyItsOwnSwitch)
     }
     EXPECT_EQ(site->lblValidation()->text(), "ON");
     EXPECT_TRUE(moisture->listOnly());
+}
+
+TEST_F(ValidationToolTest, OrlantiSwitchedOffWithEitherGroundInspectionPageInFrontSetsBothLabels)
+{
+    const auto page = [](const char* name) {
+        return [name] {
+            PlotFormDefinition d;
+            d.formName = name;
+            d.formKey = "Orlanti";
+            d.kind = PlotKind::GroundInspection;
+            return new PlotForm(d);
+        };
+    };
+    RegisterPlotForm("frmORLANTI", page("frmORLANTI"));
+    RegisterPlotForm("frmOrlanti2", page("frmOrlanti2"));
+    PlotForm* page1 = PlotFormInstance("frmORLANTI");
+    PlotForm* page2 = PlotFormInstance("frmOrlanti2");
+    for (PlotForm* p : {page1, page2})
+        p->setValidationLabel(true);
+    registry::RegistryWrite(registry::kValidationKey, "Orlanti", "1", registry::kRegSz);
+    gCurrentFormName = "frmOrlanti";  // page 1, as the main window's button names it
+
+    showTool();
+    ASSERT_TRUE(ticked("Orlanti"));
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes);
+        clickStatus("Orlanti");
+    }
+    EXPECT_EQ(stored("Orlanti"), "0");
+    EXPECT_EQ(page1->lblValidation()->text(), "OFF");
+    EXPECT_EQ(page2->lblValidation()->text(), "OFF");
+
+    delete page1;
+    delete page2;
+    UnregisterPlotForm("frmORLANTI");
+    UnregisterPlotForm("frmOrlanti2");
 }
 
 TEST_F(ValidationToolTest, OrlantiRunsEveryValidatorOnTheGroundInspectionPlotsOnly)
@@ -435,8 +482,12 @@ TEST_F(ValidationToolTest, ValidateDataBringsTheToolBesideAFormToTheFront)
     EXPECT_TRUE(tool()->isVisible());
     EXPECT_FALSE(tool()->isModal()) << "shown beside, so brought to the front instead";
     EXPECT_EQ(validationTool.modalShowings(), 1) << "only the one after the project was opened";
+    EXPECT_TRUE(ValidationToolShown());
     tool()->Command1()->click();
     EXPECT_FALSE(tool()->isVisible());
+    EXPECT_FALSE(ValidationToolShown());
+    validationToolTargets().showModal();  // a form that asked to switch its validation off
+    EXPECT_EQ(validationTool.modalShowings(), 2);
     EXPECT_TRUE(main->mnuUtilities()->isEnabled()) << "a project is open and no window holds the menu";
 
     // Closing the window releases it; the next use loads it anew.

@@ -354,10 +354,16 @@ void VegForm::bindSpeciesLists()
         m_ddwnMoss->setRecordset(gMossSpecies);
 }
 
-void VegForm::TurnOffSpeciesListValidation()
+void VegForm::SetSpeciesListValidation(bool on)
 {
     for (ui::DropDown* dropDown : {m_ddwnShrub, m_ddwnHerb, m_ddwnMoss})
-        dropDown->setListAutoValidate(false);
+        dropDown->setListAutoValidate(on);
+}
+
+void VegForm::validationSwitched(bool on)
+{
+    PlotForm::validationSwitched(on);
+    SetSpeciesListValidation(on);
 }
 
 // --- Registration ---------------------------------------------------------------------------

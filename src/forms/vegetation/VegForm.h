@@ -54,9 +54,12 @@ public:
     void LoadTreeShrub();
     void LoadHerb();
     void LoadMoss();
-    // The species drop-downs stop checking typed codes against their lists
-    // (the validation tool, when it switches this form's validation off).
-    void TurnOffSpeciesListValidation();
+    // Whether the species drop-downs check typed codes against their lists
+    // themselves (the validation tool turns it off with the form's switch).
+    void SetSpeciesListValidation(bool on);
+    // The validation tool switched the form's validation: the label, and
+    // the species drop-downs' own list check with it.
+    void validationSwitched(bool on) override;
 
     // The controls.
     QLineEdit* txtTree() const { return m_strata[0]; }
@@ -110,6 +113,7 @@ private:
     static bool speciesListHas(const db::RecordsetPtr& list, const QString& code);
     void keyPressedIn(ui::DataGrid* grid, int key);
     void refuseRow(ui::DataGrid* grid);
+    bool commitForAttributes(ui::DataGrid* grid);
 
     // The tree and shrub grid.
     void treeShrubColumnUpdate(int col, const QVariant& oldValue, bool& cancel);

@@ -352,15 +352,23 @@ void VegForm::treeShrubDeleted()
     }
 }
 
-void VegForm::treeShrubAttributes()
+bool VegForm::commitForAttributes(ui::DataGrid* grid)
 {
     const bool wasNew = m_newRowPending;
-    if (m_treeShrub->dataChanged()) {
-        if (!m_treeShrub->updateRow())
-            return;
-        if (wasNew)
-            m_treeShrub->moveLast();
-    }
+    if (!grid->dataChanged())
+        return true;
+    // A refused row stops the button; a new row saved is the last one.
+    if (!grid->updateRow())
+        return false;
+    if (wasNew)
+        grid->moveLast();
+    return true;
+}
+
+void VegForm::treeShrubAttributes()
+{
+    if (!commitForAttributes(m_treeShrub))
+        return;
     if (cellText(m_treeShrub, kTreeSpeciesColumn).isEmpty()) {
         tell(QStringLiteral("Please enter a Species first."), 0, kVegFormTitle);
         return;
@@ -480,15 +488,7 @@ void VegForm::layerRowUpdate(LayerGrid& layer, bool& cancel)
 
 void VegForm::layerAttributes(LayerGrid& layer)
 {
-    ui::DataGrid* grid = layer.grid;
-    const bool wasNew = m_newRowPending;
-    if (grid->dataChanged()) {
-        if (!grid->updateRow())
-            return;
-        if (wasNew)
-            grid->moveLast();
-    }
-    if (!layerRowPasses(layer))
+    if (!commitForAttributes(layer.grid) || !layerRowPasses(layer))
         return;
     // The row is ready for the species attributes dialog.
 }

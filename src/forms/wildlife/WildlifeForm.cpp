@@ -490,7 +490,7 @@ bool WildlifeForm::takeCodeNotInList(ui::DataCombo*)
                                   ui::vbYesNo | ui::vbQuestion, QStringLiteral("Data Validation"));
     if (answer != ui::vbYes)
         return false;
-    ShowValidationToolNotInList();
+    ShowValidationToolModal();
     // Left ON in the tool, the code is still not one of the list's.
     return !validationOn();
 }

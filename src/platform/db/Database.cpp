@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kalto::db {
@@ -51,6 +52,17 @@ bool writableByUser(const QString& path)
     const QByteArray file = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK) == 0;
+}
+
+// The connection let go last, kept open for the next open of its file: the
+// program opens a file again right after telling its kind, and reading a
+// connection's schema is the dearest part of opening it. It holds no lock
+// while it waits. Never destroyed: globals holding databases are let go
+// during the program's exit, after any local static would be gone.
+std::unique_ptr<Database>& idleConnection()
+{
+    static auto* db = new std::unique_ptr<Database>;
+    return *db;
 }
 
 std::function<void()>& busyHook()
@@ -206,7 +218,17 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     // opened for reading only, so that it says so before the first write.
     if (kind != FileKind::Missing && !writableByUser(key)) readOnly = true;
 
-    std::shared_ptr<Database> db(new Database(key));
+    if (auto& idle = idleConnection(); idle && idle->m_path == key) {
+        std::unique_ptr<Database> kept = std::move(idle);
+        if (kept->m_fileId == fileIdOf(key) && kept->isReadOnly() == readOnly) {
+            std::shared_ptr<Database> db(kept.release(), &Database::release);
+            if (!db->isSystemDatabase()) db->relinkSystemTables();
+            map[key] = db;
+            return db;
+        }
+    }
+
+    std::shared_ptr<Database> db(new Database(key), &Database::release);
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(key.toUtf8().constData(), &db->m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -229,8 +251,26 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     // even before anything is stored in it.
     if (kind != FileKind::Database) db->execute(QStringLiteral("PRAGMA application_id = 1263293493"));
     if (!db->isSystemDatabase() && !systemPathSetting().isEmpty()) db->attachSystem();
+    db->m_fileId = fileIdOf(key);
+    db->m_ready = true;
     map[key] = db;
     return db;
+}
+
+Database::FileId Database::fileIdOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+void Database::release(Database* db)
+{
+    if (db->m_ready && db->isOpen() && db->m_depth == 0 && sqlite3_get_autocommit(db->m_db)) {
+        idleConnection().reset(db);  // closes the one kept before
+        return;
+    }
+    delete db;
 }
 
 bool Database::isReadOnly() const
@@ -287,6 +327,8 @@ void Database::attachSystem()
         throw DbError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(sys));
     execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSystemSchema)), {sys});
     m_systemAttached = true;
+    m_attachedSystemPath = sys;
+    m_attachedSystemId = fileIdOf(sys);
     invalidateMetadata();
 }
 
@@ -301,6 +343,9 @@ void Database::detachSystem()
 void Database::relinkSystemTables()
 {
     if (isSystemDatabase()) return;
+    // Linked to this installation's file already: nothing to do.
+    const QString sys = systemPathSetting();
+    if (m_systemAttached && !sys.isEmpty() && m_attachedSystemPath == sys && m_attachedSystemId == fileIdOf(sys)) return;
     detachSystem();
     if (!systemPathSetting().isEmpty()) attachSystem();
 }
@@ -478,12 +523,23 @@ void Database::rollback()
 {
     if (m_depth == 0) throw DbError(errGeneric, QStringLiteral("Rollback without a transaction."));
     const int depth = m_depth--;
-    execute(QStringLiteral("ROLLBACK TO kalto_%1").arg(depth));
-    execute(QStringLiteral("RELEASE kalto_%1").arg(depth));
+    if (depth == 1) {
+        // The outermost level ends the transaction with a plain ROLLBACK,
+        // which leaves the file byte for byte as it was: ROLLBACK TO and
+        // RELEASE would commit an empty transaction and so still rewrite the
+        // file's change counter. A failure may have ended it already.
+        if (!sqlite3_get_autocommit(m_db)) execute(QStringLiteral("ROLLBACK"));
+    } else {
+        execute(QStringLiteral("ROLLBACK TO kalto_%1").arg(depth));
+        execute(QStringLiteral("RELEASE kalto_%1").arg(depth));
+    }
+    // Tables or columns made in the transaction are gone again.
+    invalidateMetadata();
 }
 
 QStringList Database::tableNames() const
 {
+    if (m_tableNames) return *m_tableNames;
     QStringList names;
     const auto stmt = cached(QStringLiteral(
         "SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
@@ -491,6 +547,7 @@ QStringList Database::tableNames() const
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) names << columnValue(stmt.get(), 0).toString();
     // A listing cut short by a lock or damage is a failure, not an empty database.
     if (rc != SQLITE_DONE) fail(rc);
+    m_tableNames = names;
     return names;
 }
 
@@ -549,22 +606,21 @@ std::vector<FieldInfo> Database::readFields(const QString& schema, const QString
     return result;
 }
 
-std::vector<FieldInfo> Database::fields(const QString& table) const
+const std::vector<FieldInfo>& Database::cachedFields(const QString& table) const
 {
-    const QString key = table.toLower();
     for (const auto& [name, cached] : m_fieldCache)
-        if (name == key) return cached;
+        if (name.compare(table, Qt::CaseInsensitive) == 0) return cached;
     const QString schema = schemaOf(table);
     if (schema.isEmpty())
         throw DbError(errUnknownField, QStringLiteral("The table '%1' does not exist.").arg(table));
-    auto result = readFields(schema, table);
-    m_fieldCache.emplace_back(key, result);
-    return result;
+    return m_fieldCache.emplace_back(table, readFields(schema, table)).second;
 }
+
+std::vector<FieldInfo> Database::fields(const QString& table) const { return cachedFields(table); }
 
 std::optional<FieldInfo> Database::field(const QString& table, const QString& column) const
 {
-    for (const FieldInfo& f : fields(table))
+    for (const FieldInfo& f : cachedFields(table))
         if (f.name.compare(column, Qt::CaseInsensitive) == 0) return f;
     return std::nullopt;
 }
@@ -572,6 +628,7 @@ std::optional<FieldInfo> Database::field(const QString& table, const QString& co
 void Database::invalidateMetadata()
 {
     m_fieldCache.clear();
+    m_tableNames.reset();
     dropCachedStatements();
 }
 

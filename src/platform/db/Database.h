@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -197,6 +198,14 @@ public:
     [[noreturn]] void fail(int rc, const QString& context = {}) const;
 
 private:
+    // Which file a path leads to, told apart from one put in its place.
+    struct FileId {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    static FileId fileIdOf(const QString& path);
+    static void release(Database* db);
     explicit Database(QString path);
     static std::shared_ptr<Database> openConnection(const QString& path, bool create, bool readOnly);
     static int busyHandler(void* self, int attempt);
@@ -214,9 +223,15 @@ private:
     struct StatementCache;
     std::unique_ptr<StatementCache> m_statements;
     bool m_systemAttached = false;
+    QString m_attachedSystemPath;
+    FileId m_attachedSystemId;
+    FileId m_fileId;
+    bool m_ready = false;  // opened whole, so it may be kept for a later open
     int m_depth = 0;
     QElapsedTimer m_busySince;
-    mutable std::vector<std::pair<QString, std::vector<FieldInfo>>> m_fieldCache;
+    const std::vector<FieldInfo>& cachedFields(const QString& table) const;
+    mutable std::deque<std::pair<QString, std::vector<FieldInfo>>> m_fieldCache;
+    mutable std::optional<QStringList> m_tableNames;
 };
 
 using DatabasePtr = std::shared_ptr<Database>;

@@ -12,13 +12,24 @@ namespace kalto::db {
 
 DeclaredType parseDeclaredType(const QString& declared)
 {
+    // The leading word, and the size in "WORD (n)"; read by hand, as every
+    // column of every table opened passes here.
     const QString t = declared.trimmed().toUpper();
-    static const QRegularExpression sized(QStringLiteral(R"(^(\w+)\s*\(\s*(\d+)\s*\))"));
-    QString word = t.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('('), 0, 0);
+    qsizetype end = 0;
+    while (end < t.size() && (t[end].isLetterOrNumber() || t[end] == u'_')) ++end;
+    const QString word = t.left(end);
     int size = -1;
-    if (auto m = sized.match(t); m.hasMatch()) {
-        word = m.captured(1);
-        size = m.captured(2).toInt();
+    qsizetype i = end;
+    const auto skipSpaces = [&] { while (i < t.size() && t[i].isSpace()) ++i; };
+    skipSpaces();
+    if (end > 0 && i < t.size() && t[i] == u'(') {
+        ++i;
+        skipSpaces();
+        const qsizetype digits = i;
+        while (i < t.size() && t[i].isDigit()) ++i;
+        const qsizetype digitsEnd = i;
+        skipSpaces();
+        if (digitsEnd > digits && i < t.size() && t[i] == u')') size = t.mid(digits, digitsEnd - digits).toInt();
     }
     if (word == u"YESNO" || word == u"BIT" || word == u"BOOLEAN") return {dbBoolean, 1};
     if (word == u"BYTE" || word == u"TINYINT") return {dbByte, 1};

@@ -156,10 +156,12 @@ QString columnConstraints(const FieldInfo& field)
     const QString q = Database::quoteName(field.name);
     QStringList parts;
     if (isNumericType(field.type)) {
+        // A number sorts before any text and any blob, so "< ''" tells a
+        // number without calling a function for every value written.
         const bool whole = field.type == dbByte || field.type == dbInteger || field.type == dbLong;
         parts << constraint(field, kConversion,
-                            whole ? QStringLiteral("%1 IS NULL OR typeof(%1) = 'integer' OR typeof(%1) = 'real' AND %1 = CAST(%1 AS INTEGER)").arg(q)
-                                  : QStringLiteral("%1 IS NULL OR typeof(%1) IN ('integer', 'real')").arg(q));
+                            whole ? QStringLiteral("%1 IS NULL OR %1 < '' AND %1 = CAST(%1 AS INTEGER)").arg(q)
+                                  : QStringLiteral("%1 IS NULL OR %1 < ''").arg(q));
         const char* range = field.type == dbByte ? "0 AND 255"
                             : field.type == dbInteger ? "-32768 AND 32767"
                             : field.type == dbLong ? "-2147483648 AND 2147483647"

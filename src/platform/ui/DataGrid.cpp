@@ -63,6 +63,8 @@ bool isTrue(const QVariant& v)
     return ok && d != 0.0;
 }
 
+}  // namespace
+
 bool isNumber(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -73,8 +75,6 @@ bool isNumber(const QVariant& v)
         return false;
     }
 }
-
-}  // namespace
 
 QString formatNumber(const QVariant& value, const QString& format)
 {

@@ -148,6 +148,8 @@ struct PrintSettings {
 // A number shown with a format of '#', '0' and '.' ("##0.000", "###0.0#");
 // values that are no number, and other formats, are shown as they stand.
 QString formatNumber(const QVariant& value, const QString& format);
+// Whether a value is held as a number (not as text that reads as one).
+bool isNumber(const QVariant& value);
 
 class DataGrid : public QWidget {
     Q_OBJECT

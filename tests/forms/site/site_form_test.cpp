@@ -537,12 +537,6 @@ TEST_F(SiteFormTest, NarrowCombosOpenTheirDialogOnlyWhileTheirFlagIsChecked)
 TEST_F(SiteFormTest, RightClickPopsUpTheEditMenuWhereTheFormOffersIt)
 {
     ASSERT_TRUE(openSite());
-    QMenu* edit = main->mnuEdit();
-    ASSERT_NE(edit, nullptr);
-    const auto rightClick = [](QWidget* w) {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
-        QApplication::sendEvent(w, &event);
-    };
     struct Case {
         QWidget* target;
         bool pops;
@@ -561,9 +555,6 @@ TEST_F(SiteFormTest, RightClickPopsUpTheEditMenuWhereTheFormOffersIt)
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.target, nullptr);
-        SCOPED_TRACE(c.target->objectName().toStdString());
-        rightClick(c.target);
-        EXPECT_EQ(edit->isVisible(), c.pops);
-        edit->hide();
+        EXPECT_EQ(popsEditMenu(c.target), c.pops) << c.target->objectName().toStdString();
     }
 }

@@ -144,34 +144,14 @@ TEST_F(VegFormTest, FirstShowingMakesTheHerbAndMossLayersOnce)
 TEST_F(VegFormTest, RightClickPopsUpTheEditMenuWhereTheFormOffersIt)
 {
     ASSERT_TRUE(openVeg());
-    QMenu* edit = main->mnuEdit();
-    ASSERT_NE(edit, nullptr);
-    const auto rightClick = [](QWidget* w) {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
-        QApplication::sendEvent(w, &event);
-    };
-    struct Case {
-        QWidget* target;
-        bool pops;
-    };
-    const Case cases[] = {
-        {veg->Label(0), true},
-        {veg->Label(6), true},
-        {veg->txtTree(), true},
-        {veg->txtSurveyor(), true},
-        {veg->grdTreeShrub()->view()->viewport(), true},
-        {veg->grdVeg(1)->view()->viewport(), true},
-        {veg->grdVeg(2)->view()->viewport(), true},
-        {veg->txtShrub(), false},
-        {veg->txtMoss(), false},
-        {veg->cmdFind(), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.target->objectName().toStdString());
-        rightClick(c.target);
-        EXPECT_EQ(edit->isVisible(), c.pops);
-        edit->hide();
-    }
+    for (QWidget* w : {static_cast<QWidget*>(veg->Label(0)), static_cast<QWidget*>(veg->Label(6)),
+                       static_cast<QWidget*>(veg->txtTree()), static_cast<QWidget*>(veg->txtSurveyor()),
+                       veg->grdTreeShrub()->view()->viewport(), veg->grdVeg(1)->view()->viewport(),
+                       veg->grdVeg(2)->view()->viewport()})
+        EXPECT_TRUE(popsEditMenu(w)) << w->objectName().toStdString();
+    for (QWidget* w : {static_cast<QWidget*>(veg->txtShrub()), static_cast<QWidget*>(veg->txtMoss()),
+                       static_cast<QWidget*>(veg->cmdFind()), static_cast<QWidget*>(veg->optSpp())})
+        EXPECT_FALSE(popsEditMenu(w)) << w->objectName().toStdString();
 }
 
 TEST_F(VegFormTest, WindowFitsAndTabsInLayoutOrder)
@@ -189,4 +169,25 @@ TEST_F(VegFormTest, WindowFitsAndTabsInLayoutOrder)
         key(Qt::Key_Tab);
     }
     EXPECT_EQ(joined(visited), "txtTree | txtShrub | txtHerb | txtMoss | txtSurveyor | optSpp | grdTreeShrub");
+}
+
+// A click on the plot number finds another plot; the box itself never
+// takes the focus.
+TEST_F(VegFormTest, ClickOnThePlotNumberFindsAPlot)
+{
+    addSpecies("O'Hara", "7", "PLEUSCH", 40);
+    ASSERT_TRUE(openVeg());
+    focus(veg->txtSurveyor());
+    {
+        ui::TestScript script;
+        script.answerInput(QStringLiteral("O'Hara"));
+        QTest::mouseClick(veg->txtPlotNumber(), Qt::LeftButton);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "Please enter PlotNumber you wish to search for");
+        EXPECT_EQ(script.shown()[0].title, "Find Plotnumber");
+    }
+    EXPECT_EQ(veg->txtPlotNumber()->text(), "O'Hara");
+    EXPECT_EQ(veg->lblDataNavigator()->text(), "   Plot 12 of 12");
+    EXPECT_EQ(joined(layerRows(2)), "PLEUSCH=40:");
+    EXPECT_NE(QApplication::focusWidget(), veg->txtPlotNumber());
 }

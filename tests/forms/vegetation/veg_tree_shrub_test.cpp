@@ -277,7 +277,7 @@ TEST_F(TreeShrub, CodeNotInTheListIsRefusedWhileValidationStaysOn)
     for (const bool listCheckOn : {true, false}) {
         SCOPED_TRACE(listCheckOn ? "drop-down checks its list" : "drop-down list check off");
         if (!listCheckOn)
-            veg->TurnOffSpeciesListValidation();
+            veg->SetSpeciesListValidation(false);
         veg->lblValidation()->setText("ON");
         toolShown.clear();
         typeCell(grid(), 0, Species, "zzzz");

@@ -190,8 +190,9 @@ TEST_F(WildlifeFormTest, UnlistedNonHabitatCodeIsStoredOnlyWithValidationOff)
     const QString question = kNotInListText + QStringLiteral(
         "\n\nWarning:  The validation for this form.\n\nDo you wish to turn the validation off?");
     bool toolSwitchesOff = false;
-    validationToolTargets().showNotInList = [&](const QString& text) {
-        toolShown << text;
+    int toolShowings = 0;
+    validationToolTargets().showModal = [&] {
+        ++toolShowings;
         if (toolSwitchesOff)
             wild->validationSwitched(false);
     };
@@ -204,7 +205,7 @@ TEST_F(WildlifeFormTest, UnlistedNonHabitatCodeIsStoredOnlyWithValidationOff)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer * 10 + c.switchesOff);
         wild->validationSwitched(true);
-        toolShown.clear();
+        toolShowings = 0;
         toolSwitchesOff = c.switchesOff;
         focus(type1);
         type1->setText(QStringLiteral("XX"));  // typed with the list not yet taking only its codes
@@ -216,7 +217,7 @@ TEST_F(WildlifeFormTest, UnlistedNonHabitatCodeIsStoredOnlyWithValidationOff)
         EXPECT_EQ(script.shown()[0].title, "Data Validation");
         EXPECT_EQ(script.shown()[0].buttons, ui::vbYesNo);
         EXPECT_EQ(script.shown()[0].icon, ui::vbQuestion);
-        EXPECT_EQ(toolShown.size(), c.answer == ui::vbYes ? 1 : 0);
+        EXPECT_EQ(toolShowings, c.answer == ui::vbYes ? 1 : 0);
         if (c.stored) {
             EXPECT_EQ(stored("NonHabitatType1", "P01").toString(), "XX");
             EXPECT_EQ(QApplication::focusWidget(), wild->Text1(0));

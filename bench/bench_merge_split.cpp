@@ -1,0 +1,274 @@
+// Merging and splitting projects through the program beside the same
+// statements on plain SQLite, on copies of one file, in the same run:
+// two projects of 5,000 plots merged, one project of 10,000 plots split in
+// two, each plot with about 20 rows below it.
+//
+// Three figures per operation, each the median of several runs on a fresh
+// copy of the file:
+//   program      MergeProjects / SplitProject on the engine layer;
+//   plain        the same SQL text (the TMP clearing, the project rows and
+//                every INSERT ... SELECT) through the SQLite C API in one
+//                transaction, foreign keys on, the file's own guards in force;
+//   shell        that text run by the sqlite3 shell on the file, when the
+//                shell is installed (its start-up included).
+//
+//   bench_merge_split [plots-per-project] [repetitions]
+#include "projects/Merge.h"
+#include "projects/Split.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+#include <vector>
+
+using namespace kalto;
+using namespace kalto::db;
+
+namespace {
+
+double elapsed(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) * 1e-9;
+}
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+[[noreturn]] void die(const QString& what)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    std::exit(1);
+}
+
+// Projects: A and B of `plots` plots each (a tenth of B's numbers are A's
+// too), S of twice that many; the split's work tables list S's first half
+// left and the rest right. Each plot has 20 rows below it.
+struct Base {
+    qint64 a = 0, b = 0, s = 0;
+    int rowsPerPlot = 0;
+};
+
+Base build(Database& db, int plots)
+{
+    Base base;
+    Transaction tx(db);
+    const auto project = [&](const QString& name) {
+        db.execute("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES (?, 0)", {name});
+        return db.lastInsertId();
+    };
+    const auto addPlots = [&](qint64 projectId, int count, int firstNumber) {
+        for (int i = 0; i < count; ++i) {
+            db.execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Zone, SubZone, SiteSeries, Elevation, "
+                       "SiteNotes) VALUES (?, ?, ?, 'IDF', 'dk', ?, ?, ?)",
+                       {projectId, QStringLiteral("P%1").arg(firstNumber + i), i % 4 == 0 ? -1 : 0,
+                        QStringLiteral("%1").arg(i % 9 + 1, 2, 10, QLatin1Char('0')), i % 2000,
+                        QStringLiteral("Notes of plot %1").arg(i)});
+            const qint64 plot = db.lastInsertId();
+            int rows = 0;
+            for (int t = 1; t <= 3; ++t, ++rows)
+                db.execute("INSERT INTO tblMensuration (PlotID, TreeNUM, DBH, TreeSpp, Height) VALUES (?, ?, ?, 'FD', ?)",
+                           {plot, t, 20.5 + t, 15.0 + t});
+            for (int t = 1; t <= 2; ++t, ++rows)
+                db.execute("INSERT INTO tblTreeAttributesWildlife (PlotID, TreeNum, TreeSpp, DBH) VALUES (?, ?, 'PL', ?)",
+                           {plot, t, 30.0 + t});
+            for (int t = 1; t <= 3; ++t, ++rows)
+                db.execute("INSERT INTO tblCWDList (PlotID, TreeSpp, Diameter, DecayClass, PieceNumber) VALUES (?, 'CW', ?, 2, ?)",
+                           {plot, 12.5 + t, t});
+            db.execute("INSERT INTO tblCWDPile (PlotID, PileNumber, PileSizeLength) VALUES (?, 1, 4.5)", {plot});
+            for (int t = 1; t <= 2; ++t)
+                db.execute("INSERT INTO tblMineralHorizons (PlotID, Horizon, DepthUpper, DepthLower) VALUES (?, 'Bm', ?, ?)",
+                           {plot, 10 * t, 10 * t + 10});
+            db.execute("INSERT INTO tblOrganicHorizons (PlotID, Horizon, DepthUpper) VALUES (?, 'LF', 3)", {plot});
+            db.execute("INSERT INTO tblWildlifeHabitatList (PlotID, WildlifeSpecies, Season) VALUES (?, 'M-ALAL', 'W')", {plot});
+            db.execute("INSERT INTO tblWildlifeHabitatUse (PlotID, UseSpecies) VALUES (?, 'M-ALAL')", {plot});
+            db.execute("INSERT INTO tblWildlifeManagement (PlotID, ManagementSpecies) VALUES (?, 'M-ALAL')", {plot});
+            rows += 1 + 2 + 1 + 3;
+            db.execute("INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?, 'A')", {plot});
+            const qint64 layer = db.lastInsertId();
+            ++rows;
+            for (int sp = 0; sp < 2; ++sp) {
+                db.execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, ?, ?)",
+                           {layer, sp ? QStringLiteral("FDI") : QStringLiteral("PLI"), 10 + sp});
+                db.execute("INSERT INTO tblVegExtraInfo (VegSpeciesID, VegExtraInfoCode, ValueCode) VALUES (?, 'V', '1')",
+                           {db.lastInsertId()});
+                rows += 2;
+            }
+            base.rowsPerPlot = rows;
+        }
+    };
+    base.a = project(QStringLiteral("A"));
+    addPlots(base.a, plots, 1);
+    base.b = project(QStringLiteral("B"));
+    addPlots(base.b, plots, plots - plots / 10 + 1);
+    base.s = project(QStringLiteral("S"));
+    addPlots(base.s, 2 * plots, 1);
+    for (const char* form : {"Site", "Soil", "Vegetation", "Mensuration"})
+        for (const qint64 p : {base.a, base.b, base.s})
+            db.execute("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, ?, 1)", {p, QString::fromLatin1(form)});
+    const std::vector<ColumnDef> work = {{"PlotID", "LONG"},        {"PlotNumber", "VARCHAR(15)"}, {"QELUnit", "VARCHAR(30)"},
+                                         {"Zone", "VARCHAR(4)"},    {"SubZone", "VARCHAR(8)"},    {"SiteSeries", "VARCHAR(5)"},
+                                         {"StructuralStage", "VARCHAR(6)"}};
+    db.createTable("TmpSplit1", work);
+    db.createTable("TmpSplit2", work);
+    const QString fill = "INSERT INTO %1 (PlotID, PlotNumber, Zone, SubZone, SiteSeries) SELECT PlotID, PlotNumber, Zone, "
+                         "SubZone, SiteSeries FROM tblPlotData WHERE ProjectID = ? AND PlotID %2 ?";
+    const qint64 middle = db.scalar("SELECT min(PlotID) + ? FROM tblPlotData WHERE ProjectID = ?", {plots, base.s}).toLongLong();
+    db.execute(fill.arg("TmpSplit1", "<"), {base.s, middle});
+    db.execute(fill.arg("TmpSplit2", ">="), {base.s, middle});
+    // Stale keys of an earlier copy, as a database in use has them.
+    db.execute("UPDATE tblPlotData SET TMP = PlotID % 97");
+    tx.commit();
+    return base;
+}
+
+// The SQL text a merge or a split runs, for plain SQLite and the shell.
+QByteArray clearTmp()
+{
+    QByteArray sql;
+    for (const char* table : {"tblProjectManager", "tblPlotData", "tblVegLayer", "tblVegSpecies"})
+        sql += QByteArray("UPDATE ") + table + " SET TMP = NULL WHERE TMP IS NOT NULL;\n";
+    return sql;
+}
+
+QByteArray steps(const std::vector<CopyStep>& list)
+{
+    QByteArray sql;
+    for (const CopyStep& s : list)
+        sql += s.sql.toUtf8() + ";\n";
+    return sql;
+}
+
+QByteArray newProject(qint64 id, const char* name)
+{
+    return QStringLiteral("INSERT INTO tblProjectManager (ProjectID, ProjectName, ProjectType, StemAnalysis) "
+                          "VALUES (%1, '%2', 0, 0);\n")
+        .arg(id)
+        .arg(QLatin1String(name))
+        .toUtf8();
+}
+
+double runPlain(const QString& path, const QByteArray& script)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        die("cannot open " + path);
+    const QByteArray all = "PRAGMA foreign_keys = ON;\nBEGIN;\n" + script + "COMMIT;\n";
+    char* error = nullptr;
+    const double t = elapsed([&] {
+        if (sqlite3_exec(db, all.constData(), nullptr, nullptr, &error) != SQLITE_OK)
+            die(QStringLiteral("plain SQLite: %1").arg(QString::fromUtf8(error)));
+    });
+    sqlite3_close(db);
+    return t;
+}
+
+double runShell(const QString& shell, const QString& path, const QByteArray& script)
+{
+    QProcess process;
+    const QByteArray all = "PRAGMA foreign_keys = ON;\nBEGIN;\n" + script + "COMMIT;\n";
+    const double t = elapsed([&] {
+        process.start(shell, {QStringLiteral("-bail"), path});
+        process.write(all);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(-1) || process.exitCode() != 0)
+            die("sqlite3 shell: " + QString::fromUtf8(process.readAllStandardError()));
+    });
+    return t;
+}
+
+struct Figures {
+    std::vector<double> program, plain, shell;
+};
+
+void print(const char* operation, const Figures& f)
+{
+    const double program = medianOf(f.program);
+    const double plain = medianOf(f.plain);
+    std::printf("| %s | %.3f s | %.3f s | %.2fx |", operation, program, plain, program / plain);
+    if (!f.shell.empty()) {
+        const double shell = medianOf(f.shell);
+        std::printf(" %.3f s | %.2fx |", shell, program / shell);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int plots = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const int repetitions = argc > 2 ? std::atoi(argv[2]) : 3;
+    const QString sys = QStringLiteral(KALTO5_SYSTEM_DIR);
+    Database::setSystemDatabasePath(sys + "/system.mdb");
+    QTemporaryDir dir;
+    const QString basePath = dir.filePath("base.mdb");
+    QFile::copy(sys + "/template.mdb", basePath);
+    QFile(basePath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    Base base;
+    {
+        DatabasePtr db = Database::open(basePath);
+        base = build(*db, plots);
+        db->close();
+    }
+    const QString shell = QStandardPaths::findExecutable("sqlite3");
+    std::printf("Projects A and B of %d plots each (%d numbers shared), S of %d plots; %d rows below each plot.\n",
+                plots, plots / 10, 2 * plots, base.rowsPerPlot);
+
+    const auto fresh = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        QFile::copy(basePath, path);
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    };
+
+    Figures merge, split;
+    for (int r = 0; r < repetitions; ++r) {
+        QByteArray mergeSql, splitSql;
+        {
+            DatabasePtr db = Database::open(fresh("merge.mdb"));
+            qint64 made = 0;
+            merge.program.push_back(elapsed([&] { made = MergeProjects(*db, base.a, base.b, "AB"); }));
+            if (r == 0)
+                std::printf("The merged project has %d plots.\n",
+                            db->scalar("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?", {made}).toInt());
+            mergeSql = clearTmp() + newProject(made, "AB") + steps(MergeSteps(*db, base.a, base.b, made));
+            db->close();
+        }
+        {
+            DatabasePtr db = Database::open(fresh("split.mdb"));
+            std::pair<qint64, qint64> made;
+            split.program.push_back(elapsed([&] { made = SplitProject(*db, base.s, "S1", "S2"); }));
+            splitSql = clearTmp() + newProject(made.first, "S1") + steps(SplitSteps(*db, base.s, "TmpSplit1", made.first)) +
+                       clearTmp() + newProject(made.second, "S2") + steps(SplitSteps(*db, base.s, "TmpSplit2", made.second));
+            db->close();
+        }
+        merge.plain.push_back(runPlain(fresh("merge-plain.mdb"), mergeSql));
+        split.plain.push_back(runPlain(fresh("split-plain.mdb"), splitSql));
+        if (!shell.isEmpty()) {
+            merge.shell.push_back(runShell(shell, fresh("merge-shell.mdb"), mergeSql));
+            split.shell.push_back(runShell(shell, fresh("split-shell.mdb"), splitSql));
+        }
+    }
+    std::printf("\nMedian of %d runs, elapsed time:\n", repetitions);
+    std::printf("| operation | program | plain SQLite | ratio |%s\n|---|---|---|---|%s\n",
+                shell.isEmpty() ? "" : " sqlite3 shell | ratio |", shell.isEmpty() ? "" : "---|---|");
+    print("merge A + B", merge);
+    print("split S", split);
+    return 0;
+}

@@ -1,0 +1,345 @@
+#include "projects/Merge.h"
+
+#include "platform/db/DbError.h"
+#include "platform/ui/ActionButton.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Errors.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
+#include "projects/ProjectManager.h"
+#include "shell/Globals.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace kalto {
+
+namespace {
+
+constexpr int kWindowWidth = 5685;
+constexpr int kWindowHeight = 4980;
+constexpr int kMaxProjectName = 20;
+
+void place(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width),
+                   ui::twipsToPixels(height));
+}
+
+QString number(qint64 value) { return QString::number(value); }
+
+// The captions of the levels below the plots, as the window shows them.
+QString stepCaption(const KeyTreeLevel& level)
+{
+    const QString table = QLatin1String(level.table);
+    if (table == u"tblWildlifeManagement")
+        return QStringLiteral("Appending tblWildlifeHabitatManagement");
+    return QStringLiteral("Appending ") + table;
+}
+
+}  // namespace
+
+// --- The merge --------------------------------------------------------------------
+
+std::vector<CopyStep> MergeSteps(db::Database& db, qint64 projectA, qint64 projectB, qint64 newProject)
+{
+    std::vector<CopyStep> steps;
+    // A form key is ON in the new project only where both projects have it ON.
+    const QString onIn = QStringLiteral("EXISTS (SELECT 1 FROM tblValidation AS v WHERE v.ProjectID = %1 "
+                                        "AND v.Form = f.Form AND v.Status <> 0)");
+    steps.push_back({QStringLiteral("tblValidation"),
+                     QStringLiteral("INSERT INTO tblValidation (ProjectID, Status, Form) "
+                                    "SELECT %1, CASE WHEN %2 AND %3 THEN 1 ELSE 0 END, f.Form "
+                                    "FROM (SELECT Form FROM tblValidation WHERE ProjectID IN (%4, %5) GROUP BY Form) AS f")
+                         .arg(number(newProject), onIn.arg(projectA), onIn.arg(projectB), number(projectA),
+                              number(projectB)),
+                     QString()});
+
+    RowCopy plots;
+    plots.target = plots.source = QStringLiteral("tblPlotData");
+    plots.foreignKey = QStringLiteral("ProjectID");
+    plots.newParentKey = number(newProject);
+    plots.carriesKey = true;
+    plots.where = QStringLiteral("WHERE s.ProjectID = %1 ORDER BY s.PlotID").arg(projectA);
+    steps.push_back(copyStep(db, plots, QStringLiteral("Appending Project A to tblPlotData")));
+    // A plot of B whose number A holds stays behind with its rows; numbers
+    // compare without regard to case, as the column does.
+    plots.where = QStringLiteral("WHERE s.ProjectID = %1 AND NOT EXISTS (SELECT 1 FROM tblPlotData AS a "
+                                 "WHERE a.ProjectID = %2 AND a.PlotNumber = s.PlotNumber) ORDER BY s.PlotID")
+                      .arg(number(projectB), number(projectA));
+    steps.push_back(copyStep(db, plots, QStringLiteral("Appending Project B to tblPlotData")));
+
+    for (const KeyTreeLevel& level : kPlotDescendants)
+        steps.push_back(copyStep(db, childCopy(level), stepCaption(level)));
+    return steps;
+}
+
+qint64 MergeProjects(db::Database& db, qint64 projectA, qint64 projectB, const QString& newName,
+                     const std::function<void(const QString& caption)>& onStep)
+{
+    db::Transaction tx(db);
+    const auto a = db.query(QStringLiteral("SELECT StemAnalysis, ProjectDate FROM tblProjectManager WHERE ProjectID = ?"),
+                            {projectA});
+    if (a.empty() || db.scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ProjectID = ?"), {projectB})
+                             .toInt() == 0)
+        throw db::DbError(db::errGeneric, QStringLiteral("One of the two projects is no longer in the database."));
+    db.execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType, StemAnalysis, ProjectDate) "
+                              "VALUES (?, 0, ?, ?)"),
+               {newName, a[0][0], a[0][1]});
+    const qint64 newProject = db.lastInsertId();
+    ClearTMPfields(db);
+    for (const CopyStep& step : MergeSteps(db, projectA, projectB, newProject)) {
+        if (onStep && !step.caption.isEmpty())
+            onStep(step.caption);
+        runCopyStep(db, step);
+    }
+    tx.commit();
+    return newProject;
+}
+
+// --- The window -------------------------------------------------------------------
+
+frmMerge::frmMerge(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmMerge"));
+    setWindowTitle(QStringLiteral("Merge 2 Projects"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0, 192, 0));
+    p.setColor(QPalette::WindowText, Qt::white);
+    setPalette(p);
+    setFixedSize(ui::twipsToPixels(kWindowWidth), ui::twipsToPixels(kWindowHeight));
+    buildControls();
+    Form_Load();
+    ui::applyWindowRules(this);
+}
+
+frmMerge::~frmMerge() = default;
+
+QPushButton* frmMerge::cmdTest() const { return m_cmdTest; }
+QPushButton* frmMerge::cmdMerge() const { return m_cmdMerge; }
+
+void frmMerge::buildControls()
+{
+    const auto label = [this](const QString& name, const QString& caption, double points) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(name);
+        l->setFont(ui::sansFont(points, true));
+        l->setWordWrap(true);
+        return l;
+    };
+    place(label(ui::controlName(QStringLiteral("Label1"), 0), QStringLiteral("Step 1: Select both Projects to Merge"),
+                ui::kProgramPointSize),
+          240, 180, 3315, 285);
+    QLabel* letters[2] = {label(ui::controlName(QStringLiteral("Label2"), 0), QStringLiteral("A"), 13.5),
+                          label(ui::controlName(QStringLiteral("Label2"), 1), QStringLiteral("B"), 13.5)};
+    place(letters[0], 60, 480, 195, 315);
+    place(letters[1], 2790, 480, 195, 315);
+    for (int i = 0; i < 2; ++i) {
+        auto* combo = new ui::DataCombo(this);
+        combo->setObjectName(ui::controlName(QStringLiteral("SSDBCombo1"), i));
+        combo->setColumns({QStringLiteral("ProjectName"), QStringLiteral("ProjectID")});
+        combo->setColumnWidth(0, 2355);
+        combo->setColumnWidth(1, 0);
+        combo->setListOnly(true);
+        letters[i]->setBuddy(combo);
+        // Every change of A or B needs a new test.
+        connect(combo, &ui::DataCombo::textChanged, this, [this] { projectChosen(); });
+        m_combo[i] = combo;
+    }
+    place(m_combo[0], 300, 480, 2355, 345);
+    place(m_combo[1], 3000, 480, 2355, 345);
+
+    place(label(ui::controlName(QStringLiteral("Label1"), 1), QStringLiteral("Step 2:Test for Duplicate Plot Numbers"),
+                ui::kProgramPointSize),
+          210, 1050, 3345, 315);
+    m_cmdTest = new ui::ActionButton(QStringLiteral("&Test"), this);
+    m_cmdTest->setObjectName(QStringLiteral("cmdTest"));
+    place(m_cmdTest, 3750, 990, 945, 345);
+    connect(m_cmdTest, &QPushButton::clicked, this, [this] {
+        if (!m_cmdTest->takeRefusedClick())
+            cmdTest_Click();
+    });
+
+    QLabel* step3 = label(ui::controlName(QStringLiteral("Label1"), 3), QStringLiteral("Step 3: Choose a new Project Name"),
+                          ui::kProgramPointSize);
+    place(step3, 180, 1470, 1905, 465);
+    m_text = new QLineEdit(this);
+    m_text->setObjectName(QStringLiteral("Text1"));
+    place(m_text, 2370, 1470, 2295, 375);
+    ui::selectAllOnFocus(m_text);
+    step3->setBuddy(m_text);
+
+    m_grid = new ui::DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("SSDBGrid1"));
+    m_grid->addUnboundColumn(QStringLiteral("PlotNumber"), QStringLiteral("Duplicate Plot Numbers"))->setWidth(2000);
+    m_grid->setAllowAddNew(false);
+    m_grid->setAllowDelete(false);
+    m_grid->setAllowUpdate(false);
+    m_grid->setAccessibleName(QStringLiteral("Duplicate Plot Numbers"));
+    m_grid->setEnabled(false);
+    place(m_grid, 3060, 2040, 2445, 2895);
+
+    place(label(ui::controlName(QStringLiteral("Label1"), 2),
+                QStringLiteral("Step 4: Merge (Duplicate Plot Numbers in B will not be added to the new Project.)"),
+                ui::kProgramPointSize),
+          150, 2460, 2475, 675);
+    m_cmdMerge = new ui::ActionButton(QStringLiteral("&Merge"), this);
+    m_cmdMerge->setObjectName(QStringLiteral("cmdMerge"));
+    place(m_cmdMerge, 120, 3150, 1455, 465);
+    m_cmdMerge->setEnabled(false);
+    connect(m_cmdMerge, &QPushButton::clicked, this, [this] {
+        if (!m_cmdMerge->takeRefusedClick())
+            cmdMerge_Click();
+    });
+
+    m_lblGauge = new QLabel(this);
+    m_lblGauge->setObjectName(QStringLiteral("lblGauge"));
+    m_lblGauge->setWordWrap(true);
+    place(m_lblGauge, 180, 3690, 2625, 645);
+
+    // Esc is the dialog's own way out; Enter presses nothing by itself.
+    m_cmdReturn = new QPushButton(QStringLiteral("&Return"), this);
+    m_cmdReturn->setObjectName(QStringLiteral("cmdReturn"));
+    m_cmdReturn->setAutoDefault(false);
+    place(m_cmdReturn, 4350, 30, 1335, 345);
+    connect(m_cmdReturn, &QPushButton::clicked, this, [this] { close(); });
+    for (QPushButton* b : {static_cast<QPushButton*>(m_cmdTest), static_cast<QPushButton*>(m_cmdMerge)})
+        b->setAutoDefault(false);
+}
+
+void frmMerge::Form_Load()
+{
+    if (!gUserDatabase)
+        return;
+    try {
+        // In the table's own order, as the project list shows them.
+        for (const db::Row& row : gUserDatabase->query(
+                 QStringLiteral("SELECT ProjectName, ProjectID FROM tblProjectManager ORDER BY rowid"))) {
+            const QString entry = row[0].toString() + u'\t' + row[1].toString();
+            m_combo[0]->addItem(entry);
+            m_combo[1]->addItem(entry);
+        }
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The projects could not be listed."));
+    }
+}
+
+qint64 frmMerge::chosenProject(int index) const
+{
+    const ui::DataCombo* combo = m_combo[index];
+    const int row = combo->list().find(combo->text());
+    return row < 0 ? 0 : combo->list().cell(row, 1).toLongLong();
+}
+
+void frmMerge::projectChosen()
+{
+    m_grid->removeAll();
+    m_grid->setEnabled(false);
+    m_cmdMerge->setEnabled(false);
+    m_testedA = m_testedB = 0;
+}
+
+void frmMerge::cmdTest_Click()
+{
+    const qint64 a = chosenProject(0);
+    const qint64 b = chosenProject(1);
+    // Typed text that names no listed project chooses none.
+    if (a == 0 || b == 0) {
+        ui::MsgBox(QStringLiteral("Please choose both Project to be Merged."));
+        return;
+    }
+    if (!gUserDatabase)
+        return;
+    m_grid->setEnabled(true);
+    m_grid->removeAll();
+    std::vector<db::Row> duplicates;
+    try {
+        ui::BusyCursor busy;
+        // The two saved queries stay for whoever looks at the database later.
+        gUserDatabase->createQuery(QStringLiteral("Project1qry"),
+                                   QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID=") + number(a));
+        gUserDatabase->createQuery(QStringLiteral("Project2qry"),
+                                   QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID=") + number(b));
+        duplicates = gUserDatabase->query(QStringLiteral(
+            "SELECT Project1qry.PlotNumber FROM Project1qry INNER JOIN Project2qry "
+            "ON Project1qry.PlotNumber = Project2qry.PlotNumber"));
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The plot numbers of the two projects could not be compared."));
+        return;
+    }
+    for (const db::Row& row : duplicates)
+        m_grid->addItem(row[0].toString());
+    ui::MsgBox(duplicates.empty()
+                   ? QStringLiteral("There are no duplicate Plot Numbers.")
+                   : QStringLiteral("There are duplicate Plot Numbers you may continue but the duplicates will not be merged."));
+    m_testedA = a;
+    m_testedB = b;
+    m_cmdMerge->setEnabled(true);
+}
+
+void frmMerge::cmdMerge_Click()
+{
+    const QString name = m_text->text();
+    if (name.trimmed().isEmpty()) {
+        ui::MsgBox(QStringLiteral("Please choose a new Project Name."));
+        m_text->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (name.size() > kMaxProjectName) {
+        ui::MsgBox(QStringLiteral("Please limit your Project Name to a maximum of 20 characters."));
+        m_text->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!gUserDatabase || m_testedA == 0 || m_testedB == 0)
+        return;
+    qint64 created = 0;
+    try {
+        // Names are unique whatever their letter case.
+        if (gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ProjectName = ?"), {name})
+                .toInt() > 0) {
+            ui::MsgBox(QStringLiteral("Project Name already exists. Please choose a new Project Name."));
+            m_text->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        ui::BusyCursor busy;
+        created = MergeProjects(*gUserDatabase, m_testedA, m_testedB, name, [this](const QString& caption) {
+            m_lblGauge->setText(caption);
+            m_lblGauge->repaint();
+        });
+    } catch (const CopyRefused& e) {
+        m_lblGauge->clear();
+        ui::ShowDbError(e, QStringLiteral("The projects could not be merged: the rows for %1 could not be copied. "
+                                          "Nothing was changed.")
+                               .arg(e.table()));
+        return;
+    } catch (const db::DbError& e) {
+        m_lblGauge->clear();
+        ui::ShowDbError(e, QStringLiteral("The projects could not be merged. Nothing was changed."));
+        return;
+    }
+    if (created != 0)
+        m_created << name;
+    ui::MsgBox(QStringLiteral("Merge complete."));
+    m_lblGauge->clear();
+}
+
+void ShowMerge(frmProjectManager* manager, QWidget* parent)
+{
+    QStringList created;
+    {
+        frmMerge dialog(parent);
+        ui::centreOnScreen(&dialog);
+        dialog.exec();
+        created = dialog.createdProjects();
+    }
+    // The new projects are listed with their keys, as every other entry.
+    if (!created.isEmpty() && manager)
+        manager->LoadListBox();
+}
+
+}  // namespace kalto

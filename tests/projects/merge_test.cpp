@@ -1,0 +1,323 @@
+// The merge dialog inside the real program: opened with the project
+// manager's "&Merge 2 Projects", driven with keys, its messages scripted, the
+// database read back afterwards.
+#include "ProjectTreeFixture.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
+#include "projects/Merge.h"
+#include "projects/ProjectManager.h"
+#include "projects/ProjectWindows.h"
+#include "shell/ShellFixture.h"
+#include "support/LayoutCheck.h"
+#include "support/ModalDialog.h"
+#include "support/QtPrinters.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+// Projects A ("Alpha", site-index, stem analysis, dated) and B ("B'eta")
+// share the plot number P1 (in other letters); "Gamma" shares none.
+class MergeDialog : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        path = install.newUserDatabase(QStringLiteral("merge.mdb"));
+        const db::DatabasePtr db = db::Database::open(path);
+        a = addProject(*db, "Alpha", 1, true, "2018-05-06");
+        addPlot(*db, a, "P1", false, 10);
+        addPlot(*db, a, "P2", true, 20);
+        addPlot(*db, a, "P4", false, 25);
+        b = addProject(*db, "B'eta");
+        addPlot(*db, b, "p1", false, 30);
+        addPlot(*db, b, "P3", true, 40);
+        gamma = addProject(*db, "Gamma");
+        addPlot(*db, gamma, "G1", false, 50);
+        for (const auto& [form, status] : std::vector<std::pair<QString, int>>{{"Site", 1}, {"Soil", 1}, {"CWD", 1}, {"Veg", 0}})
+            addValidation(*db, a, form, status);
+        for (const auto& [form, status] : std::vector<std::pair<QString, int>>{{"Site", 1}, {"Soil", 0}, {"Veg", 1}, {"WHA", 1}})
+            addValidation(*db, b, form, status);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        projectManagerTargets() = {};
+        ShellTest::TearDown();
+    }
+
+    // The program started on the database, its project manager in front.
+    frmProjectManager* startOnDatabase()
+    {
+        MdiForm& w = start();
+        letTimerRun();
+        ui::TestScript script;
+        script.answerFile(path);
+        w.mnuOpenDatabase()->trigger();
+        frmProjectManager* manager = ProjectManagerWindow();
+        EXPECT_TRUE(manager && manager->isVisible());
+        if (manager) {
+            QApplication::setActiveWindow(main.get());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        }
+        return manager;
+    }
+
+    // Runs `drive` on the merge dialog that "&Merge 2 Projects" (its access
+    // key) opens; the dialog must have been closed by the end.
+    void inMergeDialog(frmProjectManager* manager, std::function<void(frmMerge&)> drive)
+    {
+        auto done = std::make_shared<bool>(false);
+        whenModal<frmMerge>([drive, done](frmMerge* dialog) {
+            QApplication::setActiveWindow(dialog);
+            (void)QTest::qWaitForWindowActive(dialog);
+            drive(*dialog);
+            *done = true;
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the dialog is still open";
+                dialog->reject();
+            }
+        });
+        QListWidget* list = manager->findChild<QListWidget*>("List1");
+        list->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(list, Qt::Key_M, Qt::AltModifier);
+        // The access key presses the button a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *done; }, 10000)) << "the dialog did not come up";
+    }
+
+    static QStringList projectsListed(frmProjectManager* manager)
+    {
+        QStringList listed;
+        const auto* list = manager->findChild<QListWidget*>("List1");
+        for (int r = 0; r < list->count(); ++r)
+            listed << list->item(r)->text();
+        return listed;
+    }
+
+    QString path;
+    qint64 a = 0;
+    qint64 b = 0;
+    qint64 gamma = 0;
+};
+
+void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+void choose(frmMerge& d, const QString& projectA, const QString& projectB)
+{
+    typeInto(d.SSDBCombo1(0)->lineEdit(), projectA);
+    typeInto(d.SSDBCombo1(1)->lineEdit(), projectB);
+}
+
+void press(QWidget* dialog, Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, key, Qt::AltModifier);
+}
+
+// "&Return", which closes the dialog a moment after its access key.
+void pressReturn(QWidget* dialog)
+{
+    press(dialog, Qt::Key_R);
+    EXPECT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 5000));
+}
+
+QStringList gridRows(const ui::DataGrid* grid)
+{
+    QStringList rows;
+    for (int r = 0; r < grid->rows(); ++r)
+        rows << grid->cellText(r, 0);
+    return rows;
+}
+
+QStringList validationRows(db::Database& db, qint64 project)
+{
+    QStringList rows;
+    for (const auto& row : db.query("SELECT Form, Status FROM tblValidation WHERE ProjectID = ? ORDER BY Form", {project}))
+        rows << row[0].toString() + "=" + row[1].toString();
+    return rows;
+}
+
+const QString kDuplicates = "There are duplicate Plot Numbers you may continue but the duplicates will not be merged.";
+const QString kNoDuplicates = "There are no duplicate Plot Numbers.";
+
+}  // namespace
+
+TEST_F(MergeDialog, TestThenMergeMakesANewProjectOfAllOfAAndTheRestOfB)
+{
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_NE(manager, nullptr);
+    const QStringList contentA = projectContent(*gUserDatabase, a);
+    const QStringList contentB = projectContent(*gUserDatabase, b);
+    const QString name = "Merged_O'Neil_20chrs";  // 20 characters, the most a name may have
+    ASSERT_EQ(name.size(), 20);
+
+    ui::TestScript script;
+    for (int i = 0; i < 8; ++i)
+        script.answerMsgBox(ui::vbOK);
+    inMergeDialog(manager, [&](frmMerge& d) {
+        EXPECT_EQ(d.windowTitle(), "Merge 2 Projects");
+        EXPECT_TRUE(LayoutFits(&d));
+        EXPECT_FALSE(d.cmdMerge()->isEnabled()) << "no merge before a test";
+        QStringList listed;
+        for (int r = 0; r < d.SSDBCombo1(0)->rows(); ++r)
+            listed << d.SSDBCombo1(0)->list().value(r);
+        EXPECT_EQ(listed, QStringList({"Alpha", "B'eta", "Gamma"}));
+
+        press(&d, Qt::Key_T);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "Please choose both Project to be Merged.");
+        EXPECT_FALSE(d.cmdMerge()->isEnabled());
+
+        choose(d, "Alpha", "B'eta");
+        press(&d, Qt::Key_T);
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[1].text, kDuplicates);
+        EXPECT_EQ(script.shown()[1].icon, 0);
+        EXPECT_EQ(gridRows(d.SSDBGrid1()), QStringList({"P1"}));
+        EXPECT_TRUE(d.cmdMerge()->isEnabled());
+
+        // Another B needs another test.
+        typeInto(d.SSDBCombo1(1)->lineEdit(), "Gamma");
+        EXPECT_FALSE(d.cmdMerge()->isEnabled());
+        EXPECT_FALSE(d.SSDBGrid1()->isEnabled());
+        EXPECT_EQ(d.SSDBGrid1()->rows(), 0);
+        typeInto(d.SSDBCombo1(1)->lineEdit(), "B'eta");
+        press(&d, Qt::Key_T);
+        ASSERT_EQ(script.shown().size(), 3u);
+
+        struct Refusal {
+            QString typed;
+            QString message;
+        };
+        const Refusal refusals[] = {
+            {"", "Please choose a new Project Name."},
+            {name + "X", "Please limit your Project Name to a maximum of 20 characters."},
+            {"gAMMA", "Project Name already exists. Please choose a new Project Name."},
+        };
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(r.typed.toStdString());
+            const std::size_t before = script.shown().size();
+            typeInto(d.Text1(), r.typed);
+            press(&d, Qt::Key_M);
+            ASSERT_EQ(script.shown().size(), before + 1);
+            EXPECT_EQ(script.shown().back().text, r.message);
+            EXPECT_EQ(QApplication::focusWidget(), d.Text1());
+        }
+
+        typeInto(d.Text1(), name);
+        press(&d, Qt::Key_M);
+        ASSERT_EQ(script.shown().size(), 7u);
+        EXPECT_EQ(script.shown()[6].text, "Merge complete.");
+        EXPECT_TRUE(d.lblGauge()->text().isEmpty());
+        // The same name again is a name in use.
+        press(&d, Qt::Key_M);
+        ASSERT_EQ(script.shown().size(), 8u);
+        EXPECT_EQ(script.shown()[7].text, "Project Name already exists. Please choose a new Project Name.");
+        pressReturn(&d);
+    });
+    EXPECT_EQ(script.failures(), 0);
+    EXPECT_EQ(projectsListed(manager), QStringList({"Alpha (Stem Analysis)", "B'eta", "Gamma", name + " (Stem Analysis)"}));
+
+    db::Database& db = *gUserDatabase;
+    const auto made = db.query("SELECT ProjectID, ProjectType, StemAnalysis, ProjectDate FROM tblProjectManager "
+                               "WHERE ProjectName = ?", {name});
+    ASSERT_EQ(made.size(), 1u);
+    const qint64 merged = made[0][0].toLongLong();
+    EXPECT_EQ(made[0][1].toInt(), 0) << "an ordinary project";
+    EXPECT_EQ(made[0][2].toInt(), -1) << "A's stem analysis";
+    EXPECT_EQ(made[0][3].toString(), "2018-05-06") << "A's date";
+    QStringList expected = contentA + projectContent(db, b, {"P3"});
+    expected.sort();
+    EXPECT_EQ(projectContent(db, merged), expected) << "A's plots and B's that A has no number of, whole";
+    EXPECT_EQ(projectContent(db, a), contentA);
+    EXPECT_EQ(projectContent(db, b), contentB);
+    EXPECT_EQ(validationRows(db, merged), QStringList({"CWD=0", "Site=1", "Soil=0", "Veg=0", "WHA=0"}))
+        << "ON only where ON in both";
+}
+
+TEST_F(MergeDialog, TheTestListsTheDuplicatesOfEachPairAndAProjectMergedWithItselfComesOnce)
+{
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_NE(manager, nullptr);
+    const QStringList contentA = projectContent(*gUserDatabase, a);
+    struct Case {
+        QString projectA, projectB;
+        QString message;
+        QStringList duplicates;
+    };
+    const Case cases[] = {
+        {"Alpha", "Gamma", kNoDuplicates, {}},
+        {"Gamma", "B'eta", kNoDuplicates, {}},
+        {"Alpha", "Alpha", kDuplicates, {"P1", "P2", "P4"}},
+    };
+    ui::TestScript script;
+    for (std::size_t i = 0; i < std::size(cases) + 1; ++i)
+        script.answerMsgBox(ui::vbOK);
+    inMergeDialog(manager, [&](frmMerge& d) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((c.projectA + "+" + c.projectB).toStdString());
+            const std::size_t before = script.shown().size();
+            choose(d, c.projectA, c.projectB);
+            press(&d, Qt::Key_T);
+            ASSERT_EQ(script.shown().size(), before + 1);
+            EXPECT_EQ(script.shown().back().text, c.message);
+            EXPECT_EQ(gridRows(d.SSDBGrid1()), c.duplicates);
+            EXPECT_TRUE(d.cmdMerge()->isEnabled());
+        }
+        typeInto(d.Text1(), "AA");
+        press(&d, Qt::Key_M);
+        EXPECT_EQ(script.shown().back().text, "Merge complete.");
+        d.close();
+    });
+    const qint64 merged = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'AA'").toLongLong();
+    ASSERT_NE(merged, 0);
+    EXPECT_EQ(projectContent(*gUserDatabase, merged), contentA);
+    EXPECT_EQ(validationRows(*gUserDatabase, merged), QStringList({"CWD=1", "Site=1", "Soil=1", "Veg=0"}));
+    EXPECT_TRUE(projectsListed(manager).contains("AA (Stem Analysis)")) << "closing the window lists it too";
+}
+
+TEST_F(MergeDialog, AMergeWhoseRowIsRefusedLeavesTheFileAsItWasAndNamesTheTable)
+{
+    {
+        // Every tree of a plot made from now on is refused.
+        const db::DatabasePtr db = db::Database::open(path);
+        db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblMensuration WHEN NEW.PlotID > %1 "
+                                   "BEGIN SELECT RAISE(ABORT, 'This tree is refused.'); END")
+                        .arg(db->scalar("SELECT max(PlotID) FROM tblPlotData").toLongLong()));
+    }
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_NE(manager, nullptr);
+    QByteArray before;
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+    inMergeDialog(manager, [&](frmMerge& d) {
+        choose(d, "Alpha", "B'eta");
+        press(&d, Qt::Key_T);
+        typeInto(d.Text1(), "AB");
+        before = fileHash(path);
+        press(&d, Qt::Key_M);
+        EXPECT_TRUE(d.lblGauge()->text().isEmpty());
+        pressReturn(&d);
+    });
+    ASSERT_EQ(script.shown().size(), 2u);
+    const ui::ShownBox& failure = script.shown()[1];
+    EXPECT_EQ(failure.text, "The projects could not be merged: the rows for tblMensuration could not be copied. "
+                            "Nothing was changed.\n\nThis tree is refused.");
+    EXPECT_EQ(failure.icon, ui::vbExclamation);
+    EXPECT_EQ(fileHash(path), before) << "the file is byte for byte as it was";
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager WHERE ProjectName = 'AB'").toInt(), 0);
+    EXPECT_FALSE(projectsListed(manager).contains("AB"));
+}
