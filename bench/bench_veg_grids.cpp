@@ -7,9 +7,10 @@
 // LoadMoss) with every cell of the herb and moss grids read, as showing
 // them does. The plain figure runs the same three statements through the
 // SQLite C API, prepared once, stepping every row. Each figure is the
-// median of several runs.
+// median of several runs, in elapsed and in processor time.
 //
 //   bench_veg_grids [plots] [repetitions]
+#include "BenchTiming.h"
 #include "forms/vegetation/VegForm.h"
 #include "platform/db/Database.h"
 #include "platform/ui/DataGrid.h"
@@ -18,10 +19,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -29,26 +27,10 @@ using namespace kalto;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double milliseconds(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-[[noreturn]] void die(sqlite3* db, const char* what)
-{
-    std::fprintf(stderr, "%s: %s\n", what, db ? sqlite3_errmsg(db) : "?");
-    std::exit(1);
-}
+using bench::die;
+using bench::median;
+using bench::seconds;
+using bench::Time;
 
 void exec(sqlite3* db, const char* sql)
 {
@@ -217,32 +199,36 @@ int main(int argc, char** argv)
         return speciesOf.walk();
     };
 
-    std::vector<double> engine, plainTimes, treeOnly, plainTree;
+    std::vector<Time> engine, plainTimes, treeOnly, plainTree;
     for (int r = 0; r < repetitions; ++r) {
-        engine.push_back(milliseconds([&] {
+        engine.push_back(seconds([&] {
             form.LoadTreeShrub();
             form.LoadHerb();
             form.LoadMoss();
             readGrid(form.grdVeg(1));
             readGrid(form.grdVeg(2));
         }));
-        plainTimes.push_back(milliseconds([&] {
+        plainTimes.push_back(seconds([&] {
             sqlite3_bind_int64(pivot.s, 1, shown);
             pivot.walk();
             plainLayer("6");
             plainLayer("7");
         }));
-        treeOnly.push_back(milliseconds([&] { form.LoadTreeShrub(); }));
-        plainTree.push_back(milliseconds([&] {
+        treeOnly.push_back(seconds([&] { form.LoadTreeShrub(); }));
+        plainTree.push_back(seconds([&] {
             sqlite3_bind_int64(pivot.s, 1, shown);
             pivot.walk();
         }));
     }
-    const double e = median(engine), p = median(plainTimes), et = median(treeOnly), pt = median(plainTree);
-    std::printf("\n| %d plots, plot of 60 species | form | plain SQLite | ratio |\n|---|---|---|---|\n", plots);
-    std::printf("| tree/shrub pivot, herb and moss grids | %.3f ms | %.3f ms | %.1fx |\n", e, p, e / p);
-    std::printf("| tree/shrub pivot alone | %.3f ms | %.3f ms | %.1fx |\n", et, pt, et / pt);
-    std::printf("\nGoal: the three grids under 16 ms: %s\n", e < 16.0 ? "met" : "NOT met");
+    const Time e = median(engine), p = median(plainTimes), et = median(treeOnly), pt = median(plainTree);
+    for (const bool cpu : {false, true}) {
+        const auto ms = [cpu](const Time& t) { return 1000.0 * (cpu ? t.cpu : t.elapsed); };
+        std::printf("\n%s\n| %d plots, plot of 60 species | form | plain SQLite | ratio |\n|---|---|---|---|\n",
+                    cpu ? "Processor time of the thread:" : "Elapsed time:", plots);
+        std::printf("| tree/shrub pivot, herb and moss grids | %.3f ms | %.3f ms | %.1fx |\n", ms(e), ms(p), ms(e) / ms(p));
+        std::printf("| tree/shrub pivot alone | %.3f ms | %.3f ms | %.1fx |\n", ms(et), ms(pt), ms(et) / ms(pt));
+    }
+    std::printf("\nGoal: the three grids under 16 ms: %s\n", e.elapsed < 0.016 ? "met" : "NOT met");
     std::fflush(stdout);
     sqlite3_close_v2(plain);
     gUserDatabase.reset();

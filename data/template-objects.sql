@@ -301,7 +301,7 @@ INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 't
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblCWDPile', 'PileSizeWidth', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblCWDPile', 'PileSizeHeight', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblCWDPile', 'PileDiameter', 'Number');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblCWDPile', 'PileInterSpace', 'Number');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblCWDPile', 'PileInterSpace', 'Text');
 
 -- Wildlife: tblPlotData
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'NonHabitatDistance1', 'Text');

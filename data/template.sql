@@ -363,7 +363,7 @@ CREATE TABLE tblCWDPile (
   PileSizeWidth SINGLE,
   PileSizeHeight SINGLE,
   PileDiameter SINGLE,
-  PileInterSpace SINGLE
+  PileInterSpace VARCHAR(10) COLLATE NOCASE
 );
 CREATE INDEX idx_tblCWDPile_PlotID ON tblCWDPile(PlotID);
 

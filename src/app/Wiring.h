@@ -40,6 +40,10 @@ void ConnectVegetationWindows(MdiForm& main);
 // name.
 void ConnectSoilWindows(MdiForm& main);
 
+// The coarse woody debris form: "&Coarse Woody Debris" on the main window;
+// the other forms reach it by name. Its volume report is its own.
+void ConnectCoarseWoodyWindows(MdiForm& main);
+
 // The wildlife habitat form: "&Wildlife   Habitat" on the main window; the
 // other forms' "&WHA" buttons reach it by name.
 void ConnectWildlifeWindows(MdiForm& main);

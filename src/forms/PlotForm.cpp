@@ -699,6 +699,16 @@ void PlotForm::clearFields()
             notes.box->clear();
 }
 
+void PlotForm::showAsStored(QWidget* control, const QString& text)
+{
+    Field* f = fieldFor(control);
+    if (!f || !f->control)
+        return;
+    RefillScope scope(this);
+    setControlText(f->control, text);
+    f->shownText = controlText(f->control);
+}
+
 void PlotForm::showField(Field& f)
 {
     QWidget* c = f.control;

@@ -333,6 +333,10 @@ protected:
     // Empties every declared field and notes box as a refill without a row
     // does: nothing is written, and leaving an emptied box writes nothing.
     void clearFields();
+    // Shows text in a declared box as what it holds now: leaving the box
+    // unchanged writes nothing. For a value the form wrote itself, or a
+    // stand-in it shows for a Null (the stored Null stays).
+    void showAsStored(QWidget* control, const QString& text);
     // For checkEntry when it refuses: the focus goes on to `target` (the
     // field that must be filled first) instead of back to the control.
     void refuseFocusTo(QWidget* target);

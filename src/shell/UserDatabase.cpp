@@ -260,12 +260,37 @@ bool AddMissingTerrainFields(Database& database)
     }
 }
 
+namespace {
+
+// Earlier builds made the class of the spaces in a debris pile a number
+// column, which refused every class code; it becomes a text column, what it
+// held kept.
+void makePileInterSpaceText(Database& database)
+{
+    const QString table = QStringLiteral("tblCWDPile");
+    if (!hasMainTable(database, table))
+        return;
+    const std::optional<db::FieldInfo> field = database.field(table, QStringLiteral("PileInterSpace"));
+    if (!field || db::isTextType(field->type))
+        return;
+    db::Transaction tx(database);
+    database.execute(QStringLiteral("ALTER TABLE main.tblCWDPile RENAME COLUMN PileInterSpace TO PileInterSpaceNumber"));
+    database.execute(QStringLiteral("ALTER TABLE main.tblCWDPile ADD COLUMN PileInterSpace VARCHAR(10) COLLATE NOCASE"));
+    database.execute(QStringLiteral("UPDATE main.tblCWDPile SET PileInterSpace = CAST(PileInterSpaceNumber AS TEXT) "
+                                    "WHERE PileInterSpaceNumber IS NOT NULL"));
+    database.dropColumn(table, QStringLiteral("PileInterSpaceNumber"));
+    tx.commit();
+}
+
+}  // namespace
+
 bool BringToCurrentLayout(Database& database)
 {
     try {
         // Tables guarded the way earlier builds did it are slow to write;
         // they get the current guards, their rows unchanged.
         database.upgradeTypeGuards();
+        makePileInterSpaceText(database);
         const std::optional<float> version = ReadLayoutVersion(database);
         const bool olderLayout = version && *version == kOlderLayoutVersion;
         std::vector<LayoutColumn> missing = missingColumns(database, kTerrainColumns);

@@ -267,9 +267,32 @@ void FrameTest::click(QWidget* button)
 
 void FrameTest::clickCell(ui::DataGrid* grid, int row, int col)
 {
+    // The click itself gives the grid the focus, as the user's does.
+    activateWindowOf(grid);
     QTableView* view = grid->view();
     view->scrollTo(view->model()->index(row, col));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
+}
+
+void FrameTest::typeCell(ui::DataGrid* grid, int row, int col, const QString& text)
+{
+    clickCell(grid, row, col);
+    if (grid->row() != row || grid->col() != col)
+        return;  // the grid kept the user where a refusal left them
+    if (text.isEmpty()) {
+        keyIn(Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        keyIn(Qt::Key_Delete);
+        return;
+    }
+    // Each key goes where the focus is: the first opens the cell's editor.
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+void FrameTest::keyIn(Qt::Key k, Qt::KeyboardModifiers mods)
+{
+    QTest::keyClick(QApplication::focusWidget(), k, mods);
 }
 
 void FrameTest::typeInCell(ui::DataGrid* grid, int row, const QString& column, const QString& text)
@@ -299,6 +322,19 @@ bool FrameTest::popsEditMenu(QWidget* control)
     const bool popped = edit->isVisible();
     edit->hide();
     return popped;
+}
+
+void FrameTest::reopenReadOnly(PlotForm* shownOn)
+{
+    const QString path = gUserDatabase->path();
+    const qint64 shown = gFullPlots->bookmark();
+    gFullPlots.reset();
+    gUserDatabase->close();
+    gUserDatabase = db::Database::openReadOnly(path);
+    gFullPlots = OpenFullPlots(gUserDatabase, projectId);
+    gFullPlots->setBookmark(shown);
+    if (shownOn)
+        shownOn->ReadGlobalRec();
 }
 
 QVariant FrameTest::stored(const QString& field, const QString& plotNumber)

@@ -74,10 +74,15 @@ protected:
     static void typeInto(QWidget* w, const QString& text);  // replaces the text
     static void key(Qt::Key k);
     static void click(QWidget* button);
-    // Clicks a cell of a grid (scrolled into view) and types into it,
-    // replacing its text; the cell is still being edited afterwards.
-    void typeInCell(ui::DataGrid* grid, int row, const QString& column, const QString& text);
+    // A user's clicks and keys in a grid.
     static void clickCell(ui::DataGrid* grid, int row, int col);
+    // Clicks the cell and types the text into it (replacing what it holds);
+    // the cell is still being edited afterwards.
+    static void typeCell(ui::DataGrid* grid, int row, int col, const QString& text);
+    static void keyIn(Qt::Key k, Qt::KeyboardModifiers mods = {});
+    // Clicks a cell and puts text into it as the program would (replacing
+    // its text); the cell is still being edited afterwards.
+    void typeInCell(ui::DataGrid* grid, int row, const QString& column, const QString& text);
     // Types characters where the focus is.
     static void type(const QString& text);
     // Whether a right click on the control pops up the main window's Edit
@@ -85,6 +90,9 @@ protected:
     bool popsEditMenu(QWidget* control);
 
     // The database.
+    // The same file again, opened for reading only, as a file the user may
+    // not write is; the form shows the plot it showed.
+    void reopenReadOnly(PlotForm* shownOn);
     QVariant stored(const QString& field, const QString& plotNumber);
     qint64 plotId(const QString& plotNumber);
     QString dump();  // every plot row, Nulls told from empty texts

@@ -39,29 +39,14 @@ bool hasFocusIn(const QWidget* control)
     return f && (f == control || control->isAncestorOf(f));
 }
 
-class RefusedSave : public FrameTest {
-protected:
-    // The same file again, opened for reading only, as a file the user may
-    // not write is; the form shows the plot it showed.
-    void reopenReadOnly()
-    {
-        const QString path = gUserDatabase->path();
-        const qint64 shown = gFullPlots->bookmark();
-        gFullPlots.reset();
-        gUserDatabase->close();
-        gUserDatabase = db::Database::openReadOnly(path);
-        gFullPlots = OpenFullPlots(gUserDatabase, projectId);
-        gFullPlots->setBookmark(shown);
-        form->ReadGlobalRec();
-    }
-};
+using RefusedSave = FrameTest;
 
 }  // namespace
 
 TEST_F(RefusedSave, BoxKeepsTheTypedTextAndTheFocusAndEscPutsTheStoredValueBack)
 {
     form = open();
-    reopenReadOnly();
+    reopenReadOnly(form);
     const QString before = dump();
     struct Case {
         QWidget* box;
@@ -130,7 +115,7 @@ TEST_F(RefusedSave, BoxSavedOnceAnotherProgramHasLetGo)
 TEST_F(RefusedSave, CheckBoxOptionAndNotesSayTheyWereNotSaved)
 {
     form = open();
-    reopenReadOnly();
+    reopenReadOnly(form);
     const QString before = dump();
     {
         ui::TestScript script;
@@ -168,7 +153,7 @@ TEST_F(RefusedSave, CheckBoxOptionAndNotesSayTheyWereNotSaved)
 TEST_F(RefusedSave, GridRowKeepsItsEntriesAndTheFormStaysOnThePlot)
 {
     form = open();
-    reopenReadOnly();
+    reopenReadOnly(form);
     const QString before = dump();
     ui::DataGrid* grid = form->grdOrganic;
     const int col = grid->column(QStringLiteral("pHOrganic"))->index();

@@ -290,7 +290,6 @@ void SoilForm::buildBottom()
     }
     put(cmdMainMenu(), left + 60, secondRow, 1200);
     put(lblCopy(), left + 1380, secondRow, 1500);
-    cmdMainMenu()->installEventFilter(this);
 }
 
 void SoilForm::layoutForm()
@@ -518,11 +517,6 @@ bool SoilForm::eventFilter(QObject* watched, QEvent* event)
             buildTerrain();
             return true;
         }
-    } else if (watched == cmdMainMenu() && type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
-        // From the last command Tab goes round to the first field.
-        if (QWidget* first = firstField())
-            first->setFocus(Qt::TabFocusReason);
-        return true;
     }
     return PlotForm::eventFilter(watched, event);
 }
@@ -610,11 +604,6 @@ bool SoilForm::TestSoils()
         return true;
     Text1(3)->setFocus(Qt::OtherFocusReason);
     return false;
-}
-
-void SoilForm::activated()
-{
-    lblValidationChanged();
 }
 
 void SoilForm::lblValidationChanged()

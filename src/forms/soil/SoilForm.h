@@ -91,7 +91,7 @@ protected:
     void entrySaved(QWidget* control) override;
     void loadChildGrids(qint64 plotId) override;
     void gridColumnUpdate(ui::DataGrid* grid, int col, const QVariant& oldValue, bool& cancel) override;
-    void activated() override;
+    void validationLabelChanged() override { lblValidationChanged(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

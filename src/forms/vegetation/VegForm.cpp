@@ -7,7 +7,6 @@
 #include "platform/ui/Errors.h"
 #include "platform/ui/OptionSet.h"
 #include "platform/ui/Ui.h"
-#include "platform/ui/WindowRules.h"
 #include "shell/FieldChecks.h"
 #include "shell/Globals.h"
 #include "shell/SpeciesLists.h"
@@ -25,9 +24,10 @@ namespace {
 
 using ui::twipsToPixels;
 
-// The form as drawn, in twips; it is never shown smaller.
-constexpr int kDesignWidth = 12000;
-constexpr int kDesignHeight = 7800;
+// The form as drawn, in twips: the size of the other data forms, for which
+// the main window opens with room. It is never shown smaller.
+constexpr int kDesignWidth = 11700;
+constexpr int kDesignHeight = 7620;
 constexpr int kTopBand = 960;
 constexpr int kBottomBand = 1065;
 constexpr int kMargin = 120;
@@ -40,6 +40,8 @@ PlotFormDefinition vegDefinition()
     d.kind = PlotKind::Full;
     d.firstField = QStringLiteral("txtTree");
     d.notesField = QStringLiteral("VegNotes");
+    d.width = kDesignWidth;
+    d.height = kDesignHeight;
     return d;
 }
 
@@ -70,9 +72,6 @@ VegForm::VegForm() : PlotForm(vegDefinition())
 {
     setWindowTitle(QStringLiteral("Veg"));
     setProperty("tag", QStringLiteral("The QM417 Vegetation Data Form."));
-    const QSize designed(twipsToPixels(kDesignWidth), twipsToPixels(kDesignHeight));
-    setMinimumSize(designed);
-    resize(designed);
     // The frame's loading label is this form's Label1.
     lblLoading()->setObjectName(QStringLiteral("Label1"));
 
@@ -90,7 +89,6 @@ VegForm::VegForm() : PlotForm(vegDefinition())
             w->setContextMenuPolicy(Qt::PreventContextMenu);
     }
     placeControls();
-    ui::applyWindowRules(this);
 }
 
 VegForm::~VegForm() = default;
@@ -166,14 +164,14 @@ void VegForm::placeControls()
     }
     place(m_labels[5], left, boxTop + 30, 840, 255);
     left += 870;
-    place(m_surveyor, left, boxTop, 2400, boxHeight);
-    left += 2400 + 180;
+    place(m_surveyor, left, boxTop, 1900, boxHeight);
+    left += 1900 + 180;
     place(m_sppFrame, left, 0, 1140, 900);
     m_sppListing->setGeometry(twipsToPixels(90), twipsToPixels(240), twipsToPixels(960), twipsToPixels(630));
     left += 1140 + 180;
-    place(m_labels[6], left, boxTop + 30, 1140, 255);
-    left += 1170;
-    place(m_plotNumber, left, boxTop - 30, 1440, 375);
+    place(m_labels[6], left, boxTop + 30, 1020, 255);
+    left += 1050;
+    place(m_plotNumber, left, boxTop - 30, kDesignWidth - kMargin - left, 375);
 
     // Middle band: the tree and shrub grid over the moss grid on the left,
     // the herb grid on the right over the whole band, the copy buttons

@@ -21,6 +21,7 @@
 // copied form), and read lblValidation, lblCopy and cmdPaste.
 
 #include "forms/PlotForm.h"
+#include "forms/RowNumbering.h"
 
 #include <QStringList>
 
@@ -95,7 +96,7 @@ public:
     QTimer* Timer2() const { return m_timer2; }
     QFrame* fraBottom() const { return m_fraBottom; }
     // The highest piece number of the plot's simple woody debris pieces.
-    int lastPieceNumber() const { return m_lastPieceNumber; }
+    qint64 lastPieceNumber() const { return m_pieceNumbers.last(); }
 
 protected:
     bool checkEntry(QWidget* control) override;
@@ -161,7 +162,7 @@ private:
     // The plot the grids were loaded for: a row written while the form moves
     // to another plot still belongs to the plot it was typed for.
     qint64 m_gridPlotId = 0;
-    int m_lastPieceNumber = 0;
+    RowNumbering m_pieceNumbers{QStringLiteral("PieceNumber"), QStringLiteral("piece")};
 };
 
 // Makes OpenPlotForm("frmWild1998") open this form.

@@ -5,6 +5,7 @@
 // which the woody debris form and its report leave out.
 #include "forms/wildlife/WildlifeForm.h"
 
+#include "forms/trees/WoodyDebrisVolume.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DropDown.h"
@@ -23,16 +24,6 @@ namespace {
 const QString kTallySpecies = QStringLiteral("U");
 constexpr int kTallyTransect = 1;
 const QString kRecalculationTitle = QStringLiteral("Volume Recalculation");
-
-// The volume of one tallied piece, in cubic metres per hectare, from its
-// diameter class and the sampled length: d * d * (1.234 / L). The woody
-// debris form's volume formulas are to take its place once they are shared.
-std::optional<double> tallyVolume(double diameter, double sampledLength)
-{
-    if (sampledLength == 0)
-        return std::nullopt;
-    return diameter * diameter * (1.234 / sampledLength);
-}
 
 }  // namespace
 
@@ -65,10 +56,7 @@ void WildlifeForm::LoadCWDList()
              QStringLiteral(" AND TreeSpp = '%1' ORDER BY PieceNumber, CwdListID").arg(kTallySpecies),
              QStringLiteral("The simple woody debris of the plot could not be shown."));
     // New pieces are numbered on from the highest number of the plot.
-    m_lastPieceNumber = 0;
-    const int rows = m_woodyGrid->rows();
-    if (rows > 0)
-        m_lastPieceNumber = m_woodyGrid->column(QStringLiteral("PieceNumber"))->cellValue(rows - 1).toInt();
+    m_pieceNumbers.load(*m_woodyGrid);
 }
 
 std::optional<double> WildlifeForm::sampledLength() const
@@ -79,14 +67,11 @@ std::optional<double> WildlifeForm::sampledLength() const
     return length;
 }
 
-void WildlifeForm::woodyColumnUpdate(int, bool&)
+void WildlifeForm::woodyColumnUpdate(int, bool& cancel)
 {
     // A row without a number gets the next one when its first cell is taken.
-    ui::GridColumn* piece = m_woodyGrid->column(QStringLiteral("PieceNumber"));
-    const QString number = piece->text().trimmed();
-    const std::optional<double> value = ui::readTypedNumber(number);
-    if (number.isEmpty() || (value && *value == 0))
-        piece->setValue(++m_lastPieceNumber);
+    if (!m_pieceNumbers.numberCurrentRow(*m_woodyGrid))
+        cancel = true;
 }
 
 void WildlifeForm::woodyCellUpdated(int col)
@@ -98,7 +83,7 @@ void WildlifeForm::woodyCellUpdated(int col)
     if (!length)
         return;  // the volume stays as it was
     const std::optional<double> d = ui::readTypedNumber(diameter->text());
-    const std::optional<double> volume = d ? tallyVolume(*d, *length) : std::nullopt;
+    const std::optional<double> volume = d ? trees::TalliedPieceVolume(*d, *length) : std::nullopt;
     m_woodyGrid->column(QStringLiteral("Volume"))->setValue(volume ? QVariant(*volume) : QVariant());
 }
 
@@ -150,7 +135,7 @@ void WildlifeForm::recalculateVolumes()
             written = grid->setRow(row);
             // A piece without a diameter class has no volume to compute.
             if (const std::optional<double> d = written ? ui::readTypedNumber(diameter->text()) : std::nullopt)
-                if (const std::optional<double> v = tallyVolume(*d, *length))
+                if (const std::optional<double> v = trees::TalliedPieceVolume(*d, *length))
                     volume->setValue(*v);
         }
         if (written)

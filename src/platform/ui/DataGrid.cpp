@@ -246,11 +246,22 @@ public:
 
     bool twoLevel() const { return m_grid->groupCount() > 0; }
 
+    // Captions wrap onto this many lines in narrow columns.
+    void setCaptionLines(int lines)
+    {
+        m_captionLines = std::max(lines, 1);
+        setDefaultAlignment(m_captionLines > 1 ? Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap) : Qt::Alignment(Qt::AlignCenter));
+    }
+
+    // The height of the group captions' band over the column captions.
+    int groupBand() const { return fontMetrics().height() + 6; }
+
     QSize sizeHint() const override
     {
         QSize s = QHeaderView::sizeHint();
-        const int line = fontMetrics().height() + 6;
-        s.setHeight(twoLevel() ? 2 * line : line);
+        const int line = groupBand();
+        const int captions = line + (m_captionLines - 1) * fontMetrics().lineSpacing();
+        s.setHeight(twoLevel() ? line + captions : captions);
         return s;
     }
 
@@ -268,13 +279,13 @@ public:
         }
         if (left == INT_MAX)
             return {};
-        return QRect(left, 0, right - left, height() / 2);
+        return QRect(left, 0, right - left, groupBand());
     }
 
     bool pressedOnGroup(int logical) const
     {
         const GridColumn* c = m_grid->column(logical);
-        return twoLevel() && c && c->group() >= 0 && m_pressY >= 0 && m_pressY < height() / 2;
+        return twoLevel() && c && c->group() >= 0 && m_pressY >= 0 && m_pressY < groupBand();
     }
 
 protected:
@@ -285,7 +296,7 @@ protected:
             QHeaderView::paintSection(painter, rect, logical);
             return;
         }
-        const int half = rect.height() / 2;
+        const int half = groupBand();
         const QRect top(rect.left(), rect.top(), rect.width(), half);
         const QRect bottom(rect.left(), rect.top() + half, rect.width(), rect.height() - half);
         QHeaderView::paintSection(painter, bottom, logical);
@@ -314,6 +325,7 @@ protected:
 private:
     DataGrid* m_grid;
     int m_pressY = -1;
+    int m_captionLines = 1;
 };
 
 // --- View ---------------------------------------------------------------------
@@ -773,6 +785,12 @@ void DataGrid::setGroupVisible(int group, bool visible)
     if (group < 0 || group >= groupCount())
         return;
     m_groups[size_t(group)].visible = visible;
+    applyColumnLayout();
+}
+
+void DataGrid::setCaptionLines(int lines)
+{
+    m_header->setCaptionLines(lines);
     applyColumnLayout();
 }
 

@@ -177,6 +177,9 @@ public:
     void setGroupCaption(int group, const QString& caption);
     bool groupVisible(int group) const;
     void setGroupVisible(int group, bool visible);  // a hidden group hides its columns
+    // Column captions wrap onto up to `lines` lines where a column is too
+    // narrow for them; the header is made as high (1, no wrapping, by default).
+    void setCaptionLines(int lines);
 
     // --- Bound mode -------------------------------------------------------------
     // Binds the grid: a grid that had no columns when first bound makes one

@@ -59,6 +59,13 @@ TEST_F(SoilFormTest, MainWindowOpensTheFormOnItsPlotWithEveryControlAndList)
     EXPECT_EQ(soil->lblValidation()->text(), "ON");
     EXPECT_TRUE(LayoutFits(soil));
     saveScreenshot(main.get(), QStringLiteral("frmSoil"));
+    // Tab runs through the header row by row; from "&Main Menu" it comes
+    // back to the first field.
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(hasFocusIn(soil->cbo1(12)));
+    focus(soil->cmdMainMenu());
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(hasFocusIn(soil->cbo1(0)));
 
     // P01 as stored.
     EXPECT_EQ(soil->Text1(7)->text(), "P01");
@@ -388,6 +395,12 @@ TEST_F(SoilFormTest, ValidationSwitchDecidesWhatTheCombosTake)
     focus(soil->Text1(0));
     EXPECT_EQ(stored("HumusForm", "P01").toString(), "zz");
     EXPECT_EQ(toolShown.size(), 1);
+
+    // The validation tool switches it on again while the form is up.
+    soil->validationSwitched(true);
+    EXPECT_EQ(soil->lblValidation()->text(), "ON");
+    typeInto(humus, "qq");
+    EXPECT_EQ(humus->text(), "");
 }
 
 TEST_F(SoilFormTest, RightClickPopsUpTheEditMenuOnTheHeaderFields)

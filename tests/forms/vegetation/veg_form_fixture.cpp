@@ -53,33 +53,6 @@ bool VegFormTest::showPlot(const QString& plotNumber)
     return veg->txtPlotNumber()->text() == plotNumber;
 }
 
-void VegFormTest::clickCell(ui::DataGrid* grid, int row, int col)
-{
-    focus(grid->view());
-    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
-}
-
-void VegFormTest::typeCell(ui::DataGrid* grid, int row, int col, const QString& text)
-{
-    clickCell(grid, row, col);
-    if (grid->row() != row || grid->col() != col)
-        return;  // the grid kept the user where a refusal left them
-    if (text.isEmpty()) {
-        keyIn(Qt::Key_F2);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        keyIn(Qt::Key_Delete);
-        return;
-    }
-    // Each key goes where the focus is: the first opens the cell's editor.
-    for (const QChar c : text)
-        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-}
-
-void VegFormTest::keyIn(Qt::Key k, Qt::KeyboardModifiers mods)
-{
-    QTest::keyClick(QApplication::focusWidget(), k, mods);
-}
-
 QStringList VegFormTest::layers(const QString& plotNumber)
 {
     QStringList out;

@@ -23,13 +23,6 @@ protected:
     // Clicks ">" until the form shows the plot.
     bool showPlot(const QString& plotNumber);
 
-    // A user's clicks and keys in a grid.
-    static void clickCell(ui::DataGrid* grid, int row, int col);
-    // Clicks the cell and types the text into it (replacing what it holds);
-    // the cell is still being edited afterwards.
-    static void typeCell(ui::DataGrid* grid, int row, int col, const QString& text);
-    static void keyIn(Qt::Key k, Qt::KeyboardModifiers mods = {});
-
     // The database: the plot's layer codes (one per row, in order), and
     // its species of a layer as "CODE=cover" in code order.
     QStringList layers(const QString& plotNumber);

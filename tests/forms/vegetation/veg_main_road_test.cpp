@@ -11,9 +11,12 @@
 #include "platform/ui/DataGrid.h"
 #include "projects/PlotNumberDialog.h"
 #include "forms/main_road_fixture.h"
+#include "support/LayoutCheck.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -55,6 +58,11 @@ TEST_F(VegMainRoad, VegButtonOpensTheFormAndATypedSpeciesIsInTheFile)
     EXPECT_EQ(QApplication::focusWidget(), form->txtTree());
     EXPECT_EQ(form->txtPlotNumber()->text(), "R01");
     EXPECT_EQ(form->lblValidation()->text(), "ON");
+    // At the window's opening size the form shows whole.
+    EXPECT_TRUE(LayoutFits(form));
+    EXPECT_FALSE(w.mdiArea()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(w.mdiArea()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(saveScreenshot(&w, QStringLiteral("vegetation_form")).isEmpty());
 
     // A shrub with its cover in B1, typed as a user does.
     ui::DataGrid* grid = form->grdTreeShrub();

@@ -331,3 +331,38 @@ TEST_F(TreeShrub, AttributesButtonWantsASpeciesAndASublayerCover)
         EXPECT_EQ(script.shown()[0].text, "Please enter a Species first.");
     }
 }
+
+// On a database that cannot be written the form shows what is stored and
+// makes no layer rows; a row typed is refused with the reason in plain
+// words and the grid keeps it, to be undone with Esc; nothing changes.
+TEST_F(TreeShrub, DatabaseThatCannotBeWrittenShowsAndSaysWhy)
+{
+    addSpecies("P02", "2", "PINUCON", 30);
+    ASSERT_TRUE(openVeg());
+    ASSERT_TRUE(showPlot("P02"));
+    {
+        ui::TestScript quiet;  // showing a plot says nothing
+        reopenReadOnly(veg);
+        click(veg->cmdMoveNext());
+        ASSERT_EQ(veg->txtPlotNumber()->text(), "P03");
+        EXPECT_TRUE(layers("P03").isEmpty()) << "no layer row made for the plot shown";
+        EXPECT_FALSE(veg->grdVeg(1)->allowAddNew()) << "no herb layer to add to";
+        click(veg->cmdMovePrevious());
+    }
+    ASSERT_EQ(veg->txtPlotNumber()->text(), "P02");
+    EXPECT_EQ(joined(treeShrubRows()), "PINUCON::30:::::");
+
+    typeRow(1, {{Species, "ACERCIR"}, {A1, "5"}});
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        leaveGrid();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text,
+                  "The species ACERCIR was not saved.\n\nThe database is read-only: changes cannot be saved.");
+    }
+    EXPECT_TRUE(grid()->view()->hasFocus());
+    keyIn(Qt::Key_Escape);
+    EXPECT_EQ(joined(treeShrubRows()), "PINUCON::30:::::");
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblVegSpecies").toInt(), 1);
+}

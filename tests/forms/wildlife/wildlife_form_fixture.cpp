@@ -68,18 +68,9 @@ void WildlifeFormTest::choosePage(int page)
 void WildlifeFormTest::typeCell(ui::DataGrid* grid, int row, const QString& column, const QString& text)
 {
     const int col = grid->column(column)->index();
-    clickCell(grid, row, col);
-    ASSERT_EQ(grid->row(), row);
-    ASSERT_EQ(grid->col(), col);
-    if (text.isEmpty()) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-        return;
-    }
-    // The first key opens the cell's editor with that key; the editor
-    // starts from it, so the cell's old text is replaced.
-    type(text);
+    FrameTest::typeCell(grid, row, col, text);
+    EXPECT_EQ(grid->row(), row);
+    EXPECT_EQ(grid->col(), col);
 }
 
 QStringList WildlifeFormTest::gridRows(const ui::DataGrid* grid, const QStringList& columns)

@@ -26,9 +26,9 @@ protected:
     // Clicks the option button of a page.
     void choosePage(int page);
 
-    // Clicks the cell of the named column and types the text (replacing
-    // what it holds); the cell is still being edited afterwards.
-    void typeCell(ui::DataGrid* grid, int row, const QString& column, const QString& text);
+    // typeCell by the column's name.
+    using FrameTest::typeCell;
+    static void typeCell(ui::DataGrid* grid, int row, const QString& column, const QString& text);
     // Every row of a grid: the named columns' cells joined by '|'.
     static QStringList gridRows(const ui::DataGrid* grid, const QStringList& columns);
 

@@ -5,6 +5,9 @@
 
 #include "wildlife_form_fixture.h"
 
+#include "app/Wiring.h"
+#include "forms/trees/CoarseWoodyForm.h"
+#include "forms/trees/WoodyDebrisReport.h"
 #include "platform/ui/DataGrid.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
@@ -143,4 +146,33 @@ TEST_F(WildlifeFormTest, DiameterOutsideTheListCountsOnlyWithValidationOff)
     EXPECT_NEAR(grid->column(QStringLiteral("Volume"))->value().toDouble(), 144 * 1.234 / 10, 1e-9);
     focus(wild->Text1(0));
     EXPECT_EQ(joined(rows("tblCWDList", "P01", kStoredColumns)), "1|1|U|<null>|12|17.7696");
+}
+
+// A piece typed on this page is the tally's: transect 1, species "U". The
+// woody debris form, reached by "&CWD", and its volume report leave it out.
+TEST_F(WildlifeFormTest, TalliedPiecesStayOffTheWoodyDebrisFormAndItsReport)
+{
+    app::ConnectCoarseWoodyWindows(*main);
+    gUserDatabase->execute("UPDATE tblPlotData SET TotalLineLengthObserved = 30 WHERE PlotNumber = 'P01'");
+    ASSERT_TRUE(openWildlife());
+    choosePage(wildlife::WoodyDebrisPage);
+    typeCell(wild->SSDBGrid2(), 0, QStringLiteral("Diameter"), QStringLiteral("40"));
+    key(Qt::Key_Tab);
+    typeCell(wild->SSDBGrid2(), 0, QStringLiteral("DecayClass"), QStringLiteral("2"));
+    key(Qt::Key_Tab);
+    click(wild->switchButton(trees::kCoarseWoodyFormName));  // "&CWD" writes the piece first
+    EXPECT_EQ(joined(rows("tblCWDList", "P01", kStoredColumns)), "1|1|U|2|40|65.8133");
+
+    trees::CoarseWoodyForm* woody = trees::LoadedCoarseWoodyForm();
+    ASSERT_NE(woody, nullptr);
+    ASSERT_TRUE(woody->isVisible());
+    EXPECT_EQ(woody->grid(0)->rows(), 0) << "transect 1 shows no tallied piece";
+    EXPECT_EQ(woody->grid(1)->rows(), 0);
+
+    std::vector<trees::DebrisPiece> pieces;
+    for (const db::Row& r : gUserDatabase->query(
+             "SELECT TreeSpp, Diameter, DecayClass, Angle FROM tblCWDList WHERE PlotID = ?", {plotId("P01")}))
+        pieces.push_back({r[0], r[1], r[2], r[3]});
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_TRUE(trees::PieceCrosstab(pieces, 30, 30).rows.empty()) << "the report counts no tallied piece";
 }
