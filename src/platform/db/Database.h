@@ -86,11 +86,14 @@ public:
     // (errNotADatabase), one another program holds (errLocked) and one that
     // is damaged (errDamaged). With create set, a missing file is created
     // empty. A file this user cannot write is opened for reading only.
+    // The connection let go last stays open, unseen, and is handed back by
+    // the next open of its file unless the file was replaced meanwhile.
     static std::shared_ptr<Database> open(const QString& path, bool create = false);
     // Opens a file for reading only, whoever may write it; until it is
     // closed, open() of the same file hands back this connection.
     static std::shared_ptr<Database> openReadOnly(const QString& path);
-    // Whether this process holds an open connection to the file.
+    // Whether this process holds an open connection to the file (one let go
+    // and kept for a later open does not count).
     static bool isOpenInProcess(const QString& path);
 
     // The installation's system database, attached to every other database
