@@ -48,6 +48,11 @@ void ConnectCoarseWoodyWindows(MdiForm& main);
 // other forms' "&WHA" buttons reach it by name.
 void ConnectWildlifeWindows(MdiForm& main);
 
+// The mensuration and tree attributes forms: "&Mensuration" and "T&ree
+// Attributes for Wildlife" on the main window; the other forms reach them
+// by name.
+void ConnectTreeWindows(MdiForm& main);
+
 // The project and plot editing dialog: the project manager's delete and
 // rename buttons, the main window's "&Delete Plot" and "&Rename Plot", and
 // the refresh of the open forms after plots were renamed or deleted.
