@@ -773,6 +773,8 @@ void PlotForm::updateNavigator()
         position = rs->absolutePosition() + 1;
         count = plotCount();
     }
+    if (m_def.navigatorCountsOne && count == 0)
+        count = 1;
     m_lblDataNavigator->setText(QStringLiteral("   Plot %1 of %2").arg(position).arg(count));
 }
 
@@ -819,7 +821,8 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
         const ValidationToolTargets& tool = validationToolTargets();
         if (tool.isActive && tool.isActive())
             return true;
-        if (listTestFails(static_cast<ui::DataCombo*>(c)->isItemInList(), text)) {
+        // Switched off in the tool meanwhile, the code may stand.
+        if (listTestFails(static_cast<ui::DataCombo*>(c)->isItemInList(), text) && validationOn()) {
             refuse(f, mode);
             return false;
         }
@@ -1020,7 +1023,7 @@ void PlotForm::gridBeforeColUpdate(ui::DataGrid* grid, int col, const QVariant& 
     if (ui::DropDown* dropDown = column->dropDown()) {
         const ValidationToolTargets& tool = validationToolTargets();
         const bool toolActive = tool.isActive && tool.isActive();
-        if (!toolActive && listTestFails(dropDown->isItemInList(text), text)) {
+        if (!toolActive && listTestFails(dropDown->isItemInList(text), text) && validationOn()) {
             cancel = true;
             return;
         }
@@ -1176,7 +1179,7 @@ void PlotForm::afterMove()
 
 void PlotForm::moveFirst()
 {
-    if (!commitPendingEntry())
+    if (!commitPendingEntry() || !moveCheck())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
@@ -1189,7 +1192,7 @@ void PlotForm::moveFirst()
 
 void PlotForm::movePrevious()
 {
-    if (!commitPendingEntry())
+    if (!commitPendingEntry() || !moveCheck())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
@@ -1207,7 +1210,7 @@ void PlotForm::movePrevious()
 
 void PlotForm::moveNext()
 {
-    if (!commitPendingEntry())
+    if (!commitPendingEntry() || !moveCheck())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
@@ -1225,7 +1228,7 @@ void PlotForm::moveNext()
 
 void PlotForm::moveLast()
 {
-    if (!commitPendingEntry())
+    if (!commitPendingEntry() || !moveCheck())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
