@@ -15,6 +15,7 @@
 //   bench_merge_split [plots-per-project] [repetitions]
 #include "projects/Merge.h"
 #include "projects/Split.h"
+#include "BenchDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -213,12 +214,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int plots = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 3;
-    const QString sys = QStringLiteral(KALTO5_SYSTEM_DIR);
-    Database::setSystemDatabasePath(sys + "/system.mdb");
+    bench::LinkSystemDatabase();
     QTemporaryDir dir;
-    const QString basePath = dir.filePath("base.mdb");
-    QFile::copy(sys + "/template.mdb", basePath);
-    QFile(basePath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString basePath = bench::NewUserDatabase(dir, "base.mdb");
     Base base;
     {
         DatabasePtr db = Database::open(basePath);

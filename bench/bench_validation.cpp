@@ -1,97 +1,253 @@
-// Validating the site data of a project of 10,000 plots (the "Site" switch's
-// run) beside the same SELECT statements run on the same file through the
-// SQLite C API, as the sqlite3 shell runs them: each statement prepared,
-// its rows stepped and every column read as text. The database also holds a
-// second project of 10,000 plots and 500 ground-inspection plots, so the
-// project and plot-kind conditions have rows to pass over; about one plot in
+// Validating each form of a project of 10,000 plots with full child data
+// (horizons, trees, wildlife trees, woody debris pieces, vegetation species,
+// habitat, evidence-of-use and management rows), each validator beside the
+// same statements run on the same file through the SQLite C API as the
+// sqlite3 shell runs them: each prepared, its rows stepped and every column
+// read as text (the saved queries re-created as the validator does). The
+// database also holds 500 ground-inspection plots with child data, which
+// the "Orlanti" run reads, and a second project of 10,000 plots, so the
+// project and plot-kind conditions have rows to pass over; about one row in
 // a hundred carries a code that is not in its list.
 //
 // Prints the median of several runs, elapsed and processor time, and their
 // ratio.
 //
 //   bench_validation [plots] [repetitions]
+#include "validation/FormValidators.h"
 #include "validation/SiteValidator.h"
 #include "validation/ValidationRun.h"
-#include "BenchTiming.h"
+#include "BenchDatabase.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <sqlite3.h>
+#include <map>
 #include <vector>
 
 using namespace kalto;
-
 using namespace kalto::bench;
 
 namespace {
 
-// The codes of one list column of the system database.
-QStringList codes(db::Database& db, const QString& table, const QString& column)
-{
-    QStringList list;
-    for (const db::Row& r : db.query(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL AND %1 <> ''")
-                                         .arg(column, table)))
-        list << r[0].toString();
-    return list;
-}
-
+// A coded column and the list column its values come from.
 struct Coded {
     const char* column;
+    const char* listTable;
     const char* listColumn;
 };
-const Coded kCoded[] = {
-    {"TransDistrib", "TransDistribCode"},         {"Ecosection", "EcosectionCode"},
-    {"MoistureRegime", "MoistureCode"},           {"MoistureRegimeSub", "MoistureCode"},
-    {"NutrientRegime", "NutrientCode"},           {"SuccessionalStatus", "SuccessionalCode"},
-    {"StructuralStage", "StructuralStageCode"},   {"RealmClass", "RealmCode"},
-    {"SiteDisturbance1", "SiteDisturbanceCode"},  {"SiteDisturbance2", "SiteDisturbanceCode"},
-    {"SiteDisturbance3", "SiteDisturbanceCode"},  {"MesoSlopePosition", "MesoCode"},
-    {"SurfaceTopography", "SurfaceShapeCode"},    {"SurfaceSize", "SurfaceSizeCode"},
-    {"SurfaceType", "SurfaceTypeCode"},           {"Exposure", "ExposureCode"},
-    {"SiteModifier1", "SiteModifiersCode"},       {"SiteModifier2", "SiteModifiersCode"},
+
+const char* const kEnv = "USysTableOfListsEnv";
+const char* const kSoil = "USysTableOfListsSoil";
+const char* const kMen = "USysTableOfListsMen";
+const char* const kWild = "USysTableOfListsWild";
+
+const std::vector<Coded> kPlotCodes = {
+    {"TransDistrib", kEnv, "TransDistribCode"},        {"Ecosection", kEnv, "EcosectionCode"},
+    {"MoistureRegime", kEnv, "MoistureCode"},          {"MoistureRegimeSub", kEnv, "MoistureCode"},
+    {"NutrientRegime", kEnv, "NutrientCode"},          {"SuccessionalStatus", kEnv, "SuccessionalCode"},
+    {"StructuralStage", kEnv, "StructuralStageCode"},  {"RealmClass", kEnv, "RealmCode"},
+    {"SiteDisturbance1", kEnv, "SiteDisturbanceCode"}, {"SiteDisturbance2", kEnv, "SiteDisturbanceCode"},
+    {"SiteDisturbance3", kEnv, "SiteDisturbanceCode"}, {"MesoSlopePosition", kEnv, "MesoCode"},
+    {"SurfaceTopography", kEnv, "SurfaceShapeCode"},   {"SurfaceSize", kEnv, "SurfaceSizeCode"},
+    {"SurfaceType", kEnv, "SurfaceTypeCode"},          {"Exposure", kEnv, "ExposureCode"},
+    {"SiteModifier1", kEnv, "SiteModifiersCode"},      {"SiteModifier2", kEnv, "SiteModifiersCode"},
+    {"SoilMoistureSubClass", kSoil, "SoilMoistureSubClassCode"},
+    {"BedrockGeology", kSoil, "RockTypeCode"},         {"CoarseFragLith", kSoil, "RockTypeCode"},
+    {"SoilClassGroup", kSoil, "SoilGroupCode"},        {"HumusForm", kSoil, "HumusCode"},
+    {"HydroGeo", kSoil, "HydroGeoCode"},               {"RootZoneParticleSize", kSoil, "FamPartSizeCode"},
+    {"SoilDrainage", kSoil, "SoilDrainCode"},          {"pHMethodCodeOrganic", kSoil, "HumuspHMethodCode"},
+    {"NonHabitatDistance1", kWild, "NonHabitatDistanceCode"},
+    {"NonHabitatType1", kWild, "NonHabitatTypeCode"},
 };
 
-// Plots with listed codes and classification units, one in a hundred with
-// an unlisted code or a wrong symbol.
-void addPlots(db::Database& db, qint64 project, int count, bool groundInspection, const QString& prefix)
-{
-    QRandomGenerator random(42 + quint32(project));
-    std::vector<QStringList> lists;
-    QStringList columns{"ProjectID", "PlotNumber", "Orlanti", "Region", "Zone", "SubZone", "SiteSeries",
-                        "SiteSeriesSymbol"};
-    for (const Coded& c : kCoded) {
-        lists.push_back(codes(db, QStringLiteral("USysTableOfListsEnv"), QString::fromLatin1(c.listColumn)));
-        columns << QString::fromLatin1(c.column);
-    }
-    const std::vector<db::Row> units =
-        db.query(QStringLiteral("SELECT Region, Zone, SubZone, SiteSeries, SiteSeriesSymbol FROM USysMapUnitList"));
-    const QString insert = QStringLiteral("INSERT INTO tblPlotData (%1) VALUES (%2)")
-                               .arg(columns.join(QStringLiteral(", ")),
-                                    QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    db::Transaction tx(db);
-    for (int i = 0; i < count; ++i) {
-        const db::Row& unit = units[random.bounded(int(units.size()))];
-        const bool odd = i % 100 == 7;
-        QVariantList values{project, prefix + QString::number(i), groundInspection ? -1 : 0,
-                            unit[0], unit[1], unit[2], unit[3], odd ? QVariant("ZZ") : unit[4]};
-        for (size_t c = 0; c < lists.size(); ++c) {
-            if (odd && c == size_t(i / 100) % lists.size())
-                values << QStringLiteral("q9");
-            else if (random.bounded(4) == 0)
-                values << QVariant();  // not every field is filled
-            else
-                values << lists[c][random.bounded(int(lists[c].size()))];
+// Child rows of every plot of the validated project: so many per plot, with
+// these coded columns.
+struct ChildTable {
+    const char* table;
+    int perPlot;
+    std::vector<Coded> codes;
+};
+
+const std::vector<ChildTable> kChildren = {
+    {"tblOrganicHorizons", 2,
+     {{"Horizon", kSoil, "OrgHorStructureKindCode"},  // any short text
+      {"StructureKind", kSoil, "OrgHorStructureKindCode"},
+      {"StructureDegree", kSoil, "StructureDegreeCode"},
+      {"vonPost", kSoil, "vonPostCode"},
+      {"MycelAbundance", kSoil, "MycelAbCode"},
+      {"FecalAbundance", kSoil, "FecalAbCode"}}},
+    {"tblMineralHorizons", 3,
+     {{"Horizon", kSoil, "MinHorStructureKindCode"},
+      {"PercentCoarseFragsShape", kSoil, "PCFShapeCode"},
+      {"StructureKind", kSoil, "MinHorStructureKindCode"},
+      {"StructureClass", kSoil, "StructureClassCode"},
+      {"ColourAspect", kSoil, "AspectCode"}}},
+    {"tblMensuration", 8,
+     {{"TreeSpp", kMen, "SpeciesCode"},
+      {"DamageSeverity", kMen, "DamageSeverityCode"},
+      {"DamageType", kMen, "DamageTypeCode"},
+      {"Conks", kMen, "DefectOccurrenceCode"},
+      {"BlindConks", kMen, "DefectOccurrenceCode"},
+      {"Scars", kMen, "DefectOccurrenceCode"},
+      {"ForkOrCrook", kMen, "DefectOccurrenceCode"},
+      {"FrostCrack", kMen, "DefectOccurrenceCode"},
+      {"Mistletoe", kMen, "DefectOccurrenceCode"},
+      {"RottenBranch", kMen, "DefectOccurrenceCode"},
+      {"DeadOrBrokenTop", kMen, "DefectOccurrenceCode"}}},
+    {"tblTreeAttributesWildlife", 3,
+     {{"TreeSpp", kMen, "SpeciesCode"},
+      {"CrownClass", kMen, "CrownClassCode"},
+      {"Appearance", kMen, "AppearanceCode"},
+      {"CrownCondition", kMen, "CrownConditionCode"},
+      {"BarkRetention", kMen, "BarkRetentionCode"},
+      {"WoodCondition", kMen, "WoodConditionCode"}}},
+    {"tblCWDList", 6, {{"TreeSpp", kMen, "SpeciesCode"}}},
+    {"tblWildlifeHabitatList", 2,
+     {{"WildlifeSpecies", "USysWildlifeCode", "WildCode"},
+      {"Season", kWild, "SeasonCode"},
+      {"HabitatUse", kWild, "HabitatUseCode"},
+      {"PlotTypeFood", kWild, "QualSuitCapCode"},
+      {"PlotTypeSecurity", kWild, "QualSuitCapCode"},
+      {"PlotTypeThermal", kWild, "QualSuitCapCode"},
+      {"ContextFood", kWild, "QualSuitCapCode"},
+      {"ContextThermal", kWild, "QualSuitCapCode"},
+      {"ContextSecurity", kWild, "QualSuitCapCode"},
+      {"ContextSuitability", kWild, "QualSuitCapCode"},
+      {"ContextHabitatFeature1", kWild, "HabitatFeatureCode"},
+      {"ContextImpact1", kWild, "ImpactCode"},
+      {"ContextConfidence1", kWild, "ConfidenceCode"},
+      {"ContextFC_LR1", kWild, "PrimeLifeReqCode"}}},
+    {"tblWildlifeHabitatUse", 2,
+     {{"UseSpecies", "USysWildlifeCode", "WildCode"},
+      {"PlotLifeStage", kWild, "LifeStageCode"},
+      {"PlotActivity", kWild, "ActivityCode"},
+      {"PlotDescriptor", kWild, "DescriptorCode"},
+      {"EULifeStage1", kWild, "LifeStageCode"},
+      {"EUActivity1", kWild, "ActivityCode"},
+      {"EUDescriptor1", kWild, "DescriptorCode"}}},
+    {"tblWildlifeManagement", 1,
+     {{"ManagementSpecies", "USysWildlifeCode", "WildCode"},
+      {"ManagementUse", kWild, "HabitatUseCode"},
+      {"ManagementSeason", kWild, "SeasonCode"},
+      {"ManagementFC_LR", kWild, "PrimeLifeReqCode"},
+      {"ManagementCapability", kWild, "QualSuitCapCode"},
+      {"ManagementTechniques", kWild, "ManagementTechCode"},
+      {"ManagementFeasibility", kWild, "ManagementFeasibilityCode"}}},
+};
+
+// Vegetation: every layer of the form with three species of life forms the
+// layer takes.
+struct Layer {
+    const char* code;
+    const char* lifeforms;
+};
+const Layer kLayers[] = {{"1", "1, 2"}, {"2", "1, 2"}, {"3", "3, 4, 12"}, {"A", "1, 2"}, {"4", "3, 4"},
+                         {"5", "3, 4"}, {"B", "3, 4"}, {"6", "5, 6, 7"},   {"7", "9, 10, 11"}};
+const int kSpeciesPerLayer = 3;
+
+class Builder {
+public:
+    explicit Builder(db::Database& db) : m_db(db) {}
+
+    // Plots with listed codes, every fourth value left empty, and about one
+    // row in a hundred with a code that is in no list. With children, each
+    // plot gets its child rows and vegetation.
+    void addPlots(qint64 project, int count, bool groundInspection, const QString& prefix, bool children)
+    {
+        QStringList columns{"ProjectID", "PlotNumber", "Orlanti", "Region", "Zone", "SubZone", "SiteSeries",
+                            "SiteSeriesSymbol"};
+        for (const Coded& c : kPlotCodes)
+            columns << QString::fromLatin1(c.column);
+        const QString insert = insertSql("tblPlotData", columns);
+        const std::vector<db::Row> units = m_db.query(
+            QStringLiteral("SELECT Region, Zone, SubZone, SiteSeries, SiteSeriesSymbol FROM USysMapUnitList"));
+        db::Transaction tx(m_db);
+        for (int i = 0; i < count; ++i) {
+            const db::Row& unit = units[m_random.bounded(int(units.size()))];
+            const bool odd = i % 100 == 7;
+            QVariantList values{project, prefix + QString::number(i), groundInspection ? -1 : 0,
+                                unit[0], unit[1], unit[2], unit[3], odd ? QVariant("ZZ") : unit[4]};
+            appendCodes(values, kPlotCodes, odd ? int(i / 100) % int(kPlotCodes.size()) : -1);
+            m_db.execute(insert, values);
+            if (children)
+                addChildren(m_db.lastInsertId());
         }
-        db.execute(insert, values);
+        tx.commit();
     }
-    tx.commit();
-}
+
+private:
+    static QString insertSql(const QString& table, const QStringList& columns)
+    {
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, columns.join(QStringLiteral(", ")),
+                 QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    }
+
+    const QStringList& codes(const QString& table, const QString& column)
+    {
+        QStringList& list = m_codes[table + u'.' + column];
+        if (list.isEmpty())
+            for (const db::Row& r : m_db.query(
+                     QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL AND %1 <> ''").arg(column, table)))
+                list << r[0].toString();
+        return list;
+    }
+
+    QString pick(const QStringList& list) { return list[m_random.bounded(int(list.size()))]; }
+
+    // The values of the coded columns; the one at `odd` holds an unlisted code.
+    void appendCodes(QVariantList& values, const std::vector<Coded>& coded, int odd)
+    {
+        for (int c = 0; c < int(coded.size()); ++c) {
+            if (c == odd)
+                values << QStringLiteral("q9");
+            else if (m_random.bounded(4) == 0)
+                values << QVariant();
+            else
+                values << pick(codes(QString::fromLatin1(coded[c].listTable), QString::fromLatin1(coded[c].listColumn)));
+        }
+    }
+
+    void addChildren(qint64 plotId)
+    {
+        for (const ChildTable& t : kChildren) {
+            QStringList columns{"PlotID"};
+            for (const Coded& c : t.codes)
+                columns << QString::fromLatin1(c.column);
+            const QString insert = insertSql(QString::fromLatin1(t.table), columns);
+            for (int n = 0; n < t.perPlot; ++n) {
+                QVariantList values{plotId};
+                const bool odd = m_random.bounded(100) == 0;
+                appendCodes(values, t.codes, odd ? int(m_random.bounded(int(t.codes.size()))) : -1);
+                m_db.execute(insert, values);
+            }
+        }
+        for (const Layer& layer : kLayers) {
+            m_db.execute(QStringLiteral("INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?, ?)"),
+                         {plotId, QString::fromLatin1(layer.code)});
+            const qint64 layerId = m_db.lastInsertId();
+            QStringList& species = m_codes[QStringLiteral("species ") + QString::fromLatin1(layer.lifeforms)];
+            if (species.isEmpty())
+                for (const db::Row& r : m_db.query(QStringLiteral("SELECT Code FROM USysAllSpecs WHERE Lifeform IN (%1)")
+                                                       .arg(QString::fromLatin1(layer.lifeforms))))
+                    species << r[0].toString();
+            for (int n = 0; n < kSpeciesPerLayer; ++n)
+                m_db.execute(QStringLiteral("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, ?, 5)"),
+                             {layerId, m_random.bounded(100) == 0 ? QStringLiteral("Q9") : pick(species)});
+        }
+    }
+
+    db::Database& m_db;
+    QRandomGenerator m_random{42};
+    std::map<QString, QStringList> m_codes;
+};
+
+struct Measured {
+    const char* key;
+    validation::Validator validator;
+    bool groundInspection = false;
+};
 
 }  // namespace
 
@@ -101,70 +257,80 @@ int main(int argc, char** argv)
     const int plots = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 11;
 
-    const QString sys = QStringLiteral(KALTO5_SYSTEM_DIR);
-    db::Database::setSystemDatabasePath(sys + QStringLiteral("/system.mdb"));
+    LinkSystemDatabase();
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("validate.mdb"));
-    QFile::copy(sys + QStringLiteral("/template.mdb"), path);
-    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-
+    const QString path = NewUserDatabase(dir, QStringLiteral("validate.mdb"));
     db::DatabasePtr db = db::Database::open(path);
     db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Validated', 0)"));
     const qint64 project = db->lastInsertId();
     db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Other', 0)"));
     const qint64 other = db->lastInsertId();
-    addPlots(*db, project, plots, false, QStringLiteral("P"));
-    addPlots(*db, project, plots / 20, true, QStringLiteral("G"));
-    addPlots(*db, other, plots, false, QStringLiteral("O"));
+    std::printf("Building %d plots with their child rows ...\n", plots);
+    std::fflush(stdout);
+    Builder build(*db);
+    build.addPlots(project, plots, false, QStringLiteral("P"), true);
+    build.addPlots(project, plots / 20, true, QStringLiteral("G"), true);
+    build.addPlots(other, plots, false, QStringLiteral("O"), false);
 
     // The same statements on a plain connection to the same file.
-    sqlite3* plain = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        die(plain, "open");
-    const QByteArray attach = QStringLiteral("ATTACH DATABASE '%1' AS sys").arg(sys + QStringLiteral("/system.mdb")).toUtf8();
-    if (sqlite3_exec(plain, attach.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        die(plain, "attach");
-    const QStringList statements = validation::SiteValidationStatements(false);
+    sqlite3* plain = OpenPlain(path);
 
-    qsizetype lines = 0;
-    qint64 plainRows = 0;
-    std::vector<Time> engine, shell;
-    for (int r = 0; r < repetitions; ++r) {
-        engine.push_back(seconds([&] {
-            validation::ValidationRun run(*db, project, false);
-            validation::ValidateSiteForm(run);
-            lines = run.lines().size();
-        }));
-        shell.push_back(seconds([&] {
-            plainRows = 0;
-            qint64 bytes = 0;
-            for (const QString& sql : statements) {
-                const QByteArray utf8 = sql.toUtf8();
-                sqlite3_stmt* s = nullptr;
-                if (sqlite3_prepare_v2(plain, utf8.constData(), -1, &s, nullptr) != SQLITE_OK)
-                    die(plain, utf8.constData());
-                sqlite3_bind_int64(s, 1, project);
-                sqlite3_bind_int(s, 2, 0);
-                while (sqlite3_step(s) == SQLITE_ROW) {
-                    ++plainRows;
-                    for (int c = 0; c < sqlite3_column_count(s); ++c)
-                        bytes += sqlite3_column_bytes(s, c) + (sqlite3_column_text(s, c) != nullptr);
-                }
-                sqlite3_finalize(s);
-            }
-            if (bytes < 0)
-                die(plain, "bytes");
-        }));
+    const auto orlanti = [](validation::ValidationRun& run) {
+        for (const validation::Validator v :
+             {validation::ValidateSiteForm, validation::ValidateVegForm, validation::ValidateSoilForm,
+              validation::ValidateMWForm, validation::ValidateCWDForm, validation::ValidateWHAForm,
+              validation::ValidateTreeAttributesWildlife})
+            v(run);
+    };
+    const Measured measured[] = {
+        {"Site", validation::ValidateSiteForm},
+        {"Vegetation", validation::ValidateVegForm},
+        {"Soil", validation::ValidateSoilForm},
+        {"Mensuration", validation::ValidateMWForm},
+        {"CWD", validation::ValidateCWDForm},
+        {"Wildlife", validation::ValidateWHAForm},
+        {"TreeAttributesForWildlife", validation::ValidateTreeAttributesWildlife},
+        {"Orlanti", orlanti, true},
+    };
+
+    std::printf("\nValidating a project of %d full plots and %d ground-inspection plots, median of %d runs:\n\n",
+                plots, plots / 20, repetitions);
+    std::printf("| switch | statements | rows | lines | validator elapsed | plain SQLite elapsed | ratio |"
+                " validator processor | plain SQLite processor | ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    Time engineTotal, plainTotal;
+    for (const Measured& m : measured) {
+        std::vector<validation::RunStatement> statements;
+        qsizetype lines = 0;
+        qint64 rows = 0;
+        std::vector<Time> engine, shell;
+        for (int r = 0; r < repetitions; ++r) {
+            engine.push_back(seconds([&] {
+                validation::ValidationRun run(*db, project, m.groundInspection);
+                m.validator(run);
+                lines = run.lines().size();
+                statements = run.statements();
+            }));
+            shell.push_back(seconds([&] {
+                rows = 0;
+                for (const validation::RunStatement& s : statements)
+                    rows += RunPlain(plain, s.sql, s.params);
+            }));
+        }
+        const Time e = median(engine);
+        const Time p = median(shell);
+        engineTotal.elapsed += e.elapsed;
+        engineTotal.cpu += e.cpu;
+        plainTotal.elapsed += p.elapsed;
+        plainTotal.cpu += p.cpu;
+        std::printf("| %s | %d | %lld | %lld | %.1f ms | %.1f ms | %.2fx | %.1f ms | %.1f ms | %.2fx |\n", m.key,
+                    int(statements.size()), rows, qint64(lines), e.elapsed * 1000, p.elapsed * 1000,
+                    e.elapsed / p.elapsed, e.cpu * 1000, p.cpu * 1000, e.cpu / p.cpu);
+        std::fflush(stdout);
     }
+    std::printf("| all | | | | %.1f ms | %.1f ms | %.2fx | %.1f ms | %.1f ms | %.2fx |\n", engineTotal.elapsed * 1000,
+                plainTotal.elapsed * 1000, engineTotal.elapsed / plainTotal.elapsed, engineTotal.cpu * 1000,
+                plainTotal.cpu * 1000, engineTotal.cpu / plainTotal.cpu);
     sqlite3_close(plain);
-
-    const Time e = median(engine);
-    const Time p = median(shell);
-    std::printf("Validating \"Site\" for a project of %d plots (%d statements, %lld rows returned, %lld result lines), "
-                "median of %d runs:\n\n",
-                plots, int(statements.size()), plainRows, qint64(lines), repetitions);
-    std::printf("| | validator | plain SQLite | ratio |\n|---|---|---|---|\n");
-    std::printf("| elapsed | %.1f ms | %.1f ms | %.2fx |\n", e.elapsed * 1000, p.elapsed * 1000, e.elapsed / p.elapsed);
-    std::printf("| processor | %.1f ms | %.1f ms | %.2fx |\n", e.cpu * 1000, p.cpu * 1000, e.cpu / p.cpu);
     return 0;
 }

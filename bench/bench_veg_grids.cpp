@@ -15,6 +15,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/DataGrid.h"
 #include "shell/Globals.h"
+#include "BenchDatabase.h"
 
 #include <QApplication>
 #include <QFile>
@@ -92,12 +93,9 @@ int main(int argc, char** argv)
     const int plots = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 31;
 
-    const QString sys = QStringLiteral(KALTO5_SYSTEM_DIR);
-    db::Database::setSystemDatabasePath(sys + QStringLiteral("/system.mdb"));
+    bench::LinkSystemDatabase();
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("veg.mdb"));
-    QFile::copy(sys + QStringLiteral("/template.mdb"), path);
-    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = bench::NewUserDatabase(dir, QStringLiteral("veg.mdb"));
 
     // The database, written through a plain connection: every plot has its
     // nine layer rows; 3 species in each tree and shrub layer, 5 herbs and

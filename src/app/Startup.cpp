@@ -16,6 +16,7 @@ void ConnectWindows(MdiForm& main)
     app::ConnectSiteWindows(main);
     app::ConnectSoilWindows(main);
     app::ConnectVegetationWindows(main);
+    app::ConnectTreeWindows(main);
     app::ConnectCoarseWoodyWindows(main);
     app::ConnectEditingWindows(main);
     app::ConnectMergeWindows(main);

@@ -44,6 +44,11 @@ void ConnectSoilWindows(MdiForm& main);
 // the other forms reach it by name. Its volume report is its own.
 void ConnectCoarseWoodyWindows(MdiForm& main);
 
+// The mensuration and tree attributes forms: "&Mensuration" and "T&ree
+// Attributes for Wildlife" on the main window; the other forms reach them
+// by name.
+void ConnectTreeWindows(MdiForm& main);
+
 // The project and plot editing dialog: the project manager's delete and
 // rename buttons, the main window's "&Delete Plot" and "&Rename Plot", and
 // the refresh of the open forms after plots were renamed or deleted.

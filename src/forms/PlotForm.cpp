@@ -1021,9 +1021,7 @@ void PlotForm::gridBeforeColUpdate(ui::DataGrid* grid, int col, const QVariant& 
         return;
     const QString text = column->text();
     if (ui::DropDown* dropDown = column->dropDown()) {
-        const ValidationToolTargets& tool = validationToolTargets();
-        const bool toolActive = tool.isActive && tool.isActive();
-        if (!toolActive && listTestFails(dropDown->isItemInList(text), text) && validationOn()) {
+        if (refuseNotInList(dropDown->isItemInList(text), text)) {
             cancel = true;
             return;
         }

@@ -156,12 +156,4 @@ void ValidateSiteForm(ValidationRun& run)
                 run.addLine(check.line(row));
 }
 
-QStringList SiteValidationStatements(bool groundInspection)
-{
-    QStringList statements;
-    for (const Check& check : siteChecks(groundInspection))
-        statements << check.sql;
-    return statements;
-}
-
 }  // namespace kalto::validation

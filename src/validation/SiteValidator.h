@@ -18,8 +18,4 @@ namespace kalto::validation {
 // Ground-inspection plots have no subdominant moisture regime to check.
 void ValidateSiteForm(ValidationRun& run);
 
-// The SELECT statements the validator runs, in order (each with the
-// ProjectID and the Orlanti flag as its parameters).
-QStringList SiteValidationStatements(bool groundInspection);
-
 }  // namespace kalto::validation

@@ -29,23 +29,30 @@ QString CodeCheckSql(const CodeCheck& check)
     const QString coded = qualified(check.table, check.column);
     const QString code = qualified(check.listTable, check.listColumn);
     const bool child = check.table.compare(plots, Qt::CaseInsensitive) != 0;
+    const bool childColumn = child && !check.childColumn.isEmpty();
 
     QString sql = QStringLiteral("SELECT tblPlotData.PlotNumber, ");
-    if (child && !check.childColumn.isEmpty())
+    if (childColumn && check.childColumn.compare(check.column, Qt::CaseInsensitive) != 0)
         sql += qualified(check.table, check.childColumn) + QStringLiteral(", ");
     sql += coded + QStringLiteral(" FROM ");
     if (child)
         sql += QStringLiteral("tblPlotData INNER JOIN %1 ON tblPlotData.PlotID = %1.PlotID").arg(check.table);
     else
         sql += plots;
+    sql += QStringLiteral(" WHERE tblPlotData.ProjectID = ? AND %1 IS NOT NULL").arg(coded);
+    if (check.skipEmpty)
+        sql += QStringLiteral(" AND %1 <> ''").arg(coded);
     // "Found in no row of the list" as a set test: the list is read once,
     // not once per row of the project.
-    sql += QStringLiteral(" WHERE tblPlotData.ProjectID = ? AND %1 IS NOT NULL AND %1 <> '' AND tblPlotData.Orlanti = ?"
-                          " AND %1 NOT IN (SELECT %2 FROM %3 WHERE %2 IS NOT NULL)")
-               .arg(coded, code, check.listTable);
-    sql += QStringLiteral(" ORDER BY tblPlotData.PlotNumber");
-    if (child && !check.childColumn.isEmpty())
-        sql += QStringLiteral(", ") + qualified(check.table, check.childColumn);
+    QString listed = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL").arg(code, check.listTable);
+    if (!check.listFilled.isEmpty())
+        listed += QStringLiteral(" AND %1 IS NOT NULL").arg(qualified(check.listTable, check.listFilled));
+    sql += QStringLiteral(" AND tblPlotData.Orlanti = ? AND %1 NOT IN (%2)").arg(coded, listed);
+    if (check.sorted) {
+        sql += QStringLiteral(" ORDER BY tblPlotData.PlotNumber");
+        if (childColumn)
+            sql += QStringLiteral(", ") + qualified(check.table, check.childColumn);
+    }
     return sql;
 }
 
@@ -59,9 +66,25 @@ ValidationRun::ValidationRun(db::Database& database, qint64 projectId, bool grou
 {
 }
 
-std::vector<db::Row> ValidationRun::select(const QString& sql) const
+std::vector<db::Row> ValidationRun::select(const QString& sql)
 {
-    return m_database.query(sql, {m_projectId, plotFlag()});
+    return select(sql, {m_projectId, plotFlag()});
+}
+
+std::vector<db::Row> ValidationRun::select(const QString& sql, const QVariantList& params)
+{
+    m_statements.push_back({sql, params});
+    return m_database.query(sql, params);
+}
+
+void ValidationRun::recreateQuery(const QString& name, const QString& selectSql)
+{
+    m_database.dropQuery(name);
+    // TEMP whatever it reads: a run changes nothing in the user's file.
+    const QString create = QStringLiteral("CREATE TEMP VIEW %1 AS %2").arg(db::Database::quoteName(name), selectSql);
+    m_statements.push_back({QStringLiteral("DROP VIEW IF EXISTS temp.") + db::Database::quoteName(name), {}});
+    m_statements.push_back({create, {}});
+    m_database.execute(create);
 }
 
 void ValidationRun::checkCodes(const CodeCheck& check, const std::function<QString(const db::Row&)>& line)

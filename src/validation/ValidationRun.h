@@ -10,7 +10,7 @@
 //
 //   RegisterValidator("Soil", [](ValidationRun& run) {
 //       run.checkCodes({.column = "HumusForm", .listTable = "USysTableOfListsSoil",
-//                       .listColumn = "HumusFormCode"},
+//                       .listColumn = "HumusCode"},
 //                      [](const db::Row& r) { return "Soil Form, PlotNumber: " + ... ; });
 //   });
 
@@ -28,19 +28,36 @@ namespace kalto::validation {
 struct CodeCheck {
     QString column;                                 // the coded column, "MoistureRegimeSub"
     QString table = QStringLiteral("tblPlotData");  // where it lives: the plot row or a child table on PlotID
-    QString childColumn;  // a child row's identifying column, selected and sorted after the plot number
+    // A child row's identifying column, selected after the plot number
+    // (unless it is the coded column itself) and sorted by.
+    QString childColumn;
     QString listTable;    // "USysTableOfListsEnv"
     QString listColumn;   // its code column, "MoistureCode"
+    // Some forms' lists judge an empty text like any code; most skip it.
+    bool skipEmpty = true;
+    // Lines by plot number (then the child column), or as the rows come.
+    bool sorted = true;
+    // A list row counts only when this column of it is filled too (a code
+    // whose description is missing is reported); empty when any row counts.
+    QString listFilled = {};
 };
 
 // The SELECT of the usual check: PlotNumber, the child column when there is
-// one, and the coded column, of the rows whose value is neither Null nor
-// empty and carried as code by no row of the list, sorted by plot number
-// (then the child column). Its parameters: the ProjectID, the Orlanti flag.
+// one, and the coded column last, of the rows whose value is not Null (nor
+// empty, unless the check judges it) and carried as code by no row of the
+// list, sorted by plot number (then the child column) unless the check
+// leaves the order to the database. Its parameters: the ProjectID, the
+// Orlanti flag.
 QString CodeCheckSql(const CodeCheck& check);
 
 // A value as a result line shows it: Null as nothing.
 QString LineText(const QVariant& value);
+
+// A statement a run has run, with its parameters.
+struct RunStatement {
+    QString sql;
+    QVariantList params;
+};
 
 class ValidationRun {
 public:
@@ -53,10 +70,19 @@ public:
     int plotFlag() const { return m_groundInspection ? -1 : 0; }
 
     // Runs a check's SELECT, given the project and the plot flag as its two
-    // parameters. Throws db::DbError.
-    std::vector<db::Row> select(const QString& sql) const;
+    // parameters (or the parameters given). Throws db::DbError.
+    std::vector<db::Row> select(const QString& sql);
+    std::vector<db::Row> select(const QString& sql, const QVariantList& params);
     // The usual check: one result line per row it returns.
     void checkCodes(const CodeCheck& check, const std::function<QString(const db::Row&)>& line);
+    // Makes a saved query the checks read anew, as a TEMP view of this
+    // connection: one of that name, whatever earlier runs left. Throws
+    // db::DbError.
+    void recreateQuery(const QString& name, const QString& selectSql);
+
+    // The statements run so far, in order (a plain connection repeats them
+    // in the benchmark).
+    const std::vector<RunStatement>& statements() const { return m_statements; }
 
     void addLine(const QString& line) { m_lines.append(line); }
     const QStringList& lines() const { return m_lines; }
@@ -67,6 +93,7 @@ private:
     qint64 m_projectId;
     bool m_groundInspection;
     QStringList m_lines;
+    std::vector<RunStatement> m_statements;
 };
 
 // A form's validator: appends the lines of its checks, in their order.

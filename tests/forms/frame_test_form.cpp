@@ -208,11 +208,26 @@ void FrameTest::TearDown()
 
 FrameTestForm* FrameTest::open(const QString& formName)
 {
+    return qobject_cast<FrameTestForm*>(openForm(formName));
+}
+
+PlotForm* FrameTest::openForm(const QString& formName)
+{
     EXPECT_TRUE(OpenPlotForm(formName));
-    auto* f = qobject_cast<FrameTestForm*>(LoadedPlotForm(formName));
+    PlotForm* f = LoadedPlotForm(formName);
     if (f)
         letTimerRun(f);
     return f;
+}
+
+bool FrameTest::showPlotOn(PlotForm* form, const QLineEdit* plotNumberBox, const QString& plotNumber)
+{
+    for (int i = 0; i <= gFullPlotCount; ++i) {
+        if (plotNumberBox->text() == plotNumber)
+            return true;
+        click(form->cmdMoveNext());
+    }
+    return plotNumberBox->text() == plotNumber;
 }
 
 void FrameTest::letTimerRun(PlotForm* f)
@@ -268,6 +283,8 @@ void FrameTest::click(QWidget* button)
 void FrameTest::clickCell(ui::DataGrid* grid, int row, int col)
 {
     focus(grid->view());
+    // A cell out of sight is scrolled to first, as the user would.
+    grid->view()->scrollTo(grid->view()->model()->index(row, col));
     QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
 }
 

@@ -66,6 +66,11 @@ protected:
 
     // Opens a registered form as a switch button does and lets its drop-downs fill.
     FrameTestForm* open(const QString& formName = QStringLiteral("frmSoil"));
+    // The same for any form on the frame; nullptr when it is not registered.
+    PlotForm* openForm(const QString& formName);
+    // Clicks the form's "&>" until its plot-number box shows the plot; false
+    // when it never does.
+    static bool showPlotOn(PlotForm* form, const QLineEdit* plotNumberBox, const QString& plotNumber);
     void letTimerRun(PlotForm* form);
     void setSwitch(const QString& key, const QString& value);
 

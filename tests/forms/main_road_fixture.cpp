@@ -24,7 +24,7 @@ void doubleClick(QWidget* w, QPoint at)
 void MainRoadTest::TearDown()
 {
     main.reset();  // the forms go with the main window
-    for (const char* form : {"frmSite1", "frmSoil", "frmVeg1"})
+    for (const char* form : {"frmSite1", "frmSoil", "frmVeg1", "frmMensuration", "frmTreeAttributes"})
         UnregisterPlotForm(QString::fromLatin1(form));
     plotNumberTargets() = {};
     ShellTest::TearDown();

@@ -1,65 +1,32 @@
 // The site validator on a small project: each case stores a few site values
 // on plots and reads the lines the run gives, in their order.
-#include "support/QtPrinters.h"
-#include "support/TestInstall.h"
+#include "validator_fixture.h"
+
 #include "validation/SiteValidator.h"
 #include "validation/ValidationRun.h"
-
-#include <QStringList>
-#include <gtest/gtest.h>
-
-#include <map>
 
 using namespace kalto;
 using namespace kalto::validation;
 
 namespace {
 
-using Values = std::map<QString, QVariant>;
+using test::Values;
 
 // Every classification value that holds together: COAST / CDF / mm, site
 // series 01 with its symbol FS.
 const Values kCoastUnit = {{"Region", "COAST"}, {"Zone", "CDF"}, {"SubZone", "mm"},
                            {"SiteSeries", "01"}, {"SiteSeriesSymbol", "FS"}};
 
-class SiteValidator : public ::testing::Test {
+class SiteValidator : public test::ValidatorTest {
 protected:
     void SetUp() override
     {
-        db = install.openNewUserDatabase();
-        db->execute("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Coast', 0)");
-        project = db->lastInsertId();
+        ValidatorTest::SetUp();
         // Another project's bad codes are never reported.
-        db->execute("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Other', 0)");
-        const qint64 other = db->lastInsertId();
-        db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, MoistureRegime, Region) "
-                    "VALUES (?, 'X1', 0, 'zz', 'XX')",
-                    {other});
+        otherPlot("X1", {{"MoistureRegime", "zz"}, {"Region", "XX"}});
     }
 
-    void plot(const QString& number, const Values& values, bool groundInspection = false)
-    {
-        QStringList columns{"ProjectID", "PlotNumber", "Orlanti"};
-        QVariantList params{project, number, groundInspection ? -1 : 0};
-        for (const auto& [column, value] : values) {
-            columns << column;
-            params << value;
-        }
-        db->execute(QStringLiteral("INSERT INTO tblPlotData (%1) VALUES (%2)")
-                        .arg(columns.join(", "), QStringList(columns.size(), "?").join(", ")),
-                    params);
-    }
-
-    QStringList lines(bool groundInspection = false)
-    {
-        ValidationRun run(*db, project, groundInspection);
-        ValidateSiteForm(run);
-        return run.lines();
-    }
-
-    test::TestInstall install;
-    db::DatabasePtr db;
-    qint64 project = 0;
+    QStringList lines(bool groundInspection = false) { return ValidatorTest::lines(ValidateSiteForm, groundInspection); }
 };
 
 Values with(Values values, const Values& more)

@@ -254,7 +254,7 @@ TEST_F(ValidationToolTest, AFormsLabelFollowsOnlyItsOwnSwitch)
     showTool();
     {
         ui::TestScript script;
-        script.answerMsgBox(ui::vbOK);  // Soil passes: no soil validator yet, so it says so
+        script.answerMsgBox(ui::vbOK);  // Soil passes
         clickStatus("Soil");
     }
     {
@@ -377,10 +377,11 @@ TEST_F(ValidationToolTest, AFormWithoutItsValidatorSaysSoAndStaysOff)
     };
     const Case cases[] = {
         {"Soil", "The Soil data cannot be checked against the code lists yet, so Validation stays OFF for Soil."},
-        {"Orlanti", "The Orlanti data cannot be checked against the code lists yet (no check yet for Vegetation, "
-                    "Soil, Mensuration, CWD, Wildlife, TreeAttributesForWildlife), so Validation stays OFF for "
-                    "Orlanti."},
+        {"Orlanti", "The Orlanti data cannot be checked against the code lists yet (no check yet for Soil), so "
+                    "Validation stays OFF for Orlanti."},
     };
+    // A build whose soil validator is missing.
+    validation::UnregisterValidator("Soil");
     showTool();
     for (const Case& c : cases) {
         ui::TestScript script;

@@ -23,7 +23,7 @@ namespace kalto::trees {
 
 namespace {
 
-using ui::twipsToPixels;
+using ui::placeInTwips;
 
 const QColor kLightYellow(255, 255, 192);
 constexpr int kTopBand = 600;
@@ -44,11 +44,6 @@ PlotFormDefinition coarseWoodyDefinition()
     d.width = kCoarseWoodyFormWidth;
     d.height = kCoarseWoodyFormHeight;
     return d;
-}
-
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
 void whiteText(QWidget* w)
@@ -317,11 +312,11 @@ void CoarseWoodyForm::placeControls()
         const int top = item.frame < 0 ? kHeaderRowTop : kFrameRowTop;
         QWidget* box = item.index == 0 ? static_cast<QWidget*>(m_date)
                                        : item.index < 0 ? static_cast<QWidget*>(m_plotNumber) : m_text1[size_t(item.index)];
-        place(m_captions[caption++], item.captionLeft, top + 30, item.captionWidth, 255);
+        placeInTwips(m_captions[caption++], item.captionLeft, top + 30, item.captionWidth, 255);
         const int boxLeft = item.captionLeft + item.captionWidth;
-        place(box, boxLeft, top, item.boxWidth, kBoxHeight);
+        placeInTwips(box, boxLeft, top, item.boxWidth, kBoxHeight);
         if (item.unit)
-            place(m_captions[caption++], boxLeft + item.boxWidth + 30, top + 30, kUnitWidth, 255);
+            placeInTwips(m_captions[caption++], boxLeft + item.boxWidth + 30, top + 30, kUnitWidth, 255);
     }
 
     // The transect frames side by side between the bands; the second
@@ -329,32 +324,32 @@ void CoarseWoodyForm::placeControls()
     const int frameTop = kTopBand;
     const int frameHeight = formHeight - kTopBand - kBottomBand;
     const int frameWidth = (formWidth - 180) / 2;
-    place(m_frames[0], 60, frameTop, frameWidth, frameHeight);
-    place(m_frames[1], 60 + frameWidth + 60, frameTop, frameWidth, frameHeight);
+    placeInTwips(m_frames[0], 60, frameTop, frameWidth, frameHeight);
+    placeInTwips(m_frames[1], 60 + frameWidth + 60, frameTop, frameWidth, frameHeight);
     const int gridWidth = frameWidth - 120;
-    place(m_grids[0], 60, kGridTop, gridWidth, frameHeight - kGridTop - 60);
+    placeInTwips(m_grids[0], 60, kGridTop, gridWidth, frameHeight - kGridTop - 60);
     const int upperHeight = (frameHeight - kGridTop) / 2 - 60;
-    place(m_grids[1], 60, kGridTop, gridWidth, upperHeight);
-    place(m_piles, 60, kGridTop + upperHeight + 60, gridWidth, frameHeight - kGridTop - upperHeight - 120);
+    placeInTwips(m_grids[1], 60, kGridTop, gridWidth, upperHeight);
+    placeInTwips(m_piles, 60, kGridTop + upperHeight + 60, gridWidth, frameHeight - kGridTop - upperHeight - 120);
 
     // The bottom band: the form's commands on the left, the switch buttons
     // on the right in two rows.
     const int row1 = formHeight - kBottomBand + 90;
     const int row2 = row1 + 450;
-    place(cmdNotes(), 120, row1, 840, 375);
-    place(lblNotes(), 990, row1, 375, 375);
-    place(Command1(), 1410, row1, 1020, 375);
-    place(lblValidation(), 2460, row1, 480, 375);
-    place(cmdMoveFirst(), 3000, row1, 420, 375);
-    place(cmdMovePrevious(), 3450, row1, 420, 375);
-    place(lblDataNavigator(), 3900, row1, 1800, 375);
-    place(cmdMoveNext(), 5730, row1, 420, 375);
-    place(cmdMoveLast(), 6180, row1, 420, 375);
-    place(cmdCopy(), 120, row2, 1020, 375);
-    place(cmdPaste(), 1170, row2, 1020, 375);
-    place(lblCopy(), 2220, row2, 1200, 375);
-    place(m_cmdReport, 3450, row2, 900, 375);
-    place(Label1(), 4380, row2, 2220, 375);
+    placeInTwips(cmdNotes(), 120, row1, 840, 375);
+    placeInTwips(lblNotes(), 990, row1, 375, 375);
+    placeInTwips(Command1(), 1410, row1, 1020, 375);
+    placeInTwips(lblValidation(), 2460, row1, 480, 375);
+    placeInTwips(cmdMoveFirst(), 3000, row1, 420, 375);
+    placeInTwips(cmdMovePrevious(), 3450, row1, 420, 375);
+    placeInTwips(lblDataNavigator(), 3900, row1, 1800, 375);
+    placeInTwips(cmdMoveNext(), 5730, row1, 420, 375);
+    placeInTwips(cmdMoveLast(), 6180, row1, 420, 375);
+    placeInTwips(cmdCopy(), 120, row2, 1020, 375);
+    placeInTwips(cmdPaste(), 1170, row2, 1020, 375);
+    placeInTwips(lblCopy(), 2220, row2, 1200, 375);
+    placeInTwips(m_cmdReport, 3450, row2, 900, 375);
+    placeInTwips(Label1(), 4380, row2, 2220, 375);
 
     const int switchLeft = 6720;
     const int switchWidth = 960;
@@ -362,12 +357,12 @@ void CoarseWoodyForm::placeControls()
     const char* const lower[] = {"frmSoil", "frmMensuration", "frmCoarseWoody"};
     for (int i = 0; i < 4; ++i)
         if (QPushButton* b = switchButton(QString::fromLatin1(upper[i])))
-            place(b, switchLeft + i * switchWidth, row1, switchWidth - 60, 375);
-    place(cmdFind(), switchLeft + 4 * switchWidth, row1, switchWidth - 60, 375);
+            placeInTwips(b, switchLeft + i * switchWidth, row1, switchWidth - 60, 375);
+    placeInTwips(cmdFind(), switchLeft + 4 * switchWidth, row1, switchWidth - 60, 375);
     for (int i = 0; i < 3; ++i)
         if (QPushButton* b = switchButton(QString::fromLatin1(lower[i])))
-            place(b, switchLeft + i * switchWidth, row2, switchWidth - 60, 375);
-    place(cmdMainMenu(), switchLeft + 3 * switchWidth, row2, 2 * switchWidth - 60, 375);
+            placeInTwips(b, switchLeft + i * switchWidth, row2, switchWidth - 60, 375);
+    placeInTwips(cmdMainMenu(), switchLeft + 3 * switchWidth, row2, 2 * switchWidth - 60, 375);
 }
 
 void CoarseWoodyForm::resizeEvent(QResizeEvent* event)
@@ -455,12 +450,14 @@ void CoarseWoodyForm::recomputeTotal()
     const std::optional<float> second = length(m_text1[7]);
     if (!first || !second)
         return;  // a length that is no number leaves the total as it was
-    const float total = *first + *second;
+    // Stored as the sum reads (47.8, not the 47.7999992 a widened single
+    // would leave).
+    const QString total = SingleText(*first + *second);
     db::Recordset* rs = plots();
     const QString field = ui::tag(m_text1[3]);
     try {
-        rs->writeField(field, double(total));
-        showAsStored(m_text1[3], SingleText(total));
+        rs->writeField(field, total.toDouble());
+        showAsStored(m_text1[3], total);
     } catch (const db::DbError& e) {
         try {
             if (rs->editing())

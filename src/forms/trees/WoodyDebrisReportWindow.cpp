@@ -132,13 +132,10 @@ void WoodyDebrisReportWindow::placeControls()
 {
     const int width = std::max(kDesignWidth, this->width() * ui::kTwipsPerPixel);
     const int height = std::max(kDesignHeight, this->height() * ui::kTwipsPerPixel);
-    const auto place = [](QWidget* w, int left, int top, int w2, int h) {
-        w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(w2), twipsToPixels(h));
-    };
-    place(m_plotNumber, 120, 120, 1800, 375);
+    ui::placeInTwips(m_plotNumber, 120, 120, 1800, 375);
     const int buttonWidth = 1200;
-    place(m_return, width - buttonWidth - 100, 120, buttonWidth, 375);
-    place(m_grid, 0, kGridTop, width - 75, height - (kGridTop + 500));
+    ui::placeInTwips(m_return, width - buttonWidth - 100, 120, buttonWidth, 375);
+    ui::placeInTwips(m_grid, 0, kGridTop, width - 75, height - (kGridTop + 500));
 }
 
 void WoodyDebrisReportWindow::resizeEvent(QResizeEvent* event)

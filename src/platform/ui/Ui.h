@@ -179,6 +179,11 @@ private:
 
 inline constexpr int kTwipsPerPixel = 15;
 inline int twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
+// Places a control at a place given in twips within its parent.
+inline void placeInTwips(QWidget* control, int left, int top, int width, int height)
+{
+    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
 
 // Where a window of `window` size sits centred on `screen`: each half of the
 // free space, cut to a whole pixel.

@@ -33,21 +33,13 @@ void CoarseWoodyTest::TearDown()
 
 trees::CoarseWoodyForm* CoarseWoodyTest::openCwd()
 {
-    EXPECT_TRUE(OpenPlotForm(trees::kCoarseWoodyFormName));
-    cwd = trees::LoadedCoarseWoodyForm();
-    if (cwd)
-        letTimerRun(cwd);
+    cwd = qobject_cast<trees::CoarseWoodyForm*>(openForm(trees::kCoarseWoodyFormName));
     return cwd;
 }
 
 bool CoarseWoodyTest::showPlot(const QString& plotNumber)
 {
-    for (int i = 0; i < 13; ++i) {
-        if (cwd->txtPlotNum()->text() == plotNumber)
-            return true;
-        click(cwd->cmdMoveNext());
-    }
-    return cwd->txtPlotNum()->text() == plotNumber;
+    return showPlotOn(cwd, cwd->txtPlotNum(), plotNumber);
 }
 
 void CoarseWoodyTest::typeNewRow(ui::DataGrid* grid, const std::vector<std::pair<int, QString>>& cells)

@@ -9,10 +9,13 @@
 #include "platform/ui/DateBox.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
+#include "support/ForeignLock.h"
 #include "support/LayoutCheck.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
+#include <QTableView>
 #include <QTest>
 
 using namespace kalto;
@@ -80,6 +83,7 @@ TEST_F(CoarseWoodyTest, TotalFollowsTheObservedLengthsOnly)
         QString total;
     } cases[] = {
         {4, "23.5", "47.5"},
+        {7, "24.3", "47.8"},  // added in single precision, stored as it reads
         {7, "24.5", "48"},    // a whole sum without a point
         {7, "", "23.5"},      // an emptied length counts 0 and is stored Null
         {4, "20", "20"},
@@ -180,4 +184,69 @@ TEST_F(CoarseWoodyTest, FindOffersThePlotShown)
     }
     EXPECT_EQ(cwd->txtPlotNum()->text(), "O'Hara");
     EXPECT_EQ(cwd->lblDataNavigator()->text(), "   Plot 12 of 12");
+}
+
+// A right click on the captions, the header boxes and the grids, in the top
+// band and inside the transect frames, pops up the main window's Edit menu.
+TEST_F(CoarseWoodyTest, RightClickPopsUpTheEditMenu)
+{
+    ASSERT_TRUE(openCwd());
+    std::vector<QWidget*> targets{cwd->Text1(1), cwd->Text1(3), cwd->Text1(5), cwd->Text1(9), cwd->MaskEdBox1()};
+    for (QLabel* caption : cwd->findChildren<QLabel*>(QStringLiteral("Text1(4)Caption")))
+        targets.push_back(caption);
+    for (ui::DataGrid* grid : {cwd->grid(0), cwd->grid(1), cwd->SSDBGrid1()})
+        targets.push_back(grid->view()->viewport());
+    ASSERT_EQ(targets.size(), 9u);
+    for (QWidget* w : targets)
+        EXPECT_TRUE(popsEditMenu(w)) << w->objectName().toStdString();
+}
+
+// While another program holds the file, a length or a date the database
+// refuses is reported by its field, the box keeps what was typed and the
+// focus, and neither it nor the total looks saved.
+TEST_F(CoarseWoodyTest, RefusedWritesKeepTheTypedTextAndTheTotal)
+{
+    gUserDatabase->execute("UPDATE tblPlotData SET T2LineLengthObserved1 = 24, TotalLineLengthObserved = 30, "
+                           "CWDDate = '2004-07-15' WHERE PlotNumber = 'P01'");
+    ASSERT_TRUE(openCwd());
+    ForeignLock lock(gUserDatabase->path(), ForeignLock::Keeps::Writers);
+    ASSERT_TRUE(lock.held());
+    struct Case {
+        QWidget* box;
+        QString field;
+        QString typed;
+    } cases[] = {
+        {cwd->Text1(4), "T1LineLengthObserved1", "23.5"},
+        {cwd->MaskEdBox1(), "CWDDate", "04/01/2005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        typeInto(c.box, c.typed);
+        {
+            ui::TestScript script;
+            script.answerMsgBox(ui::vbOK);
+            key(Qt::Key_Tab);
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(script.shown()[0].text, "Your entry for " + c.field +
+                                                  " was not saved.\n\nThe database is in use by another program.");
+        }
+        EXPECT_EQ(QApplication::focusWidget(), c.box);
+        EXPECT_EQ(c.box->property("text").toString(), c.typed);
+        EXPECT_EQ(cwd->Text1(3)->text(), "30");
+        key(Qt::Key_Escape);
+    }
+    // A new piece the file refuses stays in its grid, told once.
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeNewRow(cwd->grid(0), {{Species, "Ba"}, {Decay, "2"}, {Tilt, "10"}});
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.contains("in use by another program")) << script.shown()[0].text.toStdString();
+    }
+    EXPECT_TRUE(cwd->grid(0)->dataChanged()) << "the typed piece is kept";
+    lock.release();
+    EXPECT_TRUE(pieces("P01").isEmpty());
+    EXPECT_TRUE(stored("T1LineLengthObserved1", "P01").isNull());
+    EXPECT_EQ(stored("TotalLineLengthObserved", "P01").toDouble(), 30);
+    EXPECT_EQ(stored("CWDDate", "P01").toString(), "2004-07-15");
 }

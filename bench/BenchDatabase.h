@@ -1,0 +1,92 @@
+#pragma once
+// The databases a benchmark builds and reads: the installation's system
+// database linked as the program links it, a fresh project database copied
+// from the template, and a plain SQLite connection to the same file that
+// runs statements as the sqlite3 shell does, for the side-by-side figures.
+#include "platform/db/Database.h"
+
+#include "BenchTiming.h"
+
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantList>
+#include <sqlite3.h>
+
+namespace kalto::bench {
+
+// Links the installation's system database into every database opened from
+// now on; its path.
+inline QString LinkSystemDatabase()
+{
+    const QString path = QStringLiteral(KALTO5_SYSTEM_DIR "/system.mdb");
+    db::Database::setSystemDatabasePath(path);
+    return path;
+}
+
+// A fresh project database in the folder, copied from the installation's
+// template; its path.
+inline QString NewUserDatabase(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral(KALTO5_SYSTEM_DIR "/template.mdb"), path))
+        die(nullptr, "copy the template");
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// A plain connection to the file, the linked system database attached
+// under "sys" as the program attaches it.
+inline sqlite3* OpenPlain(const QString& path, int flags = SQLITE_OPEN_READONLY)
+{
+    sqlite3* plain = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &plain, flags, nullptr) != SQLITE_OK)
+        die(plain, "open");
+    const QString sys = db::Database::systemDatabasePath();
+    if (!sys.isEmpty()) {
+        sqlite3_stmt* attach = nullptr;
+        if (sqlite3_prepare_v2(plain, "ATTACH DATABASE ?1 AS sys", -1, &attach, nullptr) != SQLITE_OK)
+            die(plain, "attach");
+        const QByteArray file = QFile::encodeName(sys);
+        sqlite3_bind_text(attach, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(attach) != SQLITE_DONE)
+            die(plain, "attach");
+        sqlite3_finalize(attach);
+    }
+    return plain;
+}
+
+// Runs one statement as the sqlite3 shell runs it: prepared, its parameters
+// bound, every row stepped and every column read as text. Its row count.
+inline qint64 RunPlain(sqlite3* plain, const QString& sql, const QVariantList& params = {})
+{
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(plain, utf8.constData(), int(utf8.size()), &s, nullptr) != SQLITE_OK)
+        die(plain, utf8.constData());
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        if (v.isNull())
+            sqlite3_bind_null(s, i + 1);
+        else if (v.typeId() == QMetaType::QString) {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(s, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        } else
+            sqlite3_bind_int64(s, i + 1, v.toLongLong());
+    }
+    qint64 rows = 0;
+    qint64 bytes = 0;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < sqlite3_column_count(s); ++c)
+            bytes += sqlite3_column_bytes(s, c) + (sqlite3_column_text(s, c) != nullptr);
+    }
+    if (rc != SQLITE_DONE || bytes < 0)
+        die(plain, utf8.constData());
+    sqlite3_finalize(s);
+    return rows;
+}
+
+}  // namespace kalto::bench
