@@ -821,8 +821,7 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
         const ValidationToolTargets& tool = validationToolTargets();
         if (tool.isActive && tool.isActive())
             return true;
-        // Switched off in the tool meanwhile, the code may stand.
-        if (listTestFails(static_cast<ui::DataCombo*>(c)->isItemInList(), text) && validationOn()) {
+        if (listTestFails(static_cast<ui::DataCombo*>(c)->isItemInList(), text)) {
             refuse(f, mode);
             return false;
         }
