@@ -13,8 +13,9 @@
 //
 // The three SSDBGrid1 grids share their handlers: list checks of their
 // drop-downs, the shared cell check, the plot key of new rows, comment
-// buttons with "Y" flags; the ratings grid adds the rating rules
-// (HabitatRatings.h). The simple woody debris pieces are rows of
+// buttons with "Y" flags; the ratings grid adds the rating rules. Their
+// columns and rules are in HabitatGrids.h, which the ground inspection form
+// shares. The simple woody debris pieces are rows of
 // tblCWDList with the species "U", which the woody debris form leaves out.
 //
 // Other windows call ReadGlobalRec and the four loaders (the paste of a
@@ -127,10 +128,10 @@ private:
 
     // The grids' shared handlers.
     void gridRowUpdate(ui::DataGrid* grid);
-    void gridButton(ui::DataGrid* grid, int col);
-    void gridRowLoaded(ui::DataGrid* grid);
-    void ratingColumnUpdate(int col, const QVariant& oldValue, bool& cancel);
+    void gridButton(ui::DataGrid* grid, int index, int col);
+    void gridRowLoaded(ui::DataGrid* grid, int index);
     void loadGrid(ui::DataGrid* grid, const QString& table, const QString& order, const QString& failure);
+    void loadHabitatGrid(int index, const QString& failure);
 
     // The simple woody debris page.
     void woodyColumnUpdate(int col, bool& cancel);
