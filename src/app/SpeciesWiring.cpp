@@ -1,5 +1,6 @@
 #include "app/Wiring.h"
 
+#include "forms/groundinspection/GroundInspectionForm.h"
 #include "forms/vegetation/SynonymTool.h"
 #include "forms/vegetation/VegForm.h"
 #include "projects/ProjectEditing.h"
@@ -12,6 +13,9 @@ namespace kalto::app {
 void ConnectSpeciesWindows(MdiForm& main)
 {
     QObject::connect(main.mnuRenameSpeciesCode(), &QAction::triggered, &main, [&main] { ShowSpeciesRename(&main); });
+    gif::groundInspectionTargets().synonymLookup = [] {
+        veg::ShowSynonymTool(veg::kSynonymFromGroundInspection, gif::LoadedGroundInspectionForm());
+    };
     projectEditingTargets().lookUpSynonym = [](const QString& code, QWidget* parent) {
         return veg::LookUpSynonym(code, parent);
     };

@@ -60,7 +60,8 @@ void ConnectEditingWindows(MdiForm& main);
 
 // The species tools: the Utilities menu's "Rename S&pecies Code" (the
 // editing dialog's species mode, its synonym lookup and the vegetation
-// grids shown again after it closes).
+// grids shown again after it closes), and the synonym tool of ground
+// inspection page 1 (the vegetation form opens its own).
 void ConnectSpeciesWindows(MdiForm& main);
 
 // The terrain builder's two openers: the soil form (kSoilForm) and page 1

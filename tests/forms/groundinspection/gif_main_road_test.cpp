@@ -5,6 +5,7 @@
 // the database file.
 
 #include "forms/groundinspection/GroundInspectionForm.h"
+#include "forms/vegetation/SynonymTool.h"
 #include "forms/main_road_fixture.h"
 #include "platform/db/Database.h"
 #include "projects/PlotNumberDialog.h"
@@ -70,4 +71,16 @@ TEST_F(GifMainRoad, GifOffersTheFirstGroundPlotThenShowsIt)
                                           " WHERE Orlanti <> 0"))
                   .toString(),
               "G1:AP-7:-1");
+
+    // "Synonym &Lookup" opens the synonym tool to search only.
+    bool browsed = false;
+    whenModal<veg::frmSynonym>([&browsed](veg::frmSynonym* tool) {
+        browsed = true;
+        EXPECT_FALSE(tool->renameMode());
+        EXPECT_FALSE(tool->cmdBtn(0)->isVisible());
+        EXPECT_TRUE(tool->cmdSearch()->isVisible());
+        tool->close();
+    });
+    QTest::mouseClick(page->cmdLookup(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&browsed] { return browsed && !QApplication::activeModalWidget(); }, 5000));
 }
