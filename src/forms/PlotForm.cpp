@@ -301,9 +301,7 @@ PlotForm::~PlotForm()
 
 void PlotForm::buildStandardControls()
 {
-    const auto place = [](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-    };
+    const auto place = ui::placeInTwips;
 
     m_txtPlotID = new QLineEdit(QStringLiteral("txtPlotID"), this);
     m_txtPlotID->setObjectName(QStringLiteral("txtPlotID"));

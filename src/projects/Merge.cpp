@@ -22,11 +22,6 @@ constexpr int kWindowWidth = 5685;
 constexpr int kWindowHeight = 4980;
 constexpr int kMaxProjectName = 20;
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width),
-                   ui::twipsToPixels(height));
-}
 
 QString number(qint64 value) { return QString::number(value); }
 
@@ -107,11 +102,7 @@ frmMerge::frmMerge(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Merge 2 Projects"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0, 192, 0));
-    p.setColor(QPalette::WindowText, Qt::white);
-    setPalette(p);
+    ui::setWindowColours(this, QColor(0, 192, 0));
     setFixedSize(ui::twipsToPixels(kWindowWidth), ui::twipsToPixels(kWindowHeight));
     buildControls();
     Form_Load();
@@ -132,13 +123,13 @@ void frmMerge::buildControls()
         l->setWordWrap(true);
         return l;
     };
-    place(label(ui::controlName(QStringLiteral("Label1"), 0), QStringLiteral("Step 1: Select both Projects to Merge"),
+    ui::placeInTwips(label(ui::controlName(QStringLiteral("Label1"), 0), QStringLiteral("Step 1: Select both Projects to Merge"),
                 ui::kProgramPointSize),
           240, 180, 3315, 285);
     QLabel* letters[2] = {label(ui::controlName(QStringLiteral("Label2"), 0), QStringLiteral("A"), 13.5),
                           label(ui::controlName(QStringLiteral("Label2"), 1), QStringLiteral("B"), 13.5)};
-    place(letters[0], 60, 480, 195, 315);
-    place(letters[1], 2790, 480, 195, 315);
+    ui::placeInTwips(letters[0], 60, 480, 195, 315);
+    ui::placeInTwips(letters[1], 2790, 480, 195, 315);
     for (int i = 0; i < 2; ++i) {
         auto* combo = new ui::DataCombo(this);
         combo->setObjectName(ui::controlName(QStringLiteral("SSDBCombo1"), i));
@@ -151,15 +142,15 @@ void frmMerge::buildControls()
         connect(combo, &ui::DataCombo::textChanged, this, [this] { projectChosen(); });
         m_combo[i] = combo;
     }
-    place(m_combo[0], 300, 480, 2355, 345);
-    place(m_combo[1], 3000, 480, 2355, 345);
+    ui::placeInTwips(m_combo[0], 300, 480, 2355, 345);
+    ui::placeInTwips(m_combo[1], 3000, 480, 2355, 345);
 
-    place(label(ui::controlName(QStringLiteral("Label1"), 1), QStringLiteral("Step 2:Test for Duplicate Plot Numbers"),
+    ui::placeInTwips(label(ui::controlName(QStringLiteral("Label1"), 1), QStringLiteral("Step 2:Test for Duplicate Plot Numbers"),
                 ui::kProgramPointSize),
           210, 1050, 3345, 315);
     m_cmdTest = new ui::ActionButton(QStringLiteral("&Test"), this);
     m_cmdTest->setObjectName(QStringLiteral("cmdTest"));
-    place(m_cmdTest, 3750, 990, 945, 345);
+    ui::placeInTwips(m_cmdTest, 3750, 990, 945, 345);
     connect(m_cmdTest, &QPushButton::clicked, this, [this] {
         if (!m_cmdTest->takeRefusedClick())
             cmdTest_Click();
@@ -167,10 +158,10 @@ void frmMerge::buildControls()
 
     QLabel* step3 = label(ui::controlName(QStringLiteral("Label1"), 3), QStringLiteral("Step 3: Choose a new Project Name"),
                           ui::kProgramPointSize);
-    place(step3, 180, 1470, 1905, 465);
+    ui::placeInTwips(step3, 180, 1470, 1905, 465);
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("Text1"));
-    place(m_text, 2370, 1470, 2295, 375);
+    ui::placeInTwips(m_text, 2370, 1470, 2295, 375);
     ui::selectAllOnFocus(m_text);
     step3->setBuddy(m_text);
 
@@ -182,15 +173,15 @@ void frmMerge::buildControls()
     m_grid->setAllowUpdate(false);
     m_grid->setAccessibleName(QStringLiteral("Duplicate Plot Numbers"));
     m_grid->setEnabled(false);
-    place(m_grid, 3060, 2040, 2445, 2895);
+    ui::placeInTwips(m_grid, 3060, 2040, 2445, 2895);
 
-    place(label(ui::controlName(QStringLiteral("Label1"), 2),
+    ui::placeInTwips(label(ui::controlName(QStringLiteral("Label1"), 2),
                 QStringLiteral("Step 4: Merge (Duplicate Plot Numbers in B will not be added to the new Project.)"),
                 ui::kProgramPointSize),
           150, 2460, 2475, 675);
     m_cmdMerge = new ui::ActionButton(QStringLiteral("&Merge"), this);
     m_cmdMerge->setObjectName(QStringLiteral("cmdMerge"));
-    place(m_cmdMerge, 120, 3150, 1455, 465);
+    ui::placeInTwips(m_cmdMerge, 120, 3150, 1455, 465);
     m_cmdMerge->setEnabled(false);
     connect(m_cmdMerge, &QPushButton::clicked, this, [this] {
         if (!m_cmdMerge->takeRefusedClick())
@@ -200,13 +191,13 @@ void frmMerge::buildControls()
     m_lblGauge = new QLabel(this);
     m_lblGauge->setObjectName(QStringLiteral("lblGauge"));
     m_lblGauge->setWordWrap(true);
-    place(m_lblGauge, 180, 3690, 2625, 645);
+    ui::placeInTwips(m_lblGauge, 180, 3690, 2625, 645);
 
     // Esc is the dialog's own way out; Enter presses nothing by itself.
     m_cmdReturn = new QPushButton(QStringLiteral("&Return"), this);
     m_cmdReturn->setObjectName(QStringLiteral("cmdReturn"));
     m_cmdReturn->setAutoDefault(false);
-    place(m_cmdReturn, 4350, 30, 1335, 345);
+    ui::placeInTwips(m_cmdReturn, 4350, 30, 1335, 345);
     connect(m_cmdReturn, &QPushButton::clicked, this, [this] { close(); });
     for (QPushButton* b : {static_cast<QPushButton*>(m_cmdTest), static_cast<QPushButton*>(m_cmdMerge)})
         b->setAutoDefault(false);

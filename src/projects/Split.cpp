@@ -35,11 +35,9 @@ const QString kNameUsed = QStringLiteral("Project Name Already Used");
 const char* const kSortColumns[5] = {"QELUnit", "PlotNumber", "SubZone", "SiteSeries", "StructuralStage"};
 const char* const kSortCaptions[5] = {"&QEL Unit", "&Plot Number", "S&ub Zone", "S&ite Series", "S&tructural Stage"};
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width),
-                   ui::twipsToPixels(height));
-}
+const std::pair<const char*, int> kColumnWidths[] = {{"PlotNumber", 1230}, {"QELUnit", 1500}, {"Zone", 600},
+                                                     {"SubZone", 840}, {"SiteSeries", 960}, {"StructuralStage", 1440}};
+
 
 QString number(qint64 value) { return QString::number(value); }
 
@@ -135,11 +133,7 @@ frmSplit::frmSplit(qint64 projectId, const QString& projectName, QWidget* parent
     setWindowTitle(QStringLiteral("Split a Project"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0, 128, 0));
-    p.setColor(QPalette::WindowText, Qt::white);
-    setPalette(p);
+    ui::setWindowColours(this, QColor(0, 128, 0));
     buildControls();
     buildMenus();
     ui::applyWindowRules(this);
@@ -165,23 +159,23 @@ void frmSplit::buildControls()
 
     auto* selected = new QLabel(QStringLiteral("Project Selected:"), content);
     selected->setObjectName(QStringLiteral("Label2"));
-    place(selected, 120, 150, 1560, 285);
+    ui::placeInTwips(selected, 120, 150, 1560, 285);
     m_lblProjectName = new QLabel(content);
     m_lblProjectName->setObjectName(QStringLiteral("lblProjectName"));
     m_lblProjectName->setFont(ui::sansFont(ui::kProgramPointSize, true));
     QPalette green = m_lblProjectName->palette();
     green.setColor(QPalette::WindowText, QColor(0, 255, 0));
     m_lblProjectName->setPalette(green);
-    place(m_lblProjectName, 1740, 150, 4000, 285);
+    ui::placeInTwips(m_lblProjectName, 1740, 150, 4000, 285);
 
     const int nameLeft[2] = {120, 5160};
     for (int i = 0; i < 2; ++i) {
         auto* prompt = new QLabel(QStringLiteral("Enter New Project Name"), content);
         prompt->setObjectName(ui::controlName(QStringLiteral("Label1"), i + 1));
-        place(prompt, nameLeft[i], 555, 1980, 285);
+        ui::placeInTwips(prompt, nameLeft[i], 555, 1980, 285);
         m_text[i] = new QLineEdit(content);
         m_text[i]->setObjectName(ui::controlName(QStringLiteral("Text1"), i));
-        place(m_text[i], nameLeft[i] + 2040, 510, 2160, 345);
+        ui::placeInTwips(m_text[i], nameLeft[i] + 2040, 510, 2160, 345);
         ui::selectAllOnFocus(m_text[i]);
         prompt->setBuddy(m_text[i]);
 
@@ -190,13 +184,17 @@ void frmSplit::buildControls()
         grid->setAllowAddNew(false);
         grid->setAllowUpdate(false);
         grid->setRecordSelectors(true);
-        // The key decides what is copied; the user sees the plots by their number.
+        // The key decides what is copied; the user sees the plots by their
+        // number and unit, which fit the list, the other columns beside them.
         connect(grid, &ui::DataGrid::initColumnProps, this, [grid] {
             if (ui::GridColumn* id = grid->column(QStringLiteral("PlotID")))
                 id->setVisible(false);
+            for (const auto& [name, twips] : kColumnWidths)
+                if (ui::GridColumn* column = grid->column(QLatin1String(name)))
+                    column->setWidth(twips);
         });
         connect(grid, &ui::DataGrid::afterDelete, this, [this] { LoadGrids(); });
-        place(grid, nameLeft[i], 990, 4200, 3870);
+        ui::placeInTwips(grid, nameLeft[i], 990, 4200, 3870);
         m_grid[i] = grid;
     }
 
@@ -205,7 +203,7 @@ void frmSplit::buildControls()
         b->setObjectName(name);
         b->setFont(ui::sansFont(13.5, true));
         b->setAutoDefault(false);
-        place(b, 4395, top, 690, 495);
+        ui::placeInTwips(b, 4395, top, 690, 495);
         return b;
     };
     m_moveRight = arrow(QStringLiteral("Command2"), QStringLiteral("=>"), 2220);
@@ -217,20 +215,20 @@ void frmSplit::buildControls()
 
     auto* hint = new QLabel(QStringLiteral("Hold the shift button to select more than one Plot Number"), content);
     hint->setObjectName(QStringLiteral("Label3"));
-    place(hint, 120, 4950, 4920, 285);
+    ui::placeInTwips(hint, 120, 4950, 4920, 285);
     m_gauge = new QProgressBar(content);
     m_gauge->setObjectName(QStringLiteral("Gauge1"));
     m_gauge->setRange(0, kGaugeMaximum);
     m_gauge->setValue(0);
     m_gauge->setTextVisible(false);
     m_gauge->setAccessibleName(QStringLiteral("Progress of the split"));
-    place(m_gauge, 120, 5280, 4920, 240);
+    ui::placeInTwips(m_gauge, 120, 5280, 4920, 240);
 
     m_cmdSplit = new ui::ActionButton(QStringLiteral("&Split"), content);
     m_cmdSplit->setObjectName(QStringLiteral("cmdSplit"));
     m_cmdSplit->setAutoDefault(false);
     m_cmdSplit->setFont(ui::sansFont(ui::kProgramPointSize, true));
-    place(m_cmdSplit, 5880, 5010, 1500, 465);
+    ui::placeInTwips(m_cmdSplit, 5880, 5010, 1500, 465);
     connect(m_cmdSplit, &QPushButton::clicked, this, [this] {
         if (!m_cmdSplit->takeRefusedClick())
             cmdSplit_Click();
@@ -239,7 +237,7 @@ void frmSplit::buildControls()
     m_cmdReturn->setObjectName(QStringLiteral("cmdReturn"));
     m_cmdReturn->setAutoDefault(false);
     m_cmdReturn->setFont(ui::sansFont(ui::kProgramPointSize, true));
-    place(m_cmdReturn, 7560, 5010, 1500, 465);
+    ui::placeInTwips(m_cmdReturn, 7560, 5010, 1500, 465);
     connect(m_cmdReturn, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -512,6 +510,7 @@ void ShowSplit(qint64 projectId, const QString& projectName, frmProjectManager* 
         frmSplit window(projectId, projectName, parent);
         if (!window.activate())
             return;
+        window.adjustSize();
         ui::centreOnScreen(&window);
         window.exec();
         split = window.split();

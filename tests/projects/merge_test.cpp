@@ -1,15 +1,12 @@
 // The merge dialog inside the real program: opened with the project
 // manager's "&Merge 2 Projects", driven with keys, its messages scripted, the
 // database read back afterwards.
+#include "ManagerFixture.h"
 #include "ProjectTreeFixture.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "projects/Merge.h"
-#include "projects/ProjectManager.h"
-#include "projects/ProjectWindows.h"
-#include "shell/ShellFixture.h"
 #include "support/LayoutCheck.h"
-#include "support/ModalDialog.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
@@ -26,11 +23,11 @@ namespace {
 
 // Projects A ("Alpha", site-index, stem analysis, dated) and B ("B'eta")
 // share the plot number P1 (in other letters); "Gamma" shares none.
-class MergeDialog : public ShellTest {
+class MergeDialog : public ProgramOnDatabase {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        ProgramOnDatabase::SetUp();
         path = install.newUserDatabase(QStringLiteral("merge.mdb"));
         const db::DatabasePtr db = db::Database::open(path);
         a = addProject(*db, "Alpha", 1, true, "2018-05-06");
@@ -47,91 +44,20 @@ protected:
         for (const auto& [form, status] : std::vector<std::pair<QString, int>>{{"Site", 1}, {"Soil", 0}, {"Veg", 1}, {"WHA", 1}})
             addValidation(*db, b, form, status);
     }
-    void TearDown() override
-    {
-        main.reset();
-        projectManagerTargets() = {};
-        ShellTest::TearDown();
-    }
-
-    // The program started on the database, its project manager in front.
-    frmProjectManager* startOnDatabase()
-    {
-        MdiForm& w = start();
-        letTimerRun();
-        ui::TestScript script;
-        script.answerFile(path);
-        w.mnuOpenDatabase()->trigger();
-        frmProjectManager* manager = ProjectManagerWindow();
-        EXPECT_TRUE(manager && manager->isVisible());
-        if (manager) {
-            QApplication::setActiveWindow(main.get());
-            EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        }
-        return manager;
-    }
-
-    // Runs `drive` on the merge dialog that "&Merge 2 Projects" (its access
-    // key) opens; the dialog must have been closed by the end.
     void inMergeDialog(frmProjectManager* manager, std::function<void(frmMerge&)> drive)
     {
-        auto done = std::make_shared<bool>(false);
-        whenModal<frmMerge>([drive, done](frmMerge* dialog) {
-            QApplication::setActiveWindow(dialog);
-            (void)QTest::qWaitForWindowActive(dialog);
-            drive(*dialog);
-            *done = true;
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << "the dialog is still open";
-                dialog->reject();
-            }
-        });
-        QListWidget* list = manager->findChild<QListWidget*>("List1");
-        list->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(list, Qt::Key_M, Qt::AltModifier);
-        // The access key presses the button a moment later.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return *done; }, 10000)) << "the dialog did not come up";
+        inModalWindow<frmMerge>(manager, Qt::Key_M, std::move(drive));  // "&Merge 2 Projects"
     }
 
-    static QStringList projectsListed(frmProjectManager* manager)
-    {
-        QStringList listed;
-        const auto* list = manager->findChild<QListWidget*>("List1");
-        for (int r = 0; r < list->count(); ++r)
-            listed << list->item(r)->text();
-        return listed;
-    }
-
-    QString path;
     qint64 a = 0;
     qint64 b = 0;
     qint64 gamma = 0;
 };
 
-void typeInto(QLineEdit* box, const QString& text)
-{
-    box->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-}
-
 void choose(frmMerge& d, const QString& projectA, const QString& projectB)
 {
     typeInto(d.SSDBCombo1(0)->lineEdit(), projectA);
     typeInto(d.SSDBCombo1(1)->lineEdit(), projectB);
-}
-
-void press(QWidget* dialog, Qt::Key key)
-{
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, key, Qt::AltModifier);
-}
-
-// "&Return", which closes the dialog a moment after its access key.
-void pressReturn(QWidget* dialog)
-{
-    press(dialog, Qt::Key_R);
-    EXPECT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 5000));
 }
 
 QStringList gridRows(const ui::DataGrid* grid)
@@ -170,19 +96,20 @@ TEST_F(MergeDialog, TestThenMergeMakesANewProjectOfAllOfAAndTheRestOfB)
     inMergeDialog(manager, [&](frmMerge& d) {
         EXPECT_EQ(d.windowTitle(), "Merge 2 Projects");
         EXPECT_TRUE(LayoutFits(&d));
+        saveScreenshot(&d, "frmMerge");
         EXPECT_FALSE(d.cmdMerge()->isEnabled()) << "no merge before a test";
         QStringList listed;
         for (int r = 0; r < d.SSDBCombo1(0)->rows(); ++r)
             listed << d.SSDBCombo1(0)->list().value(r);
         EXPECT_EQ(listed, QStringList({"Alpha", "B'eta", "Gamma"}));
 
-        press(&d, Qt::Key_T);
+        pressAccessKey(&d, Qt::Key_T);
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].text, "Please choose both Project to be Merged.");
         EXPECT_FALSE(d.cmdMerge()->isEnabled());
 
         choose(d, "Alpha", "B'eta");
-        press(&d, Qt::Key_T);
+        pressAccessKey(&d, Qt::Key_T);
         ASSERT_EQ(script.shown().size(), 2u);
         EXPECT_EQ(script.shown()[1].text, kDuplicates);
         EXPECT_EQ(script.shown()[1].icon, 0);
@@ -195,7 +122,7 @@ TEST_F(MergeDialog, TestThenMergeMakesANewProjectOfAllOfAAndTheRestOfB)
         EXPECT_FALSE(d.SSDBGrid1()->isEnabled());
         EXPECT_EQ(d.SSDBGrid1()->rows(), 0);
         typeInto(d.SSDBCombo1(1)->lineEdit(), "B'eta");
-        press(&d, Qt::Key_T);
+        pressAccessKey(&d, Qt::Key_T);
         ASSERT_EQ(script.shown().size(), 3u);
 
         struct Refusal {
@@ -211,25 +138,25 @@ TEST_F(MergeDialog, TestThenMergeMakesANewProjectOfAllOfAAndTheRestOfB)
             SCOPED_TRACE(r.typed.toStdString());
             const std::size_t before = script.shown().size();
             typeInto(d.Text1(), r.typed);
-            press(&d, Qt::Key_M);
+            pressAccessKey(&d, Qt::Key_M);
             ASSERT_EQ(script.shown().size(), before + 1);
             EXPECT_EQ(script.shown().back().text, r.message);
             EXPECT_EQ(QApplication::focusWidget(), d.Text1());
         }
 
         typeInto(d.Text1(), name);
-        press(&d, Qt::Key_M);
+        pressAccessKey(&d, Qt::Key_M);
         ASSERT_EQ(script.shown().size(), 7u);
         EXPECT_EQ(script.shown()[6].text, "Merge complete.");
         EXPECT_TRUE(d.lblGauge()->text().isEmpty());
         // The same name again is a name in use.
-        press(&d, Qt::Key_M);
+        pressAccessKey(&d, Qt::Key_M);
         ASSERT_EQ(script.shown().size(), 8u);
         EXPECT_EQ(script.shown()[7].text, "Project Name already exists. Please choose a new Project Name.");
         pressReturn(&d);
     });
     EXPECT_EQ(script.failures(), 0);
-    EXPECT_EQ(projectsListed(manager), QStringList({"Alpha (Stem Analysis)", "B'eta", "Gamma", name + " (Stem Analysis)"}));
+    EXPECT_EQ(listed(manager), QStringList({"Alpha (Stem Analysis)", "B'eta", "Gamma", name + " (Stem Analysis)"}));
 
     db::Database& db = *gUserDatabase;
     const auto made = db.query("SELECT ProjectID, ProjectType, StemAnalysis, ProjectDate FROM tblProjectManager "
@@ -271,14 +198,14 @@ TEST_F(MergeDialog, TheTestListsTheDuplicatesOfEachPairAndAProjectMergedWithItse
             SCOPED_TRACE((c.projectA + "+" + c.projectB).toStdString());
             const std::size_t before = script.shown().size();
             choose(d, c.projectA, c.projectB);
-            press(&d, Qt::Key_T);
+            pressAccessKey(&d, Qt::Key_T);
             ASSERT_EQ(script.shown().size(), before + 1);
             EXPECT_EQ(script.shown().back().text, c.message);
             EXPECT_EQ(gridRows(d.SSDBGrid1()), c.duplicates);
             EXPECT_TRUE(d.cmdMerge()->isEnabled());
         }
         typeInto(d.Text1(), "AA");
-        press(&d, Qt::Key_M);
+        pressAccessKey(&d, Qt::Key_M);
         EXPECT_EQ(script.shown().back().text, "Merge complete.");
         d.close();
     });
@@ -286,7 +213,7 @@ TEST_F(MergeDialog, TheTestListsTheDuplicatesOfEachPairAndAProjectMergedWithItse
     ASSERT_NE(merged, 0);
     EXPECT_EQ(projectContent(*gUserDatabase, merged), contentA);
     EXPECT_EQ(validationRows(*gUserDatabase, merged), QStringList({"CWD=1", "Site=1", "Soil=1", "Veg=0"}));
-    EXPECT_TRUE(projectsListed(manager).contains("AA (Stem Analysis)")) << "closing the window lists it too";
+    EXPECT_TRUE(listed(manager).contains("AA (Stem Analysis)")) << "closing the window lists it too";
 }
 
 TEST_F(MergeDialog, AMergeWhoseRowIsRefusedLeavesTheFileAsItWasAndNamesTheTable)
@@ -305,10 +232,10 @@ TEST_F(MergeDialog, AMergeWhoseRowIsRefusedLeavesTheFileAsItWasAndNamesTheTable)
     script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
     inMergeDialog(manager, [&](frmMerge& d) {
         choose(d, "Alpha", "B'eta");
-        press(&d, Qt::Key_T);
+        pressAccessKey(&d, Qt::Key_T);
         typeInto(d.Text1(), "AB");
         before = fileHash(path);
-        press(&d, Qt::Key_M);
+        pressAccessKey(&d, Qt::Key_M);
         EXPECT_TRUE(d.lblGauge()->text().isEmpty());
         pressReturn(&d);
     });
@@ -319,5 +246,5 @@ TEST_F(MergeDialog, AMergeWhoseRowIsRefusedLeavesTheFileAsItWasAndNamesTheTable)
     EXPECT_EQ(failure.icon, ui::vbExclamation);
     EXPECT_EQ(fileHash(path), before) << "the file is byte for byte as it was";
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager WHERE ProjectName = 'AB'").toInt(), 0);
-    EXPECT_FALSE(projectsListed(manager).contains("AB"));
+    EXPECT_FALSE(listed(manager).contains("AB"));
 }

@@ -1,14 +1,11 @@
 // The split window inside the real program: opened with the project
 // manager's "&Split Project" on the chosen project, driven with keys, menus
 // and clicks, its messages scripted, the database read back afterwards.
+#include "ManagerFixture.h"
 #include "ProjectTreeFixture.h"
 #include "platform/ui/DataGrid.h"
-#include "projects/ProjectManager.h"
-#include "projects/ProjectWindows.h"
 #include "projects/Split.h"
-#include "shell/ShellFixture.h"
 #include "support/LayoutCheck.h"
-#include "support/ModalDialog.h"
 #include "support/QtPrinters.h"
 
 #include <QApplication>
@@ -29,11 +26,11 @@ namespace {
 
 // "Src O'Brien" (site-index, stem analysis): full plots F1, F2 and ground
 // inspection plots G1, G2, classified in several ways; "Existing" has one plot.
-class SplitWindow : public ShellTest {
+class SplitWindow : public ProgramOnDatabase {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        ProgramOnDatabase::SetUp();
         path = install.newUserDatabase(QStringLiteral("split.mdb"));
         const db::DatabasePtr db = db::Database::open(path);
         existing = addProject(*db, "Existing");
@@ -46,64 +43,15 @@ protected:
         addValidation(*db, source, "Site", 1);
         addValidation(*db, source, "Soil", 0);
     }
-    void TearDown() override
-    {
-        main.reset();
-        projectManagerTargets() = {};
-        ShellTest::TearDown();
-    }
-
-    frmProjectManager* startOnDatabase()
-    {
-        MdiForm& w = start();
-        letTimerRun();
-        ui::TestScript script;
-        script.answerFile(path);
-        w.mnuOpenDatabase()->trigger();
-        frmProjectManager* manager = ProjectManagerWindow();
-        EXPECT_TRUE(manager && manager->isVisible());
-        if (manager) {
-            QApplication::setActiveWindow(main.get());
-            EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        }
-        return manager;
-    }
-
-    QListWidget* list(frmProjectManager* manager) { return manager->findChild<QListWidget*>("List1"); }
-
-    // Chooses the source in the list and runs `drive` on the split window
-    // that "&Split Project" (its access key) opens.
+    // Chooses the source in the list and runs `drive` on the split window.
     void inSplitWindow(frmProjectManager* manager, std::function<void(frmSplit&)> drive)
     {
-        const auto found = list(manager)->findItems("Src O'Brien (Stem Analysis)", Qt::MatchExactly);
+        const auto found = projectList(manager)->findItems("Src O'Brien (Stem Analysis)", Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1);
-        list(manager)->setCurrentItem(found.first());
-        auto done = std::make_shared<bool>(false);
-        whenModal<frmSplit>([drive, done](frmSplit* window) {
-            QApplication::setActiveWindow(window);
-            (void)QTest::qWaitForWindowActive(window);
-            drive(*window);
-            *done = true;
-            if (window->isVisible()) {
-                ADD_FAILURE() << "the window is still open";
-                window->reject();
-            }
-        });
-        list(manager)->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(list(manager), Qt::Key_S, Qt::AltModifier);
-        // The access key presses the button a moment later.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return *done; }, 10000)) << "the window did not come up";
+        projectList(manager)->setCurrentItem(found.first());
+        inModalWindow<frmSplit>(manager, Qt::Key_S, std::move(drive));  // "&Split Project"
     }
 
-    QStringList listed(frmProjectManager* manager)
-    {
-        QStringList entries;
-        for (int r = 0; r < list(manager)->count(); ++r)
-            entries << list(manager)->item(r)->text();
-        return entries;
-    }
-
-    QString path;
     qint64 existing = 0;
     qint64 source = 0;
 };
@@ -116,18 +64,10 @@ QStringList plotNumbers(const ui::DataGrid* grid)
     return numbers;
 }
 
-void typeInto(QLineEdit* box, const QString& text)
-{
-    box->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-}
-
 // A menu of the window's menu bar opened by its access key, then an item by its own.
 void chooseFromMenu(frmSplit& w, Qt::Key menu, std::initializer_list<Qt::Key> items)
 {
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, menu, Qt::AltModifier);
+    pressAccessKey(&w, menu);
     for (Qt::Key item : items) {
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
         QWidget* popup = QApplication::activePopupWidget();
@@ -145,8 +85,6 @@ void clickSelector(ui::DataGrid* grid, int row, Qt::KeyboardModifiers keys = {})
     QTest::mouseClick(selectors->viewport(), Qt::LeftButton, keys, at);
 }
 
-void answerQuestion(ui::TestScript& script, int answer) { script.answerMsgBox(answer); }
-
 }  // namespace
 
 TEST_F(SplitWindow, OpeningListsEveryPlotLeftWithItsUnitAndThePlotsCanBeSharedOut)
@@ -154,12 +92,11 @@ TEST_F(SplitWindow, OpeningListsEveryPlotLeftWithItsUnitAndThePlotsCanBeSharedOu
     frmProjectManager* manager = startOnDatabase();
     ASSERT_NE(manager, nullptr);
     ui::TestScript script;
-    answerQuestion(script, ui::vbNo);
-    answerQuestion(script, ui::vbYes);
-    answerQuestion(script, ui::vbYes);
+    script.answerMsgBox(ui::vbNo).answerMsgBox(ui::vbYes).answerMsgBox(ui::vbYes);
     inSplitWindow(manager, [&](frmSplit& w) {
         EXPECT_EQ(w.windowTitle(), "Split a Project");
         EXPECT_TRUE(LayoutFits(&w));
+        saveScreenshot(&w, "frmSplit");
         EXPECT_EQ(w.lblProjectName()->text(), "Src O'Brien");
         EXPECT_EQ(plotNumbers(w.SSDBGrid1(0)), QStringList({"F2", "F1", "G1", "G2"})) << "by unit, every plot";
         EXPECT_EQ(w.SSDBGrid1(1)->rows(), 0);
@@ -213,8 +150,7 @@ TEST_F(SplitWindow, OpeningListsEveryPlotLeftWithItsUnitAndThePlotsCanBeSharedOu
         EXPECT_EQ(plotNumbers(w.SSDBGrid1(0)), QStringList({"G2", "G1", "F2", "F1"}));
         EXPECT_EQ(w.SSDBGrid1(1)->rows(), 0);
         EXPECT_EQ(w.Text1(0)->text(), "KALTO_Plots");
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_R, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 5000)) << "\"&Return\" closes the window";
+        pressReturn(&w);
     });
     EXPECT_EQ(script.failures(), 0);
 
@@ -270,7 +206,7 @@ TEST_F(SplitWindow, NamesAreCheckedThenEachNewProjectGetsACompleteCopyOfItsPlots
             typeInto(w.Text1(0), r.left);
             typeInto(w.Text1(1), r.right);
             const std::size_t before = script.shown().size();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+            pressAccessKey(&w, Qt::Key_S);
             ASSERT_EQ(script.shown().size(), before + 1);
             EXPECT_EQ(script.shown().back().text, r.message);
             EXPECT_EQ(script.shown().back().icon, r.icon);
@@ -335,8 +271,7 @@ TEST_F(SplitWindow, ASplitWhoseRowIsRefusedLeavesTheFileAsItWasAndNamesTheTable)
         QTest::mouseClick(w.cmdSplit(), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible()) << "the window stays for another try";
         EXPECT_EQ(w.Gauge1()->value(), 0);
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_R, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 5000)) << "\"&Return\" closes the window";
+        pressReturn(&w);
     });
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].text, "The project could not be split: the rows for tblVegExtraInfo could not be copied. "

@@ -120,15 +120,15 @@ void frmBuildMapUnit::build()
     constexpr int kRightColumn = 2745;
     auto* unitColumn = new QWidget(this);
     unitColumn->setObjectName(QStringLiteral("picUnit"));
-    placeTwips(unitColumn, 0, 0, kRightColumn, 4185);
+    placeInTwips(unitColumn, 0, 0, kRightColumn, 4185);
     auto* choiceColumn = new QWidget(this);
     choiceColumn->setObjectName(QStringLiteral("picChoice"));
-    placeTwips(choiceColumn, kRightColumn, 0, 8145 - kRightColumn, 4185);
+    placeInTwips(choiceColumn, kRightColumn, 0, 8145 - kRightColumn, 4185);
     for (QWidget* column : {unitColumn, choiceColumn})
         ui::setTabBlock(column);
     // Places a control of the right column in the window's twips.
     const auto right = [](QWidget* w, int left, int top, int width, int height) {
-        placeTwips(w, left - kRightColumn, top, width, height);
+        placeInTwips(w, left - kRightColumn, top, width, height);
     };
 
     const std::map<int, QString> captions = {
@@ -142,12 +142,12 @@ void frmBuildMapUnit::build()
         c->setColumns(spec.columns);
         c->setValueColumn(spec.valueColumn);
         c->setColumnWidth(int(spec.columns.size()) - 1, 3000);
-        placeTwips(c, spec.left, spec.top, spec.width, kBoxHeight);
+        placeInTwips(c, spec.left, spec.top, spec.width, kBoxHeight);
         m_combos[size_t(spec.index)] = c;
         const auto caption = captions.find(spec.index);
         if (caption != captions.end()) {
             QLabel* label = addCaption(unitColumn, QStringLiteral("lblCombo%1").arg(spec.index), caption->second, c);
-            placeTwips(label, 120, spec.top - 255, 2565, 240);
+            placeInTwips(label, 120, spec.top - 255, 2565, 240);
         }
     }
     // One caption names both modifiers.
@@ -167,27 +167,27 @@ void frmBuildMapUnit::build()
     association->setObjectName(ui::controlName(QStringLiteral("SSDBCombo1"), kAssociation));
     association->setColumns({QStringLiteral("Associations"), QStringLiteral("Symbol")});
     association->setColumnWidth(0, 4095);
-    placeTwips(association, 0, 240, 4095, kBoxHeight);
+    placeInTwips(association, 0, 240, 4095, kBoxHeight);
     m_combos[kAssociation] = association;
-    placeTwips(addCaption(m_picSSS, QStringLiteral("lblAssociation"), QStringLiteral("SITE ASSOCIATION"), association),
+    placeInTwips(addCaption(m_picSSS, QStringLiteral("lblAssociation"), QStringLiteral("SITE ASSOCIATION"), association),
                0, 0, 4095, 240);
     m_addNew = addCommand(m_picSSS, ui::controlName(QStringLiteral("Command1"), 4), QStringLiteral("&Add New"),
                           [this] { addNew(); });
-    placeTwips(m_addNew, 4200, 240, 1005, 315);
+    placeInTwips(m_addNew, 4200, 240, 1005, 315);
 
     m_fraSSSNew = new QGroupBox(QStringLiteral("Create a new..."), choiceColumn);
     m_fraSSSNew->setObjectName(QStringLiteral("fraSSSNew"));
     colour(m_fraSSSNew, QPalette::WindowText, Qt::white);
     right(m_fraSSSNew, 2760, 1380, 5295, 1455);
     m_text[1] = new QLineEdit(m_fraSSSNew);
-    placeTwips(m_text[1], 120, 480, 705, kBoxHeight);
-    placeTwips(addCaption(m_fraSSSNew, QStringLiteral("lblNewSymbol"), QStringLiteral("SITE SERIES SYMBOL"), m_text[1]),
+    placeInTwips(m_text[1], 120, 480, 705, kBoxHeight);
+    placeInTwips(addCaption(m_fraSSSNew, QStringLiteral("lblNewSymbol"), QStringLiteral("SITE SERIES SYMBOL"), m_text[1]),
                120, 240, 2400, 240);
     m_save = addCommand(m_fraSSSNew, QStringLiteral("cmdSave"), QStringLiteral("&Save"), [this] { save(); });
-    placeTwips(m_save, 4200, 510, 885, 345);
+    placeInTwips(m_save, 4200, 510, 885, 345);
     m_text[0] = new QLineEdit(m_fraSSSNew);
-    placeTwips(m_text[0], 120, 1080, 3885, kBoxHeight);
-    placeTwips(addCaption(m_fraSSSNew, QStringLiteral("lblNewDescription"),
+    placeInTwips(m_text[0], 120, 1080, 3885, kBoxHeight);
+    placeInTwips(addCaption(m_fraSSSNew, QStringLiteral("lblNewDescription"),
                           QStringLiteral("SITE ASSOCIATION OR DESCRIPTION"), m_text[0]),
                120, 840, 3885, 240);
     m_fraSSSNew->hide();
@@ -226,7 +226,7 @@ void frmBuildMapUnit::build()
     m_help->setFocusPolicy(Qt::NoFocus);
     for (const char* line : kHelpLines)
         m_help->addItem(QString::fromLatin1(line));
-    placeTwips(m_help, 1380, 0, 5295, 2400);
+    placeInTwips(m_help, 1380, 0, 5295, 2400);
     m_help->hide();
 
     m_timer = new QTimer(this);

@@ -57,7 +57,7 @@ void frmMultiSite::build()
 
     QLabel* dominant = addCaption(this, QStringLiteral("Label1(0)"),
                                   QStringLiteral("Site Series 1 = SS1 (dominant SS, from main Site form)"));
-    placeTwips(dominant, 120, 60, 6000, 255);
+    placeInTwips(dominant, 120, 60, 6000, 255);
 
     for (const Column& column : kColumns) {
         const QString name = QString::fromLatin1(column.name);
@@ -82,9 +82,9 @@ void frmMultiSite::build()
             field = box;
         }
         field->setObjectName(name);
-        placeTwips(field, column.left, kFieldTop, column.width, kFieldHeight);
+        placeInTwips(field, column.left, kFieldTop, column.width, kFieldHeight);
         QLabel* caption = addCaption(this, QStringLiteral("lbl") + name, QString::fromLatin1(column.caption), field);
-        placeTwips(caption, column.left, kCaptionTop, column.width, 255);
+        placeInTwips(caption, column.left, kCaptionTop, column.width, 255);
     }
     // Site series 1 is the caller's: shown, never edited here.
     m_text[0]->setReadOnly(true);
@@ -95,7 +95,7 @@ void frmMultiSite::build()
     }
 
     QLabel* guide = addCaption(this, QStringLiteral("Label1(1)"), QStringLiteral("See data entry field guide for more details."));
-    placeTwips(guide, 120, 1200, 4500, 255);
+    placeInTwips(guide, 120, 1200, 4500, 255);
 
     addReturnButton(5880, 1110);
     ui::applyWindowRules(this);

@@ -36,7 +36,7 @@ void ReturnDialog::addReturnButton(int left, int top)
     QFont bold = m_return->font();
     bold.setBold(true);
     m_return->setFont(bold);
-    placeTwips(m_return, left, top, 1245, 405);
+    placeInTwips(m_return, left, top, 1245, 405);
 }
 
 void ReturnDialog::writeAndClose(const FieldValues& values, const QString& failure)
@@ -120,12 +120,6 @@ void makeSiteDialog(QDialog* dialog, const QString& objectName, const QString& c
     palette.setColor(QPalette::Window, kFormGreen);
     palette.setColor(QPalette::WindowText, Qt::white);
     dialog->setPalette(palette);
-}
-
-void placeTwips(QWidget* control, int left, int top, int width, int height)
-{
-    control->setGeometry(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width),
-                         ui::twipsToPixels(height));
 }
 
 QLabel* addCaption(QWidget* parent, const QString& objectName, const QString& text, QWidget* names)

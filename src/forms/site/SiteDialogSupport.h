@@ -6,6 +6,7 @@
 
 #include "forms/site/SiteDialogCaller.h"
 #include "platform/db/Recordset.h"
+#include "platform/ui/Ui.h"
 #include "shell/MdiForm.h"
 #include "shell/UtilitiesMenu.h"
 
@@ -110,7 +111,7 @@ void makeSiteDialog(QDialog* dialog, const QString& objectName, const QString& c
                     int heightTwips);
 
 // Places a control in twips from its parent's top left corner.
-void placeTwips(QWidget* control, int left, int top, int width, int height);
+using ui::placeInTwips;
 
 // A white caption on the green ground, naming its control (its buddy).
 QLabel* addCaption(QWidget* parent, const QString& objectName, const QString& text, QWidget* names = nullptr);

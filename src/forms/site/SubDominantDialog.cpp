@@ -30,23 +30,23 @@ frmSubDominant::frmSubDominant(SiteDialogCaller caller, QWidget* parent) : Retur
     m_dominant->setObjectName(QStringLiteral("txtMoistureD"));
     m_dominant->setReadOnly(true);
     m_dominant->setEnabled(false);
-    placeTwips(m_dominant, 120, kFieldTop, 1200, kFieldHeight);
-    placeTwips(addCaption(this, QStringLiteral("lblMoistureD"), QStringLiteral("Dominant SMR"), m_dominant), 120,
+    placeInTwips(m_dominant, 120, kFieldTop, 1200, kFieldHeight);
+    placeInTwips(addCaption(this, QStringLiteral("lblMoistureD"), QStringLiteral("Dominant SMR"), m_dominant), 120,
                kCaptionTop, 1400, 255);
 
     m_sub = new ui::DataCombo(this);
     m_sub->setObjectName(QStringLiteral("cboMoistureSub"));
     m_sub->setColumns({QStringLiteral("Code"), QStringLiteral("Description")});
     m_sub->setColumnWidth(1, 3000);
-    placeTwips(m_sub, 1560, kFieldTop, 1320, kFieldHeight);
-    placeTwips(addCaption(this, QStringLiteral("lblMoistureSub"), QStringLiteral("SubDominant SMR"), m_sub), 1560,
+    placeInTwips(m_sub, 1560, kFieldTop, 1320, kFieldHeight);
+    placeInTwips(addCaption(this, QStringLiteral("lblMoistureSub"), QStringLiteral("SubDominant SMR"), m_sub), 1560,
                kCaptionTop, 1560, 255);
 
     m_range = new QLineEdit(this);
     m_range->setObjectName(QStringLiteral("txtMoistureRange"));
     ui::selectAllOnFocus(m_range);
-    placeTwips(m_range, 3240, kFieldTop, 1500, kFieldHeight);
-    placeTwips(addCaption(this, QStringLiteral("lblMoistureRange"), QStringLiteral("SMR Range "), m_range), 3240,
+    placeInTwips(m_range, 3240, kFieldTop, 1500, kFieldHeight);
+    placeInTwips(addCaption(this, QStringLiteral("lblMoistureRange"), QStringLiteral("SMR Range "), m_range), 3240,
                kCaptionTop, 1500, 255);
 
     addReturnButton(3495, 1110);

@@ -10,6 +10,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/TypedNumber.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "shell/CodeLists.h"
 #include "shell/FieldChecks.h"
 #include "shell/Globals.h"
@@ -176,6 +177,8 @@ void CoarseWoodyForm::buildTopBand()
         bold.setBold(true);
         frame->setFont(bold);
         whiteText(frame);
+        // Tab finishes one transect, lengths and pieces, before the next.
+        ui::setTabBlock(frame);
         m_frames[size_t(index)] = frame;
     }
 

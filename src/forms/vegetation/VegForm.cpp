@@ -45,10 +45,7 @@ PlotFormDefinition vegDefinition()
     return d;
 }
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-}
+constexpr auto place = ui::placeInTwips;
 
 struct StrataBox {
     const char* name;
@@ -71,7 +68,7 @@ const char* const kLabelCaptions[] = {"Strata Coverage ", "Tree", "Shrub", "Herb
 VegForm::VegForm() : PlotForm(vegDefinition())
 {
     setWindowTitle(QStringLiteral("Veg"));
-    setProperty("tag", QStringLiteral("The QM417 Vegetation Data Form."));
+    ui::setTag(this, QStringLiteral("The QM417 Vegetation Data Form."));
     // The frame's loading label is this form's Label1.
     lblLoading()->setObjectName(QStringLiteral("Label1"));
 

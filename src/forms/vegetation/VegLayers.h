@@ -68,7 +68,8 @@ bool TreeShrubSpeciesHasAttributes(db::Database& db, qint64 plotId, const QStrin
 // leaves its layer alone; 0 takes the species out of that layer; any other
 // number is its cover there (the layer row is made when the plot lacks it).
 // A changed species code (oldSpecies set and different) renames the stored
-// rows in place first, so that they keep their attributes.
+// rows in place first (RenameSpeciesInLayer), so that they keep their
+// attributes.
 struct TreeShrubEntry {
     QString oldSpecies;
     QString species;
@@ -79,12 +80,5 @@ void SaveTreeShrubRow(db::Database& db, qint64 plotId, const TreeShrubEntry& ent
 // Takes species out of every tree and shrub layer of the plot; its herb and
 // moss rows and the layer rows stay.
 void DeleteTreeShrubSpecies(db::Database& db, qint64 plotId, const QStringList& species);
-
-// Renames a species within one layer row. When the layer does not hold the
-// new code, the row is renamed in place and keeps its key, cover and
-// attributes; when it does, the old row is merged into the new code's row:
-// the covers are added up, the attributes the new row lacks are carried
-// over and the old row goes. Part of the caller's transaction.
-void RenameSpeciesInLayer(db::Database& db, qint64 layerId, const QString& oldCode, const QString& newCode);
 
 }  // namespace kalto::veg

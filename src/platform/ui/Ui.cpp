@@ -398,6 +398,15 @@ std::optional<QString> SaveFileDialog(const FileDialogOptions& options)
     return fileDialog(options, true);
 }
 
+void setWindowColours(QWidget* window, const QColor& background, const QColor& text)
+{
+    window->setAutoFillBackground(true);
+    QPalette p = window->palette();
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, text);
+    window->setPalette(p);
+}
+
 QPoint centredPosition(const QRect& screen, const QSize& window)
 {
     return {screen.x() + (screen.width() - window.width()) / 2,

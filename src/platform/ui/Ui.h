@@ -23,6 +23,7 @@
 // every queued answer that no box took.
 
 #include <QAction>
+#include <QColor>
 #include <QLineEdit>
 #include <QPoint>
 #include <QPointer>
@@ -184,6 +185,8 @@ inline void placeInTwips(QWidget* control, int left, int top, int width, int hei
 {
     control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
+// A window's own background, its captions in `text`.
+void setWindowColours(QWidget* window, const QColor& background, const QColor& text = Qt::white);
 
 // Where a window of `window` size sits centred on `screen`: each half of the
 // free space, cut to a whole pixel.

@@ -7,6 +7,7 @@
 
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateBox.h"
+#include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 #include "support/ForeignLock.h"
@@ -249,4 +250,26 @@ TEST_F(CoarseWoodyTest, RefusedWritesKeepTheTypedTextAndTheTotal)
     EXPECT_TRUE(stored("T1LineLengthObserved1", "P01").isNull());
     EXPECT_EQ(stored("TotalLineLengthObserved", "P01").toDouble(), 30);
     EXPECT_EQ(stored("CWDDate", "P01").toString(), "2004-07-15");
+}
+
+// Tab reads the top band, then each transect frame whole: its lengths and
+// azimuth, then its pieces (and under the second one the piles).
+TEST_F(CoarseWoodyTest, TabReadsEachTransectFrameWhole)
+{
+    ASSERT_TRUE(openCwd());
+    QStringList order;
+    for (QWidget* w : ui::layoutTabOrder(cwd)) {
+        if (!w->isVisible() || qobject_cast<QPushButton*>(w))
+            continue;
+        order << w->objectName();
+    }
+    EXPECT_EQ(order.join(u' ').toStdString(),
+              "Text1(1) MaskEdBox1 Text1(3) Text1(4) Text1(5) Text1(6) grid(0) Text1(7) Text1(8) Text1(9) grid(1) SSDBGrid1");
+
+    focus(cwd->Text1(6));
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(cwd->grid(0)->isAncestorOf(QApplication::focusWidget()));
+    focus(cwd->Text1(9));
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(cwd->grid(1)->isAncestorOf(QApplication::focusWidget()));
 }

@@ -148,8 +148,9 @@ TEST_F(TreeMainRoad, TreeFormsSwitchToEachOtherOnThePlotShown)
         EXPECT_FALSE(w.Picture(picture)->isVisible()) << picture;
 }
 
-// The site, soil and vegetation forms reach the tree forms by their "M&en"
-// and "&Tree" buttons' access keys.
+// The site, soil, vegetation and woody debris forms reach the tree forms by
+// their "M&en" and "&Tree" buttons' access keys, and the tree forms reach
+// them by theirs.
 TEST_F(TreeMainRoad, OtherFormsOpenTheTreeForms)
 {
     MdiForm& w = openRoad();
@@ -166,7 +167,18 @@ TEST_F(TreeMainRoad, OtherFormsOpenTheTreeForms)
         {"frmSoil", Qt::Key_T, "frmTreeAttributes"},
         {"frmVeg1", Qt::Key_E, "frmMensuration"},
         {"frmVeg1", Qt::Key_T, "frmTreeAttributes"},
+        {"frmCoarseWoody", Qt::Key_E, "frmMensuration"},
+        {"frmCoarseWoody", Qt::Key_T, "frmTreeAttributes"},
+        {"frmMensuration", Qt::Key_C, "frmCoarseWoody"},
+        {"frmTreeAttributes", Qt::Key_C, "frmCoarseWoody"},
+        {"frmMensuration", Qt::Key_S, "frmSite1"},
+        {"frmTreeAttributes", Qt::Key_O, "frmSoil"},
+        {"frmTreeAttributes", Qt::Key_V, "frmVeg1"},
     };
+    // The forms are opened here without the main window's buttons: its
+    // panels go out of sight as those buttons would have it.
+    for (int picture = 1; picture <= 3; ++picture)
+        w.Picture(picture)->hide();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.opener) + " to " + c.target);
         const QString opener = QString::fromLatin1(c.opener);
@@ -180,8 +192,8 @@ TEST_F(TreeMainRoad, OtherFormsOpenTheTreeForms)
         ASSERT_NE(to, nullptr);
         EXPECT_FALSE(from->isVisible());
         EXPECT_EQ(gCurrentFormName, target);
-        EXPECT_EQ(QApplication::focusWidget(), to->firstField());
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == to->firstField() || to->firstField()->isAncestorOf(focus));
         to->hideForm();
     }
-    (void)w;
 }

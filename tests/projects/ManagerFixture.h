@@ -1,0 +1,102 @@
+#pragma once
+// The program started on a database of the test's own with its project
+// manager in front, and the modal window that a button of the manager opens,
+// pressed by its access key and driven by the test.
+#include "projects/ProjectManager.h"
+#include "projects/ProjectWindows.h"
+#include "shell/ShellFixture.h"
+#include "support/ModalDialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace kalto::test {
+
+class ProgramOnDatabase : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        main.reset();
+        projectManagerTargets() = {};
+        ShellTest::TearDown();
+    }
+
+    // The program started, `path` opened from its File menu.
+    frmProjectManager* startOnDatabase()
+    {
+        MdiForm& w = start();
+        letTimerRun();
+        ui::TestScript script;
+        script.answerFile(path);
+        w.mnuOpenDatabase()->trigger();
+        frmProjectManager* manager = ProjectManagerWindow();
+        EXPECT_TRUE(manager && manager->isVisible());
+        if (manager) {
+            QApplication::setActiveWindow(main.get());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        }
+        return manager;
+    }
+
+    static QListWidget* projectList(frmProjectManager* manager) { return manager->findChild<QListWidget*>("List1"); }
+
+    static QStringList listed(frmProjectManager* manager)
+    {
+        QStringList entries;
+        for (int r = 0; r < projectList(manager)->count(); ++r)
+            entries << projectList(manager)->item(r)->text();
+        return entries;
+    }
+
+    // Presses the manager's button with the access key and runs `drive` on
+    // the modal window it opens, which must be closed by the end.
+    template <typename Window>
+    void inModalWindow(frmProjectManager* manager, Qt::Key accessKey, std::function<void(Window&)> drive)
+    {
+        auto done = std::make_shared<bool>(false);
+        whenModal<Window>([drive, done](Window* window) {
+            QApplication::setActiveWindow(window);
+            (void)QTest::qWaitForWindowActive(window);
+            drive(*window);
+            *done = true;
+            if (window->isVisible()) {
+                ADD_FAILURE() << "the window is still open";
+                window->reject();
+            }
+        });
+        projectList(manager)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(projectList(manager), accessKey, Qt::AltModifier);
+        // The access key presses the button a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *done; }, 10000)) << "the window did not come up";
+    }
+
+    QString path;
+};
+
+inline void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+// An access key of the window with the focus.
+inline void pressAccessKey(QWidget* window, Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, key, Qt::AltModifier);
+}
+
+// "&Return", which closes the window a moment after its access key.
+inline void pressReturn(QWidget* window)
+{
+    pressAccessKey(window, Qt::Key_R);
+    EXPECT_TRUE(QTest::qWaitFor([window] { return !window->isVisible(); }, 5000)) << "\"&Return\" closes the window";
+}
+
+}  // namespace kalto::test
