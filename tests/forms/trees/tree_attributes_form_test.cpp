@@ -7,6 +7,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DropDown.h"
 #include "shell/Globals.h"
+#include "shell/NotesForm.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -189,4 +190,47 @@ TEST_F(TreeFormTest, TreeAttributesFindProposesThePlotShown)
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].defaultText, "O'Hara");
     }
+}
+
+// Each tree form keeps its notes in its own field and reads its own
+// validation switch; only the tree attributes form's Find proposes the plot
+// shown.
+TEST_F(TreeFormTest, TreeFormsKeepTheirOwnNotesAndSwitch)
+{
+    setSwitch(QStringLiteral("Mensuration"), QStringLiteral("0"));
+    struct Case {
+        bool mensuration;
+        QString notesField;
+        QString notes;
+        QString validation;
+        QString proposed;
+    };
+    const Case cases[] = {
+        {true, "MensurationComments", "leaning", "OFF", ""},
+        {false, "TreeAttributesComments", "old snag", "ON", "P01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notesField.toStdString());
+        trees::TreeGridForm* form = c.mensuration ? static_cast<trees::TreeGridForm*>(openMensuration())
+                                                  : openTreeAttributes();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->lblValidation()->text(), c.validation);
+        EXPECT_EQ(form->lblNotes()->text(), "N");
+        test::whenModal<NotesForm>([&c](NotesForm* notes) {
+            notes->Text(0)->setPlainText(c.notes);
+            QTest::keyClick(notes->Text(0), Qt::Key_Escape);
+        });
+        click(form->cmdNotes());
+        EXPECT_EQ(form->lblNotes()->text(), "Y");
+        EXPECT_EQ(stored(c.notesField, "P01").toString(), c.notes);
+        {
+            ui::TestScript script;
+            script.cancelInput();
+            click(form->cmdFind());
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(script.shown()[0].defaultText, c.proposed);
+        }
+        form->hideForm();
+    }
+    EXPECT_EQ(stored("MensurationComments", "P01").toString(), "leaning");
 }
