@@ -79,26 +79,6 @@ QFrame* makePage(QWidget* parent, int index)
     return page;
 }
 
-// The summary boxes: caption and field, in the order of Text2(0) to Text2(8).
-struct SummaryBox {
-    const char* caption;
-    const char* field;
-};
-constexpr SummaryBox kSummaryBoxes[] = {
-    {"BAF", "BasalAreaFactor"},
-    {"Area", "WildlifeTreeArea"},
-    {"Min DBH", "WildlifeTreeMinDBH"},
-    {"No.  trees", "WildlifeTreeNoTrees"},
-    {"No.  dead", "WildlifeTreeNoOfDead"},
-    {"No.  live", "WildlifeTreeNoOfLive"},
-    {"Av. DBH (cm)", "WildlifeTreeAvDBH"},
-    {"Av Length (m)", "WildlifeTreeAvLength"},
-    {"Av lich load cl", "WildlifeTreeAvLichenLoading"},
-};
-constexpr int kTreeCountBox = 3;
-constexpr int kDeadBox = 4;
-constexpr int kLiveBox = 5;
-constexpr int kLichenBox = 8;
 
 // The notes: button caption, the window's tag while the notes window edits
 // them, and their field.

@@ -22,6 +22,7 @@
 
 #include "forms/PlotForm.h"
 #include "forms/RowNumbering.h"
+#include "forms/wildlife/HabitatGrids.h"
 
 #include <QStringList>
 
@@ -49,10 +50,6 @@ inline const QString kWildlifeFormName = QStringLiteral("frmWild1998");
 enum Page { TreeAttributesPage = 0, WoodyDebrisPage = 1, RatingsPage = 2, UsePage = 3, ManagementPage = 4 };
 inline constexpr int kPageCount = 5;
 
-// The grids of SSDBGrid1, by index.
-inline constexpr int kUseGrid = 1;
-inline constexpr int kManagementGrid = 2;
-inline constexpr int kRatingsGrid = 3;
 
 class WildlifeForm : public PlotForm {
     Q_OBJECT
@@ -129,15 +126,11 @@ private:
     void gridRowUpdate(ui::DataGrid* grid);
     void gridButton(ui::DataGrid* grid, int col);
     void gridRowLoaded(ui::DataGrid* grid);
-    void ratingColumnUpdate(int col, const QVariant& oldValue, bool& cancel);
     void loadGrid(ui::DataGrid* grid, const QString& table, const QString& order, const QString& failure);
 
     // The simple woody debris page.
     void woodyColumnUpdate(int col, bool& cancel);
-    void woodyCellUpdated(int col);
-    void woodyRowUpdate();
     void woodyGridFocused();
-    std::optional<double> sampledLength() const;
 
     QLineEdit* m_surveyor = nullptr;
     ui::DateBox* m_date = nullptr;
