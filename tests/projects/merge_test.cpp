@@ -184,8 +184,13 @@ TEST_F(MergeDialog, TheTestListsTheDuplicatesOfEachPairAndAProjectMergedWithItse
         QString projectA, projectB;
         QString message;
         QStringList duplicates;
+        bool mayMerge = true;
     };
+    const QString chooseBoth = "Please choose both Project to be Merged.";
     const Case cases[] = {
+        // Typed text that only begins a listed name chooses no project.
+        {"Alph", "B'eta", chooseBoth, {}, false},
+        {"Alpha", "Gam", chooseBoth, {}, false},
         {"Alpha", "Gamma", kNoDuplicates, {}},
         {"Gamma", "B'eta", kNoDuplicates, {}},
         {"Alpha", "Alpha", kDuplicates, {"P1", "P2", "P4"}},
@@ -201,8 +206,9 @@ TEST_F(MergeDialog, TheTestListsTheDuplicatesOfEachPairAndAProjectMergedWithItse
             pressAccessKey(&d, Qt::Key_T);
             ASSERT_EQ(script.shown().size(), before + 1);
             EXPECT_EQ(script.shown().back().text, c.message);
+            EXPECT_EQ(d.SSDBCombo1(0)->text(), c.projectA);
             EXPECT_EQ(gridRows(d.SSDBGrid1()), c.duplicates);
-            EXPECT_TRUE(d.cmdMerge()->isEnabled());
+            EXPECT_EQ(d.cmdMerge()->isEnabled(), c.mayMerge);
         }
         typeInto(d.Text1(), "AA");
         pressAccessKey(&d, Qt::Key_M);

@@ -4,6 +4,10 @@
 // that passed.
 #include "validation_tool_fixture.h"
 
+#include "forms/PlotForm.h"
+
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 using namespace kalto;
@@ -192,5 +196,43 @@ TEST_F(FormSwitchTest, ASystemDatabaseLackingAColumnFailsTheRunAndTheSwitchStays
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         if (key != u"Vegetation")
             gUserDatabase->execute(QStringLiteral("ALTER TABLE sys.%1 RENAME COLUMN Lost TO %2").arg(table, column));
+    }
+}
+
+TEST_F(FormSwitchTest, TheOpenFormInFrontFollowsItsOwnSwitch)
+{
+    struct Case {
+        const char* key;
+        QPushButton* (MdiForm::*button)() const;
+        const char* table;
+        const char* column;
+    };
+    const Case cases[] = {
+        {"Soil", &MdiForm::cmdSoil, "tblOrganicHorizons", "StructureKind"},
+        {"Mensuration", &MdiForm::cmdMensuration, "tblMensuration", "DamageType"},
+        {"TreeAttributesForWildlife", &MdiForm::cmdTreeAttributes, "tblTreeAttributesWildlife", "WoodCondition"},
+        {"CWD", &MdiForm::cmdCWD, "tblCWDList", "TreeSpp"},
+    };
+    for (const Case& c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        QApplication::setActiveWindow(main.get());
+        QTest::mouseClick((main.get()->*c.button)(), Qt::LeftButton);
+        PlotForm* form = LoadedPlotForm(gCurrentFormName);
+        ASSERT_NE(form, nullptr) << c.key;
+        ASSERT_EQ(form->definition().formKey, key);
+        EXPECT_EQ(form->lblValidation()->text(), "OFF") << c.key;
+
+        showTool();
+        addRow(c.table, "P2", c.column, "QQ");
+        EXPECT_EQ(click(key), kFailed) << c.key;
+        EXPECT_EQ(form->lblValidation()->text(), "OFF") << c.key;
+        waitUnticked(key);
+
+        gUserDatabase->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = 'QQ'").arg(c.table, c.column));
+        EXPECT_EQ(click(key), passed(key));
+        EXPECT_EQ(form->lblValidation()->text(), "ON") << c.key;
+        // "&Return" puts the tool away before the next form opens.
+        QTest::keyClick(tool(), Qt::Key_R, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tool()->isVisible(); }, 5000)) << c.key;
     }
 }

@@ -69,10 +69,7 @@ QPointer<TerrainBuilder>& loadedBuilder()
 
 int px(int twips) { return ui::twipsToPixels(twips); }
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
+constexpr auto place = ui::placeInTwips;
 
 void colour(QWidget* w, QPalette::ColorRole role, const QColor& c)
 {

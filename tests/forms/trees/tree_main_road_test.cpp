@@ -141,7 +141,9 @@ TEST_F(TreeMainRoad, TreeFormsSwitchToEachOtherOnThePlotShown)
     accessKey(Qt::Key_M);  // "&Main Menu"
     EXPECT_FALSE(men->isVisible());
     EXPECT_TRUE(w.Picture(1)->isVisible());
-    QTest::mouseClick(w.cmdTreeAttributes(), Qt::LeftButton);
+    // The main window's "T&ree Attributes    for Wildlife" by its access key.
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : static_cast<QWidget*>(&w), Qt::Key_R, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([att] { return att->isVisible(); }, 5000));
     EXPECT_EQ(att->txtPlotNumber()->text(), "R02");
     for (int picture = 1; picture <= 3; ++picture)
