@@ -802,8 +802,6 @@ void PlotForm::updateNavigator()
         position = rs->absolutePosition() + 1;
         count = plotCount();
     }
-    if (m_def.navigatorCountsOne && count == 0)
-        count = 1;
     m_lblDataNavigator->setText(QStringLiteral("   Plot %1 of %2").arg(position).arg(count));
 }
 
@@ -851,9 +849,7 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
         if (tool.isActive && tool.isActive())
             return true;
         auto* combo = static_cast<ui::DataCombo*>(c);
-        // Switched off in the tool meanwhile, the code may stand.
-        if (validationOn() && !text.isEmpty() && !combo->isItemInList() && !takeCodeNotInList(combo)
-            && validationOn()) {
+        if (validationOn() && !text.isEmpty() && !combo->isItemInList() && !takeCodeNotInList(combo)) {
             refuse(f, mode);
             return false;
         }
@@ -1214,7 +1210,7 @@ void PlotForm::afterMove()
 
 void PlotForm::moveFirst()
 {
-    if (!commitPendingEntry() || !moveCheck())
+    if (!commitPendingEntry())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
@@ -1227,7 +1223,7 @@ void PlotForm::moveFirst()
 
 void PlotForm::movePrevious()
 {
-    if (!commitPendingEntry() || !moveCheck())
+    if (!commitPendingEntry())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
@@ -1245,7 +1241,7 @@ void PlotForm::movePrevious()
 
 void PlotForm::moveNext()
 {
-    if (!commitPendingEntry() || !moveCheck())
+    if (!commitPendingEntry())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
@@ -1263,7 +1259,7 @@ void PlotForm::moveNext()
 
 void PlotForm::moveLast()
 {
-    if (!commitPendingEntry() || !moveCheck())
+    if (!commitPendingEntry())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
