@@ -113,6 +113,10 @@ void GroundInspectionPage2::buildDropDowns()
         fillNow(m_crownClass, gListMensurationCrownClass, {}, false);
     }));
     m_sex = wildlife::MakeSexDropDown(this);
+    // Only these codes, in capitals, mean anything here: "m" is refused
+    // whatever the validation switch.
+    track(connect(m_sex, &ui::DropDown::validateList, this,
+                  [this](const QString& text, bool& passed) { passed = text.isEmpty() || m_sex->isItemInList(text); }));
 }
 
 ui::DataGrid* GroundInspectionPage2::makeHabitatGrid(int index, QWidget* section)

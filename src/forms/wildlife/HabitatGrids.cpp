@@ -210,10 +210,6 @@ ui::DropDown* MakeSexDropDown(QObject* parent)
     sex->setValueColumn(0);
     for (const char* code : {"F", "M", "U", ""})
         sex->addItem(QString::fromLatin1(code));
-    // Only these codes, in capitals, mean anything: "m" is refused too.
-    QObject::connect(sex, &ui::DropDown::validateList, sex, [sex](const QString& text, bool& passed) {
-        passed = text.isEmpty() || sex->isItemInList(text);
-    });
     return sex;
 }
 

@@ -40,8 +40,7 @@ ui::DropDown* MakeCodeDropDown(QObject* parent, int kind, int objectIndex);
 // Gives grid `index` its groups and columns, the drop-downs attached.
 void AddHabitatColumns(ui::DataGrid& grid, int index, const HabitatDropDown& dropDown, ui::DropDown* sex);
 
-// ddwnSex: empty, "F", "M" or "U", as typed (case counts), whatever the
-// validation switch.
+// ddwnSex: the rows empty, "F", "M" and "U".
 ui::DropDown* MakeSexDropDown(QObject* parent);
 
 // The ratings grid's rules for an entry that passed its checks: another
