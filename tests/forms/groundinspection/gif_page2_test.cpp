@@ -338,3 +338,82 @@ TEST_F(GifPage2Test, WoodyDebrisVolumesNumbersAndRecalculation)
         EXPECT_EQ(script.shown()[0].title, "Volume Recalculation");
     }
 }
+
+// With validation ON a code not in its list opens the tool and is refused,
+// unless the switch reads OFF when the tool closes; a crown class must be
+// one of its list as written.
+TEST_F(GifPage2Test, ValidationOnRefusesCodesNotInTheirListsUnlessSwitchedOff)
+{
+    setSwitch(QStringLiteral("Orlanti"), QStringLiteral("1"));
+    ASSERT_TRUE(openPage2());
+    ASSERT_EQ(page2->lblValidation()->text(), "ON");
+    ui::DataGrid* grid = page2->SSDBGrid1(3);
+    typeAt(grid, 0, QStringLiteral("Season"), QStringLiteral("ZZ"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(toolShown.size(), 1);
+    EXPECT_EQ(grid->col(), grid->column(QStringLiteral("Season"))->index()) << "refused: the user stays";
+    key(Qt::Key_Escape);
+
+    validationToolTargets().showNotInList = [this](const QString& text) {
+        toolShown << text;
+        page2->validationSwitched(false);
+    };
+    typeAt(grid, 0, QStringLiteral("Season"), QStringLiteral("ZZ"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(toolShown.size(), 2);
+    EXPECT_EQ(page2->lblValidation()->text(), "OFF");
+    EXPECT_EQ(cell(grid, QStringLiteral("Season")), "ZZ");
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+
+    // The crown classes: a class not in the list fails while validation is ON only.
+    ASSERT_FALSE(gListMensurationCrownClass.isEmpty());
+    const QString code = gListMensurationCrownClass.first().section(u'\t', 0, 0);
+    const QString unlisted = QStringLiteral("Z9");
+    click(page2->Option1(gif::TreesSection));
+    ui::DataGrid* trees = page2->Grid();
+    struct Case {
+        bool on;
+        QString typed;
+        bool taken;
+    };
+    for (const Case& c : {Case{true, unlisted, false}, Case{true, code, true}, Case{false, unlisted, true}}) {
+        SCOPED_TRACE(c.typed.toStdString() + (c.on ? " ON" : " OFF"));
+        page2->setValidationLabel(c.on);
+        typeAt(trees, 0, QStringLiteral("Class"), c.typed);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(trees->col() == trees->column(QStringLiteral("Class"))->index(), !c.taken);
+        if (!c.taken)
+            key(Qt::Key_Escape);
+        else
+            EXPECT_EQ(cell(trees, QStringLiteral("Class")), c.typed);
+    }
+    EXPECT_EQ(toolShown.size(), 2) << "the crown class list refuses by itself";
+}
+
+// A grid that cannot be read on the next plot is emptied and takes no new
+// rows, the others follow the plot, one message says so, and the busy
+// pointer is gone.
+TEST_F(GifPage2Test, AGridThatCannotBeReadIsEmptiedAndThePointerRestored)
+{
+    addRows(QStringLiteral("tblCWDList"), QStringLiteral("PieceNumber"), {"1"});
+    gUserDatabase->execute(QStringLiteral("INSERT INTO tblMensuration (PlotID, TreeNUM) VALUES (?, 7)"),
+                           {plotId(QStringLiteral("P2"))});
+    ASSERT_TRUE(openPage2());
+    ASSERT_EQ(page2->SSDBGrid2()->rows(), 1);
+    gUserDatabase->execute(QStringLiteral("ALTER TABLE tblCWDList RENAME TO tblCWDListGone"));
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        click(page2->cmdMoveNext());
+        EXPECT_EQ(script.shown().size(), 1u);
+    }
+    EXPECT_EQ(page2->txtPlotNumber()->text(), "P2");
+    EXPECT_EQ(page2->SSDBGrid2()->rows(), 0);
+    EXPECT_FALSE(page2->SSDBGrid2()->allowAddNew());
+    EXPECT_EQ(page2->Grid()->rows(), 1);
+    EXPECT_EQ(page2->TreeCounter(), 7);
+    EXPECT_EQ(page2->PieceCounter(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    gUserDatabase->execute(QStringLiteral("ALTER TABLE tblCWDListGone RENAME TO tblCWDList"));
+}
