@@ -280,8 +280,8 @@ void GroundInspectionPage2::placeSection(int section)
     const int sectionHeight = section == TreeAttributesSection ? kTreeSectionHeight : formHeight - kSectionTop - kSectionFoot;
     place(m_sections[size_t(section)], kSectionLeft, kSectionTop, formWidth - 200, sectionHeight);
     ui::DataGrid* grid = section == WoodyDebrisSection ? m_woodyGrid
-                         : section == RatingsSection    ? m_habitatGrids[wildlife::kRatingsGrid]
-                         : section == UseSection        ? m_habitatGrids[wildlife::kUseGrid]
+                         : section == RatingsSection    ? m_habitatGrids[kRatingsGrid]
+                         : section == UseSection        ? m_habitatGrids[kUseGrid]
                          : section == TreesSection      ? m_treeGrid
                                                         : nullptr;
     if (!grid)

@@ -34,6 +34,9 @@ namespace gif {
 // The sections, numbered as their option buttons and frames.
 enum Page2Section { TreeAttributesSection = 0, WoodyDebrisSection = 1, RatingsSection = 2, UseSection = 3, TreesSection = 4 };
 inline constexpr int kPage2Sections = 5;
+// The habitat grids of SSDBGrid1, by index.
+inline constexpr int kUseGrid = 1;
+inline constexpr int kRatingsGrid = 3;
 
 inline constexpr int kPage2Width = 11700;   // twips, as drawn
 inline constexpr int kPage2Height = 7620;

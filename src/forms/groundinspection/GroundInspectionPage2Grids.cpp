@@ -74,6 +74,11 @@ const std::vector<trees::TreeColumn> kTreeColumns = {
     {"Site", "Index", "TreeSiteIndex", CellKind::Decimal, 600},
 };
 
+wildlife::HabitatGrid kindOf(int index)
+{
+    return index == kUseGrid ? wildlife::HabitatGrid::Use : wildlife::HabitatGrid::Ratings;
+}
+
 QString blankRowOf(Blank blank)
 {
     return blank == Blank::Three ? QStringLiteral("\t(blank)\t(blank)") : QStringLiteral("\t(blank)");
@@ -86,7 +91,7 @@ QString blankRowOf(Blank blank)
 void GroundInspectionPage2::buildDropDowns()
 {
     for (const DropDownSpec& spec : kDropDowns) {
-        ui::DropDown* dropDown = wildlife::MakeCodeDropDown(this, spec.kind, spec.index);
+        ui::DropDown* dropDown = wildlife::MakeHabitatDropDown(this, spec.kind, spec.index);
         m_dropDowns[size_t(spec.index)] = dropDown;
         if (spec.blank != Blank::None)
             fillFromList(dropDown, *spec.list, blankRowOf(spec.blank));
@@ -123,17 +128,18 @@ ui::DataGrid* GroundInspectionPage2::makeHabitatGrid(int index, QWidget* section
 {
     auto* grid = new ui::DataGrid(section);
     grid->setObjectName(ui::controlName(QStringLiteral("SSDBGrid1"), index));
-    grid->setAccessibleName(index == wildlife::kUseGrid ? QStringLiteral("Evidence of Use") : QStringLiteral("WHA"));
+    grid->setAccessibleName(index == kUseGrid ? QStringLiteral("Evidence of Use") : QStringLiteral("WHA"));
+    const wildlife::HabitatGrid kind = kindOf(index);
     // The wildlife species drop-down is number 16 here, 0 on the wildlife form.
-    wildlife::AddHabitatColumns(
-        *grid, index, [this](int n) { return m_dropDowns[size_t(n == 0 ? kWildlifeSpeciesDropDown : n)]; }, m_sex);
+    const wildlife::HabitatDropDowns dropDowns{
+        [this](int n) { return m_dropDowns[size_t(n == 0 ? kWildlifeSpeciesDropDown : n)]; }, m_sex};
+    wildlife::AddHabitatColumns(grid, kind, dropDowns);
     grid->setAllowAddNew(false);  // until it is bound to a plot
     addGrid(grid);
     track(connect(grid, &ui::DataGrid::beforeUpdate, this, [this, grid](bool&) { gridRowUpdate(grid); }));
     track(connect(grid, &ui::DataGrid::buttonClicked, this,
-                  [this, grid, index](int col) { wildlife::EditHabitatComment(this, *grid, index, col); }));
-    track(connect(grid, &ui::DataGrid::rowLoaded, this,
-                  [grid, index](int) { wildlife::ShowHabitatCommentFlags(*grid, index); }));
+                  [this, grid, kind](int col) { wildlife::EditHabitatComment(this, grid, kind, col); }));
+    track(connect(grid, &ui::DataGrid::rowLoaded, this, [grid, kind](int) { wildlife::ShowHabitatCommentFlags(grid, kind); }));
     return grid;
 }
 
@@ -170,15 +176,15 @@ void GroundInspectionPage2::buildWoodyGrid()
 
 void GroundInspectionPage2::buildGrids()
 {
-    m_habitatGrids[wildlife::kRatingsGrid] = makeHabitatGrid(wildlife::kRatingsGrid, m_sections[RatingsSection]);
-    m_habitatGrids[wildlife::kUseGrid] = makeHabitatGrid(wildlife::kUseGrid, m_sections[UseSection]);
+    m_habitatGrids[kRatingsGrid] = makeHabitatGrid(kRatingsGrid, m_sections[RatingsSection]);
+    m_habitatGrids[kUseGrid] = makeHabitatGrid(kUseGrid, m_sections[UseSection]);
     buildWoodyGrid();
     buildTreeGrid();
 }
 
 ui::DataGrid* GroundInspectionPage2::SSDBGrid1(int index) const
 {
-    return index == wildlife::kUseGrid || index == wildlife::kRatingsGrid ? m_habitatGrids[size_t(index)] : nullptr;
+    return index == kUseGrid || index == kRatingsGrid ? m_habitatGrids[size_t(index)] : nullptr;
 }
 
 ui::DropDown* GroundInspectionPage2::SSDBDropDown1(int index) const
@@ -200,8 +206,8 @@ void GroundInspectionPage2::gridColumnUpdate(ui::DataGrid* grid, int col, const 
     // Nothing is held against an entry while the validation tool is in front.
     if (ValidationToolActive())
         return;
-    if (grid == m_habitatGrids[wildlife::kRatingsGrid]) {
-        wildlife::RateHabitatCell(*grid, col, oldValue, cancel);
+    if (grid == m_habitatGrids[kRatingsGrid]) {
+        wildlife::CheckHabitatRatingEntry(grid, col, oldValue, cancel);
     } else if (grid == m_treeGrid) {
         const ui::GridColumn* column = grid->column(col);
         // An emptied cell is taken as it is: nothing derived, no number.
@@ -236,8 +242,8 @@ void GroundInspectionPage2::LoadGrids()
     };
     const Source sources[] = {
         {m_treeGrid, "tblMensuration", " ORDER BY TreeNUM"},
-        {m_habitatGrids[wildlife::kRatingsGrid], "tblWildlifeHabitatList", " ORDER BY WildHabListID"},
-        {m_habitatGrids[wildlife::kUseGrid], "tblWildlifeHabitatUse", " ORDER BY WildHabUseID"},
+        {m_habitatGrids[kRatingsGrid], "tblWildlifeHabitatList", " ORDER BY WildHabListID"},
+        {m_habitatGrids[kUseGrid], "tblWildlifeHabitatUse", " ORDER BY WildHabUseID"},
         {m_woodyGrid, "tblCWDList", " ORDER BY PieceNumber, CwdListID"},
     };
     for (const Source& s : sources) {

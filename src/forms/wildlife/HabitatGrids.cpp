@@ -1,3 +1,5 @@
+// The columns of the three wildlife grids, the rating rules of the ratings
+// grid and the comments behind their button columns.
 #include "forms/wildlife/HabitatGrids.h"
 
 #include "forms/GridComments.h"
@@ -8,6 +10,7 @@
 #include "shell/FieldChecks.h"
 
 #include <iterator>
+#include <span>
 
 namespace kalto::wildlife {
 
@@ -98,14 +101,14 @@ const char* const kRatingGroups[] = {"Species", "Hab Use", "Plot Type", "Plot In
 
 // Each comment button column with the notes it opens.
 struct CommentColumn {
-    int grid;
+    HabitatGrid grid;
     const char* button;
     const char* field;
 };
 constexpr CommentColumn kCommentColumns[] = {
-    {kRatingsGrid, "Com", "PlotTypeComments"},  {kRatingsGrid, "Com.", "ContextComments"},
-    {kUseGrid, "Com.", "PlotUseComments"},      {kUseGrid, "Com..", "EUComments"},
-    {kManagementGrid, "Com.", "ManagementComments"},
+    {HabitatGrid::Ratings, "Com", "PlotTypeComments"},  {HabitatGrid::Ratings, "Com.", "ContextComments"},
+    {HabitatGrid::Use, "Com.", "PlotUseComments"},      {HabitatGrid::Use, "Com..", "EUComments"},
+    {HabitatGrid::Management, "Com.", "ManagementComments"},
 };
 
 // The cells a new wildlife species empties in its ratings row; its habitat
@@ -116,10 +119,28 @@ const char* const kSpeciesRatings[] = {
     "ContextSecurity",    "ContextThermal",   "ContextSuitability",
 };
 
+struct GridLayout {
+    std::span<const ColumnSpec> columns;
+    std::span<const char* const> groups;
+};
+
+GridLayout layoutOf(HabitatGrid kind)
+{
+    switch (kind) {
+    case HabitatGrid::Use:
+        return {kUseColumns, kUseGroups};
+    case HabitatGrid::Management:
+        return {kManagementColumns, {}};
+    case HabitatGrid::Ratings:
+        break;
+    }
+    return {kRatingColumns, kRatingGroups};
+}
+
 // The code drop-downs' column captions, by their number on the wildlife
 // form. The wildlife species list holds the common name before the
 // scientific one.
-const char* const kDropDownCaptions[kCodeDropDownCount][3] = {
+const char* const kDropDownCaptions[kHabitatDropDownCount][3] = {
     {"Code", "Common Name", "Scientific Name"},
     {"Code", "Description", nullptr},
     {"Code", "Activity", "Description"},
@@ -137,61 +158,132 @@ const char* const kDropDownCaptions[kCodeDropDownCount][3] = {
     {"Decay Class", nullptr, nullptr},
 };
 
-struct GridColumns {
-    const ColumnSpec* columns;
-    size_t count;
-    const char* const* groups;
-    size_t groupCount;
-};
-
-GridColumns columnsOf(int index)
-{
-    switch (index) {
-    case kUseGrid:
-        return {kUseColumns, std::size(kUseColumns), kUseGroups, std::size(kUseGroups)};
-    case kManagementGrid:
-        return {kManagementColumns, std::size(kManagementColumns), nullptr, 0};
-    default:
-        return {kRatingColumns, std::size(kRatingColumns), kRatingGroups, std::size(kRatingGroups)};
-    }
-}
-
 }  // namespace
 
-void AddHabitatColumns(ui::DataGrid& grid, int index, const HabitatDropDown& dropDown, ui::DropDown* sex)
+QString HabitatTable(HabitatGrid kind)
 {
-    const GridColumns spec = columnsOf(index);
-    for (size_t g = 0; g < spec.groupCount; ++g)
-        grid.addGroup(QString::fromLatin1(spec.groups[g]));
-    for (size_t i = 0; i < spec.count; ++i) {
-        const ColumnSpec& c = spec.columns[i];
-        const QString name = QString::fromLatin1(c.name);
-        const QString caption = QString::fromLatin1(c.caption);
-        ui::GridColumn* column = c.kind == K::Button ? grid.addUnboundColumn(name, caption) : grid.addColumn(name, caption);
-        if (c.group >= 0)
-            column->setGroup(c.group);
-        if (c.kind == K::Hidden) {
+    switch (kind) {
+    case HabitatGrid::Use:
+        return QStringLiteral("tblWildlifeHabitatUse");
+    case HabitatGrid::Management:
+        return QStringLiteral("tblWildlifeManagement");
+    case HabitatGrid::Ratings:
+        break;
+    }
+    return QStringLiteral("tblWildlifeHabitatList");
+}
+
+QString HabitatKey(HabitatGrid kind)
+{
+    switch (kind) {
+    case HabitatGrid::Use:
+        return QStringLiteral("WildHabUseID");
+    case HabitatGrid::Management:
+        return QStringLiteral("WildHabManageID");
+    case HabitatGrid::Ratings:
+        break;
+    }
+    return QStringLiteral("WildHabListID");
+}
+
+void AddHabitatColumns(ui::DataGrid* grid, HabitatGrid kind, const HabitatDropDowns& dropDowns)
+{
+    const GridLayout layout = layoutOf(kind);
+    for (const char* group : layout.groups)
+        grid->addGroup(QString::fromLatin1(group));
+    for (const ColumnSpec& spec : layout.columns) {
+        const QString name = QString::fromLatin1(spec.name);
+        const QString caption = QString::fromLatin1(spec.caption);
+        ui::GridColumn* column =
+            spec.kind == K::Button ? grid->addUnboundColumn(name, caption) : grid->addColumn(name, caption);
+        if (spec.group >= 0)
+            column->setGroup(spec.group);
+        if (spec.kind == K::Hidden) {
             column->setVisible(false);
             continue;
         }
-        column->setWidth(c.width);
-        if (c.kind == K::Button)
+        column->setWidth(spec.width);
+        if (spec.kind == K::Button)
             column->setStyle(ui::ColumnStyle::Button);
-        if (c.kind == K::Distance)
+        if (spec.kind == K::Distance)
             column->setNumberFormat(QStringLiteral("##0.000"));
-        if (c.dropDown == kSexDropDown)
-            column->setDropDown(sex);
-        else if (c.dropDown != kNoDropDown)
-            column->setDropDown(dropDown(c.dropDown));
+        ui::DropDown* dropDown = spec.dropDown == kSexDropDown ? dropDowns.sex
+                                 : spec.dropDown != kNoDropDown && dropDowns.codes ? dropDowns.codes(spec.dropDown)
+                                                                                  : nullptr;
+        if (dropDown)
+            column->setDropDown(dropDown);
     }
 }
 
-ui::DropDown* MakeCodeDropDown(QObject* parent, int kind, int objectIndex)
+void CheckHabitatRatingEntry(ui::DataGrid* grid, int col, const QVariant& oldValue, bool& cancel)
+{
+    const ui::GridColumn* column = grid->column(col);
+    if (!column)
+        return;
+    const QString text = column->text();
+    // An emptied cell passes without any rule.
+    if (text.isEmpty())
+        return;
+    const QString field = column->dataField();
+    if (field == u"WildlifeSpecies") {
+        // Another species starts its ratings afresh; the same one keeps
+        // them, its code written in other letters or with blanks included
+        // (codes are told apart without regard to case, as stored).
+        if (!oldValue.isNull() && oldValue.toString().trimmed().compare(text.trimmed(), Qt::CaseInsensitive) == 0)
+            return;
+        for (const char* rating : kSpeciesRatings)
+            grid->column(QString::fromLatin1(rating))->setValue(QVariant());
+        return;
+    }
+    ContextRating edited;
+    if (field == u"ContextFood")
+        edited = ContextRating::Food;
+    else if (field == u"ContextSecurity")
+        edited = ContextRating::Security;
+    else if (field == u"ContextThermal")
+        edited = ContextRating::Thermal;
+    else if (field == u"ContextSuitability")
+        edited = ContextRating::Suitability;
+    else
+        return;
+    const auto cell = [grid](const char* name) { return RatingOf(grid->column(QString::fromLatin1(name))->text()); };
+    const ContextRatings row{cell("ContextFood"), cell("ContextSecurity"), cell("ContextThermal"), cell("ContextSuitability")};
+    const RatingVerdict verdict = CheckContextRating(edited, row);
+    if (!verdict.refusal.isEmpty()) {
+        ui::MsgBox(verdict.refusal, ui::vbOKOnly | ui::vbCritical, kInvalidDataEntryTitle);
+        cancel = true;
+        return;
+    }
+    if (verdict.suitabilityIsSix)
+        grid->column(QStringLiteral("ContextSuitability"))->setValue(QStringLiteral("6"));
+}
+
+void EditHabitatComment(QWidget* form, ui::DataGrid* grid, HabitatGrid kind, int col)
+{
+    const ui::GridColumn* button = grid->column(col);
+    if (!button)
+        return;
+    for (const CommentColumn& c : kCommentColumns) {
+        if (c.grid == kind && button->name() == QLatin1String(c.button)) {
+            EditGridComment(form, grid, QString::fromLatin1(c.field), button->name());
+            return;
+        }
+    }
+}
+
+void ShowHabitatCommentFlags(ui::DataGrid* grid, HabitatGrid kind)
+{
+    for (const CommentColumn& c : kCommentColumns)
+        if (c.grid == kind)
+            ShowGridCommentFlag(grid, QString::fromLatin1(c.field), QString::fromLatin1(c.button));
+}
+
+ui::DropDown* MakeHabitatDropDown(QObject* parent, int number, int objectIndex)
 {
     auto* dropDown = new ui::DropDown(parent);
     dropDown->setObjectName(ui::controlName(QStringLiteral("SSDBDropDown1"), objectIndex));
     QStringList captions;
-    for (const char* caption : kDropDownCaptions[kind])
+    for (const char* caption : kDropDownCaptions[number])
         if (caption)
             captions << QString::fromLatin1(caption);
     dropDown->setColumns(captions);
@@ -211,70 +303,6 @@ ui::DropDown* MakeSexDropDown(QObject* parent)
     for (const char* code : {"F", "M", "U", ""})
         sex->addItem(QString::fromLatin1(code));
     return sex;
-}
-
-void RateHabitatCell(ui::DataGrid& grid, int col, const QVariant& oldValue, bool& cancel)
-{
-    const ui::GridColumn* column = grid.column(col);
-    if (!column)
-        return;
-    const QString text = column->text();
-    // An emptied cell passes without any rule.
-    if (text.isEmpty())
-        return;
-    const QString field = column->dataField();
-    if (field == u"WildlifeSpecies") {
-        // Another species starts its ratings afresh; the same one keeps
-        // them, its code written in other letters or with blanks included
-        // (codes are told apart without regard to case, as stored).
-        if (!oldValue.isNull() && oldValue.toString().trimmed().compare(text.trimmed(), Qt::CaseInsensitive) == 0)
-            return;
-        for (const char* rating : kSpeciesRatings)
-            grid.column(QString::fromLatin1(rating))->setValue(QVariant());
-        return;
-    }
-    ContextRating edited;
-    if (field == u"ContextFood")
-        edited = ContextRating::Food;
-    else if (field == u"ContextSecurity")
-        edited = ContextRating::Security;
-    else if (field == u"ContextThermal")
-        edited = ContextRating::Thermal;
-    else if (field == u"ContextSuitability")
-        edited = ContextRating::Suitability;
-    else
-        return;
-    const auto cell = [&grid](const char* name) { return RatingOf(grid.column(QString::fromLatin1(name))->text()); };
-    const ContextRatings row{cell("ContextFood"), cell("ContextSecurity"), cell("ContextThermal"), cell("ContextSuitability")};
-    const RatingVerdict verdict = CheckContextRating(edited, row);
-    if (!verdict.refusal.isEmpty()) {
-        ui::MsgBox(verdict.refusal, ui::vbOKOnly | ui::vbCritical, kInvalidDataEntryTitle);
-        cancel = true;
-        return;
-    }
-    if (verdict.suitabilityIsSix)
-        grid.column(QStringLiteral("ContextSuitability"))->setValue(QStringLiteral("6"));
-}
-
-bool EditHabitatComment(QWidget* form, ui::DataGrid& grid, int index, int col)
-{
-    const ui::GridColumn* button = grid.column(col);
-    if (!button)
-        return false;
-    for (const CommentColumn& c : kCommentColumns) {
-        if (c.grid == index && button->name() == QLatin1String(c.button)) {
-            EditGridComment(form, &grid, QString::fromLatin1(c.field), button->name());
-            return true;
-        }
-    }
-    return false;
-}
-
-void ShowHabitatCommentFlags(ui::DataGrid& grid, int index)
-{
-    for (const CommentColumn& c : kCommentColumns)
-        if (c.grid == index)
-            ShowGridCommentFlag(&grid, QString::fromLatin1(c.field), QString::fromLatin1(c.button));
 }
 
 }  // namespace kalto::wildlife

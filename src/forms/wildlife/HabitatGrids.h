@@ -1,10 +1,15 @@
 #pragma once
-// The habitat grids the wildlife habitat form and page 2 of the ground
-// inspection form both show: the evidence of use (SSDBGrid1(1)) and the
-// habitat ratings (SSDBGrid1(3)), with the wildlife form's management grid
-// (SSDBGrid1(2)). Their columns, the comment buttons with their "Y" flags,
-// the rating rules of the ratings grid and the sex drop-down are the same
-// wherever they are entered, so they are made here.
+// The columns and rules of the wildlife grids: the evidence of use, the
+// management recommendations and the habitat ratings of a plot. The wildlife
+// habitat form shows all three; the ground inspection form's second page
+// shows the ratings and the evidence of use with the same columns and rules,
+// its own drop-downs attached.
+//
+// A form adds the columns with AddHabitatColumns, then calls from its grid
+// handlers: CheckHabitatRatingEntry (before a cell of the ratings grid is
+// taken), EditHabitatComment (a button cell) and ShowHabitatCommentFlags
+// (a row loaded). The list check of the drop-downs and the shared cell
+// check stay with the form's frame.
 
 #include <QString>
 #include <QVariant>
@@ -23,37 +28,48 @@ class DropDown;
 
 namespace wildlife {
 
-// The grids of SSDBGrid1, by index.
-inline constexpr int kUseGrid = 1;
-inline constexpr int kManagementGrid = 2;
-inline constexpr int kRatingsGrid = 3;
+enum class HabitatGrid { Use, Management, Ratings };
 
-// The code drop-down SSDBDropDown1(n) as the wildlife form numbers them (0
-// the wildlife species, 1 seasons ... 14 decay classes).
-using HabitatDropDown = std::function<ui::DropDown*(int index)>;
+// The drop-down for each code column, by its number on the wildlife habitat
+// form (SSDBDropDown1(n): 0 the wildlife species, 1 seasons, 2 habitat uses,
+// 3 ratings, 4 habitat features, 5 impacts, 6 confidence levels, 7
+// activities, 8 descriptors, 9 life stages, 10 prime life requisites, 11
+// management techniques, 12 feasibilities), and the sex drop-down. A column
+// whose drop-down comes back nullptr takes free text.
+struct HabitatDropDowns {
+    std::function<ui::DropDown*(int number)> codes;
+    ui::DropDown* sex = nullptr;
+};
 
-inline constexpr int kCodeDropDownCount = 15;
-// Code drop-down `kind` (as numbered above) named SSDBDropDown1(objectIndex),
-// with its columns; the form fills it.
-ui::DropDown* MakeCodeDropDown(QObject* parent, int kind, int objectIndex);
-
-// Gives grid `index` its groups and columns, the drop-downs attached.
-void AddHabitatColumns(ui::DataGrid& grid, int index, const HabitatDropDown& dropDown, ui::DropDown* sex);
-
+// The drop-downs above, 0 to 14 (13 the woody debris diameter classes, 14
+// their decay classes): drop-down `number` with its columns, named
+// SSDBDropDown1(objectIndex); the form fills it.
+inline constexpr int kHabitatDropDownCount = 15;
+ui::DropDown* MakeHabitatDropDown(QObject* parent, int number, int objectIndex);
 // ddwnSex: the rows empty, "F", "M" and "U".
 ui::DropDown* MakeSexDropDown(QObject* parent);
 
-// The ratings grid's rules for an entry that passed its checks: another
-// wildlife species empties the row's ratings, food, security and thermal
-// hold the suitability between them (6 when one is 6). A refusal is told
-// under "Invalid Data Entry" and sets cancel.
-void RateHabitatCell(ui::DataGrid& grid, int col, const QVariant& oldValue, bool& cancel);
+// The table each grid edits, and its key (the order of its rows).
+QString HabitatTable(HabitatGrid kind);
+QString HabitatKey(HabitatGrid kind);
 
-// A click on a comment button of grid `index`: the notes window on the
-// row's comment; false when the column is no comment button.
-bool EditHabitatComment(QWidget* form, ui::DataGrid& grid, int index, int col);
-// rowLoaded: the comment flags of the row being loaded.
-void ShowHabitatCommentFlags(ui::DataGrid& grid, int index);
+// Adds the grid's group headers and its columns, in the order the tables
+// are drawn: PlotID hidden first, the species 1000 twips wide, comments in
+// hidden columns behind their button columns.
+void AddHabitatColumns(ui::DataGrid* grid, HabitatGrid kind, const HabitatDropDowns& dropDowns);
+
+// Before an entry in column `col` of the ratings grid is taken (the column
+// holds the entry, `oldValue` the cell before): another wildlife species
+// empties the row's ratings, food, security and thermal in context are held
+// to 1 to 6 and a 6 makes the suitability 6, the suitability to lie between
+// them. A refused entry is told under "Invalid Data Entry" and sets cancel.
+void CheckHabitatRatingEntry(ui::DataGrid* grid, int col, const QVariant& oldValue, bool& cancel);
+
+// A button cell in column `col`: the notes window on the comment behind it
+// (none for a column without one).
+void EditHabitatComment(QWidget* form, ui::DataGrid* grid, HabitatGrid kind, int col);
+// A row loaded: its button cells read "Y" where it has comments.
+void ShowHabitatCommentFlags(ui::DataGrid* grid, HabitatGrid kind);
 
 }  // namespace wildlife
 }  // namespace kalto

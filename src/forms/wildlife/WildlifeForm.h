@@ -13,8 +13,9 @@
 //
 // The three SSDBGrid1 grids share their handlers: list checks of their
 // drop-downs, the shared cell check, the plot key of new rows, comment
-// buttons with "Y" flags; the ratings grid adds the rating rules
-// (HabitatRatings.h). The simple woody debris pieces are rows of
+// buttons with "Y" flags; the ratings grid adds the rating rules. Their
+// columns and rules are in HabitatGrids.h, which the ground inspection form
+// shares. The simple woody debris pieces are rows of
 // tblCWDList with the species "U", which the woody debris form leaves out.
 //
 // Other windows call ReadGlobalRec and the four loaders (the paste of a
@@ -22,7 +23,6 @@
 
 #include "forms/PlotForm.h"
 #include "forms/RowNumbering.h"
-#include "forms/wildlife/HabitatGrids.h"
 
 #include <QStringList>
 
@@ -50,6 +50,10 @@ inline const QString kWildlifeFormName = QStringLiteral("frmWild1998");
 enum Page { TreeAttributesPage = 0, WoodyDebrisPage = 1, RatingsPage = 2, UsePage = 3, ManagementPage = 4 };
 inline constexpr int kPageCount = 5;
 
+// The grids of SSDBGrid1, by index.
+inline constexpr int kUseGrid = 1;
+inline constexpr int kManagementGrid = 2;
+inline constexpr int kRatingsGrid = 3;
 
 class WildlifeForm : public PlotForm {
     Q_OBJECT
@@ -124,9 +128,10 @@ private:
 
     // The grids' shared handlers.
     void gridRowUpdate(ui::DataGrid* grid);
-    void gridButton(ui::DataGrid* grid, int col);
-    void gridRowLoaded(ui::DataGrid* grid);
+    void gridButton(ui::DataGrid* grid, int index, int col);
+    void gridRowLoaded(ui::DataGrid* grid, int index);
     void loadGrid(ui::DataGrid* grid, const QString& table, const QString& order, const QString& failure);
+    void loadHabitatGrid(int index, const QString& failure);
 
     // The simple woody debris page.
     void woodyColumnUpdate(int col, bool& cancel);

@@ -45,6 +45,11 @@ const DropDownSpec kDropDowns[15] = {
 };
 constexpr int kActivityDropDown = 7;
 
+HabitatGrid kindOf(int index)
+{
+    return index == kUseGrid ? HabitatGrid::Use : index == kManagementGrid ? HabitatGrid::Management : HabitatGrid::Ratings;
+}
+
 }  // namespace
 
 // --- Building ------------------------------------------------------------------------------
@@ -53,7 +58,7 @@ void WildlifeForm::buildDropDowns()
 {
     for (int i = 0; i < int(m_dropDowns.size()); ++i) {
         const DropDownSpec& spec = kDropDowns[i];
-        ui::DropDown* dropDown = MakeCodeDropDown(this, i, i);
+        ui::DropDown* dropDown = MakeHabitatDropDown(this, i, i);
         m_dropDowns[size_t(i)] = dropDown;
         if (spec.timer1 && i != kActivityDropDown)
             fillFromList(dropDown, *spec.list);
@@ -79,12 +84,13 @@ ui::DataGrid* WildlifeForm::makeGrid(int index, QWidget* page)
     grid->setAccessibleName(index == kUseGrid          ? QStringLiteral("Evidence of Use")
                             : index == kManagementGrid ? QStringLiteral("Management")
                                                        : QStringLiteral("WHA"));
-    AddHabitatColumns(*grid, index, [this](int n) { return m_dropDowns[size_t(n)]; }, m_ddwnSex);
+    const HabitatDropDowns dropDowns{[this](int number) { return SSDBDropDown1(number); }, m_ddwnSex};
+    AddHabitatColumns(grid, kindOf(index), dropDowns);
     grid->setAllowAddNew(false);  // until it is bound to a plot
     addGrid(grid);
     track(connect(grid, &ui::DataGrid::beforeUpdate, this, [this, grid](bool&) { gridRowUpdate(grid); }));
-    track(connect(grid, &ui::DataGrid::buttonClicked, this, [this, grid](int col) { gridButton(grid, col); }));
-    track(connect(grid, &ui::DataGrid::rowLoaded, this, [this, grid](int) { gridRowLoaded(grid); }));
+    track(connect(grid, &ui::DataGrid::buttonClicked, this, [this, grid, index](int col) { gridButton(grid, index, col); }));
+    track(connect(grid, &ui::DataGrid::rowLoaded, this, [this, grid, index](int) { gridRowLoaded(grid, index); }));
     return grid;
 }
 
@@ -105,18 +111,14 @@ void WildlifeForm::gridRowUpdate(ui::DataGrid* grid)
         plot->setValue(m_gridPlotId);
 }
 
-void WildlifeForm::gridButton(ui::DataGrid* grid, int col)
+void WildlifeForm::gridButton(ui::DataGrid* grid, int index, int col)
 {
-    for (int index : {kUseGrid, kManagementGrid, kRatingsGrid})
-        if (grid == SSDBGrid1(index))
-            EditHabitatComment(this, *grid, index, col);
+    EditHabitatComment(this, grid, kindOf(index), col);
 }
 
-void WildlifeForm::gridRowLoaded(ui::DataGrid* grid)
+void WildlifeForm::gridRowLoaded(ui::DataGrid* grid, int index)
 {
-    for (int index : {kUseGrid, kManagementGrid, kRatingsGrid})
-        if (grid == SSDBGrid1(index))
-            ShowHabitatCommentFlags(*grid, index);
+    ShowHabitatCommentFlags(grid, kindOf(index));
 }
 
 void WildlifeForm::gridColumnUpdate(ui::DataGrid* grid, int col, const QVariant& oldValue, bool& cancel)
@@ -125,7 +127,7 @@ void WildlifeForm::gridColumnUpdate(ui::DataGrid* grid, int col, const QVariant&
     if (ValidationToolActive())
         return;
     if (grid == m_grids[kRatingsGrid])
-        RateHabitatCell(*grid, col, oldValue, cancel);
+        CheckHabitatRatingEntry(grid, col, oldValue, cancel);
     else if (grid == m_woodyGrid)
         woodyColumnUpdate(col, cancel);
 }
@@ -170,20 +172,23 @@ void WildlifeForm::loadGrid(ui::DataGrid* grid, const QString& table, const QStr
 
 void WildlifeForm::LoadWildlifeUse()
 {
-    loadGrid(m_grids[kUseGrid], QStringLiteral("tblWildlifeHabitatUse"), QStringLiteral(" ORDER BY WildHabUseID"),
-             QStringLiteral("The evidence of use of the plot could not be shown."));
+    loadHabitatGrid(kUseGrid, QStringLiteral("The evidence of use of the plot could not be shown."));
 }
 
 void WildlifeForm::LoadWildlifeManage()
 {
-    loadGrid(m_grids[kManagementGrid], QStringLiteral("tblWildlifeManagement"), QStringLiteral(" ORDER BY WildHabManageID"),
-             QStringLiteral("The management recommendations of the plot could not be shown."));
+    loadHabitatGrid(kManagementGrid, QStringLiteral("The management recommendations of the plot could not be shown."));
 }
 
 void WildlifeForm::LoadWildlifeList()
 {
-    loadGrid(m_grids[kRatingsGrid], QStringLiteral("tblWildlifeHabitatList"), QStringLiteral(" ORDER BY WildHabListID"),
-             QStringLiteral("The habitat ratings of the plot could not be shown."));
+    loadHabitatGrid(kRatingsGrid, QStringLiteral("The habitat ratings of the plot could not be shown."));
+}
+
+void WildlifeForm::loadHabitatGrid(int index, const QString& failure)
+{
+    const HabitatGrid kind = kindOf(index);
+    loadGrid(m_grids[size_t(index)], HabitatTable(kind), QStringLiteral(" ORDER BY ") + HabitatKey(kind), failure);
 }
 
 }  // namespace kalto::wildlife

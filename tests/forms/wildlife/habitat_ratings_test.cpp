@@ -1,10 +1,17 @@
 // The rating rules of a plot in its context and the wildlife tree summary
-// rules, as pure functions (the ground inspection form rates by them too).
+// rules, as pure functions, and the grids' columns (the ground inspection
+// form rates by them and lays out its grids from them too).
 
+#include "forms/wildlife/HabitatGrids.h"
 #include "forms/wildlife/HabitatRatings.h"
 #include "forms/wildlife/WildlifeSummary.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DropDown.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
 
 using namespace kalto::wildlife;
 
@@ -105,4 +112,54 @@ TEST(WildlifeSummary, LichenClassAndTreeCount)
     const Count counts[] = {{"3", "", "3"}, {"", "", "0"}, {"2", "5", "7"}, {"2.5", "1.5", "4"}, {"", "12", "12"}};
     for (const Count& c : counts)
         EXPECT_EQ(TreeCountText(QString::fromLatin1(c.dead), QString::fromLatin1(c.live)), c.trees) << c.dead << '+' << c.live;
+}
+
+// Another form lays out the grids from the same columns with its own
+// drop-downs: each code column asks for its list by number, the sex columns
+// take the sex list, and the comment buttons stand where the notes expect.
+TEST(HabitatGrids, ColumnsTakeTheDropDownsTheFormHandsThem)
+{
+    kalto::ui::DropDown sex;
+    std::map<int, std::unique_ptr<kalto::ui::DropDown>> lists;
+    const auto lookup = [&](int number) {
+        auto& list = lists[number];
+        if (!list)
+            list = std::make_unique<kalto::ui::DropDown>();
+        list->setObjectName(QString::number(number));
+        return list.get();
+    };
+    struct Case {
+        HabitatGrid kind;
+        int position;
+        const char* name;
+        int list;  // -1: none; -2: the sex list
+    };
+    const Case cases[] = {
+        {HabitatGrid::Ratings, 1, "WildlifeSpecies", 0},     {HabitatGrid::Ratings, 8, "Com", -1},
+        {HabitatGrid::Ratings, 11, "ContextDistance1", -1},  {HabitatGrid::Ratings, 22, "ContextSuitability", 3},
+        {HabitatGrid::Ratings, 24, "Com.", -1},              {HabitatGrid::Use, 1, "UseSpecies", 0},
+        {HabitatGrid::Use, 2, "PlotSex", -2},                {HabitatGrid::Use, 8, "Com.", -1},
+        {HabitatGrid::Use, 14, "EuSex2", -2},                {HabitatGrid::Use, 16, "EUActivity2", 7},
+        {HabitatGrid::Use, 20, "Com..", -1},                 {HabitatGrid::Management, 7, "ManagementFeasibility", 12},
+    };
+    std::map<HabitatGrid, std::unique_ptr<kalto::ui::DataGrid>> grids;
+    for (HabitatGrid kind : {HabitatGrid::Use, HabitatGrid::Management, HabitatGrid::Ratings}) {
+        grids[kind] = std::make_unique<kalto::ui::DataGrid>();
+        AddHabitatColumns(grids[kind].get(), kind, {lookup, &sex});
+    }
+    EXPECT_EQ(grids[HabitatGrid::Ratings]->columnCount(), 25);
+    EXPECT_EQ(grids[HabitatGrid::Use]->columnCount(), 21);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kalto::ui::GridColumn* column = grids[c.kind]->column(c.position);
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->name(), QString::fromLatin1(c.name));
+        const kalto::ui::DropDown* list = column->dropDown();
+        if (c.list == -1)
+            EXPECT_EQ(list, nullptr);
+        else if (c.list == -2)
+            EXPECT_EQ(list, &sex);
+        else
+            EXPECT_EQ(list ? list->objectName() : QString(), QString::number(c.list));
+    }
 }

@@ -241,8 +241,9 @@ TEST_F(WildlifeFormTest, EvidenceOfUseTakesListedSexesAndNumericCounts)
         key(Qt::Key_Tab);
         EXPECT_EQ(toolShown.size(), c.toolShown);
         ASSERT_EQ(script.shown().size(), c.message.isEmpty() ? 0u : 1u);
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(script.shown()[0].text, c.message);
+        }
         if (c.toolShown || !c.message.isEmpty()) {
             EXPECT_EQ(grid->col(), grid->column(QString::fromLatin1(c.column))->index()) << "refused: the user stays";
             key(Qt::Key_Escape);
