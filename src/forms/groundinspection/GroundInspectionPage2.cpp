@@ -4,6 +4,7 @@
 #include "forms/groundinspection/GroundInspectionForm.h"
 #include "forms/groundinspection/GroundInspectionLayout.h"
 #include "forms/wildlife/HabitatGrids.h"
+#include "forms/wildlife/WildlifePages.h"
 #include "forms/wildlife/WildlifeSummary.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
@@ -29,11 +30,9 @@ namespace kalto::gif {
 namespace {
 
 using ui::twipsToPixels;
-using wildlife::kSummaryBoxes;
 
 const QColor kFormGreen(0, 128, 0);
 const QColor kOptionGreen(192, 255, 192);
-const QColor kLockedYellow(255, 255, 192);
 
 // Where the sections stand.
 constexpr int kSectionTop = 1200;
@@ -62,14 +61,6 @@ void place(QWidget* w, int left, int top, int width, int height)
     w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
-
-QLabel* makeCaption(QWidget* parent, const QString& text, int left, int top, int width)
-{
-    auto* label = new QLabel(text, parent);
-    setColour(label, QPalette::WindowText, Qt::white);
-    place(label, left, top + 30, width, 255);
-    return label;
-}
 
 // The notes of the sections: the window's tag while the notes window edits
 // them, and their field.
@@ -159,38 +150,16 @@ void GroundInspectionPage2::buildTop()
 
 void GroundInspectionPage2::buildSections()
 {
-    for (int section = 0; section < kPage2Sections; ++section) {
-        auto* frame = new QFrame(this);
-        frame->setObjectName(ui::controlName(QStringLiteral("frmOption"), section));
-        // Tab reads a section's controls together, the shown section's alone.
-        ui::setTabBlock(frame);
-        frame->setAutoFillBackground(true);
-        setColour(frame, QPalette::Window, kFormGreen);
-        frame->hide();
-        m_sections[size_t(section)] = frame;
-    }
+    for (int section = 0; section < kPage2Sections; ++section)
+        m_sections[size_t(section)] = wildlife::MakeOptionPage(this, section);
 }
 
 void GroundInspectionPage2::buildTreeAttributesSection()
 {
     QFrame* section = m_sections[TreeAttributesSection];
-    // Three rows of three: each caption with its box on its right.
-    for (int i = 0; i < 9; ++i) {
-        const int left = 120 + (i % 3) * 3780;
-        const int top = 150 + (i / 3) * 450;
-        makeCaption(section, QString::fromLatin1(kSummaryBoxes[i].caption), left, top, 1500);
-        auto* box = new QLineEdit(section);
-        box->setObjectName(ui::controlName(QStringLiteral("Text2"), i));
-        ui::setTag(box, QString::fromLatin1(kSummaryBoxes[i].field));
-        place(box, left + 1560, top, 1000, 315);
-        ui::selectAllOnFocus(box);
+    m_summary = wildlife::MakeSummaryBoxes(section);
+    for (QLineEdit* box : m_summary)
         box->installEventFilter(this);
-        m_summary[size_t(i)] = box;
-    }
-    // The number of trees is counted, never typed.
-    QLineEdit* count = m_summary[wildlife::kTreeCountBox];
-    count->setReadOnly(true);
-    setColour(count, QPalette::Base, kLockedYellow);
     for (int i = 0; i < 9; ++i)
         if (i != wildlife::kTreeCountBox)
             addField(m_summary[size_t(i)]);
@@ -230,7 +199,7 @@ void GroundInspectionPage2::showNotes()
 void GroundInspectionPage2::buildWoodyDebrisSection()
 {
     QFrame* section = m_sections[WoodyDebrisSection];
-    makeCaption(section, QStringLiteral("Sampled"), 120, 120, 750);
+    wildlife::MakeWhiteCaption(section, QStringLiteral("Sampled"), 120, 120, 750);
     m_sampledLength = new QLineEdit(section);
     m_sampledLength->setObjectName(ui::controlName(QStringLiteral("Text3"), 0));
     ui::setTag(m_sampledLength, QStringLiteral("TotalLineLengthObserved"));
@@ -238,7 +207,7 @@ void GroundInspectionPage2::buildWoodyDebrisSection()
     ui::selectAllOnFocus(m_sampledLength);
     m_sampledLength->installEventFilter(this);
     addField(m_sampledLength);
-    makeCaption(section, QStringLiteral("m of 30 m transect"), 1680, 120, 1800);
+    wildlife::MakeWhiteCaption(section, QStringLiteral("m of 30 m transect"), 1680, 120, 1800);
 
     placeInBand(section, m_notesButtons[1], 3600, 90, 1100);
     placeInBand(section, m_notesMarkers[1], 4740, 90, 375);
@@ -252,22 +221,13 @@ void GroundInspectionPage2::buildWoodyDebrisSection()
 
 void GroundInspectionPage2::showSection(int section)
 {
-    if (section < 0 || section >= kPage2Sections)
-        return;
-    for (QFrame* frame : m_sections)
-        frame->hide();
-    if (!m_optionButtons[size_t(section)]->isChecked())
-        m_optionButtons[size_t(section)]->setChecked(true);  // its toggle comes back here
     placeSection(section);
-    m_sections[size_t(section)]->show();
+    wildlife::ShowOnlyPage(m_sections, m_optionButtons, section);
 }
 
 int GroundInspectionPage2::shownSection() const
 {
-    for (int section = 0; section < kPage2Sections; ++section)
-        if (!m_sections[size_t(section)]->isHidden())
-            return section;
-    return -1;
+    return wildlife::ShownPage(m_sections);
 }
 
 void GroundInspectionPage2::placeSection(int section)
@@ -346,36 +306,28 @@ QString GroundInspectionPage2::findDefault() const
 
 void GroundInspectionPage2::readOwnFields(bool hasRow)
 {
-    QString count;
+    m_summary[wildlife::kTreeCountBox]->setText(hasRow ? wildlife::StoredTreeCount(plots()) : QString());
     QString plotNumber;
     if (hasRow) {
         try {
-            const QVariant stored = plots()->value(QString::fromLatin1(kSummaryBoxes[wildlife::kTreeCountBox].field));
-            count = stored.isNull() ? QString() : stored.toString();
             const QVariant number = plots()->value(QStringLiteral("PlotNumber"));
             plotNumber = number.isNull() ? QString() : number.toString();
         } catch (const db::DbError&) {
         }
     }
-    m_summary[wildlife::kTreeCountBox]->setText(count);
     // The caption names the plot shown, wherever the user has moved to.
     setWindowTitle(kCaptionStart + plotNumber);
 }
 
 void GroundInspectionPage2::entrySaved(QWidget* control)
 {
-    const auto it = std::find(m_summary.begin(), m_summary.end(), control);
-    if (it == m_summary.end())
+    if (std::find(m_summary.begin(), m_summary.end(), control) == m_summary.end())
         return;
-    const int box = int(it - m_summary.begin());
-    QLineEdit* count = m_summary[wildlife::kTreeCountBox];
-    if (box == wildlife::kDeadBox || box == wildlife::kLiveBox)
-        count->setText(wildlife::TreeCountText(m_summary[wildlife::kDeadBox]->text(), m_summary[wildlife::kLiveBox]->text()));
     db::Recordset* rs = plots();
     if (!rs || !hasCurrentPlot())
         return;
-    if (const std::optional<db::DbError> refused = SaveControlValue(*rs, count))
-        reportRefusedSave(ui::tag(count), *refused);
+    if (const std::optional<db::DbError> refused = wildlife::SaveTreeCount(m_summary, control, *rs))
+        reportRefusedSave(ui::tag(m_summary[wildlife::kTreeCountBox]), *refused);
 }
 
 bool GroundInspectionPage2::eventFilter(QObject* watched, QEvent* event)
