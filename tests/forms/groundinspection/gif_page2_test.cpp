@@ -20,7 +20,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QGroupBox>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace kalto;
@@ -489,4 +491,41 @@ TEST_F(GifPage2Test, CommentsGoToTheirOwnNotes)
     EXPECT_EQ(row[0].toLongLong(), plotId(QStringLiteral("P1")));
     EXPECT_EQ(row[2].toString(), "edge");
     EXPECT_EQ(row[3].toInt(), 1);
+}
+
+// Every section fits the window; the boxes, grids and frames offer the Edit
+// menu; F2 and F3 in a header box page page 1's sheet and move nothing here.
+TEST_F(GifPage2Test, EverySectionFitsAndOffersTheEditMenu)
+{
+    ASSERT_TRUE(openPage2());
+    struct Case {
+        int section;
+        QWidget* control;
+    };
+    const Case cases[] = {
+        {gif::RatingsSection, page2->SSDBGrid1(3)},
+        {gif::UseSection, page2->SSDBGrid1(1)},
+        {gif::TreeAttributesSection, page2->Text2(0)},
+        {gif::WoodyDebrisSection, page2->SSDBGrid2()},
+        {gif::TreesSection, page2->Grid()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        click(page2->Option1(c.section));
+        EXPECT_EQ(page2->shownSection(), c.section);
+        EXPECT_TRUE(LayoutFits(page2));
+        EXPECT_TRUE(popsEditMenu(c.control));
+        EXPECT_TRUE(popsEditMenu(page2->frmOption(c.section)));
+    }
+    EXPECT_TRUE(popsEditMenu(page2->Frame2()));
+
+    click(page2->Option1(gif::TreeAttributesSection));
+    focus(page2->Text2(0));
+    const int sheetAt = page->VScroll1()->value();
+    keyIn(Qt::Key_F3);
+    EXPECT_GT(page->VScroll1()->value(), sheetAt) << "page 1's sheet moved down";
+    keyIn(Qt::Key_F2);
+    EXPECT_EQ(page->VScroll1()->value(), sheetAt);
+    EXPECT_EQ(QApplication::focusWidget(), page2->Text2(0));
+    EXPECT_EQ(page2->shownSection(), gif::TreeAttributesSection);
 }
