@@ -18,6 +18,7 @@ void ConnectWindows(MdiForm& main)
     app::ConnectVegetationWindows(main);
     app::ConnectTreeWindows(main);
     app::ConnectCoarseWoodyWindows(main);
+    app::ConnectWildlifeWindows(main);
     app::ConnectEditingWindows(main);
     app::ConnectMergeWindows(main);
     app::ConnectTerrainWindows(main);

@@ -44,6 +44,10 @@ void ConnectSoilWindows(MdiForm& main);
 // the other forms reach it by name. Its volume report is its own.
 void ConnectCoarseWoodyWindows(MdiForm& main);
 
+// The wildlife habitat form: "&Wildlife   Habitat" on the main window; the
+// other forms' "&WHA" buttons reach it by name.
+void ConnectWildlifeWindows(MdiForm& main);
+
 // The mensuration and tree attributes forms: "&Mensuration" and "T&ree
 // Attributes for Wildlife" on the main window; the other forms reach them
 // by name.

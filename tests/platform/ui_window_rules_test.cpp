@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,10 @@ TEST(WindowRules, EveryDataControlIsNamedByItsCaption)
     };
     for (const auto& [control, name] : names)
         EXPECT_EQ(accessibleName(form.child(control)), QString::fromLatin1(name)) << control;
+    // A screen reader reaches the combo's text box and drop button, not the combo.
+    auto* combo = form.findChild<ui::DataCombo*>(QStringLiteral("cboMoisture"));
+    EXPECT_EQ(accessibleName(combo->lineEdit()), QStringLiteral("Moisture Regime"));
+    EXPECT_EQ(accessibleName(combo->dropButton()), QStringLiteral("Moisture Regime"));
 }
 
 TEST(WindowRules, AccessKeysOfCaptions)

@@ -31,14 +31,14 @@ const QString kSiteSeriesFirst = QStringLiteral("Please choose a 00 SiteSeries f
 const QString kApostrophe = QStringLiteral("Descriptions cannot contain an apostrophe, Please correct.");
 
 // A combo of the builder: where it stands, its caption and list columns.
-struct ComboSpec {
+struct BuilderCombo {
     int index;
     int left, top, width;
     QStringList columns;
     int valueColumn;
 };
 // Wide enough for the longest code of each level beside the drop button.
-const ComboSpec kComboSpecs[] = {
+const BuilderCombo kBuilderCombos[] = {
     {1, 120, 360, 1365, {"Code", "Description"}, 0},
     {2, 120, 1050, 1095, {"Code", "Description"}, 0},
     {3, 120, 1680, 1095, {"Code", "Description"}, 0},
@@ -136,18 +136,18 @@ void frmBuildMapUnit::build()
         {3, QStringLiteral("SUBZONE")},       {4, QStringLiteral("SITE SERIES")},
         {7, QStringLiteral("ATYPICAL SITE MODIFIERS")}, {5, QStringLiteral("STRUCTURAL  STAGE")},
     };
-    for (const ComboSpec& spec : kComboSpecs) {
+    for (const BuilderCombo& combo : kBuilderCombos) {
         auto* c = new ui::DataCombo(unitColumn);
-        c->setObjectName(ui::controlName(QStringLiteral("SSDBCombo1"), spec.index));
-        c->setColumns(spec.columns);
-        c->setValueColumn(spec.valueColumn);
-        c->setColumnWidth(int(spec.columns.size()) - 1, 3000);
-        placeInTwips(c, spec.left, spec.top, spec.width, kBoxHeight);
-        m_combos[size_t(spec.index)] = c;
-        const auto caption = captions.find(spec.index);
+        c->setObjectName(ui::controlName(QStringLiteral("SSDBCombo1"), combo.index));
+        c->setColumns(combo.columns);
+        c->setValueColumn(combo.valueColumn);
+        c->setColumnWidth(int(combo.columns.size()) - 1, 3000);
+        placeInTwips(c, combo.left, combo.top, combo.width, kBoxHeight);
+        m_combos[size_t(combo.index)] = c;
+        const auto caption = captions.find(combo.index);
         if (caption != captions.end()) {
-            QLabel* label = addCaption(unitColumn, QStringLiteral("lblCombo%1").arg(spec.index), caption->second, c);
-            placeInTwips(label, 120, spec.top - 255, 2565, 240);
+            QLabel* label = addCaption(unitColumn, QStringLiteral("lblCombo%1").arg(combo.index), caption->second, c);
+            placeInTwips(label, 120, combo.top - 255, 2565, 240);
         }
     }
     // One caption names both modifiers.

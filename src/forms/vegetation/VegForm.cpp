@@ -192,14 +192,7 @@ void VegForm::placeControls()
     // Bottom band: the frame's buttons in two rows.
     const int row1 = formHeight - kBottomBand + 120;
     const int row2 = row1 + 480;
-    place(cmdMoveFirst(), 120, row1, 450, 375);
-    place(cmdMovePrevious(), 600, row1, 450, 375);
-    place(lblDataNavigator(), 1080, row1, 2100, 375);
-    place(cmdMoveNext(), 3210, row1, 450, 375);
-    place(cmdMoveLast(), 3690, row1, 450, 375);
-    place(cmdFind(), 4260, row1, 900, 375);
-    place(cmdNotes(), 5280, row1, 900, 375);
-    place(lblNotes(), 6240, row1, 375, 375);
+    placeNavigationRow(this, row1);
     place(Command1(), 6720, row1, 1100, 375);
     place(lblValidation(), 7860, row1, 600, 375);
     place(m_cmdLookup, 8520, row1, 1620, 375);

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -255,6 +256,20 @@ void nameControlsByCaptions(QWidget* window)
             continue;
         control->setAccessibleName(caption);
         control->setProperty(kNamedByCaption, true);
+    }
+    // A screen reader lands on the parts of a composite box (a combo's text
+    // and drop button), not on the box: they carry the box's name.
+    for (QWidget* control : controls) {
+        const QString name = control->accessibleName();
+        if (name.isEmpty())
+            continue;
+        for (QWidget* part : control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const bool unnamedPart = part->accessibleName().isEmpty() &&
+                (qobject_cast<QLineEdit*>(part) ||
+                 (qobject_cast<QAbstractButton*>(part) && static_cast<QAbstractButton*>(part)->text().isEmpty()));
+            if (unnamedPart)
+                part->setAccessibleName(name);
+        }
     }
 }
 
