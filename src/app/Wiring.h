@@ -66,6 +66,14 @@ inline constexpr const char* kSoilForm = "frmSoil";
 inline constexpr const char* kGroundInspectionPage1 = "frmORLANTI";
 void ConnectTerrainWindows(MdiForm& main);
 
+// Page 1 of the ground inspection form: "&GIF" on the main window reads the
+// project's ground inspection plots and shows the first, or offers the
+// plot number builder when there is none.
+void ConnectGroundInspectionWindows(MdiForm& main);
+void OpenGroundInspection(MdiForm& main);
+// The plot number builder's plot (saved, or current after a cancel) on page 1.
+void ShowGroundInspectionPlot(MdiForm& main, qint64 plotId);
+
 // The project manager's "&Merge 2 Projects" and "&Split Project".
 void ConnectMergeWindows(MdiForm& main);
 

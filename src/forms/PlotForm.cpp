@@ -802,6 +802,8 @@ void PlotForm::updateNavigator()
         position = rs->absolutePosition() + 1;
         count = plotCount();
     }
+    if (m_def.navigatorCountsOne && count == 0)
+        count = 1;
     m_lblDataNavigator->setText(QStringLiteral("   Plot %1 of %2").arg(position).arg(count));
 }
 
@@ -1210,7 +1212,7 @@ void PlotForm::afterMove()
 
 void PlotForm::moveFirst()
 {
-    if (!commitPendingEntry())
+    if (!commitPendingEntry() || !moveCheck())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
@@ -1223,7 +1225,7 @@ void PlotForm::moveFirst()
 
 void PlotForm::movePrevious()
 {
-    if (!commitPendingEntry())
+    if (!commitPendingEntry() || !moveCheck())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
@@ -1241,7 +1243,7 @@ void PlotForm::movePrevious()
 
 void PlotForm::moveNext()
 {
-    if (!commitPendingEntry())
+    if (!commitPendingEntry() || !moveCheck())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
@@ -1259,7 +1261,7 @@ void PlotForm::moveNext()
 
 void PlotForm::moveLast()
 {
-    if (!commitPendingEntry())
+    if (!commitPendingEntry() || !moveCheck())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {

@@ -84,6 +84,8 @@ struct PlotFormDefinition {
     bool focusFirstFieldAfterMove = false;
     // The site form's notes are not written while a plot is being added.
     bool skipNotesWhileAddingPlot = false;
+    // The ground-inspection pages count "of 1" when the project has no plot.
+    bool navigatorCountsOne = false;
     // The size the form was drawn at, in twips (0: none). It is never shown
     // smaller: the main window's client area scrolls it instead.
     int width = 0;
@@ -277,6 +279,8 @@ protected:
     // --- Hooks ------------------------------------------------------------------
     // The form's leave check before Find, switching and "&Main Menu"; false stops.
     virtual bool leaveCheck() { return true; }
+    // The form's check before the navigation buttons move; false stops.
+    virtual bool moveCheck() { return true; }
     // The form's own test of a changed entry, once the shared check against
     // its field has passed; false refuses it (the form has told the user).
     // It may change the control's text (upper case) before the save.
