@@ -2,6 +2,7 @@
 
 #include "forms/PlotForm.h"
 #include "forms/groundinspection/GroundInspectionForm.h"
+#include "forms/groundinspection/GroundInspectionPage2.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
@@ -61,6 +62,17 @@ void ShowGroundInspectionPlot(MdiForm& main, qint64 plotId)
 void ConnectGroundInspectionWindows(MdiForm& main)
 {
     gif::RegisterGroundInspectionForm();
+    gif::RegisterGroundInspectionPage2();
+    // "Page &2...": page 2 on page 1's plot, with page 1's validation label.
+    gif::groundInspectionTargets().showPage2 = [] {
+        gif::GroundInspectionForm* page1 = gif::LoadedGroundInspectionForm();
+        auto* page2 = qobject_cast<gif::GroundInspectionPage2*>(PlotFormInstance(gif::kPage2Name));
+        if (!page1 || !page2)
+            return;
+        page2->setValidationLabel(page1->validationOn());
+        page2->txtPlotID()->setText(page1->txtPlotID()->text());
+        page2->showForm();
+    };
     main.makeRoomFor({ui::twipsToPixels(gif::kPage1Width), ui::twipsToPixels(gif::kPage1Height)});
     mainWindowTargets().showGroundInspection = [&main] { OpenGroundInspection(main); };
 }

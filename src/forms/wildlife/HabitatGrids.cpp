@@ -5,6 +5,7 @@
 #include "forms/GridComments.h"
 #include "forms/wildlife/HabitatRatings.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DropDown.h"
 #include "platform/ui/Ui.h"
 #include "shell/FieldChecks.h"
 
@@ -136,6 +137,27 @@ GridLayout layoutOf(HabitatGrid kind)
     return {kRatingColumns, kRatingGroups};
 }
 
+// The code drop-downs' column captions, by their number on the wildlife
+// form. The wildlife species list holds the common name before the
+// scientific one.
+const char* const kDropDownCaptions[kHabitatDropDownCount][3] = {
+    {"Code", "Common Name", "Scientific Name"},
+    {"Code", "Description", nullptr},
+    {"Code", "Activity", "Description"},
+    {"Code", "Quality relative to the best in Velmora", "Suitability/Capability"},
+    {"Code", "Type", "Description"},
+    {"Code", "Description", nullptr},
+    {"Code", "Level", "Description"},
+    {"Code", "Activity", "Description"},
+    {"Code", "Description", nullptr},
+    {"Code", "LifeStage", "Description"},
+    {"Code", "Requisites", "Description"},
+    {"Code", "Description", nullptr},
+    {"Code", "Description", nullptr},
+    {"Class", "Range", nullptr},
+    {"Decay Class", nullptr, nullptr},
+};
+
 }  // namespace
 
 QString HabitatTable(HabitatGrid kind)
@@ -254,6 +276,33 @@ void ShowHabitatCommentFlags(ui::DataGrid* grid, HabitatGrid kind)
     for (const CommentColumn& c : kCommentColumns)
         if (c.grid == kind)
             ShowGridCommentFlag(grid, QString::fromLatin1(c.field), QString::fromLatin1(c.button));
+}
+
+ui::DropDown* MakeHabitatDropDown(QObject* parent, int number, int objectIndex)
+{
+    auto* dropDown = new ui::DropDown(parent);
+    dropDown->setObjectName(ui::controlName(QStringLiteral("SSDBDropDown1"), objectIndex));
+    QStringList captions;
+    for (const char* caption : kDropDownCaptions[number])
+        if (caption)
+            captions << QString::fromLatin1(caption);
+    dropDown->setColumns(captions);
+    dropDown->setValueColumn(0);
+    dropDown->setColumnWidth(0, 900);
+    for (int c = 1; c < captions.size(); ++c)
+        dropDown->setColumnWidth(c, 3000);
+    return dropDown;
+}
+
+ui::DropDown* MakeSexDropDown(QObject* parent)
+{
+    auto* sex = new ui::DropDown(parent);
+    sex->setObjectName(QStringLiteral("ddwnSex"));
+    sex->setColumns({QStringLiteral("Type")});
+    sex->setValueColumn(0);
+    for (const char* code : {"F", "M", "U", ""})
+        sex->addItem(QString::fromLatin1(code));
+    return sex;
 }
 
 }  // namespace kalto::wildlife

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace kalto {
@@ -39,6 +40,14 @@ struct HabitatDropDowns {
     std::function<ui::DropDown*(int number)> codes;
     ui::DropDown* sex = nullptr;
 };
+
+// The drop-downs above, 0 to 14 (13 the woody debris diameter classes, 14
+// their decay classes): drop-down `number` with its columns, named
+// SSDBDropDown1(objectIndex); the form fills it.
+inline constexpr int kHabitatDropDownCount = 15;
+ui::DropDown* MakeHabitatDropDown(QObject* parent, int number, int objectIndex);
+// ddwnSex: the rows empty, "F", "M" and "U".
+ui::DropDown* MakeSexDropDown(QObject* parent);
 
 // The table each grid edits, and its key (the order of its rows).
 QString HabitatTable(HabitatGrid kind);

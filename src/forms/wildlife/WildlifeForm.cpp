@@ -1,6 +1,7 @@
 #include "forms/wildlife/WildlifeForm.h"
 
 #include "forms/FormControls.h"
+#include "forms/wildlife/WildlifePages.h"
 #include "forms/wildlife/WildlifeSummary.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataCombo.h"
@@ -28,9 +29,7 @@ namespace {
 
 using ui::twipsToPixels;
 
-const QColor kFormGreen(0, 128, 0);
 const QColor kOptionGreen(192, 255, 192);
-const QColor kLockedYellow(255, 255, 192);
 
 // Where the pages stand, and the bottom bar's place from the window's foot.
 constexpr int kPageTop = 1500;
@@ -58,47 +57,6 @@ void place(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
-
-QLabel* makeCaption(QWidget* parent, const QString& text, int left, int top, int width)
-{
-    auto* label = new QLabel(text, parent);
-    setColour(label, QPalette::WindowText, Qt::white);
-    place(label, left, top + 30, width, 255);
-    return label;
-}
-
-QFrame* makePage(QWidget* parent, int index)
-{
-    auto* page = new QFrame(parent);
-    page->setObjectName(ui::controlName(QStringLiteral("frmOption"), index));
-    // Tab reads a page's controls together, the shown page's alone.
-    ui::setTabBlock(page);
-    page->setAutoFillBackground(true);
-    setColour(page, QPalette::Window, kFormGreen);
-    page->hide();
-    return page;
-}
-
-// The summary boxes: caption and field, in the order of Text2(0) to Text2(8).
-struct SummaryBox {
-    const char* caption;
-    const char* field;
-};
-constexpr SummaryBox kSummaryBoxes[] = {
-    {"BAF", "BasalAreaFactor"},
-    {"Area", "WildlifeTreeArea"},
-    {"Min DBH", "WildlifeTreeMinDBH"},
-    {"No.  trees", "WildlifeTreeNoTrees"},
-    {"No.  dead", "WildlifeTreeNoOfDead"},
-    {"No.  live", "WildlifeTreeNoOfLive"},
-    {"Av. DBH (cm)", "WildlifeTreeAvDBH"},
-    {"Av Length (m)", "WildlifeTreeAvLength"},
-    {"Av lich load cl", "WildlifeTreeAvLichenLoading"},
-};
-constexpr int kTreeCountBox = 3;
-constexpr int kDeadBox = 4;
-constexpr int kLiveBox = 5;
-constexpr int kLichenBox = 8;
 
 // The notes: button caption, the window's tag while the notes window edits
 // them, and their field.
@@ -163,27 +121,27 @@ WildlifeForm::~WildlifeForm() = default;
 
 void WildlifeForm::buildHeader()
 {
-    makeCaption(this, QStringLiteral("Surveyor "), 120, 100, 870);
+    MakeWhiteCaption(this, QStringLiteral("Surveyor "), 120, 100, 870);
     m_surveyor = new QLineEdit(this);
     m_surveyor->setObjectName(ui::controlName(QStringLiteral("Text1"), 0));
     ui::setTag(m_surveyor, QStringLiteral("WildlifeHabitatSurveyor"));
     place(m_surveyor, 1020, 100, 2600, 315);
 
-    makeCaption(this, QStringLiteral("Date (mm/dd/yyyy)"), 3780, 100, 1560);
+    MakeWhiteCaption(this, QStringLiteral("Date (mm/dd/yyyy)"), 3780, 100, 1560);
     m_date = new ui::DateBox(this);
     m_date->setObjectName(QStringLiteral("MaskEdBox1"));
     ui::setTag(m_date, QStringLiteral("WHADate"));
     place(m_date, 5370, 100, 1200, 315);
 
-    makeCaption(this, QStringLiteral("Plot Number "), 6780, 100, 1080);
+    MakeWhiteCaption(this, QStringLiteral("Plot Number "), 6780, 100, 1080);
     m_plotNumber = addPlotNumberBox(QStringLiteral("txtPlotNumber"));
     place(m_plotNumber, 7890, 70, 1500, 375);
     place(lblLoading(), 9500, 70, 2100, 375);
 
     // The two non-habitat features: their types on one row, their distances below.
-    makeCaption(this, QStringLiteral("N-hab. Feature"), 120, 500, 1500);
-    makeCaption(this, QStringLiteral("Type "), 120, 820, 870);
-    makeCaption(this, QStringLiteral("Distance "), 120, 1150, 870);
+    MakeWhiteCaption(this, QStringLiteral("N-hab. Feature"), 120, 500, 1500);
+    MakeWhiteCaption(this, QStringLiteral("Type "), 120, 820, 870);
+    MakeWhiteCaption(this, QStringLiteral("Distance "), 120, 1150, 870);
     struct Combo {
         int index;
         const char* field;
@@ -249,28 +207,13 @@ void WildlifeForm::buildOptions()
         }));
     }
     for (int page = 0; page < kPageCount; ++page)
-        m_pages[size_t(page)] = makePage(this, page);
+        m_pages[size_t(page)] = MakeOptionPage(this, page);
 }
 
 void WildlifeForm::buildTreeAttributesPage()
 {
     QFrame* page = m_pages[TreeAttributesPage];
-    // Three rows of three: each caption with its box on its right.
-    for (int i = 0; i < 9; ++i) {
-        const int left = 120 + (i % 3) * 3780;
-        const int top = 150 + (i / 3) * 450;
-        makeCaption(page, QString::fromLatin1(kSummaryBoxes[i].caption), left, top, 1500);
-        auto* box = new QLineEdit(page);
-        box->setObjectName(ui::controlName(QStringLiteral("Text2"), i));
-        ui::setTag(box, QString::fromLatin1(kSummaryBoxes[i].field));
-        place(box, left + 1560, top, 1000, 315);
-        ui::selectAllOnFocus(box);
-        m_summary[size_t(i)] = box;
-    }
-    // The number of trees is counted, never typed.
-    QLineEdit* count = m_summary[kTreeCountBox];
-    count->setReadOnly(true);
-    setColour(count, QPalette::Base, kLockedYellow);
+    m_summary = MakeSummaryBoxes(page);
     for (int i = 0; i < 9; ++i)
         if (i != kTreeCountBox)
             addField(m_summary[size_t(i)]);
@@ -310,7 +253,7 @@ void WildlifeForm::showNotes()
 void WildlifeForm::buildWoodyDebrisPage()
 {
     QFrame* page = m_pages[WoodyDebrisPage];
-    makeCaption(page, QStringLiteral("Sampled"), 120, 120, 750);
+    MakeWhiteCaption(page, QStringLiteral("Sampled"), 120, 120, 750);
     m_sampledLength = new QLineEdit(page);
     m_sampledLength->setObjectName(ui::controlName(QStringLiteral("Text3"), 0));
     ui::setTag(m_sampledLength, QStringLiteral("TotalLineLengthObserved"));
@@ -318,7 +261,7 @@ void WildlifeForm::buildWoodyDebrisPage()
     ui::selectAllOnFocus(m_sampledLength);
     m_sampledLength->setContextMenuPolicy(Qt::PreventContextMenu);
     addField(m_sampledLength);
-    makeCaption(page, QStringLiteral("m of 30 m transect"), 1680, 120, 1800);
+    MakeWhiteCaption(page, QStringLiteral("m of 30 m transect"), 1680, 120, 1800);
 
     m_notesButtons[2]->setParent(page);
     m_notesMarkers[2]->setParent(page);
@@ -361,22 +304,13 @@ void WildlifeForm::buildBottomBar()
 
 void WildlifeForm::showPage(int page)
 {
-    if (page < 0 || page >= kPageCount)
-        return;
-    for (QFrame* frame : m_pages)
-        frame->hide();
-    if (!m_optionButtons[size_t(page)]->isChecked())
-        m_optionButtons[size_t(page)]->setChecked(true);  // its toggle comes back here
     placePage(page);
-    m_pages[size_t(page)]->show();
+    ShowOnlyPage(m_pages, m_optionButtons, page);
 }
 
 int WildlifeForm::shownPage() const
 {
-    for (int page = 0; page < kPageCount; ++page)
-        if (!m_pages[size_t(page)]->isHidden())
-            return page;
-    return -1;
+    return ShownPage(m_pages);
 }
 
 void WildlifeForm::placePage(int page)
@@ -504,15 +438,7 @@ QString WildlifeForm::findDefault() const
 
 void WildlifeForm::readOwnFields(bool hasRow)
 {
-    QString count;
-    if (hasRow) {
-        try {
-            const QVariant stored = plots()->value(QString::fromLatin1(kSummaryBoxes[kTreeCountBox].field));
-            count = stored.isNull() ? QString() : stored.toString();
-        } catch (const db::DbError&) {
-        }
-    }
-    m_summary[kTreeCountBox]->setText(count);
+    m_summary[kTreeCountBox]->setText(hasRow ? StoredTreeCount(plots()) : QString());
 }
 
 bool WildlifeForm::checkEntry(QWidget* control)
@@ -529,18 +455,13 @@ bool WildlifeForm::checkEntry(QWidget* control)
 
 void WildlifeForm::entrySaved(QWidget* control)
 {
-    const auto it = std::find(m_summary.begin(), m_summary.end(), control);
-    if (it == m_summary.end())
+    if (std::find(m_summary.begin(), m_summary.end(), control) == m_summary.end())
         return;
-    const int box = int(it - m_summary.begin());
-    QLineEdit* count = m_summary[kTreeCountBox];
-    if (box == kDeadBox || box == kLiveBox)
-        count->setText(TreeCountText(m_summary[kDeadBox]->text(), m_summary[kLiveBox]->text()));
     db::Recordset* rs = plots();
     if (!rs || !hasCurrentPlot())
         return;
-    if (const std::optional<db::DbError> refused = SaveControlValue(*rs, count))
-        reportRefusedSave(ui::tag(count), *refused);
+    if (const std::optional<db::DbError> refused = SaveTreeCount(m_summary, control, *rs))
+        reportRefusedSave(ui::tag(m_summary[kTreeCountBox]), *refused);
 }
 
 // --- Registration ------------------------------------------------------------------------------

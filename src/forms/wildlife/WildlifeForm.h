@@ -135,10 +135,7 @@ private:
 
     // The simple woody debris page.
     void woodyColumnUpdate(int col, bool& cancel);
-    void woodyCellUpdated(int col);
-    void woodyRowUpdate();
     void woodyGridFocused();
-    std::optional<double> sampledLength() const;
 
     QLineEdit* m_surveyor = nullptr;
     ui::DateBox* m_date = nullptr;

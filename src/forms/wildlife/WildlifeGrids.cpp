@@ -20,29 +20,28 @@ namespace kalto::wildlife {
 
 namespace {
 
-// The code drop-downs: their column captions and code list. The wildlife
-// species list holds the common name before the scientific one.
+// The code drop-downs: their code list, and whether they are filled on
+// the first tick (the rest on the second).
 struct DropDownSpec {
-    const char* captions[3];
     const QStringList* list;
-    bool timer1;  // filled on the first tick; the rest on the second
+    bool timer1;
 };
 const DropDownSpec kDropDowns[15] = {
-    {{"Code", "Common Name", "Scientific Name"}, &gListWildlifeSpecies, false},
-    {{"Code", "Description", nullptr}, &gListSeason, true},
-    {{"Code", "Activity", "Description"}, &gListHabitatUse, true},
-    {{"Code", "Quality relative to the best in Velmora", "Suitability/Capability"}, &gListQualSuitCap, true},
-    {{"Code", "Type", "Description"}, &gListHabitatFeature, true},
-    {{"Code", "Description", nullptr}, &gListImpact, true},
-    {{"Code", "Level", "Description"}, &gListConfidence, true},
-    {{"Code", "Activity", "Description"}, &gListActivity, true},
-    {{"Code", "Description", nullptr}, &gListDescriptor, false},
-    {{"Code", "LifeStage", "Description"}, &gListLifeStage, true},
-    {{"Code", "Requisites", "Description"}, &gListPrimeLifeReq, false},
-    {{"Code", "Description", nullptr}, &gListManagementTech, false},
-    {{"Code", "Description", nullptr}, &gListManagementFeasibility, false},
-    {{"Class", "Range", nullptr}, &gListCwdDiameterClass, false},
-    {{"Decay Class", nullptr, nullptr}, &gListCwdDecayClass, false},
+    {&gListWildlifeSpecies, false},
+    {&gListSeason, true},
+    {&gListHabitatUse, true},
+    {&gListQualSuitCap, true},
+    {&gListHabitatFeature, true},
+    {&gListImpact, true},
+    {&gListConfidence, true},
+    {&gListActivity, true},
+    {&gListDescriptor, false},
+    {&gListLifeStage, true},
+    {&gListPrimeLifeReq, false},
+    {&gListManagementTech, false},
+    {&gListManagementFeasibility, false},
+    {&gListCwdDiameterClass, false},
+    {&gListCwdDecayClass, false},
 };
 constexpr int kActivityDropDown = 7;
 
@@ -59,17 +58,7 @@ void WildlifeForm::buildDropDowns()
 {
     for (int i = 0; i < int(m_dropDowns.size()); ++i) {
         const DropDownSpec& spec = kDropDowns[i];
-        auto* dropDown = new ui::DropDown(this);
-        dropDown->setObjectName(ui::controlName(QStringLiteral("SSDBDropDown1"), i));
-        QStringList captions;
-        for (const char* caption : spec.captions)
-            if (caption)
-                captions << QString::fromLatin1(caption);
-        dropDown->setColumns(captions);
-        dropDown->setValueColumn(0);
-        dropDown->setColumnWidth(0, 900);
-        for (int c = 1; c < captions.size(); ++c)
-            dropDown->setColumnWidth(c, 3000);
+        ui::DropDown* dropDown = MakeHabitatDropDown(this, i, i);
         m_dropDowns[size_t(i)] = dropDown;
         if (spec.timer1 && i != kActivityDropDown)
             fillFromList(dropDown, *spec.list);
@@ -77,12 +66,7 @@ void WildlifeForm::buildDropDowns()
     // The activity list has no blank row.
     track(connect(Timer1(), &QTimer::timeout, this,
                   [this] { fillNow(m_dropDowns[kActivityDropDown], *kDropDowns[kActivityDropDown].list, {}, false); }));
-    m_ddwnSex = new ui::DropDown(this);
-    m_ddwnSex->setObjectName(QStringLiteral("ddwnSex"));
-    m_ddwnSex->setColumns({QStringLiteral("Type")});
-    m_ddwnSex->setValueColumn(0);
-    for (const char* sex : {"F", "M", "U", ""})
-        m_ddwnSex->addItem(QString::fromLatin1(sex));
+    m_ddwnSex = MakeSexDropDown(this);
 }
 
 void WildlifeForm::fillSecondTickLists()

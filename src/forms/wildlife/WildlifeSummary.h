@@ -9,6 +9,28 @@
 
 namespace kalto::wildlife {
 
+// The summary boxes of the wildlife form and of page 2 of the ground
+// inspection form: caption and field, in the order of Text2(0) to Text2(8).
+struct SummaryBox {
+    const char* caption;
+    const char* field;
+};
+inline constexpr SummaryBox kSummaryBoxes[] = {
+    {"BAF", "BasalAreaFactor"},
+    {"Area", "WildlifeTreeArea"},
+    {"Min DBH", "WildlifeTreeMinDBH"},
+    {"No.  trees", "WildlifeTreeNoTrees"},
+    {"No.  dead", "WildlifeTreeNoOfDead"},
+    {"No.  live", "WildlifeTreeNoOfLive"},
+    {"Av. DBH (cm)", "WildlifeTreeAvDBH"},
+    {"Av Length (m)", "WildlifeTreeAvLength"},
+    {"Av lich load cl", "WildlifeTreeAvLichenLoading"},
+};
+inline constexpr int kTreeCountBox = 3;
+inline constexpr int kDeadBox = 4;
+inline constexpr int kLiveBox = 5;
+inline constexpr int kLichenBox = 8;
+
 inline const QString kLichenRangeMessage = QStringLiteral("Please limit your entries to between 0 and 5.");
 
 // A summary box's text as a whole number: rounded to the nearest, halves to
