@@ -994,9 +994,23 @@ void PlotForm::writeDirect(Field& f)
         const QString code = static_cast<ui::OptionSet*>(f.control.data())->value();
         value = code.isEmpty() ? QVariant() : QVariant(code);
     }
+    if (writePlotField(field, value)) {
+        entrySaved(f.control);
+        return;
+    }
+    // The control shows what is stored, not a choice that was refused.
+    RefillScope scope(this);
+    showField(f);
+}
+
+bool PlotForm::writePlotField(const QString& field, const QVariant& value)
+{
+    db::Recordset* rs = plots();
+    if (!rs || !hasCurrentPlot())
+        return false;
     try {
         rs->writeField(field, value);
-        entrySaved(f.control);
+        return true;
     } catch (const db::DbError& e) {
         try {
             if (rs->editing())
@@ -1005,9 +1019,7 @@ void PlotForm::writeDirect(Field& f)
         }
         if (!IsValueRefusal(e))
             reportRefusedSave(field, e);
-        // The control shows what is stored, not a choice that was refused.
-        RefillScope scope(this);
-        showField(f);
+        return false;
     }
 }
 

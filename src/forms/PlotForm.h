@@ -334,6 +334,10 @@ protected:
     // field (read-only, in use by another program ...). Every refused save
     // of a form goes through here.
     void reportRefusedSave(const QString& field, const db::DbError& error);
+    // Writes one field of the current row now, for a control the form
+    // handles itself. A value the field refuses leaves it as it was; any
+    // other refusal is reported. False when nothing was written.
+    bool writePlotField(const QString& field, const QVariant& value);
     // Empties every declared field and notes box as a refill without a row
     // does: nothing is written, and leaving an emptied box writes nothing.
     void clearFields();

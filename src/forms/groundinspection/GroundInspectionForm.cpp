@@ -562,22 +562,10 @@ void GroundInspectionForm::keyPressEvent(QKeyEvent* event)
 
 bool GroundInspectionForm::writeColumn(const QString& field, const QVariant& value)
 {
-    db::Recordset* rs = plots();
-    if (!rs || !hasCurrentPlot() || !isVisible() || refilling())
+    // Keys that reach a hidden page, or a refill, write nothing.
+    if (!isVisible() || refilling())
         return false;
-    try {
-        rs->writeField(field, value);
-        return true;
-    } catch (const db::DbError& e) {
-        try {
-            if (rs->editing())
-                rs->cancelUpdate();
-        } catch (const db::DbError&) {
-        }
-        if (!IsValueRefusal(e))
-            reportRefusedSave(field, e);
-        return false;
-    }
+    return writePlotField(field, value);
 }
 
 void GroundInspectionForm::writeGroundVisual()

@@ -6,6 +6,7 @@
 
 #include "gif_fixture.h"
 
+#include "forms/site/MapUnitBuilder.h"
 #include "forms/site/MultiSiteDialog.h"
 #include "forms/site/TerrainBuilder.h"
 #include "platform/ui/DataCombo.h"
@@ -132,4 +133,32 @@ TEST_F(GifTest, WithoutACurrentPlotTheBuildersDoNothing)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(none.shown().size(), 0u);
     EXPECT_EQ(groundPlots(), 0);
+}
+
+TEST_F(GifTest, LockedBoxesOpenTheirBuilderOrSayTheyAreReadOnly)
+{
+    ASSERT_TRUE(openGif());
+    // Any key in a classification box opens the map unit builder for this page.
+    for (int index : {20, 49, 21, 22, 23, 24}) {
+        SCOPED_TRACE(index);
+        bool opened = false;
+        whenModal<site::frmBuildMapUnit>([&](site::frmBuildMapUnit* builder) {
+            opened = true;
+            EXPECT_EQ(builder->Tag(), "frmORLANTI");
+            builder->reject();
+        });
+        focus(page->Text1(index));
+        key(Qt::Key_X);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(page->Text1(index)->text(), index == 20 ? "SBS" : index == 49 ? "mk1" : index == 21 ? "05" : "");
+    }
+    // The project box takes no key.
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    focus(page->Text1(4));
+    key(Qt::Key_X);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, "Read Only");
+    EXPECT_EQ(script.shown()[0].title, "Project ID");
+    EXPECT_EQ(page->Text1(4)->text(), "Frame");
 }

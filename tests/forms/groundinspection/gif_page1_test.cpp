@@ -248,3 +248,28 @@ TEST_F(GifTest, F2AndF3PageTheSheetAndTheHintGoes)
     EXPECT_EQ(scroll->value(), step);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !page->Label3()->isVisible(); }, 8000));
 }
+
+TEST_F(GifTest, AnEcosectionNotInItsListWaitsUntilValidationIsOff)
+{
+    setSwitch(QStringLiteral("Orlanti"), QStringLiteral("1"));
+    ASSERT_TRUE(openGif());
+    ASSERT_EQ(page->lblValidation()->text(), "ON");
+    ui::DataCombo* ecosection = page->SSDBCombo1(0);
+    EXPECT_TRUE(ecosection->listOnly()) << "typing keeps to the list while validation is ON";
+    ecosection->setText("zz");
+    focus(ecosection);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(toolShown, QStringList{kNotInListText});
+    EXPECT_TRUE(stored("Ecosection", "P1").isNull());
+    EXPECT_TRUE(QTest::qWaitFor([ecosection] { return ecosection->isAncestorOf(QApplication::focusWidget()); }, 5000));
+
+    page->validationSwitched(false);  // the tool's switch, turned off
+    EXPECT_FALSE(ecosection->listOnly());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(stored("Ecosection", "P1").toString(), "ZZ");
+    EXPECT_EQ(toolShown.size(), 1);
+
+    // A right click on a box or on the sheet offers the main window's Edit menu.
+    EXPECT_TRUE(popsEditMenu(page->Text1(5)));
+    EXPECT_TRUE(popsEditMenu(page->Frame1()));
+}
