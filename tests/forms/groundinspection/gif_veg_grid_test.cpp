@@ -215,3 +215,27 @@ TEST_F(GifVegGridTest, SelectedRowsAreDeletedAndTheirLayersStay)
     EXPECT_EQ(joined(layers()), "1 | 6 | A");
     EXPECT_EQ(joined(gridRows()), "C/HERB");
 }
+
+TEST_F(GifVegGridTest, ARefusedRowIsReportedKeptAndLeavesNoLayerRowBehind)
+{
+    gUserDatabase->execute(QStringLiteral(
+        "CREATE TRIGGER testRefuse BEFORE INSERT ON tblVegSpecies BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const int row = grid->rows();
+    EXPECT_TRUE(enter(row, Label, "A2").empty());
+    EXPECT_TRUE(enter(row, Species, "tree").empty());
+    typeCell(grid, row, Cover, "4");
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        EXPECT_FALSE(grid->updateRow());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.startsWith("The species TREE was not saved.")) << script.shown()[0].text.toStdString();
+    }
+    EXPECT_EQ(joined(layers()), "1 | 6 | A") << "the layer row went with the species row";
+    EXPECT_TRUE(grid->dataChanged()) << "the entries stay to be put right";
+    EXPECT_EQ(grid->column(Species)->text(), "TREE");
+
+    gUserDatabase->execute(QStringLiteral("DROP TRIGGER testRefuse"));
+    ASSERT_TRUE(grid->updateRow());
+    EXPECT_EQ(joined(vegRows("P1")), "1/ABC=10 | 6/HERB=5 | A/TREE=3 | 2/TREE=4");
+}
