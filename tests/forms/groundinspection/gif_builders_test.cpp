@@ -10,6 +10,7 @@
 #include "forms/site/MultiSiteDialog.h"
 #include "forms/site/TerrainBuilder.h"
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/OptionSet.h"
 #include "projects/PlotNumberDialog.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
@@ -161,4 +162,24 @@ TEST_F(GifTest, LockedBoxesOpenTheirBuilderOrSayTheyAreReadOnly)
     EXPECT_EQ(script.shown()[0].text, "Read Only");
     EXPECT_EQ(script.shown()[0].title, "Project ID");
     EXPECT_EQ(page->Text1(4)->text(), "Frame");
+}
+
+TEST_F(GifTest, AddNewPlotAddsAGroundPlotAndShowsItAtTheTop)
+{
+    ASSERT_TRUE(openGif());
+    focus(page->Text1(0));
+    key(Qt::Key_F3);
+    ASSERT_GT(page->VScroll1()->value(), 0);
+    whenModal<frmPlotNumber>([&](frmPlotNumber* d) {
+        d->findChild<QLineEdit*>("Text2")->setText("P4");
+        click(d->findChild<QPushButton*>("Command1"));
+    });
+    click(page->cmdAddNew());
+    EXPECT_EQ(groundPlots(), 4);
+    EXPECT_EQ(stored("Orlanti", "P4").toInt(), -1);
+    EXPECT_EQ(page->Text1(7)->text(), "P4");
+    EXPECT_EQ(nav(), "   Plot 4 of 4");
+    EXPECT_EQ(page->VScroll1()->value(), 0);
+    EXPECT_EQ(page->SSDBOptSet1(0)->value(), "") << "a new plot has chosen neither";
+    EXPECT_FALSE(gPlotDialogAddNew);
 }
