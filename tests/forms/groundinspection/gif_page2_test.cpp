@@ -12,12 +12,17 @@
 #include "shell/CodeLists.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
+#include "shell/NotesForm.h"
+#include "support/ModalDialog.h"
 #include "support/LayoutCheck.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QGroupBox>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace kalto;
@@ -416,4 +421,111 @@ TEST_F(GifPage2Test, AGridThatCannotBeReadIsEmptiedAndThePointerRestored)
     EXPECT_EQ(page2->PieceCounter(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     gUserDatabase->execute(QStringLiteral("ALTER TABLE tblCWDListGone RENAME TO tblCWDList"));
+}
+
+// A row the program put into a grid and not yet written belongs to the plot
+// it was made on, even when the user moves on before leaving it.
+TEST_F(GifPage2Test, APendingRowStaysWithItsPlotWhenThePageMovesOn)
+{
+    ASSERT_TRUE(openPage2());
+    click(page2->Option1(gif::UseSection));
+    ui::DataGrid* use = page2->SSDBGrid1(1);
+    ASSERT_TRUE(use->setCellText(QStringLiteral("UseSpecies"), QStringLiteral("M-ALAL")));
+    click(page2->cmdMoveNext());
+    EXPECT_EQ(page2->txtPlotNumber()->text(), "P2");
+    const auto rows = gUserDatabase->query(QStringLiteral("SELECT PlotID, UseSpecies FROM tblWildlifeHabitatUse"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toLongLong(), plotId(QStringLiteral("P1")));
+    EXPECT_EQ(use->rows(), 0) << "P2 has none";
+}
+
+// Each "Comments" edits its own notes of the plot through the notes window,
+// its marker follows; a habitat row's comment button writes a new row first.
+TEST_F(GifPage2Test, CommentsGoToTheirOwnNotes)
+{
+    gUserDatabase->execute(QStringLiteral("UPDATE tblPlotData SET WhaCWDNotes = 'old logs' WHERE PlotNumber = 'P1'"));
+    ASSERT_TRUE(openPage2());
+    struct Case {
+        int index;
+        int section;
+        const char* field;
+        const char* tag;
+        QString before;
+        QString typed;
+    };
+    const Case cases[] = {
+        {0, gif::TreeAttributesSection, "WildlifeTreeComments", "TreeAttributesOrlanti", "", "snags"},
+        {1, gif::WoodyDebrisSection, "WhaCWDNotes", "CWDOrlanti", "old logs", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        click(page2->Option1(c.section));
+        EXPECT_EQ(page2->lblNotes(c.index)->text(), c.before.isEmpty() ? "N" : "Y");
+        QString tagWhileOpen;
+        QString shownText;
+        whenModal<NotesForm>([&](NotesForm* notes) {
+            tagWhileOpen = ui::tag(page2);
+            shownText = notes->Text(0)->toPlainText();
+            notes->Text(0)->setPlainText(c.typed);
+            notes->close();
+        });
+        click(page2->cmdNotes(c.index));
+        EXPECT_EQ(tagWhileOpen, c.tag);
+        EXPECT_EQ(shownText, c.before);
+        EXPECT_EQ(page2->lblNotes(c.index)->text(), c.typed.isEmpty() ? "N" : "Y");
+        EXPECT_EQ(stored(QString::fromLatin1(c.field), QStringLiteral("P1")).toString(), c.typed);
+    }
+
+    click(page2->Option1(gif::RatingsSection));
+    ui::DataGrid* grid = page2->SSDBGrid1(3);
+    typeAt(grid, 0, QStringLiteral("WildlifeSpecies"), QStringLiteral("M-ALAL"));
+    whenModal<NotesForm>([](NotesForm* notes) {
+        notes->Text(0)->setPlainText(QStringLiteral("edge"));
+        notes->close();
+    });
+    clickCell(grid, 0, grid->column(QStringLiteral("Com."))->index());
+    EXPECT_EQ(cell(grid, QStringLiteral("Com.")), "Y");
+    focus(page2->cmdFind());
+    const db::Row row = gUserDatabase->query(
+        QStringLiteral("SELECT PlotID, WildlifeSpecies, ContextComments, COUNT(*) FROM tblWildlifeHabitatList")).at(0);
+    EXPECT_EQ(row[0].toLongLong(), plotId(QStringLiteral("P1")));
+    EXPECT_EQ(row[2].toString(), "edge");
+    EXPECT_EQ(row[3].toInt(), 1);
+}
+
+// Every section fits the window; the boxes, grids and frames offer the Edit
+// menu; F2 and F3 in a header box page page 1's sheet and move nothing here.
+TEST_F(GifPage2Test, EverySectionFitsAndOffersTheEditMenu)
+{
+    ASSERT_TRUE(openPage2());
+    struct Case {
+        int section;
+        QWidget* control;
+    };
+    const Case cases[] = {
+        {gif::RatingsSection, page2->SSDBGrid1(3)},
+        {gif::UseSection, page2->SSDBGrid1(1)},
+        {gif::TreeAttributesSection, page2->Text2(0)},
+        {gif::WoodyDebrisSection, page2->SSDBGrid2()},
+        {gif::TreesSection, page2->Grid()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        click(page2->Option1(c.section));
+        EXPECT_EQ(page2->shownSection(), c.section);
+        EXPECT_TRUE(LayoutFits(page2));
+        EXPECT_TRUE(popsEditMenu(c.control));
+        EXPECT_TRUE(popsEditMenu(page2->frmOption(c.section)));
+    }
+    EXPECT_TRUE(popsEditMenu(page2->Frame2()));
+
+    click(page2->Option1(gif::TreeAttributesSection));
+    focus(page2->Text2(0));
+    const int sheetAt = page->VScroll1()->value();
+    keyIn(Qt::Key_F3);
+    EXPECT_GT(page->VScroll1()->value(), sheetAt) << "page 1's sheet moved down";
+    keyIn(Qt::Key_F2);
+    EXPECT_EQ(page->VScroll1()->value(), sheetAt);
+    EXPECT_EQ(QApplication::focusWidget(), page2->Text2(0));
+    EXPECT_EQ(page2->shownSection(), gif::TreeAttributesSection);
 }
