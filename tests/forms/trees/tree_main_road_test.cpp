@@ -91,6 +91,8 @@ TEST_F(TreeMainRoad, TreeTypedOnTheMensurationFormIsInTheDatabase)
     EXPECT_FALSE(w.mdiArea()->verticalScrollBar()->isVisible());
     EXPECT_FALSE(saveScreenshot(&w, QStringLiteral("mensuration_in_main_window")).isEmpty());
 
+    QTest::keyClicks(men->txtMenSurveyor(), QStringLiteral("Kim"));
+    QTest::keyClick(men->txtMenSurveyor(), Qt::Key_Tab);
     ui::DataGrid* grid = men->grid();
     for (const auto& [field, text] : std::initializer_list<std::pair<QString, QString>>{
              {"SlopeTop", "60"}, {"SlopeBottom", "-10"}, {"SlopeDistance", "20"}, {"Slope", "30"}, {"Height2DBH", "1.3"}})
@@ -104,6 +106,7 @@ TEST_F(TreeMainRoad, TreeTypedOnTheMensurationFormIsInTheDatabase)
         " FROM tblMensuration m JOIN tblPlotData p ON p.PlotID = m.PlotID");
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0].values(), QVariantList({"R01", 1, 19.1565, 13.4, 14.7}));
+    EXPECT_EQ(db->scalar("SELECT MensurationSurveyor FROM tblPlotData WHERE PlotNumber = 'R01'").toString(), "Kim");
 }
 
 // "&Tree" and "M&en" by their access keys; the forms show the plot the
