@@ -153,9 +153,9 @@ TEST_F(TreeMainRoad, TreeFormsSwitchToEachOtherOnThePlotShown)
         EXPECT_FALSE(w.Picture(picture)->isVisible()) << picture;
 }
 
-// The site, soil, vegetation and woody debris forms reach the tree forms by
-// their "M&en" and "&Tree" buttons' access keys, and the tree forms reach
-// them by theirs.
+// The site, soil, vegetation, woody debris and wildlife forms reach the tree
+// forms by their "M&en" and "&Tree" buttons' access keys, and the tree forms
+// reach them by theirs.
 TEST_F(TreeMainRoad, OtherFormsOpenTheTreeForms)
 {
     MdiForm& w = openRoad();
@@ -179,6 +179,10 @@ TEST_F(TreeMainRoad, OtherFormsOpenTheTreeForms)
         {"frmMensuration", Qt::Key_S, "frmSite1"},
         {"frmTreeAttributes", Qt::Key_O, "frmSoil"},
         {"frmTreeAttributes", Qt::Key_V, "frmVeg1"},
+        {"frmWild1998", Qt::Key_E, "frmMensuration"},
+        {"frmWild1998", Qt::Key_T, "frmTreeAttributes"},
+        {"frmMensuration", Qt::Key_W, "frmWild1998"},
+        {"frmTreeAttributes", Qt::Key_W, "frmWild1998"},
     };
     // The forms are opened here without the main window's buttons: its
     // panels go out of sight as those buttons would have it.
