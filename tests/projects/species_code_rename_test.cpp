@@ -11,6 +11,7 @@
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
 #include "ManagerFixture.h"
+#include "ProjectRows.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalDialog.h"
 
@@ -82,17 +83,6 @@ protected:
         ProgramOnDatabase::TearDown();
     }
 
-    static qint64 addProject(db::Database& db, const QString& name)
-    {
-        db.execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES (?, 0)"), {name});
-        return db.lastInsertId();
-    }
-    static qint64 addPlot(db::Database& db, qint64 project, const QString& number, bool ground)
-    {
-        db.execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, PSPRegion) VALUES (?, ?, ?, '01')"),
-                   {project, number, ground ? -1 : 0});
-        return db.lastInsertId();
-    }
     static qint64 addLayer(db::Database& db, qint64 plot, const QString& layer)
     {
         db.execute(QStringLiteral("INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?, ?)"), {plot, layer});
@@ -408,3 +398,4 @@ TEST_F(SpeciesCodeRename, ClosingTheDialogShowsTheRenamedCodesInTheVegetationFor
     EXPECT_EQ(str(veg->grdTreeShrub()->cellText(0, 0)), "NEWB");
     EXPECT_TRUE(main->Picture(1)->isVisible());
 }
+
