@@ -218,7 +218,7 @@ void frmSynonym::buildControls()
         m_navigate[i] = new QToolButton(m_data1);
         m_navigate[i]->setText(QLatin1String(kArrows[i]));
         m_navigate[i]->setAccessibleName(QLatin1String(kArrowNames[i]));
-        m_navigate[i]->setFocusPolicy(Qt::NoFocus);
+        m_navigate[i]->setFocusPolicy(Qt::TabFocus);
         if (i == 2)
             row->addWidget(m_data1Caption, 1);
         row->addWidget(m_navigate[i]);

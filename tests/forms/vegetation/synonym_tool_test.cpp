@@ -163,6 +163,13 @@ TEST_F(SynonymToolTest, SearchesInOrderAndShowsTheHitsFromTheVegetationForm)
         searchFor(tool, QStringLiteral("testia"));
         QTest::mouseClick(tool->Data1Button(2), Qt::LeftButton);
         EXPECT_EQ(str(tool->Data1Caption()->text()), "   New Code 2 of 2");
+        // The keyboard steps too: Tab reaches the navigator.
+        tool->Data1Button(2)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), tool->Data1Button(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(str(tool->Data1Caption()->text()), "   New Code 1 of 2");
+        QTest::mouseClick(tool->Data1Button(3), Qt::LeftButton);
         EXPECT_EQ(str(tool->txtNewCode()->text()), "XBBB");
         EXPECT_EQ(str(tool->txtLayers()->text()), "Other");
         EXPECT_TRUE(LayoutFits(tool));
