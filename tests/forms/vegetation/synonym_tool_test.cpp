@@ -131,6 +131,8 @@ TEST_F(SynonymToolTest, SearchesInOrderAndShowsTheHitsFromTheVegetationForm)
             {"oldia", "XAAA", "NNNY--", 7, "   New Code 1 of 1", "ZZOLD1/Oldia prima/ | ZZOLD2/Oldia prima/old sedge"},
             // % and _ are the characters themselves.
             {"50%", "XAAA", "NNNNY-", 8, "   New Code 1 of 1", "ZZOLD1/Oldia prima/ | ZZOLD2/Oldia prima/old sedge"},
+            // A quote is a character like any other.
+            {"trapper's", "RHODCOL", "NNNNY-", 8, "   New Code 1 of 1", "LEDUGLA/Ledum glandulosum/trapper's tea"},
             {"S_X", "XCCC", "NNY---", 6, "   New Code 1 of 1", "(none found)/(none found)/(none found)"},
             {"old sedge", "XAAA", "NNNNNY", 9, "   New Code 1 of 1", "ZZOLD1/Oldia prima/ | ZZOLD2/Oldia prima/old sedge"},
         };
