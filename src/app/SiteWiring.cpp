@@ -66,17 +66,16 @@ void ConnectSiteWindows(MdiForm& main)
     site::RegisterSiteForm();
     plotNumberTargets().showSavedPlot = [&main](const PlotHandOver& handOver) {
         if (handOver.groundInspection) {
-            // Until the ground inspection pages exist the main window keeps the plot.
-            if (main.Picture(1))
-                main.Picture(1)->hide();
-            main.txtPlotID()->setText(QString::number(handOver.plotId));
+            ShowGroundInspectionPlot(main, handOver.plotId);
             return;
         }
         site::ShowSavedPlotOnSite(handOver);
         SetPlotFormButtonsEnabled(true);
     };
-    plotNumberTargets().showPlotAfterCancel = [](bool groundInspection, qint64 plotId) {
-        if (!groundInspection)
+    plotNumberTargets().showPlotAfterCancel = [&main](bool groundInspection, qint64 plotId) {
+        if (groundInspection)
+            ShowGroundInspectionPlot(main, plotId);
+        else
             site::ShowSiteAfterCancel(plotId);
     };
 }

@@ -18,9 +18,12 @@ void ConnectWindows(MdiForm& main)
     app::ConnectVegetationWindows(main);
     app::ConnectTreeWindows(main);
     app::ConnectCoarseWoodyWindows(main);
+    app::ConnectWildlifeWindows(main);
     app::ConnectEditingWindows(main);
+    app::ConnectSpeciesWindows(main);
     app::ConnectMergeWindows(main);
     app::ConnectTerrainWindows(main);
+    app::ConnectGroundInspectionWindows(main);
     app::ConnectValidationWindows(main);
 }
 

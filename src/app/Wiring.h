@@ -44,6 +44,10 @@ void ConnectSoilWindows(MdiForm& main);
 // the other forms reach it by name. Its volume report is its own.
 void ConnectCoarseWoodyWindows(MdiForm& main);
 
+// The wildlife habitat form: "&Wildlife   Habitat" on the main window; the
+// other forms' "&WHA" buttons reach it by name.
+void ConnectWildlifeWindows(MdiForm& main);
+
 // The mensuration and tree attributes forms: "&Mensuration" and "T&ree
 // Attributes for Wildlife" on the main window; the other forms reach them
 // by name.
@@ -54,6 +58,12 @@ void ConnectTreeWindows(MdiForm& main);
 // the refresh of the open forms after plots were renamed or deleted.
 void ConnectEditingWindows(MdiForm& main);
 
+// The species tools: the Utilities menu's "Rename S&pecies Code" (the
+// editing dialog's species mode, its synonym lookup and the vegetation
+// grids shown again after it closes), and the synonym tool of ground
+// inspection page 1 (the vegetation form opens its own).
+void ConnectSpeciesWindows(MdiForm& main);
+
 // The terrain builder's two openers: the soil form (kSoilForm) and page 1
 // of the ground inspection form (kGroundInspectionPage1), found by name.
 // Either form opens the builder with site::OpenTerrainBuilder; the builder
@@ -61,6 +71,14 @@ void ConnectEditingWindows(MdiForm& main);
 inline constexpr const char* kSoilForm = "frmSoil";
 inline constexpr const char* kGroundInspectionPage1 = "frmORLANTI";
 void ConnectTerrainWindows(MdiForm& main);
+
+// Page 1 of the ground inspection form: "&GIF" on the main window reads the
+// project's ground inspection plots and shows the first, or offers the
+// plot number builder when there is none.
+void ConnectGroundInspectionWindows(MdiForm& main);
+void OpenGroundInspection(MdiForm& main);
+// The plot number builder's plot (saved, or current after a cancel) on page 1.
+void ShowGroundInspectionPlot(MdiForm& main, qint64 plotId);
 
 // The project manager's "&Merge 2 Projects" and "&Split Project".
 void ConnectMergeWindows(MdiForm& main);

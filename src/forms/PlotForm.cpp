@@ -178,6 +178,12 @@ bool ValidationToolShown()
     return tool.isShown && tool.isShown();
 }
 
+void ShowValidationToolModal()
+{
+    if (const ValidationToolTargets& tool = validationToolTargets(); tool.showModal)
+        tool.showModal();
+}
+
 void ShowValidationToolNotInList()
 {
     if (const ValidationToolTargets& tool = validationToolTargets(); tool.showNotInList)
@@ -316,23 +322,15 @@ void PlotForm::buildStandardControls()
     colourLabel(m_lblDataNavigator, Qt::black, Qt::white);
     m_cmdMoveNext = addButton(QStringLiteral("cmdMoveNext"), QStringLiteral(">"));
     m_cmdMoveLast = addButton(QStringLiteral("cmdMoveLast"), QStringLiteral(">|"));
-    place(m_cmdMoveFirst, 120, 120, 450, 375);
-    place(m_cmdMovePrevious, 600, 120, 450, 375);
-    place(m_lblDataNavigator, 1080, 120, 2100, 375);
-    place(m_cmdMoveNext, 3210, 120, 450, 375);
-    place(m_cmdMoveLast, 3690, 120, 450, 375);
-
     m_cmdFind = addButton(QStringLiteral("cmdFind"), QStringLiteral("&Find"));
-    place(m_cmdFind, 4260, 120, 900, 375);
     m_cmdNotes = addButton(QStringLiteral("cmdNotes"), QStringLiteral("&Notes"));
-    place(m_cmdNotes, 5280, 120, 900, 375);
     m_lblNotes = new QLabel(QStringLiteral("N"), this);
     m_lblNotes->setObjectName(QStringLiteral("lblNotes"));
     m_lblNotes->setAlignment(Qt::AlignCenter);
     m_lblNotes->setFrameShape(QFrame::Box);
     m_lblNotes->setFont(ui::serifFont(14.25, true));
     colourLabel(m_lblNotes, Qt::white, QColor());
-    place(m_lblNotes, 6240, 120, 375, 375);
+    placeNavigationRow(this, 120);
     m_cmdValidation = addButton(QStringLiteral("Command1"), QStringLiteral("V&alidation"));
     place(m_cmdValidation, 6720, 120, 1100, 375);
     m_lblValidation = new QLabel(QStringLiteral("ON"), this);
@@ -392,6 +390,31 @@ void PlotForm::buildStandardControls()
     connectAction(m_cmdCopy, [this] { copyForm(); });
     connectAction(m_cmdPaste, [this] { pasteForm(); });
     connectAction(m_cmdMainMenu, [this] { mainMenu(); });
+}
+
+void PlotForm::placeNavigationRow(QWidget* band, int top)
+{
+    placeInBand(band, m_cmdMoveFirst, 120, top, 450);
+    placeInBand(band, m_cmdMovePrevious, 600, top, 450);
+    placeInBand(band, m_lblDataNavigator, 1080, top, 2100);
+    placeInBand(band, m_cmdMoveNext, 3210, top, 450);
+    placeInBand(band, m_cmdMoveLast, 3690, top, 450);
+    placeInBand(band, m_cmdFind, 4260, top, 900);
+    placeInBand(band, m_cmdNotes, 5280, top, 900);
+    placeInBand(band, m_lblNotes, 6240, top, 375);
+}
+
+void PlotForm::placeInBand(QWidget* band, QWidget* control, int left, int top, int width, int height)
+{
+    if (!control)
+        return;
+    if (control->parentWidget() != band) {
+        // A new parent hides the control; it keeps what it was.
+        const bool hidden = control->isHidden();
+        control->setParent(band);
+        control->setVisible(!hidden);
+    }
+    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
 void PlotForm::track(const QMetaObject::Connection& connection)
@@ -541,6 +564,12 @@ bool PlotForm::commitOwnEntry()
 
 void PlotForm::entrySaved(QWidget*) {}
 
+bool PlotForm::takeCodeNotInList(ui::DataCombo*)
+{
+    ShowValidationToolNotInList();
+    return false;
+}
+
 void PlotForm::loadChildGrids(qint64) {}
 
 void PlotForm::gridColumnUpdate(ui::DataGrid*, int, const QVariant&, bool&) {}
@@ -689,7 +718,9 @@ void PlotForm::showField(Field& f)
     try {
         value = rs.value(field);
     } catch (const db::DbError&) {
-        return;  // a field the row lacks leaves its control as it was
+        // A value that cannot be shown leaves no other plot's value behind.
+        clearField(f);
+        return;
     }
     switch (f.kind) {
     case FieldKind::Check:
@@ -771,6 +802,8 @@ void PlotForm::updateNavigator()
         position = rs->absolutePosition() + 1;
         count = plotCount();
     }
+    if (m_def.navigatorCountsOne && count == 0)
+        count = 1;
     m_lblDataNavigator->setText(QStringLiteral("   Plot %1 of %2").arg(position).arg(count));
 }
 
@@ -817,7 +850,8 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
         const ValidationToolTargets& tool = validationToolTargets();
         if (tool.isActive && tool.isActive())
             return true;
-        if (listTestFails(static_cast<ui::DataCombo*>(c)->isItemInList(), text)) {
+        auto* combo = static_cast<ui::DataCombo*>(c);
+        if (validationOn() && !text.isEmpty() && !combo->isItemInList() && !takeCodeNotInList(combo)) {
             refuse(f, mode);
             return false;
         }
@@ -960,9 +994,23 @@ void PlotForm::writeDirect(Field& f)
         const QString code = static_cast<ui::OptionSet*>(f.control.data())->value();
         value = code.isEmpty() ? QVariant() : QVariant(code);
     }
+    if (writePlotField(field, value)) {
+        entrySaved(f.control);
+        return;
+    }
+    // The control shows what is stored, not a choice that was refused.
+    RefillScope scope(this);
+    showField(f);
+}
+
+bool PlotForm::writePlotField(const QString& field, const QVariant& value)
+{
+    db::Recordset* rs = plots();
+    if (!rs || !hasCurrentPlot())
+        return false;
     try {
         rs->writeField(field, value);
-        entrySaved(f.control);
+        return true;
     } catch (const db::DbError& e) {
         try {
             if (rs->editing())
@@ -971,9 +1019,7 @@ void PlotForm::writeDirect(Field& f)
         }
         if (!IsValueRefusal(e))
             reportRefusedSave(field, e);
-        // The control shows what is stored, not a choice that was refused.
-        RefillScope scope(this);
-        showField(f);
+        return false;
     }
 }
 
@@ -1144,20 +1190,26 @@ void PlotForm::updateSwitchButtons()
 void PlotForm::fillDropDowns()
 {
     m_timer1->stop();
-    for (const ListFill& fill : m_lists) {
-        if (auto* combo = qobject_cast<ui::DataCombo*>(fill.target)) {
-            combo->removeAll();
-            combo->addItem(blankRowFor(combo->columnCount(), combo->valueColumn(), fill.blankRow));
-            for (const QString& element : *fill.list)
-                combo->addItem(element);
-        } else if (auto* dropDown = qobject_cast<ui::DropDown*>(fill.target)) {
-            dropDown->removeAll();
-            dropDown->addItem(blankRowFor(dropDown->columnCount(), dropDown->valueColumn(), fill.blankRow));
-            for (const QString& element : *fill.list)
-                dropDown->addItem(element);
-        }
-    }
+    for (const ListFill& fill : m_lists)
+        fillNow(fill.target, *fill.list, fill.blankRow);
     m_lblLoading->hide();
+}
+
+void PlotForm::fillNow(QObject* target, const QStringList& list, const QString& blankRow, bool blankRowFirst)
+{
+    if (auto* combo = qobject_cast<ui::DataCombo*>(target)) {
+        combo->removeAll();
+        if (blankRowFirst)
+            combo->addItem(blankRowFor(combo->columnCount(), combo->valueColumn(), blankRow));
+        for (const QString& element : list)
+            combo->addItem(element);
+    } else if (auto* dropDown = qobject_cast<ui::DropDown*>(target)) {
+        dropDown->removeAll();
+        if (blankRowFirst)
+            dropDown->addItem(blankRowFor(dropDown->columnCount(), dropDown->valueColumn(), blankRow));
+        for (const QString& element : list)
+            dropDown->addItem(element);
+    }
 }
 
 // --- Actions -------------------------------------------------------------------------------------
@@ -1172,7 +1224,7 @@ void PlotForm::afterMove()
 
 void PlotForm::moveFirst()
 {
-    if (!commitPendingEntry())
+    if (!commitPendingEntry() || !moveCheck())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
@@ -1185,7 +1237,7 @@ void PlotForm::moveFirst()
 
 void PlotForm::movePrevious()
 {
-    if (!commitPendingEntry())
+    if (!commitPendingEntry() || !moveCheck())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
@@ -1203,7 +1255,7 @@ void PlotForm::movePrevious()
 
 void PlotForm::moveNext()
 {
-    if (!commitPendingEntry())
+    if (!commitPendingEntry() || !moveCheck())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
@@ -1221,7 +1273,7 @@ void PlotForm::moveNext()
 
 void PlotForm::moveLast()
 {
-    if (!commitPendingEntry())
+    if (!commitPendingEntry() || !moveCheck())
         return;
     if (db::Recordset* rs = plots(); rs && rs->recordCount() > 0) {
         try {
@@ -1306,13 +1358,29 @@ void PlotForm::mainMenu()
 
 void PlotForm::showNotes()
 {
-    if (!m_txtNotes || !commitPendingEntry())
+    editNotes(m_txtNotes, m_cmdNotes);
+}
+
+void PlotForm::editNotes(QPlainTextEdit* box, QPushButton* button, const QString& tagWhileOpen)
+{
+    if (!box || !commitPendingEntry())
         return;
+    // The notes window writes into a grid's cell when its caller's focus is
+    // in a grid: the plot's notes reached by an access key from a grid are
+    // no cell of it.
+    if (button)
+        button->setFocus(Qt::OtherFocusReason);
+    // The notes window gives the text back to the box the form's tag names.
+    const QString tagBefore = ui::tag(this);
+    if (!tagWhileOpen.isEmpty())
+        ui::setTag(this, tagWhileOpen);
     // The notes window writes back into its caller; name this form when it
     // is not the one the main window has in front.
     NotesForm* notes = ActiveForm() == this ? frmNotes() : new NotesForm(this);
-    notes->Text(0)->setPlainText(m_txtNotes->toPlainText());
+    notes->Text(0)->setPlainText(box->toPlainText());
     notes->exec();
+    if (!tagWhileOpen.isEmpty())
+        ui::setTag(this, tagBefore);
 }
 
 void PlotForm::showValidationTool()

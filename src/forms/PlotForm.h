@@ -84,6 +84,8 @@ struct PlotFormDefinition {
     bool focusFirstFieldAfterMove = false;
     // The site form's notes are not written while a plot is being added.
     bool skipNotesWhileAddingPlot = false;
+    // The ground-inspection pages count "of 1" when the project has no plot.
+    bool navigatorCountsOne = false;
     // The size the form was drawn at, in twips (0: none). It is never shown
     // smaller: the main window's client area scrolls it instead.
     int width = 0;
@@ -115,6 +117,9 @@ bool ValidationToolActive();
 void ShowValidationToolNotInList();
 // Whether the tool is on the screen.
 bool ValidationToolShown();
+// The tool shown modally without its label, for a form that has asked the
+// user whether to switch its validation off.
+void ShowValidationToolModal();
 
 // The forms by name. A form registers a factory; the frame makes the one
 // instance when it is first needed and again after it was unloaded.
@@ -169,7 +174,12 @@ public:
     void findPlot();
     virtual void switchTo(const QString& formName);
     virtual void mainMenu();
-    void showNotes();
+    virtual void showNotes();
+    // The notes window on one of the form's notes boxes (button: the one
+    // pressed). While it is open the form's tag reads tagWhileOpen when one
+    // is given: the notes window gives its text back to the box that the
+    // tag names (txtNotes(0) for "WildMain" ...).
+    void editNotes(QPlainTextEdit* box, QPushButton* button, const QString& tagWhileOpen = {});
     void showValidationTool();
     virtual void copyForm();
     void pasteForm();
@@ -238,6 +248,9 @@ protected:
     // The list must outlive the form (the gList lists do).
     void fillFromList(ui::DataCombo* combo, const QStringList& list, const QString& blankRow = {});
     void fillFromList(ui::DropDown* dropDown, const QStringList& list, const QString& blankRow = {});
+    // The same fill of a combo or drop-down, now (for lists a form fills on
+    // a tick of its own); blankRowFirst false: the list alone.
+    void fillNow(QObject* target, const QStringList& list, const QString& blankRow = {}, bool blankRowFirst = true);
     // A child grid: its drop-down columns are list-checked and its bound cells
     // checked against their fields before they are taken.
     void addGrid(ui::DataGrid* grid);
@@ -251,6 +264,12 @@ protected:
     QLineEdit* addPlotNumberBox(const QString& objectName);
     // A further notes box writing its own field, like txtNotes.
     QPlainTextEdit* addNotesBox(const QString& objectName, const QString& field);
+    // The frame's navigation row (|<, <, the navigator, >, >|, "&Find",
+    // "&Notes" and its marker) in `band` (a bar of the form, or the form
+    // itself) at its usual places along `top`, in twips.
+    void placeNavigationRow(QWidget* band, int top);
+    // Moves a control into `band` at a place in twips, shown or hidden as it was.
+    static void placeInBand(QWidget* band, QWidget* control, int left, int top, int width, int height = 375);
     // A button of the frame's kind, and its action: a mouse click acts only
     // when the entry being left was accepted; the access key commits the
     // entry being typed before the action (which calls commitPendingEntry).
@@ -260,6 +279,8 @@ protected:
     // --- Hooks ------------------------------------------------------------------
     // The form's leave check before Find, switching and "&Main Menu"; false stops.
     virtual bool leaveCheck() { return true; }
+    // The form's check before the navigation buttons move; false stops.
+    virtual bool moveCheck() { return true; }
     // The form's own test of a changed entry, once the shared check against
     // its field has passed; false refuses it (the form has told the user).
     // It may change the control's text (upper case) before the save.
@@ -273,6 +294,10 @@ protected:
     virtual bool commitOwnEntry();
     // After a control's value was written.
     virtual void entrySaved(QWidget* control);
+    // A combo's text that is not in its list while validation is ON: the
+    // validation tool says so; true takes the text all the same (the user
+    // switched the validation off). By default the text is refused.
+    virtual bool takeCodeNotInList(ui::DataCombo* combo);
     // Refills the child grids for the plot shown (0: none).
     virtual void loadChildGrids(qint64 plotId);
     // The form's own part of a grid cell update, after the frame's checks passed.
@@ -309,6 +334,10 @@ protected:
     // field (read-only, in use by another program ...). Every refused save
     // of a form goes through here.
     void reportRefusedSave(const QString& field, const db::DbError& error);
+    // Writes one field of the current row now, for a control the form
+    // handles itself. A value the field refuses leaves it as it was; any
+    // other refusal is reported. False when nothing was written.
+    bool writePlotField(const QString& field, const QVariant& value);
     // Empties every declared field and notes box as a refill without a row
     // does: nothing is written, and leaving an emptied box writes nothing.
     void clearFields();

@@ -13,6 +13,8 @@
 #include "projects/ProjectWindows.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
+#include "shell/SpeciesRename.h"
+#include "shell/WaitWindows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,12 +37,14 @@ constexpr int kMaxPhMethodCode = 3;
 constexpr int kWindowWidth = 7035;
 constexpr int kWindowHeight = 3120;
 constexpr int kPhWindowWidth = 5000;
+constexpr int kMaxSpeciesCode = 8;
 
 const QString kDeletingProjectTitle = QStringLiteral("Deleting Project");
 const QString kRenamingProjectTitle = QStringLiteral("Renaming Project");
 const QString kDeletePlotTitle = QStringLiteral("Delete Plot Number");
 const QString kRenamePlotTitle = QStringLiteral("Rename Plot Number");
 const QString kInvalidProjectNameTitle = QStringLiteral("Invalid Project Name");
+const QString kRenameSpeciesTitle = QStringLiteral("Rename Species");
 
 void place(QWidget* w, int left, int top, int width, int height)
 {
@@ -76,6 +80,7 @@ QString frmProjectEditing::modeCaption(Mode mode)
     case Mode::RenamePlot: return QStringLiteral("Rename Plot Number");
     case Mode::PhOrganic: return QStringLiteral("pH Method for Organic Horizons/Layers");
     case Mode::PhMineral: return QStringLiteral("pH Method for Mineral Horizons/Layers");
+    case Mode::RenameSpecies: return QStringLiteral("Rename a Species Code");
     }
     return {};
 }
@@ -138,6 +143,10 @@ void frmProjectEditing::buildControls()
         if (comboEntryRefused())
             ui::refuseFocus(m_combo);
     });
+    connect(m_combo, &ui::DataCombo::textChanged, this, [this](const QString& text) {
+        if (m_mode == Mode::RenameSpecies)
+            m_cmdLookup->setEnabled(!text.trimmed().isEmpty());
+    });
 
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("Text1"));
@@ -148,6 +157,7 @@ void frmProjectEditing::buildControls()
     m_label[0]->setBuddy(m_combo);
     m_label[1]->setBuddy(m_text);
     auto* textFocus = new ui::FocusWatcher(m_text);
+    connect(textFocus, &ui::FocusWatcher::gotFocus, this, [this] { upperCaseCombo(); });
     connect(textFocus, &ui::FocusWatcher::lostFocus, this, [this] {
         if (textEntryRefused())
             ui::refuseFocus(m_text);
@@ -159,12 +169,18 @@ void frmProjectEditing::buildControls()
     place(m_cmdLookup, 480, 2520, 1095, 495);
     m_cmdLookup->setEnabled(false);
     m_cmdLookup->hide();
+    connect(m_cmdLookup, &QPushButton::clicked, this, [this] {
+        if (!m_cmdLookup->takeRefusedClick())
+            lookUpSynonym();
+    });
 
     m_command1 = new ui::ActionButton(QStringLiteral("Command1"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     setBold(m_command1);
     place(m_command1, 1680, 2520, 1095, 495);
     m_command1->hide();
+    auto* commandFocus = new ui::FocusWatcher(m_command1);
+    connect(commandFocus, &ui::FocusWatcher::gotFocus, this, [this] { upperCaseCombo(); });
     connect(m_command1, &QPushButton::clicked, this, [this] {
         if (!m_command1->takeRefusedClick())
             onCommand1();
@@ -285,6 +301,74 @@ void frmProjectEditing::setUpPhMode(PhHorizons horizons, db::RecordsetPtr plots)
     m_combo->setText(code);
 }
 
+bool frmProjectEditing::setUpSpeciesMode()
+{
+    m_mode = Mode::RenameSpecies;
+    setWindowTitle(modeCaption(m_mode));
+    setModal(false);
+    showControls({m_label[0], m_combo, m_label[1], m_text, m_cmdLookup, m_command1, m_cmdReturn});
+    // The lookup's caption is the longest of the row.
+    place(m_cmdLookup, 420, 2520, 1620, 495);
+    place(m_command1, 2190, 2520, 1095, 495);
+    m_cmdLookup->setEnabled(false);
+    setPrompts(QStringLiteral("Choose the species code to rename."), QStringLiteral("Enter the new species code."));
+    m_command1->setText(QStringLiteral("Re&name"));
+    m_combo->setColumns({QStringLiteral("Code"), QStringLiteral("Scientific Name"), QStringLiteral("Lifeform"),
+                         QStringLiteral("Common Name")});
+    m_combo->setColumnWidth(0, 934);
+    m_combo->setColumnWidth(1, 3045);
+    m_combo->setColumnWidth(2, 734);
+    m_combo->setColumnWidth(3, 2045);
+    m_combo->setListWidth(7010);
+    return LoadSpeciesCodes();
+}
+
+bool frmProjectEditing::LoadSpeciesCodes()
+{
+    const bool ok = loadSpeciesRows();
+    // The wait window took the activation with it.
+    if (isVisible())
+        activateWindow();
+    return ok;
+}
+
+bool frmProjectEditing::loadSpeciesRows()
+{
+    ui::BusyCursor busy;
+    WaitWindow wait(QStringLiteral("Loading Species List ... One moment, please."));
+    m_combo->removeAll();
+    if (!gUserDatabase)
+        return false;
+    std::vector<db::Row> rows;
+    try {
+        // The species list lives in the system database; a code it lacks
+        // shows without names.
+        rows = gUserDatabase->query(
+            QStringLiteral("SELECT DISTINCT s.Species, a.LatinName, a.Lifeform, a.CommonName"
+                           " FROM tblPlotData p JOIN tblVegLayer l ON p.PlotID = l.PlotID"
+                           " JOIN tblVegSpecies s ON l.VegLayerID = s.VegLayerID"
+                           " LEFT JOIN USysAllSpecs a ON s.Species = a.Code"
+                           " WHERE p.ProjectID = ? AND s.Species IS NOT NULL ORDER BY s.Species"),
+            {gCurrentProjectID});
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The species of the project could not be listed."));
+        return false;
+    }
+    if (rows.empty()) {
+        ui::MsgBox(QStringLiteral("Currently, there are no plots in the project \"") + gCurrentProjectName +
+                       QStringLiteral("\" that contain vegetation data.  Therefore, there are no species to rename."),
+                   ui::vbOKOnly, kRenameSpeciesTitle);
+        return false;
+    }
+    for (const db::Row& row : rows) {
+        QStringList cells;
+        for (const QVariant& cell : row.values())
+            cells << (cell.isNull() ? QString() : cell.toString());
+        m_combo->addItem(cells.join(u'\t'));
+    }
+    return true;
+}
+
 // --- Plot numbers -------------------------------------------------------------------
 
 void frmProjectEditing::LoadPlotNumber2Cbo() { loadPlotNumbers(false); }
@@ -314,6 +398,15 @@ void frmProjectEditing::loadPlotNumbers(bool groundInspection)
 
 bool frmProjectEditing::textEntryRefused()
 {
+    if (m_mode == Mode::RenameSpecies) {
+        if (m_text->text().size() > kMaxSpeciesCode) {
+            ui::MsgBox(QStringLiteral("Please limit your entry to 8 characters."), ui::vbCritical,
+                       QStringLiteral("Invalid Species Code"));
+            return true;
+        }
+        m_text->setText(m_text->text().toUpper());
+        return false;
+    }
     // Plot numbers are checked as plot numbers when the action runs; the
     // project-name rules are for project names.
     if (m_mode != Mode::RenameProject && m_mode != Mode::DeleteProject)
@@ -333,6 +426,21 @@ bool frmProjectEditing::textEntryRefused()
 
 bool frmProjectEditing::comboEntryRefused()
 {
+    if (m_mode == Mode::RenameSpecies) {
+        const QString text = m_combo->text();
+        if (text.isEmpty())
+            return false;
+        // Codes are the same whatever their letter case: the listed one stands.
+        for (int r = 0; r < m_combo->rows(); ++r) {
+            if (m_combo->list().value(r).compare(text, Qt::CaseInsensitive) == 0) {
+                if (m_combo->list().value(r) != text)
+                    m_combo->setText(m_combo->list().value(r));
+                return false;
+            }
+        }
+        ui::MsgBox(QStringLiteral("Value was not found in the list!"), ui::vbCritical, QStringLiteral("Validation"));
+        return true;
+    }
     if (m_mode != Mode::PhOrganic && m_mode != Mode::PhMineral)
         return false;
     if (m_combo->text().size() > kMaxPhMethodCode) {
@@ -382,10 +490,21 @@ void frmProjectEditing::onCommand1()
         DeletePlotNumber();
         close();
         break;
+    case Mode::RenameSpecies:
+        RenameSpecies();
+        break;
     }
 }
 
 void frmProjectEditing::onReturn() { close(); }
+
+void frmProjectEditing::done(int result)
+{
+    QDialog::done(result);
+    // The grids of the vegetation form may show codes renamed meanwhile.
+    if (m_mode == Mode::RenameSpecies && projectEditingTargets().speciesRenameClosed)
+        projectEditingTargets().speciesRenameClosed();
+}
 
 qint64 frmProjectEditing::projectNamedInCombo() const
 {
@@ -651,6 +770,78 @@ void frmProjectEditing::choosePhMethod()
     close();
 }
 
+void frmProjectEditing::upperCaseCombo()
+{
+    if (m_mode == Mode::RenameSpecies)
+        m_combo->setText(m_combo->text().toUpper());
+}
+
+void frmProjectEditing::lookUpSynonym()
+{
+    if (m_mode != Mode::RenameSpecies || !projectEditingTargets().lookUpSynonym)
+        return;
+    const QString code = projectEditingTargets().lookUpSynonym(m_combo->text(), this);
+    m_text->setText(code);
+    if (code.isEmpty())
+        m_combo->setFocus(Qt::OtherFocusReason);
+    else
+        m_text->setFocus(Qt::OtherFocusReason);
+}
+
+void frmProjectEditing::RenameSpecies()
+{
+    const QString oldCode = m_combo->text();
+    if (oldCode.isEmpty()) {
+        ui::MsgBox(QStringLiteral("Please make sure that the combo box contains a value."), ui::vbOKOnly, kRenameSpeciesTitle);
+        m_combo->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QString newCode = m_text->text().toUpper();
+    if (newCode.isEmpty()) {
+        ui::MsgBox(QStringLiteral("Please make sure that the text box contains a value."), ui::vbOKOnly, kRenameSpeciesTitle);
+        m_text->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (oldCode.compare(newCode, Qt::CaseInsensitive) == 0 || !gUserDatabase)
+        return;
+
+    int layers = 0;
+    {
+        ui::BusyCursor busy;
+        WaitWindow wait(QStringLiteral("Renaming Species ... One moment, please."));
+        try {
+            // All layers or none: a failure part way leaves every layer as it was.
+            db::Transaction tx(*gUserDatabase);
+            const auto rows = gUserDatabase->query(
+                QStringLiteral("SELECT DISTINCT l.VegLayerID FROM tblPlotData p"
+                               " JOIN tblVegLayer l ON p.PlotID = l.PlotID"
+                               " JOIN tblVegSpecies s ON l.VegLayerID = s.VegLayerID"
+                               " WHERE p.ProjectID = ? AND s.Species = ? ORDER BY l.VegLayerID"),
+                {gCurrentProjectID, oldCode});
+            for (const db::Row& row : rows)
+                RenameSpeciesInLayer(*gUserDatabase, row[0].toLongLong(), oldCode, newCode);
+            tx.commit();
+            layers = int(rows.size());
+        } catch (const db::DbError& e) {
+            ui::ShowDbError(e, QStringLiteral("The species code could not be renamed; nothing was changed."));
+            return;
+        }
+    }
+    // The wait window took the activation with it.
+    activateWindow();
+    if (layers == 0) {
+        // Renamed before, or never stored: there is nothing left to rename.
+        ui::MsgBox(QStringLiteral("No plot of the project holds the species code \"") + oldCode +
+                       QStringLiteral("\".  Nothing was renamed."),
+                   ui::vbOKOnly, kRenameSpeciesTitle);
+        return;
+    }
+    if (ui::MsgBox(QStringLiteral("Rename completed successfully.\n\nDo you want to refresh the contents of the drop down to "
+                                  "show the new changes.  This may take a few seconds."),
+                   ui::vbYesNo | ui::vbQuestion, QStringLiteral("Species Successfully Renamed")) == ui::vbYes)
+        LoadSpeciesCodes();
+}
+
 // --- Openers ------------------------------------------------------------------------
 
 void ShowProjectEditing(bool rename, qint64 projectId, const QString& projectName, frmProjectManager* manager,
@@ -678,6 +869,19 @@ std::optional<QString> ChoosePhMethod(PhHorizons horizons, const db::RecordsetPt
     ui::centreOnScreen(&dialog);
     dialog.exec();
     return dialog.chosenPhMethod();
+}
+
+frmProjectEditing* ShowSpeciesRename(QWidget* parent)
+{
+    auto* dialog = new frmProjectEditing(parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (!dialog->setUpSpeciesMode()) {
+        delete dialog;
+        return nullptr;
+    }
+    ui::centreOnScreen(dialog);
+    dialog->show();
+    return dialog;
 }
 
 QString PhMethodField(PhHorizons horizons)

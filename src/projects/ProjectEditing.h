@@ -3,8 +3,9 @@
 // database: deleting or renaming a project (opened by the project manager),
 // deleting or renaming a plot (the main window's Utilities menu), and
 // choosing the pH method of a plot's organic or mineral horizons (the soil
-// form). Its opener chooses the mode; the mode decides the caption, the
-// controls shown and what "Command1" does.
+// form), and renaming a vegetation species code throughout the open project
+// (the Utilities menu). Its opener chooses the mode; the mode decides the
+// caption, the controls shown and what "Command1" does.
 //
 // Plots are renamed and deleted within the kind chosen in the dialog: a full
 // plot and a ground-inspection plot may share a number and are two plots.
@@ -42,15 +43,19 @@ struct ProjectEditingTargets {
     // requeried (it stands on its first row) and counted again. Every open
     // form of that kind shows its current row and its new count.
     std::function<void(bool groundInspection)> plotsRequeried;
+    // The synonym tool looking up `code`: the code the user accepted there,
+    // empty when the tool was left without one.
+    std::function<QString(const QString& code, QWidget* parent)> lookUpSynonym;
+    // The species-code rename dialog closed: the vegetation grids show the
+    // stored codes again and the main panel is back.
+    std::function<void()> speciesRenameClosed;
 };
 ProjectEditingTargets& projectEditingTargets();
 
 class frmProjectEditing : public QDialog {
     Q_OBJECT
 public:
-    // The species-code rename becomes one more mode here, set up by its own
-    // opener like the others.
-    enum class Mode { DeleteProject, RenameProject, DeletePlot, RenamePlot, PhOrganic, PhMineral };
+    enum class Mode { DeleteProject, RenameProject, DeletePlot, RenamePlot, PhOrganic, PhMineral, RenameSpecies };
     // The caption by which each mode is known.
     static QString modeCaption(Mode mode);
 
@@ -69,6 +74,13 @@ public:
     // The pH method of the plot at the current row of `plots`: the combo
     // lists "(blank)" and the system's pH methods, its text the plot's code.
     void setUpPhMode(PhHorizons horizons, db::RecordsetPtr plots);
+    // "Rename a Species Code": the combo lists the species codes of the open
+    // project's vegetation layers with their names and life form. False
+    // (after telling the user) when the project has none or they cannot be
+    // read.
+    bool setUpSpeciesMode();
+    // Fills the combo with the open project's species; false when none.
+    bool LoadSpeciesCodes();
 
     Mode mode() const { return m_mode; }
 
@@ -91,6 +103,9 @@ public:
     // The pH method code written by "&OK"; nullopt while none was.
     const std::optional<QString>& chosenPhMethod() const { return m_chosenPhMethod; }
 
+protected:
+    void done(int result) override;
+
 private:
     void buildControls();
     void showControls(std::initializer_list<QWidget*> controls);
@@ -109,6 +124,10 @@ private:
     void DeletePlotNumber();
     void RenamePlotNumber();
     void choosePhMethod();
+    void RenameSpecies();
+    bool loadSpeciesRows();
+    void lookUpSynonym();
+    void upperCaseCombo();
 
     // The project the combo names: the one chosen in the manager's list when
     // the text is still its name, else the one of that name; 0 when none.
@@ -157,6 +176,12 @@ void ShowPlotEditing(bool rename, QWidget* parent = nullptr);
 // dialog stays open. Returns the code written, or nullopt when the dialog
 // was closed without one.
 std::optional<QString> ChoosePhMethod(PhHorizons horizons, const db::RecordsetPtr& plots, QWidget* parent = nullptr);
+
+// The Utilities menu's "Rename S&pecies Code": the dialog, modeless, over
+// `parent`, once the open project is found to hold vegetation species (the
+// user is told when it holds none). It stays open for several renames and
+// deletes itself when closed. Returns it, or nullptr when it did not open.
+frmProjectEditing* ShowSpeciesRename(QWidget* parent = nullptr);
 
 // The plot field that holds the horizons' pH method code.
 QString PhMethodField(PhHorizons horizons);

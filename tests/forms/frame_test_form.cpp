@@ -282,10 +282,12 @@ void FrameTest::click(QWidget* button)
 
 void FrameTest::clickCell(ui::DataGrid* grid, int row, int col)
 {
-    focus(grid->view());
-    // A cell out of sight is scrolled to first, as the user would.
-    grid->view()->scrollTo(grid->view()->model()->index(row, col));
-    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
+    // The click itself gives the grid the focus, as the user's does; a cell
+    // out of sight is scrolled to first.
+    activateWindowOf(grid);
+    QTableView* view = grid->view();
+    view->scrollTo(view->model()->index(row, col));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
 }
 
 void FrameTest::typeCell(ui::DataGrid* grid, int row, int col, const QString& text)
@@ -307,6 +309,23 @@ void FrameTest::typeCell(ui::DataGrid* grid, int row, int col, const QString& te
 void FrameTest::keyIn(Qt::Key k, Qt::KeyboardModifiers mods)
 {
     QTest::keyClick(QApplication::focusWidget(), k, mods);
+}
+
+void FrameTest::typeInCell(ui::DataGrid* grid, int row, const QString& column, const QString& text)
+{
+    const int col = grid->column(column)->index();
+    clickCell(grid, row, col);
+    ASSERT_EQ(grid->row(), row);
+    ASSERT_EQ(grid->col(), col);
+    grid->editCell(text);
+}
+
+void FrameTest::type(const QString& text)
+{
+    // Each key goes where the focus is now: the first one typed into a grid
+    // cell opens its editor.
+    for (const QChar c : text)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
 }
 
 bool FrameTest::popsEditMenu(QWidget* control)

@@ -85,6 +85,11 @@ protected:
     // the cell is still being edited afterwards.
     static void typeCell(ui::DataGrid* grid, int row, int col, const QString& text);
     static void keyIn(Qt::Key k, Qt::KeyboardModifiers mods = {});
+    // Clicks a cell and puts text into it as the program would (replacing
+    // its text); the cell is still being edited afterwards.
+    void typeInCell(ui::DataGrid* grid, int row, const QString& column, const QString& text);
+    // Types characters where the focus is.
+    static void type(const QString& text);
     // Whether a right click on the control pops up the main window's Edit
     // menu (which is then closed again).
     bool popsEditMenu(QWidget* control);

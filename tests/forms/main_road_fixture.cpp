@@ -24,7 +24,7 @@ void doubleClick(QWidget* w, QPoint at)
 void MainRoadTest::TearDown()
 {
     main.reset();  // the forms go with the main window
-    for (const char* form : {"frmSite1", "frmSoil", "frmVeg1", "frmMensuration", "frmTreeAttributes"})
+    for (const char* form : {"frmSite1", "frmSoil", "frmVeg1", "frmMensuration", "frmTreeAttributes", "frmWild1998"})
         UnregisterPlotForm(QString::fromLatin1(form));
     plotNumberTargets() = {};
     ShellTest::TearDown();
@@ -40,6 +40,16 @@ QString MainRoadTest::databaseWithTwelvePlots()
         db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, 0)"),
                     {project, QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0'))});
     return path;
+}
+
+MdiForm& MainRoadTest::startWithProject(const QString& path)
+{
+    MdiForm& w = start();
+    letTimerRun();  // the code lists
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    openProject(w, path);
+    return w;
 }
 
 void MainRoadTest::openProject(MdiForm& w, const QString& path, int boxes)

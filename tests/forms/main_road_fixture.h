@@ -30,6 +30,10 @@ protected:
     // double click; `boxes` message boxes shown while opening are answered OK.
     void openProject(MdiForm& w, const QString& path, int boxes = 0);
 
+    // The program started with its code lists loaded and its main window in
+    // front, then the database's project "Road" opened as openProject does.
+    MdiForm& startWithProject(const QString& path);
+
     std::vector<ui::ShownBox> shownWhileOpening;
 };
 

@@ -10,6 +10,7 @@
 #include "projects/ProjectEditing.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
+#include "ProjectRows.h"
 #include "shell/ShellFixture.h"
 #include "support/ForeignLock.h"
 #include "support/LayoutCheck.h"
@@ -121,17 +122,6 @@ protected:
         ShellTest::TearDown();
     }
 
-    static qint64 addProject(db::Database& db, const QString& name)
-    {
-        db.execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES (?, 0)"), {name});
-        return db.lastInsertId();
-    }
-    static qint64 addPlot(db::Database& db, qint64 project, const QString& number, bool ground)
-    {
-        db.execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, PSPRegion) VALUES (?, ?, ?, '01')"),
-                   {project, number, ground ? -1 : 0});
-        return db.lastInsertId();
-    }
 
     // The program started on the database, its project manager in front.
     frmProjectManager* startOnDatabase()

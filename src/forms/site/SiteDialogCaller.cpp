@@ -22,11 +22,11 @@ const BoxNames& boxNames(const QString& marker)
         {"MapUnit", "Text1(14)"},         {"MoistureRegime", "SSDBCombo1(7)"},
     };
     static const BoxNames groundInspection = {
-        {"Region", "text1(25)"},          {"Zone", "text1(20)"},
-        {"SubZone", "text1(49)"},         {"SiteSeries", "text1(21)"},
-        {"StructuralStage", "text1(24)"}, {"SiteModifier1", "text1(22)"},
-        {"SiteModifier2", "text1(23)"},   {"SiteSeriesSymbol", "text1(51)"},
-        {"MapUnit", "text1(52)"},
+        {"Region", "Text1(25)"},          {"Zone", "Text1(20)"},
+        {"SubZone", "Text1(49)"},         {"SiteSeries", "Text1(21)"},
+        {"StructuralStage", "Text1(24)"}, {"SiteModifier1", "Text1(22)"},
+        {"SiteModifier2", "Text1(23)"},   {"SiteSeriesSymbol", "Text1(51)"},
+        {"MapUnit", "Text1(52)"},
     };
     static const BoxNames none;
     if (marker == kSiteFormMarker)

@@ -55,7 +55,7 @@ struct SiteDialogCaller {
 
 // The caller for a marker: the marker's plot recordset, and the validation
 // label and classification boxes found by name on `window` (the Site form's
-// "Text1(28)" ..., the ground-inspection page's "text1(25)" ...).
+// "Text1(28)" ..., the ground-inspection page's "Text1(25)" ...).
 SiteDialogCaller dialogCaller(const QString& marker, QWidget* window);
 
 }  // namespace kalto::site

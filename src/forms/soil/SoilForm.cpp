@@ -1,6 +1,7 @@
 #include "forms/soil/SoilForm.h"
 
 #include "forms/FormControls.h"
+#include "forms/GridComments.h"
 #include "forms/site/TerrainBuilder.h"
 #include "forms/soil/SoilRules.h"
 #include "platform/db/DbError.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/Ui.h"
 #include "projects/ProjectEditing.h"
 #include "shell/Globals.h"
-#include "shell/NotesForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -244,10 +244,7 @@ void SoilForm::buildGrids()
                 plot->setValue(m_gridPlotId);
         }));
         const QString comment = layout.commentField;
-        track(connect(g, &ui::DataGrid::rowLoaded, this, [g, comment](int) {
-            if (!g->column(comment)->text().isEmpty())
-                g->column(kNotesColumn)->setValue(QStringLiteral("Y"));
-        }));
+        track(connect(g, &ui::DataGrid::rowLoaded, this, [g, comment](int) { ShowGridCommentFlag(g, comment, kNotesColumn); }));
         track(connect(g, &ui::DataGrid::buttonClicked, this, [this, g, which](int col) {
             if (g->column(col)->name() == kNotesColumn)
                 editComment(which);
@@ -278,22 +275,10 @@ void SoilForm::buildBottom()
     m_fraBottom->setObjectName(QStringLiteral("fraBottom"));
     // Nothing in the band of commands offers the Edit menu.
     m_fraBottom->setContextMenuPolicy(Qt::PreventContextMenu);
-    const auto put = [this](QWidget* w, int left, int top, int width) {
-        const bool hidden = w->isHidden();
-        w->setParent(m_fraBottom);
-        w->setGeometry(twips({left, top, width, 375}));
-        w->setVisible(!hidden);
-    };
+    const auto put = [this](QWidget* w, int left, int top, int width) { placeInBand(m_fraBottom, w, left, top, width); };
     constexpr int firstRow = 45;
     constexpr int secondRow = 465;
-    put(cmdMoveFirst(), 120, firstRow, 450);
-    put(cmdMovePrevious(), 600, firstRow, 450);
-    put(lblDataNavigator(), 1080, firstRow, 2100);
-    put(cmdMoveNext(), 3210, firstRow, 450);
-    put(cmdMoveLast(), 3690, firstRow, 450);
-    put(cmdFind(), 4260, firstRow, 900);
-    put(cmdNotes(), 5280, firstRow, 900);
-    put(lblNotes(), 6240, firstRow, 375);
+    placeNavigationRow(m_fraBottom, firstRow);
     put(Command1(), 6720, firstRow, 1100);
     put(lblValidation(), 7860, firstRow, 600);
     put(cmdCopy(), 8520, firstRow, 1100);
@@ -561,20 +546,7 @@ void SoilForm::gridColumnUpdate(ui::DataGrid* g, int col, const QVariant&, bool&
 
 void SoilForm::editComment(Horizons which)
 {
-    ui::DataGrid* g = grid(which);
-    // A new horizon still being typed is written first, so that its comment
-    // goes with a row of the table.
-    if (g->isAddRow() && g->dataChanged() && !g->updateRow())
-        return;
-    const QString field = horizonGrid(which).commentField;
-    // The notes window gives its text to the grid holding the focus.
-    if (!g->isAncestorOf(QApplication::focusWidget()))
-        g->setFocus(Qt::OtherFocusReason);
-    auto* notes = new NotesForm(this);
-    notes->Text(1)->setPlainText(field);
-    notes->Text(0)->setPlainText(g->column(field)->text());
-    notes->exec();
-    g->column(kNotesColumn)->setValue(g->column(field)->text().isEmpty() ? QString() : QStringLiteral("Y"));
+    EditGridComment(this, grid(which), horizonGrid(which).commentField, kNotesColumn);
 }
 
 void SoilForm::choosePhMethod(Horizons which)

@@ -1,5 +1,6 @@
 #include "forms/vegetation/VegForm.h"
 
+#include "forms/vegetation/SynonymTool.h"
 #include "forms/vegetation/VegLayers.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
@@ -75,7 +76,7 @@ VegForm::VegForm() : PlotForm(vegDefinition())
     buildTopBand();
     buildGrids();
     m_cmdLookup = addButton(QStringLiteral("cmdLookup"), QStringLiteral("Synonym &Lookup"));
-    // The species synonym tool opens here once it exists.
+    connect(m_cmdLookup, &QPushButton::clicked, this, [this] { ShowSynonymTool(kSynonymFromVegForm, this); });
     connect(Timer1(), &QTimer::timeout, this, [this] { bindSpeciesLists(); });
 
     // Only the captions, the tree cover and surveyor boxes and the grids
@@ -192,14 +193,7 @@ void VegForm::placeControls()
     // Bottom band: the frame's buttons in two rows.
     const int row1 = formHeight - kBottomBand + 120;
     const int row2 = row1 + 480;
-    place(cmdMoveFirst(), 120, row1, 450, 375);
-    place(cmdMovePrevious(), 600, row1, 450, 375);
-    place(lblDataNavigator(), 1080, row1, 2100, 375);
-    place(cmdMoveNext(), 3210, row1, 450, 375);
-    place(cmdMoveLast(), 3690, row1, 450, 375);
-    place(cmdFind(), 4260, row1, 900, 375);
-    place(cmdNotes(), 5280, row1, 900, 375);
-    place(lblNotes(), 6240, row1, 375, 375);
+    placeNavigationRow(this, row1);
     place(Command1(), 6720, row1, 1100, 375);
     place(lblValidation(), 7860, row1, 600, 375);
     place(m_cmdLookup, 8520, row1, 1620, 375);

@@ -1,6 +1,7 @@
 // The three species grids of the vegetation form: the tree and shrub cover
 // grid, and the herb and moss grids.
 #include "forms/vegetation/VegForm.h"
+#include "forms/vegetation/SpeciesAttributes.h"
 
 #include "forms/vegetation/VegLayers.h"
 #include "platform/db/DbError.h"
@@ -14,6 +15,7 @@
 #include "shell/Globals.h"
 #include "shell/SpeciesLists.h"
 
+#include <QPointer>
 #include <QTableView>
 
 #include <utility>
@@ -381,7 +383,20 @@ void VegForm::treeShrubAttributes()
         tell(QStringLiteral("Please enter a value for at least one layer (A1, A2, A3, B1, or B2)."), 0, kVegFormTitle);
         return;
     }
-    // The row is ready for the species attributes dialog.
+    std::array<bool, kAttributeSublayers> layersWithCover{};
+    for (size_t i = 0; i < layersWithCover.size(); ++i) {
+        const std::optional<double> cover = ui::readTypedNumber(cellText(m_treeShrub, kSublayerColumns[i]));
+        layersWithCover[i] = cover && float(*cover) > 0;
+    }
+    const int row = m_treeShrub->row();
+    ShowAttributesForTreeShrubRow(this, plotIdShown(), cellText(m_treeShrub, kTreeSpeciesColumn), layersWithCover,
+                                  [form = QPointer<VegForm>(this), row](bool) {
+                                      // The row shows its flag as stored, over all its layers.
+                                      if (!form)
+                                          return;
+                                      form->LoadTreeShrub();
+                                      form->m_treeShrub->setRow(row);
+                                  });
 }
 
 // --- The herb and moss grids -----------------------------------------------------------------------
@@ -490,7 +505,21 @@ void VegForm::layerAttributes(LayerGrid& layer)
 {
     if (!commitForAttributes(layer.grid) || !layerRowPasses(layer))
         return;
-    // The row is ready for the species attributes dialog.
+    ui::DataGrid* grid = layer.grid;
+    const int row = grid->row();
+    ShowAttributesForLayerRow(this, plotIdShown(), grid->rowKey(row), cellText(grid, kLayerSpeciesColumn),
+                              layer.index == 1 ? kAttributeHerbLayer : kAttributeMossLayer,
+                              [grid = QPointer<ui::DataGrid>(grid), row](bool) {
+                                  // The Attr column is read with the rows.
+                                  if (!grid || !grid->isBound())
+                                      return;
+                                  try {
+                                      grid->refresh();
+                                      grid->setRow(row);
+                                  } catch (const db::DbError& e) {
+                                      ui::ShowDbError(e, QStringLiteral("The species of the layer could not be read."));
+                                  }
+                              });
 }
 
 }  // namespace kalto::veg

@@ -448,6 +448,8 @@ public:
 
     void showList()
     {
+        if (m_dropDown)
+            emit m_dropDown->droppedDown();
         if (!m_dropDown || !m_popup || m_dropDown->rows() == 0)
             return;
         ListData list = m_dropDown->list();

@@ -67,6 +67,8 @@ public:
 
 signals:
     void validateList(const QString& text, bool& passed);
+    // The list is about to show under a cell; a handler may fill it.
+    void droppedDown();
 
 private:
     ListData m_list;

@@ -40,7 +40,7 @@ void SiteDialogsTest::SetUp()
     page->setObjectName(site::kGroundInspectionMarker);
     for (int index : {25, 20, 49, 21, 24, 22, 23, 51, 52}) {
         auto* box = new QLineEdit(page.get());
-        box->setObjectName(ui::controlName(QStringLiteral("text1"), index));
+        box->setObjectName(ui::controlName(QStringLiteral("Text1"), index));
     }
     pageBox(25)->setText(QStringLiteral("NORTHERN"));
     pageBox(20)->setText(QStringLiteral("SBS"));
@@ -82,7 +82,7 @@ site::SiteDialogCaller SiteDialogsTest::pageCaller()
 
 QLineEdit* SiteDialogsTest::pageBox(int index)
 {
-    return page->findChild<QLineEdit*>(ui::controlName(QStringLiteral("text1"), index));
+    return page->findChild<QLineEdit*>(ui::controlName(QStringLiteral("Text1"), index));
 }
 
 void SiteDialogsTest::waitForLists(QDialog* dialog)

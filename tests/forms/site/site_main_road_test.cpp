@@ -186,11 +186,8 @@ TEST_F(SiteMainRoad, DatabaseThatCannotBeWrittenSaysSoAndKeepsTheFileUnchanged)
 TEST_F(SiteMainRoad, KeysTypedAfterTheSiteFormIsHiddenAreNotStored)
 {
     const QString path = databaseWithTwelvePlots();
-    MdiForm& w = start();
-    letTimerRun();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    openProject(w, path);
+    MdiForm& w = startWithProject(path);
+    ASSERT_FALSE(HasFatalFailure());
     const db::DatabasePtr file = db::Database::open(path);
     const QString before = file->query(QStringLiteral("SELECT group_concat(quote(FieldNumber)) FROM tblPlotData"))[0][0].toString();
 
@@ -216,11 +213,8 @@ TEST_F(SiteMainRoad, KeysTypedAfterTheSiteFormIsHiddenAreNotStored)
 TEST_F(SiteMainRoad, MainWindowButtonsFollowTheProjectAfterTheSiteFormWasOpened)
 {
     const QString path = databaseWithTwelvePlots();
-    MdiForm& w = start();
-    letTimerRun();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    openProject(w, path);
+    MdiForm& w = startWithProject(path);
+    ASSERT_FALSE(HasFatalFailure());
     const QList<QPushButton*> formButtons = {w.cmdSoil(), w.cmdVeg(), w.cmdMensuration(),
                                              w.cmdTreeAttributes(), w.cmdCWD(), w.cmdWildlifeHabitat()};
     const auto enabled = [&formButtons] {

@@ -60,22 +60,6 @@ void SoilFormTest::showPlot(const QString& plotNumber)
     ASSERT_EQ(soil->Text1(7)->text(), plotNumber);
 }
 
-void SoilFormTest::clickCell(ui::DataGrid* grid, int row, int col)
-{
-    QTableView* view = grid->view();
-    view->scrollTo(view->model()->index(row, col));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
-}
-
-void SoilFormTest::typeInCell(ui::DataGrid* grid, int row, const QString& column, const QString& text)
-{
-    const int col = grid->column(column)->index();
-    clickCell(grid, row, col);
-    ASSERT_EQ(grid->row(), row);
-    ASSERT_EQ(grid->col(), col);
-    grid->editCell(text);
-}
-
 void SoilFormTest::clickGroupHeader(ui::DataGrid* grid, int group)
 {
     auto* header = static_cast<QHeaderView*>(grid->header());
@@ -97,14 +81,6 @@ void SoilFormTest::clickColumnHeader(ui::DataGrid* grid, int col)
     grid->view()->scrollTo(grid->view()->model()->index(0, col));
     const int x = header->sectionViewportPosition(col) + header->sectionSize(col) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() * 3 / 4));
-}
-
-void SoilFormTest::type(const QString& text)
-{
-    // Each key goes where the focus is now: the first one typed into a grid
-    // cell opens its editor.
-    for (const QChar c : text)
-        QTest::keyClicks(QApplication::focusWidget(), QString(c));
 }
 
 QVariant SoilFormTest::horizon(const QString& table, const QString& plotNumber, const QString& name, const QString& field)

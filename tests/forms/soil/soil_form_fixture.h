@@ -22,13 +22,8 @@ protected:
     // Finds the plot as a user does: "&Find" and its number typed.
     void showPlot(const QString& plotNumber);
 
-    // Clicks a cell of a grid and types into it (replacing its text).
-    void typeInCell(ui::DataGrid* grid, int row, const QString& column, const QString& text);
-    static void clickCell(ui::DataGrid* grid, int row, int col);
     static void clickGroupHeader(ui::DataGrid* grid, int group);
     static void clickColumnHeader(ui::DataGrid* grid, int col);
-    // Types characters where the focus is.
-    static void type(const QString& text);
 
     // A horizon field of the plot, by its horizon name.
     QVariant horizon(const QString& table, const QString& plotNumber, const QString& name, const QString& field);

@@ -22,11 +22,8 @@ using SoilMainRoad = MainRoadTest;
 TEST_F(SoilMainRoad, MineralHorizonTypedOnTheSoilFormIsInTheDatabase)
 {
     const QString path = databaseWithTwelvePlots();
-    MdiForm& w = start();
-    letTimerRun();  // the code lists
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    openProject(w, path);
+    MdiForm& w = startWithProject(path);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(shownWhileOpening.size(), 1u) << "the file dialog and nothing else";
     EXPECT_EQ(gFullPlotCount, 12);
 

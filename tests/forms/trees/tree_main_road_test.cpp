@@ -91,6 +91,8 @@ TEST_F(TreeMainRoad, TreeTypedOnTheMensurationFormIsInTheDatabase)
     EXPECT_FALSE(w.mdiArea()->verticalScrollBar()->isVisible());
     EXPECT_FALSE(saveScreenshot(&w, QStringLiteral("mensuration_in_main_window")).isEmpty());
 
+    QTest::keyClicks(men->txtMenSurveyor(), QStringLiteral("Kim"));
+    QTest::keyClick(men->txtMenSurveyor(), Qt::Key_Tab);
     ui::DataGrid* grid = men->grid();
     for (const auto& [field, text] : std::initializer_list<std::pair<QString, QString>>{
              {"SlopeTop", "60"}, {"SlopeBottom", "-10"}, {"SlopeDistance", "20"}, {"Slope", "30"}, {"Height2DBH", "1.3"}})
@@ -104,6 +106,7 @@ TEST_F(TreeMainRoad, TreeTypedOnTheMensurationFormIsInTheDatabase)
         " FROM tblMensuration m JOIN tblPlotData p ON p.PlotID = m.PlotID");
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0].values(), QVariantList({"R01", 1, 19.1565, 13.4, 14.7}));
+    EXPECT_EQ(db->scalar("SELECT MensurationSurveyor FROM tblPlotData WHERE PlotNumber = 'R01'").toString(), "Kim");
 }
 
 // "&Tree" and "M&en" by their access keys; the forms show the plot the
@@ -150,9 +153,9 @@ TEST_F(TreeMainRoad, TreeFormsSwitchToEachOtherOnThePlotShown)
         EXPECT_FALSE(w.Picture(picture)->isVisible()) << picture;
 }
 
-// The site, soil, vegetation and woody debris forms reach the tree forms by
-// their "M&en" and "&Tree" buttons' access keys, and the tree forms reach
-// them by theirs.
+// The site, soil, vegetation, woody debris and wildlife forms reach the tree
+// forms by their "M&en" and "&Tree" buttons' access keys, and the tree forms
+// reach them by theirs.
 TEST_F(TreeMainRoad, OtherFormsOpenTheTreeForms)
 {
     MdiForm& w = openRoad();
@@ -176,6 +179,10 @@ TEST_F(TreeMainRoad, OtherFormsOpenTheTreeForms)
         {"frmMensuration", Qt::Key_S, "frmSite1"},
         {"frmTreeAttributes", Qt::Key_O, "frmSoil"},
         {"frmTreeAttributes", Qt::Key_V, "frmVeg1"},
+        {"frmWild1998", Qt::Key_E, "frmMensuration"},
+        {"frmWild1998", Qt::Key_T, "frmTreeAttributes"},
+        {"frmMensuration", Qt::Key_W, "frmWild1998"},
+        {"frmTreeAttributes", Qt::Key_W, "frmWild1998"},
     };
     // The forms are opened here without the main window's buttons: its
     // panels go out of sight as those buttons would have it.

@@ -39,13 +39,8 @@ TEST_F(VegMainRoad, VegButtonOpensTheFormAndATypedSpeciesIsInTheFile)
 {
     const QString path = databaseWithTwelvePlots();
     registry::RegistryWrite(registry::kValidationKey, QStringLiteral("Vegetation"), QStringLiteral("1"), registry::kRegSz);
-    MdiForm& w = start();
-    letTimerRun();  // the code and species lists
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    openProject(w, path);
-    if (HasFatalFailure())
-        return;
+    MdiForm& w = startWithProject(path);  // the code and species lists loaded
+    ASSERT_FALSE(HasFatalFailure());
 
     QTest::keyClick(&w, Qt::Key_V, Qt::AltModifier);  // "&Veg"
     veg::VegForm* form = nullptr;
