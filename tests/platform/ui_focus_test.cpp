@@ -7,9 +7,11 @@
 #include "ui_test_window.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -118,6 +120,27 @@ TEST(UiFocus, AnotherWindowTakingTheFocusIsNoLoss)
     QApplication::setActiveWindow(&form);
     EXPECT_EQ(QApplication::focusWidget(), form.box(1));
     EXPECT_TRUE(form.log.isEmpty()) << form.log.join(", ").toStdString();
+}
+
+// Without a window manager nothing hands the keyboard back when a modal
+// window closes: the program must, or the next box left is never saved.
+TEST(UiFocus, ClosingAModalWindowHandsTheKeyboardBack)
+{
+    FocusForm form;
+    form.box(0)->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form.box(0); }, 5000));
+    QDialog tool(&form);
+    auto* field = new QLineEdit(&tool);
+    QTimer::singleShot(0, &tool, [&] {
+        QApplication::setActiveWindow(&tool);
+        field->setFocus();
+        tool.accept();
+    });
+    tool.exec();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+    form.log.clear();
+    QTest::keyClick(form.box(0), Qt::Key_Tab);
+    EXPECT_EQ(joined(form.log), joined(QStringList({"a lost", "b got"})));
 }
 
 // Outside a focus change a refusal is a plain move of the focus.

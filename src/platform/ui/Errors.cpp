@@ -4,7 +4,10 @@
 #include "platform/ui/Ui.h"
 
 #include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 namespace kalto::ui {
 
@@ -25,6 +28,40 @@ void showBusyWhileWaiting()
     });
 }
 
+// A modal window hands the keyboard back to the window that had it when it
+// opened. A window manager does that on a desktop; without one nothing does,
+// and every box left afterwards would never hear that it lost the focus, so
+// what the user types next would not be saved.
+class ModalReturn : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+            return false;
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (!window || !window->isWindow() || !window->isModal())
+            return false;
+        if (event->type() == QEvent::Show) {
+            if (QWidget* before = QApplication::activeWindow(); before && before != window)
+                m_returnTo.insert(window, before);
+            return false;
+        }
+        const QPointer<QWidget> back = m_returnTo.take(window);
+        QWidget* now = QApplication::activeWindow();
+        if (back && back->isVisible() && (!now || now == window)) {
+            back->activateWindow();
+            QApplication::setActiveWindow(back);
+        }
+        return false;
+    }
+
+private:
+    QHash<QWidget*, QPointer<QWidget>> m_returnTo;
+};
+
 }  // namespace
 
 QString DbErrorMessage(const db::DbError& error, const QString& action)
@@ -41,6 +78,7 @@ void ShowDbError(const db::DbError& error, const QString& action)
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     db::Database::setBusyHook(showBusyWhileWaiting);
+    installEventFilter(new ModalReturn(this));
 }
 
 Application::~Application()
