@@ -1,5 +1,6 @@
 #include "forms/site/MapUnitBuilder.h"
 
+#include "forms/FormControls.h"
 #include "forms/site/SiteDialogSupport.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Focus.h"
@@ -80,13 +81,6 @@ const SavedField kSavedFields[] = {
     {"SiteModifier2", 0, -1, false}, {"SiteSeriesSymbol", -1, 2, false}, {"MapUnit", -1, 3, false},
 };
 
-void colour(QWidget* w, QPalette::ColorRole role, const QColor& c)
-{
-    QPalette palette = w->palette();
-    palette.setColor(role, c);
-    w->setPalette(palette);
-}
-
 // The builder's list check: an entry of the list, letter case aside (the
 // builder turns the case of codes itself).
 bool inList(const ui::DataCombo* combo)
@@ -155,7 +149,7 @@ void frmBuildMapUnit::build()
 
     m_text[2] = new QLineEdit(choiceColumn);
     m_text[2]->setReadOnly(true);
-    colour(m_text[2], QPalette::Base, kSymbolGrey);
+    setColour(m_text[2], QPalette::Base, kSymbolGrey);
     right(m_text[2], 2790, 360, 705, kBoxHeight);
     right(addCaption(choiceColumn, QStringLiteral("lblSymbol"), QStringLiteral("SITE SERIES SYMBOL"), m_text[2]), 2790,
           105, 2400, 240);
@@ -177,7 +171,7 @@ void frmBuildMapUnit::build()
 
     m_fraSSSNew = new QGroupBox(QStringLiteral("Create a new..."), choiceColumn);
     m_fraSSSNew->setObjectName(QStringLiteral("fraSSSNew"));
-    colour(m_fraSSSNew, QPalette::WindowText, Qt::white);
+    setColour(m_fraSSSNew, QPalette::WindowText, Qt::white);
     right(m_fraSSSNew, 2760, 1380, 5295, 1455);
     m_text[1] = new QLineEdit(m_fraSSSNew);
     placeInTwips(m_text[1], 120, 480, 705, kBoxHeight);
@@ -193,7 +187,7 @@ void frmBuildMapUnit::build()
     m_fraSSSNew->hide();
 
     m_text[3] = new QLineEdit(choiceColumn);
-    colour(m_text[3], QPalette::Base, kMapUnitPink);
+    setColour(m_text[3], QPalette::Base, kMapUnitPink);
     right(m_text[3], 2790, 3240, 1680, kBoxHeight);
     QLabel* mapUnit = addCaption(choiceColumn, QStringLiteral("lblMapUnit"), QStringLiteral("Create MAP UNIT"), m_text[3]);
     mapUnit->setFrameShape(QFrame::Box);

@@ -1,5 +1,6 @@
 #include "forms/site/TerrainBuilder.h"
 
+#include "forms/FormControls.h"
 #include "forms/site/SiteFormLayout.h"
 #include "forms/site/TerrainCodes.h"
 #include "forms/site/TerrainSubtypeGrid.h"
@@ -71,13 +72,6 @@ int px(int twips) { return ui::twipsToPixels(twips); }
 
 constexpr auto place = ui::placeInTwips;
 
-void colour(QWidget* w, QPalette::ColorRole role, const QColor& c)
-{
-    QPalette palette = w->palette();
-    palette.setColor(role, c);
-    w->setPalette(palette);
-}
-
 // The window's own font, also inside the frames, whose captions are bold.
 void plainFont(QWidget* w)
 {
@@ -90,7 +84,7 @@ QLabel* label(QWidget* parent, const QString& text, int left, int top, int width
 {
     auto* l = new QLabel(text, parent);
     plainFont(l);
-    colour(l, QPalette::WindowText, kWhite);
+    setColour(l, QPalette::WindowText, kWhite);
     place(l, left, top + 30, width, kBoxHeight - 30);
     return l;
 }
@@ -202,7 +196,7 @@ QGroupBox* TerrainBuilder::frame(const QString& caption, int left, int top, int 
     font.setPointSizeF(8.25);
     font.setBold(true);
     box->setFont(font);
-    colour(box, QPalette::WindowText, kWhite);
+    setColour(box, QPalette::WindowText, kWhite);
     place(box, left, top, width, height);
     return box;
 }
@@ -240,7 +234,7 @@ void TerrainBuilder::build()
 {
     setObjectName(kTerrainBuilderName);
     setWindowTitle(kTerrainBuilderCaption);
-    colour(this, QPalette::Window, kFormGreen);
+    setColour(this, QPalette::Window, kFormGreen);
     setAutoFillBackground(true);
     resize(px(kWidth), px(kHeight));
 
@@ -249,7 +243,7 @@ void TerrainBuilder::build()
         box->setObjectName(ui::controlName(QStringLiteral("txtTerrain"), index));
         box->setReadOnly(true);
         box->setAccessibleName(name);
-        colour(box, QPalette::Base, kLockedYellow);
+        setColour(box, QPalette::Base, kLockedYellow);
         place(box, left, top, width, kBoxHeight);
         m_strings[size_t(index)] = box;
         return box;
@@ -268,7 +262,7 @@ void TerrainBuilder::build()
     m_check1->setObjectName(QStringLiteral("Check1"));
     m_check1->setLayoutDirection(Qt::RightToLeft);  // the box stands right of its caption
     ui::setTag(m_check1, QStringLiteral("TerrainPartialCoverFlag"));
-    colour(m_check1, QPalette::WindowText, kWhite);
+    setColour(m_check1, QPalette::WindowText, kWhite);
     place(m_check1, 3960, kTopBand, 2100, kBoxHeight);
     connect(m_check1, &QCheckBox::clicked, this, [this] { flagClicked(); });
     m_lblCalledFrom = label(this, QString(), 6180, kTopBand, 1860);
