@@ -4,6 +4,7 @@
 // one fault.
 
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/WindowRules.h"
 #include "shell/ShellWidgets.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QTest>
 
@@ -196,6 +198,19 @@ TEST(WindowRules, AComboKeepsItsPartsNamedWhenItsCaptionIsSetLater)
     EXPECT_EQ(accessibleName(combo), QStringLiteral("Choose Project Name to Delete."));
     EXPECT_EQ(accessibleName(combo->lineEdit()), QStringLiteral("Choose Project Name to Delete."));
     EXPECT_EQ(accessibleName(combo->dropButton()), QStringLiteral("Choose Project Name to Delete."));
+}
+
+TEST(WindowRules, AGridsTableCarriesTheGridsCaption)
+{
+    // The focus and a screen reader land on the grid's table, not on the grid.
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Grid"));
+    window.resize(300, 200);
+    auto* grid = add<ui::DataGrid>(&window, "SSDBGrid1", {10, 10, 280, 180});
+    grid->setCaption(QStringLiteral("Validation is ON when checked"));
+    ui::applyWindowRules(&window);
+    kalto::test::showActive(&window);
+    EXPECT_EQ(accessibleName(grid->view()), QStringLiteral("Validation is ON when checked"));
 }
 
 TEST(WindowRules, AccessKeysOfCaptions)

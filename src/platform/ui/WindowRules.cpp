@@ -1,6 +1,7 @@
 #include "platform/ui/WindowRules.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -274,8 +275,8 @@ void nameControlsByCaptions(QWidget* window)
         control->setProperty(kNamedByCaption, true);
     }
     // A screen reader lands on the parts of a composite box (a combo's text
-    // and drop button), not on the box: they carry the box's name, also
-    // after its caption has changed.
+    // and drop button, a grid's table), not on the box: they carry the box's
+    // name, also after its caption has changed.
     for (QWidget* control : controls) {
         const QString name = control->accessibleName();
         if (name.isEmpty())
@@ -283,7 +284,7 @@ void nameControlsByCaptions(QWidget* window)
         for (QWidget* part : control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             const bool unnamedPart =
                 (part->accessibleName().isEmpty() || part->property(kNamedByCaption).toBool()) &&
-                (qobject_cast<QLineEdit*>(part) ||
+                (qobject_cast<QLineEdit*>(part) || qobject_cast<QAbstractItemView*>(part) ||
                  (qobject_cast<QAbstractButton*>(part) && static_cast<QAbstractButton*>(part)->text().isEmpty()));
             if (unnamedPart) {
                 part->setAccessibleName(name);
