@@ -9,6 +9,7 @@
 #include "shell/ValidationSwitches.h"
 #include "shell/WaitWindows.h"
 
+#include <QEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -60,6 +61,26 @@ private:
     QPointer<MdiForm> m_main;
 };
 
+// The manager hides itself when a project opens; its frame must go with it,
+// or the empty frame comes to the front over the forms the next time the
+// main window is activated.
+class HideFrameWithManager : public QObject {
+public:
+    HideFrameWithManager(QWidget* manager, QMdiSubWindow* frame) : QObject(manager), m_frame(frame)
+    {
+        manager->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::HideToParent && m_frame)
+            m_frame->hide();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QMdiSubWindow> m_frame;
+};
+
 struct ProjectWindowsState {
     std::unique_ptr<MainWindowHost> host;
     QPointer<frmProjectManager> manager;
@@ -81,6 +102,7 @@ frmProjectManager* ensureProjectManager(MdiForm& main)
     s.frame = main.mdiArea()->addSubWindow(manager, Qt::FramelessWindowHint);
     s.frame->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(manager, &frmProjectManager::closed, s.frame.data(), &QMdiSubWindow::close);
+    new HideFrameWithManager(manager, s.frame);
     s.manager = manager;
     return manager;
 }

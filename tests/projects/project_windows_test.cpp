@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -80,6 +81,10 @@ TEST_F(ProjectWindows, FirstPlotOfANewProjectAndBackToTheProjectManager)
     EXPECT_EQ(validationTool.modalShowings(), 1) << "a new project shows the validation tool";
     EXPECT_EQ(validationTool.busyShowings(), 0) << "under the normal pointer";
     EXPECT_FALSE(pm->isVisible());
+    // Its frame goes with it: an empty frame left up would come to the front
+    // over the forms when the main window is activated again.
+    ASSERT_NE(pm->parentWidget(), nullptr);
+    EXPECT_FALSE(pm->parentWidget()->isVisible());
     EXPECT_TRUE(w.cmdSite()->isVisible());
     EXPECT_TRUE(w.cmdSite()->isEnabled());
     EXPECT_TRUE(w.cmdOrlanti()->isEnabled());
@@ -98,6 +103,7 @@ TEST_F(ProjectWindows, FirstPlotOfANewProjectAndBackToTheProjectManager)
 
     QTest::mouseClick(w.cmdProjectManager(), Qt::LeftButton);
     EXPECT_TRUE(pm->isVisible());
+    EXPECT_EQ(static_cast<QWidget*>(w.mdiArea()->activeSubWindow()), pm->parentWidget());
     EXPECT_FALSE(w.mnuUtilities()->isEnabled());
     EXPECT_EQ(validationRows(project), 8);
 }
