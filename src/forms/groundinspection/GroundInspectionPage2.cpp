@@ -113,6 +113,8 @@ void GroundInspectionPage2::buildTop()
 {
     placeNavigationRow(this, 60);
     m_plotNumber = addPlotNumberBox(QStringLiteral("txtPlotNumber"));
+    // No caption stands beside it to name it for a screen reader.
+    m_plotNumber->setAccessibleName(QStringLiteral("Plot Number"));
     place(m_plotNumber, 5280, 60, 1500, 375);
     placeInBand(this, cmdFind(), 4260, 60, 900);
     placeInBand(this, Command1(), 6900, 60, 1100);

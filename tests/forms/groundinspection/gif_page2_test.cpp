@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
@@ -36,6 +37,16 @@ const QString kAverage = QStringLiteral(
     "Please correct the plot-in-context ratings.");
 const QString kRange =
     QStringLiteral("No rating should be lower than 1 or greater than 6.  Please correct the plot-in-context ratings.");
+
+// The boxes a screen reader would read out without a name.
+std::string unnamedShownBoxes(QWidget* window)
+{
+    QStringList unnamed;
+    for (QLineEdit* box : window->findChildren<QLineEdit*>())
+        if (box->isVisible() && box->accessibleName().isEmpty())
+            unnamed << box->objectName();
+    return unnamed.join(QStringLiteral(", ")).toStdString();
+}
 
 class GifPage2Test : public GifTest {
 protected:
@@ -514,6 +525,7 @@ TEST_F(GifPage2Test, EverySectionFitsAndOffersTheEditMenu)
         click(page2->Option1(c.section));
         EXPECT_EQ(page2->shownSection(), c.section);
         EXPECT_TRUE(LayoutFits(page2));
+        EXPECT_EQ(unnamedShownBoxes(page2), "");
         EXPECT_TRUE(popsEditMenu(c.control));
         EXPECT_TRUE(popsEditMenu(page2->frmOption(c.section)));
     }
