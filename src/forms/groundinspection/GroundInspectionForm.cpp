@@ -447,6 +447,12 @@ qint64 GroundInspectionForm::shownPlotId() const
 
 void GroundInspectionForm::readOwnFields(bool hasRow)
 {
+    // Without a plot there is nothing to write into: the sheet and the grid
+    // take no entry until a plot is added or found. A control off by its own
+    // rule (as "M&ore") stays off when the sheet comes back.
+    m_sheet->setEnabled(hasRow);
+    if (m_grid)
+        m_grid->setEnabled(hasRow);
     db::Recordset* rs = plots();
     // The displays: every box shows its column, or nothing.
     for (const ShownColumn& shown : shownColumns()) {

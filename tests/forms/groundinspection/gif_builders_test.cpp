@@ -10,6 +10,7 @@
 #include "forms/site/MultiSiteDialog.h"
 #include "forms/site/TerrainBuilder.h"
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/OptionSet.h"
 #include "projects/PlotNumberDialog.h"
 #include "shell/Globals.h"
@@ -134,6 +135,32 @@ TEST_F(GifTest, WithoutACurrentPlotTheBuildersDoNothing)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(none.shown().size(), 0u);
     EXPECT_EQ(groundPlots(), 0);
+}
+
+// With no plot shown there is nothing to write into: the page takes no
+// entry (what was typed would be kept nowhere) until a plot is added.
+TEST_F(GifTest, WithoutACurrentPlotThePageTakesNoEntryUntilAPlotIsAdded)
+{
+    gUserDatabase->execute(QStringLiteral("DELETE FROM tblPlotData WHERE Orlanti <> 0"));
+    whenModal<frmPlotNumber>([&](frmPlotNumber* d) { click(d->findChild<QPushButton*>("cmdCancel")); });
+    ASSERT_TRUE(openGif());
+    ASSERT_EQ(groundPlots(), 0);
+    QLineEdit* photo = page->Text1(0);
+    EXPECT_FALSE(photo->isEnabled());
+    EXPECT_FALSE(page->grdVeg()->isEnabled());
+    QTest::keyClicks(photo, "12");
+    EXPECT_EQ(photo->text(), "");
+    EXPECT_TRUE(page->cmdAddNew()->isEnabled());
+
+    whenModal<frmPlotNumber>([&](frmPlotNumber* d) {
+        d->findChild<QLineEdit*>("Text2")->setText("P4");
+        click(d->findChild<QPushButton*>("Command1"));
+    });
+    click(page->cmdAddNew());
+    ASSERT_EQ(groundPlots(), 1);
+    EXPECT_TRUE(photo->isEnabled());
+    EXPECT_TRUE(page->grdVeg()->isEnabled());
+    EXPECT_FALSE(page->cmdMoreSiteSeries()->isEnabled()) << "a button off by its own rule stays off";
 }
 
 TEST_F(GifTest, LockedBoxesOpenTheirBuilderOrSayTheyAreReadOnly)
