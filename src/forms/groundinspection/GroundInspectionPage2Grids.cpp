@@ -26,14 +26,14 @@ using trees::CellKind;
 // The code drop-downs SSDBDropDown1(n): the wildlife form's drop-down of the
 // same codes (its number there), the list and the blank first row.
 enum class Blank { None, Two, Three };
-struct DropDownSpec {
+struct PageDropDown {
     int index;
     int kind;  // the wildlife form's number of the drop-down with these columns
     const QStringList* list;
     Blank blank;
 };
 const QStringList kNoCodes;
-const DropDownSpec kDropDowns[] = {
+const PageDropDown kDropDowns[] = {
     {1, 1, &gListSeason, Blank::Two},
     {2, 2, &gListHabitatUse, Blank::Three},
     {3, 3, &gListQualSuitCap, Blank::Three},
@@ -90,11 +90,11 @@ QString blankRowOf(Blank blank)
 
 void GroundInspectionPage2::buildDropDowns()
 {
-    for (const DropDownSpec& spec : kDropDowns) {
-        ui::DropDown* dropDown = wildlife::MakeHabitatDropDown(this, spec.kind, spec.index);
-        m_dropDowns[size_t(spec.index)] = dropDown;
-        if (spec.blank != Blank::None)
-            fillFromList(dropDown, *spec.list, blankRowOf(spec.blank));
+    for (const PageDropDown& entry : kDropDowns) {
+        ui::DropDown* dropDown = wildlife::MakeHabitatDropDown(this, entry.kind, entry.index);
+        m_dropDowns[size_t(entry.index)] = dropDown;
+        if (entry.blank != Blank::None)
+            fillFromList(dropDown, *entry.list, blankRowOf(entry.blank));
     }
     auto* species = new ui::DropDown(this);
     species->setObjectName(ui::controlName(QStringLiteral("SSDBDropDown1"), kTreeSpeciesDropDown));
@@ -111,9 +111,9 @@ void GroundInspectionPage2::buildDropDowns()
     }));
     // The lists without a blank row, on the same tick as the others.
     track(connect(Timer1(), &QTimer::timeout, this, [this] {
-        for (const DropDownSpec& spec : kDropDowns)
-            if (spec.blank == Blank::None)
-                fillNow(m_dropDowns[size_t(spec.index)], *spec.list, {}, false);
+        for (const PageDropDown& entry : kDropDowns)
+            if (entry.blank == Blank::None)
+                fillNow(m_dropDowns[size_t(entry.index)], *entry.list, {}, false);
         fillNow(m_dropDowns[kTreeSpeciesDropDown], gListTreeSpecies, {}, false);
         fillNow(m_crownClass, gListMensurationCrownClass, {}, false);
     }));

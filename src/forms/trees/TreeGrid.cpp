@@ -51,28 +51,28 @@ void AddTreeColumns(ui::DataGrid& grid, const std::vector<TreeColumn>& table,
         if (lastShown && needed > groupWidth)
             lastShown->setWidth(lastShown->width() + needed - groupWidth);
     };
-    for (const TreeColumn& spec : table) {
-        const QString field = QString::fromLatin1(spec.field);
-        if (group < 0 || groupCaption != QLatin1String(spec.group)) {
+    for (const TreeColumn& entry : table) {
+        const QString field = QString::fromLatin1(entry.field);
+        if (group < 0 || groupCaption != QLatin1String(entry.group)) {
             closeGroup();
-            groupCaption = QString::fromLatin1(spec.group);
+            groupCaption = QString::fromLatin1(entry.group);
             group = grid.addGroup(groupCaption);
             lastShown = nullptr;
             groupWidth = 0;
         }
-        ui::GridColumn* column = grid.addColumn(field, QString::fromLatin1(spec.caption), field);
+        ui::GridColumn* column = grid.addColumn(field, QString::fromLatin1(entry.caption), field);
         column->setGroup(group);
-        column->setWidth(std::max(spec.width, captionTwips(metrics, column->caption())));
-        if (*spec.format)
-            column->setNumberFormat(QString::fromLatin1(spec.format));
-        if (spec.kind == CellKind::YesNo)
+        column->setWidth(std::max(entry.width, captionTwips(metrics, column->caption())));
+        if (*entry.format)
+            column->setNumberFormat(QString::fromLatin1(entry.format));
+        if (entry.kind == CellKind::YesNo)
             column->setStyle(ui::ColumnStyle::CheckBox);
-        if (spec.dropDown >= 0)
-            if (const auto it = dropDowns.find(spec.dropDown); it != dropDowns.end())
+        if (entry.dropDown >= 0)
+            if (const auto it = dropDowns.find(entry.dropDown); it != dropDowns.end())
                 column->setDropDown(it->second);
-        column->setLocked(spec.locked);
-        column->setVisible(!spec.hidden);
-        if (!spec.hidden) {
+        column->setLocked(entry.locked);
+        column->setVisible(!entry.hidden);
+        if (!entry.hidden) {
             lastShown = column;
             groupWidth += column->width();
         }

@@ -21,7 +21,7 @@ constexpr int kSexDropDown = 100;
 
 // A grid column: its field (or the name of an unbound button column), the
 // caption under its group's, and how it shows and takes entries.
-struct ColumnSpec {
+struct HabitatColumn {
     const char* name;
     const char* caption;
     int group;
@@ -30,9 +30,9 @@ struct ColumnSpec {
     enum Kind { Shown, Hidden, Button, Distance } kind = Shown;
 };
 
-using K = ColumnSpec;
+using K = HabitatColumn;
 
-const ColumnSpec kUseColumns[] = {
+const HabitatColumn kUseColumns[] = {
     {"PlotID", "PlotID", 0, kNoDropDown, 0, K::Hidden},
     {"UseSpecies", "", 0, 0, 1000},
     {"PlotSex", "Sex", 1, kSexDropDown, 450},
@@ -57,7 +57,7 @@ const ColumnSpec kUseColumns[] = {
 };
 const char* const kUseGroups[] = {"Species", "Inside plot", "Outside plot and inside EU"};
 
-const ColumnSpec kManagementColumns[] = {
+const HabitatColumn kManagementColumns[] = {
     {"PlotID", "PlotID", -1, kNoDropDown, 0, K::Hidden},
     {"ManagementSpecies", "Species", -1, 0, 1000},
     {"ManagementUse", "Sp.LR", -1, 2},
@@ -70,7 +70,7 @@ const ColumnSpec kManagementColumns[] = {
     {"Com.", "Com", -1, kNoDropDown, 500, K::Button},
 };
 
-const ColumnSpec kRatingColumns[] = {
+const HabitatColumn kRatingColumns[] = {
     {"PlotID", "PlotID", 0, kNoDropDown, 0, K::Hidden},
     {"WildlifeSpecies", "", 0, 0, 1000},
     {"HabitatUse", "Sp.LR", 1, 2},
@@ -120,7 +120,7 @@ const char* const kSpeciesRatings[] = {
 };
 
 struct GridLayout {
-    std::span<const ColumnSpec> columns;
+    std::span<const HabitatColumn> columns;
     std::span<const char* const> groups;
 };
 
@@ -191,24 +191,24 @@ void AddHabitatColumns(ui::DataGrid* grid, HabitatGrid kind, const HabitatDropDo
     const GridLayout layout = layoutOf(kind);
     for (const char* group : layout.groups)
         grid->addGroup(QString::fromLatin1(group));
-    for (const ColumnSpec& spec : layout.columns) {
-        const QString name = QString::fromLatin1(spec.name);
-        const QString caption = QString::fromLatin1(spec.caption);
+    for (const HabitatColumn& entry : layout.columns) {
+        const QString name = QString::fromLatin1(entry.name);
+        const QString caption = QString::fromLatin1(entry.caption);
         ui::GridColumn* column =
-            spec.kind == K::Button ? grid->addUnboundColumn(name, caption) : grid->addColumn(name, caption);
-        if (spec.group >= 0)
-            column->setGroup(spec.group);
-        if (spec.kind == K::Hidden) {
+            entry.kind == K::Button ? grid->addUnboundColumn(name, caption) : grid->addColumn(name, caption);
+        if (entry.group >= 0)
+            column->setGroup(entry.group);
+        if (entry.kind == K::Hidden) {
             column->setVisible(false);
             continue;
         }
-        column->setWidth(spec.width);
-        if (spec.kind == K::Button)
+        column->setWidth(entry.width);
+        if (entry.kind == K::Button)
             column->setStyle(ui::ColumnStyle::Button);
-        if (spec.kind == K::Distance)
+        if (entry.kind == K::Distance)
             column->setNumberFormat(QStringLiteral("##0.000"));
-        ui::DropDown* dropDown = spec.dropDown == kSexDropDown ? dropDowns.sex
-                                 : spec.dropDown != kNoDropDown && dropDowns.codes ? dropDowns.codes(spec.dropDown)
+        ui::DropDown* dropDown = entry.dropDown == kSexDropDown ? dropDowns.sex
+                                 : entry.dropDown != kNoDropDown && dropDowns.codes ? dropDowns.codes(entry.dropDown)
                                                                                   : nullptr;
         if (dropDown)
             column->setDropDown(dropDown);

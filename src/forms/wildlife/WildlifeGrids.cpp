@@ -22,11 +22,11 @@ namespace {
 
 // The code drop-downs: their code list, and whether they are filled on
 // the first tick (the rest on the second).
-struct DropDownSpec {
+struct CodeDropDown {
     const QStringList* list;
     bool timer1;
 };
-const DropDownSpec kDropDowns[15] = {
+const CodeDropDown kDropDowns[15] = {
     {&gListWildlifeSpecies, false},
     {&gListSeason, true},
     {&gListHabitatUse, true},
@@ -57,11 +57,11 @@ HabitatGrid kindOf(int index)
 void WildlifeForm::buildDropDowns()
 {
     for (int i = 0; i < int(m_dropDowns.size()); ++i) {
-        const DropDownSpec& spec = kDropDowns[i];
+        const CodeDropDown& entry = kDropDowns[i];
         ui::DropDown* dropDown = MakeHabitatDropDown(this, i, i);
         m_dropDowns[size_t(i)] = dropDown;
-        if (spec.timer1 && i != kActivityDropDown)
-            fillFromList(dropDown, *spec.list);
+        if (entry.timer1 && i != kActivityDropDown)
+            fillFromList(dropDown, *entry.list);
     }
     // The activity list has no blank row.
     track(connect(Timer1(), &QTimer::timeout, this,
