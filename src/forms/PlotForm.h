@@ -66,11 +66,11 @@ class PlotForm;
 enum class PlotKind { Full, GroundInspection };
 
 struct PlotFormDefinition {
-    QString formName;    // "frmSoil": its object name, and gCurrentFormName while it is in front
-    QString formKey;     // "Soil": the value of its validation switch
+    QString formName{};    // "frmSoil": its object name, and gCurrentFormName while it is in front
+    QString formKey{};     // "Soil": the value of its validation switch
     PlotKind kind = PlotKind::Full;
-    QString firstField;  // object name of the control focused when the form is opened
-    QString notesField;  // the plot field behind txtNotes; empty: the form keeps no notes
+    QString firstField{};  // object name of the control focused when the form is opened
+    QString notesField{};  // the plot field behind txtNotes; empty: the form keeps no notes
     // The site form is refilled by whoever opens it, not on activation.
     bool refillOnActivate = true;
     // The site form and the ground-inspection pages leave "&Utilities" alone.

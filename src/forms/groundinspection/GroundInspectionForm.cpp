@@ -60,18 +60,18 @@ constexpr int kScrollKeyStep = 200;  // twips
 
 PlotFormDefinition page1Definition()
 {
-    PlotFormDefinition d;
-    d.formName = kPage1Name;
-    d.formKey = kGroundInspectionKey;
-    d.kind = PlotKind::GroundInspection;
-    d.firstField = QStringLiteral("Text1(0)");
-    d.notesField = QStringLiteral("SiteNotes");
-    d.disablesUtilities = false;
-    d.switchButtons = false;
-    d.navigatorCountsOne = true;
-    d.width = kPage1Width;
-    d.height = kPage1Height;
-    return d;
+    return PlotFormDefinition{
+        .formName = kPage1Name,
+        .formKey = kGroundInspectionKey,
+        .kind = PlotKind::GroundInspection,
+        .firstField = QStringLiteral("Text1(0)"),
+        .notesField = QStringLiteral("SiteNotes"),
+        .disablesUtilities = false,
+        .switchButtons = false,
+        .navigatorCountsOne = true,
+        .width = kPage1Width,
+        .height = kPage1Height,
+    };
 }
 
 QRect twips(int left, int top, int width, int height)

@@ -45,15 +45,15 @@ const QString kCaptionStart = QStringLiteral("Page 2 --Plot Number: ");
 
 PlotFormDefinition page2Definition()
 {
-    PlotFormDefinition d;
-    d.formName = kPage2Name;
-    d.formKey = kGroundInspectionKey;
-    d.kind = PlotKind::GroundInspection;
-    d.disablesUtilities = false;
-    d.switchButtons = false;
-    d.width = kPage2Width;
-    d.height = kPage2Height;
-    return d;
+    return PlotFormDefinition{
+        .formName = kPage2Name,
+        .formKey = kGroundInspectionKey,
+        .kind = PlotKind::GroundInspection,
+        .disablesUtilities = false,
+        .switchButtons = false,
+        .width = kPage2Width,
+        .height = kPage2Height,
+    };
 }
 
 void place(QWidget* w, int left, int top, int width, int height)

@@ -29,19 +29,18 @@ namespace {
 
 PlotFormDefinition siteDefinition()
 {
-    PlotFormDefinition d;
-    d.formName = kSiteFormName;
-    d.formKey = QStringLiteral("Site");
-    d.kind = PlotKind::Full;
-    d.firstField = QStringLiteral("Text1(23)");
-    d.notesField = QStringLiteral("SiteNotes");
-    d.refillOnActivate = false;
-    d.disablesUtilities = false;
-    d.focusFirstFieldAfterMove = true;
-    d.skipNotesWhileAddingPlot = true;
-    d.width = kSiteFormWidth;
-    d.height = kSiteFormHeight;
-    return d;
+    return PlotFormDefinition{
+        .formName = kSiteFormName,
+        .formKey = QStringLiteral("Site"),
+        .firstField = QStringLiteral("Text1(23)"),
+        .notesField = QStringLiteral("SiteNotes"),
+        .refillOnActivate = false,
+        .disablesUtilities = false,
+        .focusFirstFieldAfterMove = true,
+        .skipNotesWhileAddingPlot = true,
+        .width = kSiteFormWidth,
+        .height = kSiteFormHeight,
+    };
 }
 
 // A flag box: a click switches between unchecked and checked; the grayed

@@ -51,15 +51,14 @@ constexpr int kLeastGridHeight = 1200;
 
 PlotFormDefinition soilDefinition()
 {
-    PlotFormDefinition d;
-    d.formName = kSoilFormName;
-    d.formKey = QStringLiteral("Soil");
-    d.kind = PlotKind::Full;
-    d.firstField = QStringLiteral("cbo1(0)");
-    d.notesField = QStringLiteral("SoilNotes");
-    d.width = kSoilFormWidth;
-    d.height = kSoilFormHeight;
-    return d;
+    return PlotFormDefinition{
+        .formName = kSoilFormName,
+        .formKey = QStringLiteral("Soil"),
+        .firstField = QStringLiteral("cbo1(0)"),
+        .notesField = QStringLiteral("SoilNotes"),
+        .width = kSoilFormWidth,
+        .height = kSoilFormHeight,
+    };
 }
 
 QRect twips(const Place& at)

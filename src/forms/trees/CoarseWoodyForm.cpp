@@ -36,15 +36,14 @@ constexpr int kNominalLength = 24;
 
 PlotFormDefinition coarseWoodyDefinition()
 {
-    PlotFormDefinition d;
-    d.formName = kCoarseWoodyFormName;
-    d.formKey = QStringLiteral("CWD");
-    d.kind = PlotKind::Full;
-    d.firstField = QStringLiteral("Text1(1)");
-    d.notesField = QStringLiteral("CWDComments");
-    d.width = kCoarseWoodyFormWidth;
-    d.height = kCoarseWoodyFormHeight;
-    return d;
+    return PlotFormDefinition{
+        .formName = kCoarseWoodyFormName,
+        .formKey = QStringLiteral("CWD"),
+        .firstField = QStringLiteral("Text1(1)"),
+        .notesField = QStringLiteral("CWDComments"),
+        .width = kCoarseWoodyFormWidth,
+        .height = kCoarseWoodyFormHeight,
+    };
 }
 
 void whiteText(QWidget* w)

@@ -16,15 +16,14 @@ constexpr int kSurveyorLimit = 30;
 
 PlotFormDefinition mensurationDefinition()
 {
-    PlotFormDefinition d;
-    d.formName = kMensurationFormName;
-    d.formKey = QStringLiteral("Mensuration");
-    d.kind = PlotKind::Full;
-    d.firstField = QStringLiteral("txtMenSurveyor");
-    d.notesField = QStringLiteral("MensurationComments");
-    d.width = TreeGridForm::kDesignWidth;
-    d.height = TreeGridForm::kDesignHeight;
-    return d;
+    return PlotFormDefinition{
+        .formName = kMensurationFormName,
+        .formKey = QStringLiteral("Mensuration"),
+        .firstField = QStringLiteral("txtMenSurveyor"),
+        .notesField = QStringLiteral("MensurationComments"),
+        .width = TreeGridForm::kDesignWidth,
+        .height = TreeGridForm::kDesignHeight,
+    };
 }
 
 using K = CellKind;

@@ -15,15 +15,14 @@ namespace {
 
 PlotFormDefinition treeAttributesDefinition()
 {
-    PlotFormDefinition d;
-    d.formName = kTreeAttributesFormName;
-    d.formKey = QStringLiteral("TreeAttributesForWildlife");
-    d.kind = PlotKind::Full;
-    d.firstField = QStringLiteral("txtWildSurveyor");
-    d.notesField = QStringLiteral("TreeAttributesComments");
-    d.width = TreeGridForm::kDesignWidth;
-    d.height = TreeGridForm::kDesignHeight;
-    return d;
+    return PlotFormDefinition{
+        .formName = kTreeAttributesFormName,
+        .formKey = QStringLiteral("TreeAttributesForWildlife"),
+        .firstField = QStringLiteral("txtWildSurveyor"),
+        .notesField = QStringLiteral("TreeAttributesComments"),
+        .width = TreeGridForm::kDesignWidth,
+        .height = TreeGridForm::kDesignHeight,
+    };
 }
 
 using K = CellKind;

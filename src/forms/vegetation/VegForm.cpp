@@ -35,15 +35,14 @@ constexpr int kMargin = 120;
 
 PlotFormDefinition vegDefinition()
 {
-    PlotFormDefinition d;
-    d.formName = kVegFormName;
-    d.formKey = QStringLiteral("Vegetation");
-    d.kind = PlotKind::Full;
-    d.firstField = QStringLiteral("txtTree");
-    d.notesField = QStringLiteral("VegNotes");
-    d.width = kDesignWidth;
-    d.height = kDesignHeight;
-    return d;
+    return PlotFormDefinition{
+        .formName = kVegFormName,
+        .formKey = QStringLiteral("Vegetation"),
+        .firstField = QStringLiteral("txtTree"),
+        .notesField = QStringLiteral("VegNotes"),
+        .width = kDesignWidth,
+        .height = kDesignHeight,
+    };
 }
 
 constexpr auto place = ui::placeInTwips;

@@ -43,14 +43,13 @@ const QString kWindowTag = QStringLiteral("Wild");
 
 PlotFormDefinition wildlifeDefinition()
 {
-    PlotFormDefinition d;
-    d.formName = kWildlifeFormName;
-    d.formKey = QStringLiteral("Wildlife");
-    d.kind = PlotKind::Full;
-    d.firstField = QStringLiteral("Text1(0)");
-    d.width = kWildlifeFormWidth;
-    d.height = kWildlifeFormHeight;
-    return d;
+    return PlotFormDefinition{
+        .formName = kWildlifeFormName,
+        .formKey = QStringLiteral("Wildlife"),
+        .firstField = QStringLiteral("Text1(0)"),
+        .width = kWildlifeFormWidth,
+        .height = kWildlifeFormHeight,
+    };
 }
 
 void place(QWidget* w, int left, int top, int width, int height)
