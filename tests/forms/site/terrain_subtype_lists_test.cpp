@@ -27,11 +27,6 @@ QStringList rowsOf(const ui::DataCombo* combo)
     return out;
 }
 
-void clickCell(ui::DataGrid* grid, int row, int column)
-{
-    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, column).center());
-}
-
 // Replaces the text of the current cell, then presses Tab; each key goes
 // where the focus is, as a user's do (the first one typed opens the cell).
 void enter(const QString& text)

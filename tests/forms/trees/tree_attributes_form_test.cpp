@@ -28,7 +28,6 @@ std::string joined(const QStringList& list) { return list.join(QStringLiteral(" 
 TEST_F(TreeFormTest, TreeAttributesWorkOutTheTreeLength)
 {
     ASSERT_TRUE(openTreeAttributes());
-    ui::DataGrid* grid = att->grid();
     // Only a slope distance: the other readings become 0, and so does the length.
     enter(att, 0, "SlopeDistance", "12");
     EXPECT_EQ(shown(att, "TopPercent"), "0");
