@@ -22,6 +22,7 @@ void ConnectWindows(MdiForm& main)
     app::ConnectEditingWindows(main);
     app::ConnectSpeciesWindows(main);
     app::ConnectMergeWindows(main);
+    app::ConnectExchangeWindows(main);
     app::ConnectTerrainWindows(main);
     app::ConnectGroundInspectionWindows(main);
     app::ConnectValidationWindows(main);

@@ -83,4 +83,8 @@ void ShowGroundInspectionPlot(MdiForm& main, qint64 plotId);
 // The project manager's "&Merge 2 Projects" and "&Split Project".
 void ConnectMergeWindows(MdiForm& main);
 
+// The project manager's exchange of whole projects with other files: its
+// import and export buttons.
+void ConnectExchangeWindows(MdiForm& main);
+
 }  // namespace kalto::app

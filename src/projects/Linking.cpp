@@ -302,7 +302,8 @@ QString copyStatement(Database& db, const RowCopy& copy)
             continue;
         if (const Column* read = find(source, column.name)) {
             into << Database::quoteName(column.name);
-            select << QStringLiteral("s.") + Database::quoteName(read->name);
+            const QString value = QStringLiteral("s.") + Database::quoteName(read->name);
+            select << (copy.readValue ? copy.readValue(column.name, value) : value);
         }
     }
     QString from = tableInStatement(db, copy.source) + QStringLiteral(" AS s");
@@ -311,8 +312,9 @@ QString copyStatement(Database& db, const RowCopy& copy)
                     .arg(tableInStatement(db, copy.parent), Database::quoteName(copy.foreignKey));
     if (!copy.where.isEmpty())
         from += QLatin1Char(' ') + copy.where;
-    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-        .arg(tableInStatement(db, copy.target), into.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")), from);
+    return QStringLiteral("INSERT %1INTO %2 (%3) SELECT %4 FROM %5")
+        .arg(copy.leaveOutRefusedRows ? QStringLiteral("OR IGNORE ") : QString(), tableInStatement(db, copy.target),
+             into.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")), from);
 }
 
 CopyStep copyStep(Database& db, const RowCopy& copy, const QString& caption)

@@ -57,6 +57,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kalto {
 
 // The schema name under which the linked file is attached.
@@ -134,6 +136,14 @@ struct RowCopy {
     QString parent;        // the receiving parent table, "p"; empty: no join
     QString where;         // further joins and conditions
     bool carriesKey = false;  // TMP takes the source row's own key
+    // Imports that keep what they can. readValue gives the SQL that selects
+    // a shared column's value, from the target column's name and the value
+    // as the statement would select it (the keys the copy sets are not
+    // passed); empty: every value as it is.
+    std::function<QString(const QString& targetColumn, const QString& value)> readValue = {};
+    // Rows the target refuses (a key, a rule) are left out instead of
+    // failing the statement.
+    bool leaveOutRefusedRows = false;
 };
 
 // The copy of a level's rows whose parent was copied: the source joined to

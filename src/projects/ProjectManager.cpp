@@ -138,6 +138,14 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
         launchForChosenProject("Please select the Project to export from the list box.",
                                projectManagerTargets().showXmlExport);
     });
+    const std::pair<const char*, ProjectManagerTargets::ExchangeCommand ProjectManagerTargets::*> exchange[] = {
+        {"cmdImportK2", &ProjectManagerTargets::importK2},       {"cmdImportK3", &ProjectManagerTargets::importK3},
+        {"cmdImportK4", &ProjectManagerTargets::importK4},       {"cmdImportK5", &ProjectManagerTargets::importK5},
+        {"cmdExportK5", &ProjectManagerTargets::exportK5},       {"cmdExport4", &ProjectManagerTargets::export4},
+        {"cmdExportExcel", &ProjectManagerTargets::exportExcel}, {"cmdImportExcel", &ProjectManagerTargets::importExcel},
+    };
+    for (const auto& [name, command] : exchange)
+        on(name, [this, command] { runExchange(projectManagerTargets().*command); });
     on("cmdChooseDb", [this] { chooseDifferentDatabase(); });
     on("cmdExit", [this] { exitProgram(); });
     ui::applyWindowRules(this);
@@ -391,6 +399,33 @@ void frmProjectManager::launchForChosenProject(const QString& noneChosen,
     }
     if (window)
         window(chosen->id, chosen->name);
+}
+
+frmProjectManager::CommandsHeld::CommandsHeld(frmProjectManager& manager)
+{
+    QList<QWidget*> commands;
+    for (QPushButton* b : manager.findChildren<QPushButton*>()) commands << b;
+    commands << manager.m_list;
+    for (QWidget* w : commands) {
+        m_held.emplace_back(w, w->isEnabled());
+        w->setEnabled(false);
+    }
+}
+
+frmProjectManager::CommandsHeld::~CommandsHeld()
+{
+    for (const auto& [widget, enabled] : m_held)
+        if (widget) widget->setEnabled(enabled);
+}
+
+void frmProjectManager::runExchange(const ProjectManagerTargets::ExchangeCommand& command)
+{
+    if (!command)
+        return;
+    // A copy: the command may replace the targets while it runs.
+    const ProjectManagerTargets::ExchangeCommand run = command;
+    const CommandsHeld held(*this);
+    run(*this);
 }
 
 void frmProjectManager::chooseDifferentDatabase()

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -15,6 +17,8 @@ class QListWidget;
 class QPushButton;
 
 namespace kalto {
+
+class frmProjectManager;
 
 // What the project manager needs of the main window.
 class ProjectManagerHost {
@@ -48,6 +52,18 @@ struct ProjectManagerTargets {
     using ProjectWindow = std::function<void(qint64 projectId, const QString& projectName)>;
     ProjectWindow showSplit;
     ProjectWindow showXmlExport;
+    // The exchange of whole projects with other files, one command per
+    // button, each given the project manager it runs under. While one runs,
+    // the manager's commands are disabled.
+    using ExchangeCommand = std::function<void(frmProjectManager&)>;
+    ExchangeCommand importK2;     // "Import Kalto &2.2"
+    ExchangeCommand importK3;     // "Import Kalto &3.0"
+    ExchangeCommand importK4;     // "Import Kalto &4.2"
+    ExchangeCommand importK5;     // "Import Kalto &5.0"
+    ExchangeCommand exportK5;     // "Export Kalto 5.&0"
+    ExchangeCommand export4;      // "Export Kalto 4.2"
+    ExchangeCommand exportExcel;  // "Export a Project to Excel"
+    ExchangeCommand importExcel;  // "Import  From Excel"
 };
 ProjectManagerTargets& projectManagerTargets();
 
@@ -81,6 +97,20 @@ public:
 
     static QString listEntry(const QString& projectName, bool stemAnalysis);
 
+    // Disables the window's commands (its buttons and the project list)
+    // while an operation runs that lets the event loop run meanwhile, and
+    // gives them back as they were.
+    class CommandsHeld {
+    public:
+        explicit CommandsHeld(frmProjectManager& manager);
+        ~CommandsHeld();
+        CommandsHeld(const CommandsHeld&) = delete;
+        CommandsHeld& operator=(const CommandsHeld&) = delete;
+
+    private:
+        std::vector<std::pair<QPointer<QWidget>, bool>> m_held;
+    };
+
 signals:
     void closed();
 
@@ -98,6 +128,7 @@ private:
     // "&Split Project" and "Export XML": the chosen project to its window, or
     // the request to choose one.
     void launchForChosenProject(const QString& noneChosen, const ProjectManagerTargets::ProjectWindow& window);
+    void runExchange(const ProjectManagerTargets::ExchangeCommand& command);
     void chooseDifferentDatabase();
     void exitProgram();
     void unload();

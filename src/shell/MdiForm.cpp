@@ -11,6 +11,7 @@
 #include "shell/CopyBuffer.h"
 #include "shell/GridCommands.h"
 #include "shell/Globals.h"
+#include "shell/InstallationFiles.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UserDatabase.h"
 
@@ -419,14 +420,14 @@ bool MdiForm::Load(const StartupOptions& options)
     }
     if (!location.endsWith(u'/')) location += u'/';
     gInstallFolder = location;
-    gSystemDatabasePath = gInstallFolder + QStringLiteral("system/system.mdb");
+    gSystemDatabasePath = InstallationFile(QStringLiteral("system.mdb"));
     try {
         db::Database::setSystemDatabasePath(gSystemDatabasePath);
     } catch (const db::DbError&) {
         // A missing system database is reported by the relinking below.
     }
 
-    if (!RelinkSystemTables(gInstallFolder + QStringLiteral("system/template.mdb"))) {
+    if (!RelinkSystemTables(InstallationFile(QStringLiteral("template.mdb")))) {
         m_lock.reset();
         return false;
     }

@@ -7,6 +7,7 @@
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
+#include "shell/InstallationFiles.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UserDatabase.h"
 #include "shell/UtilitiesMenu.h"
@@ -31,16 +32,6 @@ void askProjectManager(ProjectManagerRequest request)
 
 bool endsWithMdb(const QString& path) { return path.right(3).toUpper() == u"MDB"; }
 
-// Why a database file could not be read, as far as the engine could tell.
-QString unreadableMessage(const QString& path, const db::DbError& e)
-{
-    if (e.isLocked())
-        return QStringLiteral("The database %1 is in use by another program. Please try again later.").arg(path);
-    if (e.number() == db::errCannotRead)
-        return QStringLiteral("The database %1 cannot be read: you do not have permission to read it.").arg(path);
-    return QStringLiteral("The database %1 is damaged: %2").arg(path, e.description());
-}
-
 }  // namespace
 
 QString MdiForm::OpenDB()
@@ -55,7 +46,7 @@ QString MdiForm::OpenDB()
     if (!chosen || chosen->isEmpty()) return {};
     const DatabaseClassification classified = ClassifyDatabase(*chosen);
     if (classified.kind == kNotAKaltoDatabase) {
-        ui::MsgBox(classified.unreadable ? unreadableMessage(*chosen, *classified.unreadable)
+        ui::MsgBox(classified.unreadable ? UnreadableDatabaseMessage(*chosen, *classified.unreadable)
                                          : QStringLiteral("This does not appear to be an Kalto database."));
         return {};
     }
@@ -97,7 +88,7 @@ void MdiForm::OpenDatabase()
         version = ReadLayoutVersion(*candidate);
     } catch (const db::DbError& e) {
         if (e.isLocked()) {
-            ui::MsgBox(unreadableMessage(path, e));
+            ui::MsgBox(UnreadableDatabaseMessage(path, e));
             return;
         }
         version.reset();
@@ -124,7 +115,7 @@ void MdiForm::OpenDatabase()
     // the database; a failure leaves the file as it was, to be tried again
     // at its next opening.
     BringToCurrentLayout(*gUserDatabase);
-    CopyFieldCatalogue(*gUserDatabase, systemFolder() + QStringLiteral("template.mdb"));
+    CopyFieldCatalogue(*gUserDatabase, InstallationFile(QStringLiteral("template.mdb")));
     askProjectManager(ProjectManagerRequest::ShowReloaded);
     busy.reset();
     mnuCompactDatabase()->setEnabled(false);
@@ -149,7 +140,7 @@ void MdiForm::CreateNewDatabase()
     const QString path = *chosen;
 
     std::optional<ui::BusyCursor> busy(std::in_place);
-    const QString templatePath = systemFolder() + QStringLiteral("template.mdb");
+    const QString templatePath = InstallationFile(QStringLiteral("template.mdb"));
     QString error;
     bool copied = false;
     // Copying over a database this program holds open would pull the file

@@ -1,5 +1,6 @@
 #include "shell/UserDatabase.h"
 
+#include "platform/db/JetFile.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/Program.h"
@@ -144,33 +145,48 @@ bool keepsTheFileUnread(const DbError& e)
     return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged;
 }
 
+// The kind that a file's table names and the first row of its version
+// record give (the row's ShortName, Version and Beta; none when the record
+// has no row).
+int kindOf(const QStringList& tables, const std::function<std::optional<db::Row>()>& firstVersionRow)
+{
+    for (const QString& table : tables)
+        if (table.startsWith(QLatin1String("Entry"), Qt::CaseSensitive)) return kRelease22;
+    const std::optional<db::Row> row = firstVersionRow();
+    if (!row) return kNotAKaltoDatabase;
+    const QVariant shortNameValue = row->value(QStringLiteral("ShortName"));
+    const QString shortName = shortNameValue.isNull() ? QString() : shortNameValue.toString();
+    const std::optional<float> version = asSingle(row->value(QStringLiteral("Version")));
+    const std::optional<float> beta = asSingle(row->value(QStringLiteral("Beta")));
+
+    // ShortName compares exactly: "Kalto" and "KALTO" are different releases.
+    if (shortName == u"Kalto" && version && *version >= kCurrentLayoutVersion) return kCurrentRelease;
+    if (shortName == u"Kalto" && version && *version >= kOlderLayoutVersion) return kOlder5x;
+    if (shortName == u"KALTO" && version) {
+        if (*version == 3.0f && beta && *beta == 10.0f) return kRelease30;
+        if (*version == 4.0f && beta && *beta == 1.0f) return kRelease42;
+        // A release-1 record is told apart without being rewritten:
+        // classifying a file never changes it.
+        if (*version == 1.0f) return kCurrentRelease;
+    }
+    return kNotAKaltoDatabase;
+}
+
 int classify(const QString& path)
 {
     if (path.right(3).toUpper() != u"MDB") return kNotAKaltoDatabase;
-    {
-        const db::DatabasePtr database = Database::open(path);
-        for (const QString& table : database->tableNames())
-            if (table.startsWith(QLatin1String("Entry"), Qt::CaseSensitive)) return kRelease22;
+    // The older releases' engine wrote its own files; they are read, never opened.
+    if (db::IsJetFile(path)) {
+        db::JetFile file(path);
+        return kindOf(file.tableNames(), [&] { return file.firstRow(QStringLiteral("UsysVersion")); });
+    }
+    const db::DatabasePtr database = Database::open(path);
+    return kindOf(database->tableNames(), [&]() -> std::optional<db::Row> {
         const auto rows = database->query(
             QStringLiteral("SELECT ShortName, Version, Beta FROM main.UsysVersion ORDER BY rowid LIMIT 1"));
-        if (rows.empty()) return kNotAKaltoDatabase;
-        const QVariant shortNameValue = rows.front()[0];
-        const QString shortName = shortNameValue.isNull() ? QString() : shortNameValue.toString();
-        const std::optional<float> version = asSingle(rows.front()[1]);
-        const std::optional<float> beta = asSingle(rows.front()[2]);
-
-        // ShortName compares exactly: "Kalto" and "KALTO" are different releases.
-        if (shortName == u"Kalto" && version && *version >= kCurrentLayoutVersion) return kCurrentRelease;
-        if (shortName == u"Kalto" && version && *version >= kOlderLayoutVersion) return kOlder5x;
-        if (shortName == u"KALTO" && version) {
-            if (*version == 3.0f && beta && *beta == 10.0f) return kRelease30;
-            if (*version == 4.0f && beta && *beta == 1.0f) return kRelease42;
-            // A release-1 record is told apart without being rewritten:
-            // classifying a file never changes it.
-            if (*version == 1.0f) return kCurrentRelease;
-        }
-        return kNotAKaltoDatabase;
-    }
+        if (rows.empty()) return std::nullopt;
+        return rows.front();
+    });
 }
 
 }  // namespace
@@ -183,6 +199,15 @@ DatabaseClassification ClassifyDatabase(const QString& path)
         if (keepsTheFileUnread(e)) return {kNotAKaltoDatabase, e};
         return {kNotAKaltoDatabase, std::nullopt};
     }
+}
+
+QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
+{
+    if (error.isLocked())
+        return QStringLiteral("The database %1 is in use by another program. Please try again later.").arg(path);
+    if (error.number() == db::errCannotRead)
+        return QStringLiteral("The database %1 cannot be read: you do not have permission to read it.").arg(path);
+    return QStringLiteral("The database %1 is damaged: %2").arg(path, error.description());
 }
 
 std::optional<float> ReadLayoutVersion(Database& database)
@@ -235,10 +260,7 @@ bool RelinkSystemTables(const QString& path)
             QGuiApplication::restoreOverrideCursor();
             return false;
         }
-        ui::MsgBox(QStringLiteral("%1 (Error #%2)\n\nPlease report this to the person who looks after Kalto "
-                                  "on your computer.")
-                       .arg(e.description())
-                       .arg(e.number()),
+        ui::MsgBox(QStringLiteral("%1 (Error #%2)\n\n%3").arg(e.description()).arg(e.number()).arg(kAskForHelpLine),
                    ui::vbOKOnly, QStringLiteral("Error"));
         QGuiApplication::restoreOverrideCursor();
         EndProgram(1);

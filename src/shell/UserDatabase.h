@@ -40,6 +40,14 @@ struct DatabaseClassification {
 };
 DatabaseClassification ClassifyDatabase(const QString& path);
 
+// Why a database file could not be read, for a message box: another
+// program holds it, this user may not read it, or it is damaged.
+QString UnreadableDatabaseMessage(const QString& path, const db::DbError& error);
+
+// The line that sends the user to whoever looks after the program.
+inline const QString kAskForHelpLine =
+    QStringLiteral("Please report this to the person who looks after Kalto on your computer.");
+
 // The Version of the first row of the database's version record; nullopt
 // when the table, the row or the value is missing.
 std::optional<float> ReadLayoutVersion(db::Database& database);

@@ -7,6 +7,7 @@
 #include "shell/UserDatabase.h"
 #include "support/EarlierBuildGuards.h"
 #include "support/ForeignLock.h"
+#include "support/OlderLayout.h"
 
 #include <QDir>
 #include <QMdiSubWindow>
@@ -17,19 +18,6 @@ using kalto::test::fileHash;
 using kalto::test::ShellTest;
 
 namespace {
-
-const QStringList kTerrainColumns = {
-    QStringLiteral("TerrainSMaterialQualifier"), QStringLiteral("TerrainSMaterialSubtype"),
-    QStringLiteral("TerrainUMaterialQualifier"), QStringLiteral("TerrainUMaterialSubtype"),
-    QStringLiteral("TerrainSGeo1Qualifier"),     QStringLiteral("TerrainSGeo1Subtype"),
-    QStringLiteral("TerrainSGeo1Subclass1"),     QStringLiteral("TerrainSGeo1Subclass2"),
-    QStringLiteral("TerrainSGeo1Subclass3"),     QStringLiteral("TerrainSGeo2Qualifier"),
-    QStringLiteral("TerrainSGeo2Subtype"),       QStringLiteral("TerrainSGeo2Subclass1"),
-    QStringLiteral("TerrainSGeo2Subclass2"),     QStringLiteral("TerrainSGeo2Subclass3"),
-    QStringLiteral("TerrainSGeo3Qualifier"),     QStringLiteral("TerrainSGeo3Subtype"),
-    QStringLiteral("TerrainSGeo3Subclass1"),     QStringLiteral("TerrainSGeo3Subclass2"),
-    QStringLiteral("TerrainSGeo3Subclass3"),     QStringLiteral("TerrainPartialCoverFlag"),
-    QStringLiteral("TerrainProcess")};
 
 // A database with nothing but a version record (and any further tables).
 QString makeVersioned(const QString& path, const QVariant& shortName, const QVariant& version, const QVariant& beta,
@@ -60,14 +48,7 @@ QString makeOlderLayout(const test::TestInstall& install, const QString& name)
 {
     const QString path = install.newUserDatabase(name);
     auto db = Database::open(path);
-    for (const QString& c : kTerrainColumns) db->dropColumn(QStringLiteral("tblPlotData"), c);
-    db->dropColumn(QStringLiteral("tblPlotData"), QStringLiteral("WhaCWDNotes"));
-    db->dropColumn(QStringLiteral("tblMineralHorizons"), QStringLiteral("pHMineral"));
-    db->dropColumn(QStringLiteral("tblProjectManager"), QStringLiteral("TerrainSubTypeList"));
-    db->dropColumn(QStringLiteral("tblProjectManager"), QStringLiteral("TerrainSubTypeListNonGeo"));
-    db->addColumn(QStringLiteral("tblPlotData"), ColumnDef(QStringLiteral("TerrainParticalCoverFlag"), QStringLiteral("YESNO")));
-    db->execute(QStringLiteral("UPDATE UsysVersion SET Version = 5.001"));
-    db->execute(QStringLiteral("UPDATE tmpObjectDefinition SET Field = 'TerrainParticalCoverFlag' WHERE Field = 'TerrainPartialCoverFlag'"));
+    test::MakeOlderLayout(*db);
     db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Old', 0)"));
     const qint64 project = db->lastInsertId();
     const QVariant flags[] = {-1, 0, QVariant()};
@@ -290,8 +271,9 @@ TEST_F(ShellTest, OpeningTheOlderLayoutUpgradesItOnceInPlace)
     Database& db = *gUserDatabase;
     EXPECT_FLOAT_EQ(ReadLayoutVersion(db).value_or(0), 5.003f);
     const QStringList plotColumns = columnNames(db, QStringLiteral("tblPlotData"));
-    for (const QString& c : kTerrainColumns) EXPECT_TRUE(plotColumns.contains(c)) << c.toStdString();
-    EXPECT_EQ(plotColumns.mid(plotColumns.indexOf(kTerrainColumns.first()), kTerrainColumns.size()), kTerrainColumns)
+    const QStringList& terrain = test::kCurrentTerrainColumns;
+    for (const QString& c : terrain) EXPECT_TRUE(plotColumns.contains(c)) << c.toStdString();
+    EXPECT_EQ(plotColumns.mid(plotColumns.indexOf(terrain.first()), terrain.size()), terrain)
         << "the terrain columns follow each other in their order";
     EXPECT_TRUE(plotColumns.contains(QStringLiteral("WhaCWDNotes")));
     EXPECT_TRUE(db.field(QStringLiteral("tblMineralHorizons"), QStringLiteral("pHMineral")));

@@ -1,0 +1,13 @@
+#include "app/Wiring.h"
+
+#include "exchange/projects/Release5Import.h"
+#include "projects/ProjectManager.h"
+
+namespace kalto::app {
+
+void ConnectExchangeWindows(MdiForm&)
+{
+    projectManagerTargets().importK5 = [](frmProjectManager& manager) { exchange::ImportRelease5(manager); };
+}
+
+}  // namespace kalto::app

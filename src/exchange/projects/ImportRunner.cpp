@@ -1,0 +1,302 @@
+#include "exchange/projects/ImportRunner.h"
+
+#include "platform/db/TypeGuards.h"
+#include "platform/ui/Errors.h"
+#include "platform/ui/Ui.h"
+#include "projects/ProjectManager.h"
+#include "shell/Globals.h"
+#include "shell/UserDatabase.h"
+#include "shell/WaitWindows.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace kalto::exchange {
+
+using db::Database;
+using db::DbError;
+
+const QStringList kImportedValidationForms = {
+    QStringLiteral("Site"),       QStringLiteral("Soil"), QStringLiteral("Mensuration"),
+    QStringLiteral("ORLANTI"),    QStringLiteral("Vegetation"), QStringLiteral("CWD"),
+    QStringLiteral("Wildlife"),   QStringLiteral("TreeAttributesForWildlife"),
+};
+
+namespace {
+
+const QString kAttach = QLatin1String(kAttachPrefix);
+
+QString linkedTable(const QString& link) { return link.mid(kAttach.size()); }
+
+bool keepsTheFileUnread(const DbError& e)
+{
+    return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged;
+}
+
+// The project manager's progress window for the run; hidden however the
+// run ends.
+class Gauge {
+public:
+    explicit Gauge(int maximum)
+    {
+        GaugeForm* form = frmGauge();
+        form->show();
+        form->Gauge1()->setRange(0, maximum);
+        form->Label1()->setText(QStringLiteral("Attaching Tables"));
+        form->repaint();
+        form->Gauge1()->setValue(1);
+    }
+    ~Gauge() { hide(); }
+    Gauge(const Gauge&) = delete;
+    Gauge& operator=(const Gauge&) = delete;
+
+    void step(const QString& caption, int value)
+    {
+        if (!frmGaugeLoaded()) return;
+        GaugeForm* form = frmGauge();
+        form->Label1()->setText(caption);
+        form->Gauge1()->setValue(value);
+        form->Label1()->repaint();
+    }
+    static void hide()
+    {
+        if (frmGaugeLoaded()) frmGauge()->hide();
+    }
+};
+
+// The links go however the run ends.
+class Links {
+public:
+    explicit Links(Database& db) : m_db(db) {}
+    ~Links() { DetachTables(m_db); }
+    Links(const Links&) = delete;
+    Links& operator=(const Links&) = delete;
+
+private:
+    Database& m_db;
+};
+
+// Eight switches per new project, all OFF, in their order. A project key
+// may have been used before, and the rows of a deleted project stay: they
+// go first.
+void writeValidationRows(Database& db)
+{
+    for (const db::Row& row : db.query(QStringLiteral("SELECT ProjectID FROM tblProjectManager "
+                                                      "WHERE TMP IS NOT NULL ORDER BY rowid"))) {
+        db.execute(QStringLiteral("DELETE FROM tblValidation WHERE ProjectID = ?"), {row[0]});
+        for (const QString& form : kImportedValidationForms)
+            db.execute(QStringLiteral("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, ?, 0)"),
+                       {row[0], form});
+    }
+}
+
+// The names of the user database that the file's projects would repeat, as
+// the user database spells them and in its order; letter case not counted.
+QStringList clashingNames(Database& db, const QString& projectSource)
+{
+    QStringList names;
+    for (const db::Row& row : db.query(
+             QStringLiteral("SELECT u.ProjectName FROM tblProjectManager AS u WHERE EXISTS "
+                            "(SELECT 1 FROM %1 AS s WHERE s.ProjectName = u.ProjectName COLLATE NOCASE) "
+                            "ORDER BY u.rowid")
+                 .arg(tableInStatement(db, projectSource))))
+        names << QLatin1Char('"') + row[0].toString() + QLatin1Char('"');
+    return names;
+}
+
+struct SourceColumn {
+    QString name;
+    QString declaredType;
+};
+
+}  // namespace
+
+ImportRun::ImportRun(Database& db, QString chosenFile, int kind) : m_db(db), m_file(std::move(chosenFile)), m_kind(kind) {}
+
+bool ImportRun::sourceHas(const QString& link, const QStringList& columns)
+{
+    if (!LinkedTables(m_db).contains(link, Qt::CaseInsensitive)) return false;
+    const auto rows = m_db.query(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"),
+                                 {linkedTable(link), QLatin1String(kLinkedSchema)});
+    return std::all_of(columns.begin(), columns.end(), [&](const QString& column) {
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const db::Row& r) { return r[0].toString().compare(column, Qt::CaseInsensitive) == 0; });
+    });
+}
+
+QString ImportRun::fitted(const QString& table, const QString& column, const QString& value)
+{
+    const std::optional<db::FieldInfo> field = m_db.field(table, column);
+    if (!field) throw DbError(db::errUnknownField, QStringLiteral("The table %1 has no column %2.").arg(table, column));
+    return m_tally->fitted(table, *field, value);
+}
+
+int ImportRun::copyRows(RowCopy copy)
+{
+    const QString target = copy.target;
+    const std::vector<db::FieldInfo> targetFields = m_db.fields(target);
+    QStringList keys;
+    if (!copy.parent.isEmpty()) keys << copy.foreignKey;
+    if (copy.carriesKey)
+        for (const db::FieldInfo& f : targetFields)
+            if (f.primaryKey) keys << f.name;
+    if (!sourceHas(copy.source, keys)) {
+        m_tally->noteMissing(target);
+        return 0;
+    }
+
+    const QString sourceName = linkedTable(copy.source);
+    const QString schema = QLatin1String(kLinkedSchema);
+    std::vector<SourceColumn> sourceColumns;
+    for (const db::Row& r :
+         m_db.query(QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"), {sourceName, schema}))
+        sourceColumns.push_back({r[0].toString(), r[1].toString()});
+    const QString sourceSql =
+        m_db.scalar(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+                        .arg(schema),
+                    {sourceName})
+            .toString();
+
+    copy.leaveOutRefusedRows = true;
+    copy.readValue = [&](const QString& column, const QString& value) {
+        const auto field = std::find_if(targetFields.begin(), targetFields.end(), [&](const db::FieldInfo& f) {
+            return f.name.compare(column, Qt::CaseInsensitive) == 0;
+        });
+        if (field == targetFields.end() || db::guards::columnConstraints(*field).isEmpty()) return value;
+        // A source column guarded as its target is guarded holds nothing the
+        // target would refuse: read as it is, it costs nothing.
+        const auto source = std::find_if(sourceColumns.begin(), sourceColumns.end(), [&](const SourceColumn& c) {
+            return c.name.compare(column, Qt::CaseInsensitive) == 0;
+        });
+        if (source != sourceColumns.end()) {
+            db::FieldInfo read;
+            read.name = source->name;
+            const db::DeclaredType declared = db::parseDeclaredType(source->declaredType);
+            read.type = declared.type;
+            read.size = declared.size;
+            if (read.type == field->type && read.size == field->size &&
+                sourceSql.contains(db::guards::columnConstraints(read)))
+                return value;
+        }
+        return m_tally->fitted(target, *field, value);
+    };
+    copy.newParentKey = m_tally->counted(target, copy.newParentKey);
+
+    const qint64 before = m_tally->selected(target);
+    const int written = runCopyStep(m_db, copyStep(m_db, copy));
+    m_tally->noteCopied(target, m_tally->selected(target) - before, written);
+    for (const auto& [table, values] : m_copy->valuesEmptied())
+        if (table.compare(sourceName, Qt::CaseInsensitive) == 0) m_tally->noteEmptied(target, values);
+    return written;
+}
+
+void RunImport(const ImportDefinition& definition, frmProjectManager& manager)
+{
+    if (!gUserDatabase) return;
+    const db::DatabasePtr database = gUserDatabase;
+    const QPointer<frmProjectManager> managerAlive(&manager);
+
+    ui::FileDialogOptions options;
+    options.title = definition.dialogTitle;
+    options.filter = QStringLiteral("Access database (*.mdb)|*.mdb");
+    options.defaultExtension = QStringLiteral("mdb");
+    options.initialDir = gInstallFolder;
+    options.fileName = QStringLiteral("*.mdb");
+    options.fileMustExist = true;
+    const std::optional<QString> chosen = ui::OpenFileDialog(options);
+    if (!chosen || chosen->isEmpty()) return;
+    const QString file = *chosen;
+
+    const DatabaseClassification classified = ClassifyDatabase(file);
+    if (classified.unreadable) {
+        ui::MsgBox(UnreadableDatabaseMessage(file, *classified.unreadable));
+        return;
+    }
+    const auto& accepted = definition.acceptedKinds;
+    if (std::find(accepted.begin(), accepted.end(), classified.kind) == accepted.end() &&
+        !(definition.otherKind && definition.otherKind(file, classified.kind)))
+        return;
+
+    ImportRun run(*database, file, classified.kind);
+    try {
+        const ui::BusyCursor busy;
+        run.m_copy = std::make_unique<WorkingCopy>(file);
+        if (definition.prepare) definition.prepare(run);
+    } catch (const DbError& e) {
+        if (keepsTheFileUnread(e))
+            ui::MsgBox(UnreadableDatabaseMessage(file, e));
+        else
+            ui::ShowDbError(e, QStringLiteral("The file %1 could not be read.").arg(file));
+        return;
+    }
+
+    std::optional<Gauge> gauge(std::in_place, definition.gaugeMaximum);
+    const Links links(*database);
+    try {
+        DetachTables(*database);
+        AttachTables(*database, run.workingCopy().path());
+    } catch (const DbError& e) {
+        gauge.reset();
+        ui::ShowDbError(e, QStringLiteral("The file %1 could not be linked.").arg(file));
+        return;
+    }
+
+    try {
+        if (!run.sourceHas(definition.projectSource, {QStringLiteral("ProjectID"), QStringLiteral("ProjectName")})) {
+            gauge.reset();
+            ui::MsgBox(definition.noProjectsMessage.arg(file));
+            return;
+        }
+        const QStringList clashes = clashingNames(*database, definition.projectSource);
+        if (!clashes.isEmpty()) {
+            DetachTables(*database);
+            gauge.reset();
+            ui::MsgBox(QStringLiteral("The Project(s):  ") + clashes.join(QStringLiteral(", ")) +
+                           QStringLiteral(" already exist(s) in this database.  Please Rename conflicting Project(s) "
+                                          "and try again."),
+                       ui::vbOKOnly, QStringLiteral("Import Projects"));
+            return;
+        }
+
+        run.m_tally = std::make_unique<ImportTally>(*database);
+        db::Transaction tx(*database);
+        ClearTMPfields(*database);
+        QCoreApplication::processEvents();
+        gauge->step(QStringLiteral("Appending tblProjectManager"), 2);
+        run.copyRows({QStringLiteral("tblProjectManager"), definition.projectSource, QStringLiteral("TMP"),
+                      QStringLiteral("s.ProjectID"), {}, {}, false});
+        writeValidationRows(*database);
+        for (const ImportStep& step : definition.steps) {
+            for (int i = 0; i < step.yieldsBefore; ++i) QCoreApplication::processEvents();
+            gauge->step(step.caption, step.progress);
+            if (step.copy)
+                run.copyRows(*step.copy);
+            else if (step.work)
+                step.work(run);
+        }
+        if (definition.finish) definition.finish(run);
+
+        bool keep = true;
+        if (!run.tally().clean()) {
+            gauge.reset();
+            keep = ui::MsgBox(QStringLiteral("Some of the data could not be imported:\n\n") +
+                                  run.tally().report().join(QLatin1Char('\n')) +
+                                  QStringLiteral("\n\nKeep what could be imported?"),
+                              ui::vbYesNo | ui::vbQuestion, QStringLiteral("Import Projects")) == ui::vbYes;
+        }
+        if (keep) tx.commit();
+    } catch (const CopyRefused& e) {
+        gauge.reset();
+        ui::ShowDbError(e, QStringLiteral("The rows for %1 could not be copied. %2").arg(e.table(), definition.failureAction));
+    } catch (const DbError& e) {
+        gauge.reset();
+        ui::ShowDbError(e, definition.failureAction);
+    }
+    gauge.reset();
+    DetachTables(*database);
+    if (managerAlive) managerAlive->LoadListBox();
+}
+
+}  // namespace kalto::exchange

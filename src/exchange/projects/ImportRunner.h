@@ -1,0 +1,115 @@
+#pragma once
+// The one frame every import of another database's projects runs in; each
+// release gives only its values (ImportDefinition).
+//
+//   1. The file dialog; Cancel or an empty name ends it quietly.
+//   2. The kind test (ClassifyDatabase): a file that cannot be read gets the
+//      reason, one of another kind the release's answer.
+//   3. The working copy of the file, and the release's preparation.
+//   4. frmGauge from 0 up, "Attaching Tables"; the links to the copy.
+//   5. The name-clash test: the names as the user database spells them, in
+//      its order, compared without regard to case; a file without projects
+//      is refused. Nothing has been written.
+//   6. One transaction: TMP cleared, the project rows, eight validation rows
+//      per new project (Status 0), the release's steps, its finishing.
+//   7. A clean run is committed silently. Otherwise one message lists per
+//      table what was left out or emptied and asks whether to keep the
+//      rest; a failure of the run itself rolls back and says why.
+//   8. The links dropped, the gauge hidden, the project list reloaded.
+//
+// Every statement runs on gUserDatabase: a link exists only on the
+// connection that made it. The settings store is never written: the
+// validation switches it holds belong to the project open in the forms.
+
+#include "exchange/projects/ImportTally.h"
+#include "exchange/projects/WorkingCopy.h"
+#include "projects/Linking.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kalto {
+class frmProjectManager;
+}
+
+namespace kalto::exchange {
+
+class ImportRun;
+
+struct ImportStep {
+    QString caption;       // on frmGauge's Label1
+    int progress = 0;      // Gauge1's value
+    int yieldsBefore = 1;  // times the step lets the event loop run first
+    // Rows copied from a linked table (RowCopy of Linking.h: the target, the
+    // source link, the foreign key and the receiving parent), each value as
+    // its column takes it and refused rows left out, counted; or work of the
+    // release's own; or neither: the caption and the value only.
+    std::optional<RowCopy> copy = std::nullopt;
+    std::function<void(ImportRun&)> work = {};
+};
+
+struct ImportDefinition {
+    QString dialogTitle;
+    std::vector<int> acceptedKinds;
+    // A readable file of another kind: whether to go on with it, after
+    // telling or asking the user.
+    std::function<bool(const QString& file, int kind)> otherKind;
+    // The message for a file without projects to import; %1 is the file.
+    QString noProjectsMessage;
+    // Between the working copy and the links: the user database's layout,
+    // changes to the copy.
+    std::function<void(ImportRun&)> prepare = {};
+    // The project rows: from this link, every column the user's table
+    // shares, TMP holding the source ProjectID.
+    QString projectSource = QStringLiteral("AttachtblProjectManager");
+    std::vector<ImportStep> steps;
+    // After the last step, inside the transaction.
+    std::function<void(ImportRun&)> finish = {};
+    int gaugeMaximum = 19;
+    // What could not be done, shown before the reason of a failed run.
+    QString failureAction = QStringLiteral("The projects could not be imported. Nothing was added to the database.");
+};
+
+// The validation switches of a new project, in the order they are written.
+extern const QStringList kImportedValidationForms;
+
+// What a run gives its preparation, work steps and finishing.
+class ImportRun {
+public:
+    ImportRun(db::Database& db, QString chosenFile, int kind);
+    db::Database& db() { return m_db; }
+    const QString& chosenFile() const { return m_file; }
+    int kind() const { return m_kind; }
+    const WorkingCopy& workingCopy() const { return *m_copy; }
+    ImportTally& tally() { return *m_tally; }
+
+    // Copies rows as every copy step does: each shared column's value as its
+    // column takes it, rows the user database refuses left out, both
+    // counted under the target table; a source without the table or its key
+    // columns copies nothing and is counted as missing. Returns the rows
+    // written.
+    int copyRows(RowCopy copy);
+
+    // SQL selecting `value` as the user table's column takes it.
+    QString fitted(const QString& table, const QString& column, const QString& value);
+
+private:
+    friend void RunImport(const ImportDefinition&, frmProjectManager&);
+    bool sourceHas(const QString& link, const QStringList& columns);
+
+    db::Database& m_db;
+    QString m_file;
+    int m_kind;
+    std::unique_ptr<WorkingCopy> m_copy;
+    std::unique_ptr<ImportTally> m_tally;
+};
+
+// Runs an import from the project manager's button.
+void RunImport(const ImportDefinition& definition, frmProjectManager& manager);
+
+}  // namespace kalto::exchange

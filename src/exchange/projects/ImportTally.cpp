@@ -1,0 +1,211 @@
+#include "exchange/projects/ImportTally.h"
+
+#include <QVariant>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace kalto::exchange {
+
+using db::Database;
+using db::DbError;
+
+namespace {
+
+const char* const kValueFunction = "kalto_import_value";
+const char* const kRowFunction = "kalto_import_row";
+
+QVariant variantOf(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
+    default: return QVariant();
+    }
+}
+
+void resultOf(sqlite3_context* ctx, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: sqlite3_result_int64(ctx, value.toLongLong()); return;
+    case QMetaType::Double: sqlite3_result_double(ctx, value.toDouble()); return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        sqlite3_result_blob64(ctx, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray t = value.toString().toUtf8();
+        sqlite3_result_text64(ctx, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+    }
+    }
+}
+
+qint64 utf8Characters(const unsigned char* text, int bytes)
+{
+    qint64 n = 0;
+    for (int i = 0; i < bytes; ++i)
+        if ((text[i] & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// Whether a value already is what its column stores, so that the common
+// case costs no conversion.
+bool fitsAsItIs(const db::FieldInfo& field, sqlite3_value* v)
+{
+    const int kind = sqlite3_value_type(v);
+    switch (field.type) {
+    case db::dbText: {
+        if (kind != SQLITE_TEXT) return false;
+        const int bytes = sqlite3_value_bytes(v);
+        return bytes <= field.size || utf8Characters(sqlite3_value_text(v), bytes) <= field.size;
+    }
+    case db::dbMemo: return kind == SQLITE_TEXT;
+    case db::dbLongBinary: return true;
+    case db::dbBoolean: {
+        if (kind != SQLITE_INTEGER) return false;
+        const sqlite3_int64 n = sqlite3_value_int64(v);
+        return n == 0 || n == -1;
+    }
+    case db::dbByte: return kind == SQLITE_INTEGER && sqlite3_value_int64(v) >= 0 && sqlite3_value_int64(v) <= 255;
+    case db::dbInteger:
+        return kind == SQLITE_INTEGER && sqlite3_value_int64(v) >= -32768 && sqlite3_value_int64(v) <= 32767;
+    case db::dbLong:
+        return kind == SQLITE_INTEGER && sqlite3_value_int64(v) >= INT32_MIN && sqlite3_value_int64(v) <= INT32_MAX;
+    case db::dbSingle: return kind == SQLITE_INTEGER || (kind == SQLITE_FLOAT && std::fabs(sqlite3_value_double(v)) <= FLT_MAX);
+    case db::dbCurrency:
+    case db::dbDouble: return kind == SQLITE_INTEGER || kind == SQLITE_FLOAT;
+    default: return false;
+    }
+}
+
+void importValue(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_value* value = argv[1];
+    auto* tally = static_cast<ImportTally*>(sqlite3_user_data(ctx));
+    const int slot = sqlite3_value_int(argv[0]);
+    if (!tally || slot < 0 || size_t(slot) >= tally->columnSlots.size() || sqlite3_value_type(value) == SQLITE_NULL ||
+        fitsAsItIs(tally->columnSlots[size_t(slot)].field, value)) {
+        sqlite3_result_value(ctx, value);
+        return;
+    }
+    const ImportTally::Slot& s = tally->columnSlots[size_t(slot)];
+    try {
+        resultOf(ctx, db::coerceForField(s.field.name, s.field.declared(), variantOf(value)));
+    } catch (const DbError&) {
+        ++tally->tables[size_t(s.table)].emptied;
+        sqlite3_result_null(ctx);
+    }
+}
+
+void importRow(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* tally = static_cast<ImportTally*>(sqlite3_user_data(ctx));
+    const int table = sqlite3_value_int(argv[0]);
+    if (tally && table >= 0 && size_t(table) < tally->tables.size()) ++tally->tables[size_t(table)].selected;
+    sqlite3_result_value(ctx, argv[1]);
+}
+
+QString plural(qint64 n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+}  // namespace
+
+ImportTally::ImportTally(Database& db) : m_db(db) { install(this); }
+
+ImportTally::~ImportTally()
+{
+    // Left installed without a tally they pass every value through.
+    try {
+        install(nullptr);
+    } catch (const DbError&) {
+    }
+}
+
+void ImportTally::install(void* context)
+{
+    // Not deterministic: each call counts.
+    for (const auto& [name, function] : {std::pair{kValueFunction, &importValue}, std::pair{kRowFunction, &importRow}}) {
+        const int rc = sqlite3_create_function_v2(m_db.handle(), name, 2, SQLITE_UTF8, context, function, nullptr,
+                                                  nullptr, nullptr);
+        if (rc != SQLITE_OK) m_db.fail(rc);
+    }
+}
+
+int ImportTally::tableIndex(const QString& table)
+{
+    for (size_t i = 0; i < tables.size(); ++i)
+        if (tables[i].table.compare(table, Qt::CaseInsensitive) == 0) return int(i);
+    tables.push_back({table});
+    return int(tables.size() - 1);
+}
+
+QString ImportTally::fitted(const QString& table, const db::FieldInfo& column, const QString& value)
+{
+    const QString key = table.toLower() + QLatin1Char('\n') + column.name.toLower();
+    auto it = m_slotOf.find(key);
+    if (it == m_slotOf.end()) {
+        columnSlots.push_back({tableIndex(table), column});
+        it = m_slotOf.emplace(key, int(columnSlots.size() - 1)).first;
+    }
+    return QStringLiteral("%1(%2, %3)").arg(QLatin1String(kValueFunction)).arg(it->second).arg(value);
+}
+
+QString ImportTally::counted(const QString& table, const QString& value)
+{
+    return QStringLiteral("%1(%2, %3)").arg(QLatin1String(kRowFunction)).arg(tableIndex(table)).arg(value);
+}
+
+qint64 ImportTally::selected(const QString& table) const
+{
+    for (const Counts& c : tables)
+        if (c.table.compare(table, Qt::CaseInsensitive) == 0) return c.selected;
+    return 0;
+}
+
+void ImportTally::noteCopied(const QString& table, qint64 selectedRows, qint64 written)
+{
+    tables[size_t(tableIndex(table))].leftOut += std::max<qint64>(0, selectedRows - written);
+}
+
+void ImportTally::noteMissing(const QString& table) { tables[size_t(tableIndex(table))].missing = true; }
+
+void ImportTally::noteEmptied(const QString& table, int values)
+{
+    if (values > 0) tables[size_t(tableIndex(table))].emptied += values;
+}
+
+bool ImportTally::clean() const
+{
+    return std::all_of(tables.begin(), tables.end(),
+                       [](const Counts& c) { return !c.missing && c.leftOut == 0 && c.emptied == 0; });
+}
+
+QStringList ImportTally::report() const
+{
+    QStringList lines;
+    for (const Counts& c : tables) {
+        QStringList parts;
+        if (c.missing) parts << QStringLiteral("not found in the file, nothing copied");
+        if (c.leftOut > 0) parts << plural(c.leftOut, "row left out", "rows left out");
+        if (c.emptied > 0) parts << plural(c.emptied, "value left empty", "values left empty");
+        if (!parts.isEmpty()) lines << c.table + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+    }
+    return lines;
+}
+
+}  // namespace kalto::exchange

@@ -1,0 +1,80 @@
+#pragma once
+// What an import could not take over, per table, and the two SQL functions
+// on the user database's connection that count it while the copies run.
+//
+// The old engine copied without its fail-on-error option: a value that its
+// column could not hold was stored as Null, a row that a key or rule
+// refused was left out, and nobody was told. The imports keep that rule
+// but count what it costs, so that the user can be asked whether to keep
+// the rest:
+//
+//   kalto_import_value(slot, value)  the value as its target column takes it
+//                                    (db::coerceForField), or Null, counted,
+//                                    when it does not convert;
+//   kalto_import_row(table, value)   the value unchanged, counting one row
+//                                    selected for the table.
+//
+// Rows selected minus rows written are the rows left out.
+
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <vector>
+
+namespace kalto::exchange {
+
+class ImportTally {
+public:
+    // Installs the functions on the connection for the tally's lifetime.
+    explicit ImportTally(db::Database& db);
+    ~ImportTally();
+    ImportTally(const ImportTally&) = delete;
+    ImportTally& operator=(const ImportTally&) = delete;
+
+    // SQL selecting `value` as `column` of `table` takes it.
+    QString fitted(const QString& table, const db::FieldInfo& column, const QString& value);
+    // SQL selecting `value`, counting each row selected for `table`.
+    QString counted(const QString& table, const QString& value);
+
+    // The rows counted for `table` so far.
+    qint64 selected(const QString& table) const;
+    // A copy into `table` selected `selected` rows and wrote `written`.
+    void noteCopied(const QString& table, qint64 selected, qint64 written);
+    // The source of `table` lacks the table or a key column: nothing copied.
+    void noteMissing(const QString& table);
+    // Values of `table` that were emptied before the copy (reading the file).
+    void noteEmptied(const QString& table, int values);
+
+    // Nothing left out, emptied or missing.
+    bool clean() const;
+    // One line per table with something to tell, in the order the tables
+    // were first counted: "tblMensuration: 2 rows left out, 1 value left empty".
+    QStringList report() const;
+
+    // Internal, for the SQL functions.
+    struct Slot {
+        int table = 0;
+        db::FieldInfo field;
+    };
+    struct Counts {
+        QString table;
+        qint64 selected = 0;
+        qint64 leftOut = 0;
+        qint64 emptied = 0;
+        bool missing = false;
+    };
+    std::vector<Slot> columnSlots;
+    std::vector<Counts> tables;
+
+private:
+    int tableIndex(const QString& table);
+    void install(void* context);
+
+    db::Database& m_db;
+    std::map<QString, int> m_slotOf;  // "table\ncolumn" → slot
+};
+
+}  // namespace kalto::exchange

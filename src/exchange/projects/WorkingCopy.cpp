@@ -1,0 +1,30 @@
+#include "exchange/projects/WorkingCopy.h"
+
+namespace kalto::exchange {
+
+using db::Database;
+using db::DbError;
+
+WorkingCopy::WorkingCopy(const QString& chosenFile)
+{
+    if (!m_folder.isValid())
+        throw DbError(db::errGeneric, QStringLiteral("No temporary folder could be made: %1").arg(m_folder.errorString()));
+    m_path = m_folder.filePath(QStringLiteral("import.mdb"));
+    if (db::IsJetFile(chosenFile)) {
+        m_emptied = db::JetFile(chosenFile).copyTo(m_path);
+        return;
+    }
+    // A file this program has open (the user database itself) is copied
+    // through its own connection, which stays open.
+    const bool openHere = Database::isOpenInProcess(chosenFile);
+    const db::DatabasePtr source = Database::openReadOnly(chosenFile);
+    try {
+        source->vacuumInto(m_path);
+    } catch (const DbError&) {
+        if (!openHere) source->close();
+        throw;
+    }
+    if (!openHere) source->close();
+}
+
+}  // namespace kalto::exchange

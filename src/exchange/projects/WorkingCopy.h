@@ -1,0 +1,35 @@
+#pragma once
+// The copy an import works on. Every import reads the file the user chose
+// through a temporary SQLite copy of it, made in a temporary folder and
+// removed with this object, however the import ends: a file of the older
+// releases' engine through its reader (db::JetFile), one of ours by a
+// compacting copy of a read-only connection. The chosen file is never
+// opened for writing and is let go once the copy is made; whatever an
+// import must change in its source it changes in the copy.
+
+#include "platform/db/JetFile.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kalto::exchange {
+
+class WorkingCopy {
+public:
+    // Copies the file. Throws db::DbError when it cannot be read (in use,
+    // no permission, damaged) or the copy cannot be written.
+    explicit WorkingCopy(const QString& chosenFile);
+    WorkingCopy(const WorkingCopy&) = delete;
+    WorkingCopy& operator=(const WorkingCopy&) = delete;
+
+    const QString& path() const { return m_path; }
+    // Values the reader of an older engine's file stored as Null, per table.
+    const db::JetValuesEmptied& valuesEmptied() const { return m_emptied; }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+    db::JetValuesEmptied m_emptied;
+};
+
+}  // namespace kalto::exchange

@@ -1,0 +1,333 @@
+#include "platform/db/JetFile.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <langinfo.h>
+#include <locale.h>
+
+// The library's header pulls in GLib; it stays inside this file.
+#include <mdbtools.h>
+
+namespace kalto::db {
+
+namespace {
+
+// Large enough for any memo a field crew writes; a longer one would come
+// back cut and is refused instead. The library must not be given less than
+// its default, which its own catalogue reading relies on.
+constexpr size_t kBindSize = size_t(1) << 20;
+
+const QByteArray kJetSignature("\x00\x01\x00\x00Standard Jet DB", 19);
+
+// The numeric locale at "C" on this thread while the library formats
+// numbers: a Qt program runs under the user's locale, where "12,5" would be
+// written for 12.5.
+class NumbersInC {
+public:
+    NumbersInC()
+    {
+        locale_t base = duplocale(LC_GLOBAL_LOCALE);
+        m_held = base ? newlocale(LC_NUMERIC_MASK, "C", base) : locale_t(nullptr);
+        if (!m_held && base) freelocale(base);
+        if (m_held) m_previous = uselocale(m_held);
+    }
+    ~NumbersInC()
+    {
+        if (!m_held) return;
+        uselocale(m_previous);
+        freelocale(m_held);
+    }
+    NumbersInC(const NumbersInC&) = delete;
+    NumbersInC& operator=(const NumbersInC&) = delete;
+    // The decimal point the library writes now.
+    char decimalPoint() const
+    {
+        const char* radix = m_held ? nl_langinfo_l(RADIXCHAR, m_held) : nl_langinfo(RADIXCHAR);
+        return radix && *radix ? *radix : '.';
+    }
+
+private:
+    locale_t m_held = nullptr;
+    locale_t m_previous = nullptr;
+};
+
+bool isEnginesOwn(const QString& name)
+{
+    return name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive) || name.startsWith(QLatin1Char('~'));
+}
+
+std::optional<QVariant> readDate(const QByteArray& text)
+{
+    // "yyyy-mm-ddThh:mm:ss", as kJetDateFormat asks.
+    const QString s = QString::fromLatin1(text);
+    if (s.size() != 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u'T') return std::nullopt;
+    bool ok[6] = {};
+    const QDate date(s.mid(0, 4).toInt(&ok[0]), s.mid(5, 2).toInt(&ok[1]), s.mid(8, 2).toInt(&ok[2]));
+    const QTime time(s.mid(11, 2).toInt(&ok[3]), s.mid(14, 2).toInt(&ok[4]), s.mid(17, 2).toInt(&ok[5]));
+    for (bool b : ok)
+        if (!b) return std::nullopt;
+    // The library gives day 0 for a date it cannot place.
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    if (time == QTime(0, 0)) return QVariant(date.toString(Qt::ISODate));
+    return QVariant(date.toString(Qt::ISODate) + QLatin1Char('T') + time.toString(QStringLiteral("HH:mm:ss")));
+}
+
+// A table of the file, read through the library with every kept column bound.
+class LibraryRows : public JetRows {
+public:
+    LibraryRows(MdbCatalogEntry* entry, const QString& name) : m_name(name)
+    {
+        m_table = mdb_read_table(entry);
+        if (!m_table || !mdb_read_columns(m_table)) {
+            if (m_table) mdb_free_tabledef(m_table);
+            throw DbError(errDamaged, QStringLiteral("The table %1 of the file cannot be read.").arg(name));
+        }
+        const unsigned count = m_table->num_cols;
+        m_lengths.assign(count, 0);
+        for (unsigned i = 0; i < count; ++i) {
+            const auto* column = static_cast<MdbColumn*>(g_ptr_array_index(m_table->columns, i));
+            if (JetColumnDeclaration(column->col_type).isEmpty()) continue;
+            m_columns.push_back({QString::fromUtf8(column->name), column->col_type});
+            // The library writes at most the bind size into a bound buffer.
+            m_buffers.emplace_back(new char[kBindSize]);
+            m_buffers.back()[0] = '\0';
+            m_bound.push_back(int(i));
+            mdb_bind_column(m_table, int(i) + 1, m_buffers.back().get(), &m_lengths[i]);
+        }
+        mdb_rewind_table(m_table);
+    }
+    ~LibraryRows() override { mdb_free_tabledef(m_table); }
+    LibraryRows(const LibraryRows&) = delete;
+    LibraryRows& operator=(const LibraryRows&) = delete;
+
+    const std::vector<JetColumn>& columns() const override { return m_columns; }
+
+    bool next(std::vector<QByteArray>& texts, std::vector<bool>& cut) override
+    {
+        if (!mdb_fetch_row(m_table)) {
+            // The library also stops at a page it cannot read: a table read
+            // short is a damaged file, never a smaller table.
+            if (m_fetched < qint64(m_table->num_rows))
+                throw DbError(errDamaged, QStringLiteral("The table %1 of the file could not be read whole.").arg(m_name));
+            return false;
+        }
+        ++m_fetched;
+        texts.resize(m_bound.size());
+        cut.resize(m_bound.size());
+        for (size_t c = 0; c < m_bound.size(); ++c) {
+            const int length = std::clamp(m_lengths[size_t(m_bound[c])], 0, int(kBindSize) - 1);
+            texts[c] = QByteArray(m_buffers[c].get(), length);
+            cut[c] = size_t(length) >= kBindSize - 1;
+        }
+        return true;
+    }
+
+private:
+    QString m_name;
+    MdbTableDef* m_table = nullptr;
+    std::vector<JetColumn> m_columns;
+    std::vector<std::unique_ptr<char[]>> m_buffers;
+    std::vector<int> m_bound;    // the library's index of each kept column
+    std::vector<int> m_lengths;  // by the library's index
+    qint64 m_fetched = 0;
+};
+
+}  // namespace
+
+bool IsJetFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    return f.read(kJetSignature.size()) == kJetSignature;
+}
+
+QString JetColumnDeclaration(int jetType)
+{
+    switch (jetType) {
+    case jetYesNo: return QStringLiteral("YESNO");
+    case jetByte: return QStringLiteral("BYTE");
+    case jetInteger: return QStringLiteral("SMALLINT");
+    case jetLong: return QStringLiteral("LONG");
+    case jetCurrency: return QStringLiteral("CURRENCY");
+    case jetSingle: return QStringLiteral("SINGLE");
+    case jetDouble:
+    case jetDecimal: return QStringLiteral("DOUBLE");
+    case jetDateTime: return QStringLiteral("DATETIME");
+    case jetText:
+    case jetReplicationId: return QStringLiteral("VARCHAR(255) COLLATE NOCASE");
+    case jetMemo: return QStringLiteral("LONGTEXT COLLATE NOCASE");
+    default: return {};
+    }
+}
+
+std::optional<QVariant> ReadJetValue(int jetType, const QByteArray& text, char decimalPoint)
+{
+    // The library writes nothing for Null and for an empty text alike.
+    if (text.isEmpty()) return QVariant();
+    switch (jetType) {
+    case jetYesNo: {
+        const QByteArray t = text.trimmed().toLower();
+        if (t == "0" || t == "false") return QVariant(0);
+        if (t == "1" || t == "-1" || t == "true") return QVariant(-1);
+        return std::nullopt;
+    }
+    case jetByte:
+    case jetInteger:
+    case jetLong: {
+        bool ok = false;
+        const qlonglong n = text.trimmed().toLongLong(&ok);
+        if (!ok) return std::nullopt;
+        return QVariant(n);
+    }
+    case jetCurrency:
+    case jetSingle:
+    case jetDouble:
+    case jetDecimal: {
+        // Printed numbers have no group separators, and the currency text
+        // has a point whatever the locale.
+        QByteArray t = text.trimmed();
+        if (decimalPoint != '.') t.replace(decimalPoint, '.');
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        if (!ok || !std::isfinite(d)) return std::nullopt;
+        return QVariant(d);
+    }
+    case jetDateTime: return readDate(text);
+    case jetText:
+    case jetMemo:
+    case jetReplicationId: return QVariant(QString::fromUtf8(text));
+    default: return std::nullopt;
+    }
+}
+
+void CopyJetRows(Database& target, const QString& table, JetRows& rows, char decimalPoint, JetValuesEmptied& emptied)
+{
+    const std::vector<JetColumn>& columns = rows.columns();
+    std::vector<size_t> kept;
+    QStringList definitions, names, marks;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const QString declaration = JetColumnDeclaration(columns[c].type);
+        if (declaration.isEmpty()) continue;
+        kept.push_back(c);
+        definitions << Database::quoteName(columns[c].name) + QLatin1Char(' ') + declaration;
+        names << Database::quoteName(columns[c].name);
+        marks << QStringLiteral("?");
+    }
+    // A table of nothing but binary columns has nothing to copy.
+    if (kept.empty()) return;
+    target.execute(QStringLiteral("CREATE TABLE %1 (%2)")
+                       .arg(Database::quoteName(table), definitions.join(QStringLiteral(", "))));
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(Database::quoteName(table), names.join(QStringLiteral(", ")),
+                                    marks.join(QStringLiteral(", ")));
+    std::vector<QByteArray> texts;
+    std::vector<bool> cut;
+    QVariantList values;
+    while (rows.next(texts, cut)) {
+        values.clear();
+        for (size_t c : kept) {
+            const std::optional<QVariant> value = cut[c] ? std::nullopt : ReadJetValue(columns[c].type, texts[c], decimalPoint);
+            if (!value) ++emptied[table];
+            values << value.value_or(QVariant());
+        }
+        target.execute(insert, values);
+    }
+}
+
+struct JetFile::Impl {
+    MdbHandle* mdb = nullptr;
+    QStringList names;
+    std::vector<MdbCatalogEntry*> entries;  // beside names
+
+    MdbCatalogEntry* entry(const QString& table) const
+    {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (names[i].compare(table, Qt::CaseInsensitive) == 0) return entries[size_t(i)];
+        return nullptr;
+    }
+};
+
+JetFile::JetFile(const QString& path) : d(std::make_unique<Impl>())
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) throw DbError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    if (!info.isReadable())
+        throw DbError(errCannotRead, QStringLiteral("The file '%1' cannot be read: permission denied.").arg(path));
+    if (!IsJetFile(path)) throw DbError(errNotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
+    const QString unreadable =
+        QStringLiteral("The file '%1' cannot be read as a database of the older releases.").arg(path);
+    d->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+    if (!d->mdb) throw DbError(errDamaged, unreadable);
+    GPtrArray* catalogue = mdb_read_catalog(d->mdb, MDB_TABLE);
+    if (!catalogue) {
+        mdb_close(d->mdb);
+        d->mdb = nullptr;
+        throw DbError(errDamaged, unreadable);
+    }
+    for (guint i = 0; i < catalogue->len; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalogue, i));
+        if (entry->object_type != MDB_TABLE) continue;
+        const QString name = QString::fromUtf8(entry->object_name);
+        if (isEnginesOwn(name)) continue;
+        d->names << name;
+        d->entries.push_back(entry);
+    }
+    // Raised only now: the catalogue is read with the library's own size.
+    mdb_set_bind_size(d->mdb, kBindSize);
+    mdb_set_date_fmt(d->mdb, kJetDateFormat);
+    mdb_set_shortdate_fmt(d->mdb, kJetDateFormat);
+}
+
+JetFile::~JetFile()
+{
+    if (d->mdb) mdb_close(d->mdb);
+}
+
+const QStringList& JetFile::tableNames() const { return d->names; }
+
+std::optional<Row> JetFile::firstRow(const QString& table)
+{
+    MdbCatalogEntry* entry = d->entry(table);
+    if (!entry) return std::nullopt;
+    const NumbersInC numbers;
+    LibraryRows rows(entry, table);
+    std::vector<QByteArray> texts;
+    std::vector<bool> cut;
+    if (!rows.next(texts, cut)) return std::nullopt;
+    auto names = std::make_shared<QStringList>();
+    QVariantList values;
+    for (size_t c = 0; c < rows.columns().size(); ++c) {
+        const JetColumn& column = rows.columns()[c];
+        *names << column.name;
+        values << (cut[c] ? QVariant() : ReadJetValue(column.type, texts[c], numbers.decimalPoint()).value_or(QVariant()));
+    }
+    return Row(names, values);
+}
+
+JetValuesEmptied JetFile::copyTo(const QString& targetPath)
+{
+    JetValuesEmptied emptied;
+    const DatabasePtr target = Database::open(targetPath, true);
+    try {
+        const NumbersInC numbers;
+        Transaction tx(*target);
+        for (qsizetype i = 0; i < d->names.size(); ++i) {
+            LibraryRows rows(d->entries[size_t(i)], d->names[i]);
+            CopyJetRows(*target, d->names[i], rows, numbers.decimalPoint(), emptied);
+        }
+        tx.commit();
+    } catch (const DbError&) {
+        target->close();
+        QFile::remove(targetPath);
+        throw;
+    }
+    target->close();
+    return emptied;
+}
+
+}  // namespace kalto::db
