@@ -1,0 +1,381 @@
+// "Import Kalto &5.0" in the real program: the file dialog scripted, the
+// button pressed by its access key, the user database read back.
+#include "Release5Fixture.h"
+
+#include "platform/registry/Registry.h"
+#include "shell/UserDatabase.h"
+#include "shell/WaitWindows.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTimer>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+// The validation switches of an imported project, in their order.
+const QStringList kImportedFormsForTest = {"Site",       "Soil", "Mensuration", "ORLANTI",
+                                           "Vegetation", "CWD",  "Wildlife",    "TreeAttributesForWildlife"};
+
+QVariantList column(db::Database& db, const QString& sql, const QVariantList& params = {})
+{
+    QVariantList values;
+    for (const db::Row& row : db.query(sql, params))
+        values << row[0];
+    return values;
+}
+
+struct SourceLayout {
+    const char* name;
+    bool older;
+};
+
+class Release5Sources : public Release5Test, public ::testing::WithParamInterface<SourceLayout> {};
+
+// The same projects in a source of either layout give the same rows.
+TEST_P(Release5Sources, EveryProjectArrivesWithEveryChildUnderItsNewParent)
+{
+    path = install.newUserDatabase("user.mdb");
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        addProject(*user, "Existing");
+    }
+    qint64 gamma = 0;
+    const QString current = makeSource("current.mdb", [&](db::Database& db) { gamma = fillRelease5Source(db); });
+    QString source = current;
+    if (GetParam().older) {
+        source = makeSource("older.mdb", [&](db::Database& db) {
+            fillRelease5Source(db);
+            MakeOlderLayout(db);
+        });
+        ASSERT_EQ(GetDatabaseKind(source), kOlder5x);
+    }
+    for (const QString& form : kImportedFormsForTest)
+        registry::RegistryWrite(registry::kValidationKey, form, QStringLiteral("1"), registry::kRegSz);
+
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    ui::TestScript script;
+    importFile(manager, source, script);
+
+    ASSERT_EQ(script.shown().size(), 1u) << "no message: " << script.shown().back().text.toStdString();
+    const ui::ShownBox& dialog = script.shown().front();
+    EXPECT_EQ(dialog.kind, ui::BoxKind::OpenFile);
+    EXPECT_EQ(dialog.title, QStringLiteral("Choose a Kalto database to Import."));
+    EXPECT_EQ(dialog.filter, QStringLiteral("Access database (*.mdb)|*.mdb"));
+    EXPECT_EQ(dialog.initialDir, install.folder());
+    EXPECT_EQ(dialog.fileName, QStringLiteral("*.mdb"));
+    EXPECT_EQ(dialog.defaultExtension, QStringLiteral("mdb"));
+
+    db::Database& db = *gUserDatabase;
+    const auto projects = db.query("SELECT ProjectID, ProjectName, TMP FROM tblProjectManager WHERE TMP IS NOT NULL "
+                                   "ORDER BY rowid");
+    ASSERT_EQ(projects.size(), 2u);
+    EXPECT_EQ(projects[0][1].toString(), QStringLiteral("Beta"));
+    EXPECT_EQ(projects[0][2].toLongLong(), 7);
+    EXPECT_EQ(projects[1][1].toString(), QStringLiteral("Gamma"));
+    EXPECT_EQ(projects[1][2].toLongLong(), gamma);
+    const qint64 beta = projects[0][0].toLongLong();
+    EXPECT_EQ(column(db, "SELECT TMP FROM tblPlotData WHERE ProjectID = ?", {beta}), QVariantList{70});
+    EXPECT_EQ(column(db, "SELECT l.TMP FROM tblVegLayer l JOIN tblPlotData p ON p.PlotID = l.PlotID "
+                         "WHERE p.ProjectID = ?", {beta}),
+              QVariantList{700});
+    EXPECT_EQ(column(db, "SELECT s.TMP FROM tblVegSpecies s JOIN tblVegLayer l ON l.VegLayerID = s.VegLayerID "
+                         "JOIN tblPlotData p ON p.PlotID = l.PlotID WHERE p.ProjectID = ? ORDER BY s.TMP", {beta}),
+              (QVariantList{7001, 7002}));
+    {
+        // The terrain strings are rebuilt from their parts (tested on their own).
+        const auto withoutTerrainStrings = [](QStringList plots) {
+            static const QRegularExpression rebuilt(QStringLiteral("Terrain(Surficial|Underlying|Process)=[^;]*;?"));
+            for (QString& plot : plots)
+                plot.remove(rebuilt);
+            return plots;
+        };
+        const db::DatabasePtr expected = db::Database::open(current);
+        const QStringList want = withoutTerrainStrings(projectContent(*expected, 7));
+        const QStringList got = withoutTerrainStrings(projectContent(db, beta));
+        ASSERT_EQ(got.size(), 1);
+        ASSERT_EQ(want.size(), 1);
+        EXPECT_EQ(got.front().toStdString(), want.front().toStdString())
+            << "every child table's rows, without their keys, as in the source";
+    }
+
+    const auto validation = db.query("SELECT ProjectID, Form, Status FROM tblValidation ORDER BY ValidationID");
+    ASSERT_EQ(validation.size(), 16u);
+    for (size_t i = 0; i < validation.size(); ++i) {
+        EXPECT_EQ(validation[i][0], projects[i / 8][0]);
+        EXPECT_EQ(validation[i][1].toString(), kImportedFormsForTest[int(i % 8)]);
+        EXPECT_EQ(validation[i][2].toInt(), 0);
+    }
+    EXPECT_EQ(linkNamesLeft(db), QStringList());
+    EXPECT_EQ(listed(manager), (QStringList{"Existing", "Beta (Stem Analysis)", "Gamma"}));
+    for (const QString& form : kImportedFormsForTest)
+        EXPECT_EQ(registry::RegistryRead(registry::kValidationKey, form), QStringLiteral("1"))
+            << "the switches of the open project are left alone";
+    EXPECT_FALSE(frmGaugeLoaded() && frmGauge()->isVisible());
+    EXPECT_FALSE(db::Database::isOpenInProcess(source)) << "the chosen file is let go";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, Release5Sources,
+                         ::testing::Values(SourceLayout{"current", false}, SourceLayout{"older", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Release5Test, SiteIndexProjectsAndTerrainStringsArriveWhole)
+{
+    path = install.newUserDatabase("user.mdb");
+    qint64 kept = 0;
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        const qint64 project = addProject(*user, "Old");
+        user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, TerrainSTexture1, TerrainSMaterial1, "
+                      "TerrainSurficial, TMP) VALUES (?, 'OLD', 'g', 'F', 'stored', 70)",
+                      {project});
+        kept = user->lastInsertId();
+    }
+    const QString source = makeSource("siteindex.mdb", [](db::Database& db) {
+        db.execute("INSERT INTO tblProjectManager (ProjectID, ProjectName, ProjectType, ProjectDate, "
+                   "TerrainSubTypeList) VALUES (3, 'Sites', 1, '2004-06-30', 'Rb')");
+        const QVariant flags[] = {-1, 0, QVariant()};
+        for (int i = 0; i < 3; ++i)
+            db.execute("INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber, TerrainPartialCoverFlag, "
+                       "TerrainSTexture1, TerrainSMaterial1, TerrainSExpression1, TerrainSMaterialQualifier, "
+                       "TerrainUTexture1, TerrainUMaterialSubtype, TerrainSGeo1, TerrainSGeo1Qualifier, "
+                       "TerrainSGeo3Subclass2, WhaCWDNotes, TerrainSurficial) "
+                       "VALUES (?, 3, ?, ?, 'g', 'F', 'v', NULL, 's', 'x', 'R', 'A', 'k', 'piles', 'old')",
+                       {70 + i, QStringLiteral("T%1").arg(i), flags[i]});
+        db.execute("INSERT INTO tblMineralHorizons (PlotID, Horizon, pHMineral) VALUES (70, 'Bm', 5.5)");
+    });
+
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    ui::TestScript script;
+    importFile(manager, source, script);
+    EXPECT_TRUE(messages(script).empty());
+
+    db::Database& db = *gUserDatabase;
+    const auto project = db.query("SELECT ProjectType, ProjectDate, TerrainSubTypeList FROM tblProjectManager "
+                                  "WHERE ProjectName = 'Sites'");
+    ASSERT_EQ(project.size(), 1u);
+    EXPECT_EQ(project[0][0].toInt(), 1) << "a site-index project stays one";
+    EXPECT_EQ(project[0][1].toString(), QStringLiteral("2004-06-30"));
+    EXPECT_EQ(project[0][2].toString(), QStringLiteral("Rb"));
+    const auto plots = db.query("SELECT PlotNumber, TerrainSurficial, TerrainUnderlying, TerrainProcess, WhaCWDNotes, "
+                                "TerrainSGeo1Qualifier FROM tblPlotData WHERE TMP IS NOT NULL ORDER BY PlotNumber");
+    ASSERT_EQ(plots.size(), 3u);
+    const char* surficial[] = {"/gFv", "gFv", "/gFv"};  // flag -1, 0 and Null
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(plots[size_t(i)][1].toString(), QLatin1String(surficial[i])) << i;
+        EXPECT_EQ(plots[size_t(i)][2].toString(), QStringLiteral("sx"));
+        EXPECT_EQ(plots[size_t(i)][3].toString(), QStringLiteral("RAk"));
+        EXPECT_EQ(plots[size_t(i)][4].toString(), QStringLiteral("piles"));
+        EXPECT_EQ(plots[size_t(i)][5].toString(), QStringLiteral("A"));
+    }
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT pHMineral FROM tblMineralHorizons").toDouble(), 5.5);
+    EXPECT_EQ(db.scalar("SELECT TerrainSurficial FROM tblPlotData WHERE PlotID = ?", {kept}).toString(),
+              QStringLiteral("stored"))
+        << "a plot that was there keeps its strings";
+}
+
+TEST_F(Release5Test, ClashingNamesAreListedAndNothingIsWritten)
+{
+    path = install.newUserDatabase("user.mdb");
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        addProject(*user, "Alpha");
+        addProject(*user, "Other");
+        addProject(*user, "beta");
+    }
+    const QString source = makeSource("clash.mdb", [](db::Database& db) {
+        addProject(db, "Beta");
+        addProject(db, "Delta");
+        addProject(db, "alpha");
+    });
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QByteArray before = fileHash(path);
+    ui::TestScript script;
+    script.answerFile(source).answerMsgBox(ui::vbOK);
+    importWith(manager, script);
+
+    const auto shown = messages(script);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("The Project(s):  \"Alpha\", \"beta\" already exist(s) in this database.  "
+                                            "Please Rename conflicting Project(s) and try again."));
+    EXPECT_EQ(shown[0].title, QStringLiteral("Import Projects"));
+    EXPECT_EQ(shown[0].buttons, ui::vbOKOnly);
+    EXPECT_EQ(fileHash(path), before) << "the database is unchanged byte for byte";
+    EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
+    EXPECT_EQ(listed(manager), (QStringList{"Alpha", "Other", "beta"}));
+}
+
+TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
+{
+    path = install.newUserDatabase("user.mdb");
+    const QString refusal = QStringLiteral("This does not appear to be a Kalto 5.0 database.\n"
+                                           "Please report this to the person who looks after Kalto on your computer.");
+    struct Case {
+        const char* what;
+        QString file;
+        QString message;  // the start of the message
+    };
+    const QString release30 = install.path("release30.mdb");
+    QFile::copy(install.systemFolder() + "Template3.mdb", release30);
+    const QString text = install.path("x.mdb");
+    {
+        QFile f(text);
+        f.open(QIODevice::WriteOnly);
+        f.write("Plot notes, not a database\n");
+    }
+    const QString damaged = install.path("damaged.mdb");
+    {
+        QFile real(QStringLiteral(KALTO5_TEST_DATA_DIR "/jet/nwind.mdb"));
+        real.open(QIODevice::ReadOnly);
+        QFile f(damaged);
+        f.open(QIODevice::WriteOnly);
+        f.write(real.read(4096));
+        for (int i = 0; i < 64 * 1024; ++i)
+            f.putChar(char((i * 131 + 7) % 251));
+    }
+    const QString sample = install.path("nwind.mdb");
+    QFile::copy(QStringLiteral(KALTO5_TEST_DATA_DIR "/jet/nwind.mdb"), sample);
+    const QString noProjects = makeSource("noprojects.mdb", [](db::Database& db) { db.dropTable("tblProjectManager"); });
+    const Case cases[] = {
+        {"a release 3.0 database", release30, refusal},
+        {"a text file named .mdb", text, refusal},
+        {"a file of the old engine without a version record", sample, refusal},
+        {"a damaged file of the old engine", damaged, QStringLiteral("The database %1 is damaged: ").arg(damaged)},
+        {"a file without projects", noProjects,
+         QStringLiteral("The file %1 holds no projects: it does not appear to be a Kalto 5.0 database.").arg(noProjects)},
+    };
+
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QByteArray before = fileHash(path);
+    for (const Case& c : cases) {
+        const QByteArray chosenBefore = fileHash(c.file);
+        ui::TestScript script;
+        script.answerFile(c.file).answerMsgBox(ui::vbOK);
+        importWith(manager, script);
+        const auto shown = messages(script);
+        ASSERT_EQ(shown.size(), 1u) << c.what;
+        EXPECT_TRUE(shown[0].text.startsWith(c.message)) << c.what << ": " << shown[0].text.toStdString();
+        EXPECT_EQ(fileHash(path), before) << c.what;
+        EXPECT_EQ(fileHash(c.file), chosenBefore) << c.what << ": the chosen file is only read";
+        EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList()) << c.what;
+        EXPECT_TRUE(manager->isVisible() && button(manager, "cmdImportK5")->isEnabled()) << c.what;
+    }
+}
+
+TEST_F(Release5Test, WhatCannotBeImportedIsReportedAndKeptOnlyOnYes)
+{
+    path = install.newUserDatabase("user.mdb");
+    qint64 stale = 0;
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        const qint64 project = addProject(*user, "Old");
+        // Marks an earlier import left: they must attach nothing.
+        user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, TMP) VALUES (?, 'OLD', 70)", {project});
+        stale = user->lastInsertId();
+    }
+    // Mensuration read as the copy of an older engine's file gives it:
+    // without type guards, so that a tree number can be "12a".
+    const QString source = makeSource("trees.mdb", [](db::Database& db) {
+        db.execute("INSERT INTO tblProjectManager (ProjectID, ProjectName) VALUES (7, 'Beta')");
+        db.execute("INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber) VALUES (70, 7, 'P70')");
+        db.execute("ALTER TABLE tblMensuration RENAME TO GuardedMensuration");
+        db.execute("CREATE TABLE tblMensuration AS SELECT * FROM GuardedMensuration");
+        db.execute("DROP TABLE GuardedMensuration");
+        db.execute("INSERT INTO tblMensuration (MensurationID, PlotID, TreeNUM, DBH) VALUES "
+                   "(1, 70, '12a', 20.5), (2, 70, 13, 30), (3, 999, 14, 40)");
+    });
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QByteArray before = fileHash(path);
+    const QString report = QStringLiteral("Some of the data could not be imported:\n\n"
+                                          "tblMensuration: 1 value left empty\n\n"
+                                          "Keep what could be imported?");
+    {
+        ui::TestScript script;
+        script.answerFile(source).answerMsgBox(ui::vbNo);
+        importWith(manager, script);
+        const auto shown = messages(script);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, report);
+        EXPECT_EQ(shown[0].title, QStringLiteral("Import Projects"));
+        EXPECT_EQ(shown[0].buttons, ui::vbYesNo);
+        EXPECT_EQ(fileHash(path), before) << "No leaves the database as it was, byte for byte";
+        EXPECT_EQ(listed(manager), QStringList{"Old"});
+    }
+    {
+        ui::TestScript script;
+        script.answerFile(source).answerMsgBox(ui::vbYes);
+        importWith(manager, script);
+        ASSERT_EQ(messages(script).size(), 1u);
+        EXPECT_EQ(messages(script)[0].text, report);
+    }
+    db::Database& db = *gUserDatabase;
+    EXPECT_EQ(listed(manager), (QStringList{"Old", "Beta"}));
+    const auto trees = db.query("SELECT m.TreeNUM, m.DBH FROM tblMensuration m JOIN tblPlotData p ON p.PlotID = m.PlotID "
+                                "WHERE p.TMP = 70 ORDER BY m.DBH");
+    ASSERT_EQ(trees.size(), 2u) << "the tree of a missing plot is not copied";
+    EXPECT_TRUE(trees[0][0].isNull()) << "the tree stays, without its number";
+    EXPECT_DOUBLE_EQ(trees[0][1].toDouble(), 20.5);
+    EXPECT_EQ(trees[1][0].toInt(), 13);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblMensuration").toInt(), 2);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblMensuration WHERE PlotID = ?", {stale}).toInt(), 0)
+        << "an earlier import's marks attach nothing";
+}
+
+TEST_F(Release5Test, TheManagersCommandsRestWhileAnImportRuns)
+{
+    path = install.newUserDatabase("user.mdb");
+    const QString source = makeSource("source.mdb", [](db::Database& db) { fillRelease5Source(db); });
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    bool looked = false, importEnabled = true, listEnabled = true, gaugeShown = false;
+    QString caption;
+    // Runs at the import's first pause for the event loop.
+    QTimer::singleShot(0, manager, [&] {
+        looked = true;
+        importEnabled = button(manager, "cmdImportK5")->isEnabled();
+        listEnabled = projectList(manager)->isEnabled();
+        gaugeShown = frmGaugeLoaded() && frmGauge()->isVisible();
+        caption = frmGaugeLoaded() ? frmGauge()->Label1()->text() : QString();
+        // A second click does nothing.
+        QTest::mouseClick(button(manager, "cmdImportK5"), Qt::LeftButton);
+    });
+    ui::TestScript script;
+    script.answerFile(source);
+    QTest::mouseClick(button(manager, "cmdImportK5"), Qt::LeftButton);
+    ASSERT_TRUE(looked);
+    EXPECT_FALSE(importEnabled);
+    EXPECT_FALSE(listEnabled);
+    EXPECT_TRUE(gaugeShown);
+    EXPECT_EQ(caption, QStringLiteral("Attaching Tables"));
+    EXPECT_EQ(script.shown().size(), 1u) << "one import only";
+    EXPECT_TRUE(button(manager, "cmdImportK5")->isEnabled());
+    EXPECT_TRUE(projectList(manager)->isEnabled());
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 2);
+}
+
+TEST_F(Release5Test, CancelChangesNothing)
+{
+    path = install.newUserDatabase("user.mdb");
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QByteArray before = fileHash(path);
+    for (const bool cancel : {true, false}) {
+        ui::TestScript script;
+        if (cancel)
+            script.cancelFile();
+        else
+            script.answerFile(QString());
+        importWith(manager, script);
+        EXPECT_EQ(script.shown().size(), 1u) << "only the dialog";
+    }
+    EXPECT_EQ(fileHash(path), before);
+}
+
+}  // namespace
