@@ -195,9 +195,7 @@ int ImportRun::copyRows(RowCopy copy)
 void RunImport(const ImportDefinition& definition, frmProjectManager& manager)
 {
     if (!gUserDatabase) return;
-    const db::DatabasePtr database = gUserDatabase;
     const QPointer<frmProjectManager> managerAlive(&manager);
-
     ui::FileDialogOptions options;
     options.title = definition.dialogTitle;
     options.filter = QStringLiteral("Access database (*.mdb)|*.mdb");
@@ -207,17 +205,22 @@ void RunImport(const ImportDefinition& definition, frmProjectManager& manager)
     options.fileMustExist = true;
     const std::optional<QString> chosen = ui::OpenFileDialog(options);
     if (!chosen || chosen->isEmpty()) return;
-    const QString file = *chosen;
+    if (ImportFile(definition, *chosen) && managerAlive) managerAlive->LoadListBox();
+}
 
+bool ImportFile(const ImportDefinition& definition, const QString& file)
+{
+    if (!gUserDatabase) return false;
+    const db::DatabasePtr database = gUserDatabase;
     const DatabaseClassification classified = ClassifyDatabase(file);
     if (classified.unreadable) {
         ui::MsgBox(UnreadableDatabaseMessage(file, *classified.unreadable));
-        return;
+        return false;
     }
     const auto& accepted = definition.acceptedKinds;
     if (std::find(accepted.begin(), accepted.end(), classified.kind) == accepted.end() &&
         !(definition.otherKind && definition.otherKind(file, classified.kind)))
-        return;
+        return false;
 
     ImportRun run(*database, file, classified.kind);
     try {
@@ -229,7 +232,7 @@ void RunImport(const ImportDefinition& definition, frmProjectManager& manager)
             ui::MsgBox(UnreadableDatabaseMessage(file, e));
         else
             ui::ShowDbError(e, QStringLiteral("The file %1 could not be read.").arg(file));
-        return;
+        return false;
     }
 
     std::optional<Gauge> gauge(std::in_place, definition.gaugeMaximum);
@@ -240,14 +243,14 @@ void RunImport(const ImportDefinition& definition, frmProjectManager& manager)
     } catch (const DbError& e) {
         gauge.reset();
         ui::ShowDbError(e, QStringLiteral("The file %1 could not be linked.").arg(file));
-        return;
+        return false;
     }
 
     try {
         if (!run.sourceHas(definition.projectSource, {QStringLiteral("ProjectID"), QStringLiteral("ProjectName")})) {
             gauge.reset();
             ui::MsgBox(definition.noProjectsMessage.arg(file));
-            return;
+            return false;
         }
         const QStringList clashes = clashingNames(*database, definition.projectSource);
         if (!clashes.isEmpty()) {
@@ -257,7 +260,7 @@ void RunImport(const ImportDefinition& definition, frmProjectManager& manager)
                            QStringLiteral(" already exist(s) in this database.  Please Rename conflicting Project(s) "
                                           "and try again."),
                        ui::vbOKOnly, QStringLiteral("Import Projects"));
-            return;
+            return false;
         }
 
         run.m_tally = std::make_unique<ImportTally>(*database);
@@ -296,7 +299,7 @@ void RunImport(const ImportDefinition& definition, frmProjectManager& manager)
     }
     gauge.reset();
     DetachTables(*database);
-    if (managerAlive) managerAlive->LoadListBox();
+    return true;
 }
 
 }  // namespace kalto::exchange

@@ -99,7 +99,7 @@ public:
     QString fitted(const QString& table, const QString& column, const QString& value);
 
 private:
-    friend void RunImport(const ImportDefinition&, frmProjectManager&);
+    friend bool ImportFile(const ImportDefinition&, const QString&);
     bool sourceHas(const QString& link, const QStringList& columns);
 
     db::Database& m_db;
@@ -109,7 +109,13 @@ private:
     std::unique_ptr<ImportTally> m_tally;
 };
 
-// Runs an import from the project manager's button.
+// Runs an import from the project manager's button: the dialog, the import
+// of the chosen file, the project list reloaded.
 void RunImport(const ImportDefinition& definition, frmProjectManager& manager);
+
+// Imports the projects of a file into gUserDatabase, from the kind test on.
+// False when it ended before its transaction (a refusal, a clash, a file
+// that cannot be read or linked): nothing was written.
+bool ImportFile(const ImportDefinition& definition, const QString& file);
 
 }  // namespace kalto::exchange

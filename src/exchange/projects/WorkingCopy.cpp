@@ -19,7 +19,7 @@ WorkingCopy::WorkingCopy(const QString& chosenFile)
     const bool openHere = Database::isOpenInProcess(chosenFile);
     const db::DatabasePtr source = Database::openReadOnly(chosenFile);
     try {
-        source->vacuumInto(m_path);
+        source->copyInto(m_path);
     } catch (const DbError&) {
         if (!openHere) source->close();
         throw;

@@ -366,10 +366,11 @@ QString Database::quoteName(const QString& name)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-void Database::fail(int rc, const QString& context) const
+namespace {
+
+// The number a failure is told by, from SQLite's result code and message.
+int errorNumber(int rc, const QString& message)
 {
-    const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("The database is closed.");
-    if (auto refused = guards::refusal(rc, message)) throw DbError(refused->number(), refused->description(), rc, context);
     int number = rc;
     struct Known { const char* prefix; int number; };
     static const Known known[] = {
@@ -396,6 +397,16 @@ void Database::fail(int rc, const QString& context) const
             break;
         }
     }
+    return number;
+}
+
+}  // namespace
+
+void Database::fail(int rc, const QString& context) const
+{
+    const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("The database is closed.");
+    if (auto refused = guards::refusal(rc, message)) throw DbError(refused->number(), refused->description(), rc, context);
+    const int number = errorNumber(rc, message);
     throw DbError(number, message, rc, context);
 }
 
@@ -872,6 +883,31 @@ void Database::integrityCheck()
 void Database::vacuumInto(const QString& targetPath)
 {
     execute(QStringLiteral("VACUUM main INTO ?"), {targetPath});
+}
+
+void Database::copyInto(const QString& targetPath)
+{
+    sqlite3* target = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(targetPath).constData(), &target,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
+        if (backup) {
+            // One step: the source stays read-locked, so the copy is of one moment.
+            rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        } else {
+            rc = sqlite3_errcode(target);
+        }
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_close(target);
+        return;
+    }
+    const QString message = target ? QString::fromUtf8(sqlite3_errstr(rc)) : QStringLiteral("out of memory");
+    sqlite3_close(target);
+    throw DbError(errorNumber(rc, message), message, rc);
 }
 
 }  // namespace kalto::db

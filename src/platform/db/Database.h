@@ -163,6 +163,10 @@ public:
     // Writes the whole database, checked, into another file (compaction).
     void integrityCheck();
     void vacuumInto(const QString& targetPath);
+    // Copies the database page by page into a new file: a copy of one
+    // moment, made under a read lock, much faster than vacuumInto since no
+    // table or index is built anew.
+    void copyInto(const QString& targetPath);
 
     // Closes the connection now; later use of it fails.
     void close();

@@ -10,8 +10,8 @@
 // numbers under the numeric locale (held at "C" while the file is read),
 // dates in the format we give it, Yes/No as "1"/"0". An empty text stands
 // for Null and for an empty text alike; both become Null. A date the library
-// cannot place (it gives day 0 for dates before 30 December 1899 and far in
-// the future) and a memo longer than the bind size are not stored wrong:
+// cannot place (it gives day 0 for dates before 30 December 1899 and after
+// the year 4637) and a memo longer than the bind size are not stored wrong:
 // they become Null and are counted, so that the import can tell the user.
 
 #include "platform/db/Database.h"
