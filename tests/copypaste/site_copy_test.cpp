@@ -6,6 +6,8 @@
 #include "copypaste/CopyState.h"
 #include "forms/PlotForm.h"
 #include "platform/ui/DataGrid.h"
+#include "projects/ProjectManager.h"
+#include "projects/ProjectWindows.h"
 #include "support/DefaultLocale.h"
 #include "support/LayoutCheck.h"
 
@@ -207,6 +209,60 @@ TEST_F(SiteCopy, ThePasteWindowClosedBeforeThePasteWritesNothing)
     EXPECT_TRUE(isOverwriteQuestion(shown[0]));
     EXPECT_EQ(snapshot("T1"), before);
     EXPECT_FALSE(site->cmdPaste()->isEnabled());
+}
+
+TEST_F(SiteCopy, PasteFromTheWindowJudgesThePlotItWritesNotTheHiddenForm)
+{
+    setPlot("S1", "SiteSurveyor", "Ann");
+    setPlot("U1", "SubstrateRocks", 5);
+    PlotForm* site = open(w->cmdSite(), "frmSite1");
+    copy(site);
+    find(site, "T1");  // the site form goes on showing an empty plot
+    PlotForm* soil = open(site->switchButton("frmSoil"), "frmSoil");
+    EXPECT_FALSE(site->isVisible());
+    find(soil, "U1");
+    const std::vector<ui::ShownBox> shown = pasteInWindow({ui::vbYes});
+    ASSERT_EQ(shown.size(), 1u) << "U1, which the paste writes, holds site data";
+    EXPECT_TRUE(isOverwriteQuestion(shown[0]));
+    EXPECT_EQ(stored("U1", "SiteSurveyor").toString(), "Ann");
+    EXPECT_TRUE(stored("T1", "SiteSurveyor").isNull());
+    EXPECT_EQ(site->findChild<QLineEdit*>("Text1(1)")->text(), "Ann") << "the hidden site form shows the pasted plot";
+}
+
+TEST_F(SiteCopy, AfterAnotherDatabaseIsOpenedThePlotNumberOfTheCopyIsNotTrusted)
+{
+    setPlot("S1", "SoilSurveyor", "Cal");
+    gUserDatabase->execute("INSERT INTO tblOrganicHorizons (PlotID, Horizon) VALUES (?, 'Lf')", {plot("S1")});
+    PlotForm* soil = open(w->cmdSoil(), "frmSoil");
+    copy(soil);
+    ASSERT_NE(window(), nullptr);
+
+    // A second database whose plots carry the same keys.
+    const QString other = install.newUserDatabase(QStringLiteral("other.mdb"));
+    {
+        const db::DatabasePtr db = db::Database::open(other);
+        db->execute("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Copy', 0)");
+        for (const char* number : {"S1", "T1"})
+            db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, 0)",
+                        {db->lastInsertId(), QString::fromLatin1(number)});
+        db->execute("INSERT INTO tblOrganicHorizons (PlotID, Horizon) VALUES (1, 'Ah')");
+    }
+    {
+        ui::TestScript script;
+        script.answerFile(other);
+        w->mnuOpenDatabase()->trigger();
+    }
+    frmProjectManager* manager = ProjectManagerWindow();
+    ASSERT_NE(manager, nullptr);
+    manager->openProject(0);
+    ASSERT_EQ(gUserDatabasePath, other);
+    PlotForm* otherSoil = open(w->cmdSoil(), "frmSoil");
+    find(otherSoil, "T1");
+    const std::vector<ui::ShownBox> shown = pasteInWindow({ui::vbOK});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "The copied plot no longer exists in the open project, so nothing was pasted.");
+    EXPECT_EQ(rows("SELECT 1 FROM tblOrganicHorizons WHERE PlotID = ?", {plot("T1")}).size(), 0u);
+    EXPECT_TRUE(stored("T1", "SoilSurveyor").isNull());
 }
 
 }  // namespace
