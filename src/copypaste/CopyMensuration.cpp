@@ -30,13 +30,7 @@ bool CopyMensuration::GetMensuration(bool yesCopy)
 {
     gCopyPaste.CopyFrom = kMensurationCopyKey;
     PlotForm* form = LoadedPlotForm(trees::kMensurationFormName);
-    const std::optional<qint64> plot = CurrentPlotId(PlotKind::Full);
-    if (yesCopy) {
-        ShowPasteWindow();
-        ClearPasteWindow();
-        if (plot)
-            SetCopiedPlot(*plot);
-    }
+    const std::optional<qint64> plot = yesCopy ? BeginCopyInEmptyWindow(PlotKind::Full) : CurrentPlotId(PlotKind::Full);
     ShowCopyLabel(form, kCopyingData);
     EnablePasteForm(form);
     if (!plot)

@@ -166,6 +166,16 @@ void SetCopiedPlot(qint64 plotId)
     gCopyPaste.OldDatabase = gUserDatabasePath;
 }
 
+std::optional<qint64> BeginCopyInEmptyWindow(PlotKind kind)
+{
+    ShowPasteWindow();
+    ClearPasteWindow();
+    const std::optional<qint64> plot = CurrentPlotId(kind);
+    if (plot)
+        SetCopiedPlot(*plot);
+    return plot;
+}
+
 void RunCopy(const QString& what, const std::function<void()>& copy)
 {
     try {

@@ -74,6 +74,10 @@ void ListInPasteWindow(const std::vector<CopyRow>& rows);
 void ClearPasteWindow();
 // Records the plot a copy takes child rows from (gCopyPaste.OldID).
 void SetCopiedPlot(qint64 plotId);
+// The start of a copy that shows the paste window before it gathers its
+// rows: the window shown and emptied, the current plot recorded as the one
+// copied. Returns that plot; none when there is no current row.
+std::optional<qint64> BeginCopyInEmptyWindow(PlotKind kind);
 // Runs a copy; a database failure is told in plain words ("The site form
 // could not be copied.") and the copy goes no further.
 void RunCopy(const QString& what, const std::function<void()>& copy);

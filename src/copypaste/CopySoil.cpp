@@ -81,11 +81,8 @@ bool CopySoil::GetSoil(bool yesCopy)
         return plot && (hasHorizons(kOrganic, *plot) || hasHorizons(kMineral, *plot));
     }
 
-    ShowPasteWindow();
-    ClearPasteWindow();
-    if (!plot)
+    if (!BeginCopyInEmptyWindow(PlotKind::Full))
         return false;
-    SetCopiedPlot(*plot);
     std::vector<CopyRow> rows;
     for (const SoilField& f : kFields)
         if (auto row = StoredRow(PlotKind::Full, QString::fromLatin1(f.column), QString::fromLatin1(f.key),
