@@ -63,6 +63,7 @@ TEST_F(SiteCopy, TheWindowListsEveryRowTickedAndSortedByCaption)
     EXPECT_EQ(copypaste::gCopyPaste.CopyFrom, "Site");
     EXPECT_EQ(copypaste::gCopyPaste.OldID, 0) << "the site copy takes no child rows";
     EXPECT_TRUE(LayoutFits(pasteWindow));
+    EXPECT_FALSE(saveScreenshot(pasteWindow, QStringLiteral("paste_window")).isEmpty());
 
     // Only the ticks can be changed.
     ui::DataGrid* grid = pasteWindow->grd();
@@ -71,6 +72,10 @@ TEST_F(SiteCopy, TheWindowListsEveryRowTickedAndSortedByCaption)
     EXPECT_FALSE(grid->isEditing());
     toggle("Zone");
     EXPECT_EQ(ticks(), std::vector<bool>({true, true, true, false}));
+    // The keyboard: Space on an Include cell.
+    QTest::keyClick(grid->view(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(grid->view(), Qt::Key_Space);
+    EXPECT_EQ(ticks(), std::vector<bool>({false, true, true, false}));
 
     // A resize keeps the grid inside the window, and never lower than a row.
     pasteWindow->resize(pasteWindow->width(), pasteWindow->height() + 150);
