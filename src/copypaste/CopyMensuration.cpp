@@ -26,6 +26,11 @@ bool hasTrees(qint64 plotId)
 
 }  // namespace
 
+const ChildRows& MeasuredTrees()
+{
+    return kTrees;
+}
+
 bool CopyMensuration::GetMensuration(bool yesCopy)
 {
     gCopyPaste.CopyFrom = kMensurationCopyKey;

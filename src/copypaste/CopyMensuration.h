@@ -10,6 +10,8 @@
 
 namespace kalto::copypaste {
 
+struct ChildRows;
+
 inline const QString kMensurationCopyKey = QStringLiteral("Mensuration");
 
 class CopyMensuration {
@@ -20,5 +22,9 @@ public:
     // the probe answers whether the current plot holds mensuration data.
     bool GetMensuration(bool yesCopy);
 };
+
+// A plot's measured trees (tblMensuration): the 27 columns a pasted tree
+// carries, in the order of the source keys.
+const ChildRows& MeasuredTrees();
 
 }  // namespace kalto::copypaste

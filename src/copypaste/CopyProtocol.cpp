@@ -219,9 +219,11 @@ void CopyChildRows(const ChildRows& rows, qint64 target, qint64 source)
     const QString table = db::Database::quoteName(rows.table);
     const QString where =
         QStringLiteral("PlotID = ?") + (rows.condition.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(rows.condition));
+    const QString sourceWhere =
+        where + (rows.sourceCondition.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(rows.sourceCondition));
     database.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), {target});
     database.execute(QStringLiteral("INSERT INTO %1 (PlotID, %2) SELECT ?, %2 FROM %1 WHERE %3 ORDER BY %4%5")
-                         .arg(table, list, where, db::Database::quoteName(rows.key),
+                         .arg(table, list, sourceWhere, db::Database::quoteName(rows.key),
                               rows.descending ? QStringLiteral(" DESC") : QString()),
                      {target, source});
 }

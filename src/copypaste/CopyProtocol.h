@@ -101,6 +101,7 @@ struct ChildRows {
     QString key{};        // the source rows' key, whose order the new rows follow
     QString condition{};  // more of the WHERE for both statements (no values in it); empty: all of the plot's
     bool descending = false;
+    QString sourceCondition{};  // more of the WHERE for the source rows only: those worth copying
 };
 void CopyChildRows(const ChildRows& rows, qint64 target, qint64 source);
 

@@ -2,6 +2,7 @@
 
 #include "copypaste/CopyState.h"
 #include "forms/PlotForm.h"
+#include "forms/groundinspection/GroundInspectionForm.h"
 #include "platform/ui/DataGrid.h"
 #include "projects/PlotNumberDialog.h"
 #include "projects/ProjectManager.h"
@@ -31,6 +32,9 @@ void CopyPasteTest::SetUp()
         for (const char* number : {"S1", "T1", "U1", "E1"})
             db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, 0)",
                         {project, QString::fromLatin1(number)});
+        for (const char* number : {"GA", "GB", "GC"})
+            db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, -1)",
+                        {project, QString::fromLatin1(number)});
     }
     w = &start();
     letTimerRun();
@@ -57,7 +61,7 @@ void CopyPasteTest::TearDown()
     copypaste::gCopyPaste = {};
     main.reset();
     for (const char* form : {"frmSite1", "frmSoil", "frmVeg1", "frmMensuration", "frmTreeAttributes", "frmWild1998",
-                             "frmCoarseWoody"})
+                             "frmCoarseWoody", "frmORLANTI", "frmOrlanti2"})
         UnregisterPlotForm(QString::fromLatin1(form));
     validationToolTargets() = {};
     projectManagerTargets() = {};
@@ -101,6 +105,10 @@ QString CopyPasteTest::snapshot(const QString& number) const
         "ORDER BY s.VegSpeciesID",
         "SELECT e.* FROM tblVegExtraInfo e JOIN tblVegSpecies s ON s.VegSpeciesID = e.VegSpeciesID "
         "JOIN tblVegLayer l ON l.VegLayerID = s.VegLayerID WHERE l.PlotID = ? ORDER BY e.VegExtraInfoID",
+        "SELECT * FROM tblCWDList WHERE PlotID = ? ORDER BY CwdListID",
+        "SELECT * FROM tblCWDPile WHERE PlotID = ? ORDER BY PileID",
+        "SELECT * FROM tblTreeAttributesWildlife WHERE PlotID = ? ORDER BY TreeAttID",
+        "SELECT * FROM tblWildlifeHabitatList WHERE PlotID = ? ORDER BY WildHabListID",
     };
     QStringList lines;
     for (const char* select : selects) {
@@ -126,6 +134,28 @@ PlotForm* CopyPasteTest::open(QPushButton* mainButton, const QString& formName)
     EXPECT_TRUE(QTest::qWaitFor([form] { return !form->lblLoading()->isVisible(); }, 5000))
         << "the lists of " << formName.toStdString() << " are filled";
     return form;
+}
+
+PlotForm* CopyPasteTest::openGroundInspection()
+{
+    return open(w->cmdOrlanti(), QStringLiteral("frmORLANTI"));
+}
+
+PlotForm* CopyPasteTest::openPage2(PlotForm* page1)
+{
+    auto* page = qobject_cast<gif::GroundInspectionForm*>(page1);
+    EXPECT_NE(page, nullptr);
+    if (!page)
+        return nullptr;
+    ui::TestScript script;
+    click(page->Command2());
+    EXPECT_TRUE(script.shown().empty()) << "page 2 opens without a word";
+    PlotForm* page2 = LoadedPlotForm(QStringLiteral("frmOrlanti2"));
+    EXPECT_TRUE(page2 && page2->isVisible()) << "page 2 is shown";
+    if (!page2 || !page2->isVisible())
+        return nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([page2] { return !page2->lblLoading()->isVisible(); }, 5000)) << "page 2's lists are filled";
+    return page2;
 }
 
 void CopyPasteTest::find(PlotForm* form, const QString& plotNumber)

@@ -3,7 +3,9 @@
 // started as a user starts it, a database with the ordinary project "Copy"
 // opened through the project manager. Its full plots are S1 (the source of
 // most copies), T1 (the target), U1 (a third plot) and E1 (empty), in this
-// order. The data forms are opened by their buttons on the main window.
+// order; its ground inspection plots GA, GB and GC, after them, hold nothing
+// but their numbers. The data forms are opened by their buttons on the main
+// window.
 
 #include "copypaste/PasteWindow.h"
 #include "shell/ShellFixture.h"
@@ -35,6 +37,10 @@ protected:
 
     // The form behind a button of the main window, opened by it, its lists filled.
     PlotForm* open(QPushButton* mainButton, const QString& formName);
+    // Page 1 of the ground inspection form as "&GIF" opens it, on GA.
+    PlotForm* openGroundInspection();
+    // Page 2, through page 1's "Page &2..." (the plot needs G or V chosen).
+    PlotForm* openPage2(PlotForm* page1);
     // "&Find" on the form, the plot number typed.
     void find(PlotForm* form, const QString& plotNumber);
     // The window the control is in becomes the one the user works in.
