@@ -133,11 +133,7 @@ bool CopyCWD::GetCWD(bool yesCopy)
     for (const WoodyGroup& group : kGroups)
         if (hasRows(group.rows, *plot))
             rows.push_back(GroupRow(QString::fromLatin1(group.key), QString::fromLatin1(group.caption)));
-    if (!rows.empty()) {
-        const std::vector<CopyRow> sorted = SortedByCaption(rows);
-        EnablePasteForm(form);
-        ListInPasteWindow(sorted);
-    }
+    ListByCaption(form, rows);
     return false;
 }
 

@@ -137,11 +137,7 @@ bool CopyOrlanti::GetOrlanti1(bool yesCopy)
         rows.push_back(GroupRow(kVegetationKey, QStringLiteral("_Vegetation Grid")));
     }
     hideCopyLabel(page);
-    if (yesCopy && !rows.empty()) {
-        const std::vector<CopyRow> sorted = SortedByCaption(rows);
-        EnablePasteForm(page);
-        ListInPasteWindow(sorted);
-    }
+    ListByCaption(page, rows);
     return false;
 }
 

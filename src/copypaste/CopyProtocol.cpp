@@ -154,6 +154,15 @@ void ListInPasteWindow(const std::vector<CopyRow>& rows)
     window->addRows(rows);
 }
 
+void ListByCaption(PlotForm* form, const std::vector<CopyRow>& rows)
+{
+    if (rows.empty())
+        return;
+    const std::vector<CopyRow> sorted = SortedByCaption(rows);
+    EnablePasteForm(form);
+    ListInPasteWindow(sorted);
+}
+
 void ClearPasteWindow()
 {
     if (frmCopyPaste* window = LoadedPasteWindow())

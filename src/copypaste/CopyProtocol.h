@@ -70,6 +70,9 @@ bool StoredHoldsValue(PlotKind kind, const QString& column);
 std::vector<CopyRow> SortedByCaption(const std::vector<CopyRow>& rows);
 // Shows the paste window and puts the rows into it in place of what it held.
 void ListInPasteWindow(const std::vector<CopyRow>& rows);
+// The end of a copy that lists its rows by caption: the form's "Paste Form"
+// enabled and the sorted rows listed; nothing at all when there are none.
+void ListByCaption(PlotForm* form, const std::vector<CopyRow>& rows);
 // Empties the paste window's grid when the window is loaded.
 void ClearPasteWindow();
 // Records the plot a copy takes child rows from (gCopyPaste.OldID).

@@ -92,11 +92,7 @@ bool CopySoil::GetSoil(bool yesCopy)
         rows.push_back(GroupRow(kOrganicKey, QStringLiteral("_Organic Horizons Table")));
     if (hasHorizons(kMineral, *plot))
         rows.push_back(GroupRow(kMineralKey, QStringLiteral("_Mineral Horizons Table")));
-    if (!rows.empty()) {
-        const std::vector<CopyRow> sorted = SortedByCaption(rows);
-        EnablePasteForm(soil::LoadedSoilForm());
-        ListInPasteWindow(sorted);
-    }
+    ListByCaption(soil::LoadedSoilForm(), rows);
     return false;
 }
 

@@ -77,11 +77,7 @@ bool CopyTree::GetTree(bool yesCopy)
             return true;
         rows.push_back(GroupRow(kTreesKey, QStringLiteral("_Grid")));
     }
-    if (yesCopy && !rows.empty()) {
-        const std::vector<CopyRow> sorted = SortedByCaption(rows);
-        EnablePasteForm(form);
-        ListInPasteWindow(sorted);
-    }
+    ListByCaption(form, rows);
     return false;
 }
 

@@ -135,11 +135,7 @@ bool CopyVegetation::GetVegetation(bool yesCopy)
     for (const LayerGroup& group : kGroups)
         if (hasSpecies(*plot, group.layers))
             rows.push_back(GroupRow(QString::fromLatin1(group.key), QString::fromLatin1(group.caption)));
-    if (!rows.empty()) {
-        const std::vector<CopyRow> sorted = SortedByCaption(rows);
-        EnablePasteForm(form);
-        ListInPasteWindow(sorted);
-    }
+    ListByCaption(form, rows);
     return false;
 }
 

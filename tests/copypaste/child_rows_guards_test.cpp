@@ -85,6 +85,17 @@ protected:
             find(shown, source);
         return shown;
     }
+    // The form on its source plot, copied with every row ticked.
+    PlotForm* copiedOn(const FormCase& form)
+    {
+        PlotForm* shown = openOn(form, source(form));
+        if (!shown)
+            return nullptr;
+        copy(shown);
+        EXPECT_FALSE(listed().isEmpty());
+        click(window()->cmdSelectAll());
+        return shown;
+    }
     static QString source(const FormCase& form) { return form.ground ? QStringLiteral("GA") : QStringLiteral("S1"); }
     static QString target(const FormCase& form) { return form.ground ? QStringLiteral("GB") : QStringLiteral("T1"); }
 };
@@ -95,11 +106,8 @@ TEST_F(ChildRowsGuards, PastingIntoTheCopiedPlotLeavesItsChildRowsAsTheyWere)
     fill("GA");
     for (const FormCase& form : kForms) {
         SCOPED_TRACE(form.formName);
-        PlotForm* shown = openOn(form, source(form));
+        PlotForm* shown = copiedOn(form);
         ASSERT_NE(shown, nullptr);
-        copy(shown);
-        ASSERT_FALSE(listed().isEmpty());
-        click(window()->cmdSelectAll());
         const QString before = snapshot(source(form));
         const std::vector<ui::ShownBox> boxes = pasteOnForm(shown, {ui::vbYes});
         ASSERT_EQ(boxes.size(), 1u);
@@ -121,10 +129,8 @@ TEST_F(ChildRowsGuards, ARowRefusedPartWayUndoesTheWholePaste)
         gUserDatabase->execute(QStringLiteral("CREATE TRIGGER refuse_bad BEFORE INSERT ON %1 WHEN NEW.%2 = 'BAD' "
                                               "BEGIN SELECT RAISE(ABORT, 'This row is refused.'); END")
                                    .arg(QString::fromLatin1(form.refusedTable), QString::fromLatin1(form.refusedColumn)));
-        PlotForm* shown = openOn(form, source(form));
+        PlotForm* shown = copiedOn(form);
         ASSERT_NE(shown, nullptr);
-        copy(shown);
-        click(window()->cmdSelectAll());
         const QStringList copied = listed();
         find(shown, target(form));
         const QString before = snapshot(target(form));
@@ -150,13 +156,7 @@ TEST_F(ChildRowsGuards, TheEditMenuCopiesAsTheFormsOwnButtonDoes)
         SCOPED_TRACE(form.formName);
         PlotForm* shown = openOn(form, source(form));
         ASSERT_NE(shown, nullptr);
-        copy(shown);
-        const QStringList byButton = listed();
-        EXPECT_FALSE(byButton.isEmpty());
-        copypaste::UnloadPasteWindow();
-        copyFromEditMenu(shown);
-        EXPECT_EQ(listed(), byButton);
-        copypaste::UnloadPasteWindow();
+        expectEditMenuCopiesAsButton(shown);
     }
 }
 

@@ -92,6 +92,33 @@ std::vector<db::Row> CopyPasteTest::rows(const QString& sql, const QVariantList&
     return gUserDatabase->query(sql, params);
 }
 
+qint64 CopyPasteTest::addSpecies(const QString& plotNumber, const QString& layer, const QString& species, double cover)
+{
+    QVariant layerId = gUserDatabase->scalar("SELECT VegLayerID FROM tblVegLayer WHERE PlotID = ? AND Layer = ?",
+                                             {plot(plotNumber), layer});
+    if (layerId.isNull()) {
+        gUserDatabase->execute("INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?, ?)", {plot(plotNumber), layer});
+        layerId = gUserDatabase->lastInsertId();
+    }
+    if (species.isEmpty())
+        return 0;
+    gUserDatabase->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, ?, ?)",
+                           {layerId, species, cover});
+    return gUserDatabase->lastInsertId();
+}
+
+QStringList CopyPasteTest::texts(const QString& sql, const QVariantList& params, QChar separator) const
+{
+    QStringList all;
+    for (const db::Row& row : rows(sql, params)) {
+        QStringList cells;
+        for (const QVariant& v : row.values())
+            cells << (v.isNull() ? QStringLiteral("-") : v.toString());
+        all << cells.join(separator);
+    }
+    return all;
+}
+
 QString CopyPasteTest::snapshot(const QString& number) const
 {
     const qint64 id = plot(number);
@@ -200,6 +227,17 @@ void CopyPasteTest::copyFromEditMenu(PlotForm* form)
     QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(w->mnuCopy()).center());
     EXPECT_FALSE(edit->isVisible());
     EXPECT_TRUE(script.shown().empty()) << "a copy asks nothing";
+}
+
+void CopyPasteTest::expectEditMenuCopiesAsButton(PlotForm* form)
+{
+    copy(form);
+    const QStringList byButton = listed();
+    EXPECT_FALSE(byButton.isEmpty());
+    copypaste::UnloadPasteWindow();
+    copyFromEditMenu(form);
+    EXPECT_EQ(listed(), byButton);
+    copypaste::UnloadPasteWindow();
 }
 
 QStringList CopyPasteTest::listed() const

@@ -31,6 +31,11 @@ protected:
     void setPlot(const QString& number, const QString& column, const QVariant& value);
     QVariant stored(const QString& number, const QString& column) const;
     std::vector<db::Row> rows(const QString& sql, const QVariantList& params = {}) const;
+    // Each row of the SELECT as its cells joined by `separator`, Null as "-".
+    QStringList texts(const QString& sql, const QVariantList& params, QChar separator = u' ') const;
+    // A species in a layer of the plot (the layer made when it has none);
+    // its VegSpeciesID. An empty species makes the layer alone (0).
+    qint64 addSpecies(const QString& plotNumber, const QString& layer, const QString& species, double cover);
     // Everything a plot holds (its row and every child row, attributes
     // included), as text, to tell whether a paste changed anything.
     QString snapshot(const QString& number) const;
@@ -51,6 +56,9 @@ protected:
     void copy(PlotForm* form);
     // "Copy Form" of the Edit menu that a right click on the form pops up.
     void copyFromEditMenu(PlotForm* form);
+    // The Edit menu's "Copy Form" lists what the form's own button lists
+    // (something); the paste window is unloaded afterwards.
+    void expectEditMenuCopiesAsButton(PlotForm* form);
 
     copypaste::frmCopyPaste* window() const { return copypaste::LoadedPasteWindow(); }
     // The paste window's rows, "Field|Field Name|Value", and their ticks.

@@ -30,20 +30,6 @@ protected:
                                "VALUES (?, ?, ?, ?, 1)",
                                {plot(plotNumber), number, species, dbh});
     }
-    // A species in a layer of the plot (the layer made when it has none);
-    // its VegSpeciesID.
-    qint64 addSpecies(const QString& plotNumber, const QString& layer, const QString& species, double cover)
-    {
-        QVariant layerId = gUserDatabase->scalar("SELECT VegLayerID FROM tblVegLayer WHERE PlotID = ? AND Layer = ?",
-                                                 {plot(plotNumber), layer});
-        if (layerId.isNull()) {
-            gUserDatabase->execute("INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?, ?)", {plot(plotNumber), layer});
-            layerId = gUserDatabase->lastInsertId();
-        }
-        gUserDatabase->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, ?, ?)",
-                               {layerId, species, cover});
-        return gUserDatabase->lastInsertId();
-    }
     void addAttribute(qint64 speciesId)
     {
         gUserDatabase->execute("INSERT INTO tblVegExtraInfo (VegSpeciesID, VegExtraInfoCode, ValueCode) VALUES (?, 'AF', '1')",

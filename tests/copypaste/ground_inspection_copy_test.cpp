@@ -19,31 +19,13 @@ namespace {
 
 class GroundInspectionCopy : public CopyPasteTest {
 protected:
-    qint64 addSpecies(const QString& plotNumber, const QString& layer, const QString& species, double cover)
-    {
-        QVariant layerId = gUserDatabase->scalar("SELECT VegLayerID FROM tblVegLayer WHERE PlotID = ? AND Layer = ?",
-                                                 {plot(plotNumber), layer});
-        if (layerId.isNull()) {
-            gUserDatabase->execute("INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?, ?)", {plot(plotNumber), layer});
-            layerId = gUserDatabase->lastInsertId();
-        }
-        if (species.isEmpty())
-            return 0;
-        gUserDatabase->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, ?, ?)",
-                               {layerId, species, cover});
-        return gUserDatabase->lastInsertId();
-    }
-    // "layer/SPECIES=cover" of the plot's species, by layer and species;
-    // layers without species as "layer/".
+    // "layer SPECIES cover" of the plot's layers and species, by layer and
+    // species; a layer without species as "layer - -".
     QStringList vegetation(const QString& plotNumber)
     {
-        QStringList all;
-        for (const db::Row& r : rows("SELECT l.Layer, s.Species, s.Cover FROM tblVegLayer l LEFT JOIN tblVegSpecies s "
-                                     "ON s.VegLayerID = l.VegLayerID WHERE l.PlotID = ? ORDER BY l.Layer, s.Species",
-                                     {plot(plotNumber)}))
-            all << (r[1].isNull() ? r[0].toString() + u'/'
-                                  : QStringLiteral("%1/%2=%3").arg(r[0].toString(), r[1].toString(), r[2].toString()));
-        return all;
+        return texts("SELECT l.Layer, s.Species, s.Cover FROM tblVegLayer l LEFT JOIN tblVegSpecies s "
+                     "ON s.VegLayerID = l.VegLayerID WHERE l.PlotID = ? ORDER BY l.Layer, s.Species",
+                     {plot(plotNumber)});
     }
     void addTree(const QString& plotNumber, int number, const QString& species)
     {
@@ -75,12 +57,9 @@ protected:
     }
     QStringList ratings(const QString& plotNumber)
     {
-        QStringList all;
-        for (const db::Row& r : rows("SELECT WildlifeSpecies, Season, PlotTypeFood FROM tblWildlifeHabitatList "
-                                     "WHERE PlotID = ? ORDER BY WildHabListID",
-                                     {plot(plotNumber)}))
-            all << QStringLiteral("%1 %2 %3").arg(r[0].toString(), r[1].toString(), r[2].toString());
-        return all;
+        return texts("SELECT WildlifeSpecies, Season, PlotTypeFood FROM tblWildlifeHabitatList "
+                     "WHERE PlotID = ? ORDER BY WildHabListID",
+                     {plot(plotNumber)});
     }
 };
 
@@ -173,7 +152,7 @@ TEST_F(GroundInspectionCopy, PageOnePastesTheCopiedPlotsValuesAndVegetationIntoT
                                                                                        {"TerrainSTexture1", "b"},
                                                                                        {"SiteNotes", "notes B"}})
         EXPECT_EQ(stored(b, column).toString(), value) << column;
-    EXPECT_EQ(vegetation(b), QStringList({"1/FD=10", "6/EPIL=1", "6/HERB=3"})) << "the layers with species";
+    EXPECT_EQ(vegetation(b), QStringList({"1 FD 10", "6 EPIL 1", "6 HERB 3"})) << "the layers with species";
     EXPECT_EQ(rows("SELECT 1 FROM tblVegExtraInfo e JOIN tblVegSpecies s ON s.VegSpeciesID = e.VegSpeciesID "
                    "JOIN tblVegLayer l ON l.VegLayerID = s.VegLayerID WHERE l.PlotID = ?",
                    {plot(b)})
@@ -249,7 +228,7 @@ TEST_F(GroundInspectionCopy, PageTwoOffersWhatItsGridsShowAndPastesEachAlone)
     find(page2, "GB");
     shown = pasteOnForm(page2, {ui::vbYes});
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(ratings("GB"), QStringList({"CARIBOU S "})) << "species and season, no rating";
+    EXPECT_EQ(ratings("GB"), QStringList({"CARIBOU S -"})) << "species and season, no rating";
     EXPECT_EQ(trees("GB"), treesOfB) << "the unticked trees are left";
 
     find(page2, "GC");

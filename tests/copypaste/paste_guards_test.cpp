@@ -133,13 +133,7 @@ TEST_F(PasteGuards, TheEditMenuCopiesAsTheFormsOwnButtonDoes)
         SCOPED_TRACE(form.formName);
         PlotForm* shown = openForm(form);
         ASSERT_NE(shown, nullptr);
-        copy(shown);
-        const QStringList byButton = listed();
-        EXPECT_FALSE(byButton.isEmpty());
-        copypaste::UnloadPasteWindow();
-        copyFromEditMenu(shown);
-        EXPECT_EQ(listed(), byButton);
-        copypaste::UnloadPasteWindow();
+        expectEditMenuCopiesAsButton(shown);
     }
 }
 

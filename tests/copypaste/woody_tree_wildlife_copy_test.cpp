@@ -36,12 +36,9 @@ protected:
     // "transect species number diameter" of each piece of the plot, by key.
     QStringList pieces(const QString& plotNumber)
     {
-        QStringList all;
-        for (const db::Row& r : rows("SELECT TransectNum, TreeSpp, PieceNumber, Diameter FROM tblCWDList WHERE PlotID = ? "
-                                     "ORDER BY CwdListID",
-                                     {plot(plotNumber)}))
-            all << QStringLiteral("%1 %2 %3 %4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
-        return all;
+        return texts("SELECT TransectNum, TreeSpp, PieceNumber, Diameter FROM tblCWDList WHERE PlotID = ? "
+                     "ORDER BY CwdListID",
+                     {plot(plotNumber)});
     }
     qint64 lastKey(const QString& table, const QString& key)
     {
@@ -79,16 +76,9 @@ protected:
     // "species|use|season|food|suitability" of each rating row, by key.
     QStringList ratings(const QString& plotNumber)
     {
-        QStringList all;
-        for (const db::Row& r : rows("SELECT WildlifeSpecies, HabitatUse, Season, PlotTypeFood, ContextSuitability "
-                                     "FROM tblWildlifeHabitatList WHERE PlotID = ? ORDER BY WildHabListID",
-                                     {plot(plotNumber)})) {
-            QStringList cells;
-            for (const QVariant& v : r.values())
-                cells << (v.isNull() ? QStringLiteral("-") : v.toString());
-            all << cells.join(u'|');
-        }
-        return all;
+        return texts("SELECT WildlifeSpecies, HabitatUse, Season, PlotTypeFood, ContextSuitability "
+                     "FROM tblWildlifeHabitatList WHERE PlotID = ? ORDER BY WildHabListID",
+                     {plot(plotNumber)}, u'|');
     }
     QString plotRow(const QString& plotNumber) { return snapshot(plotNumber).section(QStringLiteral("--"), 0, 0); }
 };
