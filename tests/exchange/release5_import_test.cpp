@@ -208,6 +208,15 @@ TEST_F(Release5Test, ClashingNamesAreListedAndNothingIsWritten)
     EXPECT_EQ(fileHash(path), before) << "the database is unchanged byte for byte";
     EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
     EXPECT_EQ(listed(manager), (QStringList{"Alpha", "Other", "beta"}));
+
+    // The open database itself: every project clashes, and it stays open.
+    ui::TestScript again;
+    again.answerFile(path).answerMsgBox(ui::vbOK);
+    importWith(manager, again);
+    ASSERT_EQ(messages(again).size(), 1u);
+    EXPECT_TRUE(messages(again)[0].text.startsWith(QStringLiteral("The Project(s):  \"Alpha\", \"Other\", \"beta\" ")));
+    EXPECT_EQ(fileHash(path), before);
+    EXPECT_TRUE(gUserDatabase && gUserDatabase->isOpen());
 }
 
 TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
