@@ -401,7 +401,7 @@ void frmProjectManager::launchForChosenProject(const QString& noneChosen,
         window(chosen->id, chosen->name);
 }
 
-frmProjectManager::CommandsHeld::CommandsHeld(frmProjectManager& manager)
+frmProjectManager::CommandsHeld::CommandsHeld(frmProjectManager& manager) : m_focus(QApplication::focusWidget())
 {
     QList<QWidget*> commands;
     for (QPushButton* b : manager.findChildren<QPushButton*>()) commands << b;
@@ -416,6 +416,8 @@ frmProjectManager::CommandsHeld::~CommandsHeld()
 {
     for (const auto& [widget, enabled] : m_held)
         if (widget) widget->setEnabled(enabled);
+    // Disabling the command that had the focus sent the focus elsewhere.
+    if (m_focus && m_focus->isEnabled() && m_focus->isVisible()) m_focus->setFocus(Qt::OtherFocusReason);
 }
 
 void frmProjectManager::runExchange(const ProjectManagerTargets::ExchangeCommand& command)

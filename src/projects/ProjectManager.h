@@ -109,6 +109,7 @@ public:
 
     private:
         std::vector<std::pair<QPointer<QWidget>, bool>> m_held;
+        QPointer<QWidget> m_focus;
     };
 
 signals:

@@ -366,6 +366,7 @@ TEST_F(Release5Test, TheManagersCommandsRestWhileAnImportRuns)
     EXPECT_EQ(script.shown().size(), 1u) << "one import only";
     EXPECT_TRUE(button(manager, "cmdImportK5")->isEnabled());
     EXPECT_TRUE(projectList(manager)->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), button(manager, "cmdImportK5")) << "the focus is back on the button";
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 2);
 }
 

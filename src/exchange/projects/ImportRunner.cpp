@@ -8,6 +8,7 @@
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -36,19 +37,30 @@ bool keepsTheFileUnread(const DbError& e)
 }
 
 // The project manager's progress window for the run; hidden however the
-// run ends.
+// run ends, the keyboard then back with the window that had it.
 class Gauge {
 public:
-    explicit Gauge(int maximum)
+    explicit Gauge(int maximum) : m_before(QApplication::activeWindow())
     {
         GaugeForm* form = frmGauge();
+        // It only shows progress: the keyboard stays with the project manager.
+        form->setAttribute(Qt::WA_ShowWithoutActivating);
         form->show();
         form->Gauge1()->setRange(0, maximum);
         form->Label1()->setText(QStringLiteral("Attaching Tables"));
         form->repaint();
         form->Gauge1()->setValue(1);
     }
-    ~Gauge() { hide(); }
+    ~Gauge()
+    {
+        if (frmGaugeLoaded()) frmGauge()->hide();
+        // A window manager would do this; without one nothing does.
+        QWidget* now = QApplication::activeWindow();
+        if (m_before && m_before->isVisible() && (!now || (frmGaugeLoaded() && now == frmGauge()))) {
+            m_before->activateWindow();
+            QApplication::setActiveWindow(m_before);
+        }
+    }
     Gauge(const Gauge&) = delete;
     Gauge& operator=(const Gauge&) = delete;
 
@@ -60,10 +72,9 @@ public:
         form->Gauge1()->setValue(value);
         form->Label1()->repaint();
     }
-    static void hide()
-    {
-        if (frmGaugeLoaded()) frmGauge()->hide();
-    }
+
+private:
+    QPointer<QWidget> m_before;
 };
 
 // The links go however the run ends.
