@@ -337,6 +337,34 @@ TEST_F(Release5Test, WhatCannotBeImportedIsReportedAndKeptOnlyOnYes)
         << "an earlier import's marks attach nothing";
 }
 
+TEST_F(Release5Test, AFailedRunIsUndoneWholeAndSaysWhy)
+{
+    path = install.newUserDatabase("user.mdb");
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        addProject(*user, "Existing");
+        // A rule of the user's database that refuses the piles as a whole.
+        user->execute("CREATE TRIGGER NoPiles BEFORE INSERT ON tblCWDPile BEGIN "
+                      "SELECT RAISE(ABORT, 'Piles are kept elsewhere.'); END");
+    }
+    const QString source = makeSource("source.mdb", [](db::Database& db) { fillRelease5Source(db); });
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QByteArray before = fileHash(path);
+    ui::TestScript script;
+    script.answerFile(source).answerMsgBox(ui::vbOK);
+    importWith(manager, script);
+    const auto shown = messages(script);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("The rows for tblCWDPile could not be copied. The projects could "
+                                                        "not be imported. Nothing was added to the database.")))
+        << shown[0].text.toStdString();
+    EXPECT_FALSE(shown[0].text.contains(QStringLiteral("INSERT"))) << "no SQL in the message";
+    EXPECT_EQ(fileHash(path), before) << "the rows copied before the failure are gone too";
+    EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
+    EXPECT_EQ(listed(manager), QStringList{"Existing"});
+}
+
 TEST_F(Release5Test, TheManagersCommandsRestWhileAnImportRuns)
 {
     path = install.newUserDatabase("user.mdb");
