@@ -7,6 +7,7 @@
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
+#include "shell/ProjectChanges.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UserDatabase.h"
 #include "shell/UtilitiesMenu.h"
@@ -71,6 +72,7 @@ void MdiForm::leaveOpenProject()
         sub->close();
     }
     ForgetCurrentProject();
+    OpenProjectChanged();
     HideMainButtons();
     UpdateUtilitiesMenu();
     for (QAction* gridCommand : {mnuPrint(), mnuExportToExcel(), mnuExportGridToFile()}) gridCommand->setEnabled(false);
