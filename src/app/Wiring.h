@@ -83,4 +83,7 @@ void ShowGroundInspectionPlot(MdiForm& main, qint64 plotId);
 // The project manager's "&Merge 2 Projects" and "&Split Project".
 void ConnectMergeWindows(MdiForm& main);
 
+// The reporting window: "Reportin&g Tool" in the "&Utilities" menu.
+void ConnectReportsWindows(MdiForm& main);
+
 }  // namespace kalto::app

@@ -1166,6 +1166,20 @@ void DataGrid::removeAll()
     resetModel();
 }
 
+void DataGrid::removeAllColumns()
+{
+    if (m_bound)
+        return;
+    closeEditor();
+    m_edit = EditBuffer();
+    m_rows.clear();
+    m_selected.clear();
+    m_columns.clear();
+    m_row = 0;
+    m_col = 0;
+    resetModel();
+}
+
 // --- Rows and cells ---------------------------------------------------------------
 
 int DataGrid::rows() const
@@ -2082,10 +2096,15 @@ QWidget* DataGrid::header() const
 
 int DataGrid::print(QPagedPaintDevice* device)
 {
-    emit printBegin(m_print);
     QPainter painter(device);
     if (!painter.isActive())
         return 0;
+    return print(painter, device, false);
+}
+
+int DataGrid::print(QPainter& painter, QPagedPaintDevice* device, bool newPageFirst)
+{
+    emit printBegin(m_print);
     const QRect page = painter.viewport();
     const double dpi = device->logicalDpiX();
     std::vector<int> shown;
@@ -2113,7 +2132,7 @@ int DataGrid::print(QPagedPaintDevice* device)
     int pages = 0;
     int y = 0;
     const auto startPage = [&] {
-        if (pages > 0)
+        if (pages > 0 || newPageFirst)
             device->newPage();
         ++pages;
         y = page.top();
