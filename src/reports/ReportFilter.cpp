@@ -90,6 +90,7 @@ BoundClause build(const FilterRows& rows, const ColumnTypeLookup& lookup, bool b
 }
 
 const QString kWhere = QStringLiteral(" WHERE   ");
+
 const QString kHaving = QStringLiteral(" HAVING   ");
 
 std::optional<FilterProblem> checkRow(const FilterRows& rows, int i, const QStringList& variables,
@@ -144,6 +145,14 @@ const QStringList& WhaFilterNames()
 {
     static const QStringList names{"Zone", "Subzone", "SiteSeries", "WildlifeHabitatSurveyor"};
     return names;
+}
+
+const QString& VegetationSource()
+{
+    static const QString source = QStringLiteral(
+        "FROM (tblPlotData INNER JOIN tblVegLayer ON tblPlotData.PlotID = tblVegLayer.PlotID) INNER JOIN tblVegSpecies "
+        "ON tblVegLayer.VegLayerID = tblVegSpecies.VegLayerID ");
+    return source;
 }
 
 const QStringList& FilterOperators()
@@ -288,6 +297,24 @@ QString DataTypeCondition(DataType type)
     default:
         return QString();
     }
+}
+
+BoundClause CriteriaQuery(const FilterColumn& column, bool rowsAboveNameVegetation, const BoundClause& above,
+                          qint64 projectId, DataType dataType)
+{
+    const QString name = u'[' + column.column + u']';
+    BoundClause query;
+    query.text = QStringLiteral("SELECT DISTINCT ") + name + u' ' +
+                 (column.vegetation || rowsAboveNameVegetation ? VegetationSource() : QStringLiteral("FROM tblPlotData ")) +
+                 QStringLiteral("WHERE ") + name + QStringLiteral(" Is Not Null AND tblPlotData.ProjectID = ?") +
+                 DataTypeCondition(dataType);
+    query.params << projectId;
+    if (!above.isEmpty()) {
+        query.text += QStringLiteral(" AND ") + above.text;
+        query.params << above.params;
+    }
+    query.text += QStringLiteral(" ORDER BY ") + name;
+    return query;
 }
 
 QString ShownValue(const QVariant& value, bool isDate)

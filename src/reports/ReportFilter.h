@@ -61,6 +61,9 @@ struct FilterColumn {
 };
 std::optional<FilterColumn> ResolveFilterColumn(const QString& variable, const ColumnTypeLookup& lookup);
 
+// The plots joined with their layers and species ("FROM ... ").
+const QString& VegetationSource();
+
 // Whether the variable names a column of the vegetation tables.
 bool IsVegetationVariable(const QString& variable);
 
@@ -110,6 +113,13 @@ enum class DataType { None, LongForm, Orlanti, Both };
 // for full plots, " AND Orlanti <> 0" for ground inspection plots), empty
 // for both kinds.
 QString DataTypeCondition(DataType type);
+
+// The criteria list of a variable: its distinct values that are not Null,
+// ascending, of the project's plots of the data type that the conditions of
+// the rows above admit. The vegetation tables join in when the variable or
+// a row above names one of their columns.
+BoundClause CriteriaQuery(const FilterColumn& column, bool rowsAboveNameVegetation, const BoundClause& above,
+                          qint64 projectId, DataType dataType);
 
 // A value as a criteria list and a report show it: dates "mm/dd/yyyy" (with
 // the time when there is one), numbers with a point.

@@ -13,14 +13,6 @@
 
 namespace kalto::reports {
 
-namespace {
-
-const QString kVegetationSource = QStringLiteral(
-    "FROM (tblPlotData INNER JOIN tblVegLayer ON tblPlotData.PlotID = tblVegLayer.PlotID) INNER JOIN tblVegSpecies "
-    "ON tblVegLayer.VegLayerID = tblVegSpecies.VegLayerID ");
-
-}  // namespace
-
 ui::DataCombo* frmReportsA::cboVariables(int row) const
 {
     return row >= 0 && row < kFilterRowCount ? m_variables[row] : nullptr;
@@ -143,24 +135,12 @@ void frmReportsA::variablePicked(int row)
         ui::MsgBox(QStringLiteral("Filter row %1: the plots of this database have no %2.").arg(row + 1).arg(variable));
         return;
     }
-    // The values of the project's plots of the chosen kind that the rows
-    // above admit, each once, ascending.
-    const QString name = u'[' + column->column + u']';
-    const bool vegetation = column->vegetation || NamesVegetation(rows, row);
-    const BoundClause above = BoundConditions(rows, row, &plotColumnType);
-    QString sql = QStringLiteral("SELECT DISTINCT ") + name + u' ' +
-                  (vegetation ? kVegetationSource : QStringLiteral("FROM tblPlotData ")) + QStringLiteral("WHERE ") +
-                  name + QStringLiteral(" Is Not Null AND tblPlotData.ProjectID = ?") + DataTypeCondition(dataType());
-    QVariantList params{gCurrentProjectID};
-    if (!above.isEmpty()) {
-        sql += QStringLiteral(" AND ") + above.text;
-        params << above.params;
-    }
-    sql += QStringLiteral(" ORDER BY ") + name;
+    const BoundClause query = CriteriaQuery(*column, NamesVegetation(rows, row),
+                                            BoundConditions(rows, row, &plotColumnType), gCurrentProjectID, dataType());
     const bool isDate = column->typeText == u"dbDate";
     try {
         ui::BusyCursor busy;
-        for (const db::Row& value : gUserDatabase->query(sql, params))
+        for (const db::Row& value : gUserDatabase->query(query.text, query.params))
             criteria->addItem(ShownValue(value[0], isDate));
     } catch (const db::DbError& e) {
         criteria->removeAll();

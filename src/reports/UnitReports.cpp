@@ -88,10 +88,7 @@ BoundClause UnitListQuery(const BoundClause& where, const BoundClause& have, qin
     query.text = QStringLiteral(
         "SELECT tblPlotData.ProjectID, ifnull(tblPlotData.Zone, '') AS Zone, ifnull(tblPlotData.SubZone, '') AS SubZone, "
         "ifnull(tblPlotData.SiteSeries, '') AS SiteSeries, Count(tblPlotData.Zone) AS Total ");
-    query.text += vegetation ? QStringLiteral("FROM (tblPlotData INNER JOIN tblVegLayer ON tblPlotData.PlotID = "
-                                              "tblVegLayer.PlotID) INNER JOIN tblVegSpecies ON tblVegLayer.VegLayerID = "
-                                              "tblVegSpecies.VegLayerID ")
-                             : QStringLiteral("From tblPlotData ");
+    query.text += vegetation ? VegetationSource() : QStringLiteral("From tblPlotData ");
     const QString kind = DataTypeCondition(dataType);
     if (!where.isEmpty()) {
         query.text += where.text;
@@ -210,13 +207,11 @@ void ShowEnvironmentReport(ui::DataGrid& grid, const EnvironmentReport& report)
 {
     const bool redraw = grid.redraw();
     grid.setRedraw(false);
-    grid.removeAllColumns();
-    grid.addColumn(QStringLiteral("Fields"))->setWidth(2000);
-    ui::GridColumn* mean = grid.addColumn(QStringLiteral("Mean"));
-    mean->setNumberFormat(QStringLiteral("0.00"));
-    mean->setWidth(1000);
+    std::vector<ui::DataGrid::ColumnSpec> columns{{QStringLiteral("Fields"), 2000, {}},
+                                                  {QStringLiteral("Mean"), 1000, QStringLiteral("0.00")}};
     for (const QString& plot : report.plotNumbers)
-        grid.addColumn(plot, plot)->setWidth(PlotColumnWidth(plot));
+        columns.push_back({plot, PlotColumnWidth(plot), {}});
+    grid.replaceColumns(columns);
     for (const QString& row : report.rows)
         grid.addItem(row);
     grid.setRedraw(redraw);

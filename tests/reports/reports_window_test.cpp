@@ -8,6 +8,7 @@
 #include "support/DefaultLocale.h"
 #include "support/LayoutCheck.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -404,6 +405,35 @@ TEST_F(Reports, ExportModeListsThePlotsAndStagesThemForTheExport)
     EXPECT_EQ(ordinary->cmdMainMenu()->text(), "&Main Menu");
     EXPECT_EQ(ordinary->SSDBCombo1()->rows(), 9);
     EXPECT_TRUE(reports::gReportsCaller.isEmpty());
+}
+
+TEST_F(Reports, ReadOnlyDatabaseStillListsPlotsButRefusesTheExport)
+{
+    addPlot("P1", "ZZ", QVariant(), "01");
+    startWithAlpha();
+    gUserDatabase->execute("INSERT INTO TmpEnv (PlotNumber) VALUES ('OLD')");
+    const QString copy = dir.filePath(QStringLiteral("readonly.mdb"));
+    ASSERT_TRUE(QFile::copy(databasePath, copy));
+    const db::DatabasePtr writable = gUserDatabase;
+    gUserDatabase = db::Database::openReadOnly(copy);
+    ASSERT_TRUE(gUserDatabase->isReadOnly());
+    int exported = 0;
+    reports::reportsExportTargets().loadExport = [](frmReportsA& w) { w.List1()->addItem(QStringLiteral("P1")); };
+    reports::reportsExportTargets().exportWithFilter = [&exported](frmReportsA&) { ++exported; };
+    frmReportsA* w = reports::OpenReportsForExport();
+    QApplication::setActiveWindow(main.get());
+    run();
+    ASSERT_TRUE(w->cmdPrintAll()->isVisible());
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        click(w->cmdPrintAll());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.startsWith("The plots cannot be exported: the database is read-only"));
+    }
+    EXPECT_EQ(exported, 0);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT group_concat(PlotNumber) FROM TmpEnv").toString(), "OLD");
+    gUserDatabase = writable;
 }
 
 TEST_F(Reports, DatabaseFailuresAreSaidInPlainWords)

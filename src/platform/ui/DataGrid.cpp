@@ -1168,6 +1168,11 @@ void DataGrid::removeAll()
 
 void DataGrid::removeAllColumns()
 {
+    replaceColumns({});
+}
+
+void DataGrid::replaceColumns(const std::vector<ColumnSpec>& columns)
+{
     if (m_bound)
         return;
     closeEditor();
@@ -1175,6 +1180,13 @@ void DataGrid::removeAllColumns()
     m_rows.clear();
     m_selected.clear();
     m_columns.clear();
+    for (const ColumnSpec& spec : columns) {
+        auto c = std::unique_ptr<GridColumn>(new GridColumn(this));
+        c->m_name = c->m_caption = spec.name;
+        c->m_width = spec.width;
+        c->m_numberFormat = spec.numberFormat;
+        m_columns.push_back(std::move(c));
+    }
     m_row = 0;
     m_col = 0;
     resetModel();

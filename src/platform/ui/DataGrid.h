@@ -208,6 +208,14 @@ public:
     // Removes every column, and the rows with them (a report's grid that
     // takes the columns of each result it shows).
     void removeAllColumns();
+    // Puts these columns in place of all columns and rows at once: a report
+    // of many columns is laid out once, not once per column.
+    struct ColumnSpec {
+        QString name;  // also the caption
+        int width = 1440;  // twips
+        QString numberFormat;
+    };
+    void replaceColumns(const std::vector<ColumnSpec>& columns);
 
     // --- Rows and the row cursor ------------------------------------------------
     int rows() const;  // rows written or loaded; a new row not yet written is not counted
