@@ -51,10 +51,14 @@ std::optional<int> frmReportsA::plotColumnType(const QString& column)
 {
     if (!gUserDatabase)
         return std::nullopt;
-    const std::optional<db::FieldInfo> field = gUserDatabase->field(QStringLiteral("tblPlotData"), column);
-    if (!field)
-        return std::nullopt;
-    return field->type;
+    try {
+        const std::optional<db::FieldInfo> field = gUserDatabase->field(QStringLiteral("tblPlotData"), column);
+        if (field)
+            return field->type;
+    } catch (const db::DbError&) {
+        // A plot table that cannot be read has no such column for the rows.
+    }
+    return std::nullopt;
 }
 
 QString frmReportsA::BuildWhere() const

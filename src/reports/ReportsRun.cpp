@@ -138,7 +138,7 @@ void frmReportsA::reportPicked()
     ClearCbo();
     m_totalRecs->clear();
     setGridTop(kGridTopBelowMainMenu);
-    ui::placeInTwips(m_totalRecs, 2640, 1260, 1500, 255);
+    ui::placeInTwips(m_totalRecs, 2640, 1260, 1800, 255);
     m_totalRecs->show();
     QPointer<frmReportsA> self(this);
     letEventsRun();
@@ -149,7 +149,7 @@ void frmReportsA::reportPicked()
     switch (m_kind) {
     case ReportKind::Vegetation:
         setGridTop(kGridTopBelowFilters);
-        ui::placeInTwips(m_totalRecs, 2310, 1620, 1500, 255);
+        ui::placeInTwips(m_totalRecs, 2310, 1620, 1800, 255);
         LoadVegFilter();
         break;
     case ReportKind::Environment:

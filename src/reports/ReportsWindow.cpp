@@ -180,7 +180,7 @@ void frmReportsA::buildControls()
     m_totalRecs = new QLabel(this);
     m_totalRecs->setObjectName(QStringLiteral("lblTotalRecs"));
     paint(m_totalRecs, Qt::black, kLightGreen);
-    placeInTwips(m_totalRecs, 2640, 1260, 1500, 255);
+    placeInTwips(m_totalRecs, 2640, 1260, 1800, 255);
     m_totalRecs->hide();
 
     label(0, QStringLiteral("QEL Unit"));
@@ -294,8 +294,8 @@ void frmReportsA::placeControls()
     placeInTwips(m_mainMenu, 120, 1230, 2400, 375);
     placeInTwips(m_frame1, 3240, 60, 2640, 1140);
     placeInTwips(m_frame2, 6000, kFrame2Top, 5580, kFrame2Height);
-    placeInTwips(m_labels[0], 120, 1650, 900, 255);
-    placeInTwips(m_labels[3], 1080, 1620, 1170, 285);
+    placeInTwips(m_labels[0], 120, 1650, 780, 255);
+    placeInTwips(m_labels[3], 960, 1620, 1290, 285);
     placeInTwips(m_moveFirst, 120, 1995, 450, 345);
     placeInTwips(m_movePrevious, 600, 1995, 450, 345);
     placeInTwips(m_moveNext, 1080, 1995, 450, 345);

@@ -80,6 +80,7 @@ TEST_F(Reports, EachStepOpensTheNextAndMainMenuLeaves)
     script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
     choose(QStringLiteral("Vegetation"), -1);
     EXPECT_EQ(w->cboVariables(4)->rows(), 66);
+    EXPECT_TRUE(LayoutFits(w));
     choose(QStringLiteral("All Species"), -1);
     EXPECT_FALSE(w->Frame1()->isVisible());
     EXPECT_EQ(w->SSDBGrid1()->columnCount(), 0);
@@ -229,6 +230,7 @@ TEST_F(Reports, FilterRowsFindDatesAndQuotedNamesWhateverTheLocale)
     EXPECT_EQ(w->cboVariables(0)->rows(), 4);
     EXPECT_TRUE(w->Option1(2)->isChecked());
     EXPECT_TRUE(w->Option2(0)->isVisible() && w->Option2(0)->isChecked());
+    EXPECT_TRUE(LayoutFits(w));
 }
 
 TEST_F(Reports, CriteriaListsHoldTheValuesOfTheProjectAndKind)
