@@ -26,6 +26,7 @@ void ConnectWindows(MdiForm& main)
     app::ConnectGroundInspectionWindows(main);
     app::ConnectValidationWindows(main);
     app::ConnectReportsWindows(main);
+    app::ConnectCopyPasteWindows(main);
 }
 
 std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)
