@@ -321,52 +321,45 @@ void frmReportsA::captionSet()
     }
 }
 
-void frmReportsA::moveFirst()
+void frmReportsA::moveUnits(const std::function<void(db::Recordset&)>& move)
 {
     if (!m_units)
         return;
     Working working(this);
-    m_units->moveFirst();
+    move(*m_units);
     showCurrentUnit();
+}
+
+void frmReportsA::moveFirst()
+{
+    moveUnits([](db::Recordset& units) { units.moveFirst(); });
 }
 
 void frmReportsA::movePrevious()
 {
-    if (!m_units)
-        return;
-    Working working(this);
-    if (m_units->bof()) {
-        m_units->moveFirst();
-    } else {
-        m_units->movePrevious();
-        if (m_units->bof())
-            m_units->moveFirst();
-    }
-    showCurrentUnit();
+    // Never before the first unit.
+    moveUnits([](db::Recordset& units) {
+        if (!units.bof())
+            units.movePrevious();
+        if (units.bof())
+            units.moveFirst();
+    });
 }
 
 void frmReportsA::moveNext()
 {
-    if (!m_units)
-        return;
-    Working working(this);
-    if (m_units->eof()) {
-        m_units->moveLast();
-    } else {
-        m_units->moveNext();
-        if (m_units->eof())
-            m_units->moveLast();
-    }
-    showCurrentUnit();
+    // Never past the last unit.
+    moveUnits([](db::Recordset& units) {
+        if (!units.eof())
+            units.moveNext();
+        if (units.eof())
+            units.moveLast();
+    });
 }
 
 void frmReportsA::moveLast()
 {
-    if (!m_units)
-        return;
-    Working working(this);
-    m_units->moveLast();
-    showCurrentUnit();
+    moveUnits([](db::Recordset& units) { units.moveLast(); });
 }
 
 // --- The environment unit report -----------------------------------------------------------------

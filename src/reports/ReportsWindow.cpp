@@ -133,16 +133,19 @@ frmReportsA::~frmReportsA()
     ClearGridCommandTarget(this);
 }
 
+CaptionLabel* frmReportsA::makeLabel(QWidget* parent, int index, const QString& caption)
+{
+    auto* label = new CaptionLabel(caption, parent);
+    label->setObjectName(ui::controlName(QStringLiteral("Label1"), index));
+    // One handler for the five labels.
+    connect(label, &CaptionLabel::captionSet, this, &frmReportsA::captionSet);
+    m_labels[index] = label;
+    return label;
+}
+
 void frmReportsA::buildControls()
 {
-    const auto label = [this](int index, const QString& caption) {
-        auto* l = new CaptionLabel(caption, this);
-        l->setObjectName(ui::controlName(QStringLiteral("Label1"), index));
-        connect(l, &CaptionLabel::captionSet, this, &frmReportsA::captionSet);
-        m_labels[index] = l;
-        return l;
-    };
-    label(4, QStringLiteral("STEP 1: Choose A Report"));
+    makeLabel(this, 4, QStringLiteral("STEP 1: Choose A Report"));
     m_chooser = new ui::DataCombo(this);
     m_chooser->setObjectName(QStringLiteral("SSDBCombo1"));
     m_chooser->setColumns({QStringLiteral("Reports")});
@@ -183,8 +186,8 @@ void frmReportsA::buildControls()
     placeInTwips(m_totalRecs, 2640, 1260, 1800, 255);
     m_totalRecs->hide();
 
-    label(0, QStringLiteral("QEL Unit"));
-    label(3, QString());
+    makeLabel(this, 0, QStringLiteral("QEL Unit"));
+    makeLabel(this, 3, QString());
     paint(m_labels[3], Qt::black, kLightGreen);
 
     const auto navigation = [this](const char* name, const QString& caption, void (frmReportsA::*move)()) {
@@ -214,6 +217,7 @@ void frmReportsA::buildControls()
     m_grid->setAllowAddNew(false);
     m_grid->setAllowDelete(false);
     m_grid->setAllowUpdate(false);
+    m_grid->setRecordSelectors(false);
     connect(m_grid, &ui::DataGrid::printBegin, this, [this](ui::PrintSettings& settings) {
         const MdiForm* main = frmMdiForm();
         settings.rowShading = main && main->mnuIncludeRowShading() && main->mnuIncludeRowShading()->isChecked();
@@ -232,15 +236,8 @@ void frmReportsA::buildFilterRows()
     m_frame2 = new QGroupBox(QStringLiteral("STEP 3: Optional Filtering"), this);
     m_frame2->setObjectName(QStringLiteral("Frame2"));
     m_frame2->setEnabled(false);
-    const auto label = [this](int index, const QString& caption) {
-        auto* l = new CaptionLabel(caption, m_frame2);
-        l->setObjectName(ui::controlName(QStringLiteral("Label1"), index));
-        connect(l, &CaptionLabel::captionSet, this, &frmReportsA::captionSet);
-        m_labels[index] = l;
-        return l;
-    };
-    placeInTwips(label(1, QStringLiteral("Variables")), 120, 210, 1320, 225);
-    placeInTwips(label(2, QStringLiteral("Criteria")), 2340, 210, 1320, 225);
+    placeInTwips(makeLabel(m_frame2, 1, QStringLiteral("Variables")), 120, 210, 1320, 225);
+    placeInTwips(makeLabel(m_frame2, 2, QStringLiteral("Criteria")), 2340, 210, 1320, 225);
     for (int i = 0; i < kFilterRowCount; ++i) {
         const int top = kFilterRowTop + i * kFilterRowStep;
         const QString number = QString::number(i + 1);

@@ -201,12 +201,14 @@ private:
     class Working;
     friend class Working;
 
+    CaptionLabel* makeLabel(QWidget* parent, int index, const QString& caption);
     void buildControls();
     void buildFilterRows();
     void placeControls();
     void activate();
     void captionSet();
     void showCurrentUnit();
+    void moveUnits(const std::function<void(db::Recordset& units)>& move);
     void setGridTop(int twips);
     void setNavigationEnabled(bool enabled);
     void forgetUnits();

@@ -182,6 +182,8 @@ TEST_F(Reports, EnvironmentReportLaysTheUnitsPlotsSideBySide)
     EXPECT_EQ(cell("Date", "P1"), "03/04/2021");
     EXPECT_EQ(cell("X Coordinate", "P1"), "12.5");
     EXPECT_FALSE(w->Gauge()->isVisible());
+    EXPECT_TRUE(LayoutFits(w));
+    saveScreenshot(main.get(), QStringLiteral("frmReportsA"));
 
     // Both kinds: the ground inspection plot comes in.
     click(w->Option1(2));
@@ -324,6 +326,10 @@ TEST_F(Reports, PrintAllUnitsAsksOnceAndPrintsEachUnitUnderItsHeader)
     EXPECT_EQ(caption(), units.last());
     EXPECT_EQ(gridColumns(), (QStringList{"Fields", "Mean", "P3"}));
     EXPECT_TRUE(w->isEnabled());
+    // The list stands past its last unit: "&<" shows the last one.
+    click(w->cmdMovePrevious());
+    EXPECT_EQ(caption(), units.last());
+    EXPECT_EQ(navigator(), "   Plot 3 of 3");
 
     // The main window's "Print &Grid": the unit shown, shaded when asked.
     jobs.clear();
