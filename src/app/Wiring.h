@@ -83,6 +83,9 @@ void ShowGroundInspectionPlot(MdiForm& main, qint64 plotId);
 // The project manager's "&Merge 2 Projects" and "&Split Project".
 void ConnectMergeWindows(MdiForm& main);
 
+// The reporting window: "Reportin&g Tool" in the "&Utilities" menu.
+void ConnectReportsWindows(MdiForm& main);
+
 // Copy Form and Paste Form: each data form's copy class behind its "Copy
 // Form" and "Paste Form" buttons and the Edit popup's "Copy Form", and the
 // paste window's "Paste" by the key of the form copied last.
