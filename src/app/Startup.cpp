@@ -26,6 +26,7 @@ void ConnectWindows(MdiForm& main)
     app::ConnectTerrainWindows(main);
     app::ConnectGroundInspectionWindows(main);
     app::ConnectValidationWindows(main);
+    app::ConnectReportsWindows(main);
     app::ConnectCopyPasteWindows(main);
 }
 

@@ -11,6 +11,15 @@ namespace kalto::app {
 
 namespace {
 
+// The plot a form shows now, as it is loaded now.
+std::function<qint64()> shownPlotOf(const QString& formName)
+{
+    return [formName]() -> qint64 {
+        PlotForm* form = LoadedPlotForm(formName);
+        return form ? form->txtPlotID()->text().toLongLong() : 0;
+    };
+}
+
 // The opener's boxes txtTerrain(0) to (2), found by name in the form as it
 // is loaded now (a form is made afresh after it was unloaded).
 std::function<QLineEdit*(int)> stringBoxesOf(const QString& formName)
@@ -37,6 +46,7 @@ void ConnectTerrainWindows(MdiForm&)
     // so refilled) when it closes.
     site::TerrainOpener& soil = site::terrainOpener(TerrainCaller::FullPlot);
     soil.stringBox = stringBoxesOf(QString::fromLatin1(kSoilForm));
+    soil.shownPlot = shownPlotOf(QString::fromLatin1(kSoilForm));
     soil.leave = [] {
         if (PlotForm* form = LoadedPlotForm(QString::fromLatin1(kSoilForm)))
             form->hideForm();
@@ -50,6 +60,7 @@ void ConnectTerrainWindows(MdiForm&)
     // its scroll position back.
     site::TerrainOpener& page = site::terrainOpener(TerrainCaller::GroundInspection);
     page.stringBox = stringBoxesOf(QString::fromLatin1(kGroundInspectionPage1));
+    page.shownPlot = shownPlotOf(QString::fromLatin1(kGroundInspectionPage1));
     page.leave = [] {
         if (QWidget* frame = groundInspectionFrame())
             gGroundInspectionFrameTop = frame->y();

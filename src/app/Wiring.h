@@ -87,6 +87,9 @@ void ConnectMergeWindows(MdiForm& main);
 // import and export buttons.
 void ConnectExchangeWindows(MdiForm& main);
 
+// The reporting window: "Reportin&g Tool" in the "&Utilities" menu.
+void ConnectReportsWindows(MdiForm& main);
+
 // Copy Form and Paste Form: each data form's copy class behind its "Copy
 // Form" and "Paste Form" buttons and the Edit popup's "Copy Form", and the
 // paste window's "Paste" by the key of the form copied last.

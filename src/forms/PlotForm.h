@@ -142,6 +142,24 @@ bool OpenPlotForm(const QString& formName);
 // "Paste Form" of each form, installed by the paste windows' subsystem.
 void RegisterFormPaste(const QString& formName, std::function<void()> paste);
 
+// While a window that writes into the plot it was opened for is up (a
+// builder, a dialog of the plot), no form of that plot's kind moves to
+// another plot: their navigation, Find and adding a plot are off, and
+// opening a form does not look the plot up afresh. The window keeps a
+// PlotHold for as long as it is up; it writes by the plot's key all the same.
+class PlotHold {
+public:
+    explicit PlotHold(PlotKind kind);
+    ~PlotHold();
+    PlotHold(const PlotHold&) = delete;
+    PlotHold& operator=(const PlotHold&) = delete;
+
+private:
+    PlotKind m_kind;
+};
+// Whether a window holds the forms of that kind on their plot.
+bool PlotHeld(PlotKind kind);
+
 class PlotForm : public QWidget {
     Q_OBJECT
 public:
@@ -259,6 +277,9 @@ protected:
     // The form's own test of the control (checkEntry) comes before the
     // shared check against its field, so that its message is the one shown.
     void checkOwnRuleFirst(QWidget* control);
+    // A control of the form's own that moves it to another plot (its button
+    // that adds a plot): off while the plot is held (PlotHold).
+    void movesToOtherPlot(QWidget* control);
     // The locked yellow plot-number box: shows PlotNumber, takes no focus
     // (Tab passes it by) and a click on it runs Find.
     QLineEdit* addPlotNumberBox(const QString& objectName);
@@ -368,6 +389,9 @@ private:
         QString shownText;  // what the control showed after its last refill or save
         bool emptyIsNull = false;
         bool ownRuleFirst = false;
+        // Its entry was refused and waits in it, though the focus may have
+        // moved on (to the field to fill first).
+        bool refused = false;
     };
     struct ListFill {
         QPointer<QObject> target;
@@ -399,6 +423,10 @@ private:
     bool listTestFails(bool inList, const QString& text);
     void gridBeforeColUpdate(ui::DataGrid* grid, int col, const QVariant& oldValue, bool& cancel);
     void afterMove();
+    // Turns the controls that move to another plot off while the plot is
+    // held, and back to what they were once it is not.
+    void applyPlotHold();
+    friend class PlotHold;
 
     PlotFormDefinition m_def;
     QLineEdit* m_txtPlotID = nullptr;
@@ -431,6 +459,8 @@ private:
     int m_refilling = 0;
     bool m_active = false;
     QPointer<QWidget> m_refuseTarget;
+    std::vector<QPointer<QWidget>> m_plotMovers;
+    std::vector<std::pair<QPointer<QWidget>, bool>> m_heldOff;  // a control and whether it was enabled
     bool m_redirecting = false;  // the focus leaves a refused control for the one to fill first
 };
 

@@ -60,9 +60,11 @@ std::vector<CopyStep> MergeSteps(db::Database& db, qint64 projectA, qint64 proje
     plots.where = QStringLiteral("WHERE s.ProjectID = %1 ORDER BY s.PlotID").arg(projectA);
     steps.push_back(copyStep(db, plots, QStringLiteral("Appending Project A to tblPlotData")));
     // A plot of B whose number A holds stays behind with its rows; numbers
-    // compare without regard to case, as the column does.
+    // compare without regard to case, as the column does, and a plot without
+    // a number matches one without a number (a project merged with itself
+    // comes across once).
     plots.where = QStringLiteral("WHERE s.ProjectID = %1 AND NOT EXISTS (SELECT 1 FROM tblPlotData AS a "
-                                 "WHERE a.ProjectID = %2 AND a.PlotNumber = s.PlotNumber) ORDER BY s.PlotID")
+                                 "WHERE a.ProjectID = %2 AND a.PlotNumber IS s.PlotNumber) ORDER BY s.PlotID")
                       .arg(number(projectB), number(projectA));
     steps.push_back(copyStep(db, plots, QStringLiteral("Appending Project B to tblPlotData")));
 
@@ -258,7 +260,7 @@ void frmMerge::cmdTest_Click()
                                    QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID=") + number(b));
         duplicates = gUserDatabase->query(QStringLiteral(
             "SELECT Project1qry.PlotNumber FROM Project1qry INNER JOIN Project2qry "
-            "ON Project1qry.PlotNumber = Project2qry.PlotNumber"));
+            "ON Project1qry.PlotNumber IS Project2qry.PlotNumber"));
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plot numbers of the two projects could not be compared."));
         return;

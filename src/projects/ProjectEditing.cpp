@@ -12,6 +12,7 @@
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
 #include "shell/Globals.h"
+#include "shell/ProjectChanges.h"
 #include "shell/MdiForm.h"
 #include "shell/SpeciesRename.h"
 #include "shell/WaitWindows.h"
@@ -320,6 +321,8 @@ bool frmProjectEditing::setUpSpeciesMode()
     m_combo->setColumnWidth(2, 734);
     m_combo->setColumnWidth(3, 2045);
     m_combo->setListWidth(7010);
+    // The codes listed, and every rename, are this project's.
+    m_speciesProjectId = gCurrentProjectID;
     return LoadSpeciesCodes();
 }
 
@@ -349,7 +352,7 @@ bool frmProjectEditing::loadSpeciesRows()
                            " JOIN tblVegSpecies s ON l.VegLayerID = s.VegLayerID"
                            " LEFT JOIN USysAllSpecs a ON s.Species = a.Code"
                            " WHERE p.ProjectID = ? AND s.Species IS NOT NULL ORDER BY s.Species"),
-            {gCurrentProjectID});
+            {m_speciesProjectId});
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The species of the project could not be listed."));
         return false;
@@ -817,7 +820,7 @@ void frmProjectEditing::RenameSpecies()
                                " JOIN tblVegLayer l ON p.PlotID = l.PlotID"
                                " JOIN tblVegSpecies s ON l.VegLayerID = s.VegLayerID"
                                " WHERE p.ProjectID = ? AND s.Species = ? ORDER BY l.VegLayerID"),
-                {gCurrentProjectID, oldCode});
+                {m_speciesProjectId, oldCode});
             for (const db::Row& row : rows)
                 RenameSpeciesInLayer(*gUserDatabase, row[0].toLongLong(), oldCode, newCode);
             tx.commit();
@@ -879,6 +882,8 @@ frmProjectEditing* ShowSpeciesRename(QWidget* parent)
         delete dialog;
         return nullptr;
     }
+    // Its codes are the open project's: it goes when another project opens.
+    WhenOpenProjectChanges(dialog, [dialog] { dialog->close(); });
     ui::centreOnScreen(dialog);
     dialog->show();
     return dialog;

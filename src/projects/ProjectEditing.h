@@ -151,6 +151,8 @@ private:
     QPushButton* m_cmdReturn = nullptr;
 
     qint64 m_chosenProjectId = 0;
+    // The project whose species codes the combo lists.
+    qint64 m_speciesProjectId = 0;
     QString m_chosenProjectName;
     QPointer<frmProjectManager> m_manager;
     db::RecordsetPtr m_phPlots;

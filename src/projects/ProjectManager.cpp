@@ -6,6 +6,7 @@
 #include "projects/NewProjectDialog.h"
 #include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
+#include "shell/ProjectChanges.h"
 #include "shell/UtilitiesMenu.h"
 #include "shell/ValidationSwitches.h"
 
@@ -225,6 +226,7 @@ void frmProjectManager::openProject(int row)
         gCurrentProjectType = project[0][1].toInt();
     gFullPlotCount = plots->recordCount();
     gNoPlotsYet = gFullPlotCount == 0;
+    OpenProjectChanged();
     if (gNoPlotsYet) {
         TurnOffButtionsNoPlots();
     } else {
@@ -309,6 +311,7 @@ void frmProjectManager::createProject()
     gFullPlots = plots;
     gGroundInspectionPlots.reset();
     gGroundInspectionPlotCount = 0;
+    OpenProjectChanged();
     SeedValidationSettings(gCurrentProjectType);
     m_host.closeWait();
     TurnOffButtionsNoPlots();

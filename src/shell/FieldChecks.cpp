@@ -6,6 +6,7 @@
 #include "platform/ui/Ui.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <cmath>
 #include <optional>
 
@@ -32,6 +33,19 @@ void refuseLength(const QString& fieldName, int size)
 
 void refuseNotNumeric(const QString& fieldName) { refuse(limitPrefix(fieldName) + QStringLiteral(" to numeric characters.")); }
 
+bool holdsWholeNumbers(int type) { return type == db::dbByte || type == db::dbInteger || type == db::dbLong; }
+
+// A field of whole numbers takes digits only: a fraction or an exponent
+// would be stored as another number than the box shows ("12.5" as 12).
+bool refuseIfNotWhole(const db::FieldInfo& field, const QString& fieldName, const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+    if (!holdsWholeNumbers(field.type) || whole.match(text).hasMatch())
+        return false;
+    refuse(limitPrefix(fieldName) + QStringLiteral(" to whole numbers."));
+    return true;
+}
+
 QString rangeText(int type)
 {
     switch (type) {
@@ -55,16 +69,8 @@ bool refuseIfOutOfRange(const db::FieldInfo& field, const QString& fieldName, co
     }
 }
 
-// Multi-line plain text boxes carry their text in "plainText".
-const char* textProperty(const QWidget* control)
-{
-    if (control->metaObject()->indexOfProperty("text") < 0 && control->metaObject()->indexOfProperty("plainText") >= 0)
-        return "plainText";
-    return "text";
-}
-
-QString controlText(const QWidget* control) { return control->property(textProperty(control)).toString(); }
-void setControlText(QWidget* control, const QString& text) { control->setProperty(textProperty(control), text); }
+using ui::controlText;
+using ui::setControlText;
 
 // The stored value as a box shows it; dates month first.
 QString displayText(const QVariant& value, int type)
@@ -100,7 +106,8 @@ CellCheck checkCell(const db::FieldInfo& field, const QString& fieldName, const 
     }
     if (!usesNumberRule(field.type)) return {false, cellText};
     if (isNumeric(cellText)) {
-        if (refuseIfOutOfRange(field, fieldName, cellText)) return {true, cellText};
+        if (refuseIfNotWhole(field, fieldName, cellText) || refuseIfOutOfRange(field, fieldName, cellText))
+            return {true, cellText};
         return {false, ui::storableNumberText(cellText)};
     }
     if (!cellText.trimmed().isEmpty()) {
@@ -134,7 +141,7 @@ bool CheckControlEntry(db::Recordset& recordset, QWidget* control, const QString
             refuseNotNumeric(fieldName);
             return true;
         }
-        return refuseIfOutOfRange(*field, fieldName, text);
+        return refuseIfNotWhole(*field, fieldName, text) || refuseIfOutOfRange(*field, fieldName, text);
     }
     if (field->type == db::dbText && text.size() > field->size) {
         refuseLength(fieldName, field->size);

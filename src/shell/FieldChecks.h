@@ -23,7 +23,8 @@ inline const QString kInvalidDataEntryTitle = QStringLiteral("Invalid Data Entry
 // Checks the control's text against the field named by its tag in the
 // recordset. May change the control's text: an emptied number box becomes
 // the field's default (or "0") when the field is required, else empty.
-// A number the field cannot hold (300 for a byte) is refused here too.
+// A number the field cannot hold (300 for a byte), and anything but a whole
+// number in a field of whole numbers ("12.5", "1e2"), is refused here too.
 // Throws db::DbError when the recordset has no such field.
 bool CheckControlEntry(db::Recordset& recordset, QWidget* control);
 bool CheckControlEntry(db::Recordset& recordset, QWidget* control, const QString& fieldName);

@@ -8,6 +8,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
+#include "shell/ProjectChanges.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UserDatabase.h"
 #include "shell/UtilitiesMenu.h"
@@ -62,6 +63,7 @@ void MdiForm::leaveOpenProject()
         sub->close();
     }
     ForgetCurrentProject();
+    OpenProjectChanged();
     HideMainButtons();
     UpdateUtilitiesMenu();
     for (QAction* gridCommand : {mnuPrint(), mnuExportToExcel(), mnuExportGridToFile()}) gridCommand->setEnabled(false);

@@ -9,6 +9,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
+#include "shell/ProjectChanges.h"
 #include "shell/GridCommands.h"
 #include "shell/MdiForm.h"
 #include "shell/UtilitiesMenu.h"
@@ -142,6 +143,15 @@ frmValidation::frmValidation(MdiForm* main)
     connect(m_untick, &QTimer::timeout, this, &frmValidation::untick);
 
     fillSwitchGrid();
+    // The switches and results shown are the open project's: another project
+    // opened meanwhile is shown afresh, without the results of the one before.
+    WhenOpenProjectChanges(this, [this] {
+        m_failed.clear();
+        m_results->removeAll();
+        m_view->setEnabled(false);
+        m_print->setEnabled(false);
+        fillSwitchGrid();
+    });
     // "&Utilities" is off while the tool is up, by the menu's one rule.
     HoldUtilitiesMenuWhileVisible(this);
     ui::applyWindowRules(this);

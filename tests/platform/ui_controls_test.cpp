@@ -46,10 +46,10 @@ TEST_F(Controls, ComboFoundByNameShowsItsTextAndTag)
     EXPECT_EQ(ui::tag(found), "SiteModifier1");
 }
 
-TEST_F(Controls, ComboListTestComparesTheValueColumnExactly)
+TEST_F(Controls, ComboListTestComparesTheValueColumnInAnyLetters)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"k", true}, {"K", true}, {"j", true}, {"J", false}, {"", true},  // the "(blank)" row's code
+        {"k", true}, {"K", true}, {"j", true}, {"J", true}, {"Q", true}, {"", true},  // the "(blank)" row's code
         {"A", false},  // the first column is not the value column
         {"k ", false}, {"gully", false}, {"z", false},
     };
@@ -155,21 +155,36 @@ TEST_F(Controls, ComboPickKeepsThePickedRowAmongEqualCodes)
     EXPECT_EQ(rowSeenByChange, "x1");
 }
 
-TEST_F(Controls, ComboListOnlyLimitsTypingAndCanBeSwitched)
+// Typing is never cut short, list-only or not; a code typed in other letters
+// is the entry of the list (an entry in exactly those letters first), and
+// the combo takes the list's letters when it is left.
+TEST_F(Controls, ComboTakesEveryKeyAndAnEntryInOtherLettersAsTheEntry)
 {
     w.cboCode->setFocus();
     w.cboCode->setListOnly(true);
     QTest::keyClicks(w.cboCode->lineEdit(), QStringLiteral("zq"));
-    EXPECT_EQ(w.cboCode->text(), "q") << "z starts no entry; q does";
-    QTest::keyClick(w.cboCode->lineEdit(), Qt::Key_Backspace);
-    QTest::keyClicks(w.cboCode->lineEdit(), QStringLiteral("Q"));
-    EXPECT_EQ(w.cboCode->text(), "") << "case counts";
-    w.cboCode->setText(QStringLiteral("zz"));
-    EXPECT_EQ(w.cboCode->text(), "zz") << "the program may set any text";
+    EXPECT_EQ(w.cboCode->text(), "zq") << "nothing typed vanishes";
+    EXPECT_FALSE(w.cboCode->isItemInList());
 
+    struct Case {
+        const char* typed;
+        const char* taken;
+        int row;
+    };
+    const Case cases[] = {{"Q", "q", 4}, {"k", "k", 2}, {"K", "K", 3}, {"J", "j", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w.cboCode->setFocus();
+        w.cboCode->setText(QString());
+        QTest::keyClicks(w.cboCode->lineEdit(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(w.cboCode->isItemInList());
+        EXPECT_EQ(w.cboCode->row(), c.row);
+        QTest::keyClick(w.cboCode->lineEdit(), Qt::Key_Tab);
+        EXPECT_EQ(w.cboCode->text(), c.taken);
+    }
     w.cboCode->setListOnly(false);
-    w.cboCode->setText(QString());
-    QTest::keyClicks(w.cboCode->lineEdit(), QStringLiteral("zq"));
+    w.cboCode->setText(QStringLiteral("zq"));
+    EXPECT_FALSE(w.cboCode->takeListLetters());
     EXPECT_EQ(w.cboCode->text(), "zq");
 }
 
@@ -213,14 +228,17 @@ TEST_F(Controls, ComboWithoutRowsOnlyRaisesItsDropDownEvent)
 
 // --- Drop-down -----------------------------------------------------------------------
 
-TEST_F(Controls, DropDownFromARecordsetComparesCodesExactly)
+TEST_F(Controls, DropDownFromARecordsetKnowsItsCodesInAnyLetters)
 {
     EXPECT_EQ(w.ddwnSpecies->rows(), 3);
     EXPECT_EQ(w.ddwnSpecies->columnCount(), 3);
     EXPECT_EQ(w.ddwnSpecies->columnCaption(1), "LatinName");
     EXPECT_TRUE(w.ddwnSpecies->isItemInList(QStringLiteral("Sw")));
-    EXPECT_FALSE(w.ddwnSpecies->isItemInList(QStringLiteral("sw")));
+    EXPECT_TRUE(w.ddwnSpecies->isItemInList(QStringLiteral("SW")));
+    EXPECT_EQ(w.ddwnSpecies->listLetters(QStringLiteral("SW")), "Sw");
+    EXPECT_EQ(w.ddwnSpecies->listLetters(QStringLiteral("Zz")), "Zz");
     EXPECT_FALSE(w.ddwnSpecies->isItemInList(QStringLiteral("Picea glauca")));
+    // The test window's own list check walks the rows in exact letters.
     w.validationOn = true;
     EXPECT_TRUE(w.ddwnSpecies->validate(QStringLiteral("Sw")));
     EXPECT_FALSE(w.ddwnSpecies->validate(QStringLiteral("sw")));

@@ -179,7 +179,28 @@ TEST_F(MergeDialog, TheTestListsTheDuplicatesOfEachPairAndAProjectMergedWithItse
 {
     frmProjectManager* manager = startOnDatabase();
     ASSERT_NE(manager, nullptr);
+    // A plot without a number, with rows in every child table: a duplicate
+    // of itself like any other.
+    const qint64 numberless = addPlot(*gUserDatabase, a, "N", false, 60);
+    gUserDatabase->execute("UPDATE tblPlotData SET PlotNumber = NULL WHERE PlotID = ?", {numberless});
     const QStringList contentA = projectContent(*gUserDatabase, a);
+    const auto rowCounts = [](qint64 project) {
+        const QString plots = "SELECT PlotID FROM tblPlotData WHERE ProjectID = ?";
+        const QString layers = "SELECT VegLayerID FROM tblVegLayer WHERE PlotID IN (" + plots + ")";
+        const QString species = "SELECT VegSpeciesID FROM tblVegSpecies WHERE VegLayerID IN (" + layers + ")";
+        std::vector<std::pair<QString, QString>> tables = {{"tblPlotData", "ProjectID = ?"},
+                                                           {"tblVegLayer", "PlotID IN (" + plots + ")"},
+                                                           {"tblVegSpecies", "VegLayerID IN (" + layers + ")"},
+                                                           {"tblVegExtraInfo", "VegSpeciesID IN (" + species + ")"}};
+        for (const QString& table : kPlotChildTables)
+            tables.push_back({table, "PlotID IN (" + plots + ")"});
+        QStringList counts;
+        for (const auto& [table, where] : tables)
+            counts << table + "=" +
+                          gUserDatabase->scalar("SELECT count(*) FROM " + table + " WHERE " + where, {project}).toString();
+        return counts;
+    };
+    const QStringList countsA = rowCounts(a);
     struct Case {
         QString projectA, projectB;
         QString message;
@@ -193,7 +214,7 @@ TEST_F(MergeDialog, TheTestListsTheDuplicatesOfEachPairAndAProjectMergedWithItse
         {"Alpha", "Gam", chooseBoth, {}, false},
         {"Alpha", "Gamma", kNoDuplicates, {}},
         {"Gamma", "B'eta", kNoDuplicates, {}},
-        {"Alpha", "Alpha", kDuplicates, {"P1", "P2", "P4"}},
+        {"Alpha", "Alpha", kDuplicates, {"", "P1", "P2", "P4"}},
     };
     ui::TestScript script;
     for (std::size_t i = 0; i < std::size(cases) + 1; ++i)
@@ -207,7 +228,9 @@ TEST_F(MergeDialog, TheTestListsTheDuplicatesOfEachPairAndAProjectMergedWithItse
             ASSERT_EQ(script.shown().size(), before + 1);
             EXPECT_EQ(script.shown().back().text, c.message);
             EXPECT_EQ(d.SSDBCombo1(0)->text(), c.projectA);
-            EXPECT_EQ(gridRows(d.SSDBGrid1()), c.duplicates);
+            QStringList duplicates = gridRows(d.SSDBGrid1());
+            duplicates.sort();  // in the order the database reads them
+            EXPECT_EQ(duplicates, c.duplicates);
             EXPECT_EQ(d.cmdMerge()->isEnabled(), c.mayMerge);
         }
         typeInto(d.Text1(), "AA");
@@ -218,6 +241,7 @@ TEST_F(MergeDialog, TheTestListsTheDuplicatesOfEachPairAndAProjectMergedWithItse
     const qint64 merged = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'AA'").toLongLong();
     ASSERT_NE(merged, 0);
     EXPECT_EQ(projectContent(*gUserDatabase, merged), contentA);
+    EXPECT_EQ(rowCounts(merged), countsA) << "every plot of A once, with its rows";
     EXPECT_EQ(validationRows(*gUserDatabase, merged), QStringList({"CWD=1", "Site=1", "Soil=1", "Veg=0"}));
     EXPECT_TRUE(listed(manager).contains("AA (Stem Analysis)")) << "closing the window lists it too";
 }

@@ -399,3 +399,29 @@ TEST_F(SpeciesCodeRename, ClosingTheDialogShowsTheRenamedCodesInTheVegetationFor
     EXPECT_TRUE(main->Picture(1)->isVisible());
 }
 
+
+// The dialog lists the open project's codes; another project opened from the
+// project manager takes it away, so no rename reaches a project whose codes
+// it never showed.
+TEST_F(SpeciesCodeRename, AnotherProjectOpenedMeanwhileTakesTheDialogAwayAndNothingOfItChanges)
+{
+    openProject(QStringLiteral("North"));
+    frmProjectEditing* d = chooseRenameSpecies();
+    ASSERT_NE(d, nullptr);
+    typeInto(d->SSDBCombo1()->lineEdit(), QStringLiteral("OLDA"));
+    typeInto(d->Text1(), QStringLiteral("NEWB"));
+    const QStringList otherBefore = rows(other);
+
+    // "&Project Manager" on the main window, and "Other" opened there.
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseClick(main->cmdProjectManager(), Qt::LeftButton);
+    frmProjectManager* manager = ProjectManagerWindow();
+    ASSERT_TRUE(manager && manager->isVisible());
+    manager->openProject(listed(manager).indexOf(QStringLiteral("Other")));
+    ASSERT_EQ(gCurrentProjectID, other);
+    EXPECT_TRUE(waitFor([this] { return dialog.isNull(); }, QStringLiteral("the rename dialog to go")));
+
+    EXPECT_EQ(str(rows(other)), str(otherBefore));
+    EXPECT_EQ(str(rows(north)), str(kNorthBefore));
+    EXPECT_TRUE(main->mnuUtilities()->isEnabled()) << "the dialog gave the menu back";
+}

@@ -95,7 +95,15 @@ TEST_F(FieldChecks, ControlEntryRulesByFieldType)
         {"Flag1", "AB", kMessageStart + "Flag1 to 1 character."},
         {"Elevation", "12a", kMessageStart + "Elevation to numeric characters."},
         {"Elevation", " 12 ", {}},
-        {"Elevation", "-3.5", {}},
+        {"Elevation", "-3", {}},
+        // Whole numbers only where the field holds whole numbers: what is
+        // stored is what the box shows.
+        {"Elevation", "-3.5", kMessageStart + "Elevation to whole numbers."},
+        {"Elevation", "1e2", kMessageStart + "Elevation to whole numbers."},
+        // Texts the C library reads as numbers are none.
+        {"Elevation", "inf", kMessageStart + "Elevation to numeric characters."},
+        {"Ratio", "nan", kMessageStart + "Ratio to numeric characters."},
+        {"Ratio", "-infinity", kMessageStart + "Ratio to numeric characters."},
         {"Ratio", "1e3", {}},
         {"Ratio", "1,5", kMessageStart + "Ratio to numeric characters."},
         {"Slope", "255", {}},
@@ -146,8 +154,9 @@ TEST_F(FieldChecks, NumbersWithTheLocalesDecimalSeparator)
         {"Ratio", "1.5", {}, 1.5},
         {"Ratio", "1.234,5", kMessageStart + "Ratio to numeric characters.", {}},
         {"Ratio", "1,5,0", kMessageStart + "Ratio to numeric characters.", {}},
-        {"Elevation", "12,0", {}, 12},
-        {"Slope", "300,5", kMessageStart + "Slope to numbers from 0 to 255.", {}},
+        {"Elevation", "12", {}, 12},
+        {"Elevation", "12,0", kMessageStart + "Elevation to whole numbers.", {}},
+        {"Slope", "300", kMessageStart + "Slope to numbers from 0 to 255.", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " <- " + c.text);
@@ -330,6 +339,8 @@ TEST_F(FieldChecks, GridCellRulesByFieldType)
         {"Req0", " ", {}, "0"},
         {"Elevation", " 7 ", {}, " 7 "},
         {"Elevation", "7b", kMessageStart + "Elevation to numeric characters.", "7b"},
+        {"Elevation", "7.5", kMessageStart + "Elevation to whole numbers.", "7.5"},
+        {"Elevation", "nan", kMessageStart + "Elevation to numeric characters.", "nan"},
         {"Slope", "300", kMessageStart + "Slope to numbers from 0 to 255.", "300"},
         {"Notes30", QString(31, u'n'), kMessageStart + "Notes30 to 30 characters.", QString(31, u'n')},
         {"Flag1", "AB", kMessageStart + "Flag1 to 1 character.", "AB"},

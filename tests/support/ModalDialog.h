@@ -1,34 +1,54 @@
 #pragma once
-// Driving the modal dialog that the code under test is about to exec().
+// Driving the modal window that the code under test is about to exec(), and
+// waits that always end: each has a bound, and one that runs out fails the
+// test with what it waited for (and closes a window left up, so that the
+// exec() waiting on it returns). A test never hangs.
 
 #include <QApplication>
-#include <QTimer>
+#include <QString>
+#include <QWidget>
 
-#include <gtest/gtest.h>
 #include <functional>
-#include <memory>
 
 namespace kalto::test {
 
-// Runs `act` on the modal dialog of the given kind as soon as one is up (the
-// next exec()); gives up after a few seconds so that a test cannot hang.
+// How long a test waits for a modal window to come up, and for one it has
+// driven to close.
+inline constexpr int kModalBoundMs = 10000;
+
+// Processes events until `done` holds; after boundMs the test fails with
+// "waited ... for <what>" and false is returned.
+bool waitFor(const std::function<bool()>& done, const QString& what, int boundMs = 5000);
+
+// Watches a window that should close: when it is still up after boundMs the
+// test fails naming `what`, and the window is closed so that an exec() on it
+// returns.
+void closeIfStillUp(QWidget* window, const QString& what, int boundMs = kModalBoundMs);
+
+// Closes a window as its own Cancel would, and failing that hides it.
+void closeWindow(QWidget* window);
+
+namespace detail {
+void whenModalWidget(std::function<QWidget*()> find, std::function<void(QWidget*)> act, const QString& what,
+                     int boundMs);
+}  // namespace detail
+
+// Runs `act` on the modal dialog of the given kind as soon as it is up and
+// is the active window (the next exec()), so that the keys act sends reach
+// it. No such dialog within the bound: the test fails, and a modal window of
+// another kind that stands in its way is closed. A dialog that `act` leaves
+// up is closed after the bound, failing the test.
 template <typename Dialog>
-void whenModal(std::function<void(Dialog*)> act)
+void whenModal(std::function<void(Dialog*)> act, int boundMs = kModalBoundMs)
 {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->deleteLater();
-            timer->stop();
-            act(dialog);
-        } else if (++*tries > 500) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal dialog of the expected kind";
-        }
-    });
-    timer->start(10);
+    detail::whenModalWidget([]() -> QWidget* { return qobject_cast<Dialog*>(QApplication::activeModalWidget()); },
+                            [act = std::move(act)](QWidget* window) { act(static_cast<Dialog*>(window)); },
+                            QString::fromLatin1(Dialog::staticMetaObject.className()), boundMs);
 }
+
+// Runs `act` on the next window shown modally from now on (also one opened
+// over a modal window already up), once its showing is done; bounded as
+// whenModal is.
+void whenNextModalShown(std::function<void(QWidget*)> act, int boundMs = kModalBoundMs);
 
 }  // namespace kalto::test

@@ -2,7 +2,10 @@
 // Presses "&Return" on the validation tool whenever it comes up modally
 // (after a project is opened or created), as a user does who has nothing to
 // switch; tests of other windows then go on past it. It counts the showings,
-// so a test can tell that the tool was shown.
+// so a test can tell that the tool was shown. A tool that stays up all the
+// same is closed after a bound, failing the test.
+
+#include "support/ModalDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,6 +41,8 @@ protected:
                     QTimer::singleShot(0, tool, [window] {
                         if (auto* back = window ? window->findChild<QAbstractButton*>(QStringLiteral("Command1")) : nullptr)
                             back->click();
+                        if (window)
+                            closeIfStillUp(window, QStringLiteral("the validation tool after its Return"));
                     });
                 }
             }

@@ -14,46 +14,6 @@
 
 namespace kalto::test {
 
-namespace {
-
-// Waits for the next window shown modally, then acts on it once its showing
-// is done.
-class ModalWatch : public QObject {
-public:
-    explicit ModalWatch(std::function<void(QWidget*)> act) : m_act(std::move(act)) { qApp->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show) {
-            auto* window = qobject_cast<QWidget*>(watched);
-            if (window && window->isWindow() && window->testAttribute(Qt::WA_ShowModal)) {
-                qApp->removeEventFilter(this);
-                QPointer<QWidget> modal(window);
-                QTimer::singleShot(0, window, [act = m_act, modal] {
-                    if (!modal)
-                        return;
-                    // The window system's part: the window shown is the one the user works in.
-                    QApplication::setActiveWindow(modal);
-                    act(modal);
-                });
-                deleteLater();
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(QWidget*)> m_act;
-};
-
-}  // namespace
-
-void whenModalShown(std::function<void(QWidget*)> act)
-{
-    new ModalWatch(std::move(act));
-}
-
 void ValidationToolTest::SetUp()
 {
     ShellTest::SetUp();

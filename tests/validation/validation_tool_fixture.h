@@ -6,6 +6,7 @@
 // manager, whose showing of the tool is answered with "&Return".
 
 #include "shell/ShellFixture.h"
+#include "support/ModalDialog.h"
 #include "support/QtPrinters.h"
 #include "validation/ValidationTool.h"
 
@@ -44,7 +45,5 @@ protected:
     qint64 coastId = 0;
 };
 
-// Runs `act` on the modal window that the next exec() shows.
-void whenModalShown(std::function<void(QWidget*)> act);
 
 }  // namespace kalto::test

@@ -41,12 +41,12 @@ TEST_F(ValidationToolTest, SwitchGridListsTheKeysOfTheProjectType)
     validationTool.setEnabled(false);
     for (const Case& c : cases) {
         if (QString::fromLatin1(c.project) != gCurrentProjectName) {
-            whenModalShown([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_R, Qt::AltModifier); });
+            whenNextModalShown([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_R, Qt::AltModifier); });
             openProject(QString::fromLatin1(c.project));
         }
         QStringList shown;
         std::map<QString, bool> ticks;
-        whenModalShown([&](QWidget* modal) {
+        whenNextModalShown([&](QWidget* modal) {
             shown = keys();
             for (const QString& key : shown)
                 ticks[key] = ticked(key);
@@ -447,7 +447,7 @@ TEST_F(ValidationToolTest, ACodeNotInItsListOpensTheToolWithItsLabelAndNothingIs
     validationTool.setEnabled(false);
     bool labelShown = false;
     QString labelText;
-    whenModalShown([&](QWidget* modal) {
+    whenNextModalShown([&](QWidget* modal) {
         labelShown = tool()->lblValidation()->isVisible();
         labelText = tool()->lblValidation()->text();
         EXPECT_TRUE(LayoutFits(modal)) << "with its label";

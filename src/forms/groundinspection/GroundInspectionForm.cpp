@@ -311,6 +311,7 @@ void GroundInspectionForm::buildRightSide()
     m_cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("A&dd New Plot"));
     m_cmdPage2 = addButton(QStringLiteral("Command2"), QStringLiteral("Page &2..."));
     m_cmdLookup = addButton(QStringLiteral("cmdLookup"), QStringLiteral("Synonym &Lookup"));
+    movesToOtherPlot(m_cmdAddNew);
     connectAction(m_cmdAddNew, [this] { addNewPlot(); });
     connectAction(m_cmdPage2, [this] { showPage2(); });
     connectAction(m_cmdLookup, [this] { synonymLookup(); });

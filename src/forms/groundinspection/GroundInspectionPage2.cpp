@@ -12,6 +12,7 @@
 #include "platform/ui/WindowRules.h"
 #include "shell/FieldChecks.h"
 #include "shell/Globals.h"
+#include "shell/UtilitiesMenu.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -49,7 +50,6 @@ PlotFormDefinition page2Definition()
         .formName = kPage2Name,
         .formKey = kGroundInspectionKey,
         .kind = PlotKind::GroundInspection,
-        .disablesUtilities = false,
         .switchButtons = false,
         .width = kPage2Width,
         .height = kPage2Height,
@@ -354,6 +354,8 @@ void GroundInspectionPage2::mainMenu()
     if (!commitPendingEntry())
         return;
     gCurrentFormName = kPage1Name;
+    // Page 1 leaves "&Utilities" as it finds it: on again.
+    SetUtilitiesMenuHeldByForm(false);
     if (GroundInspectionForm* page1 = LoadedGroundInspectionForm()) {
         page1->txtPlotID()->setText(txtPlotID()->text());
         page1->ReadGlobalRec();

@@ -118,8 +118,8 @@ void GroundInspectionPage2::buildDropDowns()
         fillNow(m_crownClass, gListMensurationCrownClass, {}, false);
     }));
     m_sex = wildlife::MakeSexDropDown(this);
-    // Only these codes, in capitals, mean anything here: "m" is refused
-    // whatever the validation switch.
+    // Only these codes mean anything here, whatever the validation switch
+    // ("m" is the code "M").
     track(connect(m_sex, &ui::DropDown::validateList, this,
                   [this](const QString& text, bool& passed) { passed = text.isEmpty() || m_sex->isItemInList(text); }));
 }

@@ -1,6 +1,9 @@
 #include "forms/site/SiteDialogCaller.h"
 
+#include "forms/PlotForm.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/Errors.h"
+#include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
 
 #include <utility>
@@ -78,10 +81,19 @@ SiteDialogCaller dialogCaller(const QString& marker, QWidget* window)
     SiteDialogCaller caller;
     caller.marker = marker;
     caller.window = window;
-    if (marker == kSiteFormMarker)
-        caller.plots = gFullPlots;
-    else if (marker == kGroundInspectionMarker)
-        caller.plots = gGroundInspectionPlots;
+    if (marker == kSiteFormMarker || marker == kGroundInspectionMarker) {
+        const bool full = marker == kSiteFormMarker;
+        const db::RecordsetPtr& shared = full ? gFullPlots : gGroundInspectionPlots;
+        if (shared && !shared->bof() && !shared->eof() && gUserDatabase) {
+            try {
+                caller.plots = OpenPlotRow(gUserDatabase, shared->value(QStringLiteral("PlotID")).toLongLong());
+                caller.hold = std::make_shared<PlotHold>(full ? PlotKind::Full : PlotKind::GroundInspection);
+            } catch (const db::DbError& e) {
+                caller.plots.reset();
+                ui::ShowDbError(e, QStringLiteral("The plot could not be read."));
+            }
+        }
+    }
     if (!window)
         return caller;
     caller.lblValidation = window->findChild<QLabel*>(QStringLiteral("lblValidation"));

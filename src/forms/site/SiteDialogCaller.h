@@ -21,6 +21,11 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
+
+namespace kalto {
+class PlotHold;
+}
 
 namespace kalto::site {
 
@@ -31,8 +36,12 @@ struct SiteDialogCaller {
     // "frmSite1" or "frmORLANTI"; any other marker is no caller: nothing is
     // read from or written to any plot.
     QString marker;
-    // Its current row is the caller's plot; the dialogs never move it.
+    // The caller's plot (the current row of its plot recordset when the
+    // caller was made), by its key: the dialogs read and write that plot
+    // whichever plot the forms show meanwhile. Null when there was none.
     db::RecordsetPtr plots;
+    // The forms of the caller's kind stay on the plot while a copy lives.
+    std::shared_ptr<PlotHold> hold;
     QPointer<QWidget> window;
     // "ON" while the caller's validation is on.
     QPointer<QLabel> lblValidation;
@@ -53,9 +62,10 @@ struct SiteDialogCaller {
     void setBoxText(const QString& field, const QString& text) const;
 };
 
-// The caller for a marker: the marker's plot recordset, and the validation
-// label and classification boxes found by name on `window` (the Site form's
-// "Text1(28)" ..., the ground-inspection page's "Text1(25)" ...).
+// The caller for a marker: the plot at the current row of the marker's plot
+// recordset, held, and the validation label and classification boxes found
+// by name on `window` (the Site form's "Text1(28)" ..., the
+// ground-inspection page's "Text1(25)" ...).
 SiteDialogCaller dialogCaller(const QString& marker, QWidget* window);
 
 }  // namespace kalto::site

@@ -45,7 +45,9 @@ void ReturnDialog::writeAndClose(const FieldValues& values, const QString& failu
         try {
             writeCurrentRow(*m_caller.plots, values);
         } catch (const db::DbError& e) {
+            // The entries stay for the user to try again.
             ui::ShowDbError(e, failure);
+            return;
         }
     }
     m_returned = true;

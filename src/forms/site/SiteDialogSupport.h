@@ -59,9 +59,8 @@ protected:
     // Return's work; it ends with writeAndClose() when the dialog may go.
     virtual void onReturn() = 0;
     // Writes the fields into the caller's plot row with one update, then
-    // enables the caller again and closes the dialog. There is no Cancel to
-    // wait for: a refused write is told (as `failure`, then why) and the
-    // dialog closes all the same.
+    // enables the caller again and closes the dialog. A refused write is
+    // told (as `failure`, then why) and the dialog stays up with its entries.
     void writeAndClose(const FieldValues& values, const QString& failure);
     // A code combo left: with the caller's validation on, a text not in its
     // list shows the validation tool; then a text of more than `limit`

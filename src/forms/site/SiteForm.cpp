@@ -227,6 +227,7 @@ QWidget* SiteForm::makeControl(const SiteControl& item)
         QPushButton* button = addButton(item.name, item.text);
         if (item.name == u"cmdNewPlot") {
             m_cmdNewPlot = button;
+            movesToOtherPlot(button);
             connectAction(button, [this] { addNewPlot(); });
         } else if (item.name == u"cmdMapUnitBuilder") {
             m_cmdMapUnitBuilder = button;

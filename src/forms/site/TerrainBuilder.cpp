@@ -1,6 +1,7 @@
 #include "forms/site/TerrainBuilder.h"
 
 #include "forms/FormControls.h"
+#include "forms/PlotForm.h"
 #include "forms/site/SiteFormLayout.h"
 #include "forms/site/TerrainCodes.h"
 #include "forms/site/TerrainSubtypeGrid.h"
@@ -12,9 +13,11 @@
 #include "platform/ui/Focus.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
+#include "projects/ProjectPlots.h"
 #include "shell/CodeLists.h"
 #include "shell/FieldChecks.h"
 #include "shell/Globals.h"
+#include "shell/ProjectChanges.h"
 #include "shell/MdiForm.h"
 
 #include <QApplication>
@@ -153,8 +156,16 @@ TerrainBuilder* LoadedTerrainBuilder()
 TerrainBuilder* OpenTerrainBuilder(TerrainCaller caller, qint64 plotId)
 {
     const db::RecordsetPtr& plots = caller == TerrainCaller::FullPlot ? gFullPlots : gGroundInspectionPlots;
-    if (!plots)
+    if (!plots || !gUserDatabase)
         return nullptr;
+    // The builder works on this plot by its key from now on.
+    db::RecordsetPtr plot;
+    try {
+        plot = OpenPlotRow(gUserDatabase, plotId);
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The plot's terrain could not be read."));
+        return nullptr;
+    }
     if (TerrainBuilder* old = loadedBuilder()) {
         // One builder at a time: the one still open goes back to its opener
         // first, unless an entry in it is refused.
@@ -166,9 +177,15 @@ TerrainBuilder* OpenTerrainBuilder(TerrainCaller caller, qint64 plotId)
     if (const TerrainOpener& opener = terrainOpener(caller); opener.leave)
         opener.leave();
     auto* builder = new TerrainBuilder;
+    builder->m_plot = plot;
+    builder->m_plotId = plotId;
+    builder->m_projectId = gCurrentProjectID;
+    // The forms behind stay on the plot while the builder is up.
+    builder->m_hold = std::make_unique<PlotHold>(caller == TerrainCaller::FullPlot ? PlotKind::Full
+                                                                                    : PlotKind::GroundInspection);
     builder->showBuilder();
     builder->lblCalledFrom()->setText(caller == TerrainCaller::FullPlot ? kCalledFromFullPlot : kCalledFromGif);
-    builder->LoadTerrain(*plots);
+    builder->LoadTerrain(*plot);
     return builder;
 }
 
@@ -178,6 +195,8 @@ TerrainBuilder::TerrainBuilder()
 {
     build();
     loadedBuilder() = this;
+    // Its plot is one of the open project: the builder goes with the project.
+    WhenOpenProjectChanges(this, [this] { unload(); });
     GetSubtypes();
     GetSubtypesNonGeo();
 }
@@ -379,7 +398,7 @@ bool TerrainBuilder::calledFromFullPlot() const
 
 db::Recordset* TerrainBuilder::target() const
 {
-    return calledFromFullPlot() ? gFullPlots.get() : gGroundInspectionPlots.get();
+    return m_plot && m_plot->recordCount() > 0 ? m_plot.get() : nullptr;
 }
 
 // --- Opening and closing -----------------------------------------------------------------------
@@ -408,6 +427,7 @@ void TerrainBuilder::unload()
     m_materialSubtypes->silence();
     if (loadedBuilder() == this)
         loadedBuilder() = nullptr;
+    m_hold.reset();
     if (m_subWindow) {
         m_subWindow->hide();
         m_subWindow->deleteLater();
@@ -627,7 +647,7 @@ void TerrainBuilder::clearComboBoxes()
     try {
         gUserDatabase->execute(
             QStringLiteral("UPDATE tblPlotData SET %1 WHERE ProjectID = ? AND PlotID = ?").arg(sets.join(QStringLiteral(", "))),
-            {gCurrentProjectID, gCurrentPlotID});
+            {m_projectId, m_plotId});
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plot's terrain was not cleared."));
     }
@@ -680,8 +700,10 @@ void TerrainBuilder::returnToOpener()
         ui::ShowDbError(e, QStringLiteral("The terrain strings were not saved."));
         return;
     }
+    // The opener's boxes show the strings when it shows this plot; otherwise
+    // it reads them with the plot when it comes to it.
     const TerrainOpener& opener = terrainOpener(calledFromFullPlot() ? TerrainCaller::FullPlot : TerrainCaller::GroundInspection);
-    if (opener.stringBox)
+    if (opener.stringBox && (!opener.shownPlot || opener.shownPlot() == m_plotId))
         for (int i = 0; i < 3; ++i)
             if (QLineEdit* box = opener.stringBox(i))
                 box->setText(m_strings[size_t(i)]->text());

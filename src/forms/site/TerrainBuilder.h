@@ -34,6 +34,8 @@ class QTimer;
 
 namespace kalto {
 
+class PlotHold;
+
 namespace ui {
 class DataCombo;
 class DataGrid;
@@ -66,6 +68,8 @@ struct TerrainOpener {
     // After "&Return" or "&Cancel": the soil form is shown again; the page's
     // frame goes back to gGroundInspectionFrameTop.
     std::function<void()> comeBack;
+    // The PlotID the opener shows now (0: none).
+    std::function<qint64()> shownPlot;
 };
 TerrainOpener& terrainOpener(TerrainCaller caller);
 
@@ -74,8 +78,10 @@ class TerrainBuilder;
 // An opener's "&Build Terrain", once its plot recordset is on the plot:
 // gCurrentPlotID := plotId, the opener's leave step, the builder loaded
 // afresh and shown maximised, its caller marker set, LoadTerrain with the
-// caller's plot recordset. A builder still open from before is cancelled
-// first. Returns the builder (nullptr when the caller's recordset is not open).
+// plot. From then on the builder reads and writes that plot by its key, and
+// the forms of the caller's kind stay on it (PlotHold) until the builder
+// goes. A builder still open from before is cancelled first. Returns the
+// builder (nullptr when the caller's recordset is not open).
 TerrainBuilder* OpenTerrainBuilder(TerrainCaller caller, qint64 plotId);
 // The builder while it is loaded; nullptr otherwise.
 TerrainBuilder* LoadedTerrainBuilder();
@@ -107,7 +113,8 @@ public:
     void SetSubtypes();
     void SetSubtypeNonGeo();
 
-    // The plot recordset the marker names; nullptr when it is not open.
+    // The plot the builder was opened for, by its key; nullptr when there is
+    // none (it is gone).
     db::Recordset* target() const;
     bool calledFromFullPlot() const;
 
@@ -158,6 +165,12 @@ private:
     std::unique_ptr<SubtypeListGrid> m_materialSubtypes;
     QPointer<QMdiSubWindow> m_subWindow;
     bool m_closing = false;
+    // The plot, set by OpenTerrainBuilder.
+    db::RecordsetPtr m_plot;
+    qint64 m_plotId = 0;
+    qint64 m_projectId = 0;
+    std::unique_ptr<PlotHold> m_hold;
+    friend TerrainBuilder* OpenTerrainBuilder(TerrainCaller caller, qint64 plotId);
 };
 
 }  // namespace site

@@ -189,7 +189,8 @@ void SoilForm::buildHeader()
     // An emptied seepage is no seepage, not an empty text.
     storeEmptyAsNull(Text1(1));
     track(connect(cbo1(10), &ui::DataCombo::gotFocus, this, [this] { fillSubGroups(); }));
-    Text1(2)->installEventFilter(this);
+    track(connect(Text1(2), &QLineEdit::textChanged, this, [this] { floodingTextChanged(); }));
+    track(connect(Text1(2), &QLineEdit::textEdited, this, [this](const QString& text) { floodingEdited(text); }));
 
     for (QLineEdit* box : m_terrain) {
         setColour(box, QPalette::Base, kLockedYellow);
@@ -489,28 +490,41 @@ void SoilForm::entrySaved(QWidget* control)
         commitEntry(Text1(3));
 }
 
-bool SoilForm::floodingKeyRefused(const QKeyEvent* key)
+void SoilForm::floodingTextChanged()
 {
-    // Only a character typed as the first one is judged: what the box holds
-    // already, and keys that type nothing, are left alone.
-    const QString typed = key->text();
-    if (!typesCharacter(key) || typed.isEmpty() || !typed.at(0).isPrint())
-        return false;
+    // What the box shows, read from it: a change made while the box sends
+    // its signals is the one that counts.
+    const QString now = Text1(2)->text();
+    if (now == m_floodingNow)
+        return;
+    m_floodingBefore = m_floodingNow;
+    m_floodingNow = now;
+}
+
+void SoilForm::floodingEdited(const QString& text)
+{
+    // Typed, pasted or dropped alike: only a change of the first character
+    // is judged, so what the box held already (a legacy value) stays.
+    const QString before = m_floodingNow == text ? m_floodingBefore : m_floodingNow;
+    if (text.isEmpty() || (!before.isEmpty() && before.at(0) == text.at(0)) ||
+        floodingFirstCharacterAllowed(text.at(0)))
+        return;
     QLineEdit* box = Text1(2);
-    const int at = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
-    if (at != 0 || floodingFirstCharacterAllowed(typed.at(0)))
-        return false;
+    const QPointer<QLineEdit> guarded(box);
+    // The box keeps what it held, also through the message.
+    box->setText(before);
+    box->setCursorPosition(0);
     ui::MsgBox(kFloodingFirstCharacterMessage);
-    return true;
+    if (guarded && guarded->text() != before) {
+        guarded->setText(before);
+        guarded->setCursorPosition(0);
+    }
 }
 
 bool SoilForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == Text1(2) && type == QEvent::KeyPress) {
-        if (floodingKeyRefused(static_cast<QKeyEvent*>(event)))
-            return true;
-    } else if (std::find(m_terrain.begin(), m_terrain.end(), watched) != m_terrain.end()) {
+    if (std::find(m_terrain.begin(), m_terrain.end(), watched) != m_terrain.end()) {
         if ((type == QEvent::KeyPress && typesCharacter(static_cast<QKeyEvent*>(event))) ||
             type == QEvent::MouseButtonDblClick) {
             buildTerrain();

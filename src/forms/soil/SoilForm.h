@@ -104,7 +104,8 @@ private:
     void fillSubGroups();
     void showPhCaption(Horizons which);
     Horizons horizonsOf(const ui::DataGrid* grid) const;
-    bool floodingKeyRefused(const QKeyEvent* key);
+    void floodingTextChanged();
+    void floodingEdited(const QString& text);
 
     std::map<int, ui::DataCombo*> m_combos;
     std::map<int, QLineEdit*> m_text1;
@@ -123,6 +124,9 @@ private:
     // The plot the grids show: a row written while the form moves to another
     // plot still belongs to the plot it was typed for.
     qint64 m_gridPlotId = 0;
+    // The flooding regime box's text now and before its last change.
+    QString m_floodingNow;
+    QString m_floodingBefore;
 };
 
 // Makes OpenPlotForm("frmSoil") open this form.

@@ -1,5 +1,7 @@
 #include "forms/soil/SoilRules.h"
 
+#include "platform/ui/TypedNumber.h"
+
 #include <cmath>
 
 namespace kalto::soil {
@@ -24,9 +26,8 @@ EntryVerdict refusal(const QString& message, const QString& focus = {})
 
 bool isNumber(const QString& text)
 {
-    bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
+    // The shared reading: "inf" and "nan" are no numbers a crew measures.
+    return ui::readTypedNumber(text).has_value();
 }
 
 SeepageEntry seepageEntry(const QString& text, const QString& waterSource)

@@ -1,5 +1,6 @@
 #include "forms/vegetation/SpeciesAttributes.h"
 
+#include "forms/PlotForm.h"
 #include "forms/vegetation/VegLayers.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
+#include "shell/ProjectChanges.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -75,6 +77,9 @@ frmVegAttributes::frmVegAttributes(QWidget* vegForm, qint64 plotId, AttributesRe
     ui::applyWindowRules(this);
     if (m_vegForm)
         m_vegForm->setEnabled(false);
+    m_plotHold = std::make_unique<PlotHold>(PlotKind::Full);
+    // The attributes are of a plot of the open project.
+    WhenOpenProjectChanges(this, [this] { close(); });
 }
 
 frmVegAttributes::~frmVegAttributes()

@@ -16,12 +16,15 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
 namespace kalto {
+
+class PlotHold;
 
 namespace ui {
 class DataGrid;
@@ -90,6 +93,8 @@ private:
     ui::DropDown* m_ddwnValue = nullptr;
     QPushButton* m_cmdReturn = nullptr;
     UtilitiesMenuHold m_utilities;
+    // The vegetation form's plot stays the one shown while the dialog is up.
+    std::unique_ptr<PlotHold> m_plotHold;
 };
 
 // The two openings. The dialog shows modeless and deletes itself when it

@@ -8,6 +8,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
+#include "shell/ProjectChanges.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -113,6 +114,8 @@ frmSynonym::frmSynonym(const QString& tag, const QString& code, QWidget* parent)
         m_cmdSearch->hide();
         m_enterName->setText(code);
         m_enterName->setEnabled(false);
+        // Its answer is for the rename of the open project's codes.
+        WhenOpenProjectChanges(this, [this] { reject(); });
     } else {
         for (QPushButton* button : m_cmdBtn)
             button->hide();

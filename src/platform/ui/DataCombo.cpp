@@ -3,7 +3,6 @@
 #include "platform/ui/Focus.h"
 #include "platform/ui/Ui.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,29 +10,7 @@
 #include <QPointer>
 #include <QToolButton>
 
-#include <optional>
-
 namespace kalto::ui {
-
-namespace {
-
-// The text a key press would leave in the box, when it types text.
-std::optional<QString> textAfterTyping(const QLineEdit* edit, const QKeyEvent* key)
-{
-    const QString typed = key->text();
-    if (typed.isEmpty() || !typed.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return std::nullopt;
-    QString text = edit->text();
-    int at = edit->cursorPosition();
-    if (edit->hasSelectedText()) {
-        at = edit->selectionStart();
-        text.remove(at, edit->selectedText().size());
-    }
-    text.insert(at, typed);
-    return text;
-}
-
-}  // namespace
 
 DataCombo::DataCombo(QWidget* parent)
     : QWidget(parent), m_edit(new QLineEdit(this)), m_button(new QToolButton(this)), m_popup(new ListPopup(this)),
@@ -68,7 +45,10 @@ DataCombo::DataCombo(QWidget* parent)
     });
     connect(m_popup, &ListPopup::picked, this, &DataCombo::pick);
     connect(m_focus, &FocusWatcher::gotFocus, this, &DataCombo::gotFocus);
-    connect(m_focus, &FocusWatcher::lostFocus, this, &DataCombo::lostFocus);
+    connect(m_focus, &FocusWatcher::lostFocus, this, [this] {
+        takeListLetters();
+        emit lostFocus();
+    });
 }
 
 DataCombo::~DataCombo()
@@ -110,6 +90,16 @@ QString DataCombo::text() const
 void DataCombo::setText(const QString& text)
 {
     m_edit->setText(text);
+}
+
+bool DataCombo::takeListLetters()
+{
+    const int row = m_list.find(text());
+    if (row < 0)
+        return false;
+    if (m_list.value(row) != text())
+        setText(m_list.value(row));
+    return true;
 }
 
 void DataCombo::selectAll()
@@ -176,13 +166,6 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_F4 || ((key->modifiers() & Qt::AltModifier) && key->key() == Qt::Key_Down)) {
             dropDown();
             return true;
-        }
-        if (m_listOnly) {
-            const std::optional<QString> after = textAfterTyping(m_edit, key);
-            if (after && !after->isEmpty() && !m_list.hasPrefix(*after)) {
-                QApplication::beep();
-                return true;
-            }
         }
         break;
     }

@@ -3,7 +3,7 @@
 // The data combo: a text box with a multi-column drop-down list. Rows are
 // added as TAB-separated text; picking a row puts its value column (which
 // need not be the first) into the box. The text is free: the program may set
-// any text, and typing is limited to the list only while list-only is on.
+// any text, and so may the user.
 //
 // Like every text-bearing control it is found by objectName, exposes its text
 // as the "text" property and names its database field in the "tag" property
@@ -67,11 +67,18 @@ public:
     void setText(const QString& text);
     // True while a pick sets the text: textChanged comes before picked.
     bool picking() const { return m_picking; }
-    // Whether the text equals the value of a row of the list (case counts).
+    // Whether the text is the value of a row of the list, without regard to
+    // case.
     bool isItemInList() const { return m_list.contains(text()); }
+    // A text that is an entry of the list in other letters becomes the entry
+    // as the list writes it ("hr" -> "HR"); the combo does this itself when
+    // it loses the focus, before lostFocus. True when the text is an entry.
+    bool takeListLetters();
 
-    // While on, typing is refused where it would give a text that no entry
-    // of the list starts with (case counts); the program may set any text.
+    // Whether the combo's owner takes only entries of the list (its
+    // validation is on). Typing is never cut short, so nothing typed goes
+    // without a word: the owner refuses a text not in the list, with its
+    // message, when the combo is left.
     void setListOnly(bool on) { m_listOnly = on; }
     bool listOnly() const { return m_listOnly; }
 

@@ -1166,6 +1166,32 @@ void DataGrid::removeAll()
     resetModel();
 }
 
+void DataGrid::removeAllColumns()
+{
+    replaceColumns({});
+}
+
+void DataGrid::replaceColumns(const std::vector<ColumnSpec>& columns)
+{
+    if (m_bound)
+        return;
+    closeEditor();
+    m_edit = EditBuffer();
+    m_rows.clear();
+    m_selected.clear();
+    m_columns.clear();
+    for (const ColumnSpec& spec : columns) {
+        auto c = std::unique_ptr<GridColumn>(new GridColumn(this));
+        c->m_name = c->m_caption = spec.name;
+        c->m_width = spec.width;
+        c->m_numberFormat = spec.numberFormat;
+        m_columns.push_back(std::move(c));
+    }
+    m_row = 0;
+    m_col = 0;
+    resetModel();
+}
+
 // --- Rows and cells ---------------------------------------------------------------
 
 int DataGrid::rows() const
@@ -2082,10 +2108,15 @@ QWidget* DataGrid::header() const
 
 int DataGrid::print(QPagedPaintDevice* device)
 {
-    emit printBegin(m_print);
     QPainter painter(device);
     if (!painter.isActive())
         return 0;
+    return print(painter, device, false);
+}
+
+int DataGrid::print(QPainter& painter, QPagedPaintDevice* device, bool newPageFirst)
+{
+    emit printBegin(m_print);
     const QRect page = painter.viewport();
     const double dpi = device->logicalDpiX();
     std::vector<int> shown;
@@ -2113,7 +2144,7 @@ int DataGrid::print(QPagedPaintDevice* device)
     int pages = 0;
     int y = 0;
     const auto startPage = [&] {
-        if (pages > 0)
+        if (pages > 0 || newPageFirst)
             device->newPage();
         ++pages;
         y = page.top();

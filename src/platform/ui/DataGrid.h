@@ -40,6 +40,7 @@
 
 class QLabel;
 class QPagedPaintDevice;
+class QPainter;
 class QTableView;
 
 namespace kalto::ui {
@@ -204,6 +205,17 @@ public:
     QString fieldSeparator() const { return m_separator; }
     void addItem(const QString& row);  // raises rowLoaded for it
     void removeAll();
+    // Removes every column, and the rows with them (a report's grid that
+    // takes the columns of each result it shows).
+    void removeAllColumns();
+    // Puts these columns in place of all columns and rows at once: a report
+    // of many columns is laid out once, not once per column.
+    struct ColumnSpec {
+        QString name;  // also the caption
+        int width = 1440;  // twips
+        QString numberFormat;
+    };
+    void replaceColumns(const std::vector<ColumnSpec>& columns);
 
     // --- Rows and the row cursor ------------------------------------------------
     int rows() const;  // rows written or loaded; a new row not yet written is not counted
@@ -267,6 +279,10 @@ public:
     // Prints the visible columns and every row, captions on each page; raises
     // printBegin first. Returns the number of pages.
     int print(QPagedPaintDevice* device);
+    // Goes on printing with a painter already open on the device (several
+    // grids or reports in one document), on a new page first when asked;
+    // page numbers count from 1 again. Returns the number of pages.
+    int print(QPainter& painter, QPagedPaintDevice* device, bool newPageFirst);
 
     // --- For tests and the forms' layout ---------------------------------------
     QTableView* view() const;

@@ -54,9 +54,16 @@ public:
     bool eof() const { return m_list.row() >= m_list.rows(); }
     QString columnText(int column) const { return m_list.columnText(column); }
 
-    // Whether text equals the value of a row (case counts).
+    // Whether text is the value of a row, without regard to case.
     bool isItemInList(const QString& text) const { return m_list.contains(text); }
     int find(const QString& text) const { return m_list.find(text); }
+    // The entry text stands for, as the list writes it ("fd" -> "Fd"); text
+    // itself when it is no entry.
+    QString listLetters(const QString& text) const
+    {
+        const int row = m_list.find(text);
+        return row < 0 ? text : m_list.value(row);
+    }
 
     // Whether the grid asks for list validation (on by default).
     void setListAutoValidate(bool on) { m_autoValidate = on; }

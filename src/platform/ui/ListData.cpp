@@ -89,19 +89,17 @@ QString ListData::cell(int row, int column) const
 
 int ListData::find(const QString& text) const
 {
-    for (int i = 0; i < rows(); ++i)
-        if (value(i) == text)
+    int other = -1;
+    for (int i = 0; i < rows(); ++i) {
+        const QString v = value(i);
+        if (v == text)
             return i;
-    return -1;
+        if (other < 0 && v.compare(text, Qt::CaseInsensitive) == 0)
+            other = i;
+    }
+    return other;
 }
 
-bool ListData::hasPrefix(const QString& text) const
-{
-    for (int i = 0; i < rows(); ++i)
-        if (value(i).startsWith(text))
-            return true;
-    return false;
-}
 
 void ListData::setRow(int row)
 {

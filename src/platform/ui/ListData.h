@@ -41,11 +41,10 @@ public:
     QString cell(int row, int column) const;
     QString value(int row) const { return cell(row, m_valueColumn); }
 
-    // The first row whose value column equals text exactly (case counts); -1.
+    // The first row whose value column equals text: exactly when a row
+    // does, else without regard to case ("hr" finds "HR"); -1 when none.
     int find(const QString& text) const;
     bool contains(const QString& text) const { return find(text) >= 0; }
-    // Whether some row's value starts with text (case counts).
-    bool hasPrefix(const QString& text) const;
 
     // The current row: -1 before any was chosen, rows() after the last.
     int row() const { return m_row; }

@@ -451,6 +451,29 @@ QString tag(const QWidget* control)
     return control ? control->property("tag").toString() : QString();
 }
 
+namespace {
+
+// Multi-line plain text boxes carry their text in "plainText".
+const char* textProperty(const QWidget* control)
+{
+    if (control->metaObject()->indexOfProperty("text") < 0 && control->metaObject()->indexOfProperty("plainText") >= 0)
+        return "plainText";
+    return "text";
+}
+
+}  // namespace
+
+QString controlText(const QWidget* control)
+{
+    return control ? control->property(textProperty(control)).toString() : QString();
+}
+
+void setControlText(QWidget* control, const QString& text)
+{
+    if (control)
+        control->setProperty(textProperty(control), text);
+}
+
 void selectAllForFocus(QLineEdit* edit, Qt::FocusReason reason)
 {
     if (!edit || reason == Qt::PopupFocusReason)

@@ -217,6 +217,11 @@ QString controlName(const QString& base, int index);
 void setTag(QWidget* control, const QString& field);
 QString tag(const QWidget* control);
 
+// The text a control carries: its "text" property, or "plainText" for a
+// multi-line plain text box.
+QString controlText(const QWidget* control);
+void setControlText(QWidget* control, const QString& text);
+
 // The control of that name and type in the window `form` itself: the
 // search looks neither into the other windows it owns (dialogs, menus) nor
 // into the child windows of its client area, whose controls may carry the

@@ -254,10 +254,19 @@ TEST_F(GifTest, AnEcosectionNotInItsListWaitsUntilValidationIsOff)
     setSwitch(QStringLiteral("Orlanti"), QStringLiteral("1"));
     ASSERT_TRUE(openGif());
     ASSERT_EQ(page->lblValidation()->text(), "ON");
+    // A listed code typed in small letters is taken (the SNR in capitals).
+    ui::DataCombo* snr = page->SSDBCombo1(2);
+    typeInto(snr, "c");
+    EXPECT_EQ(snr->text(), "c") << "nothing typed vanishes";
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(toolShown.isEmpty());
+    EXPECT_EQ(snr->text(), "C");
+    EXPECT_EQ(stored("NutrientRegime", "P1").toString(), "C");
+
     ui::DataCombo* ecosection = page->SSDBCombo1(0);
-    EXPECT_TRUE(ecosection->listOnly()) << "typing keeps to the list while validation is ON";
-    ecosection->setText("zz");
-    focus(ecosection);
+    EXPECT_TRUE(ecosection->listOnly()) << "it takes list entries only while validation is ON";
+    typeInto(ecosection, "zz");
+    EXPECT_EQ(ecosection->text(), "zz") << "the user's keys are kept";
     key(Qt::Key_Tab);
     EXPECT_EQ(toolShown, QStringList{kNotInListText});
     EXPECT_TRUE(stored("Ecosection", "P1").isNull());

@@ -102,6 +102,8 @@ protected:
 TEST_F(GifPage2Test, OpensOnPageOnesPlotSumsTheTreesAndGoesBack)
 {
     ASSERT_TRUE(openPage2());
+    // No plot can be deleted or renamed under page 2's grids.
+    EXPECT_FALSE(main->mnuUtilities()->isEnabled());
     EXPECT_EQ(page2->windowTitle(), "Page 2 --Plot Number: P1");
     EXPECT_EQ(gCurrentFormName, "frmOrlanti2");
     EXPECT_FALSE(page->isVisible());
@@ -132,6 +134,7 @@ TEST_F(GifPage2Test, OpensOnPageOnesPlotSumsTheTreesAndGoesBack)
         delete other;
     }
     EXPECT_EQ(page2->shownSection(), gif::RatingsSection);
+    EXPECT_FALSE(main->mnuUtilities()->isEnabled());
     struct ListCase {
         int index;
         const QStringList* list;
@@ -164,6 +167,7 @@ TEST_F(GifPage2Test, OpensOnPageOnesPlotSumsTheTreesAndGoesBack)
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(page->Text1(7)->text(), "P2");
     EXPECT_EQ(gCurrentFormName, "frmORLANTI");
+    EXPECT_TRUE(main->mnuUtilities()->isEnabled());
 }
 
 TEST_F(GifPage2Test, TreeGridWorksOutHeightsAndNumbersNewTrees)
@@ -260,17 +264,18 @@ TEST_F(GifPage2Test, HabitatRatingsFollowTheirRulesAndSexCodesAreCapitals)
     EXPECT_EQ(stored[2].toInt(), 6);
     EXPECT_EQ(stored[3].toInt(), 1);
 
-    // The sex of an evidence of use: "m" is refused whatever the switch, "M" taken.
+    // The sex of an evidence of use: a code not in the list is refused
+    // whatever the switch; "m" is the code "M".
     click(page2->Option1(gif::UseSection));
     ui::DataGrid* use = page2->SSDBGrid1(1);
     ASSERT_TRUE(use->isVisible());
     typeAt(use, 0, QStringLiteral("UseSpecies"), QStringLiteral("M-ALAL"));
     key(Qt::Key_Tab);
-    typeAt(use, 0, QStringLiteral("PlotSex"), QStringLiteral("m"));
+    typeAt(use, 0, QStringLiteral("PlotSex"), QStringLiteral("q"));
     key(Qt::Key_Tab);
     EXPECT_EQ(use->col(), use->column(QStringLiteral("PlotSex"))->index()) << "refused";
     key(Qt::Key_Escape);
-    typeAt(use, 0, QStringLiteral("PlotSex"), QStringLiteral("M"));
+    typeAt(use, 0, QStringLiteral("PlotSex"), QStringLiteral("m"));
     key(Qt::Key_Tab);
     focus(page2->cmdFind());
     const db::Row useRow =

@@ -259,6 +259,27 @@ TEST_F(SiteDialogsTest, SiteSeriesCombosFollowTheCallersValidation)
     EXPECT_FALSE(hasFocusIn(d.cbo(0)));
 }
 
+// Typing into a list-only combo is never cut short: a code its list lacks
+// stays in the box and is refused, with the tool's message, when left.
+TEST_F(SiteDialogsTest, ACodeOutsideTheListStaysTypedUntilTheToolRefusesIt)
+{
+    gUserDatabase->execute("UPDATE tblPlotData SET SubZone = 'xx' WHERE PlotNumber = 'P01'");
+    ASSERT_TRUE(openSiteOnP01());
+    site->lblValidation()->setText("ON");
+    frmMultiSite d(siteCaller(), main.get());
+    d.show();
+    waitForLists(&d);
+    ASSERT_EQ(d.cbo(0)->rows(), 0) << "no site series in that subzone";
+    EXPECT_TRUE(d.cbo(0)->listOnly());
+    toolShown.clear();
+    typeInto(d.cbo(0), "03");
+    EXPECT_EQ(d.cbo(0)->text(), "03");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(toolShown, QStringList{kNotInListText});
+    EXPECT_TRUE(hasFocusIn(d.cbo(0)));
+    EXPECT_EQ(d.cbo(0)->text(), "03");
+}
+
 TEST_F(SiteDialogsTest, MultipleSiteSeriesFromTheGroundInspectionPageWritesItsPlot)
 {
     gUserDatabase->execute("UPDATE tblPlotData SET SiteSeries2 = '07' WHERE PlotNumber = 'G01'");
@@ -300,38 +321,55 @@ TEST_F(SiteDialogsTest, MultipleSiteSeriesFromTheGroundInspectionPageWritesItsPl
     EXPECT_EQ(after["SiteSeriesRange"].toString(), "");
 }
 
-TEST_F(SiteDialogsTest, ARefusedWriteIsReportedAndTheCallerGetsItsWindowBack)
+// A write the database refuses is reported in plain words; the dialog stays
+// up with what was typed, and Return writes it once the database takes it.
+TEST_F(SiteDialogsTest, ARefusedWriteIsReportedAndTheDialogKeepsItsEntries)
 {
     ASSERT_TRUE(openSiteOnP01());
     tick(site->chkMoisture());
     tick(site->chkSite());
-    refusePlotWrites();
-    const auto before = row("P01");
     struct Case {
         ui::DataCombo* combo;
         QString message;
+        QString range;  // the range box and the field it goes to
+        QString field;
     };
     const Case cases[] = {
-        {site->SSDBCombo1(5), "The multiple site series could not be saved."},
-        {site->SSDBCombo1(8), "The subdominant moisture regime could not be saved."},
+        {site->SSDBCombo1(5), "The multiple site series could not be saved.", "Text(4)", "SiteSeriesRange"},
+        {site->SSDBCombo1(8), "The subdominant moisture regime could not be saved.", "txtMoistureRange",
+         "MoistureRegimeRange"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
+        refusePlotWrites();
+        const auto before = row("P01");
         QStringList shown;
         whileOpen<QDialog>([&] { c.combo->dropDown(); }, [&](QDialog* d) {
-            ui::TestScript script;
-            script.answerMsgBox(ui::vbOK);
-            d->findChild<QPushButton*>("cmdReturn")->click();
-            for (const ui::ShownBox& box : script.shown())
-                shown << box.text;
+            auto* range = d->findChild<QLineEdit*>(c.range);
+            ASSERT_NE(range, nullptr);
+            typeInto(range, "01-03");
+            {
+                ui::TestScript script;
+                script.answerMsgBox(ui::vbOK);
+                altKey(Qt::Key_R);
+                for (const ui::ShownBox& box : script.shown())
+                    shown << box.text;
+            }
+            EXPECT_TRUE(d->isVisible()) << "the dialog stays up";
+            EXPECT_EQ(range->text(), "01-03") << "with what was typed";
+            EXPECT_FALSE(site->isEnabled());
+            EXPECT_TRUE(changed(before, row("P01")).isEmpty());
+            // The database takes it now.
+            gUserDatabase->execute("DROP TRIGGER testRefuseWrites");
+            altKey(Qt::Key_R);
         });
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].startsWith(c.message)) << shown[0].toStdString();
         EXPECT_FALSE(shown[0].contains("UPDATE")) << "plain words, no statement";
         EXPECT_TRUE(site->isEnabled());
         EXPECT_TRUE(main->mnuUtilities()->isEnabled());
+        EXPECT_EQ(row("P01")[c.field].toString(), "01-03");
     }
-    EXPECT_TRUE(changed(before, row("P01")).isEmpty());
 }
 
 // --- Subdominant moisture regime ----------------------------------------------------------------

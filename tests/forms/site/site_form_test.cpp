@@ -199,9 +199,18 @@ TEST_F(SiteFormTest, BoxesAreCheckedByTheirFieldThenByTheFormsOwnRules)
         {33, "12.25", "LatitudeSecond", {}, {}, 12.25},  // no length rule of its own
         {17, "ab", "NutrientRegimeRange", {}, {}, "AB", "AB"},
         {19, "12a", "Elevation", "Please limit your entry for Elevation to numeric characters.", "Invalid Data Entry", 1200},
+        // Texts the C library reads as numbers are none.
+        {19, "inf", "Elevation", "Please limit your entry for Elevation to numeric characters.", "Invalid Data Entry", 1200},
+        {19, "nan", "Elevation", "Please limit your entry for Elevation to numeric characters.", "Invalid Data Entry", 1200},
+        // A field of whole numbers stores what the box shows, or nothing.
+        {19, "980.6", "Elevation", "Please limit your entry for Elevation to whole numbers.", "Invalid Data Entry", 1200},
+        {19, "1e2", "Elevation", "Please limit your entry for Elevation to whole numbers.", "Invalid Data Entry", 1200},
         {19, "850", "Elevation", {}, {}, 850},
         {19, "", "Elevation", {}, {}, QVariant()},  // an emptied number box stores Null
         {20, "15", "SlopeGradient", {}, {}, 15},
+        {20, "12.5", "SlopeGradient", "Please limit your entry for SlopeGradient to whole numbers.", "Invalid Data Entry", 15},
+        {7, "9", "UTMZone", {}, {}, 9},
+        {7, "1.5", "UTMZone", "Please limit your entry for UTMZone to whole numbers.", "Invalid Data Entry", 9},
         {20, "", "SlopeGradient", {}, {}, QVariant()},
         {21, "270", "Aspect", {}, {}, 270},
         {21, "", "Aspect", {}, {}, QVariant()},
@@ -315,13 +324,10 @@ TEST_F(SiteFormTest, ValidationLabelDecidesWhatTheCombosTake)
     ASSERT_TRUE(openSite());
     ui::DataCombo* moisture = site->SSDBCombo1(7);
     ASSERT_EQ(site->lblValidation()->text(), "ON");
+    // Typing is never cut short; the list check holds a code that is not in
+    // the list back when the box is left, and the box keeps it.
     typeInto(moisture, "zz");
-    EXPECT_EQ(moisture->text(), "") << "typing outside the list is refused while validation is on";
-
-    // A code that is not in the list reaches the box some other way: the
-    // list check still holds it back.
-    focus(moisture);
-    moisture->setText("zz");
+    EXPECT_EQ(moisture->text(), "zz");
     key(Qt::Key_Tab);
     EXPECT_EQ(toolShown, QStringList{kNotInListText});
     EXPECT_TRUE(hasFocusIn(moisture));

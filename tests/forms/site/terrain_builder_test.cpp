@@ -304,18 +304,18 @@ TEST_F(TerrainBuilderTest, ClearThenCancelEmptiesTheTerrainOnly)
     EXPECT_TRUE(isNull(gFullPlots->value(QStringLiteral("TerrainSTexture1")))) << "the recordset sees the emptied row";
 }
 
-// A plot the open project does not hold: the boxes are emptied, nothing is
-// written, nothing said.
-TEST_F(TerrainBuilderTest, ClearOfAPlotNotInTheProjectWritesNothing)
+// Clear empties the plot the builder was opened for, by its key, even when
+// another window has handed over another plot meanwhile.
+TEST_F(TerrainBuilderTest, ClearEmptiesThePlotTheBuilderWasOpenedFor)
 {
     set("P02", "TerrainSTexture1 = 's'");
+    set("P03", "TerrainSTexture1 = 'k'");
     ASSERT_TRUE(openFromSoil("P02"));
-    countWrites();
-    gCurrentPlotID = 999999;
+    gCurrentPlotID = plotId("P03");
     click(builder->cmdClear());
     EXPECT_EQ(builder->SSDBCombo1(0)->text(), "");
-    EXPECT_EQ(writes(), 0);
-    EXPECT_EQ(stored(QStringLiteral("TerrainSTexture1"), "P02").toString(), "s");
+    EXPECT_TRUE(isNull(stored(QStringLiteral("TerrainSTexture1"), "P02")));
+    EXPECT_EQ(stored(QStringLiteral("TerrainSTexture1"), "P03").toString(), "k");
 }
 
 // A string longer than its column: "&Return" says so and stays open, the

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 using namespace kalto;
@@ -187,6 +189,8 @@ TEST_F(SoilFormTest, SeepageIsANumberOrNpAndNeedsAWaterSource)
         {"np", nullptr, "NP"},
         {"12.5", nullptr, "12.5"},
         {"abc", "Please enter numeric or the letters NP only.", "12.5"},
+        {"inf", "Please enter numeric or the letters NP only.", "12.5"},
+        {"nan", "Please enter numeric or the letters NP only.", "12.5"},
         {"", nullptr, nullptr},
     };
     for (const Case& c : cases) {
@@ -211,9 +215,11 @@ TEST_F(SoilFormTest, SeepageIsANumberOrNpAndNeedsAWaterSource)
             EXPECT_TRUE(isNull(value)) << value.toString().toStdString();
     }
 
-    // P02 has no water source.
+    // P02 has no water source: the seepage waits in its box, a move to
+    // another plot is stopped with the same message, and the seepage goes in
+    // once the water source does.
     click(soil->cmdMoveNext());
-    typeInto(seepage, "12");
+    typeInto(seepage, "np");
     {
         ui::TestScript script;
         script.answerMsgBox(ui::vbOK);
@@ -223,11 +229,21 @@ TEST_F(SoilFormTest, SeepageIsANumberOrNpAndNeedsAWaterSource)
     }
     EXPECT_TRUE(hasFocusIn(soil->cbo1(7)));
     EXPECT_TRUE(isNull(stored("SeepageDepth", "P02")));
-    EXPECT_EQ(seepage->text(), "12");
+    EXPECT_EQ(seepage->text(), "NP");
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        click(soil->cmdMoveNext());
+        ASSERT_EQ(script.shown().size(), 1u);
+        expectPlainBox(script.shown()[0], "Please enter a water source before continuing.");
+    }
+    EXPECT_EQ(soil->Text1(7)->text(), "P02") << "the move waits for the seepage";
+    EXPECT_EQ(seepage->text(), "NP");
+    EXPECT_TRUE(hasFocusIn(soil->cbo1(7)));
     typeInto(soil->cbo1(7), "G");
     focus(soil->Text1(0));
     EXPECT_EQ(stored("WaterSource", "P02").toString(), "G");
-    EXPECT_EQ(stored("SeepageDepth", "P02").toString(), "12");
+    EXPECT_EQ(stored("SeepageDepth", "P02").toString(), "NP");
 }
 
 // The flooding regime judges the character typed as the first one, in
@@ -273,6 +289,25 @@ TEST_F(SoilFormTest, FloodingRegimeJudgesTheFirstCharacterTyped)
         EXPECT_EQ(script.shown().size(), 1u);
     }
     EXPECT_EQ(flood->text(), "AX");
+
+    // A paste goes through the same rule as typing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("Z9"));
+    focus(flood);
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        QTest::keyClick(flood, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(script.shown().size(), 1u);
+        expectPlainBox(script.shown()[0], "Please enter an A, F, O, R, X as the first character.");
+    }
+    EXPECT_EQ(flood->text(), "AX") << "the box keeps what it had";
+    QGuiApplication::clipboard()->setText(QStringLiteral("R2"));
+    focus(flood);
+    QTest::keyClick(flood, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(flood, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(flood->text(), "R2");
+    focus(soil->Text1(0));
+    EXPECT_EQ(stored("FloodingRegime", "P02").toString(), "R2");
 }
 
 // The root-restricting depth needs its type, except on the way to the type;
@@ -377,15 +412,23 @@ TEST_F(SoilFormTest, ValidationSwitchDecidesWhatTheCombosTake)
 {
     ASSERT_TRUE(openSoil());
     ui::DataCombo* humus = soil->cbo1(6);
+    // A listed code typed in other letters is that code, as the list writes it.
+    typeInto(humus, "hr");
+    EXPECT_EQ(humus->text(), "hr") << "nothing typed is cut short";
+    focus(soil->Text1(0));
+    EXPECT_TRUE(toolShown.isEmpty());
+    EXPECT_EQ(humus->text(), "HR");
+    EXPECT_EQ(stored("HumusForm", "P01").toString(), "HR");
+
+    // A code not in the list stays in the box; the tool says so when it is left.
     typeInto(humus, "zz");
-    EXPECT_EQ(humus->text(), "") << "typing outside the list is refused";
-    focus(humus);
-    humus->setText("zz");
+    EXPECT_EQ(humus->text(), "zz");
     focus(soil->Text1(0));
     EXPECT_EQ(toolShown, QStringList{kNotInListText});
     EXPECT_TRUE(hasFocusIn(humus));
-    EXPECT_TRUE(isNull(stored("HumusForm", "P01")));
+    EXPECT_EQ(stored("HumusForm", "P01").toString(), "HR");
     QTest::keyClick(humus->lineEdit(), Qt::Key_Escape);
+    EXPECT_EQ(humus->text(), "HR");
 
     setSwitch("Soil", "0");
     click(soil->cmdMainMenu());
@@ -400,7 +443,10 @@ TEST_F(SoilFormTest, ValidationSwitchDecidesWhatTheCombosTake)
     soil->validationSwitched(true);
     EXPECT_EQ(soil->lblValidation()->text(), "ON");
     typeInto(humus, "qq");
-    EXPECT_EQ(humus->text(), "");
+    focus(soil->Text1(0));
+    EXPECT_EQ(toolShown.size(), 2);
+    EXPECT_EQ(humus->text(), "qq");
+    EXPECT_EQ(stored("HumusForm", "P01").toString(), "zz");
 }
 
 TEST_F(SoilFormTest, RightClickPopsUpTheEditMenuOnTheHeaderFields)

@@ -110,11 +110,12 @@ TEST_F(SoilFormTest, RootAbundanceAndSizeAgree)
     }
     EXPECT_TRUE(isNull(horizon(kMineral, "P01", "Ae", "RootsAbundance")));
 
-    // "x" in lower case is no code of the list.
+    // "x" in small letters is the code "X" of the list, with its rule.
     typeInCell(grid, 0, "RootsAbundance", "x");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(toolShown, QStringList{kNotInListText});
-    EXPECT_EQ(grid->column("RootsSize")->text(), "");
+    EXPECT_TRUE(toolShown.isEmpty());
+    EXPECT_EQ(grid->column("RootsAbundance")->text(), "X");
+    EXPECT_EQ(grid->column("RootsSize")->text(), "-");
 }
 
 // The total of coarse fragments follows every change of its three parts; an
@@ -149,18 +150,18 @@ TEST_F(SoilFormTest, CoarseFragmentTotalFollowsItsParts)
     EXPECT_TRUE(isNull(horizon(kMineral, "P01", "Bf", "PercentCoarseFragsTotal")));
 }
 
-// Coded columns take only the codes of their drop-down, letter case
-// counting, while validation is on.
+// Coded columns take only the codes of their drop-down while validation is
+// on; a code typed in other letters is the listed code, in its letters.
 TEST_F(SoilFormTest, CodedCellsAreCheckedAgainstTheirList)
 {
     ASSERT_TRUE(openSoil());
     ui::DataGrid* grid = soil->grid(Horizons::Mineral);
-    typeInCell(grid, 0, "Texture", "sil");
+    typeInCell(grid, 0, "Texture", "zil");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(toolShown, QStringList{kNotInListText});
     EXPECT_NE(grid->cellEditor(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    typeInCell(grid, 0, "Texture", "SiL");
+    typeInCell(grid, 0, "Texture", "sil");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     const QString structureClass = soil->dropDown("ddwn1(7)")->list().cell(1, 1);
     ASSERT_FALSE(structureClass.isEmpty());

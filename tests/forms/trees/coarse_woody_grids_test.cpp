@@ -108,14 +108,15 @@ TEST_F(CoarseWoodyTest, PieceChecksRefuseWithTheirMessages)
     EXPECT_EQ(joined(pieces("P01")), "1/1 Ba 20 2 45");
 }
 
-// Codes come from the lists while validation is ON, letter case counting;
-// with validation OFF any code the column takes is kept.
+// Codes come from the lists while validation is ON, a listed code typed in
+// other letters being that code ("BA" is "Ba"); with validation OFF any code
+// the column takes is kept.
 TEST_F(CoarseWoodyTest, SpeciesAndDecayClassFromTheListsWhileValidationIsOn)
 {
     ASSERT_TRUE(openCwd());
     ASSERT_EQ(cwd->lblValidation()->text(), "ON");
     ui::DataGrid* grid = cwd->grid(1);
-    for (const auto& [col, typed] : {std::pair{Species, QStringLiteral("BA")}, std::pair{Decay, QStringLiteral("7")}}) {
+    for (const auto& [col, typed] : {std::pair{Species, QStringLiteral("ZZ")}, std::pair{Decay, QStringLiteral("7")}}) {
         toolShown.clear();
         typeCell(grid, grid->rows(), col, typed);
         keyIn(Qt::Key_Tab);
@@ -125,19 +126,22 @@ TEST_F(CoarseWoodyTest, SpeciesAndDecayClassFromTheListsWhileValidationIsOn)
         keyIn(Qt::Key_Escape);
     }
     EXPECT_TRUE(pieces("P01").isEmpty());
+    toolShown.clear();
+    typeNewRow(grid, {{Species, "BA"}, {Decay, "2"}});
+    EXPECT_TRUE(toolShown.isEmpty());
+    EXPECT_EQ(joined(pieces("P01")), "2/1 Ba - 2 -");
 
     setSwitch(QStringLiteral("CWD"), QStringLiteral("0"));
     click(cwd->cmdMainMenu());
     ASSERT_TRUE(openCwd());
     ASSERT_EQ(cwd->lblValidation()->text(), "OFF");
-    toolShown.clear();
-    typeNewRow(grid, {{Species, "BA"}, {Decay, "7"}});
+    typeNewRow(grid, {{Species, "ZZ"}, {Decay, "7"}});
     EXPECT_TRUE(toolShown.isEmpty());
-    EXPECT_EQ(joined(pieces("P01")), "2/1 BA - 7 -");
+    EXPECT_EQ(joined(pieces("P01")), "2/1 Ba - 2 - | 2/2 ZZ - 7 -");
 }
 
 // Piles are numbered after the plot's highest; the space class takes the
-// three codes exactly as listed while validation is ON.
+// three codes of its list (in its letters) while validation is ON.
 TEST_F(CoarseWoodyTest, NewPilesAreNumberedAndTakeTheSpaceCodes)
 {
     for (int n = 1; n <= 3; ++n)
@@ -154,13 +158,15 @@ TEST_F(CoarseWoodyTest, NewPilesAreNumberedAndTakeTheSpaceCodes)
     EXPECT_EQ(joined(piles("P01")), "1 - - | 2 - - | 3 - - | 4 2.5 s | 5 - m | 6 - l");
     EXPECT_TRUE(toolShown.isEmpty());
 
-    typeCell(grid, grid->rows(), InterSpace, "S");
+    typeCell(grid, grid->rows(), InterSpace, "x");
     keyIn(Qt::Key_Tab);
     EXPECT_EQ(toolShown, QStringList{kNotInListText});
     keyIn(Qt::Key_Escape);
     keyIn(Qt::Key_Escape);
     focus(cwd->Text1(1));
     EXPECT_EQ(piles("P01").size(), 6);
+    typeNewRow(grid, {{InterSpace, "S"}});
+    EXPECT_EQ(joined(piles("P01")), "1 - - | 2 - - | 3 - - | 4 2.5 s | 5 - m | 6 - l | 7 - s");
     EXPECT_EQ(joined(piles("P02")), "40 - -");
 }
 

@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace kalto;
 using namespace kalto::test;
 
@@ -219,9 +221,13 @@ TEST_F(TreeFormTest, MensurationCodesComeFromTheirLists)
     EXPECT_EQ(men->lastTreeNumber(), 0) << "nothing numbered";
     keyIn(Qt::Key_Escape);
     keyIn(Qt::Key_Escape);
-    enter(men, 0, "TreeSpp", species);
+    // A listed code in other letters is the listed code: "FD" is "Fd".
+    ASSERT_TRUE(std::any_of(gListTreeSpecies.begin(), gListTreeSpecies.end(),
+                            [](const QString& e) { return e.startsWith("Fd\t"); }));
+    enter(men, 0, "TreeSpp", "FD");
     leaveGrid(men);
-    EXPECT_EQ(trees("tblMensuration", "P01", {"TreeNUM", "TreeSpp"}), QStringList{"1:" + species});
+    EXPECT_EQ(toolShown.size(), 1) << "no validation tool for a listed code";
+    EXPECT_EQ(trees("tblMensuration", "P01", {"TreeNUM", "TreeSpp"}), QStringList{"1:Fd"});
 
     men->lblValidation()->setText("OFF");
     enter(men, 0, "Conks", "ZZ");

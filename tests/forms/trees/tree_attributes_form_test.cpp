@@ -92,15 +92,17 @@ TEST_F(TreeFormTest, TreeAttributesFixedCodesInUpperCase)
               "For description see Figure 2 in the TREE ATTRIBUTES FOR WILDLIFE manual.");
     EXPECT_EQ(att->ddwn(1)->rows(), gListCrownClass.size() + 1);
 
-    typeCell(att->grid(), 0, col(att, "StandingFallen"), "s");
+    typeCell(att->grid(), 0, col(att, "StandingFallen"), "q");
     keyIn(Qt::Key_Tab);
-    EXPECT_EQ(toolShown.size(), 1) << "validation ON: \"s\" is not the code \"S\"";
+    EXPECT_EQ(toolShown.size(), 1) << "validation ON: \"q\" is no code of the list";
     keyIn(Qt::Key_Escape);
     keyIn(Qt::Key_Escape);
-
-    att->lblValidation()->setText("OFF");
+    // "s" is the code "S", "e" the code "E".
     enter(att, 0, "StandingFallen", "s");
     enter(att, 0, "MeasuredOrEstimatedDBH", "e");
+    EXPECT_EQ(toolShown.size(), 1);
+
+    att->lblValidation()->setText("OFF");
     enter(att, 0, "CrownClass", "x");
     enter(att, 0, "WildLifeUse", "nest");
     leaveGrid(att);

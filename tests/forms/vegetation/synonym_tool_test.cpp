@@ -225,8 +225,9 @@ TEST_F(SynonymToolTest, RenameModeAnswersWithTheAcceptedCodeOrNothing)
             EXPECT_FALSE(tool->cmdSearch()->isVisible());
             EXPECT_FALSE(tool->txtEnterName()->isEnabled());
             EXPECT_EQ(str(markers(tool)), c.code[0] == 'z' ? "NY----" : "Y-----");
+            // The tool is the active window once whenModal acts: its access keys are heard.
             if (c.key)
-                QTest::keyClick(QApplication::focusWidget(), c.key[0], Qt::AltModifier);
+                QTest::keyClick(tool, c.key[0], Qt::AltModifier);
             else
                 tool->close();
         });

@@ -223,8 +223,8 @@ TEST_F(WildlifeFormTest, EvidenceOfUseTakesListedSexesAndNumericCounts)
     };
     const Case cases[] = {
         {"UseSpecies", "M-ALAL", 0, {}},
-        {"PlotSex", "f", 1, {}},
-        {"PlotSex", "F", 0, {}},
+        {"PlotSex", "q", 1, {}},
+        {"PlotSex", "f", 0, {}},  // the code "F"
         {"EUSex1", "X", 1, {}},
         {"EuSex2", "U", 0, {}},
         {"PlotNumberCount", "two", 0, "Please limit your entry for PlotNumberCount to numeric characters."},

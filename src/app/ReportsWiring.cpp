@@ -1,0 +1,16 @@
+#include "app/Wiring.h"
+
+#include "platform/ui/Ui.h"
+#include "reports/ReportsWindow.h"
+#include "shell/MdiForm.h"
+
+namespace kalto::app {
+
+void ConnectReportsWindows(MdiForm& main)
+{
+    main.makeRoomFor({ui::twipsToPixels(reports::kReportsWidth), ui::twipsToPixels(reports::kReportsHeight)});
+    QObject::connect(main.mnuReportingTool(), &QAction::triggered, &main, [] { reports::OpenReportingTool(); });
+    // The filtered export fills reports::reportsExportTargets() when it comes.
+}
+
+}  // namespace kalto::app

@@ -1,0 +1,342 @@
+#include "forms/PlotForm.h"
+
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DateBox.h"
+#include "platform/ui/DropDown.h"
+#include "platform/ui/Focus.h"
+#include "platform/ui/OptionSet.h"
+#include "platform/ui/Ui.h"
+#include "shell/FieldChecks.h"
+#include "shell/Globals.h"
+#include "shell/Program.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QScopedValueRollback>
+
+namespace kalto {
+
+namespace {
+
+const QString kDateProblemTitle = QStringLiteral("Date Problem");
+
+// Stores Null in a field of the current row. A value the field refuses
+// leaves it as it was; any other refusal is returned to be reported.
+std::optional<db::DbError> writeNull(db::Recordset& plots, const QString& field)
+{
+    try {
+        plots.writeField(field, QVariant());
+    } catch (const db::DbError& e) {
+        try {
+            if (plots.editing())
+                plots.cancelUpdate();
+        } catch (const db::DbError&) {
+        }
+        if (!IsValueRefusal(e))
+            return e;
+    }
+    return std::nullopt;
+}
+
+bool focusInside(const QWidget* control)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == control || control->isAncestorOf(focus));
+}
+
+}  // namespace
+
+// --- Saving ----------------------------------------------------------------------------------
+
+bool PlotForm::commitPendingEntry()
+{
+    QWidget* focused = focusedField();
+    if (focused) {
+        if (Field* f = fieldFor(focused); f && !commitField(*f, CommitMode::Pending))
+            return false;
+    }
+    // An entry refused earlier still waits in its box: it goes in now that
+    // its rule may be met, or stops the action again; it is never dropped.
+    for (Field& f : m_fields) {
+        if (f.refused && f.control && f.control != focused && ui::controlText(f.control) != f.shownText &&
+            !commitField(f, CommitMode::Pending))
+            return false;
+    }
+    for (const QPointer<ui::DataGrid>& grid : m_grids) {
+        if (grid && grid->dataChanged() && !grid->updateRow())
+            return false;
+    }
+    return commitOwnEntry();
+}
+
+bool PlotForm::commitField(Field& f, CommitMode mode)
+{
+    QWidget* c = f.control;
+    if (!c || f.kind == FieldKind::Check || f.kind == FieldKind::Options || m_redirecting)
+        return true;
+    // Once the program ends, the windows going away move the focus; the
+    // entries were committed before that.
+    if (mode == CommitMode::FocusLost && ProgramEnding())
+        return true;
+    db::Recordset* rs = plots();
+    if (!rs || !hasCurrentPlot())
+        return true;  // no plot to write into
+    // Keys that reach a hidden form are not the user's entry for the plot
+    // shown elsewhere.
+    if (!isVisible())
+        return true;
+    const QString text = ui::controlText(c);
+    // What the box showed needs no check and no write: leaving a box
+    // untouched never turns a Null into an empty text.
+    if (text == f.shownText)
+        return true;
+    m_refuseTarget = nullptr;
+    if (f.kind == FieldKind::Date)
+        return commitDate(f, mode);
+    if (f.kind == FieldKind::Combo) {
+        const ValidationToolTargets& tool = validationToolTargets();
+        if (tool.isActive && tool.isActive())
+            return true;
+        auto* combo = static_cast<ui::DataCombo*>(c);
+        // A code in other letters is the listed one.
+        combo->takeListLetters();
+        if (validationOn() && !text.isEmpty() && !combo->isItemInList() && !takeCodeNotInList(combo)) {
+            refuse(f, mode);
+            return false;
+        }
+    }
+    if (f.ownRuleFirst && !checkEntry(c)) {
+        refuse(f, mode);
+        return false;
+    }
+    try {
+        if (CheckControlEntry(*rs, c)) {
+            refuse(f, mode);
+            return false;
+        }
+    } catch (const db::DbError& e) {
+        if (e.number() == db::errUnknownField)
+            return true;  // a tag the plot has no field for: nothing to write
+        refuseSave(f, e, mode);
+        return false;
+    }
+    // The form's own rules see only what the field can take.
+    if (!f.ownRuleFirst && !checkEntry(c)) {
+        refuse(f, mode);
+        return false;
+    }
+    const bool storeNull = f.emptyIsNull && ui::controlText(c).isEmpty();
+    if (const std::optional<db::DbError> refused = storeNull ? writeNull(*rs, ui::tag(c)) : SaveControlValue(*rs, c)) {
+        refuseSave(f, *refused, mode);
+        return false;
+    }
+    f.shownText = ui::controlText(c);
+    f.refused = false;
+    entrySaved(c);
+    return true;
+}
+
+void PlotForm::refuseSave(Field& f, const db::DbError& error, CommitMode mode)
+{
+    // The box keeps what was typed and the user stays in it to try again;
+    // Esc puts the stored value back.
+    reportRefusedSave(f.control ? ui::tag(f.control) : QString(), error);
+    refuse(f, mode);
+}
+
+void PlotForm::reportRefusedSave(const QString& field, const db::DbError& error)
+{
+    ReportRefusedSave(field, error);
+}
+
+bool PlotForm::commitDate(Field& f, CommitMode mode)
+{
+    auto* box = static_cast<ui::DateBox*>(f.control.data());
+    db::Recordset& rs = *plots();
+    const QString text = box->text();
+    const bool empty = text.trimmed().isEmpty();
+    if (!empty && !box->isDate()) {
+        const int answer = ui::MsgBox(QStringLiteral("The entry:") + text +
+                                          QStringLiteral(" Does not appear to be a correct date format.") +
+                                          QStringLiteral("\r\n") + QStringLiteral(" Do you want to continue ?"),
+                                      ui::vbYesNo | ui::vbCritical | ui::vbDefaultButton2, kDateProblemTitle);
+        if (answer != ui::vbYes) {
+            // Kept for correction; nothing is written.
+            refuse(f, mode);
+            return false;
+        }
+        // Going on with a text that is no date: the field refuses it, and the
+        // save below shows the stored date again rather than a text that
+        // looks saved.
+    }
+    const std::optional<db::DbError> refused = empty ? writeNull(rs, ui::tag(box)) : SaveControlValue(rs, box);
+    if (refused) {
+        refuseSave(f, *refused, mode);
+        return false;
+    }
+    f.shownText = box->text();
+    f.refused = false;
+    entrySaved(box);
+    return true;
+}
+
+void PlotForm::refuse(Field& f, CommitMode mode)
+{
+    f.refused = true;
+    QWidget* c = f.control;
+    QWidget* target = m_refuseTarget ? m_refuseTarget.data() : c;
+    m_refuseTarget = nullptr;
+    if (!target)
+        return;
+    if (mode == CommitMode::FocusLost) {
+        ui::refuseFocus(target);
+    } else if (!focusInside(target)) {
+        // Going to the field to fill first is no leaving of the refused one.
+        const QScopedValueRollback redirecting(m_redirecting, target != c);
+        target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void PlotForm::refuseFocusTo(QWidget* target)
+{
+    m_refuseTarget = target;
+}
+
+bool PlotForm::commitEntry(QWidget* control)
+{
+    Field* f = fieldFor(control);
+    return !f || commitField(*f, CommitMode::FocusLost);
+}
+
+void PlotForm::storeEmptyAsNull(QWidget* control)
+{
+    if (Field* f = fieldFor(control))
+        f->emptyIsNull = true;
+}
+
+bool PlotForm::refuseNotInList(bool inList, const QString& text)
+{
+    const ValidationToolTargets& tool = validationToolTargets();
+    if (tool.isActive && tool.isActive())
+        return false;
+    // Switched off in the tool meanwhile, the code may stand.
+    return listTestFails(inList, text) && validationOn();
+}
+
+bool PlotForm::listTestFails(bool inList, const QString& text)
+{
+    if (!validationOn() || text.isEmpty() || inList)
+        return false;
+    ShowValidationToolNotInList();
+    return true;
+}
+
+void PlotForm::writeDirect(Field& f)
+{
+    if (refilling() || !f.control || !isVisible())
+        return;
+    db::Recordset* rs = plots();
+    const QString field = ui::tag(f.control);
+    if (!rs || !hasCurrentPlot() || field.isEmpty())
+        return;
+    QVariant value;
+    if (f.kind == FieldKind::Check) {
+        value = static_cast<QCheckBox*>(f.control.data())->isChecked() ? 1 : 0;
+    } else {
+        const QString code = static_cast<ui::OptionSet*>(f.control.data())->value();
+        value = code.isEmpty() ? QVariant() : QVariant(code);
+    }
+    if (writePlotField(field, value)) {
+        entrySaved(f.control);
+        return;
+    }
+    // The control shows what is stored, not a choice that was refused.
+    RefillScope scope(this);
+    showField(f);
+}
+
+bool PlotForm::writePlotField(const QString& field, const QVariant& value)
+{
+    db::Recordset* rs = plots();
+    if (!rs || !hasCurrentPlot())
+        return false;
+    try {
+        rs->writeField(field, value);
+        return true;
+    } catch (const db::DbError& e) {
+        try {
+            if (rs->editing())
+                rs->cancelUpdate();
+        } catch (const db::DbError&) {
+        }
+        if (!IsValueRefusal(e))
+            reportRefusedSave(field, e);
+        return false;
+    }
+}
+
+void PlotForm::notesChanged(const NotesBox& notes)
+{
+    if (!notes.box)
+        return;
+    const QString text = notes.box->toPlainText();
+    if (notes.box == m_txtNotes)
+        m_lblNotes->setText(text.isEmpty() ? QStringLiteral("N") : QStringLiteral("Y"));
+    if (refilling())
+        return;
+    if (m_def.skipNotesWhileAddingPlot && gPlotDialogAddNew)
+        return;
+    db::Recordset* rs = plots();
+    if (!rs || !hasCurrentPlot())
+        return;
+    try {
+        const QVariant stored = rs->value(notes.field);
+        if ((stored.isNull() ? QString() : stored.toString()) == text)
+            return;
+        rs->writeField(notes.field, text);
+    } catch (const db::DbError& e) {
+        try {
+            if (rs->editing())
+                rs->cancelUpdate();
+        } catch (const db::DbError&) {
+        }
+        // The notes stay in the box, so that the notes window shows them again.
+        reportRefusedSave(notes.field, e);
+    }
+}
+
+void PlotForm::gridBeforeColUpdate(ui::DataGrid* grid, int col, const QVariant& oldValue, bool& cancel)
+{
+    if (cancel)
+        return;
+    ui::GridColumn* column = grid->column(col);
+    if (!column)
+        return;
+    QString text = column->text();
+    if (ui::DropDown* dropDown = column->dropDown()) {
+        if (refuseNotInList(dropDown->isItemInList(text), text)) {
+            cancel = true;
+            return;
+        }
+        // A code in other letters is taken as the listed one ("FD" for "Fd").
+        if (const QString listed = dropDown->listLetters(text); listed != text) {
+            column->setValue(listed);
+            text = listed;
+        }
+    }
+    if (column->isBound()) {
+        if (const std::optional<db::FieldInfo> info = column->fieldInfo()) {
+            const CellCheck check = CheckGridCellEntry(*info, text);
+            if (check.rejected) {
+                cancel = true;
+                return;
+            }
+            if (!check.value.isValid() || check.value.toString() != text)
+                column->setValue(check.value);
+        }
+    }
+    gridColumnUpdate(grid, col, oldValue, cancel);
+}
+
+}  // namespace kalto

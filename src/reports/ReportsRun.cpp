@@ -1,0 +1,535 @@
+// The reporting window's steps: the report choice, the data type, "R&un"
+// with its unit list, the unit shown and its report, the navigation,
+// "&Print all Units" and "&Export".
+#include "reports/ReportsWindow.h"
+
+#include "platform/db/Database.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Errors.h"
+#include "platform/ui/Ui.h"
+#include "reports/UnitReports.h"
+#include "shell/Globals.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPainter>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace kalto::reports {
+
+namespace {
+
+QString totalText(const QVariant& count)
+{
+    return QStringLiteral("Total records: ") + count.toString();
+}
+
+}  // namespace
+
+// The window takes no clicks while it works; the controls come back as the
+// work left them, and the focus where it was.
+class frmReportsA::Working {
+public:
+    explicit Working(frmReportsA* window) : m_window(window)
+    {
+        if (m_window->m_working++ > 0)
+            return;
+        if (QWidget* focus = QApplication::focusWidget(); focus && m_window->isAncestorOf(focus))
+            m_focus = focus;
+        m_window->setEnabled(false);
+    }
+    ~Working()
+    {
+        if (!m_window || --m_window->m_working > 0)
+            return;
+        m_window->setEnabled(true);
+        if (m_focus && m_focus->isVisible() && m_focus->isEnabled())
+            m_focus->setFocus(Qt::OtherFocusReason);
+    }
+    Working(const Working&) = delete;
+    Working& operator=(const Working&) = delete;
+
+private:
+    QPointer<frmReportsA> m_window;
+    QPointer<QWidget> m_focus;
+};
+
+CaptionLabel* frmReportsA::Label1(int index) const
+{
+    return index >= 0 && index < 5 ? m_labels[index] : nullptr;
+}
+
+QRadioButton* frmReportsA::Option1(int index) const
+{
+    return index >= 0 && index < 3 ? m_dataTypes[index] : nullptr;
+}
+
+QRadioButton* frmReportsA::Option2(int index) const
+{
+    return index >= 0 && index < 3 ? m_whaKinds[index] : nullptr;
+}
+
+void frmReportsA::letEventsRun()
+{
+    QCoreApplication::processEvents();
+}
+
+void frmReportsA::setNavigationEnabled(bool enabled)
+{
+    for (QPushButton* b : {m_moveFirst, m_movePrevious, m_moveNext, m_moveLast})
+        b->setEnabled(enabled);
+}
+
+void frmReportsA::forgetUnits()
+{
+    m_units.reset();
+    m_unitCount = 0;
+}
+
+void frmReportsA::clearDataTypes()
+{
+    for (QRadioButton* option : m_dataTypes) {
+        option->setAutoExclusive(false);
+        option->setChecked(false);
+        option->setAutoExclusive(true);
+    }
+}
+
+bool frmReportsA::reportAvailable() const
+{
+    return m_kind == ReportKind::Environment || m_kind == ReportKind::Export;
+}
+
+void frmReportsA::reportNotAvailableYet()
+{
+    ui::MsgBox(QStringLiteral("The report \"%1\" is not available yet.").arg(m_chooser->text()));
+}
+
+// --- The report choice ---------------------------------------------------------------------------
+
+void frmReportsA::reportPicked()
+{
+    const ReportKind kind = ReportKindOf(m_chooser->text());
+    // Export mode's variable lists are filled once, by its set-up.
+    if (kind == ReportKind::Export || exportMode())
+        return;
+    m_kind = kind;
+
+    // The window as a fresh choice finds it.
+    for (QWidget* shown : std::initializer_list<QWidget*>{m_labels[0], m_frame1, m_frame2})
+        shown->show();
+    m_frame1->setEnabled(true);
+    m_labels[0]->setCaption(QStringLiteral("QEL Unit"));
+    m_labels[3]->setCaption(QString());
+    m_grid->removeAllColumns();
+    clearDataTypes();
+    m_frame2->setEnabled(false);
+    for (QWidget* shown : std::initializer_list<QWidget*>{m_moveFirst, m_movePrevious, m_moveNext, m_moveLast, m_navigator})
+        shown->show();
+    m_navigator->clear();
+    setNavigationEnabled(false);
+    for (QRadioButton* kindOption : m_whaKinds)
+        kindOption->hide();
+    ClearCbo();
+    m_totalRecs->clear();
+    setGridTop(kGridTopBelowMainMenu);
+    ui::placeInTwips(m_totalRecs, 2640, 1260, 1800, 255);
+    m_totalRecs->show();
+    QPointer<frmReportsA> self(this);
+    letEventsRun();
+    letEventsRun();
+    if (!self)
+        return;
+
+    switch (m_kind) {
+    case ReportKind::Vegetation:
+        setGridTop(kGridTopBelowFilters);
+        ui::placeInTwips(m_totalRecs, 2310, 1620, 1800, 255);
+        LoadVegFilter();
+        break;
+    case ReportKind::Environment:
+        setGridTop(kGridTopBelowFilters);
+        LoadEnvFilter();
+        break;
+    case ReportKind::Wha:
+        setGridTop(kGridTopBelowFilters);
+        for (QWidget* hidden : std::initializer_list<QWidget*>{m_moveFirst, m_movePrevious, m_moveNext, m_moveLast,
+                                                               m_navigator, m_totalRecs})
+            hidden->hide();
+        LoadWHAFilter();
+        for (QRadioButton* kindOption : m_whaKinds)
+            kindOption->show();
+        m_dataTypes[2]->setChecked(true);
+        dataTypeClicked();
+        break;
+    default:
+        if (!IsSummaryReport(m_kind))
+            break;
+        for (QWidget* hidden : std::initializer_list<QWidget*>{m_moveFirst, m_movePrevious, m_moveNext, m_moveLast,
+                                                               m_navigator, m_labels[0], m_frame1, m_frame2})
+            hidden->hide();
+        repaint();
+        letEventsRun();
+        if (!self)
+            return;
+        switch (m_kind) {
+        case ReportKind::PlotsPerQel: LoadPlotsPerQEL(); break;
+        case ReportKind::GroupPlotNumberSpecies: LoadGrpPlotNumberSppAvgCover(); break;
+        case ReportKind::GroupQelSpecies: LoadGrpQELSppAvgCover(); break;
+        case ReportKind::GroupLifeformSpecies: LoadGrpLifeformSppAvgCover(); break;
+        case ReportKind::AllSpecies: LoadSppAvgCover(); break;
+        case ReportKind::QelPlotLayerSpecies: LoadGrpQelPlotLayerSppAvgCover(); break;
+        default: break;
+        }
+        break;
+    }
+    placeControls();
+    if (m_kind == ReportKind::Vegetation || m_kind == ReportKind::Wha)
+        reportNotAvailableYet();
+}
+
+void frmReportsA::dataTypeClicked()
+{
+    m_frame2->setEnabled(true);
+    clearFilters();
+    m_grid->removeAllColumns();
+    setNavigationEnabled(false);
+}
+
+void frmReportsA::whaKindClicked(int index)
+{
+    m_labels[0]->setCaption(m_whaKinds[index]->text());
+}
+
+void frmReportsA::clearFilters()
+{
+    for (int i = 0; i < kFilterRowCount; ++i) {
+        m_variables[i]->setText(QString());
+        m_criteria[i]->setText(QString());
+    }
+    setNavigationEnabled(false);
+    m_navigator->clear();
+    m_grid->removeAllColumns();
+}
+
+// --- "R&un" ----------------------------------------------------------------------------------------
+
+void frmReportsA::run()
+{
+    if (m_kind == ReportKind::Wha && !m_whaKinds[0]->isChecked() && !m_whaKinds[1]->isChecked() &&
+        !m_whaKinds[2]->isChecked()) {
+        ui::MsgBox(QStringLiteral("Please select a WHA report to run."));
+        return;
+    }
+    if (!reportAvailable()) {
+        reportNotAvailableYet();
+        return;
+    }
+    // A row that cannot be run stops here, before any query.
+    if (const std::optional<FilterProblem> problem = CheckFilterRows(filterRows(), m_variableNames, &plotColumnType)) {
+        ui::MsgBox(problem->message);
+        return;
+    }
+    if (!gUserDatabase)
+        return;
+    QPointer<frmReportsA> self(this);
+    Working working(this);
+    if (m_kind == ReportKind::Wha) {
+        CreateWHAPreQueries();
+        RunWHAPreQueries();
+        return;
+    }
+    m_labels[3]->setCaption(QString());
+    letEventsRun();
+    if (!self)
+        return;
+
+    // The unit list. Export mode lists every unit of the project's plots,
+    // with or without vegetation.
+    const BoundClause query = UnitListQuery(boundWhere(), boundHave(), gCurrentProjectID, dataType(),
+                                            m_kind == ReportKind::Vegetation);
+    m_grid->setCaption(m_chooser->text());
+    db::RecordsetPtr units;
+    try {
+        ui::BusyCursor busy;
+        units = db::Recordset::snapshot(gUserDatabase, query.text, query.params);
+    } catch (const db::DbError& e) {
+        forgetUnits();
+        setNavigationEnabled(false);
+        m_navigator->clear();
+        ui::ShowDbError(e, QStringLiteral("The units could not be listed."));
+        return;
+    }
+    m_units = units;
+    m_unitCount = m_units->recordCount();
+    if (m_unitCount == 0) {
+        // Nothing to move through, print or export.
+        forgetUnits();
+        setNavigationEnabled(false);
+        m_navigator->clear();
+        m_printAll->hide();
+        m_printAll->setEnabled(false);
+        if (exportMode())
+            m_list->clear();
+        return;
+    }
+    if (exportMode()) {
+        m_printAll->show();
+        m_printAll->setEnabled(true);
+        if (const auto& loadExport = reportsExportTargets().loadExport)
+            loadExport(*this);
+        return;
+    }
+    showCurrentUnit();
+    if (!self)
+        return;
+    setNavigationEnabled(true);
+    m_printAll->setEnabled(true);
+    m_printAll->show();
+}
+
+// --- The unit shown ------------------------------------------------------------------------------
+
+void frmReportsA::showCurrentUnit()
+{
+    if (!m_units || m_units->bof() || m_units->eof())
+        return;
+    const QVariant total = m_units->value(QStringLiteral("Total"));
+    m_labels[3]->setCaption(UnitCaption(m_units->value(QStringLiteral("Zone")), m_units->value(QStringLiteral("SubZone")),
+                                        m_units->value(QStringLiteral("SiteSeries"))));
+    m_totalRecs->setText(totalText(total));
+}
+
+void frmReportsA::captionSet()
+{
+    if (m_units)
+        m_navigator->setText(QStringLiteral("   Plot %1 of %2").arg(m_units->absolutePosition() + 1).arg(m_unitCount));
+    m_reportFailed = false;
+    if (m_labels[3]->text().isEmpty()) {
+        m_grid->removeAllColumns();
+        return;
+    }
+    switch (m_kind) {
+    case ReportKind::Vegetation: m_reportFailed = !LoadVeg(); break;
+    case ReportKind::Environment: m_reportFailed = !LoadEnv(); break;
+    default: break;
+    }
+}
+
+void frmReportsA::moveUnits(const std::function<void(db::Recordset&)>& move)
+{
+    if (!m_units)
+        return;
+    Working working(this);
+    move(*m_units);
+    showCurrentUnit();
+}
+
+void frmReportsA::moveFirst()
+{
+    moveUnits([](db::Recordset& units) { units.moveFirst(); });
+}
+
+void frmReportsA::movePrevious()
+{
+    // Never before the first unit.
+    moveUnits([](db::Recordset& units) {
+        if (!units.bof())
+            units.movePrevious();
+        if (units.bof())
+            units.moveFirst();
+    });
+}
+
+void frmReportsA::moveNext()
+{
+    // Never past the last unit.
+    moveUnits([](db::Recordset& units) {
+        if (!units.eof())
+            units.moveNext();
+        if (units.eof())
+            units.moveLast();
+    });
+}
+
+void frmReportsA::moveLast()
+{
+    moveUnits([](db::Recordset& units) { units.moveLast(); });
+}
+
+// --- The environment unit report -----------------------------------------------------------------
+
+bool frmReportsA::LoadEnv()
+{
+    if (!gUserDatabase || !m_units || m_units->bof() || m_units->eof())
+        return false;
+    // The filter rows may have changed since "R&un".
+    if (const std::optional<FilterProblem> problem = CheckFilterRows(filterRows(), m_variableNames, &plotColumnType)) {
+        m_grid->removeAllColumns();
+        ui::MsgBox(problem->message);
+        return false;
+    }
+    Working working(this);
+    const BoundClause unit = UnitCondition(m_units->value(QStringLiteral("Zone")),
+                                           m_units->value(QStringLiteral("SubZone")),
+                                           m_units->value(QStringLiteral("SiteSeries")));
+    const BoundClause query = EnvironmentQuery(boundWhere(), unit, gCurrentProjectID, dataType());
+    EnvironmentReport report;
+    try {
+        ui::BusyCursor busy;
+        report = RunEnvironmentReport(*gUserDatabase, query, [this](int plot, int plots) {
+            if (plot == 0) {
+                m_gauge->setRange(0, plots);
+                m_gauge->show();
+                m_totalRecs->setText(totalText(plots));
+            }
+            m_gauge->setValue(plot);
+        });
+        if (!report.plotNumbers.isEmpty())
+            ShowEnvironmentReport(*m_grid, report);
+        else
+            m_grid->removeAllColumns();
+        m_gauge->hide();
+    } catch (const db::DbError& e) {
+        m_gauge->hide();
+        m_grid->removeAllColumns();
+        ui::ShowDbError(e, QStringLiteral("The report of the unit %1 could not be made.").arg(m_labels[3]->text()));
+        return false;
+    }
+    return true;
+}
+
+// --- The reports of the next stage ---------------------------------------------------------------
+
+bool frmReportsA::LoadVeg()
+{
+    m_grid->removeAllColumns();
+    return true;
+}
+
+void frmReportsA::CreateWHAPreQueries() {}
+
+void frmReportsA::RunWHAPreQueries()
+{
+    m_grid->removeAllColumns();
+}
+
+void frmReportsA::LoadPlotsPerQEL()
+{
+    reportNotAvailableYet();
+}
+
+void frmReportsA::LoadGrpPlotNumberSppAvgCover()
+{
+    reportNotAvailableYet();
+}
+
+void frmReportsA::LoadGrpQELSppAvgCover()
+{
+    reportNotAvailableYet();
+}
+
+void frmReportsA::LoadGrpLifeformSppAvgCover()
+{
+    reportNotAvailableYet();
+}
+
+void frmReportsA::LoadSppAvgCover()
+{
+    reportNotAvailableYet();
+}
+
+void frmReportsA::LoadGrpQelPlotLayerSppAvgCover()
+{
+    reportNotAvailableYet();
+}
+
+// --- "&Print all Units" and "&Export" -------------------------------------------------------------
+
+void frmReportsA::printAllOrExport()
+{
+    if (exportMode())
+        exportPlots();
+    else
+        printAllUnits();
+}
+
+void frmReportsA::printAllUnits()
+{
+    if (!m_units || m_unitCount == 0)
+        return;
+    // This system cannot print without asking where to: one dialog for all
+    // the units, Cancel prints nothing.
+    const std::unique_ptr<QPrinter> printer = ui::PrintDialog();
+    if (!printer)
+        return;
+    QPointer<frmReportsA> self(this);
+    Working working(this);
+    m_grid->printSettings().headerFontName = QStringLiteral("Times New Roman");
+    m_grid->printSettings().fontName = QStringLiteral("Arial");
+    // Into a file, every unit goes into the one document, each from a new page.
+    std::optional<QPainter> document;
+    if (printer->outputFormat() == QPrinter::PdfFormat)
+        document.emplace(printer.get());
+    bool printed = false;
+    bool failed = document && !document->isActive();
+    m_units->moveLast();
+    const int units = m_units->recordCount();
+    m_units->moveFirst();
+    for (int k = 0; k < units && !failed; ++k) {
+        m_labels[3]->setCaption(UnitCaption(m_units->value(QStringLiteral("Zone")),
+                                            m_units->value(QStringLiteral("SubZone")),
+                                            m_units->value(QStringLiteral("SiteSeries"))));
+        letEventsRun();
+        if (!self)
+            return;
+        // A report that failed has said so once: the rest are not printed.
+        if (m_reportFailed)
+            break;
+        if (!m_labels[3]->text().isEmpty() && m_grid->rows() > 0) {
+            const int pages = document ? m_grid->print(*document, printer.get(), printed) : m_grid->print(printer.get());
+            failed = pages == 0;
+            printed = printed || pages > 0;
+        }
+        m_units->moveNext();
+    }
+    if (document)
+        document->end();
+    if (failed)
+        ui::MsgBox(QStringLiteral("The units could not be printed."), ui::vbExclamation);
+}
+
+void frmReportsA::exportPlots()
+{
+    if (!gUserDatabase)
+        return;
+    if (gUserDatabase->isReadOnly()) {
+        ui::MsgBox(QStringLiteral("The plots cannot be exported: the database is read-only, so the list of plots "
+                                  "to export cannot be kept in it."),
+                   ui::vbExclamation);
+        return;
+    }
+    Working working(this);
+    try {
+        ui::BusyCursor busy;
+        db::Transaction transaction(*gUserDatabase);
+        gUserDatabase->execute(QStringLiteral("DELETE FROM TmpEnv"));
+        for (int i = 0; i < m_list->count(); ++i)
+            gUserDatabase->execute(QStringLiteral("INSERT INTO TmpEnv (PlotNumber) VALUES (?)"),
+                                   {m_list->item(i)->text()});
+        transaction.commit();
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The plots to export could not be listed in the database."));
+        return;
+    }
+    if (const auto& exportWithFilter = reportsExportTargets().exportWithFilter)
+        exportWithFilter(*this);
+    QApplication::beep();
+}
+
+}  // namespace kalto::reports

@@ -1,0 +1,59 @@
+#pragma once
+// The reporting window through the program's own wiring: a database with a
+// project "Alpha" (and a project "Beta" beside it) whose plots each test
+// adds before the program starts; the database opened through "&Open
+// Database", "Alpha" through the project manager, and "Reportin&g Tool"
+// from the "&Utilities" menu.
+
+#include "reports/ReportsWindow.h"
+#include "shell/ShellFixture.h"
+#include "support/QtPrinters.h"
+
+#include <QVariantMap>
+
+class QAbstractButton;
+
+namespace kalto::test {
+
+class ReportsTest : public ShellTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A plot of "Alpha" (or of another project) with its unit and more
+    // columns; before startWithAlpha().
+    void addPlot(const QString& number, const QVariant& zone, const QVariant& subZone, const QVariant& siteSeries,
+                 const QVariantMap& more = {}, qint64 projectId = 0);
+    // Species rows of a plot, so that the plot has vegetation.
+    void addSpecies(const QString& number, const QString& layer, const QString& species, double cover);
+
+    // The program started, the database opened and "Alpha" opened.
+    void startWithAlpha();
+    // "Reportin&g Tool".
+    reports::frmReportsA* openReports();
+    reports::frmReportsA* window() const { return reports::LoadedReportsWindow(); }
+
+    // An entry picked from a combo's list with the mouse; false when the
+    // list has no such entry.
+    bool pick(ui::DataCombo* combo, const QString& entry);
+    void click(QAbstractButton* button);
+    // A report chosen in STEP 1 and a data type in STEP 2.
+    void choose(const QString& report, int dataType = 2);
+    // A filter row: the variable picked, the operator picked, the value typed.
+    void setRow(int row, const QString& variable, const QString& op, const QString& value);
+    // A button's access key pressed, and its click waited for.
+    void pressAccessKey(Qt::Key key, QAbstractButton* button);
+    // "R&un" by its access key.
+    void run();
+
+    // The grid's column captions, and the cells of a column by caption.
+    QStringList gridColumns() const;
+    QStringList gridColumn(const QString& caption) const;
+    QString cell(const QString& field, const QString& caption) const;
+
+    QString databasePath;
+    qint64 alphaId = 0;
+    qint64 betaId = 0;
+};
+
+}  // namespace kalto::test

@@ -1,0 +1,171 @@
+#include "support/ModalDialog.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kalto::test {
+
+namespace {
+
+constexpr int kTickMs = 10;
+// A window shown is handed the activation by the window system a moment
+// later; after this long the test hands it over itself.
+constexpr int kActivationGraceMs = 500;
+
+std::string text(const QString& s) { return s.toStdString(); }
+
+// A timer that ticks until its handler says it is done, then goes.
+void everyTick(std::function<bool(qint64 elapsedMs)> tick)
+{
+    auto* timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, tick = std::move(tick)] {
+        if (!timer->isActive())
+            return;
+        if (tick(clock->elapsed())) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(kTickMs);
+}
+
+// Hands the keyboard to the window, as the window system does when it shows.
+void activate(QWidget* window)
+{
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+}
+
+// Waits for the next showing of a modal window, from an application-wide
+// event filter.
+class ModalWatch : public QObject {
+public:
+    ModalWatch(std::function<void(QWidget*)> act, int boundMs) : m_act(std::move(act)), m_boundMs(boundMs)
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(boundMs, this, [this] {
+            if (m_shown)
+                return;
+            qApp->removeEventFilter(this);
+            ADD_FAILURE() << "no window was shown modally within " << m_boundMs << " ms";
+            deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_shown || event->type() != QEvent::Show)
+            return QObject::eventFilter(watched, event);
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (window && window->isWindow() && window->testAttribute(Qt::WA_ShowModal)) {
+            m_shown = true;
+            qApp->removeEventFilter(this);
+            QPointer<QWidget> modal(window);
+            QTimer::singleShot(0, window, [act = m_act, modal, bound = m_boundMs] {
+                if (!modal)
+                    return;
+                activate(modal);
+                act(modal);
+                if (modal)
+                    closeIfStillUp(modal, QStringLiteral("the window shown modally"), bound);
+            });
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QWidget*)> m_act;
+    int m_boundMs;
+    bool m_shown = false;
+};
+
+}  // namespace
+
+bool waitFor(const std::function<bool()>& done, const QString& what, int boundMs)
+{
+    if (QTest::qWaitFor(done, boundMs))
+        return true;
+    ADD_FAILURE() << "waited " << boundMs << " ms for " << text(what);
+    return false;
+}
+
+void closeWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    // Past the dialog's own reaction to a Cancel (some have none): the
+    // exec() waiting on it must return.
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->QDialog::done(QDialog::Rejected);
+    else
+        window->close();
+    if (window->isVisible())
+        window->hide();
+}
+
+void closeIfStillUp(QWidget* window, const QString& what, int boundMs)
+{
+    const QPointer<QWidget> guarded(window);
+    everyTick([guarded, what, boundMs](qint64 elapsed) {
+        if (!guarded || !guarded->isVisible())
+            return true;
+        if (elapsed < boundMs)
+            return false;
+        ADD_FAILURE() << text(what) << " (" << guarded->metaObject()->className() << ") was still up after "
+                      << boundMs << " ms; the test closed it";
+        closeWindow(guarded);
+        return true;
+    });
+}
+
+void detail::whenModalWidget(std::function<QWidget*()> find, std::function<void(QWidget*)> act, const QString& what,
+                             int boundMs)
+{
+    auto waitingSince = std::make_shared<qint64>(-1);
+    everyTick([find = std::move(find), act = std::move(act), what, boundMs, waitingSince](qint64 elapsed) {
+        if (QWidget* dialog = find(); dialog && dialog->isVisible()) {
+            // Keys go to the active window: act once the dialog is it.
+            if (QApplication::activeWindow() != dialog) {
+                if (*waitingSince < 0)
+                    *waitingSince = elapsed;
+                if (elapsed - *waitingSince < kActivationGraceMs)
+                    return false;
+                activate(dialog);
+            }
+            const QPointer<QWidget> guarded(dialog);
+            act(dialog);
+            if (guarded)
+                closeIfStillUp(guarded, QStringLiteral("the modal ") + what + QStringLiteral(" the test drove"),
+                               boundMs);
+            return true;
+        }
+        if (elapsed < boundMs)
+            return false;
+        QWidget* other = QApplication::activeModalWidget();
+        ADD_FAILURE() << "no modal " << text(what) << " came up within " << boundMs << " ms"
+                      << (other ? std::string(" (a ") + other->metaObject()->className() +
+                                      " was up instead; the test closed it)"
+                                : std::string());
+        closeWindow(other);
+        return true;
+    });
+}
+
+void whenNextModalShown(std::function<void(QWidget*)> act, int boundMs)
+{
+    new ModalWatch(std::move(act), boundMs);
+}
+
+}  // namespace kalto::test
