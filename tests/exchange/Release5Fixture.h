@@ -117,6 +117,16 @@ protected:
         return shown;
     }
 
+    // Imports `file`, answering the one message the import shows; the
+    // messages shown.
+    std::vector<ui::ShownBox> importAnswering(frmProjectManager* manager, const QString& file, int answer)
+    {
+        ui::TestScript script;
+        script.answerFile(file).answerMsgBox(answer);
+        importWith(manager, script);
+        return messages(script);
+    }
+
     static QStringList linkNamesLeft(db::Database& db)
     {
         QStringList names;

@@ -195,11 +195,7 @@ TEST_F(Release5Test, ClashingNamesAreListedAndNothingIsWritten)
     frmProjectManager* manager = startOnDatabase();
     ASSERT_TRUE(manager);
     const QByteArray before = fileHash(path);
-    ui::TestScript script;
-    script.answerFile(source).answerMsgBox(ui::vbOK);
-    importWith(manager, script);
-
-    const auto shown = messages(script);
+    const auto shown = importAnswering(manager, source, ui::vbOK);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, QStringLiteral("The Project(s):  \"Alpha\", \"beta\" already exist(s) in this database.  "
                                             "Please Rename conflicting Project(s) and try again."));
@@ -210,11 +206,9 @@ TEST_F(Release5Test, ClashingNamesAreListedAndNothingIsWritten)
     EXPECT_EQ(listed(manager), (QStringList{"Alpha", "Other", "beta"}));
 
     // The open database itself: every project clashes, and it stays open.
-    ui::TestScript again;
-    again.answerFile(path).answerMsgBox(ui::vbOK);
-    importWith(manager, again);
-    ASSERT_EQ(messages(again).size(), 1u);
-    EXPECT_TRUE(messages(again)[0].text.startsWith(QStringLiteral("The Project(s):  \"Alpha\", \"Other\", \"beta\" ")));
+    const auto again = importAnswering(manager, path, ui::vbOK);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again[0].text.startsWith(QStringLiteral("The Project(s):  \"Alpha\", \"Other\", \"beta\" ")));
     EXPECT_EQ(fileHash(path), before);
     EXPECT_TRUE(gUserDatabase && gUserDatabase->isOpen());
 }
@@ -264,10 +258,7 @@ TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
     const QByteArray before = fileHash(path);
     for (const Case& c : cases) {
         const QByteArray chosenBefore = fileHash(c.file);
-        ui::TestScript script;
-        script.answerFile(c.file).answerMsgBox(ui::vbOK);
-        importWith(manager, script);
-        const auto shown = messages(script);
+        const auto shown = importAnswering(manager, c.file, ui::vbOK);
         ASSERT_EQ(shown.size(), 1u) << c.what;
         EXPECT_TRUE(shown[0].text.startsWith(c.message)) << c.what << ": " << shown[0].text.toStdString();
         EXPECT_EQ(fileHash(path), before) << c.what;
@@ -306,10 +297,7 @@ TEST_F(Release5Test, WhatCannotBeImportedIsReportedAndKeptOnlyOnYes)
                                           "tblMensuration: 1 value left empty\n\n"
                                           "Keep what could be imported?");
     {
-        ui::TestScript script;
-        script.answerFile(source).answerMsgBox(ui::vbNo);
-        importWith(manager, script);
-        const auto shown = messages(script);
+        const auto shown = importAnswering(manager, source, ui::vbNo);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, report);
         EXPECT_EQ(shown[0].title, QStringLiteral("Import Projects"));
@@ -318,11 +306,9 @@ TEST_F(Release5Test, WhatCannotBeImportedIsReportedAndKeptOnlyOnYes)
         EXPECT_EQ(listed(manager), QStringList{"Old"});
     }
     {
-        ui::TestScript script;
-        script.answerFile(source).answerMsgBox(ui::vbYes);
-        importWith(manager, script);
-        ASSERT_EQ(messages(script).size(), 1u);
-        EXPECT_EQ(messages(script)[0].text, report);
+        const auto shown = importAnswering(manager, source, ui::vbYes);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, report);
     }
     db::Database& db = *gUserDatabase;
     EXPECT_EQ(listed(manager), (QStringList{"Old", "Beta"}));
@@ -351,10 +337,7 @@ TEST_F(Release5Test, AFailedRunIsUndoneWholeAndSaysWhy)
     frmProjectManager* manager = startOnDatabase();
     ASSERT_TRUE(manager);
     const QByteArray before = fileHash(path);
-    ui::TestScript script;
-    script.answerFile(source).answerMsgBox(ui::vbOK);
-    importWith(manager, script);
-    const auto shown = messages(script);
+    const auto shown = importAnswering(manager, source, ui::vbOK);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("The rows for tblCWDPile could not be copied. The projects could "
                                                         "not be imported. Nothing was added to the database.")))
