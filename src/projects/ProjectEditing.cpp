@@ -419,11 +419,8 @@ bool frmProjectEditing::textEntryRefused()
         ui::MsgBox(QStringLiteral("Please limit the name to 20 characters."), ui::vbOKOnly, kInvalidProjectNameTitle);
         return true;
     }
-    if (text.contains(u' ')) {
-        ui::MsgBox(QStringLiteral("A project name cannot contain any spaces.\n\nSuggestion:  Use the underscore (_) as an alternative."),
-                   ui::vbOKOnly, kInvalidProjectNameTitle);
-        return true;
-    }
+    // A name follows the one rule of the new-project dialog (spaces
+    // allowed), so that every project made can also be renamed.
     return false;
 }
 

@@ -278,7 +278,7 @@ TEST_F(ProjectEditing, DeleteProjectAsksWithNoAsDefaultAndThenRemovesTheProjectW
     EXPECT_FALSE(main->mnuUtilities()->isEnabled());
 }
 
-TEST_F(ProjectEditing, RenameProjectRefusesNamesInUseAndBadNamesThenRenamesTheOpenProject)
+TEST_F(ProjectEditing, RenameProjectRefusesNamesInUseAndLongNamesThenRenamesTheOpenProject)
 {
     frmProjectManager* manager = startOnDatabase();
     ASSERT_NE(manager, nullptr);
@@ -288,7 +288,6 @@ TEST_F(ProjectEditing, RenameProjectRefusesNamesInUseAndBadNamesThenRenamesTheOp
 
     const QString inUse = QStringLiteral(
         "' already exists in the database. Choose a new name or if you want to Merge 2 Projects, use the Merge button.");
-    const QString spaces = QStringLiteral("A project name cannot contain any spaces.\n\nSuggestion:  Use the underscore (_) as an alternative.");
     struct Refusal { QString typed; bool byTab; QString text; QString title; };
     const Refusal refusals[] = {
         {"oTHER", false, "The Project name 'oTHER" + inUse, ui::kAppTitle},
@@ -296,10 +295,10 @@ TEST_F(ProjectEditing, RenameProjectRefusesNamesInUseAndBadNamesThenRenamesTheOp
         {"", false, "Please make sure the \"Choose Existing Project Name\" is selected and the \"New Project Name\" is entered.",
          "Renaming Project"},
         {"ABCDEFGHIJKLMNOPQRSTU", true, "Please limit the name to 20 characters.", "Invalid Project Name"},
-        {"North 2", true, spaces, "Invalid Project Name"},
-        {"North 2", false, spaces, "Invalid Project Name"},  // the access key checks the box too
+        {"ABCDEFGHIJKLMNOPQRSTU", false, "Please limit the name to 20 characters.", "Invalid Project Name"},  // the access key checks the box too
     };
-    const QString newName = QStringLiteral("Nörd_O'Neil");
+    // A name with spaces, as the new-project dialog takes it.
+    const QString newName = QStringLiteral("Nörd O'Neil 2025");
 
     ui::TestScript script;
     for (std::size_t i = 0; i < std::size(refusals); ++i)
