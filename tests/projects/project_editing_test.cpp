@@ -445,7 +445,9 @@ TEST_F(ProjectEditing, DeletePlotRemovesOnlyThePlotOfTheChosenKindAndTheNavigato
          {"N2", "N3"}, {"N1", "G2"}, "   Plot 1 of 2"},
         {"a ground plot", true, "G2", {ui::vbYes, ui::vbOK}, {sure + "G2?", "Plot number successfully deleted."},
          {"N2", "N3"}, {"N1"}, "   Plot 1 of 2"},
-        {"nothing chosen", false, "", {}, {}, {"N2", "N3"}, {"N1"}, "   Plot 1 of 2"},
+        // Told what to choose; the dialog stays for the choice.
+        {"nothing chosen", false, "", {ui::vbOK}, {"Please choose the plot number to delete."}, {"N2", "N3"}, {"N1"},
+         "   Plot 1 of 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -462,6 +464,10 @@ TEST_F(ProjectEditing, DeletePlotRemovesOnlyThePlotOfTheChosenKindAndTheNavigato
             QTest::mouseClick(c.ground ? d.optGIF() : d.optLongForm(), Qt::LeftButton);
             typeIntoCombo(d.SSDBCombo1(), c.number);
             accessKey(&d, Qt::Key_D);
+            if (c.number.isEmpty()) {
+                EXPECT_TRUE(d.isVisible());
+                QTest::mouseClick(d.cmdReturn(), Qt::LeftButton);
+            }
         });
         chooseFromUtilities(Qt::Key_D);  // "&Delete Plot"
 

@@ -5,6 +5,7 @@
 // view, the cell painter and the cell editor.
 
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DropButton.h"
 #include "platform/ui/DropDown.h"
 #include "platform/ui/ListData.h"
 
@@ -350,7 +351,7 @@ public:
         setFocusProxy(m_edit);
         if (dropDown) {
             m_button = new QToolButton(this);
-            m_button->setArrowType(Qt::DownArrow);
+            styleDropButton(m_button);
             m_button->setFocusPolicy(Qt::NoFocus);
             layout->addWidget(m_button);
             m_popup = new ListPopup(this);
