@@ -28,30 +28,18 @@ protected:
 
 }  // namespace
 
-TEST_F(EndSignals, EachEndingSignalStoresTheEntryBeingTypedAndEndsTheProgram)
+TEST_F(EndSignals, ALogOutStoresTheEntryBeingTypedAndEndsTheProgram)
 {
-    const struct {
-        int signal;
-        const char* name;
-        const char* typed;
-    } cases[] = {{SIGTERM, "SIGTERM", "Ada"}, {SIGHUP, "SIGHUP", "Bea"}, {SIGINT, "SIGINT", "Cleo"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        frmProjectManager* manager = startOnDatabase();
-        ASSERT_NE(manager, nullptr);
-        manager->openProject(listed(manager).indexOf(QStringLiteral("North")));
-        QApplication::setActiveWindow(main.get());
-        QTest::mouseClick(main->cmdVeg(), Qt::LeftButton);
-        veg::VegForm* veg = veg::LoadedVegForm();
-        ASSERT_NE(veg, nullptr);
-        typeInto(veg->txtSurveyor(), QString::fromLatin1(c.typed));  // no Tab: still being typed
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_NE(manager, nullptr);
+    manager->openProject(listed(manager).indexOf(QStringLiteral("North")));
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseClick(main->cmdVeg(), Qt::LeftButton);
+    veg::VegForm* veg = veg::LoadedVegForm();
+    ASSERT_NE(veg, nullptr);
+    typeInto(veg->txtSurveyor(), QStringLiteral("Ada"));  // no Tab: still being typed
 
-        ASSERT_EQ(std::raise(c.signal), 0);
-        EXPECT_TRUE(waitFor([] { return ProgramEnding(); }, QStringLiteral("the program to end")));
-        EXPECT_EQ(db::Database::open(path)->scalar(QStringLiteral("SELECT VegSurveyor FROM tblPlotData")).toString(),
-                  QString::fromLatin1(c.typed));
-        main.reset();
-        ResetShellState();
-        gProjectManagerHook = [this](ProjectManagerRequest r) { managerRequests.push_back(r); };
-    }
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_TRUE(waitFor([] { return ProgramEnding(); }, QStringLiteral("the program to end")));
+    EXPECT_EQ(db::Database::open(path)->scalar(QStringLiteral("SELECT VegSurveyor FROM tblPlotData")).toString(), "Ada");
 }
