@@ -3,6 +3,7 @@
 #include "platform/ui/EndSignals.h"
 #include "support/ModalDialog.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 #include <csignal>
