@@ -448,14 +448,16 @@ TEST_F(Grid, RowsAreKeyedOneAfterAnotherFromTheKeyboard)
     EXPECT_EQ(w.db->scalar(QStringLiteral("SELECT count(*) FROM tblHorizon WHERE Horizon = 'E'")).toInt(), 1);
     EXPECT_EQ(g()->row(), 6);
 
-    // Back: Shift+Tab from the first cell goes to the last cell of the row above.
+    // Back: Shift+Tab goes to the cell before (the plot, read-only), then
+    // from the first cell to the last cell of the row above.
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(g()->col(), col("PlotNumber"));
     key(Qt::Key_Backtab);
     EXPECT_EQ(g()->row(), 5);
     EXPECT_EQ(g()->col(), col("NotesButton"));
 
     // Tab past the last column of a stored row writes it and enters the next.
-    clickCell(0, "Measured");
-    key(Qt::Key_Space);
+    clickCell(0, "Measured");  // the click ticks it
     key(Qt::Key_Tab);
     key(Qt::Key_Tab);
     EXPECT_EQ(g()->row(), 1);
@@ -697,6 +699,7 @@ TEST_F(Grid, RebindingWritesTheChangedRowFirst)
     key(Qt::Key_Tab);
     w.loadHorizons(w.plot2);
     EXPECT_EQ(stored(QStringLiteral("DepthLower"), QStringLiteral("LF")).toDouble(), 6);
+    EXPECT_EQ(stored(QStringLiteral("PlotID"), QStringLiteral("LF")).toLongLong(), w.plot1) << "on the plot it was typed on";
     EXPECT_EQ(g()->cellText(0, col("Horizon")), "Ae");
 }
 

@@ -323,8 +323,9 @@ TEST_F(ProjectEditing, RenameProjectRefusesNamesInUseAndLongNamesThenRenamesTheO
             ASSERT_EQ(script.shown().size(), before + 1);
             expectBox(script.shown().back(), r.text, r.title);
             EXPECT_TRUE(d.isVisible());
-            if (!r.typed.isEmpty())
+            if (!r.typed.isEmpty()) {
                 EXPECT_EQ(QApplication::focusWidget(), d.Text1());
+            }
         }
         typeInto(d.Text1(), newName);
         accessKey(&d, Qt::Key_N);
@@ -407,8 +408,9 @@ TEST_F(ProjectEditing, RenamePlotActsOnThePlotOfTheChosenKindAndRecountsTheOpenF
         chooseFromUtilities(Qt::Key_R);  // "&Rename Plot"
 
         expectBoxes(script, c.boxes, "Rename Plot Number");
-        if (!script.shown().empty() && c.answers.front() != ui::vbOK)
+        if (!script.shown().empty() && c.answers.front() != ui::vbOK) {
             EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
+        }
         EXPECT_EQ(str(plotNumbers(false)), str(c.fullAfter));
         EXPECT_EQ(str(plotNumbers(true)), str(c.groundAfter));
     }
@@ -472,8 +474,9 @@ TEST_F(ProjectEditing, DeletePlotRemovesOnlyThePlotOfTheChosenKindAndTheNavigato
         chooseFromUtilities(Qt::Key_D);  // "&Delete Plot"
 
         expectBoxes(script, c.boxes, "Delete Plot Number");
-        if (c.answers.size() > 1 || c.answers == std::vector<int>{ui::vbNo})
+        if (c.answers.size() > 1 || c.answers == std::vector<int>{ui::vbNo}) {
             EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
+        }
         EXPECT_EQ(str(plotNumbers(false)), str(c.fullAfter));
         EXPECT_EQ(str(plotNumbers(true)), str(c.groundAfter));
         EXPECT_EQ(site->lblDataNavigator()->text(), c.navigator);
