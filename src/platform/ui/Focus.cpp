@@ -159,8 +159,8 @@ bool isCancelButton(const QWidget* widget)
     const auto* button = qobject_cast<const QAbstractButton*>(widget);
     if (!button || qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
         return false;
-    if (button->property("cancelButton").toBool())
-        return true;
+    if (const QVariant marked = button->property("cancelButton"); marked.isValid())
+        return marked.toBool();
     const QString caption = QString(button->text()).remove(u'&').trimmed();
     return caption.compare(u"Cancel", Qt::CaseInsensitive) == 0 || caption.compare(u"Close", Qt::CaseInsensitive) == 0;
 }
