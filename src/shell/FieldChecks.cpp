@@ -80,7 +80,7 @@ struct Bounds {
     double low;
     double high;
     bool highIncluded = true;
-    double alsoAllowed = -1;  // a code outside the range that the field takes
+    std::optional<double> alsoAllowed;  // a code outside the range that the field takes
 };
 
 std::optional<Bounds> boundsOf(const QString& fieldName)
@@ -110,8 +110,8 @@ QString boundsText(const Bounds& b)
         return QStringLiteral("numbers of 0 or more");
     if (!b.highIncluded)
         return QStringLiteral("numbers from %1 to less than %2").arg(b.low).arg(b.high);
-    if (b.alsoAllowed >= 0)
-        return QStringLiteral("numbers from %1 to %2 (or %3)").arg(b.low).arg(b.high).arg(b.alsoAllowed);
+    if (b.alsoAllowed)
+        return QStringLiteral("numbers from %1 to %2 (or %3)").arg(b.low).arg(b.high).arg(*b.alsoAllowed);
     return QStringLiteral("numbers from %1 to %2").arg(b.low).arg(b.high);
 }
 
@@ -177,7 +177,7 @@ CellCheck checkCell(const db::FieldInfo& field, const QString& fieldName, const 
 bool RefuseImpossibleValue(const QString& fieldName, double value)
 {
     const std::optional<Bounds> b = boundsOf(fieldName);
-    if (!b || value == b->alsoAllowed)
+    if (!b || (b->alsoAllowed && value == *b->alsoAllowed))
         return false;
     if (value >= b->low && (b->highIncluded ? value <= b->high : value < b->high))
         return false;
