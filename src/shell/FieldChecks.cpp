@@ -90,17 +90,17 @@ std::optional<Bounds> boundsOf(const QString& fieldName)
     const bool age = f.startsWith(QLatin1String("age")) || f.endsWith(QLatin1String("age"));
     const bool lengthLike = has("length") || has("diam") || has("height") || has("depth") || has("distance") || age;
     if (has("minute") || has("second"))
-        return Bounds{0, 60, false};
+        return Bounds{0, 60, false, std::nullopt};
     if (has("azimuth"))
-        return Bounds{0, 360};
+        return Bounds{0, 360, true, std::nullopt};
     if (has("aspect"))
         return Bounds{0, 360, true, 999};
     if ((has("slope") && !lengthLike) || has("toppercent") || has("bottompercent"))
         return std::nullopt;
     if (has("percent") || has("prcnt") || has("pct") || has("cover") || has("closure") || has("bark"))
-        return Bounds{0, 100};
+        return Bounds{0, 100, true, std::nullopt};
     if (lengthLike)
-        return Bounds{0, std::numeric_limits<double>::infinity()};
+        return Bounds{0, std::numeric_limits<double>::infinity(), true, std::nullopt};
     return std::nullopt;
 }
 
