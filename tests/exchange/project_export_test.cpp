@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -69,8 +70,12 @@ protected:
     {
         QApplication::setActiveWindow(main.get());
         projectList(manager)->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(projectList(manager), Qt::Key_0, Qt::AltModifier);
         auto* button = manager->findChild<QPushButton*>("cmdExportK5");
+        QTest::keyClick(projectList(manager), Qt::Key_0, Qt::AltModifier);
+        // The button shows itself pressed for a moment, then clicks; the
+        // export runs inside that click.
+        EXPECT_TRUE(button->isDown()) << "the access key reached the button";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isDown(); }, 20000)) << "the click of the access key";
         EXPECT_TRUE(QTest::qWaitFor([&] { return script.pendingAnswers() == 0 && button->isEnabled(); }, 20000))
             << "the export did not take every answer";
     }
@@ -118,7 +123,8 @@ TEST_F(ProjectExport, WholeProjectArrivesUnderNewKeysAndNothingIsShown)
 
     // The progress window's captions as they are shown.
     QStringList steps;
-    QObject::connect(frmGauge()->Gauge1(), &QProgressBar::valueChanged, [&](int value) {
+    const QObject listening;
+    QObject::connect(frmGauge()->Gauge1(), &QProgressBar::valueChanged, &listening, [&](int value) {
         if (value > 0) steps << frmGauge()->Label1()->text() + "@" + QString::number(value);
     });
     const QString target = install.path("exported.mdb");
