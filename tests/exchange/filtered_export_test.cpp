@@ -145,13 +145,11 @@ TEST_F(FilteredExport, TheListedPlotsOfTheChosenProjectAreWrittenWhileTheOpenPro
         EXPECT_EQ(projects[0][1].toString(), "Beta");
         EXPECT_EQ(projects[0][2].toLongLong(), betaId);
         const qint64 exported = projects[0][0].toLongLong();
-        const db::DatabasePtr source = db::Database::open(databasePath);
         EXPECT_EQ(projectContent(*out, exported).join("\n\n").toStdString(),
-                  projectContent(*source, betaId, {"P1", "P2", "P3"}).join("\n\n").toStdString());
+                  projectContent(*gUserDatabase, betaId, {"P1", "P2", "P3"}).join("\n\n").toStdString());
         EXPECT_EQ(column(*out, "SELECT Form || '=' || Status FROM tblValidation ORDER BY Form"),
                   (QStringList{"Site=1", "Soil=0"}));
         out->close();
-        source->close();
     }
     EXPECT_EQ(gCurrentProjectID, alphaId);
 
@@ -184,7 +182,13 @@ TEST_F(FilteredExport, TheListedPlotsOfTheChosenProjectAreWrittenWhileTheOpenPro
     EXPECT_TRUE(listedPlots().isEmpty());
     EXPECT_FALSE(w->cmdPrintAll()->isVisible());
     click(w->cmdMainMenu());
+    EXPECT_EQ(gCurrentProjectID, alphaId);
 
+    // Back from the project manager to the open project, then the menu.
+    frmProjectManager* pm = manager();
+    ASSERT_TRUE(pm);
+    auto* list = pm->findChild<QListWidget*>("List1");
+    pm->openProject(list->row(list->findItems("Alpha", Qt::MatchExactly).value(0)));
     frmReportsA* ordinary = openReports();
     ASSERT_TRUE(ordinary);
     EXPECT_EQ(ordinary->cmdMainMenu()->text(), "&Main Menu");

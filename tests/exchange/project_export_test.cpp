@@ -164,15 +164,13 @@ TEST_F(ProjectExport, WholeProjectArrivesUnderNewKeysAndNothingIsShown)
     for (const db::Row& row : out->query("SELECT PlotNumber, TMP FROM tblPlotData ORDER BY PlotNumber"))
         plotKeys << row[0].toString() + "=" + row[1].toString();
     EXPECT_EQ(plotKeys, (QStringList{"F1=" + QString::number(full), "G1=" + QString::number(ground)}));
-    const db::DatabasePtr source = db::Database::open(path);
     EXPECT_EQ(projectContent(*out, newId).join("\n\n").toStdString(),
-              projectContent(*source, p1).join("\n\n").toStdString())
+              projectContent(*gUserDatabase, p1).join("\n\n").toStdString())
         << "every column and child row, the chain under its new keys";
     EXPECT_EQ(validationRows(*out, newId), (QStringList{"Site=1", "Soil=0"}));
     EXPECT_EQ(out->query("SELECT * FROM UsysVersion").front().values(),
               db::Database::open(install.templatePath())->query("SELECT * FROM UsysVersion").front().values());
     out->close();
-    source->close();
 
     EXPECT_EQ(bytes(path), userBefore) << "the user database receives nothing";
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM temp.sqlite_master WHERE name LIKE 'Attach%'").toInt(), 0);
