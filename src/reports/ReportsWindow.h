@@ -172,7 +172,8 @@ public:
     // The unit report of the current unit; false when it failed (said once).
     bool LoadEnv();
     bool LoadVeg();
-    void CreateWHAPreQueries();
+    // False when the queries could not be made (said once).
+    bool CreateWHAPreQueries();
     void RunWHAPreQueries();
     void LoadPlotsPerQEL();
     void LoadGrpPlotNumberSppAvgCover();
@@ -212,8 +213,6 @@ private:
     void setGridTop(int twips);
     void setNavigationEnabled(bool enabled);
     void forgetUnits();
-    void reportNotAvailableYet();
-    bool reportAvailable() const;
     void clearDataTypes();
     void letEventsRun();
     void setGridCommands(bool enabled);
