@@ -321,7 +321,7 @@ void frmReportsA::moveLast()
 
 // --- The environment unit report -----------------------------------------------------------------
 
-bool frmReportsA::LoadEnv()
+bool frmReportsA::unitReportCanRun()
 {
     if (!gUserDatabase || !m_units || m_units->bof() || m_units->eof())
         return false;
@@ -331,6 +331,13 @@ bool frmReportsA::LoadEnv()
         ui::MsgBox(problem->message);
         return false;
     }
+    return true;
+}
+
+bool frmReportsA::LoadEnv()
+{
+    if (!unitReportCanRun())
+        return false;
     Working working(this);
     const BoundClause unit = UnitCondition(m_units->value(QStringLiteral("Zone")),
                                            m_units->value(QStringLiteral("SubZone")),

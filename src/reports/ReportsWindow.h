@@ -209,6 +209,9 @@ private:
     void activate();
     void captionSet();
     void showCurrentUnit();
+    // Whether the unit report of the current unit can run; a filter row
+    // that cannot has said so and the grid is cleared.
+    bool unitReportCanRun();
     void moveUnits(const std::function<void(db::Recordset& units)>& move);
     void setGridTop(int twips);
     void setNavigationEnabled(bool enabled);

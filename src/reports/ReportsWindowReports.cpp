@@ -56,6 +56,8 @@ void showSummary(frmReportsA& window, const std::function<ReportTable()>& read, 
 
 void showSummaryQuery(frmReportsA& window, const BoundClause& query)
 {
+    if (!gUserDatabase)
+        return;
     showSummary(
         window, [&query] { return ReadReport(*gUserDatabase, query.text, query.params); },
         QStringLiteral("The report \"%1\" could not be made.").arg(window.SSDBCombo1()->text()));
@@ -67,14 +69,8 @@ void showSummaryQuery(frmReportsA& window, const BoundClause& query)
 
 bool frmReportsA::LoadVeg()
 {
-    if (!gUserDatabase || !m_units || m_units->bof() || m_units->eof())
+    if (!unitReportCanRun())
         return false;
-    // The filter rows may have changed since "R&un".
-    if (const std::optional<FilterProblem> problem = CheckFilterRows(filterRows(), m_variableNames, &plotColumnType)) {
-        m_grid->removeAllColumns();
-        ui::MsgBox(problem->message);
-        return false;
-    }
     Working working(this);
     const QString unit = InlineParams(UnitCondition(m_units->value(QStringLiteral("Zone")),
                                                     m_units->value(QStringLiteral("SubZone")),
@@ -173,7 +169,6 @@ void frmReportsA::LoadPlotsPerQEL()
 {
     if (!gUserDatabase)
         return;
-    Working working(this);
     try {
         ui::BusyCursor busy;
         RewriteQelUnits(*gUserDatabase);
@@ -186,17 +181,11 @@ void frmReportsA::LoadPlotsPerQEL()
 
 void frmReportsA::LoadGrpPlotNumberSppAvgCover()
 {
-    if (!gUserDatabase)
-        return;
-    Working working(this);
     showSummaryQuery(*this, PlotNumberSpeciesQuery(gCurrentProjectID));
 }
 
 void frmReportsA::LoadGrpQELSppAvgCover()
 {
-    if (!gUserDatabase)
-        return;
-    Working working(this);
     showSummaryQuery(*this, QelSpeciesQuery(gCurrentProjectID));
 }
 
@@ -204,7 +193,6 @@ void frmReportsA::LoadGrpLifeformSppAvgCover()
 {
     if (!gUserDatabase)
         return;
-    Working working(this);
     ReportTable table;
     try {
         ui::BusyCursor busy;
@@ -219,17 +207,11 @@ void frmReportsA::LoadGrpLifeformSppAvgCover()
 
 void frmReportsA::LoadSppAvgCover()
 {
-    if (!gUserDatabase)
-        return;
-    Working working(this);
     showSummaryQuery(*this, AllSpeciesQuery(gCurrentProjectID));
 }
 
 void frmReportsA::LoadGrpQelPlotLayerSppAvgCover()
 {
-    if (!gUserDatabase)
-        return;
-    Working working(this);
     showSummaryQuery(*this, QelPlotLayerSpeciesQuery(gCurrentProjectID));
 }
 

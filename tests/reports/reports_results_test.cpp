@@ -79,6 +79,8 @@ protected:
         if (window()->SSDBCombo1()->text() != "WHA")
             choose(QStringLiteral("WHA"), -1);
         click(window()->Option2(kind));
+        // The window system's part: the lists picked from are gone, the main window is active.
+        QApplication::setActiveWindow(main.get());
         ui::TestScript script;
         for (int i = 0; i < answers; ++i)
             script.answerMsgBox(ui::vbOK);

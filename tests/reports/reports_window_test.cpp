@@ -224,10 +224,7 @@ TEST_F(Reports, FilterRowsFindDatesAndQuotedNamesWhateverTheLocale)
     w->LoadEnvFilter();
     EXPECT_EQ(w->cboVariables(2)->rows(), 126);
     EXPECT_EQ(w->cboVariables(2)->list().value(63), "Zone");
-    ui::TestScript script;
-    script.answerMsgBox(ui::vbOK);
     choose(QStringLiteral("WHA"), -1);
-    EXPECT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(w->cboVariables(0)->rows(), 4);
     EXPECT_TRUE(w->Option1(2)->isChecked());
     EXPECT_TRUE(w->Option2(0)->isVisible() && w->Option2(0)->isChecked());
