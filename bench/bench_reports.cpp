@@ -252,7 +252,7 @@ int main(int argc, char** argv)
                 QStringList values;
                 for (const db::Row& value : db->query(criteria.text, criteria.params))
                     values << reports::ShownValue(value[0], false);
-                if (values.size() != kZones)
+                if (values.size() != kZones + 1)  // and the vegetation unit's zone
                     die(nullptr, "the criteria list");
             }));
             theirs.push_back(seconds([&] { bench::RunPlain(plain, criteria.text, criteria.params); }));

@@ -3,6 +3,8 @@
 #include "platform/ui/DataGrid.h"
 #include "reports/Crosstab.h"
 
+#include <QSet>
+
 namespace kalto::reports {
 
 namespace {
@@ -49,16 +51,18 @@ QString VegetationQuerySql(const QString& where, const QString& unit, qint64 pro
 VegetationReport ReadVegetationReport(db::Database& database)
 {
     VegetationReport report;
-    report.plots = database
-                       .scalar(QStringLiteral("SELECT count(*) FROM (SELECT PlotNumber FROM PreVegQry GROUP BY PlotNumber)"))
-                       .toInt();
+    // One pass over the query: its plots counted as the database groups them.
+    const std::vector<db::Row> rows = database.query(QStringLiteral(
+        "SELECT Layer, Species, PlotNumber, Cover FROM PreVegQry"));
+    QSet<QString> plotsFound;
+    for (const db::Row& row : rows)
+        plotsFound.insert(row[2].toString().toCaseFolded());
+    report.plots = int(plotsFound.size());
     if (report.plots == 0 || report.plots > kVegetationPlotLimit)
         return report;
 
     // The rows by the layer's label as text, then species, the empty label first.
     Crosstab crosstab(Crosstab::Aggregate::Sum);
-    const std::vector<db::Row> rows = database.query(QStringLiteral(
-        "SELECT Layer, Species, PlotNumber, Cover FROM PreVegQry"));
     struct Entry {
         QString label, species, plot;
         QVariant cover;

@@ -42,7 +42,7 @@ struct VegetationReport {
 };
 
 // Reads the report from PreVegQry as it stands. Over the plot limit only
-// the plot count is read. Throws db::DbError.
+// the plot count is kept. Throws db::DbError.
 VegetationReport ReadVegetationReport(db::Database& database);
 
 // The grid's columns "Layers", "Species", "Pres Value" (1,000 twips),
