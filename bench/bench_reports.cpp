@@ -8,7 +8,14 @@
 // - one environment unit report, averaged over many units: the query alone
 //   (the report's rows built in memory) and the whole report (its grid
 //   filled too);
-// - one criteria list (the zones of the project's full plots).
+// - one criteria list (the zones of the project's full plots);
+// - "Plot-Type ratings" over two ratings per plot, its saved queries made
+//   anew each run;
+// - "Plots per QEL Zone": the rewrite of every plot's unit and the count;
+// - "Group PlotNumber Species Avg Cover" over 10,000 plots with 20 species
+//   each (240 of them, one unit, with 10 more in a second layer);
+// - the vegetation report of that unit of 240 plots with 30 species each.
+// For the reports the grid filling is measured on its own beside them.
 // The plain figure runs the same SELECT with the same parameters through the
 // SQLite C API, prepared, every row stepped and every value read as text.
 //
@@ -19,7 +26,11 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/DataGrid.h"
 #include "reports/ReportFilter.h"
+#include "reports/ReportTable.h"
+#include "reports/SummaryReports.h"
 #include "reports/UnitReports.h"
+#include "reports/VegetationReport.h"
+#include "reports/WhaReports.h"
 
 #include <QApplication>
 #include <QFile>
@@ -39,6 +50,10 @@ using bench::Time;
 
 constexpr int kPlotsPerUnit = 50;
 constexpr int kZones = 40;
+constexpr int kSpeciesPlots = 10000;
+constexpr int kSpeciesPerPlot = 20;
+constexpr int kUnitPlots = 240;
+constexpr int kMoreSpeciesPerUnitPlot = 10;
 
 void exec(sqlite3* db, const char* sql)
 {
@@ -98,6 +113,8 @@ int main(int argc, char** argv)
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &build, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             die(build, "open");
         exec(build, "PRAGMA ignore_check_constraints = ON");
+        const QByteArray attach = "ATTACH DATABASE '" + QFile::encodeName(db::Database::systemDatabasePath()) + "' AS sys";
+        exec(build, attach.constData());
         std::printf("Building %d plots in units of %d ...\n", plots, kPlotsPerUnit);
         std::fflush(stdout);
         exec(build, "BEGIN");
@@ -126,6 +143,32 @@ int main(int argc, char** argv)
             sqlite3_reset(insert);
         }
         sqlite3_finalize(insert);
+        // Two ratings per plot; species rows on the first plots, the first
+        // 240 of them one unit of their own with a second layer.
+        exec(build, "INSERT INTO tblWildlifeHabitatList (PlotID, WildlifeSpecies, HabitatUse, Season, PlotTypeFood) "
+                    "SELECT PlotID, 'M-URAM', 'FD', 'W', 'H' FROM tblPlotData UNION ALL "
+                    "SELECT PlotID, 'M-ALAM', 'LI', 'S', 'M' FROM tblPlotData");
+        exec(build, "CREATE TEMP TABLE codes AS SELECT Code, row_number() OVER (ORDER BY ID) - 1 AS k "
+                    "FROM sys.USysAllSpecs ORDER BY ID LIMIT 30");
+        const QByteArray species = "CREATE TEMP TABLE speciesPlots AS SELECT PlotID, row_number() OVER (ORDER BY PlotID) - 1 "
+                                   "AS n FROM tblPlotData ORDER BY PlotID LIMIT " + QByteArray::number(kSpeciesPlots);
+        exec(build, species.constData());
+        exec(build, "INSERT INTO tblVegLayer (PlotID, Layer) SELECT PlotID, '6' FROM speciesPlots");
+        const QByteArray rows = "INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) SELECT l.VegLayerID, c.Code, "
+                                "1 + (s.n + c.k) % 40 FROM speciesPlots s JOIN tblVegLayer l ON l.PlotID = s.PlotID "
+                                "JOIN codes c ON c.k < " + QByteArray::number(kSpeciesPerPlot);
+        exec(build, rows.constData());
+        const QByteArray unit = "UPDATE tblPlotData SET Zone = 'ZV', SubZone = 'ab', SiteSeries = '99' WHERE PlotID IN "
+                                "(SELECT PlotID FROM speciesPlots WHERE n < " + QByteArray::number(kUnitPlots) + ")";
+        exec(build, unit.constData());
+        const QByteArray second = "INSERT INTO tblVegLayer (PlotID, Layer) SELECT PlotID, '7' FROM speciesPlots WHERE n < " +
+                                  QByteArray::number(kUnitPlots);
+        exec(build, second.constData());
+        const QByteArray more = "INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) SELECT l.VegLayerID, c.Code, "
+                                "2 FROM tblVegLayer l JOIN codes c ON c.k >= " + QByteArray::number(kSpeciesPerPlot) +
+                                " AND c.k < " + QByteArray::number(kSpeciesPerPlot + kMoreSpeciesPerUnitPlot) +
+                                " WHERE l.Layer = '7'";
+        exec(build, more.constData());
         exec(build, "COMMIT");
         sqlite3_close(build);
     }
@@ -209,12 +252,93 @@ int main(int argc, char** argv)
                 QStringList values;
                 for (const db::Row& value : db->query(criteria.text, criteria.params))
                     values << reports::ShownValue(value[0], false);
-                if (values.size() != kZones)
+                if (values.size() != kZones + 1)  // and the vegetation unit's zone
                     die(nullptr, "the criteria list");
             }));
             theirs.push_back(seconds([&] { bench::RunPlain(plain, criteria.text, criteria.params); }));
         }
         row("criteria list (Zone, Long Form)", median(ours), median(theirs), "ms", 1e3);
+    }
+    // "Plot-Type ratings": the saved queries made anew, then the report read.
+    QStringList plotColumns;
+    for (const db::FieldInfo& field : db->fields(QStringLiteral("tblPlotData")))
+        plotColumns << field.name;
+    const QString plotSite = reports::PlotSiteSql(project, QString(), reports::DataType::Both, plotColumns);
+    const QString& ratings = reports::WhaReportSql(reports::WhaKind::Ratings);
+    const auto timeReport = [&](const char* what, const std::function<reports::ReportTable()>& ours,
+                                const std::function<void()>& theirs, qsizetype expectedRows, int twips, int minimum) {
+        std::vector<Time> query, filling, plainTimes;
+        reports::ReportTable table;
+        for (int r = 0; r < repetitions; ++r) {
+            query.push_back(seconds([&] { table = ours(); }));
+            if (table.rows.size() != expectedRows)
+                die(nullptr, what);
+            filling.push_back(seconds([&] { reports::ShowReportTable(grid, table, twips, minimum); }));
+            plainTimes.push_back(seconds(theirs));
+        }
+        row((QByteArray(what) + ": query and rows").constData(), median(query), median(plainTimes), "ms", 1e3);
+        row((QByteArray(what) + ": grid filling").constData(), median(filling), median(plainTimes), "ms", 1e3);
+    };
+    // The plain side makes the same TEMP views on its own connection.
+    const auto plainView = [&](const QString& name, const QString& sql) {
+        exec(plain, ("DROP VIEW IF EXISTS temp." + name + "; CREATE TEMP VIEW " + name + " AS " + sql).toUtf8().constData());
+    };
+    timeReport(
+        "Plot-Type ratings",
+        [&] {
+            reports::CreateWhaQueries(*db, reports::WhaKind::Ratings, plotSite);
+            return reports::ReadReport(*db, ratings);
+        },
+        [&] {
+            plainView(reports::kPlotSiteQueryName, plotSite);
+            plainView(reports::kWoodyDebrisQueryName, reports::WoodyDebrisSql());
+            bench::RunPlain(plain, ratings);
+        },
+        2 * qsizetype(plots), 100, 0);
+
+    // "Plots per QEL Zone": every plot's unit rewritten, then counted.
+    sqlite3* plainWriter = bench::OpenPlain(path, SQLITE_OPEN_READWRITE);
+    const reports::BoundClause perQel = reports::PlotsPerQelQuery(project);
+    timeReport(
+        "Plots per QEL Zone",
+        [&] {
+            reports::RewriteQelUnits(*db);
+            return reports::ReadReport(*db, perQel.text, perQel.params);
+        },
+        [&] {
+            exec(plainWriter, "UPDATE tblPlotData SET QELUnit = ifnull(Zone, '') || ifnull(SubZone, '') || "
+                              "CASE WHEN length(SiteSeries) > 0 THEN '/' || SiteSeries ELSE '' END");
+            bench::RunPlain(plainWriter, perQel.text, perQel.params);
+        },
+        qsizetype(units.size()), 110, 1000);
+    sqlite3_close(plainWriter);
+
+    // "Group PlotNumber Species Avg Cover".
+    const reports::BoundClause perPlot = reports::PlotNumberSpeciesQuery(project);
+    timeReport(
+        "Group PlotNumber Species Avg Cover", [&] { return reports::ReadReport(*db, perPlot.text, perPlot.params); },
+        [&] { bench::RunPlain(plain, perPlot.text, perPlot.params); },
+        qsizetype(kSpeciesPlots) * kSpeciesPerPlot + qsizetype(kUnitPlots) * kMoreSpeciesPerUnitPlot, 110, 1000);
+
+    // The vegetation report of the unit of 240 plots.
+    {
+        const QString unit = reports::InlineParams(reports::UnitCondition(QStringLiteral("ZV"), QStringLiteral("ab"),
+                                                                          QStringLiteral("99")));
+        const QString vegetation = reports::VegetationQuerySql(QString(), unit, project, reports::DataType::Both);
+        std::vector<Time> query, filling, theirs;
+        reports::VegetationReport report;
+        for (int r = 0; r < repetitions; ++r) {
+            query.push_back(seconds([&] {
+                reports::RecreateTempQuery(*db, reports::kVegetationQueryName, vegetation);
+                report = reports::ReadVegetationReport(*db);
+            }));
+            if (report.plotNumbers.size() != kUnitPlots || report.rows.size() != kSpeciesPerPlot + kMoreSpeciesPerUnitPlot)
+                die(nullptr, "the vegetation report");
+            filling.push_back(seconds([&] { reports::ShowVegetationReport(grid, report); }));
+            theirs.push_back(seconds([&] { bench::RunPlain(plain, vegetation); }));
+        }
+        row("vegetation report (240 plots): query and crosstab", median(query), median(theirs), "ms", 1e3);
+        row("vegetation report (240 plots): grid filling", median(filling), median(theirs), "ms", 1e3);
     }
     sqlite3_close(plain);
     return 0;

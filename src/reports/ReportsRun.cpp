@@ -2,6 +2,7 @@
 // with its unit list, the unit shown and its report, the navigation,
 // "&Print all Units" and "&Export".
 #include "reports/ReportsWindow.h"
+#include "reports/ReportsWorking.h"
 
 #include "platform/db/Database.h"
 #include "platform/ui/DataCombo.h"
@@ -30,34 +31,6 @@ QString totalText(const QVariant& count)
 }
 
 }  // namespace
-
-// The window takes no clicks while it works; the controls come back as the
-// work left them, and the focus where it was.
-class frmReportsA::Working {
-public:
-    explicit Working(frmReportsA* window) : m_window(window)
-    {
-        if (m_window->m_working++ > 0)
-            return;
-        if (QWidget* focus = QApplication::focusWidget(); focus && m_window->isAncestorOf(focus))
-            m_focus = focus;
-        m_window->setEnabled(false);
-    }
-    ~Working()
-    {
-        if (!m_window || --m_window->m_working > 0)
-            return;
-        m_window->setEnabled(true);
-        if (m_focus && m_focus->isVisible() && m_focus->isEnabled())
-            m_focus->setFocus(Qt::OtherFocusReason);
-    }
-    Working(const Working&) = delete;
-    Working& operator=(const Working&) = delete;
-
-private:
-    QPointer<frmReportsA> m_window;
-    QPointer<QWidget> m_focus;
-};
 
 CaptionLabel* frmReportsA::Label1(int index) const
 {
@@ -98,16 +71,6 @@ void frmReportsA::clearDataTypes()
         option->setChecked(false);
         option->setAutoExclusive(true);
     }
-}
-
-bool frmReportsA::reportAvailable() const
-{
-    return m_kind == ReportKind::Environment || m_kind == ReportKind::Export;
-}
-
-void frmReportsA::reportNotAvailableYet()
-{
-    ui::MsgBox(QStringLiteral("The report \"%1\" is not available yet.").arg(m_chooser->text()));
 }
 
 // --- The report choice ---------------------------------------------------------------------------
@@ -189,8 +152,6 @@ void frmReportsA::reportPicked()
         break;
     }
     placeControls();
-    if (m_kind == ReportKind::Vegetation || m_kind == ReportKind::Wha)
-        reportNotAvailableYet();
 }
 
 void frmReportsA::dataTypeClicked()
@@ -226,10 +187,6 @@ void frmReportsA::run()
         ui::MsgBox(QStringLiteral("Please select a WHA report to run."));
         return;
     }
-    if (!reportAvailable()) {
-        reportNotAvailableYet();
-        return;
-    }
     // A row that cannot be run stops here, before any query.
     if (const std::optional<FilterProblem> problem = CheckFilterRows(filterRows(), m_variableNames, &plotColumnType)) {
         ui::MsgBox(problem->message);
@@ -240,8 +197,8 @@ void frmReportsA::run()
     QPointer<frmReportsA> self(this);
     Working working(this);
     if (m_kind == ReportKind::Wha) {
-        CreateWHAPreQueries();
-        RunWHAPreQueries();
+        if (CreateWHAPreQueries())
+            RunWHAPreQueries();
         return;
     }
     m_labels[3]->setCaption(QString());
@@ -364,7 +321,7 @@ void frmReportsA::moveLast()
 
 // --- The environment unit report -----------------------------------------------------------------
 
-bool frmReportsA::LoadEnv()
+bool frmReportsA::unitReportCanRun()
 {
     if (!gUserDatabase || !m_units || m_units->bof() || m_units->eof())
         return false;
@@ -374,6 +331,13 @@ bool frmReportsA::LoadEnv()
         ui::MsgBox(problem->message);
         return false;
     }
+    return true;
+}
+
+bool frmReportsA::LoadEnv()
+{
+    if (!unitReportCanRun())
+        return false;
     Working working(this);
     const BoundClause unit = UnitCondition(m_units->value(QStringLiteral("Zone")),
                                            m_units->value(QStringLiteral("SubZone")),
@@ -402,51 +366,6 @@ bool frmReportsA::LoadEnv()
         return false;
     }
     return true;
-}
-
-// --- The reports of the next stage ---------------------------------------------------------------
-
-bool frmReportsA::LoadVeg()
-{
-    m_grid->removeAllColumns();
-    return true;
-}
-
-void frmReportsA::CreateWHAPreQueries() {}
-
-void frmReportsA::RunWHAPreQueries()
-{
-    m_grid->removeAllColumns();
-}
-
-void frmReportsA::LoadPlotsPerQEL()
-{
-    reportNotAvailableYet();
-}
-
-void frmReportsA::LoadGrpPlotNumberSppAvgCover()
-{
-    reportNotAvailableYet();
-}
-
-void frmReportsA::LoadGrpQELSppAvgCover()
-{
-    reportNotAvailableYet();
-}
-
-void frmReportsA::LoadGrpLifeformSppAvgCover()
-{
-    reportNotAvailableYet();
-}
-
-void frmReportsA::LoadSppAvgCover()
-{
-    reportNotAvailableYet();
-}
-
-void frmReportsA::LoadGrpQelPlotLayerSppAvgCover()
-{
-    reportNotAvailableYet();
 }
 
 // --- "&Print all Units" and "&Export" -------------------------------------------------------------

@@ -176,7 +176,8 @@ public:
     // The unit report of the current unit; false when it failed (said once).
     bool LoadEnv();
     bool LoadVeg();
-    void CreateWHAPreQueries();
+    // False when the queries could not be made (said once).
+    bool CreateWHAPreQueries();
     void RunWHAPreQueries();
     void LoadPlotsPerQEL();
     void LoadGrpPlotNumberSppAvgCover();
@@ -212,12 +213,13 @@ private:
     void activate();
     void captionSet();
     void showCurrentUnit();
+    // Whether the unit report of the current unit can run; a filter row
+    // that cannot has said so and the grid is cleared.
+    bool unitReportCanRun();
     void moveUnits(const std::function<void(db::Recordset& units)>& move);
     void setGridTop(int twips);
     void setNavigationEnabled(bool enabled);
     void forgetUnits();
-    void reportNotAvailableYet();
-    bool reportAvailable() const;
     void clearDataTypes();
     void letEventsRun();
     void setGridCommands(bool enabled);

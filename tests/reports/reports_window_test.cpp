@@ -75,18 +75,17 @@ TEST_F(Reports, EachStepOpensTheNextAndMainMenuLeaves)
     EXPECT_EQ(w->cboVariables(0)->rows(), 63);
     EXPECT_TRUE(LayoutFits(w));
 
-    // The reports of the next stage say so, and leave the grid empty.
+    // A summary runs at once; a project without species has none to list.
     ui::TestScript script;
-    script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+    script.answerMsgBox(ui::vbOK);
     choose(QStringLiteral("Vegetation"), -1);
     EXPECT_EQ(w->cboVariables(4)->rows(), 66);
     EXPECT_TRUE(LayoutFits(w));
     choose(QStringLiteral("All Species"), -1);
     EXPECT_FALSE(w->Frame1()->isVisible());
     EXPECT_EQ(w->SSDBGrid1()->columnCount(), 0);
-    ASSERT_EQ(script.shown().size(), 2u);
-    EXPECT_EQ(script.shown()[0].text, "The report \"Vegetation\" is not available yet.");
-    EXPECT_EQ(script.shown()[1].text, "The report \"All Species\" is not available yet.");
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, "No records were found in this report.");
 
     click(w->cmdMainMenu());
     EXPECT_EQ(reports::LoadedReportsWindow(), nullptr);
@@ -225,10 +224,7 @@ TEST_F(Reports, FilterRowsFindDatesAndQuotedNamesWhateverTheLocale)
     w->LoadEnvFilter();
     EXPECT_EQ(w->cboVariables(2)->rows(), 126);
     EXPECT_EQ(w->cboVariables(2)->list().value(63), "Zone");
-    ui::TestScript script;
-    script.answerMsgBox(ui::vbOK);
     choose(QStringLiteral("WHA"), -1);
-    EXPECT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(w->cboVariables(0)->rows(), 4);
     EXPECT_TRUE(w->Option1(2)->isChecked());
     EXPECT_TRUE(w->Option2(0)->isVisible() && w->Option2(0)->isChecked());

@@ -1,0 +1,393 @@
+// The reports that fill the reporting window's grid from their own queries,
+// driven as a user runs them: the vegetation crosstab of a unit, the three
+// wildlife habitat reports and the six summaries, on a writable and on a
+// read-only database.
+#include "reports_fixture.h"
+
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace kalto::test {
+namespace {
+
+using reports::frmReportsA;
+
+class ReportResults : public ReportsTest {
+protected:
+    void exec(const QString& sql, const QVariantList& params = {})
+    {
+        db::Database::open(databasePath)->execute(sql, params);
+    }
+    QVariant plotId(const QString& number)
+    {
+        return db::Database::open(databasePath)->scalar("SELECT PlotID FROM tblPlotData WHERE PlotNumber = ?", {number});
+    }
+    int width(const QString& caption) const
+    {
+        const int c = int(gridColumns().indexOf(caption));
+        return c < 0 ? -1 : window()->SSDBGrid1()->column(c)->width();
+    }
+    QStringList row(int r) const
+    {
+        QStringList cells;
+        ui::DataGrid* grid = window()->SSDBGrid1();
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << grid->cellText(r, c);
+        return cells;
+    }
+    QString totals() const { return window()->lblTotalRecs()->text(); }
+    // A summary chosen in STEP 1, which runs it; the messages it showed.
+    std::vector<QString> summary(const QString& report, int answers = 0)
+    {
+        ui::TestScript script;
+        for (int i = 0; i < answers; ++i)
+            script.answerMsgBox(ui::vbOK);
+        EXPECT_TRUE(pick(window()->SSDBCombo1(), report)) << report.toStdString();
+        std::vector<QString> texts;
+        for (const auto& shown : script.shown())
+            texts.push_back(shown.text);
+        return texts;
+    }
+    // The plots of the wildlife habitat runs.
+    void addWildlife()
+    {
+        addPlot("W1", "ZZ", "ab1", "01", {{"MapUnit", "FD12"}, {"Ecosection", "EEE"}, {"StructuralStage", "5"},
+                                          {"WildlifeHabitatSurveyor", "Kim"}});
+        addPlot("W2", "ZZ", "mk", "02");
+        addPlot("W3", "ZZ", "mk", "03");
+        exec("INSERT INTO tblWildlifeHabitatList (PlotID, WildlifeSpecies, HabitatUse, Season) VALUES (?, 'M-URAM', "
+             "'FD', 'W'), (?, 'M-ALAM', NULL, 'S')",
+             {plotId("W1"), plotId("W1")});
+        exec("INSERT INTO tblWildlifeHabitatUse (PlotID, UseSpecies, EUSex1, EULifeStage1, EUSex2, EUNumberCount2, "
+             "PlotSex, PlotActivity) VALUES (?, 'M-URAM', 'M', 'A', 'F', 2, 'U', 'FD')",
+             {plotId("W2")});
+        exec("INSERT INTO tblWildlifeHabitatUse (PlotID, UseSpecies, EUSex1, EULifeStage1, EUActivity1) "
+             "VALUES (?, 'M-ALAM', NULL, 'J', 'BR')",
+             {plotId("W3")});
+        exec("INSERT INTO tblWildlifeManagement (PlotID, ManagementSpecies, ManagementUse) VALUES (?, 'M-URAM', 'LI')",
+             {plotId("W3")});
+    }
+    // "WHA" with one of its kinds, run; the messages it showed.
+    std::vector<QString> runWha(int kind, int answers = 0)
+    {
+        if (window()->SSDBCombo1()->text() != "WHA")
+            choose(QStringLiteral("WHA"), -1);
+        click(window()->Option2(kind));
+        // The window system's part: the lists picked from are gone, the main window is active.
+        QApplication::setActiveWindow(main.get());
+        ui::TestScript script;
+        for (int i = 0; i < answers; ++i)
+            script.answerMsgBox(ui::vbOK);
+        run();
+        std::vector<QString> texts;
+        for (const auto& shown : script.shown())
+            texts.push_back(shown.text);
+        return texts;
+    }
+};
+
+TEST_F(ReportResults, VegetationCrosstabOfAUnitWithAnEmptySubzone)
+{
+    for (int i = 1; i <= 8; ++i)
+        addPlot(QStringLiteral("P%1").arg(i), "ZZ", "", "01");
+    addPlot("B1", "ZZ", "", "01", {}, betaId);
+    const struct {
+        const char* plot;
+        const char* layer;
+        const char* species;
+        double cover;
+    } rows[] = {{"P1", "6", "SPA", 10}, {"P2", "6", "SPA", 20}, {"P3", "6", "SPA", 30}, {"P4", "6", "SPB", 5},
+                {"P5", "1", "SPC", 3},  {"P5", "A", "SPC", 4},  {"P6", "7", "SPD", 1},  {"P7", "7", "SPE", 1},
+                {"P8", "7", "SPF", 1},  {"P1", "X", "SPG", 2},  {"P2", "2", "SPH", 1},  {"P3", "3", "SPI", 1},
+                {"P4", "4", "SPJ", 1},  {"P5", "5", "SPK", 1},  {"P6", "B", "SPL", 1},  {"B1", "6", "SPA", 90}};
+    for (const auto& r : rows)
+        addSpecies(r.plot, r.layer, r.species, r.cover);
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    choose(QStringLiteral("Vegetation"));
+    ui::TestScript script;
+    run();
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(w->Label1(3)->text(), "ZZ/01");
+    EXPECT_EQ(gridColumns(), (QStringList{"Layers", "Species", "Pres Value", "Mean Cover", "P1", "P2", "P3", "P4", "P5",
+                                          "P6", "P7", "P8"}));
+    EXPECT_EQ(gridColumn("Layers"), (QStringList{"", "A1", "A2", "A3", "B1", "B2", "C", "", "D", "", "", "Total A",
+                                                 "Total B"}));
+    EXPECT_EQ(gridColumn("Species"), (QStringList{"SPG", "SPC", "SPH", "SPI", "SPJ", "SPK", "SPA", "SPB", "SPD", "SPE",
+                                                  "SPF", "SPC", "SPL"}));
+    EXPECT_EQ(row(6), (QStringList{"C", "SPA", "38.00", "20.00", "10.00", "20.00", "30.00", "", "", "", "", ""}));
+    EXPECT_EQ(row(7).mid(0, 4), (QStringList{"", "SPB", "12.00", "5.00"}));
+    EXPECT_EQ(width("Pres Value"), 1000);
+    EXPECT_EQ(width("P1"), 1100);
+    EXPECT_TRUE(gUserDatabase->queryExists("PreVegQry"));
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM PreVegQry").toInt(), 15) << "the open project's rows only";
+
+    // A filter on Cover leaves out the plots whose rows all fail it.
+    setRow(0, "Cover", ">=", "10");
+    run();
+    EXPECT_EQ(gridColumns(), (QStringList{"Layers", "Species", "Pres Value", "Mean Cover", "P1", "P2", "P3"}));
+    EXPECT_EQ(row(0), (QStringList{"C", "SPA", "100.00", "20.00", "10.00", "20.00", "30.00"}));
+}
+
+TEST_F(ReportResults, VegetationReportTakesAtMost240Plots)
+{
+    {
+        const db::DatabasePtr db = db::Database::open(databasePath);
+        db::Transaction transaction(*db);
+        for (int i = 0; i < 241; ++i) {
+            db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Zone) VALUES (?, ?, 0, 'ZA')",
+                        {alphaId, QStringLiteral("P%1").arg(i, 3, 10, QChar(u'0'))});
+            db->execute("INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?, '6')", {db->lastInsertId()});
+            db->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, 'SPA', 1)",
+                        {db->lastInsertId()});
+        }
+        transaction.commit();
+    }
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    choose(QStringLiteral("Vegetation"));
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        run();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text,
+                  "There is a limit on the amount of Plots you can place in a Report. The max is 240. Please filter "
+                  "the query to obtain less than 240 Plots.");
+        EXPECT_EQ(w->SSDBGrid1()->columnCount(), 0);
+        EXPECT_EQ(w->Label1(3)->text(), "ZA");
+    }
+    // One plot fewer: the unit is reported.
+    gUserDatabase->execute("DELETE FROM tblVegLayer WHERE PlotID = (SELECT PlotID FROM tblPlotData WHERE PlotNumber = 'P000')");
+    ui::TestScript script;
+    click(w->cmdMoveFirst());
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(w->SSDBGrid1()->columnCount(), 244);
+    EXPECT_EQ(gridColumns()[4], "P001");
+    EXPECT_EQ(gridColumn("Pres Value"), QStringList{"100.00"});
+}
+
+TEST_F(ReportResults, WildlifeHabitatKindsEachReadTheirOwnQueries)
+{
+    addWildlife();
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+
+    EXPECT_TRUE(runWha(0).empty());
+    EXPECT_EQ(gridColumns().size(), 44);
+    EXPECT_EQ(gridColumns().first(), "STANDARD_EU");
+    EXPECT_EQ(gridColumns().last(), "WildlifeHabitatSurveyor");
+    EXPECT_EQ(gridColumn("PlotNumber"), (QStringList{"W1", "W1"})) << "a plot without ratings gives none";
+    EXPECT_EQ(gridColumn("STANDARD_EU"), (QStringList{"EEE ZZ   ab  1    01/FD     5", "EEE ZZ   ab  1    01/FD     5"}));
+    EXPECT_EQ(gridColumn("Spec_Habuse_SSN"), (QStringList{"M-URAM_FD_W", "M-ALAM__S"}));
+    EXPECT_EQ(gridColumn("CWD_VOLUME"), (QStringList{"", ""}));
+    EXPECT_EQ(gridColumn("WildlifeHabitatSurveyor"), (QStringList{"Kim", "Kim"}));
+    EXPECT_EQ(width("Zone"), 400);
+    EXPECT_EQ(width("STANDARD_EU"), 1100);
+    EXPECT_FALSE(w->Gauge()->isVisible());
+    EXPECT_TRUE(gUserDatabase->queryExists("PreEUsite"));
+    EXPECT_TRUE(gUserDatabase->queryExists("CWDsummary"));
+    EXPECT_FALSE(gUserDatabase->queryExists("UnionEU"));
+
+    EXPECT_TRUE(runWha(1).empty());
+    EXPECT_EQ(gridColumns().size(), 22);
+    EXPECT_EQ(gridColumn("LOCATION"), (QStringList{"Outside", "Outside", "Inside"}));
+    EXPECT_EQ(gridColumn("SEX"), (QStringList{"M", "F", "U"}));
+    EXPECT_EQ(gridColumn("EUNumberCount1"), (QStringList{"", "2", ""}));
+    EXPECT_TRUE(gUserDatabase->queryExists("UnionEU"));
+    EXPECT_FALSE(gUserDatabase->queryExists("CWDsummary"));
+
+    EXPECT_TRUE(runWha(2).empty());
+    EXPECT_EQ(gridColumns().size(), 21);
+    EXPECT_EQ(gridColumn("ManagementSpecies"), QStringList{"M-URAM"});
+    EXPECT_TRUE(gUserDatabase->queryExists("PreEUsite"));
+    EXPECT_FALSE(gUserDatabase->queryExists("CWDsummary"));
+    EXPECT_FALSE(gUserDatabase->queryExists("UnionEU"));
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM main.sqlite_master WHERE type = 'view'").toInt(), 0)
+        << "nothing written into the file";
+
+    // A filter row narrows the plots; none left gives the message and no columns.
+    setRow(0, "Subzone", "=", "ab1");
+    const std::vector<QString> shown = runWha(2, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "No records found");
+    EXPECT_EQ(w->SSDBGrid1()->columnCount(), 0);
+    EXPECT_TRUE(runWha(0).empty());
+    EXPECT_EQ(gridColumn("PlotNumber"), (QStringList{"W1", "W1"}));
+}
+
+TEST_F(ReportResults, PlotsPerQelZoneRewritesTheUnitsOfEveryProject)
+{
+    addPlot("P1", "ZZ", "ab", "01");
+    addPlot("P2", "ZZ", "ab", QVariant());
+    addPlot("P3", "ZZ", "ab", "");
+    addPlot("B1", "ZQ", QVariant(), "09", {}, betaId);
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(summary("Plots per QEL Zone").empty());
+    EXPECT_EQ(gridColumns(), (QStringList{"ProjectName", "QELUnit", "PlotNumber_Count"}));
+    EXPECT_EQ(row(0), (QStringList{"Alpha", "ZZab", "2"}));
+    EXPECT_EQ(row(1), (QStringList{"Alpha", "ZZab/01", "1"}));
+    EXPECT_EQ(totals(), "Total records: 2");
+    EXPECT_EQ(width("PlotNumber_Count"), 1760);
+    EXPECT_EQ(width("QELUnit"), 1000);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT QELUnit FROM tblPlotData WHERE PlotNumber = 'B1'").toString(), "ZQ/09");
+    EXPECT_FALSE(w->Gauge()->isVisible());
+}
+
+TEST_F(ReportResults, SpeciesSummariesAverageTheProjectsSpeciesRows)
+{
+    addPlot("P1", "ZZ", "ab", "01");
+    addPlot("P2", "ZZ", "ab", "02");
+    addPlot("B1", "ZZ", "ab", "01", {}, betaId);
+    addSpecies("P1", "1", "RUBUS", 10);
+    addSpecies("P1", "2", "RUBUS", 20);
+    addSpecies("P2", "1", "RUBUS", 40);
+    addSpecies("P2", "1", "Ba", 5);
+    addSpecies("P2", "6", "NOTACODE", 7);
+    addSpecies("B1", "1", "RUBUS", 99);
+    exec("INSERT INTO tblVegExtraInfo (VegSpeciesID, VegExtraInfoCode, ValueCode) "
+         "SELECT VegSpeciesID, 'VIG', '1' FROM tblVegSpecies WHERE Species = 'Ba' UNION ALL "
+         "SELECT VegSpeciesID, 'HT', '2' FROM tblVegSpecies WHERE Species = 'Ba'");
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+
+    EXPECT_TRUE(summary("Group PlotNumber Species Avg Cover").empty());
+    EXPECT_EQ(gridColumns(), (QStringList{"PlotNumber", "Species", "Lifeform", "LatinName", "CommonName", "AvgOfCover"}));
+    EXPECT_EQ(gridColumn("AvgOfCover"), (QStringList{"15.000", "5.000", "40.000"}));
+    EXPECT_EQ(gridColumn("Species"), (QStringList{"RUBUS", "Ba", "RUBUS"}));
+    EXPECT_EQ(width("Species"), 1000);
+    EXPECT_EQ(totals(), "Total records: 3");
+
+    EXPECT_TRUE(summary("Group QEL Species Avg Cover").empty());
+    EXPECT_EQ(gridColumns().first(), "QELUnit1");
+    EXPECT_EQ(gridColumn("QELUnit1"), (QStringList{"ZZab", "ZZab"}));
+    EXPECT_EQ(gridColumn("AvgOfCover"), (QStringList{"5.000", "23.333"}));
+
+    EXPECT_TRUE(summary("Group Lifeform Species Avg Cover").empty());
+    EXPECT_EQ(gridColumns(), (QStringList{"Lifeform", "Total Of Species", "Ba", "RUBUS"}));
+    EXPECT_EQ(row(0), (QStringList{"0", "3", "", "23.333"}));
+    EXPECT_EQ(row(1), (QStringList{"1", "1", "5.000", ""}));
+    EXPECT_TRUE(gUserDatabase->queryExists("MyQry"));
+
+    EXPECT_TRUE(summary("All Species").empty());
+    EXPECT_EQ(gridColumns(), (QStringList{"Species", "Lifeform", "LatinName", "CommonName"}));
+    EXPECT_EQ(gridColumn("Species"), (QStringList{"Ba", "RUBUS"}));
+
+    EXPECT_TRUE(summary("QEL PlotNumber Layer Species Cover").empty());
+    EXPECT_EQ(gridColumns(), (QStringList{"QEL", "PlotNumber", "Layer", "Species", "LatinName", "CommonName",
+                                          "Lifeform", "Cover", "VegExtraInfoCode", "ValueCode"}));
+    EXPECT_EQ(gridColumn("PlotNumber"), (QStringList{"P1", "P1", "P2", "P2", "P2", "P2"})) << "no row of Beta";
+    EXPECT_EQ(gridColumn("Species"), (QStringList{"RUBUS", "RUBUS", "Ba", "Ba", "NOTACODE", "RUBUS"}));
+    EXPECT_EQ(row(4), (QStringList{"ZZab", "P2", "6", "NOTACODE", "", "", "", "7", "", ""}));
+    EXPECT_EQ(totals(), "Total records: 6");
+}
+
+TEST_F(ReportResults, AProjectWithoutSpeciesHasNoSummaryRows)
+{
+    addPlot("B1", "ZZ", "ab", "01", {}, betaId);
+    addSpecies("B1", "1", "RUBUS", 99);
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    for (const char* report : {"Group PlotNumber Species Avg Cover", "Group QEL Species Avg Cover",
+                               "Group Lifeform Species Avg Cover", "All Species", "QEL PlotNumber Layer Species Cover",
+                               "Plots per QEL Zone"}) {
+        const std::vector<QString> shown = summary(report, 1);
+        ASSERT_EQ(shown.size(), 1u) << report;
+        EXPECT_EQ(shown[0], "No records were found in this report.") << report;
+        EXPECT_EQ(w->SSDBGrid1()->columnCount(), 0) << report;
+        EXPECT_EQ(totals(), "") << report;
+    }
+}
+
+TEST_F(ReportResults, EveryReportRunsOnAReadOnlyDatabase)
+{
+    addPlot("P1", "ZZ", "ab", "01");
+    addSpecies("P1", "1", "RUBUS", 10);
+    addWildlife();
+    exec("UPDATE tblPlotData SET QELUnit = 'stored'");
+    startWithAlpha();
+    const QString copy = dir.filePath(QStringLiteral("readonly.mdb"));
+    ASSERT_TRUE(QFile::copy(databasePath, copy));
+    const db::DatabasePtr writable = gUserDatabase;
+    gUserDatabase = db::Database::openReadOnly(copy);
+    ASSERT_TRUE(gUserDatabase->isReadOnly());
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+
+    const std::vector<QString> shown = summary("Plots per QEL Zone", 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].startsWith("The QEL units of the plots could not be brought up to date")) << shown[0].toStdString();
+    EXPECT_FALSE(shown[0].contains("UPDATE", Qt::CaseInsensitive));
+    EXPECT_EQ(gridColumn("QELUnit"), QStringList{"stored"});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(w->isEnabled());
+
+    for (const char* report : {"Group PlotNumber Species Avg Cover", "Group QEL Species Avg Cover",
+                               "Group Lifeform Species Avg Cover", "All Species", "QEL PlotNumber Layer Species Cover"}) {
+        EXPECT_TRUE(summary(report).empty()) << report;
+        EXPECT_GT(w->SSDBGrid1()->rows(), 0) << report;
+    }
+    EXPECT_TRUE(runWha(0).empty());
+    EXPECT_EQ(w->SSDBGrid1()->rows(), 2);
+    EXPECT_TRUE(runWha(1).empty());
+    EXPECT_EQ(w->SSDBGrid1()->rows(), 3);
+
+    choose(QStringLiteral("Vegetation"));
+    ui::TestScript script;
+    run();
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(gridColumns(), (QStringList{"Layers", "Species", "Pres Value", "Mean Cover", "P1"}));
+    gUserDatabase = writable;
+}
+
+TEST_F(ReportResults, AFailingReportSaysWhyAndKeepsTheGrid)
+{
+    addWildlife();
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(runWha(0).empty());
+    ASSERT_EQ(w->SSDBGrid1()->rows(), 2);
+
+    gUserDatabase->execute("ALTER TABLE tblWildlifeHabitatList RENAME TO tblRatingsElsewhere");
+    std::vector<QString> shown;
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        run();
+        for (const auto& box : script.shown())
+            shown.push_back(box.text);
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].startsWith("The wildlife habitat report could not be made.")) << shown[0].toStdString();
+    EXPECT_FALSE(shown[0].contains("SELECT", Qt::CaseInsensitive));
+    EXPECT_EQ(w->SSDBGrid1()->rows(), 2) << "the grid keeps what it showed";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(w->Gauge()->isVisible());
+    EXPECT_TRUE(w->isEnabled());
+
+    gUserDatabase->execute("ALTER TABLE tblVegSpecies RENAME TO tblSpeciesElsewhere");
+    const std::vector<QString> lifeform = summary("Group Lifeform Species Avg Cover", 1);
+    ASSERT_EQ(lifeform.size(), 1u);
+    EXPECT_EQ(lifeform[0], "An error has occurred. This report can only run up to a max of 200 species.");
+    const std::vector<QString> all = summary("All Species", 1);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_TRUE(all[0].startsWith("The report \"All Species\" could not be made.")) << all[0].toStdString();
+    EXPECT_EQ(w->SSDBGrid1()->columnCount(), 0);
+}
+
+}  // namespace
+}  // namespace kalto::test
