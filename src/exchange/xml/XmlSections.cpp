@@ -142,14 +142,14 @@ QString wildlifeTreeName(const QString& column)
 QString wildPieceName(const QString& column) { return QStringLiteral("Wild_") + column; }
 
 struct SpeciesGroup {
-    const char* type;
+    const char16_t* type;
     const char* layers;
 };
 constexpr SpeciesGroup kSpeciesGroups[] = {
-    {"Veg_Species type='Tree'", "'1', '2', '3', 'A'"},
-    {"Veg_Species type='Shrub'", "'4', '5', 'B'"},
-    {"Veg_Species type='Herb'", "'6'"},
-    {"Veg_Species type='Moss'", "'7'"},
+    {u"Veg_Species type='Tree'", "'1', '2', '3', 'A'"},
+    {u"Veg_Species type='Shrub'", "'4', '5', 'B'"},
+    {u"Veg_Species type='Herb'", "'6'"},
+    {u"Veg_Species type='Moss'", "'7'"},
 };
 
 // A row element's child query with its key and its field columns.
@@ -341,7 +341,7 @@ struct SectionWriter::Impl {
             Query& q = *species[g];
             q.run(plotId);
             while (q.next()) {
-                file.startTag(inner, QLatin1String(kSpeciesGroups[g].type));
+                file.startTag(inner, kSpeciesGroups[g].type);
                 file.valueElement(values, u"Species", ValueText(db::columnValue(q.get(), 0), speciesType));
                 file.valueElement(values, u"Layer", ValueText(db::columnValue(q.get(), 1), layerType));
                 file.valueElement(values, u"Cover", ValueText(db::columnValue(q.get(), 2), coverType));
