@@ -103,7 +103,7 @@ frmXML::frmXML(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindow
     ui::applyWindowRules(this);
 }
 
-frmXML::~frmXML() { emit unloaded(); }
+frmXML::~frmXML() = default;
 
 void frmXML::setClock(std::function<QDateTime()> now) { clock() = std::move(now); }
 
@@ -111,6 +111,7 @@ void frmXML::setProject(qint64 projectId, const QString& projectName)
 {
     m_projectId = projectId;
     m_projectName = projectName;
+    m_database = gUserDatabase;
     m_lblProjectName->setText(QStringLiteral("Project Name: ") + projectName);
 }
 
@@ -165,8 +166,11 @@ xml::Sections frmXML::chosenSections()
 void frmXML::cmdExport_Click()
 {
     const xml::Sections sections = chosenSections();
-    if (!gUserDatabase) {
-        ui::MsgBox(QStringLiteral("No database is open, so there is nothing to export."), ui::vbExclamation);
+    if (!gUserDatabase || m_database.lock() != gUserDatabase) {
+        ui::MsgBox(QStringLiteral("The database of this project is no longer open, so it cannot be exported. "
+                                  "Please choose the project again in the Project Manager."),
+                   ui::vbExclamation);
+        unload();
         return;
     }
     ui::FileDialogOptions options;

@@ -6,10 +6,12 @@
 // the open project stays the current one.
 
 #include "exchange/xml/XmlSections.h"
+#include "platform/db/Database.h"
 
 #include <QDateTime>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
@@ -46,9 +48,6 @@ public:
     // The moment the document names; tests fix it.
     static void setClock(std::function<QDateTime()> clock);
 
-signals:
-    void unloaded();
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -59,6 +58,9 @@ private:
 
     qint64 m_projectId = 0;
     QString m_projectName;
+    // The database the project was chosen in: another one opened since
+    // may hold another project under the same key.
+    std::weak_ptr<db::Database> m_database;
     bool m_placed = false;
     QLabel* m_lblProjectName = nullptr;
     ui::DataGrid* m_grid = nullptr;

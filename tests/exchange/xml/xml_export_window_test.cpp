@@ -67,6 +67,7 @@ TEST_F(XmlExportTest, OpensForTheChosenProjectWithEveryFormTickedAndCancelTouche
 
     QPointer<frmXML> guard(window);
     QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     window->cmdExport()->setFocus();
     {
         ui::TestScript script;  // no box may come up
@@ -136,14 +137,15 @@ TEST_F(XmlExportTest, AFormUntickedWithTheAccessKeyAtOnceIsLeftOut)
     ASSERT_TRUE(window);
     QPointer<frmXML> guard(window);
     QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     ui::DataGrid* grid = window->SSDBGrid1();
     grid->view()->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(grid->setRow(1));  // "Soil"
     grid->setCol(1);
     ui::TestScript script;
     script.answerFile(out("nosoil.xml")).answerMsgBox(ui::vbOK);
-    QTest::keyClick(grid->view(), Qt::Key_Space);
-    QTest::keyClick(grid->view(), Qt::Key_E, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
     ASSERT_TRUE(waitFor([&] { return script.shown().size() == 2; }, "the export to run"));
     EXPECT_EQ(script.shown()[1].text, "Done");
     const QByteArray written = readBytes(out("nosoil.xml"));
