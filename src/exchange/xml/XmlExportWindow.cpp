@@ -37,16 +37,6 @@ std::function<QDateTime()>& clock()
     return now;
 }
 
-bool ticked(const QVariant& value)
-{
-    const QString text = value.toString().trimmed();
-    if (text.compare(u"true", Qt::CaseInsensitive) == 0)
-        return true;
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    return ok && number != 0;
-}
-
 }  // namespace
 
 frmXML::frmXML(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
@@ -154,7 +144,7 @@ xml::Sections frmXML::chosenSections()
     };
     for (int row = 0; row < m_grid->rows(); ++row) {
         const QString form = m_grid->cellText(row, 0);
-        if (!ticked(m_grid->cellValue(row, 1)))
+        if (!ui::isChecked(m_grid->cellValue(row, 1)))
             continue;
         for (const auto& [name, flag] : flags)
             if (form == QLatin1String(name))

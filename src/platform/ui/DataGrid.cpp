@@ -47,7 +47,9 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool isTrue(const QVariant& v)
+}  // namespace
+
+bool isChecked(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return false;
@@ -62,8 +64,6 @@ bool isTrue(const QVariant& v)
     const double d = s.toDouble(&ok);
     return ok && d != 0.0;
 }
-
-}  // namespace
 
 bool isNumber(const QVariant& v)
 {
@@ -161,7 +161,7 @@ public:
         case Qt::CheckStateRole:
             if (c->style() != ColumnStyle::CheckBox)
                 return {};
-            return isTrue(m_grid->valueAt(row, col)) ? Qt::Checked : Qt::Unchecked;
+            return isChecked(m_grid->valueAt(row, col)) ? Qt::Checked : Qt::Unchecked;
         case Qt::BackgroundRole:
             if (selected)
                 return m_grid->palette().brush(QPalette::Highlight);
@@ -2061,7 +2061,7 @@ void DataGrid::toggleCheck(int col)
 {
     if (!cellEditable(m_row, col) || !startNewRow())
         return;
-    commitValue(col, isTrue(valueAt(m_row, col)) ? 0 : -1);
+    commitValue(col, isChecked(valueAt(m_row, col)) ? 0 : -1);
 }
 
 bool DataGrid::leaving()
