@@ -180,12 +180,10 @@ protected:
     static QStringList tickedRows(frmXML* window)
     {
         ui::DataGrid* grid = window->SSDBGrid1();
+        grid->updateRow();  // a tick just clicked counts
         QStringList rows;
         for (int r = 0; r < grid->rows(); ++r)
-            rows << grid->cellText(r, 0) + (grid->cellValue(r, 1).toString().trimmed().toInt() != 0 ||
-                                                    grid->cellValue(r, 1).toString() == QLatin1String("True")
-                                                ? QStringLiteral(" ticked")
-                                                : QString());
+            rows << grid->cellText(r, 0) + (ui::isChecked(grid->cellValue(r, 1)) ? QStringLiteral(" ticked") : QString());
         return rows;
     }
 
