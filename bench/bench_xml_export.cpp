@@ -349,12 +349,14 @@ const std::string& wildlifeTreeName(const std::string& column, std::string& scra
     return scratch = column == "TreeSpp" ? "Tree_TreeSpp" : column;
 }
 
-void plainExport(const QString& path, sqlite3_int64 project, const QString& target)
+// `named` is the document the head names (the program's), so that both
+// documents hold the same bytes.
+void plainExport(const QString& path, sqlite3_int64 project, const QString& target, const QString& named)
 {
     sqlite3* db = bench::OpenPlain(path);
     Plain w{db, {}, std::fopen(QFile::encodeName(target).constData(), "wb")};
     w.out.reserve(1 << 17);
-    const std::string xsd = QFile::encodeName(target.left(target.size() - 4) + ".xsd").toStdString();
+    const std::string xsd = QFile::encodeName(named.left(named.size() - 4) + ".xsd").toStdString();
     w.line("", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
     w.line("", "<!-- Exported from Project Bench on 12/13/2026 03:04:05 -->");
     w.out += "<Project xmlns:xsi='http://www.w3.org/2000/10/XMLSchema-instance' xsi:noNamespaceSchemaLocation='";
@@ -583,7 +585,7 @@ int main(int argc, char** argv)
         }));
         if (r == 1)
             peakAfter = peakKilobytes();
-        plain.push_back(seconds([&] { plainExport(path, project, plainTarget); }));
+        plain.push_back(seconds([&] { plainExport(path, project, plainTarget, request.target); }));
     }
     const Time p = median(program), q = median(plain);
     const bool same = hashOf(request.target) == hashOf(plainTarget);
