@@ -1,5 +1,5 @@
 -- Field catalogue of the XML export: one row per form field, by form group.
--- Dates are listed as Text, the catalogue having no date type.
+-- Dates are listed as Date/Time: the XML export never writes a date.
 
 -- Site: tblPlotData
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Site', 'tblPlotData', 'Region', 'Text');
@@ -22,7 +22,7 @@ INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Site', '
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Site', 'tblPlotData', 'UTMEasting', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Site', 'tblPlotData', 'XCoord', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Site', 'tblPlotData', 'YCoord', 'Number');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Site', 'tblPlotData', 'Date', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Site', 'tblPlotData', 'Date', 'Date/Time');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Site', 'tblPlotData', 'FieldNumber', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Site', 'tblPlotData', 'SiteSurveyor', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Site', 'tblPlotData', 'Location', 'Text');
@@ -247,7 +247,7 @@ INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Mensurat
 -- TreeAttributes: tblPlotData
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblPlotData', 'BasalAreaFactor', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblPlotData', 'TreeAttributesComments', 'Memo');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblPlotData', 'TreeAttributesDate', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblPlotData', 'TreeAttributesDate', 'Date/Time');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblPlotData', 'TreeAttributesWildlifeSurveyor', 'Text');
 
 -- TreeAttributes: tblTreeAttributesWildlife
@@ -273,7 +273,7 @@ INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttr
 
 -- CWD: tblPlotData
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblPlotData', 'CWDSurveyor', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblPlotData', 'CWDDate', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblPlotData', 'CWDDate', 'Date/Time');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblPlotData', 'CWDComments', 'Memo');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblPlotData', 'T1Azimuth', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblPlotData', 'T2Azimuth', 'Number');
@@ -303,14 +303,15 @@ INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 't
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblCWDPile', 'PileDiameter', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblCWDPile', 'PileInterSpace', 'Text');
 
--- Wildlife: tblPlotData
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'NonHabitatDistance1', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'NonHabitatDistance2', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'NonHabitatType1', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'NonHabitatType2', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'WildlifeHabitatSurveyor', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'WHAComments', 'Memo');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'WHADate', 'Text');
+-- Wildlife: tblPlotData (the habitat plot columns under 'Wildlfe', the
+-- wildlife tree columns under 'Wildlife', as the XML export groups them)
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlfe', 'tblPlotData', 'NonHabitatDistance1', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlfe', 'tblPlotData', 'NonHabitatDistance2', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlfe', 'tblPlotData', 'NonHabitatType1', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlfe', 'tblPlotData', 'NonHabitatType2', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlfe', 'tblPlotData', 'WildlifeHabitatSurveyor', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlfe', 'tblPlotData', 'WHAComments', 'Memo');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlfe', 'tblPlotData', 'WHADate', 'Date/Time');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'WildlifeTreeArea', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'WildlifeTreeMinDBH', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'WildlifeTreeNoTrees', 'Number');
@@ -320,7 +321,7 @@ INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'WildlifeTreeAvLength', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'WildlifeTreeAvLichenLoading', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'WildlifeTreeComments', 'Memo');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblPlotData', 'WhaCWDNotes', 'Memo');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlfe', 'tblPlotData', 'WhaCWDNotes', 'Memo');
 
 -- Wildlife: tblWildlifeHabitatList
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'WildlifeSpecies', 'Text');

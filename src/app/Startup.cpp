@@ -24,6 +24,7 @@ void ConnectWindows(MdiForm& main)
     app::ConnectSpeciesWindows(main);
     app::ConnectMergeWindows(main);
     app::ConnectExchangeWindows(main);
+    app::ConnectXmlWindows(main);
     app::ConnectTerrainWindows(main);
     app::ConnectGroundInspectionWindows(main);
     app::ConnectValidationWindows(main);

@@ -87,6 +87,10 @@ void ConnectMergeWindows(MdiForm& main);
 // import and export buttons.
 void ConnectExchangeWindows(MdiForm& main);
 
+// The project manager's "Export XML": the XML export window for the chosen
+// project.
+void ConnectXmlWindows(MdiForm& main);
+
 // The reporting window: "Reportin&g Tool" in the "&Utilities" menu.
 void ConnectReportsWindows(MdiForm& main);
 

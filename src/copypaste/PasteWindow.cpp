@@ -40,16 +40,6 @@ std::map<QString, std::function<void()>>& pastes()
     return byKey;
 }
 
-bool ticked(const QVariant& value)
-{
-    const QString text = value.toString().trimmed();
-    if (text.compare(u"true", Qt::CaseInsensitive) == 0)
-        return true;
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    return ok && number != 0;
-}
-
 }  // namespace
 
 frmCopyPaste::frmCopyPaste() : QWidget(nullptr, Qt::Window)
@@ -131,7 +121,7 @@ std::vector<CopyRow> frmCopyPaste::rows()
     std::vector<CopyRow> all;
     for (int r = 0; r < m_grid->rows(); ++r)
         all.push_back({m_grid->cellText(r, 1), m_grid->cellText(r, 2), m_grid->cellText(r, 3),
-                       ticked(m_grid->cellValue(r, 0))});
+                       ui::isChecked(m_grid->cellValue(r, 0))});
     return all;
 }
 

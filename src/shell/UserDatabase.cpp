@@ -281,6 +281,31 @@ void makePileInterSpaceText(Database& database)
     tx.commit();
 }
 
+// Catalogues copied by earlier builds list the four date columns as text,
+// which would have the XML export write dates, and file the habitat plot
+// columns under the wildlife tree group. They get the rows the template has
+// now; a catalogue that has them is not written.
+void correctFieldCatalogue(Database& database)
+{
+    const QString table = QStringLiteral("tmpObjectDefinition");
+    if (!hasMainTable(database, table))
+        return;
+    const QString dates = QStringLiteral("\"Table\" = 'tblPlotData' AND Field IN ('Date', 'TreeAttributesDate', "
+                                         "'CWDDate', 'WHADate') AND \"Type\" <> 'Date/Time'");
+    const QString habitat = QStringLiteral(
+        "\"Table\" = 'tblPlotData' AND Form = 'Wildlife' AND Field IN ('NonHabitatDistance1', 'NonHabitatDistance2', "
+        "'NonHabitatType1', 'NonHabitatType2', 'WildlifeHabitatSurveyor', 'WHAComments', 'WHADate', 'WhaCWDNotes')");
+    const int wrong = database.scalar(QStringLiteral("SELECT count(*) FROM main.tmpObjectDefinition WHERE (%1) OR (%2)")
+                                          .arg(dates, habitat))
+                          .toInt();
+    if (wrong == 0)
+        return;
+    db::Transaction tx(database);
+    database.execute(QStringLiteral("UPDATE main.tmpObjectDefinition SET \"Type\" = 'Date/Time' WHERE %1").arg(dates));
+    database.execute(QStringLiteral("UPDATE main.tmpObjectDefinition SET Form = 'Wildlfe' WHERE %1").arg(habitat));
+    tx.commit();
+}
+
 }  // namespace
 
 bool BringToCurrentLayout(Database& database)
@@ -290,6 +315,7 @@ bool BringToCurrentLayout(Database& database)
         // they get the current guards, their rows unchanged.
         database.upgradeTypeGuards();
         makePileInterSpaceText(database);
+        correctFieldCatalogue(database);
         const std::optional<float> version = ReadLayoutVersion(database);
         const bool olderLayout = version && *version == kOlderLayoutVersion;
         std::vector<LayoutColumn> missing = missingColumns(database, kTerrainColumns);

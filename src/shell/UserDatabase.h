@@ -71,7 +71,9 @@ bool AddMissingTerrainFields(db::Database& database);
 // 5.003, all in one transaction. Does nothing to a database that lacks
 // nothing. False when the upgrade failed (the file is then unchanged).
 // First, tables still guarded as earlier builds did it get the current
-// type guards (Database::upgradeTypeGuards), each on its own.
+// type guards (Database::upgradeTypeGuards), each on its own, and a field
+// catalogue copied by an earlier build gets the template's date types and
+// wildlife groups.
 bool BringToCurrentLayout(db::Database& database);
 
 // Copies the field catalogue tmpObjectDefinition from the template into a

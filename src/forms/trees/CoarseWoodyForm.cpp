@@ -1,6 +1,7 @@
 #include "forms/trees/CoarseWoodyForm.h"
 
 #include "forms/trees/WoodyDebrisReport.h"
+#include "platform/db/NumberText.h"
 #include "forms/trees/WoodyDebrisReportWindow.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
@@ -454,7 +455,7 @@ void CoarseWoodyForm::recomputeTotal()
         return;  // a length that is no number leaves the total as it was
     // Stored as the sum reads (47.8, not the 47.7999992 a widened single
     // would leave).
-    const QString total = SingleText(*first + *second);
+    const QString total = db::SingleText(*first + *second);
     db::Recordset* rs = plots();
     const QString field = ui::tag(m_text1[3]);
     try {

@@ -1,4 +1,5 @@
 #include "forms/trees/WoodyDebrisReport.h"
+#include "platform/db/NumberText.h"
 
 #include "forms/trees/WoodyDebrisVolume.h"
 #include "shell/DiameterClass.h"
@@ -52,15 +53,9 @@ QString decayColumn(const QVariant& decay)
 
 }  // namespace
 
-QString EngineNumberText(double value)
-{
-    // Qt writes numbers the same on every machine, with a point.
-    return QString::number(value, 'g', 15);
-}
-
 double CutCellValue(double value)
 {
-    const QString text = EngineNumberText(value);
+    const QString text = db::EngineNumberText(value);
     QString cut = text.left(kCutLength);
     const bool faithful = !text.contains(u'e', Qt::CaseInsensitive) && std::isfinite(value) &&
                           (text.size() <= kCutLength || cut.contains(u'.'));
@@ -173,18 +168,6 @@ std::vector<ReportColumn> ReportColumns()
     return columns;
 }
 
-QString SingleText(float value)
-{
-    QString text = QString::number(double(value), 'g', 7);
-    // Plain decimals, also for the largest volumes.
-    if (text.contains(u'e', Qt::CaseInsensitive) && std::isfinite(value)) {
-        text = QString::number(double(value), 'f', 3);
-        while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
-            text.chop(1);
-    }
-    return text;
-}
-
 QStringList ReportGridRows(const std::vector<ClassRow>& rows)
 {
     QStringList lines;
@@ -192,15 +175,15 @@ QStringList ReportGridRows(const std::vector<ClassRow>& rows)
     for (const ClassRow& row : rows) {
         QStringList cells{QString::number(row.diameterClass)};
         for (size_t i = 0; i < 5; ++i) {
-            cells << SingleText(row.sums[i]);
+            cells << db::SingleText(row.sums[i]);
             columnTotals[i] += row.sums[i];
         }
-        cells << SingleText(row.total);
+        cells << db::SingleText(row.total);
         lines << cells.join(u',');
     }
     QStringList totals{QStringLiteral("Total")};
     for (float total : columnTotals)
-        totals << (total == 0.0f ? QString() : SingleText(total));
+        totals << (total == 0.0f ? QString() : db::SingleText(total));
     totals << QString();  // no grand total
     lines << totals.join(u',');
     return lines;

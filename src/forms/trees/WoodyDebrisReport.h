@@ -28,11 +28,6 @@ struct DebrisPiece {
     QVariant angle;       // Angle, the tilt in degrees
 };
 
-// The text the database engine gives a double: up to 15 significant digits,
-// a point as the decimal separator on every machine, an exponent only for
-// very large or very small values.
-QString EngineNumberText(double value);
-
 // A cell's value as the table shows it: its text cut to five characters and
 // read back. Where that cut would not be the number (no point among the
 // first five characters, or an exponent), the value rounded to 3 decimals.
@@ -87,9 +82,5 @@ int ReportColumnWidth(const QString& caption);
 // class rows, then "Total" with each decay column's sum (empty where it is
 // 0) and an empty cell under "Total".
 QStringList ReportGridRows(const std::vector<ClassRow>& rows);
-
-// A single-precision number as its plain decimal text (7 significant
-// digits, a point).
-QString SingleText(float value);
 
 }  // namespace kalto::trees

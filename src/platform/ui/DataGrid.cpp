@@ -36,6 +36,8 @@ bool isTrue(const QVariant& v)
 
 }  // namespace gridparts
 
+bool isChecked(const QVariant& value) { return gridparts::isTrue(value); }
+
 bool isNumber(const QVariant& v)
 {
     switch (v.typeId()) {

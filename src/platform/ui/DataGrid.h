@@ -151,6 +151,9 @@ struct PrintSettings {
 QString formatNumber(const QVariant& value, const QString& format);
 // Whether a value is held as a number (not as text that reads as one).
 bool isNumber(const QVariant& value);
+// Whether a check box cell's value is ticked: True, or a number other than 0
+// (-1 as the grid stores it, or its text).
+bool isChecked(const QVariant& value);
 
 class DataGrid : public QWidget {
     Q_OBJECT

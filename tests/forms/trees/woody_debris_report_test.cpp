@@ -2,6 +2,7 @@
 // classes, the single-precision sums and the rows the grid shows.
 
 #include "forms/trees/WoodyDebrisReport.h"
+#include "platform/db/NumberText.h"
 #include "forms/trees/WoodyDebrisVolume.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,8 @@ TEST(WoodyDebrisCut, CutsTheEngineTextToFiveCharactersUnlessThatWouldNotBeTheNum
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(CutCellValue(c.value), c.shown) << c.value;
-    EXPECT_EQ(EngineNumberText(7.403999999999999), "7.404");
-    EXPECT_EQ(EngineNumberText(1371.111111111111), "1371.11111111111");
+    EXPECT_EQ(kalto::db::EngineNumberText(7.403999999999999), "7.404");
+    EXPECT_EQ(kalto::db::EngineNumberText(1371.111111111111), "1371.11111111111");
 }
 
 TEST(WoodyDebrisVolume, FormulasOfTheReportAndOfTheTally)

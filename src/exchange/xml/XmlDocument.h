@@ -1,0 +1,95 @@
+#pragma once
+// The project XML document: the writing rules every part of it follows.
+// One byte per character (ISO-8859-1), every line ended by CR LF, two blanks
+// per nesting level; a line goes to the file as soon as it is complete, so
+// the document is never held whole in memory.
+//
+// The bytes are fixed by readers of these files (apostrophe-quoted
+// attributes, an escaping that leaves ">" and the double quote alone, a
+// memo's line breaks inside its attribute, ISO-8859-1), which is why no
+// general XML writer is used: Qt's writes UTF-8 only and quotes and escapes
+// otherwise.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSaveFile>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+namespace kalto::xml {
+
+// The indentation one level deeper and one level back.
+QString AddTab(const QString& indent);
+QString SubTab(const QString& indent);
+
+// A value's text escaped for the file: "&", "<" and the apostrophe as
+// entities, in that order, so that an entity made is not escaped again;
+// enclosed in apostrophes when asked.
+QString Test4Chrs(const QString& text, bool quote);
+
+// The value text of a stored value: text as stored; whole numbers in
+// digits; a single column's number with 7 significant digits, any other
+// with 15; always a point, whatever the machine's locale. Null is empty.
+QString ValueText(const QVariant& value, int engineType);
+
+// Whether a value is written as a field element, by the type the catalogue
+// or the engine gives its column: a type name ("Text", "Number", "Memo",
+// "Yes/No", "Date/Time") or an engine type code in decimal.
+enum class WriteRule { Text, Number, Memo, Never };
+WriteRule RuleOfType(QStringView type);
+bool WriteAValue(const QVariant& value, const QString& valueText, WriteRule rule);
+bool WriteAValue(const QVariant& value, const QString& valueText, QStringView type);
+
+// Whether a column is a key, never written as a field element.
+inline bool IsKeyName(QStringView name) { return name.endsWith(u"ID", Qt::CaseSensitive); }
+
+// The document's file: written under a temporary name and put in place by
+// commit(), so that a failed export never leaves a half written file nor
+// touches the file it would have replaced.
+class XmlFile {
+public:
+    explicit XmlFile(const QString& path);
+    ~XmlFile();
+    XmlFile(const XmlFile&) = delete;
+    XmlFile& operator=(const XmlFile&) = delete;
+
+    // False with the reason in errorString() when the file cannot be made.
+    bool open();
+    // Puts the complete file in place; false when any write failed.
+    bool commit();
+    // Drops what was written; the target is left as it was.
+    void cancel();
+    QString errorString() const { return m_file.errorString(); }
+
+    // The head: the declaration, the comment naming the project and the
+    // moment of writing, and the root start tag naming the schema copy.
+    void writeHead(const QString& projectName, const QDateTime& when, const QString& targetPath);
+    // The root end tag.
+    void writeEnd();
+
+    // One line: the indentation and the text as given (no escaping).
+    void line(QStringView indent, QStringView text);
+    // "<text>" and "</name>".
+    void startTag(QStringView indent, QStringView text);
+    void endTag(QStringView indent, QStringView name);
+    // A start tag with one attribute, its value escaped without quoting.
+    void rowStart(QStringView indent, QStringView name, QStringView attribute, const QString& value);
+    // <name value='...'/>, the value escaped and quoted.
+    void fieldElement(QStringView indent, QStringView name, const QString& valueText);
+    // <name>text</name>, the text escaped without quoting.
+    void valueElement(QStringView indent, QStringView name, const QString& text);
+
+private:
+    void append(QStringView text);         // encoded, unescaped
+    void appendEscaped(QStringView text);  // encoded, by the Test4Chrs rules
+    void endLine();
+
+    QSaveFile m_file;
+    QByteArray m_line;
+};
+
+// The schema copy's path: the target's last four characters replaced by ".xsd".
+QString SchemaCopyPath(const QString& targetPath);
+
+}  // namespace kalto::xml

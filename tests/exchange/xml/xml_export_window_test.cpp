@@ -1,0 +1,282 @@
+// The XML export as the user runs it: opened from the project manager, the
+// sections ticked or not, the target chosen, the document and its schema
+// copy checked byte for byte and against the schema.
+#include "exchange/xml/XmlExportFixture.h"
+
+#include <QLabel>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+// The document of project Alpha with every section unticked, exported to
+// `target`: the head, the project's one value, and an empty plot element
+// for each full plot.
+QByteArray untickedDocument(const QString& target)
+{
+    const QString schema = target.left(target.size() - 4) + QStringLiteral(".xsd");
+    return QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+                      "<!-- Exported from Project Alpha on 12/13/2026 03:04:05 -->\r\n"
+                      "<Project xmlns:xsi='http://www.w3.org/2000/10/XMLSchema-instance' "
+                      "xsi:noNamespaceSchemaLocation='") +
+           schema.toLatin1() +
+           QByteArray("'>\r\n"
+                      "  <ProjectName>Alpha</ProjectName>\r\n"
+                      "  <PlotNumber IDvalue='1'>\r\n"
+                      "  </PlotNumber>\r\n"
+                      "  <PlotNumber IDvalue='3'>\r\n"
+                      "  </PlotNumber>\r\n"
+                      "</Project>\r\n");
+}
+
+// The golden document of every section, its schema location made the
+// target's.
+QByteArray goldenDocument(const QString& target)
+{
+    QByteArray golden = readBytes(QStringLiteral(KALTO5_TEST_DATA_DIR "/xml/alpha-all-sections.xml"));
+    const QString schema = target.left(target.size() - 4) + QStringLiteral(".xsd");
+    golden.replace("@SCHEMA@", schema.toLatin1());
+    return golden;
+}
+
+}  // namespace
+
+TEST_F(XmlExportTest, OpensForTheChosenProjectWithEveryFormTickedAndCancelTouchesNothing)
+{
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "XML EXPORT");
+    EXPECT_EQ(window->lblProjectName()->text(), "Project Name: Alpha");
+    EXPECT_EQ(window->projectId(), alpha);
+    EXPECT_EQ(tickedRows(window), QStringList({"Site ticked", "Soil ticked", "Mensuration ticked", "Vegetation ticked",
+                                               "Tree Attributes ticked", "CWD ticked", "WHA ticked", "GIF ticked"}));
+    EXPECT_EQ(window->SSDBGrid1()->column(0)->caption(), "Forms");
+    EXPECT_EQ(window->SSDBGrid1()->column(1)->caption(), "Export");
+    EXPECT_EQ(window->SSDBGrid1()->caption(), "What Forms do you want to export?");
+    EXPECT_EQ(window->lblNote()->text(), "Kalto provides a Schema along with the xml files.\r\n"
+                                         "Edit the xml file to point to the xsd file.");
+    EXPECT_FALSE(window->ProgressBar1()->isVisible());
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->palette().color(QPalette::Window), QColor(128, 255, 255));
+    // Centred on the main window.
+    const QPoint centre = main->frameGeometry().center();
+    EXPECT_LE((window->frameGeometry().center() - centre).manhattanLength(), 2);
+    EXPECT_TRUE(LayoutFits(window));
+
+    QPointer<frmXML> guard(window);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->cmdExport()->setFocus();
+    {
+        ui::TestScript script;  // no box may come up
+        QTest::keyClick(window->cmdExport(), Qt::Key_C, Qt::AltModifier);
+        EXPECT_TRUE(waitFor([&] { return !guard || !guard->isVisible(); }, "\"&Cancel\" closes the window"));
+        EXPECT_TRUE(script.shown().empty());
+    }
+    EXPECT_TRUE(waitFor([&] { return guard.isNull(); }, "the window unloads"));
+    EXPECT_TRUE(QDir(outDir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(gCurrentProjectID, openProject);
+}
+
+TEST_F(XmlExportTest, EveryFormUntickedGivesTheHeadAndEmptyFullPlots)
+{
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    for (int row = 0; row < 8; ++row)
+        clickExportCell(window, row);
+    EXPECT_EQ(tickedRows(window), QStringList({"Site", "Soil", "Mensuration", "Vegetation", "Tree Attributes", "CWD",
+                                               "WHA", "GIF"}));
+    QPointer<frmXML> guard(window);
+    QProgressBar* bar = window->ProgressBar1();
+    const auto shown = exportTo(window, out("plots.xml"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].kind, ui::BoxKind::SaveFile);
+    EXPECT_EQ(shown[0].title, "Save XML file to:.");
+    EXPECT_EQ(shown[0].filter, "(*.xml)|*.xml");
+    EXPECT_EQ(shown[0].defaultExtension, "xml");
+    EXPECT_EQ(shown[0].fileName, "*.xml");
+    EXPECT_EQ(shown[0].initialDir, install.folder());
+    EXPECT_EQ(shown[1].text, "Done");
+    EXPECT_EQ(shown[1].buttons, ui::vbOKOnly);
+    // The bar went one step per plot row, ground inspection plots included.
+    ASSERT_TRUE(guard);
+    EXPECT_EQ(bar->maximum(), 3);
+    EXPECT_EQ(bar->value(), 3);
+    EXPECT_TRUE(waitFor([&] { return guard.isNull(); }, "the window unloads after \"Done\""));
+
+    EXPECT_EQ(readBytes(out("plots.xml")), untickedDocument(out("plots.xml")));
+    EXPECT_EQ(readBytes(out("plots.xsd")), readBytes(install.systemFolder() + "KaltoXmlTemplate.xsd"));
+    EXPECT_EQ(readBytes(out("plots.xsd")), readBytes(sourceSchema()));
+    EXPECT_EQ(QDir(outDir.path()).entryList(QDir::Files), QStringList({"plots.xml", "plots.xsd"}));
+    EXPECT_EQ(schemaProblems(out("plots.xml"), sourceSchema()), QString());
+    EXPECT_EQ(gCurrentProjectID, openProject);
+    EXPECT_EQ(gCurrentProjectName, "Open");
+}
+
+TEST_F(XmlExportTest, EveryFormTickedGivesTheGoldenDocument)
+{
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    const auto shown = exportTo(window, out("alpha.xml"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Done");
+    const QByteArray written = readBytes(out("alpha.xml"));
+    const QByteArray golden = goldenDocument(out("alpha.xml"));
+    EXPECT_EQ(written, golden) << written.toStdString();
+    EXPECT_TRUE(written.contains("'Lac \xe9t\xe9'")) << "one byte per character";
+    EXPECT_EQ(schemaProblems(out("alpha.xml"), sourceSchema()), QString());
+    EXPECT_EQ(gCurrentProjectID, openProject) << "the open project stays the current one";
+    EXPECT_EQ(gCurrentProjectName, "Open");
+}
+
+TEST_F(XmlExportTest, AFormUntickedWithTheAccessKeyAtOnceIsLeftOut)
+{
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    QPointer<frmXML> guard(window);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ui::DataGrid* grid = window->SSDBGrid1();
+    grid->view()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(grid->setRow(1));  // "Soil"
+    grid->setCol(1);
+    ui::TestScript script;
+    script.answerFile(out("nosoil.xml")).answerMsgBox(ui::vbOK);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([&] { return script.shown().size() == 2; }, "the export to run"));
+    EXPECT_EQ(script.shown()[1].text, "Done");
+    const QByteArray written = readBytes(out("nosoil.xml"));
+    EXPECT_FALSE(written.contains("Soil_Form"));
+    EXPECT_TRUE(written.contains("    <Mensuration_Form>\r\n"));
+    EXPECT_TRUE(written.contains("    <WHA_Form>\r\n"));
+    EXPECT_EQ(schemaProblems(out("nosoil.xml"), sourceSchema()), QString());
+}
+
+TEST_F(XmlExportTest, CancelInTheSaveDialogWritesNothingAndKeepsTheWindowAndItsTicks)
+{
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    clickExportCell(window, 2);  // "Mensuration"
+    {
+        ui::TestScript script;
+        script.cancelFile();
+        QTest::mouseClick(window->cmdExport(), Qt::LeftButton);
+        EXPECT_EQ(script.shown().size(), 1u);
+    }
+    {
+        ui::TestScript script;
+        script.answerFile(QString());
+        QTest::mouseClick(window->cmdExport(), Qt::LeftButton);
+        EXPECT_EQ(script.shown().size(), 1u) << "an empty name stops without a word";
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(LoadedXmlExport(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(tickedRows(window).at(2), "Mensuration");
+    EXPECT_EQ(tickedRows(window).at(1), "Soil ticked");
+    EXPECT_TRUE(QDir(outDir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(install.folder()).entryList({"*.xml", "*.xsd"}, QDir::Files).isEmpty());
+    EXPECT_EQ(gCurrentProjectID, openProject);
+    EXPECT_EQ(gCurrentProjectName, "Open");
+}
+
+TEST_F(XmlExportTest, AnExistingFileIsReplacedWithoutAQuestion)
+{
+    QFile old(out("plots.xml"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(100000, 'x'));
+    old.close();
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    for (int row = 0; row < 8; ++row)
+        clickExportCell(window, row);
+    const auto shown = exportTo(window, out("plots.xml"));
+    ASSERT_EQ(shown.size(), 2u) << "the dialog and \"Done\", no question";
+    EXPECT_EQ(readBytes(out("plots.xml")), untickedDocument(out("plots.xml")));
+    EXPECT_EQ(QDir(outDir.path()).entryList(QDir::Files), QStringList({"plots.xml", "plots.xsd"}))
+        << "no temporary file is left";
+}
+
+TEST_F(XmlExportTest, TargetsThatWouldOverwriteTheDatabaseOrTheInstallationAreRefused)
+{
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    const QByteArray database = fileHash(path);
+    struct Case {
+        QString target;
+        const char* says;
+    };
+    const Case cases[] = {
+        {path, "over the open database"},
+        {install.systemFolder() + "plots.xml", "system folder"},
+        {out("plots.xsd"), "schema copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const auto shown = exportTo(window, c.target);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_TRUE(shown[1].text.contains(QLatin1String(c.says))) << shown[1].text.toStdString();
+        EXPECT_NE(shown[1].text, "Done");
+    }
+    EXPECT_EQ(fileHash(path), database) << "the open database is untouched";
+    EXPECT_EQ(QDir(install.systemFolder()).entryList({"*.xml"}, QDir::Files), QStringList());
+    EXPECT_TRUE(QDir(outDir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(XmlExportTest, MissingSchemaTemplateOrFolderIsToldAndNothingIsWritten)
+{
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QFile::remove(install.systemFolder() + "KaltoXmlTemplate.xsd"));
+    auto shown = exportTo(window, out("plots.xml"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].text.contains("KaltoXmlTemplate.xsd")) << shown[1].text.toStdString();
+    EXPECT_NE(shown[1].text, "Done");
+    EXPECT_TRUE(QDir(outDir.path()).entryList(QDir::Files).isEmpty());
+    ASSERT_TRUE(QFile::copy(sourceSchema(), install.systemFolder() + "KaltoXmlTemplate.xsd"));
+
+    shown = exportTo(window, out("no such folder/plots.xml"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].text.startsWith("The XML file could not be created.")) << shown[1].text.toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(QDir(outDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(XmlExportTest, AwkwardNamesAndValuesStayValid)
+{
+    gUserDatabase->execute("UPDATE tblProjectManager SET ProjectName = ? WHERE ProjectID = ?",
+                           {QString::fromUtf8("O'Brien -- north\u20ac"), alpha});
+    gUserDatabase->execute("UPDATE tblVegSpecies SET Species = 'A&B' WHERE Species = 'X'");
+    manager->LoadListBox();
+    frmXML* window = openExport(QString::fromUtf8("O'Brien -- north\u20ac (Stem Analysis)"));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QDir(outDir.path()).mkdir("a&b's"));
+    const QString target = out("a&b's/plots.xml");
+    const auto shown = exportTo(window, target);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Done");
+    const QByteArray written = readBytes(target);
+    EXPECT_TRUE(written.contains("<!-- Exported from Project O'Brien - - north&#8364; on 12/13/2026 03:04:05 -->\r\n"));
+    EXPECT_TRUE(written.contains("a&amp;b&apos;s/plots.xsd'>"));
+    EXPECT_TRUE(written.contains("<ProjectName>O&apos;Brien -- north&#8364;</ProjectName>"));
+    EXPECT_TRUE(written.contains("<Species>A&amp;B</Species>"));
+    EXPECT_EQ(schemaProblems(target, sourceSchema()), QString());
+}
+
+TEST_F(XmlExportTest, NumbersKeepThePointWhateverTheLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    const auto shown = exportTo(window, out("alpha.xml"));
+    QLocale::setDefault(previous);
+    ASSERT_EQ(shown.size(), 2u);
+    const QByteArray written = readBytes(out("alpha.xml"));
+    EXPECT_TRUE(written.contains("<Men_DBH value='23.4'/>"));
+    EXPECT_EQ(written, goldenDocument(out("alpha.xml")));
+}
