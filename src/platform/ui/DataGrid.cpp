@@ -165,6 +165,8 @@ public:
         case Qt::BackgroundRole:
             if (selected)
                 return m_grid->palette().brush(QPalette::Highlight);
+            if (const QColor cell = c->cellBackColor(row); cell.isValid())
+                return QBrush(cell);
             if (c->backColor().isValid())
                 return QBrush(c->backColor());
             return {};
@@ -522,6 +524,29 @@ void GridColumn::setBackColor(const QColor& color)
 {
     m_backColor = color;
     m_grid->m_view->viewport()->update();
+}
+
+void GridColumn::setCellBackColor(const QColor& color)
+{
+    const int row = m_grid->accessRow();
+    if (row < 0 || size_t(row) >= m_grid->m_rows.size())
+        return;
+    std::vector<QColor>& colors = m_grid->m_rows[size_t(row)].cellColors;
+    const int col = index();
+    if (colors.size() <= size_t(col))
+        colors.resize(size_t(col) + 1);
+    colors[size_t(col)] = color;
+    if (m_grid->m_loadingRow < 0)
+        m_grid->m_view->viewport()->update();
+}
+
+QColor GridColumn::cellBackColor(int row) const
+{
+    if (row < 0 || size_t(row) >= m_grid->m_rows.size())
+        return {};
+    const std::vector<QColor>& colors = m_grid->m_rows[size_t(row)].cellColors;
+    const int col = index();
+    return size_t(col) < colors.size() ? colors[size_t(col)] : QColor();
 }
 
 void GridColumn::setNumberFormat(const QString& format)
@@ -1097,6 +1122,7 @@ std::vector<int> DataGrid::fetch(const std::vector<int>& rowsWanted) const
             RowData& row = m_rows[size_t(it.value())];
             if (row.values.size() != columnCount())
                 row.values = QVariantList(columnCount());
+            row.cellColors.clear();
             for (int c = 0; c < columnCount(); ++c) {
                 const int source = m_columns[size_t(c)]->m_source;
                 if (source >= 0)

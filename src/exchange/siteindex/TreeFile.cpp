@@ -1,0 +1,149 @@
+#include "exchange/siteindex/TreeFile.h"
+
+#include "exchange/siteindex/FixedColumns.h"
+#include "shell/Globals.h"
+#include "shell/InstallationFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sqlite3.h>
+
+namespace kalto::exchange {
+
+namespace {
+
+// Summary trees and stem-analysis projects are left out when their flag is
+// set; a flag never set (Null) counts as not set.
+const char* const kFillTrees =
+    "INSERT INTO tmpBramtorExport (ProjectID, ProjectName, Zone, PlotNumber, MensurationID, TreeSpp, AgeBH, TotalHtCalc) "
+    "SELECT tblPlotData.ProjectID, tblProjectManager.ProjectName, tblPlotData.Zone, tblPlotData.PlotNumber, "
+    "tblMensuration.MensurationID, tblMensuration.TreeSpp, tblMensuration.AgeBH, tblMensuration.TotalHtCalc "
+    "FROM tblProjectManager INNER JOIN tblPlotData ON tblProjectManager.ProjectID = tblPlotData.ProjectID "
+    "INNER JOIN tblMensuration ON tblPlotData.PlotID = tblMensuration.PlotID "
+    "WHERE COALESCE(tblMensuration.SummaryDataFlag, 0) = 0 AND COALESCE(tblProjectManager.StemAnalysis, 0) = 0 "
+    "AND tblMensuration.TreeSpp IS NOT NULL AND tblMensuration.TreeSpp <> '' %1"
+    "ORDER BY tblProjectManager.ProjectName, tblPlotData.PlotNumber, tblMensuration.MensurationID, "
+    "tblMensuration.TreeSpp";
+
+// The zone compares exactly; the species code without regard to case, as
+// the list's codes are matched everywhere.
+const char* const kConvertSpecies =
+    "UPDATE tmpBramtorExport SET TreeSpp = substr(TreeSpp, 1, 2) || "
+    "CASE WHEN Zone COLLATE BINARY IN ('MH', 'CWH', 'CDF') THEN 'c' ELSE 'i' END "
+    "WHERE TreeSpp IN (SELECT ConvertSpp4Bramtor FROM USysTableOfListsMen WHERE ConvertSpp4Bramtor IS NOT NULL)";
+
+const char* const kSpruces = "UPDATE tmpBramtorExport SET TreeSpp = 'Sw' WHERE TreeSpp = 'Sx' OR TreeSpp = 'Sxw'";
+
+const char* const kTreeRows =
+    "SELECT ProjectName, PlotNumber, MensurationID, TreeSpp, AgeBH, TotalHtCalc FROM tmpBramtorExport ORDER BY rowid";
+
+QString text(sqlite3_stmt* stmt, int column)
+{
+    return db::columnValue(stmt, column).toString();
+}
+
+}  // namespace
+
+int FillTreeList(db::Database& database, std::optional<qint64> projectId)
+{
+    db::Transaction transaction(database);
+    database.execute(QStringLiteral("DELETE FROM tmpBramtorExport"));
+    QVariantList params;
+    QString scope;
+    if (projectId) {
+        scope = QStringLiteral("AND tblPlotData.ProjectID = ? ");
+        params << *projectId;
+    }
+    const int trees = database.execute(QString::fromLatin1(kFillTrees).arg(scope), params);
+    // An empty conversion list converts nothing; the trees are still listed.
+    database.execute(QString::fromLatin1(kConvertSpecies));
+    database.execute(QString::fromLatin1(kSpruces));
+    transaction.commit();
+    return trees;
+}
+
+QString TreeListGridSql()
+{
+    // The tree rows come first in the statement so that the grid knows its
+    // columns as the work table's; the widths row sorts in front by its key.
+    return QStringLiteral(
+        "SELECT rowid AS RowKey, ProjectName AS Project, PlotNumber AS \"Plot Number\", MensurationID, "
+        "TreeSpp AS \"Tree Spp\", AgeBH, TotalHtCalc AS Height FROM tmpBramtorExport "
+        "UNION ALL SELECT 0, '20 char', '15 char', '10 char', '4 char', '6 char', '8 char' "
+        "ORDER BY RowKey");
+}
+
+QString RefusedTreeFileTarget(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString canonical = target.exists() ? target.canonicalFilePath() : QString();
+    const auto same = [&](const QString& other) {
+        return !canonical.isEmpty() && !other.isEmpty() && QFileInfo(other).canonicalFilePath() == canonical;
+    };
+    if (db::Database::isOpenInProcess(path) || same(gUserDatabasePath) || same(gSystemDatabasePath))
+        return QStringLiteral("The file %1 is a database in use by this program; the tree file was not written "
+                              "there. Please choose another file.")
+            .arg(QDir::toNativeSeparators(path));
+    const QString systemFolder = QFileInfo(InstallationFile(QStringLiteral("system.mdb"))).absolutePath();
+    const QString targetFolder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    if (!targetFolder.isEmpty() && targetFolder == QFileInfo(systemFolder).canonicalFilePath())
+        return QStringLiteral("The file %1 is in the installation's system folder; the tree file was not written "
+                              "there. Please choose another folder.")
+            .arg(QDir::toNativeSeparators(path));
+    return QString();
+}
+
+QByteArray TreeLine(const QString& project, const QString& plotNumber, const QVariant& treeKey,
+                    const QString& species, const QVariant& age, const QVariant& height)
+{
+    QByteArray line;
+    line.reserve(kTreeLineLength);
+    line += RightAligned(project, kTreeFieldWidths[0]);
+    line += RightAligned(plotNumber, kTreeFieldWidths[1]);
+    line += RightAligned(treeKey.toString(), kTreeFieldWidths[2]);
+    line += RightAligned(species, kTreeFieldWidths[3]);
+    line += RightAligned(age.toString(), kTreeFieldWidths[4]);
+    line += RightAligned(height.isNull() ? QString() : Pattern00_00(height.toDouble()), kTreeFieldWidths[5]);
+    return line;
+}
+
+bool WriteTreeFile(db::Database& database, const QString& path, QString* error)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("The file %1 could not be written: %2").arg(shown, file.errorString());
+        return false;
+    }
+    QByteArray block;
+    constexpr qsizetype kBlock = 1 << 16;
+    bool written = true;
+    {
+        auto stmt = database.prepare(QString::fromLatin1(kTreeRows));
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            block += TreeLine(text(stmt.get(), 0), text(stmt.get(), 1), db::columnValue(stmt.get(), 2),
+                              text(stmt.get(), 3), db::columnValue(stmt.get(), 4), db::columnValue(stmt.get(), 5));
+            block += kLineEnd;
+            if (block.size() >= kBlock) {
+                written = written && file.write(block) == block.size();
+                block.clear();
+            }
+        }
+        if (rc != SQLITE_DONE)
+            database.fail(rc, QString::fromLatin1(kTreeRows));
+    }
+    written = written && file.write(block) == block.size();
+    if (!written || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("The file %1 could not be written: %2").arg(shown, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kalto::exchange
