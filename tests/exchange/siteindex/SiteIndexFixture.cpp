@@ -75,9 +75,17 @@ void SiteIndexTest::startWithProject(const QString& name)
     ASSERT_EQ(gCurrentProjectName, name);
 }
 
+void SiteIndexTest::activateMainWindow()
+{
+    QApplication::setActiveWindow(main.get());
+}
+
 void SiteIndexTest::pressAccessKey(Qt::Key key, QAbstractButton* button)
 {
     ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
+    // After a wait window or a box, the window system makes the main window
+    // active again.
+    activateMainWindow();
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : button->window(), key, Qt::AltModifier);
     EXPECT_TRUE(button->isDown()) << "the access key reached " << button->objectName().toStdString();

@@ -28,6 +28,9 @@ protected:
     // The program started, the database opened and the project opened.
     void startWithProject(const QString& name = QStringLiteral("ABCDEFGHIJ"));
 
+    // The window system's part: the wait window gone, the main window is
+    // active again.
+    void activateMainWindow();
     // A button's access key pressed, and its click waited for.
     void pressAccessKey(Qt::Key key, QAbstractButton* button);
 

@@ -231,6 +231,7 @@ TEST_F(SiteIndexImport, TheExportedFileComesBackIntoEveryTree)
     main->mnuExportToBramtor()->trigger();
     exchange::frmExport* exporter = exchange::LoadedTreeExport();
     ASSERT_TRUE(exporter);
+    activateMainWindow();
     const QString treeFile = dir.filePath("trees.in");
     {
         ui::TestScript script;

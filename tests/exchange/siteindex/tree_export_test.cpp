@@ -45,6 +45,7 @@ protected:
         EXPECT_TRUE(script.shown().empty()) << "a box while the list was gathered";
         frmExport* window = exchange::LoadedTreeExport();
         EXPECT_TRUE(window && window->isVisible());
+        activateMainWindow();
         return window;
     }
 
@@ -167,6 +168,7 @@ TEST_F(TreeExport, NoTreesSaysSoAndWritesAnEmptyFile)
     ui::TestScript script;
     script.answerMsgBox(ui::vbOK);
     main->mnuExportToBramtor()->trigger();
+    activateMainWindow();
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].text, "No records found.");
     frmExport* window = exchange::LoadedTreeExport();
