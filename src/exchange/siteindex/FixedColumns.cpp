@@ -3,15 +3,22 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QIODevice>
-#include <QLocale>
+#include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace kalto::exchange {
 
 QByteArray ToFileBytes(const QString& text)
 {
+    bool plain = true;
+    for (const QChar c : text)
+        plain = plain && c.unicode() <= 0xFF;
+    if (plain)
+        return text.toLatin1();
     QByteArray bytes;
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -57,6 +64,32 @@ QString TrimBlanks(const QString& text)
     return text.mid(begin, end - begin);
 }
 
+QByteArrayView Columns(QByteArrayView line, int first, int last)
+{
+    if (first < 1 || last < first || first > line.size())
+        return {};
+    return line.sliced(first - 1, std::min<qsizetype>(last - first + 1, line.size() - (first - 1)));
+}
+
+QByteArrayView TrimBlanks(QByteArrayView bytes)
+{
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && bytes[begin] == ' ')
+        ++begin;
+    while (end > begin && bytes[end - 1] == ' ')
+        --end;
+    return bytes.sliced(begin, end - begin);
+}
+
+QByteArray FileBytesToUtf8(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return QString::fromLatin1(bytes).toUtf8();
+    return bytes.toByteArray();
+}
+
 bool LineReader::fill()
 {
     if (m_atEnd)
@@ -83,6 +116,15 @@ bool LineReader::fill()
 
 bool LineReader::next(QString& line)
 {
+    QByteArray bytes;
+    if (!next(bytes))
+        return false;
+    line = QString::fromLatin1(bytes);
+    return true;
+}
+
+bool LineReader::next(QByteArray& line)
+{
     for (;;) {
         if (m_skipLf) {
             if (m_pos >= m_buffer.size() && !fill())
@@ -95,7 +137,7 @@ bool LineReader::next(QString& line)
         while (end < m_buffer.size() && m_buffer.at(end) != '\r' && m_buffer.at(end) != '\n')
             ++end;
         if (end < m_buffer.size()) {
-            line = QString::fromLatin1(m_buffer.constData() + m_pos, end - m_pos);
+            line = m_buffer.sliced(m_pos, end - m_pos);
             m_skipLf = m_buffer.at(end) == '\r';
             m_pos = end + 1;
             return true;
@@ -104,7 +146,7 @@ bool LineReader::next(QString& line)
             if (m_failed || m_pos >= m_buffer.size())
                 return false;
             // The last line, without an end.
-            line = QString::fromLatin1(m_buffer.constData() + m_pos, m_buffer.size() - m_pos);
+            line = m_buffer.sliced(m_pos);
             m_pos = m_buffer.size();
             return true;
         }
@@ -113,20 +155,30 @@ bool LineReader::next(QString& line)
 
 namespace {
 
-std::optional<double> toNumber(const QString& text)
+std::optional<double> toNumber(QByteArrayView text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (begin < end && space(text[begin]))
+        ++begin;
+    while (end > begin && space(text[end - 1]))
+        --end;
+    if (begin < end && text[begin] == '+')
+        ++begin;
+    if (begin == end)
         return std::nullopt;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value))
+    double value = 0;
+    const char* first = text.data() + begin;
+    const char* last = text.data() + end;
+    const auto [stop, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || stop != last || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
 
 template <typename Int>
-std::optional<Int> toWhole(const QString& text)
+std::optional<Int> toWhole(QByteArrayView text)
 {
     const std::optional<double> value = toNumber(text);
     if (!value)
@@ -140,22 +192,48 @@ std::optional<Int> toWhole(const QString& text)
 
 }  // namespace
 
+// A character the code page lacks is no digit either.
+static QByteArray asFileBytes(const QString& text)
+{
+    return ToFileBytes(text);
+}
+
+std::optional<qint16> ToInteger16(QByteArrayView bytes)
+{
+    return toWhole<qint16>(bytes);
+}
+
+std::optional<qint32> ToInteger32(QByteArrayView bytes)
+{
+    return toWhole<qint32>(bytes);
+}
+
+std::optional<float> ToSingle(QByteArrayView bytes)
+{
+    const std::optional<double> value = toNumber(bytes);
+    if (!value || std::fabs(*value) > double(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return float(*value);
+}
+
+float SingleOrZero(QByteArrayView bytes)
+{
+    return ToSingle(bytes).value_or(0.0f);
+}
+
 std::optional<qint16> ToInteger16(const QString& text)
 {
-    return toWhole<qint16>(text);
+    return ToInteger16(QByteArrayView(asFileBytes(text)));
 }
 
 std::optional<qint32> ToInteger32(const QString& text)
 {
-    return toWhole<qint32>(text);
+    return ToInteger32(QByteArrayView(asFileBytes(text)));
 }
 
 std::optional<float> ToSingle(const QString& text)
 {
-    const std::optional<double> value = toNumber(text);
-    if (!value || std::fabs(*value) > double(std::numeric_limits<float>::max()))
-        return std::nullopt;
-    return float(*value);
+    return ToSingle(QByteArrayView(asFileBytes(text)));
 }
 
 float SingleOrZero(const QString& text)
@@ -165,13 +243,29 @@ float SingleOrZero(const QString& text)
 
 QString SingleText(float value)
 {
-    return QString::number(double(value), 'g', 7);
+    // The shortest text that reads back as the same single.
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? QString::fromLatin1(text, end - text) : QString::number(double(value), 'g', 7);
 }
 
 QString Pattern00_00(double value)
 {
-    // The grids show the pattern by the same rule.
-    return ui::formatNumber(value, QStringLiteral("00.00"));
+    // By the grids' rule for the pattern: a half away from zero, then the
+    // decimal text of that value.
+    const double rounded = std::round(value * 100.0) / 100.0;
+    if (!std::isfinite(rounded))
+        return ui::formatNumber(value, QStringLiteral("00.00"));
+    char digits[400];
+    const int n = std::snprintf(digits, sizeof digits, "%.2f", std::fabs(rounded));
+    if (n <= 0 || n >= int(sizeof digits))
+        return ui::formatNumber(value, QStringLiteral("00.00"));
+    QString text = QString::fromLatin1(digits, n);
+    if (n - 3 < 2)
+        text.prepend(QString(2 - (n - 3), u'0'));
+    if (rounded < 0 && text.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        text.prepend(u'-');
+    return text;
 }
 
 }  // namespace kalto::exchange

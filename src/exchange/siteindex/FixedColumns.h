@@ -6,6 +6,7 @@
 // written, kept in one place so that every reader takes a field alike.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -32,6 +33,11 @@ QString Columns(const QString& line, int first, int last);
 
 // The text without the blanks on either side (other white space stays).
 QString TrimBlanks(const QString& text);
+// The same on file bytes, as views into the line.
+QByteArrayView Columns(QByteArrayView line, int first, int last);
+QByteArrayView TrimBlanks(QByteArrayView bytes);
+// File bytes (ISO-8859-1) as UTF-8, the database's text.
+QByteArray FileBytesToUtf8(QByteArrayView bytes);
 
 // Line end written after every line.
 inline constexpr char kLineEnd[] = "\r\n";
@@ -43,6 +49,7 @@ public:
     explicit LineReader(QIODevice& device) : m_device(device) {}
     // False at the end of the file or on a read failure (see failed()).
     bool next(QString& line);
+    bool next(QByteArray& line);
     bool failed() const { return m_failed; }
 
 private:
@@ -62,10 +69,14 @@ private:
 // range.
 std::optional<qint16> ToInteger16(const QString& text);
 std::optional<qint32> ToInteger32(const QString& text);
+std::optional<qint16> ToInteger16(QByteArrayView bytes);
+std::optional<qint32> ToInteger32(QByteArrayView bytes);
 // A single-precision number from text; nullopt for no number.
 std::optional<float> ToSingle(const QString& text);
+std::optional<float> ToSingle(QByteArrayView bytes);
 // The number, or 0 when the text is empty or no number.
 float SingleOrZero(const QString& text);
+float SingleOrZero(QByteArrayView bytes);
 // A single-precision number as plain text: up to seven significant digits,
 // no trailing zeros ("21", "18.5").
 QString SingleText(float value);

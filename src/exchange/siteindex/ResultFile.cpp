@@ -11,11 +11,6 @@ namespace kalto::exchange {
 
 namespace {
 
-QString field(const QString& line, int first, int last)
-{
-    return TrimBlanks(Columns(line, first, last));
-}
-
 void bindText(sqlite3_stmt* stmt, int index, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -45,21 +40,28 @@ bool SecondSiteIndexChosen(double age, double siteIndex2)
 
 ResultLine ReadResultLine(const QString& line)
 {
+    return ReadResultLine(QByteArrayView(ToFileBytes(line)));
+}
+
+ResultLine ReadResultLine(QByteArrayView line)
+{
+    const auto field = [&line](int first, int last) { return TrimBlanks(Columns(line, first, last)); };
+    const auto text = [&field](int first, int last) { return FromFileBytes(field(first, last).toByteArray()); };
     ResultLine result;
-    if (line.size() >= 2 && line.at(1) == u'*') {
+    if (line.size() >= 2 && line[1] == '*') {
         result.kind = ResultLine::Kind::Message;
         return result;
     }
-    result.siteIndex1 = SingleOrZero(field(line, 64, 71));
+    result.siteIndex1 = SingleOrZero(field(64, 71));
     if (!(result.siteIndex1 > 0))
         return result;  // blank and foreign lines carry no site index
-    result.siteIndex2 = SingleOrZero(field(line, 72, 79));
-    result.project = field(line, 1, 20);
-    result.plotNumber = field(line, 21, 35);
-    result.species = field(line, 46, 49);
-    result.height = ToSingle(field(line, 56, 63));
-    const std::optional<qint32> key = ToInteger32(field(line, 36, 45));
-    const std::optional<qint16> age = ToInteger16(field(line, 50, 55));
+    result.siteIndex2 = SingleOrZero(field(72, 79));
+    result.project = text(1, 20);
+    result.plotNumber = text(21, 35);
+    result.species = text(46, 49);
+    result.height = ToSingle(field(56, 63));
+    const std::optional<qint32> key = ToInteger32(field(36, 45));
+    const std::optional<qint16> age = ToInteger16(field(50, 55));
     if (!key || !age) {
         result.kind = ResultLine::Kind::Unreadable;
         return result;
@@ -117,18 +119,18 @@ ReadOutcome ReadResultFile(db::Database& database, const QString& path, const Re
         const auto show = database.cached(showSql);
         const auto message = database.cached(messageSql);
         LineReader reader(file);
-        QString line;
+        QByteArray line;
         int number = 0;
         while (reader.next(line)) {
             ++number;
-            const ResultLine tree = ReadResultLine(line);
+            const ResultLine tree = ReadResultLine(QByteArrayView(line));
             switch (tree.kind) {
             case ResultLine::Kind::Passed:
                 continue;
             case ResultLine::Kind::Message:
             case ResultLine::Kind::Unreadable:
                 sqlite3_reset(message.get());
-                bindText(message.get(), 1, line);
+                bindText(message.get(), 1, FromFileBytes(line));
                 sqlite3_bind_int(message.get(), 2, number);
                 run(database, message.get(), "message");
                 ++outcome.messages;

@@ -34,6 +34,8 @@ struct ResultLine {
     float chosen() const;
 };
 ResultLine ReadResultLine(const QString& line);
+// The same on the line's bytes as the file holds them.
+ResultLine ReadResultLine(QByteArrayView line);
 
 // Whether the second site index is the one a tree of that age receives:
 // at an age of 50 or less, when it is above 0.

@@ -39,9 +39,36 @@ const char* const kSpruces = "UPDATE tmpBramtorExport SET TreeSpp = 'Sw' WHERE T
 const char* const kTreeRows =
     "SELECT ProjectName, PlotNumber, MensurationID, TreeSpp, AgeBH, TotalHtCalc FROM tmpBramtorExport ORDER BY rowid";
 
-QString text(sqlite3_stmt* stmt, int column)
+// A cell as the grid shows it, in file bytes: text of the code page as it
+// stands, whole numbers in digits; anything else through its shown text.
+QByteArray fileField(sqlite3_stmt* stmt, int column)
 {
-    return db::columnValue(stmt, column).toString();
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return QByteArray();
+    case SQLITE_INTEGER:
+        return QByteArray::number(sqlite3_column_int64(stmt, column));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        const QByteArrayView bytes(text, sqlite3_column_bytes(stmt, column));
+        for (const char c : bytes)
+            if (uchar(c) >= 0x80)
+                return ToFileBytes(QString::fromUtf8(bytes));
+        return bytes.toByteArray();
+    }
+    default:
+        return ToFileBytes(db::columnValue(stmt, column).toString());
+    }
+}
+
+void appendField(QByteArray& line, const QByteArray& value, int width)
+{
+    if (value.size() >= width) {
+        line.append(value.constData(), width);
+    } else {
+        line.append(width - value.size(), ' ');
+        line.append(value);
+    }
 }
 
 }  // namespace
@@ -95,20 +122,6 @@ QString RefusedTreeFileTarget(const QString& path)
     return QString();
 }
 
-QByteArray TreeLine(const QString& project, const QString& plotNumber, const QVariant& treeKey,
-                    const QString& species, const QVariant& age, const QVariant& height)
-{
-    QByteArray line;
-    line.reserve(kTreeLineLength);
-    line += RightAligned(project, kTreeFieldWidths[0]);
-    line += RightAligned(plotNumber, kTreeFieldWidths[1]);
-    line += RightAligned(treeKey.toString(), kTreeFieldWidths[2]);
-    line += RightAligned(species, kTreeFieldWidths[3]);
-    line += RightAligned(age.toString(), kTreeFieldWidths[4]);
-    line += RightAligned(height.isNull() ? QString() : Pattern00_00(height.toDouble()), kTreeFieldWidths[5]);
-    return line;
-}
-
 bool WriteTreeFile(db::Database& database, const QString& path, QString* error)
 {
     const QString shown = QDir::toNativeSeparators(path);
@@ -125,8 +138,12 @@ bool WriteTreeFile(db::Database& database, const QString& path, QString* error)
         auto stmt = database.prepare(QString::fromLatin1(kTreeRows));
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-            block += TreeLine(text(stmt.get(), 0), text(stmt.get(), 1), db::columnValue(stmt.get(), 2),
-                              text(stmt.get(), 3), db::columnValue(stmt.get(), 4), db::columnValue(stmt.get(), 5));
+            for (int c = 0; c < 5; ++c)
+                appendField(block, fileField(stmt.get(), c), kTreeFieldWidths[c]);
+            const QByteArray height = sqlite3_column_type(stmt.get(), 5) == SQLITE_NULL
+                ? QByteArray()
+                : Pattern00_00(sqlite3_column_double(stmt.get(), 5)).toLatin1();
+            appendField(block, height, kTreeFieldWidths[5]);
             block += kLineEnd;
             if (block.size() >= kBlock) {
                 written = written && file.write(block) == block.size();

@@ -14,7 +14,6 @@ namespace kalto::exchange {
 
 // The file's fields, in order, with their widths.
 inline constexpr int kTreeFieldWidths[6] = {20, 15, 10, 4, 6, 8};
-inline constexpr int kTreeLineLength = 63;
 
 // Empties tmpBramtorExport and fills it with the trees of the project (all
 // projects when none is given), ordered by project name, plot number, tree
@@ -40,9 +39,5 @@ QString RefusedTreeFileTarget(const QString& path);
 // the file, when it could not be written; the file it was to replace is then
 // as before. Throws db::DbError when the list cannot be read.
 bool WriteTreeFile(db::Database& database, const QString& path, QString* error);
-
-// One tree's line, without its end.
-QByteArray TreeLine(const QString& project, const QString& plotNumber, const QVariant& treeKey,
-                    const QString& species, const QVariant& age, const QVariant& height);
 
 }  // namespace kalto::exchange

@@ -1,6 +1,7 @@
 // The fixed-column text module: fields cut and padded by bytes, lines by
 // any of their ends, and the conversions the files' readers share.
 #include "exchange/siteindex/FixedColumns.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QBuffer>
 
@@ -88,6 +89,19 @@ TEST(FixedColumns, NumbersConvertAsTheFilesNeedThem)
     EXPECT_EQ(Pattern00_00(0.125), "00.13");
     EXPECT_EQ(SingleText(21.0f), "21");
     EXPECT_EQ(SingleText(18.3f), "18.3");
+}
+
+TEST(FixedColumns, TheFileWritesHeightsAsTheGridShowsThem)
+{
+    int differ = 0;
+    for (int i = -20000; i <= 200000; i += 7) {
+        for (const double value : {i / 1000.0, double(float(i / 1000.0)), i / 997.0}) {
+            const QString shown = ui::formatNumber(value, QStringLiteral("00.00"));
+            if (Pattern00_00(value) != shown && ++differ < 5)
+                ADD_FAILURE() << value << ": " << Pattern00_00(value).toStdString() << " vs " << shown.toStdString();
+        }
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

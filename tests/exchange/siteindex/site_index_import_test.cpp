@@ -5,8 +5,10 @@
 #include "exchange/siteindex/ExportWindow.h"
 #include "exchange/siteindex/ImportWindow.h"
 #include "platform/ui/DataGrid.h"
+#include "support/ForeignLock.h"
 #include "support/LayoutCheck.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -216,6 +218,47 @@ TEST_F(SiteIndexImport, StepTwoWritesMatchingTreesOnlyAndStaysOff)
     step1(window, path);
     EXPECT_TRUE(window->cmdFinish()->isVisible());
     EXPECT_FALSE(window->cmdFinish()->isEnabled());
+}
+
+TEST_F(SiteIndexImport, ADatabaseThatRefusesTheWritesIsSaidInPlainWordsAndNothingIsHalfDone)
+{
+    addTree(addPlot("P1", "IDF"), 1, "Fd", 60, 20);
+    startWithProject();
+    frmImport* window = openImport();
+    ASSERT_TRUE(window);
+    const QString first = dir.filePath("first.out");
+    writeFile(first, resultLine("ABCDEFGHIJ", "P1", "1", "Fdi", "60", "20.00", "18.5", "21.0"));
+    step1(window, first);
+    ASSERT_EQ(staged(), QStringList({"P1 1 18.5"}));
+
+    const QString second = dir.filePath("second.out");
+    writeFile(second, resultLine("ABCDEFGHIJ", "P1", "1", "Fdi", "60", "20.00", "30", "0") +
+                          resultLine("ABCDEFGHIJ", "P1", "2", "Fdi", "60", "20.00", "31", "0"));
+    ForeignLock lock(databasePath, ForeignLock::Keeps::Writers);
+    ASSERT_TRUE(lock.held());
+    {
+        ui::TestScript script;
+        script.answerFile(second).answerMsgBox(ui::vbOK);
+        pressAccessKey(Qt::Key_1, window->cmdBramtor());
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_FALSE(script.shown()[1].text.contains("INSERT")) << script.shown()[1].text.toStdString();
+        EXPECT_FALSE(script.shown()[1].text.contains("DELETE")) << script.shown()[1].text.toStdString();
+    }
+    EXPECT_EQ(column(window->SSDBGrid1(), "MensurationID"), QStringList({"1"})) << "the rows of the first file";
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        pressAccessKey(Qt::Key_2, window->cmdFinish());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_FALSE(script.shown()[0].text.contains("Import Complete"));
+    }
+    EXPECT_TRUE(window->cmdFinish()->isEnabled()) << "Step 2 may be tried again";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    lock.release();
+    EXPECT_EQ(staged(), QStringList({"P1 1 18.5"}));
+    EXPECT_TRUE(treeSiteIndex(1).isNull());
+    EXPECT_TRUE(step2(window).startsWith("Import Complete"));
+    EXPECT_DOUBLE_EQ(treeSiteIndex(1).toDouble(), 18.5);
 }
 
 TEST_F(SiteIndexImport, TheExportedFileComesBackIntoEveryTree)
