@@ -343,15 +343,15 @@ void frmImport::cmdFinishClick()
     if (!m_database || m_updated)
         return;
     UpdateOutcome outcome;
-    {
-        ui::BusyCursor busy;
-        try {
-            outcome = UpdateTreeSiteIndices(*m_database);
-        } catch (const db::DbError& e) {
-            ui::ShowDbError(e, QStringLiteral("The site indices could not be written into the trees."));
-            return;
-        }
+    std::optional<ui::BusyCursor> busy(std::in_place);
+    try {
+        outcome = UpdateTreeSiteIndices(*m_database);
+    } catch (const db::DbError& e) {
+        busy.reset();
+        ui::ShowDbError(e, QStringLiteral("The site indices could not be written into the trees."));
+        return;
     }
+    busy.reset();
     m_updated = true;
     m_step2->setEnabled(false);
     QString text = QStringLiteral("Import Complete");

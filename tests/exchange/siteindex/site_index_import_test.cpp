@@ -6,6 +6,7 @@
 #include "exchange/siteindex/ImportWindow.h"
 #include "platform/ui/DataGrid.h"
 #include "support/ForeignLock.h"
+#include "support/ModalDialog.h"
 #include "support/LayoutCheck.h"
 
 #include <QApplication>
@@ -253,7 +254,7 @@ TEST_F(SiteIndexImport, ADatabaseThatRefusesTheWritesIsSaidInPlainWordsAndNothin
         EXPECT_FALSE(script.shown()[0].text.contains("Import Complete"));
     }
     EXPECT_TRUE(window->cmdFinish()->isEnabled()) << "Step 2 may be tried again";
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(waitFor([] { return QApplication::overrideCursor() == nullptr; }, "the busy pointer to go"));
     lock.release();
     EXPECT_EQ(staged(), QStringList({"P1 1 18.5"}));
     EXPECT_TRUE(treeSiteIndex(1).isNull());
