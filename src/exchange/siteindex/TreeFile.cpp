@@ -3,6 +3,7 @@
 #include "exchange/siteindex/FixedColumns.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
+#include "shell/NewDatabaseFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,20 +105,13 @@ QString TreeListGridSql()
 
 QString RefusedTreeFileTarget(const QString& path)
 {
-    const QFileInfo target(path);
-    const QString canonical = target.exists() ? target.canonicalFilePath() : QString();
-    const auto same = [&](const QString& other) {
-        return !canonical.isEmpty() && !other.isEmpty() && QFileInfo(other).canonicalFilePath() == canonical;
-    };
-    if (db::Database::isOpenInProcess(path) || same(gUserDatabasePath) || same(gSystemDatabasePath))
-        return QStringLiteral("The file %1 is a database in use by this program; the tree file was not written "
-                              "there. Please choose another file.")
-            .arg(QDir::toNativeSeparators(path));
+    if (const std::optional<QString> refusal = RefusedTarget(path))
+        return *refusal;
+    // Nor any other file of the installation's system folder.
     const QString systemFolder = QFileInfo(InstallationFile(QStringLiteral("system.mdb"))).absolutePath();
-    const QString targetFolder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    const QString targetFolder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
     if (!targetFolder.isEmpty() && targetFolder == QFileInfo(systemFolder).canonicalFilePath())
-        return QStringLiteral("The file %1 is in the installation's system folder; the tree file was not written "
-                              "there. Please choose another folder.")
+        return QStringLiteral("The file %1 is in Kalto's installation folder. Please choose another folder.")
             .arg(QDir::toNativeSeparators(path));
     return QString();
 }
