@@ -29,6 +29,7 @@ void ConnectWindows(MdiForm& main)
     app::ConnectGroundInspectionWindows(main);
     app::ConnectValidationWindows(main);
     app::ConnectReportsWindows(main);
+    app::ConnectSiteIndexWindows(main);
     app::ConnectCopyPasteWindows(main);
 }
 

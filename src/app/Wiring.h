@@ -94,6 +94,11 @@ void ConnectXmlWindows(MdiForm& main);
 // The reporting window: "Reportin&g Tool" in the "&Utilities" menu.
 void ConnectReportsWindows(MdiForm& main);
 
+// The site-index exchange in the "&Bramtor" submenu: "E&xport to Bramtor"
+// and "Export &All Projects" (the tree file), "I&mport Site Index" (its
+// results read back into the trees).
+void ConnectSiteIndexWindows(MdiForm& main);
+
 // Copy Form and Paste Form: each data form's copy class behind its "Copy
 // Form" and "Paste Form" buttons and the Edit popup's "Copy Form", and the
 // paste window's "Paste" by the key of the form copied last.

@@ -1,5 +1,7 @@
 #include "projects/ProjectEditing.h"
 
+#include "projects/ProjectPlots.h"
+
 #include "platform/db/DbError.h"
 #include "platform/ui/ActionButton.h"
 #include "platform/ui/DataCombo.h"
@@ -733,8 +735,13 @@ void frmProjectEditing::refreshPlots(bool groundInspection)
         return;  // no window holds plots of this kind
     int count = 0;
     try {
-        plots->requery();
-        count = plots->recordCount();
+        if (groundInspection) {
+            plots->requery();
+            count = plots->recordCount();
+        } else {
+            ReloadFullPlots();
+            count = gFullPlotCount;
+        }
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plots could not be read again."));
     }

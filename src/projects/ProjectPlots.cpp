@@ -1,5 +1,7 @@
 #include "projects/ProjectPlots.h"
 
+#include "shell/Globals.h"
+
 namespace kalto {
 
 namespace {
@@ -38,6 +40,19 @@ db::RecordsetPtr OpenPlotRow(const db::DatabasePtr& database, qint64 plotId)
     if (row->recordCount() > 0)
         row->moveFirst();
     return row;
+}
+
+void ReloadFullPlots()
+{
+    if (gFullPlots)
+        gFullPlots->requery();
+    else
+        gFullPlots = OpenFullPlots(gUserDatabase, gCurrentProjectID);
+    const int count = gFullPlots->recordCount();
+    if (count > 0)
+        gFullPlots->moveFirst();
+    gFullPlotCount = count;
+    gNoPlotsYet = count == 0;
 }
 
 }  // namespace kalto

@@ -16,4 +16,11 @@ db::RecordsetPtr OpenGroundInspectionPlots(const db::DatabasePtr& database, qint
 // entries land on that plot whichever plot the forms move to meanwhile.
 db::RecordsetPtr OpenPlotRow(const db::DatabasePtr& database, qint64 plotId);
 
+// The open project's full plots read again into gFullPlots (opened anew on
+// gUserDatabase when none is held), standing on the first plot; counts them
+// into gFullPlotCount and sets gNoPlotsYet. Every window that changed the
+// project's plots behind the recordset's back reloads them here. Throws
+// db::DbError; the count and flag are then left as they were.
+void ReloadFullPlots();
+
 }  // namespace kalto

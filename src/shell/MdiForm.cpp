@@ -352,7 +352,8 @@ void MdiForm::buildMenus()
     utilities->addSeparator();
     QMenu* bramtor = submenu("mnuBramtor", "&Bramtor");
     utilities->addMenu(bramtor);
-    item(bramtor, "mnuImportSiteIndex", "I&mport Site Index");
+    connect(item(bramtor, "mnuImportSiteIndex", "I&mport Site Index"), &QAction::triggered, this,
+            &MdiForm::ImportSiteIndex);
     connect(item(bramtor, "mnuExportToBramtor", "E&xport to Bramtor"), &QAction::triggered, this,
             &MdiForm::ExportToBramtor);
     QAction* allProjects = item(bramtor, "mnuExportAllProjects", "Export &All Projects");

@@ -66,6 +66,7 @@ public:
     void TableEntryTool();      // "&Table Entry Tool"
     void ExportToBramtor();     // "E&xport to Bramtor"
     void ExportAllProjects();   // "Export &All Projects"
+    void ImportSiteIndex();     // "I&mport Site Index"
     void GroundInspection();    // "&GIF"
 
     // Before another database replaces the open one, when the open project
@@ -162,6 +163,8 @@ struct MainWindowTargets {
     std::function<void()> showGroundInspection;
     // The site-index export window, given its caption and tag.
     std::function<void(const QString& caption, const QString& tag)> showSiteIndexExport;
+    // The site-index import window, offering the site-index import alone.
+    std::function<void()> showSiteIndexImport;
 };
 MainWindowTargets& mainWindowTargets();
 

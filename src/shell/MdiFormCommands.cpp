@@ -49,14 +49,15 @@ void MdiForm::TableEntryTool()
 
 void MdiForm::ExportToBramtor()
 {
+    // The open project only; cleared first, since the export window reads
+    // the mark when it opens.
+    mnuExportAllProjects()->setChecked(false);
     gStatusText = QStringLiteral("Export to ") + kSiteIndexProgram;
     gExportTarget = kSiteIndexProgram;
     if (const auto& show = mainWindowTargets().showSiteIndexExport) {
         show(gStatusText, kSiteIndexProgram);
         Picture(1)->hide();
     }
-    // The open project only.
-    mnuExportAllProjects()->setChecked(false);
 }
 
 void MdiForm::ExportAllProjects()
@@ -69,6 +70,14 @@ void MdiForm::ExportAllProjects()
         show(gStatusText, kSiteIndexProgram);
         for (int picture : {1, 2, 3})
             Picture(picture)->hide();
+    }
+}
+
+void MdiForm::ImportSiteIndex()
+{
+    if (const auto& show = mainWindowTargets().showSiteIndexImport) {
+        show();
+        Picture(1)->hide();
     }
 }
 

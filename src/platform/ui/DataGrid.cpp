@@ -140,6 +140,29 @@ void GridColumn::setBackColor(const QColor& color)
     m_grid->m_view->viewport()->update();
 }
 
+void GridColumn::setCellBackColor(const QColor& color)
+{
+    const int row = m_grid->accessRow();
+    if (row < 0 || size_t(row) >= m_grid->m_rows.size())
+        return;
+    std::vector<QColor>& colors = m_grid->m_rows[size_t(row)].cellColors;
+    const int col = index();
+    if (colors.size() <= size_t(col))
+        colors.resize(size_t(col) + 1);
+    colors[size_t(col)] = color;
+    if (m_grid->m_loadingRow < 0)
+        m_grid->m_view->viewport()->update();
+}
+
+QColor GridColumn::cellBackColor(int row) const
+{
+    if (row < 0 || size_t(row) >= m_grid->m_rows.size())
+        return {};
+    const std::vector<QColor>& colors = m_grid->m_rows[size_t(row)].cellColors;
+    const int col = index();
+    return size_t(col) < colors.size() ? colors[size_t(col)] : QColor();
+}
+
 void GridColumn::setNumberFormat(const QString& format)
 {
     m_numberFormat = format;

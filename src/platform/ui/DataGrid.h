@@ -74,6 +74,11 @@ public:
     bool editable() const;
     QColor backColor() const { return m_backColor; }
     void setBackColor(const QColor& color);
+    // The colour of one cell, set in rowLoaded for the row being loaded (a
+    // style that marks a cell); it lasts until the row is loaded again,
+    // when rowLoaded sets it anew.
+    void setCellBackColor(const QColor& color);
+    QColor cellBackColor(int row) const;
     // "##0.000", "###0.0#": digits shown for numbers; empty shows them as stored.
     QString numberFormat() const { return m_numberFormat; }
     void setNumberFormat(const QString& format);
@@ -329,6 +334,7 @@ private:
     struct RowData {
         QVariantList values;  // one per column
         bool loaded = false;
+        std::vector<QColor> cellColors;  // by column; none when empty
     };
     struct EditBuffer {
         bool active = false;  // the current row's values live here

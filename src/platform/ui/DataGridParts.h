@@ -89,6 +89,8 @@ public:
         case Qt::BackgroundRole:
             if (selected)
                 return m_grid->palette().brush(QPalette::Highlight);
+            if (const QColor cell = c->cellBackColor(row); cell.isValid())
+                return QBrush(cell);
             if (c->backColor().isValid())
                 return QBrush(c->backColor());
             return {};

@@ -338,6 +338,7 @@ std::vector<int> DataGrid::fetch(const std::vector<int>& rowsWanted) const
             RowData& row = m_rows[size_t(it.value())];
             if (row.values.size() != columnCount())
                 row.values = QVariantList(columnCount());
+            row.cellColors.clear();
             for (int c = 0; c < columnCount(); ++c) {
                 const int source = m_columns[size_t(c)]->m_source;
                 if (source >= 0)

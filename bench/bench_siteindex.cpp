@@ -1,0 +1,272 @@
+// The site-index exchange beside the least plain SQLite needs for the same
+// result, on the same file in the same run: a database of 100,000 plots with
+// five trees each in two projects.
+//
+// Four figures, each the median of several runs, in elapsed and processor
+// time (the steadier on a busy machine):
+//   fill    "Export &All Projects": the work table filled and converted, the
+//           grid bound and its first screen of rows read; plain: the same
+//           statements, the keys and the first screen read;
+//   write   the tree file written from the work table; plain: the same
+//           bytes formatted from a plain SELECT and written;
+//   step 1  the 500,000-line result file staged (and its shown rows kept);
+//           plain: the lines cut and staged through one prepared INSERT in
+//           one transaction;
+//   step 2  the site indices written into the trees; plain: the same
+//           statements.
+//
+//   bench_siteindex [plots] [repetitions]
+#include "exchange/siteindex/ResultFile.h"
+#include "exchange/siteindex/TreeFile.h"
+#include "platform/ui/DataGrid.h"
+#include "BenchDatabase.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sqlite3.h>
+#include <vector>
+
+using namespace kalto;
+using namespace kalto::db;
+
+namespace {
+
+constexpr int kScreenRows = 40;
+
+void build(Database& db, int plots)
+{
+    Transaction tx(db);
+    db.execute("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0), ('South', 0)");
+    const QString numbers =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(plots);
+    db.execute(numbers + "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Zone) "
+                         "SELECT (SELECT MIN(ProjectID) FROM tblProjectManager) + i % 2, 'P' || i, 0, "
+                         "CASE WHEN i % 3 = 0 THEN 'CWH' ELSE 'IDF' END FROM n");
+    db.execute("WITH RECURSIVE t(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM t WHERE k < 5) "
+               "INSERT INTO tblMensuration (PlotID, TreeSpp, AgeBH, TotalHtCalc) "
+               "SELECT PlotID, CASE (PlotID + k) % 4 WHEN 0 THEN 'Fd' WHEN 1 THEN 'Sx' WHEN 2 THEN 'Pl' ELSE 'At' END, "
+               "20 + (PlotID * 7 + k) % 100, 5 + ((PlotID + k) % 300) / 10.0 FROM tblPlotData, t");
+    tx.commit();
+}
+
+void execPlain(sqlite3* plain, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(plain, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
+        std::exit(1);
+    }
+}
+
+// --- fill ---------------------------------------------------------------------------
+
+void fillProgram(const DatabasePtr& db)
+{
+    exchange::FillTreeList(*db, std::nullopt);
+    ui::DataGrid grid;
+    ui::RecordSource source;
+    source.database = db;
+    source.sql = exchange::TreeListGridSql();
+    source.baseTable = QStringLiteral("tmpBramtorExport");
+    source.keyColumn = exchange::kTreeListKey;
+    grid.setRecordSource(source);
+    for (int r = 0; r < kScreenRows && r < grid.rows(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c)
+            (void)grid.cellText(r, c);
+}
+
+void fillPlain(sqlite3* plain)
+{
+    execPlain(plain, "BEGIN");
+    execPlain(plain, "DELETE FROM tmpBramtorExport");
+    execPlain(plain,
+              "INSERT INTO tmpBramtorExport (ProjectID, ProjectName, Zone, PlotNumber, MensurationID, TreeSpp, AgeBH, "
+              "TotalHtCalc) SELECT tblPlotData.ProjectID, tblProjectManager.ProjectName, tblPlotData.Zone, "
+              "tblPlotData.PlotNumber, tblMensuration.MensurationID, tblMensuration.TreeSpp, tblMensuration.AgeBH, "
+              "tblMensuration.TotalHtCalc FROM tblProjectManager INNER JOIN tblPlotData ON tblProjectManager.ProjectID = "
+              "tblPlotData.ProjectID INNER JOIN tblMensuration ON tblPlotData.PlotID = tblMensuration.PlotID "
+              "WHERE COALESCE(tblMensuration.SummaryDataFlag, 0) = 0 AND COALESCE(tblProjectManager.StemAnalysis, 0) = 0 "
+              "AND tblMensuration.TreeSpp IS NOT NULL AND tblMensuration.TreeSpp <> '' ORDER BY "
+              "tblProjectManager.ProjectName, tblPlotData.PlotNumber, tblMensuration.MensurationID, tblMensuration.TreeSpp");
+    execPlain(plain, "UPDATE tmpBramtorExport SET TreeSpp = substr(TreeSpp, 1, 2) || CASE WHEN Zone COLLATE BINARY IN "
+                     "('MH', 'CWH', 'CDF') THEN 'c' ELSE 'i' END WHERE TreeSpp IN (SELECT ConvertSpp4Bramtor FROM "
+                     "USysTableOfListsMen WHERE ConvertSpp4Bramtor IS NOT NULL)");
+    execPlain(plain, "UPDATE tmpBramtorExport SET TreeSpp = 'Sw' WHERE TreeSpp = 'Sx' OR TreeSpp = 'Sxw'");
+    execPlain(plain, "COMMIT");
+    bench::RunPlain(plain, "SELECT rowid FROM tmpBramtorExport ORDER BY rowid");
+    bench::RunPlain(plain, QStringLiteral("SELECT * FROM tmpBramtorExport ORDER BY rowid LIMIT %1").arg(kScreenRows));
+}
+
+// --- write --------------------------------------------------------------------------
+
+void writeProgram(const DatabasePtr& db, const QString& path)
+{
+    QString error;
+    if (!exchange::WriteTreeFile(*db, path, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::exit(1);
+    }
+}
+
+void writePlain(sqlite3* plain, const QString& path)
+{
+    FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(plain,
+                       "SELECT ProjectName, PlotNumber, MensurationID, TreeSpp, AgeBH, TotalHtCalc FROM "
+                       "tmpBramtorExport ORDER BY rowid",
+                       -1, &s, nullptr);
+    char line[128];
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        char height[16] = "";
+        if (sqlite3_column_type(s, 5) != SQLITE_NULL)
+            std::snprintf(height, sizeof height, "%05.2f", sqlite3_column_double(s, 5));
+        const int n = std::snprintf(line, sizeof line, "%20.20s%15.15s%10lld%4.4s%6d%8s\r\n",
+                                    reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                                    reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
+                                    sqlite3_column_int64(s, 2), reinterpret_cast<const char*>(sqlite3_column_text(s, 3)),
+                                    sqlite3_column_int(s, 4), height);
+        std::fwrite(line, 1, size_t(n), out);
+    }
+    sqlite3_finalize(s);
+    std::fclose(out);
+}
+
+// --- step 1 -------------------------------------------------------------------------
+
+// The result file: each line of the tree file with two site indices.
+void makeResultFile(const QString& treeFile, const QString& resultFile)
+{
+    QFile in(treeFile);
+    QFile out(resultFile);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        bench::die(nullptr, "result file");
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    QByteArray all;
+    for (const QByteArray& line : lines)
+        if (line.size() > 1)
+            all += line.chopped(1) + "    18.5    21.0\r\n";
+    out.write(all);
+}
+
+void step1Program(const DatabasePtr& db, const QString& resultFile)
+{
+    const exchange::ResultTables tables{QStringLiteral("BenchIncoming"), QStringLiteral("BenchMessages")};
+    const exchange::ReadOutcome outcome = exchange::ReadResultFile(*db, resultFile, tables);
+    if (!outcome.read)
+        bench::die(nullptr, "step 1");
+}
+
+void step1Plain(sqlite3* plain, const QString& resultFile)
+{
+    execPlain(plain, "BEGIN");
+    execPlain(plain, "DELETE FROM TmpBramtor");
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(plain, "INSERT INTO TmpBramtor (PlotNumber, TreeSiteIndex, MensurationID) VALUES (?, ?, ?)", -1,
+                       &s, nullptr);
+    FILE* in = std::fopen(QFile::encodeName(resultFile).constData(), "rb");
+    char line[256];
+    while (std::fgets(line, sizeof line, in)) {
+        if (std::strlen(line) < 79 || line[1] == '*')
+            continue;
+        char plot[16];
+        std::memcpy(plot, line + 20, 15);
+        plot[15] = 0;
+        const char* p = plot;
+        while (*p == ' ')
+            ++p;
+        char field[16];
+        const auto cut = [&](int from, int width) {
+            std::memcpy(field, line + from, size_t(width));
+            field[width] = 0;
+            return field;
+        };
+        const long key = std::atol(cut(35, 10));
+        const int age = std::atoi(cut(49, 6));
+        const double si1 = std::atof(cut(63, 8));
+        const double si2 = std::atof(cut(71, 8));
+        if (si1 <= 0)
+            continue;
+        sqlite3_bind_text(s, 1, p, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(s, 2, age <= 50 && si2 > 0 ? si2 : si1);
+        sqlite3_bind_int64(s, 3, key);
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    std::fclose(in);
+    sqlite3_finalize(s);
+    execPlain(plain, "COMMIT");
+}
+
+// --- step 2 -------------------------------------------------------------------------
+
+void step2Program(const DatabasePtr& db)
+{
+    exchange::UpdateTreeSiteIndices(*db);
+}
+
+void step2Plain(sqlite3* plain)
+{
+    execPlain(plain, "BEGIN");
+    execPlain(plain, "UPDATE tblMensuration SET TreeSiteIndex = TmpBramtor.TreeSiteIndex FROM TmpBramtor, tblPlotData "
+                     "WHERE tblMensuration.MensurationID = TmpBramtor.MensurationID AND tblPlotData.PlotID = "
+                     "tblMensuration.PlotID AND tblPlotData.PlotNumber = TmpBramtor.PlotNumber");
+    bench::RunPlain(plain, "SELECT COUNT(*) FROM TmpBramtor WHERE NOT EXISTS (SELECT 1 FROM tblMensuration INNER JOIN "
+                           "tblPlotData ON tblPlotData.PlotID = tblMensuration.PlotID WHERE tblMensuration.MensurationID "
+                           "= TmpBramtor.MensurationID AND tblPlotData.PlotNumber = TmpBramtor.PlotNumber)");
+    execPlain(plain, "COMMIT");
+}
+
+void report(const char* what, const bench::Time& program, const bench::Time& plain)
+{
+    std::printf("%-8s program %8.3f s (cpu %8.3f)   plain %8.3f s (cpu %8.3f)   ratio %5.2f (cpu %5.2f)\n", what,
+                program.elapsed, program.cpu, plain.elapsed, plain.cpu, program.elapsed / plain.elapsed,
+                program.cpu / plain.cpu);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int plots = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
+    bench::LinkSystemDatabase();
+    QTemporaryDir dir;
+    const QString path = bench::NewUserDatabase(dir, QStringLiteral("bench.mdb"));
+    const DatabasePtr db = Database::open(path);
+    build(*db, plots);
+    exchange::CreateTmpBramtorTable(*db);
+    sqlite3* plain = bench::OpenPlain(path, SQLITE_OPEN_READWRITE);
+    sqlite3_busy_timeout(plain, 5000);
+    std::printf("%d plots, %lld trees, medians of %d\n", plots,
+                db->scalar("SELECT COUNT(*) FROM tblMensuration").toLongLong(), repetitions);
+
+    const QString treeFile = dir.filePath("trees.in");
+    const QString plainTreeFile = dir.filePath("plain.in");
+    const QString resultFile = dir.filePath("trees.out");
+    std::vector<bench::Time> program[4], plainTimes[4];
+    for (int i = 0; i < repetitions; ++i) {
+        program[0].push_back(bench::seconds([&] { fillProgram(db); }));
+        plainTimes[0].push_back(bench::seconds([&] { fillPlain(plain); }));
+        program[1].push_back(bench::seconds([&] { writeProgram(db, treeFile); }));
+        plainTimes[1].push_back(bench::seconds([&] { writePlain(plain, plainTreeFile); }));
+        if (i == 0)
+            makeResultFile(treeFile, resultFile);
+        program[2].push_back(bench::seconds([&] { step1Program(db, resultFile); }));
+        plainTimes[2].push_back(bench::seconds([&] { step1Plain(plain, resultFile); }));
+        program[3].push_back(bench::seconds([&] { step2Program(db); }));
+        plainTimes[3].push_back(bench::seconds([&] { step2Plain(plain); }));
+    }
+    const char* names[] = {"fill", "write", "step 1", "step 2"};
+    for (int k = 0; k < 4; ++k)
+        report(names[k], bench::median(program[k]), bench::median(plainTimes[k]));
+    sqlite3_close(plain);
+    return 0;
+}

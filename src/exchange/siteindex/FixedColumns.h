@@ -1,0 +1,87 @@
+#pragma once
+// Fixed-column text files exchanged with other programs (the site-index
+// program's tree and result files, the card files): one byte per character
+// (ISO-8859-1), so that a column is a byte; lines end in CR LF, a lone CR or
+// LF ending a line too. Beside it, the conversions of the fields read and
+// written, kept in one place so that every reader takes a field alike.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+class QIODevice;
+
+namespace kalto::exchange {
+
+// --- Bytes and fields ----------------------------------------------------------
+
+// The text as ISO-8859-1 bytes, one per character: a character the code page
+// lacks (a pair of UTF-16 units counting as one character) becomes "?".
+QByteArray ToFileBytes(const QString& text);
+// File bytes as text, one character per byte.
+QString FromFileBytes(const QByteArray& bytes);
+
+// The value right-aligned in a field of `width` bytes: blanks in front, or,
+// when longer, its leftmost characters only.
+QByteArray RightAligned(const QString& value, int width);
+
+// Columns `first` to `last` (counted from 1) of a line: the characters there,
+// none beyond the end of the line.
+QString Columns(const QString& line, int first, int last);
+
+// The text without the blanks on either side (other white space stays).
+QString TrimBlanks(const QString& text);
+// The same on file bytes, as views into the line.
+QByteArrayView Columns(QByteArrayView line, int first, int last);
+QByteArrayView TrimBlanks(QByteArrayView bytes);
+// File bytes (ISO-8859-1) as UTF-8, the database's text.
+QByteArray FileBytesToUtf8(QByteArrayView bytes);
+
+// Line end written after every line.
+inline constexpr char kLineEnd[] = "\r\n";
+
+// Reads a file's lines one at a time, without their ends. A last line
+// without an end counts; an empty file has no line.
+class LineReader {
+public:
+    explicit LineReader(QIODevice& device) : m_device(device) {}
+    // False at the end of the file or on a read failure (see failed()).
+    bool next(QString& line);
+    bool next(QByteArray& line);
+    bool failed() const { return m_failed; }
+
+private:
+    bool fill();
+    QIODevice& m_device;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    bool m_atEnd = false;
+    bool m_failed = false;
+    bool m_skipLf = false;  // the last line ended in CR: an LF right after belongs to it
+};
+
+// --- Conversions -----------------------------------------------------------------
+
+// Whole numbers from text (blanks around allowed), a fraction rounded to the
+// nearest, a half to the even neighbour; nullopt for no number or one out of
+// range.
+std::optional<qint16> ToInteger16(const QString& text);
+std::optional<qint32> ToInteger32(const QString& text);
+std::optional<qint16> ToInteger16(QByteArrayView bytes);
+std::optional<qint32> ToInteger32(QByteArrayView bytes);
+// A single-precision number from text; nullopt for no number.
+std::optional<float> ToSingle(const QString& text);
+std::optional<float> ToSingle(QByteArrayView bytes);
+// The number, or 0 when the text is empty or no number.
+float SingleOrZero(const QString& text);
+float SingleOrZero(QByteArrayView bytes);
+// A single-precision number as plain text: up to seven significant digits,
+// no trailing zeros ("21", "18.5").
+QString SingleText(float value);
+// The number in the pattern "00.00": at least two whole digits and exactly
+// two decimals, a half rounded away from zero.
+QString Pattern00_00(double value);
+
+}  // namespace kalto::exchange

@@ -1,0 +1,189 @@
+#include "exchange/siteindex/ResultFile.h"
+
+#include "exchange/siteindex/FixedColumns.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace kalto::exchange {
+
+namespace {
+
+void bindText(sqlite3_stmt* stmt, int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void run(db::Database& database, sqlite3_stmt* stmt, const char* what)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE)
+        database.fail(rc, QString::fromLatin1(what));
+}
+
+const char* const kStage = "INSERT INTO TmpBramtor (PlotNumber, TreeSiteIndex, MensurationID) VALUES (?, ?, ?)";
+
+}  // namespace
+
+float ResultLine::chosen() const
+{
+    return SecondSiteIndexChosen(age, siteIndex2) ? siteIndex2 : siteIndex1;
+}
+
+bool SecondSiteIndexChosen(double age, double siteIndex2)
+{
+    return age <= 50 && siteIndex2 > 0;
+}
+
+ResultLine ReadResultLine(const QString& line)
+{
+    return ReadResultLine(QByteArrayView(ToFileBytes(line)));
+}
+
+ResultLine ReadResultLine(QByteArrayView line)
+{
+    const auto field = [&line](int first, int last) { return TrimBlanks(Columns(line, first, last)); };
+    const auto text = [&field](int first, int last) { return FromFileBytes(field(first, last).toByteArray()); };
+    ResultLine result;
+    if (line.size() >= 2 && line[1] == '*') {
+        result.kind = ResultLine::Kind::Message;
+        return result;
+    }
+    result.siteIndex1 = SingleOrZero(field(64, 71));
+    if (!(result.siteIndex1 > 0))
+        return result;  // blank and foreign lines carry no site index
+    result.siteIndex2 = SingleOrZero(field(72, 79));
+    result.project = text(1, 20);
+    result.plotNumber = text(21, 35);
+    result.species = text(46, 49);
+    result.height = ToSingle(field(56, 63));
+    const std::optional<qint32> key = ToInteger32(field(36, 45));
+    const std::optional<qint16> age = ToInteger16(field(50, 55));
+    if (!key || !age) {
+        result.kind = ResultLine::Kind::Unreadable;
+        return result;
+    }
+    result.treeKey = *key;
+    result.age = *age;
+    result.kind = ResultLine::Kind::Tree;
+    return result;
+}
+
+void CreateTmpBramtorTable(db::Database& database)
+{
+    if (database.tableExists(QStringLiteral("TmpBramtor"))) {
+        database.execute(QStringLiteral("DELETE FROM TmpBramtor"));
+        return;
+    }
+    database.createTable(QStringLiteral("TmpBramtor"), {{QStringLiteral("PlotNumber"), QStringLiteral("VARCHAR(255)")},
+                                                        {QStringLiteral("TreeSiteIndex"), QStringLiteral("SINGLE")},
+                                                        {QStringLiteral("MensurationID"), QStringLiteral("LONG")}});
+}
+
+void CreateResultTables(db::Database& database, const ResultTables& tables)
+{
+    database.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (RowKey INTEGER PRIMARY KEY, "
+                                    "Project TEXT, PlotNumber TEXT, MensurationID INTEGER, Species TEXT, "
+                                    "BHAge INTEGER, TotalHeight TEXT, SiteIndex1 TEXT, SiteIndex2 TEXT)")
+                         .arg(db::Database::quoteName(tables.shown)));
+    database.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (RowKey INTEGER PRIMARY KEY, Errors TEXT, "
+                                    "Row INTEGER)")
+                         .arg(db::Database::quoteName(tables.messages)));
+}
+
+ReadOutcome ReadResultFile(db::Database& database, const QString& path, const ResultTables& tables)
+{
+    ReadOutcome outcome;
+    const QString shownPath = QDir::toNativeSeparators(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        outcome.error = QStringLiteral("The file %1 could not be read: %2").arg(shownPath, file.errorString());
+        return outcome;
+    }
+    const QString showSql = QStringLiteral("INSERT INTO temp.%1 (Project, PlotNumber, MensurationID, Species, BHAge, "
+                                           "TotalHeight, SiteIndex1, SiteIndex2) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                                .arg(db::Database::quoteName(tables.shown));
+    const QString messageSql = QStringLiteral("INSERT INTO temp.%1 (Errors, Row) VALUES (?, ?)")
+                                   .arg(db::Database::quoteName(tables.messages));
+
+    db::Transaction transaction(database);
+    CreateTmpBramtorTable(database);
+    CreateResultTables(database, tables);
+    database.execute(QStringLiteral("DELETE FROM temp.%1").arg(db::Database::quoteName(tables.shown)));
+    database.execute(QStringLiteral("DELETE FROM temp.%1").arg(db::Database::quoteName(tables.messages)));
+    {
+        const auto stage = database.cached(QString::fromLatin1(kStage));
+        const auto show = database.cached(showSql);
+        const auto message = database.cached(messageSql);
+        LineReader reader(file);
+        QByteArray line;
+        int number = 0;
+        while (reader.next(line)) {
+            ++number;
+            const ResultLine tree = ReadResultLine(QByteArrayView(line));
+            switch (tree.kind) {
+            case ResultLine::Kind::Passed:
+                continue;
+            case ResultLine::Kind::Message:
+            case ResultLine::Kind::Unreadable:
+                sqlite3_reset(message.get());
+                bindText(message.get(), 1, FromFileBytes(line));
+                sqlite3_bind_int(message.get(), 2, number);
+                run(database, message.get(), "message");
+                ++outcome.messages;
+                continue;
+            case ResultLine::Kind::Tree:
+                break;
+            }
+            sqlite3_reset(stage.get());
+            bindText(stage.get(), 1, tree.plotNumber);
+            sqlite3_bind_double(stage.get(), 2, double(tree.chosen()));
+            sqlite3_bind_int(stage.get(), 3, tree.treeKey);
+            run(database, stage.get(), kStage);
+
+            sqlite3_reset(show.get());
+            bindText(show.get(), 1, tree.project);
+            bindText(show.get(), 2, tree.plotNumber);
+            sqlite3_bind_int(show.get(), 3, tree.treeKey);
+            bindText(show.get(), 4, tree.species);
+            sqlite3_bind_int(show.get(), 5, tree.age);
+            bindText(show.get(), 6, tree.height ? SingleText(*tree.height) : QString());
+            bindText(show.get(), 7, SingleText(tree.siteIndex1));
+            bindText(show.get(), 8, SingleText(tree.siteIndex2));
+            run(database, show.get(), "shown row");
+            ++outcome.staged;
+        }
+        if (reader.failed()) {
+            outcome = ReadOutcome();
+            outcome.error = QStringLiteral("The file %1 could not be read: %2").arg(shownPath, file.errorString());
+            return outcome;  // the transaction rolls back
+        }
+    }
+    transaction.commit();
+    outcome.read = true;
+    return outcome;
+}
+
+UpdateOutcome UpdateTreeSiteIndices(db::Database& database)
+{
+    UpdateOutcome outcome;
+    db::Transaction transaction(database);
+    // The plot number must match too: a file of another database or an old
+    // export cannot reach unrelated trees through a key alone.
+    outcome.updated = database.execute(QStringLiteral(
+        "UPDATE tblMensuration SET TreeSiteIndex = TmpBramtor.TreeSiteIndex "
+        "FROM TmpBramtor, tblPlotData "
+        "WHERE tblMensuration.MensurationID = TmpBramtor.MensurationID "
+        "AND tblPlotData.PlotID = tblMensuration.PlotID AND tblPlotData.PlotNumber = TmpBramtor.PlotNumber"));
+    outcome.leftOut = database.scalar(QStringLiteral(
+        "SELECT COUNT(*) FROM TmpBramtor WHERE NOT EXISTS (SELECT 1 FROM tblMensuration INNER JOIN tblPlotData "
+        "ON tblPlotData.PlotID = tblMensuration.PlotID WHERE tblMensuration.MensurationID = TmpBramtor.MensurationID "
+        "AND tblPlotData.PlotNumber = TmpBramtor.PlotNumber)")).toInt();
+    transaction.commit();
+    return outcome;
+}
+
+}  // namespace kalto::exchange

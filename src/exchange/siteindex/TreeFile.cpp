@@ -1,0 +1,160 @@
+#include "exchange/siteindex/TreeFile.h"
+
+#include "exchange/siteindex/FixedColumns.h"
+#include "shell/Globals.h"
+#include "shell/InstallationFiles.h"
+#include "shell/NewDatabaseFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sqlite3.h>
+
+namespace kalto::exchange {
+
+namespace {
+
+// Summary trees and stem-analysis projects are left out when their flag is
+// set; a flag never set (Null) counts as not set.
+const char* const kFillTrees =
+    "INSERT INTO tmpBramtorExport (ProjectID, ProjectName, Zone, PlotNumber, MensurationID, TreeSpp, AgeBH, TotalHtCalc) "
+    "SELECT tblPlotData.ProjectID, tblProjectManager.ProjectName, tblPlotData.Zone, tblPlotData.PlotNumber, "
+    "tblMensuration.MensurationID, tblMensuration.TreeSpp, tblMensuration.AgeBH, tblMensuration.TotalHtCalc "
+    "FROM tblProjectManager INNER JOIN tblPlotData ON tblProjectManager.ProjectID = tblPlotData.ProjectID "
+    "INNER JOIN tblMensuration ON tblPlotData.PlotID = tblMensuration.PlotID "
+    "WHERE COALESCE(tblMensuration.SummaryDataFlag, 0) = 0 AND COALESCE(tblProjectManager.StemAnalysis, 0) = 0 "
+    "AND tblMensuration.TreeSpp IS NOT NULL AND tblMensuration.TreeSpp <> '' %1"
+    "ORDER BY tblProjectManager.ProjectName, tblPlotData.PlotNumber, tblMensuration.MensurationID, "
+    "tblMensuration.TreeSpp";
+
+// The zone compares exactly; the species code without regard to case, as
+// the list's codes are matched everywhere.
+const char* const kConvertSpecies =
+    "UPDATE tmpBramtorExport SET TreeSpp = substr(TreeSpp, 1, 2) || "
+    "CASE WHEN Zone COLLATE BINARY IN ('MH', 'CWH', 'CDF') THEN 'c' ELSE 'i' END "
+    "WHERE TreeSpp IN (SELECT ConvertSpp4Bramtor FROM USysTableOfListsMen WHERE ConvertSpp4Bramtor IS NOT NULL)";
+
+const char* const kSpruces = "UPDATE tmpBramtorExport SET TreeSpp = 'Sw' WHERE TreeSpp = 'Sx' OR TreeSpp = 'Sxw'";
+
+const char* const kTreeRows =
+    "SELECT ProjectName, PlotNumber, MensurationID, TreeSpp, AgeBH, TotalHtCalc FROM tmpBramtorExport ORDER BY rowid";
+
+// A cell as the grid shows it, in file bytes: text of the code page as it
+// stands, whole numbers in digits; anything else through its shown text.
+QByteArray fileField(sqlite3_stmt* stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return QByteArray();
+    case SQLITE_INTEGER:
+        return QByteArray::number(sqlite3_column_int64(stmt, column));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        const QByteArrayView bytes(text, sqlite3_column_bytes(stmt, column));
+        for (const char c : bytes)
+            if (uchar(c) >= 0x80)
+                return ToFileBytes(QString::fromUtf8(bytes));
+        return bytes.toByteArray();
+    }
+    default:
+        return ToFileBytes(db::columnValue(stmt, column).toString());
+    }
+}
+
+void appendField(QByteArray& line, const QByteArray& value, int width)
+{
+    if (value.size() >= width) {
+        line.append(value.constData(), width);
+    } else {
+        line.append(width - value.size(), ' ');
+        line.append(value);
+    }
+}
+
+}  // namespace
+
+int FillTreeList(db::Database& database, std::optional<qint64> projectId)
+{
+    db::Transaction transaction(database);
+    database.execute(QStringLiteral("DELETE FROM tmpBramtorExport"));
+    QVariantList params;
+    QString scope;
+    if (projectId) {
+        scope = QStringLiteral("AND tblPlotData.ProjectID = ? ");
+        params << *projectId;
+    }
+    const int trees = database.execute(QString::fromLatin1(kFillTrees).arg(scope), params);
+    // An empty conversion list converts nothing; the trees are still listed.
+    database.execute(QString::fromLatin1(kConvertSpecies));
+    database.execute(QString::fromLatin1(kSpruces));
+    transaction.commit();
+    return trees;
+}
+
+QString TreeListGridSql()
+{
+    // The tree rows come first in the statement so that the grid knows its
+    // columns as the work table's; the widths row sorts in front by its key.
+    return QStringLiteral(
+        "SELECT rowid AS RowKey, ProjectName AS Project, PlotNumber AS \"Plot Number\", MensurationID, "
+        "TreeSpp AS \"Tree Spp\", AgeBH, TotalHtCalc AS Height FROM tmpBramtorExport "
+        "UNION ALL SELECT 0, '20 char', '15 char', '10 char', '4 char', '6 char', '8 char' "
+        "ORDER BY RowKey");
+}
+
+QString RefusedTreeFileTarget(const QString& path)
+{
+    if (const std::optional<QString> refusal = RefusedTarget(path))
+        return *refusal;
+    // Nor any other file of the installation's system folder.
+    const QString systemFolder = QFileInfo(InstallationFile(QStringLiteral("system.mdb"))).absolutePath();
+    const QString targetFolder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    if (!targetFolder.isEmpty() && targetFolder == QFileInfo(systemFolder).canonicalFilePath())
+        return QStringLiteral("The file %1 is in Kalto's installation folder. Please choose another folder.")
+            .arg(QDir::toNativeSeparators(path));
+    return QString();
+}
+
+bool WriteTreeFile(db::Database& database, const QString& path, QString* error)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("The file %1 could not be written: %2").arg(shown, file.errorString());
+        return false;
+    }
+    QByteArray block;
+    constexpr qsizetype kBlock = 1 << 16;
+    bool written = true;
+    {
+        auto stmt = database.prepare(QString::fromLatin1(kTreeRows));
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            for (int c = 0; c < 5; ++c)
+                appendField(block, fileField(stmt.get(), c), kTreeFieldWidths[c]);
+            const QByteArray height = sqlite3_column_type(stmt.get(), 5) == SQLITE_NULL
+                ? QByteArray()
+                : Pattern00_00(sqlite3_column_double(stmt.get(), 5)).toLatin1();
+            appendField(block, height, kTreeFieldWidths[5]);
+            block += kLineEnd;
+            if (block.size() >= kBlock) {
+                written = written && file.write(block) == block.size();
+                block.clear();
+            }
+        }
+        if (rc != SQLITE_DONE)
+            database.fail(rc, QString::fromLatin1(kTreeRows));
+    }
+    written = written && file.write(block) == block.size();
+    if (!written || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("The file %1 could not be written: %2").arg(shown, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kalto::exchange

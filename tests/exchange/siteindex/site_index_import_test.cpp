@@ -1,0 +1,337 @@
+// The site indices of the site-index program read back as a user does it:
+// "I&mport Site Index", Step 1 on a result file, Step 2 into the trees.
+#include "SiteIndexFixture.h"
+
+#include "exchange/siteindex/ExportWindow.h"
+#include "exchange/siteindex/ImportWindow.h"
+#include "platform/ui/DataGrid.h"
+#include "support/ForeignLock.h"
+#include "support/ModalDialog.h"
+#include "support/LayoutCheck.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace kalto::test {
+namespace {
+
+using exchange::frmImport;
+
+// A result line: the tree file's 63 columns and two 8-column site indices.
+QByteArray resultLine(const QString& project, const QString& plot, const QString& key, const QString& species,
+                      const QString& age, const QString& height, const QString& si1, const QString& si2)
+{
+    const auto right = [](const QString& value, int width) { return value.rightJustified(width, u' ', true); };
+    return (right(project, 20) + right(plot, 15) + right(key, 10) + right(species, 4) + right(age, 6) +
+            right(height, 8) + right(si1, 8) + right(si2, 8))
+               .toLatin1() +
+           "\r\n";
+}
+
+class SiteIndexImport : public SiteIndexTest {
+protected:
+    frmImport* openImport()
+    {
+        main->mnuImportSiteIndex()->trigger();
+        frmImport* window = exchange::LoadedSiteIndexImport();
+        EXPECT_TRUE(window && window->isVisible());
+        return window;
+    }
+
+    // Step 1 by its access key on the file; the boxes shown.
+    std::vector<ui::ShownBox> step1(frmImport* window, const QString& path)
+    {
+        ui::TestScript script;
+        script.answerFile(path);
+        pressAccessKey(Qt::Key_1, window->cmdBramtor());
+        return script.shown();
+    }
+
+    // Step 2 by its access key; the message shown.
+    QString step2(frmImport* window)
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        pressAccessKey(Qt::Key_2, window->cmdFinish());
+        return script.shown().empty() ? QString() : script.shown().back().text;
+    }
+
+    QStringList column(ui::DataGrid* grid, const QString& name) const
+    {
+        const int c = grid->column(name) ? grid->column(name)->index() : -1;
+        QStringList cells;
+        for (int r = 0; c >= 0 && r < grid->rows(); ++r)
+            cells << grid->cellText(r, c);
+        return cells;
+    }
+
+    QStringList staged() const
+    {
+        const db::DatabasePtr db = db::Database::open(databasePath);
+        QStringList rows;
+        for (const db::Row& row : db->query("SELECT PlotNumber, MensurationID, TreeSiteIndex FROM TmpBramtor ORDER BY rowid"))
+            rows << QStringLiteral("%1 %2 %3").arg(row[0].toString(), row[1].toString(), row[2].toString());
+        return rows;
+    }
+
+    // The caption of the column whose cell is marked on a row.
+    QString marked(ui::DataGrid* grid, int row) const
+    {
+        QString which;
+        for (const char* name : {"Tree Site Index1", "Tree Site Index2"})
+            if (grid->column(name)->cellBackColor(row) == exchange::kBlueStyle)
+                which += QString::fromLatin1(name).right(1);
+        return which;
+    }
+};
+
+TEST_F(SiteIndexImport, TheMenuOffersTheSiteIndexImportAloneAndMainMenuLeavesThePlotsAlone)
+{
+    addPlot("P1", "IDF");
+    startWithProject();
+    const db::Recordset* plots = gFullPlots.get();
+    frmImport* window = openImport();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "EcoSIQEL Importing Tool");
+    EXPECT_EQ(window->Label(2)->text(), "Project in use:");
+    EXPECT_EQ(window->Label(3)->text(), "ABCDEFGHIJ");
+    for (int index : {0, 1})
+        EXPECT_FALSE(window->cmdBtn(index)->isVisible() || window->Frame1(index)->isVisible()) << index;
+    EXPECT_TRUE(window->opt4Card()->isChecked());
+    EXPECT_TRUE(window->optValidateSppOff()->isChecked());
+    EXPECT_FALSE(window->cmdFinish()->isVisible());
+    EXPECT_FALSE(window->SSDBGrid1()->isVisible());
+    EXPECT_FALSE(window->SSDBGrid2()->isVisible());
+    EXPECT_FALSE(main->Picture(1)->isVisible());
+    EXPECT_FALSE(main->mnuUtilities()->isEnabled());
+    EXPECT_TRUE(LayoutFits(window));
+
+    // Cancel in the dialog changes nothing and says nothing.
+    {
+        ui::TestScript script;
+        script.cancelFile();
+        pressAccessKey(Qt::Key_1, window->cmdBramtor());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].title, "Choose the Bramtor export file to Import.");
+        EXPECT_EQ(script.shown()[0].filter, "Bramtor files (*.out)|*.out|All files (*.*)|*.*");
+        EXPECT_FALSE(window->cmdFinish()->isVisible());
+    }
+
+    pressAccessKey(Qt::Key_M, window->cmdBtn(5));
+    EXPECT_TRUE(waitFor([] { return !exchange::LoadedSiteIndexImport(); }, "the import window to close"));
+    EXPECT_EQ(gFullPlots.get(), plots);
+    EXPECT_TRUE(main->Picture(1)->isVisible());
+    EXPECT_TRUE(main->mnuUtilities()->isEnabled());
+}
+
+TEST_F(SiteIndexImport, StepOneStagesTheChosenSiteIndexAndShowsWhatCameIn)
+{
+    startWithProject();
+    frmImport* window = openImport();
+    ASSERT_TRUE(window);
+    const QString path = dir.filePath("results.out");
+    QByteArray file;
+    file += resultLine("ABCDEFGHIJ", "P1", "1", "Fdi", "50", "20.00", "18.5", "21.0");  // line 1
+    file += resultLine("ABCDEFGHIJ", "P1", "2", "Fdi", "51", "20.00", "18.5", "21.0");
+    file += resultLine("ABCDEFGHIJ", "P1", "3", "Fdi", "30", "20.00", "16", "0");
+    file += resultLine("ABCDEFGHIJ", "P,1", "4", "Fdi", "40", "20.00", "17", "-3");
+    file += resultLine("ABCDEFGHIJ", "P1", "5", "Fdi", "40", "20.00", "0", "12");  // line 5
+    file += resultLine("ABCDEFGHIJ", "P1", "6", "Fdi", "40", "20.00", "", "12");
+    file += resultLine("ABCDEFGHIJ", "P1", "7", "Fdi", "40", "20.00", "x", "12");
+    file += " *Warning, plot, P1\r\n";  // line 8
+    file += resultLine("ABCDEFGHIJ", "P1", "1x", "Fdi", "40", "20.00", "15", "12");  // line 9: no whole key
+    writeFile(path, file);
+
+    const std::vector<ui::ShownBox> shown = step1(window, path);
+    ASSERT_EQ(shown.size(), 1u) << "no message after the file was chosen";
+    EXPECT_EQ(staged(), QStringList({"P1 1 21", "P1 2 18.5", "P1 3 16", "P,1 4 17"}));
+
+    ui::DataGrid* grid = window->SSDBGrid1();
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(window->cmdFinish()->isVisible());
+    EXPECT_EQ(grid->caption(), "View incoming data");
+    QStringList captions;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        captions << grid->column(c)->caption() + "/" + QString::number(grid->column(c)->width());
+    EXPECT_EQ(captions, QStringList({"Project/1000", "Plot Number/1000", "MensurationID/1300", "Species/1300",
+                                     "BH Age/1300", "Total Height/1300", "Tree Site Index1/1300",
+                                     "Tree Site Index2/1300"}));
+    EXPECT_EQ(column(grid, "Plot Number"), QStringList({"P1", "P1", "P1", "P,1"}));
+    EXPECT_EQ(column(grid, "MensurationID"), QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(column(grid, "Tree Site Index2"), QStringList({"21", "21", "0", "-3"}));
+    EXPECT_EQ(QStringList({marked(grid, 0), marked(grid, 1), marked(grid, 2), marked(grid, 3)}),
+              QStringList({"2", "1", "1", "1"}));
+
+    ui::DataGrid* errors = window->SSDBGrid2();
+    EXPECT_TRUE(errors->isVisible());
+    EXPECT_EQ(errors->caption(), "Errors during import");
+    const QByteArray badKey = resultLine("ABCDEFGHIJ", "P1", "1x", "Fdi", "40", "20.00", "15", "12").chopped(2);
+    EXPECT_EQ(column(errors, "Errors"), QStringList({" *Warning, plot, P1", QString::fromLatin1(badKey)}));
+    EXPECT_EQ(column(errors, "Row"), QStringList({"8", "9"}));
+}
+
+TEST_F(SiteIndexImport, AFileWithoutMessagesLeavesTheErrorGridHidden)
+{
+    startWithProject();
+    frmImport* window = openImport();
+    ASSERT_TRUE(window);
+    const QString path = dir.filePath("clean.out");
+    writeFile(path, resultLine("ABCDEFGHIJ", "P1", "1", "Fdi", "60", "20.00", "18.5", "21.0") + "\r\n");
+    step1(window, path);
+    EXPECT_TRUE(window->SSDBGrid1()->isVisible());
+    EXPECT_FALSE(window->SSDBGrid2()->isVisible());
+    EXPECT_EQ(staged(), QStringList({"P1 1 18.5"}));
+}
+
+TEST_F(SiteIndexImport, StepTwoWritesMatchingTreesOnlyAndStaysOff)
+{
+    const qint64 p1 = addPlot("P1", "IDF");
+    addTree(p1, 1, "Fd", 60, 20);
+    addTree(p1, 2, "Fd", 40, 20);
+    const qint64 other = addProject("Other");
+    addTree(addPlot("p1", "IDF", other), 3, "Fd", 60, 20);  // plot numbers match without regard to case
+    addTree(addPlot("Q7", "IDF", other), 4, "Fd", 60, 20);  // its key comes with another plot number
+    startWithProject();
+    frmImport* window = openImport();
+    ASSERT_TRUE(window);
+    const QString path = dir.filePath("results.out");
+    writeFile(path, resultLine("ABCDEFGHIJ", "P1", "1", "Fdi", "60", "20.00", "18.5", "21.0") +
+                        resultLine("ABCDEFGHIJ", "P1", "2", "Fdi", "40", "20.00", "18.5", "21.0") +
+                        resultLine("Other", "P1", "3", "Fdi", "60", "20.00", "19.5", "0") +
+                        resultLine("ABCDEFGHIJ", "P1", "4", "Fdi", "60", "20.00", "25", "0"));
+    step1(window, path);
+
+    const QString message = step2(window);
+    EXPECT_TRUE(message.startsWith("Import Complete")) << message.toStdString();
+    EXPECT_TRUE(message.contains("1 site index was left out")) << message.toStdString();
+    EXPECT_DOUBLE_EQ(treeSiteIndex(1).toDouble(), 18.5);
+    EXPECT_DOUBLE_EQ(treeSiteIndex(2).toDouble(), 21.0);
+    EXPECT_DOUBLE_EQ(treeSiteIndex(3).toDouble(), 19.5);
+    EXPECT_TRUE(treeSiteIndex(4).isNull());
+    EXPECT_FALSE(window->SSDBGrid1()->isVisible());
+    EXPECT_FALSE(window->SSDBGrid2()->isVisible());
+    EXPECT_FALSE(window->cmdFinish()->isVisible());
+    EXPECT_EQ(staged().size(), 4) << "the staged rows stay";
+
+    step1(window, path);
+    EXPECT_TRUE(window->cmdFinish()->isVisible());
+    EXPECT_FALSE(window->cmdFinish()->isEnabled());
+}
+
+TEST_F(SiteIndexImport, ADatabaseThatRefusesTheWritesIsSaidInPlainWordsAndNothingIsHalfDone)
+{
+    addTree(addPlot("P1", "IDF"), 1, "Fd", 60, 20);
+    startWithProject();
+    frmImport* window = openImport();
+    ASSERT_TRUE(window);
+    const QString first = dir.filePath("first.out");
+    writeFile(first, resultLine("ABCDEFGHIJ", "P1", "1", "Fdi", "60", "20.00", "18.5", "21.0"));
+    step1(window, first);
+    ASSERT_EQ(staged(), QStringList({"P1 1 18.5"}));
+
+    const QString second = dir.filePath("second.out");
+    writeFile(second, resultLine("ABCDEFGHIJ", "P1", "1", "Fdi", "60", "20.00", "30", "0") +
+                          resultLine("ABCDEFGHIJ", "P1", "2", "Fdi", "60", "20.00", "31", "0"));
+    ForeignLock lock(databasePath, ForeignLock::Keeps::Writers);
+    ASSERT_TRUE(lock.held());
+    {
+        ui::TestScript script;
+        script.answerFile(second).answerMsgBox(ui::vbOK);
+        pressAccessKey(Qt::Key_1, window->cmdBramtor());
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_FALSE(script.shown()[1].text.contains("INSERT")) << script.shown()[1].text.toStdString();
+        EXPECT_FALSE(script.shown()[1].text.contains("DELETE")) << script.shown()[1].text.toStdString();
+    }
+    EXPECT_EQ(column(window->SSDBGrid1(), "MensurationID"), QStringList({"1"})) << "the rows of the first file";
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        pressAccessKey(Qt::Key_2, window->cmdFinish());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_FALSE(script.shown()[0].text.contains("Import Complete"));
+    }
+    EXPECT_TRUE(window->cmdFinish()->isEnabled()) << "Step 2 may be tried again";
+    EXPECT_TRUE(waitFor([] { return QApplication::overrideCursor() == nullptr; }, "the busy pointer to go"));
+    lock.release();
+    EXPECT_EQ(staged(), QStringList({"P1 1 18.5"}));
+    EXPECT_TRUE(treeSiteIndex(1).isNull());
+    EXPECT_TRUE(step2(window).startsWith("Import Complete"));
+    EXPECT_DOUBLE_EQ(treeSiteIndex(1).toDouble(), 18.5);
+}
+
+TEST_F(SiteIndexImport, TheExportedFileComesBackIntoEveryTree)
+{
+    const qint64 p1 = addPlot("P'1", "CWH");
+    addTree(p1, 11, "Fd", 45, 20.5);
+    addTree(p1, 12, "Hw", 80, 30);
+    const qint64 p2 = addPlot("P2", "IDF");
+    addTree(p2, 13, "Pl", 20, 5);
+    addTree(p2, 14, "Sx", 51, QVariant());
+    startWithProject();
+
+    main->mnuExportToBramtor()->trigger();
+    exchange::frmExport* exporter = exchange::LoadedTreeExport();
+    ASSERT_TRUE(exporter);
+    activateMainWindow();
+    const QString treeFile = dir.filePath("trees.in");
+    {
+        ui::TestScript script;
+        script.answerFile(treeFile).answerMsgBox(ui::vbOK);
+        pressAccessKey(Qt::Key_E, exporter->cmdExport());
+    }
+    pressAccessKey(Qt::Key_R, exporter->cmdReturn());
+    ASSERT_TRUE(waitFor([] { return !exchange::LoadedTreeExport(); }, "the export window to close"));
+
+    // The site-index program appends its two site indices to each line.
+    const QList<QByteArray> lines = readFile(treeFile).split('\n');
+    const char* appended[] = {"    17.5    22.5", "    19.0    24.0", "    14.0    16.0", "    12.5     0.0"};
+    QByteArray results;
+    int n = 0;
+    for (const QByteArray& line : lines) {
+        if (line.isEmpty())
+            continue;
+        ASSERT_LT(n, 4);
+        results += line.chopped(1) + appended[n++] + "\r\n";
+    }
+    ASSERT_EQ(n, 4);
+    const QString resultFile = dir.filePath("trees.out");
+    writeFile(resultFile, results);
+
+    frmImport* window = openImport();
+    ASSERT_TRUE(window);
+    step1(window, resultFile);
+    EXPECT_TRUE(step2(window).startsWith("Import Complete"));
+    EXPECT_DOUBLE_EQ(treeSiteIndex(11).toDouble(), 22.5);  // age 45: site index 2
+    EXPECT_DOUBLE_EQ(treeSiteIndex(12).toDouble(), 19.0);  // age 80: site index 1
+    EXPECT_DOUBLE_EQ(treeSiteIndex(13).toDouble(), 16.0);
+    EXPECT_DOUBLE_EQ(treeSiteIndex(14).toDouble(), 12.5);
+}
+
+TEST_F(SiteIndexImport, MainMenuAfterACardImportReadsThePlotsAgain)
+{
+    startWithProject();
+    ASSERT_TRUE(gNoPlotsYet);
+    frmImport* window = openImport();
+    ASSERT_TRUE(window);
+    // A card import adds plots behind the plot recordset's back.
+    exchange::cardImports().importEnv = [this](frmImport& w) {
+        const db::DatabasePtr db = db::Database::open(databasePath);
+        db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'C1', 0)", {projectId});
+        w.mDataImported = true;
+    };
+    window->cmdBtnClick(1);
+    EXPECT_TRUE(window->isEnabled());
+    pressAccessKey(Qt::Key_M, window->cmdBtn(5));
+    EXPECT_TRUE(waitFor([] { return !exchange::LoadedSiteIndexImport(); }, "the import window to close"));
+    EXPECT_EQ(gFullPlotCount, 1);
+    EXPECT_FALSE(gNoPlotsYet);
+    EXPECT_TRUE(main->cmdVeg()->isEnabled());
+    EXPECT_TRUE(main->cmdSoil()->isEnabled());
+    EXPECT_TRUE(main->cmdMensuration()->isEnabled());
+}
+
+}  // namespace
+}  // namespace kalto::test

@@ -1,0 +1,222 @@
+// The tree file for the site-index program as a user makes it: "E&xport to
+// Bramtor" or "Export &All Projects", the list in the grid, "&Export" and
+// the file compared byte for byte.
+#include "SiteIndexFixture.h"
+
+#include "exchange/siteindex/ExportWindow.h"
+#include "platform/ui/DataGrid.h"
+#include "support/LayoutCheck.h"
+
+#include <QDir>
+#include <QPushButton>
+
+namespace kalto::test {
+namespace {
+
+using exchange::frmExport;
+
+class TreeExport : public SiteIndexTest {
+protected:
+    // The trees of the golden file, with those that must stay out.
+    void addGoldenTrees()
+    {
+        const qint64 p1 = addPlot("P001", "IDF");
+        addTree(p1, 1234, "Fd", 85, 23.4);
+        addTree(p1, 1241, "Fd", 90, 20.0, -1);  // a summary row
+        addTree(p1, 1242, QVariant(), 90, 20.0);  // no species
+        const qint64 p2 = addPlot("P002", "CWH");
+        addTree(p2, 1236, "fd", 40, 123.456);
+        addTree(p2, 1235, "Fd", 60, 5.5);
+        const qint64 p3 = addPlot("P003", QVariant());
+        addTree(p3, 1238, "Sxw", 120, 10);
+        addTree(p3, 1237, "Sx", 30, QVariant());
+        // Zones compare exactly: "cwh" is not a coastal zone.
+        const qint64 p4 = addPlot("P004", "cwh");
+        addTree(p4, 1243, "At", 25, 8);
+        addTree(p4, 1239, "Hw", 70, 15.25);
+        const qint64 p5 = addPlot("P123456789ABCDE", "MH");
+        addTree(p5, 1240, "Cw", 200, 30);
+    }
+
+    frmExport* openExport(QAction* command)
+    {
+        ui::TestScript script;
+        command->trigger();
+        EXPECT_TRUE(script.shown().empty()) << "a box while the list was gathered";
+        frmExport* window = exchange::LoadedTreeExport();
+        EXPECT_TRUE(window && window->isVisible());
+        activateMainWindow();
+        return window;
+    }
+
+    QStringList column(frmExport* window, const QString& name) const
+    {
+        ui::DataGrid* grid = window->SSDBGrid1();
+        const int c = grid->column(name) ? grid->column(name)->index() : -1;
+        QStringList cells;
+        for (int r = 0; c >= 0 && r < grid->rows(); ++r)
+            cells << grid->cellText(r, c);
+        return cells;
+    }
+
+    QStringList rowCells(frmExport* window, int row) const
+    {
+        QStringList cells;
+        ui::DataGrid* grid = window->SSDBGrid1();
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << grid->cellText(row, c);
+        return cells;
+    }
+
+    // "&Export" by its access key, the file chosen; the boxes shown.
+    std::vector<ui::ShownBox> exportTo(frmExport* window, const QString& path, int messages = 1)
+    {
+        ui::TestScript script;
+        script.answerFile(path);
+        for (int i = 0; i < messages; ++i)
+            script.answerMsgBox(ui::vbOK);
+        pressAccessKey(Qt::Key_E, window->cmdExport());
+        return script.shown();
+    }
+};
+
+TEST_F(TreeExport, GoldenFileHoldsEachTreeInItsColumns)
+{
+    addGoldenTrees();
+    startWithProject();
+    frmExport* window = openExport(main->mnuExportToBramtor());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), "Export to Bramtor");
+    EXPECT_EQ(window->SSDBGrid1()->caption(), exchange::kTreeListCaption);
+    EXPECT_FALSE(main->Picture(1)->isVisible());
+    EXPECT_FALSE(main->mnuUtilities()->isEnabled());
+    EXPECT_FALSE(main->mnuExportAllProjects()->isChecked());
+    EXPECT_TRUE(LayoutFits(window));
+
+    QStringList captions;
+    for (int c = 0; c < window->SSDBGrid1()->columnCount(); ++c)
+        captions << window->SSDBGrid1()->column(c)->caption();
+    EXPECT_EQ(captions, QStringList({"Project", "Plot Number", "MensurationID", "Tree Spp", "AgeBH", "Total Height"}));
+    ASSERT_EQ(window->SSDBGrid1()->rows(), 9);
+    EXPECT_EQ(rowCells(window, 0),
+              QStringList({"20 char", "15 char", "10 char", "4 char", "6 char", "8 char"}));
+    EXPECT_EQ(rowCells(window, 1), QStringList({"ABCDEFGHIJ", "P001", "1234", "Fdi", "85", "23.40"}));
+    EXPECT_EQ(column(window, "Height").mid(1),
+              QStringList({"23.40", "05.50", "123.46", "", "10.00", "15.25", "08.00", "30.00"}));
+
+    const QString path = dir.filePath("trees");
+    const std::vector<ui::ShownBox> shown = exportTo(window, path);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].kind, ui::BoxKind::SaveFile);
+    EXPECT_EQ(shown[0].title, "Choose a filename for Exported Data");
+    EXPECT_EQ(shown[0].filter, "Bramtor(*.in)|*.in");
+    EXPECT_EQ(shown[0].defaultExtension, "in");
+    EXPECT_EQ(shown[0].initialDir, gInstallFolder);
+    EXPECT_EQ(shown[1].text, "Export is complete.");
+    EXPECT_EQ(readFile(path), readFile(QStringLiteral(KALTO5_TEST_DATA_DIR "/siteindex/trees.in")));
+}
+
+TEST_F(TreeExport, AllProjectsListsEveryProjectInNameOrderAndTheOpenProjectItsOwn)
+{
+    const qint64 own = addPlot("P1", "IDF");
+    addTree(own, 10, "Pl", 50, 20);
+    const qint64 other = addProject("Aardvark");
+    addTree(addPlot("Z9", "CDF", other), 30, "Pl", 40, 12);
+    addTree(addPlot("A1", "CDF", other), 31, "Ba", 40, 12);
+    const qint64 stem = addProject("Stems", true);
+    addTree(addPlot("S1", "IDF", stem), 40, "Fd", 40, 12);
+    startWithProject();
+
+    frmExport* window = openExport(main->mnuExportAllProjects());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(main->mnuExportAllProjects()->isChecked());
+    EXPECT_FALSE(main->Picture(2)->isVisible());
+    EXPECT_FALSE(main->Picture(3)->isVisible());
+    EXPECT_EQ(column(window, "Project"), QStringList({"20 char", "Aardvark", "Aardvark", "ABCDEFGHIJ"}));
+    EXPECT_EQ(column(window, "Plot Number"), QStringList({"15 char", "A1", "Z9", "P1"}));
+    EXPECT_EQ(column(window, "Tree Spp"), QStringList({"4 char", "Ba", "Plc", "Pli"}));
+
+    pressAccessKey(Qt::Key_R, window->cmdReturn());
+    EXPECT_TRUE(waitFor([] { return !exchange::LoadedTreeExport(); }, "the export window to close"));
+    EXPECT_TRUE(main->Picture(1)->isVisible());
+    EXPECT_TRUE(main->mnuUtilities()->isEnabled());
+
+    // The mark is cleared before the window reads it.
+    window = openExport(main->mnuExportToBramtor());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(column(window, "MensurationID"), QStringList({"10 char", "10"}));
+}
+
+TEST_F(TreeExport, AnEmptyConversionListListsTheTreesUnconverted)
+{
+    addTree(addPlot("P1", "CWH"), 10, "Fd", 50, 20);
+    addTree(addPlot("P2", "IDF"), 11, "Sx", 50, 20);
+    {
+        const db::DatabasePtr system = db::Database::open(install.systemDatabasePath());
+        system->execute("UPDATE USysTableOfListsMen SET ConvertSpp4Bramtor = NULL");
+    }
+    startWithProject();
+    frmExport* window = openExport(main->mnuExportToBramtor());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(column(window, "Tree Spp"), QStringList({"4 char", "Fd", "Sw"}));
+}
+
+TEST_F(TreeExport, NoTreesSaysSoAndWritesAnEmptyFile)
+{
+    addPlot("P1", "IDF");
+    startWithProject();
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    main->mnuExportToBramtor()->trigger();
+    activateMainWindow();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, "No records found.");
+    frmExport* window = exchange::LoadedTreeExport();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->SSDBGrid1()->rows(), 0);
+    const QString path = dir.filePath("none.in");
+    exportTo(window, path);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(readFile(path), QByteArray());
+}
+
+TEST_F(TreeExport, TheOpenDatabaseIsRefusedAsTargetAndStaysAsItWas)
+{
+    addTree(addPlot("P1", "IDF"), 10, "Fd", 50, 20);
+    startWithProject();
+    frmExport* window = openExport(main->mnuExportToBramtor());
+    ASSERT_TRUE(window);
+    const QByteArray before = fileHash(databasePath);
+    const std::vector<ui::ShownBox> shown = exportTo(window, databasePath);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].text.contains(QDir::toNativeSeparators(databasePath))) << shown[1].text.toStdString();
+    EXPECT_FALSE(shown[1].text.contains("complete"));
+    EXPECT_EQ(fileHash(databasePath), before);
+
+    // A file of the installation's system folder is refused too.
+    const QString systemFile = install.systemFolder() + "trees.in";
+    const std::vector<ui::ShownBox> again = exportTo(window, systemFile);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_FALSE(QFileInfo::exists(systemFile));
+}
+
+TEST_F(TreeExport, AFileThatCannotBeWrittenIsNamedAndCancelWritesNothing)
+{
+    addTree(addPlot("P1", "IDF"), 10, "Fd", 50, 20);
+    startWithProject();
+    frmExport* window = openExport(main->mnuExportToBramtor());
+    ASSERT_TRUE(window);
+    const QString path = dir.filePath("no such folder/trees.in");
+    const std::vector<ui::ShownBox> shown = exportTo(window, path);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].text.contains(QDir::toNativeSeparators(path))) << shown[1].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    ui::TestScript script;
+    script.cancelFile();
+    pressAccessKey(Qt::Key_E, window->cmdExport());
+    EXPECT_EQ(script.shown().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kalto::test
