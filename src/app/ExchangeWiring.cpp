@@ -1,5 +1,6 @@
 #include "app/Wiring.h"
 
+#include "exchange/projects/Release22Staging.h"
 #include "exchange/projects/Release5Import.h"
 #include "projects/ProjectManager.h"
 
@@ -7,6 +8,7 @@ namespace kalto::app {
 
 void ConnectExchangeWindows(MdiForm&)
 {
+    projectManagerTargets().importK2 = [](frmProjectManager& manager) { exchange::ImportRelease22(manager); };
     projectManagerTargets().importK5 = [](frmProjectManager& manager) { exchange::ImportRelease5(manager); };
 }
 
