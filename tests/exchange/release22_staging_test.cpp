@@ -4,6 +4,8 @@
 
 #include "shell/UserDatabase.h"
 
+#include <QFile>
+
 using namespace kalto;
 using namespace kalto::test;
 
