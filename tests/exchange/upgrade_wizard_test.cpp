@@ -144,6 +144,7 @@ TEST_F(UpgradeWizardTest, RowsAtFaultAreCorrectedInTheGrid)
     EXPECT_FALSE(grid()->column("TMP")->visible());
     EXPECT_FALSE(grid()->column("BlConk")->locked());
 
+    script.answerMsgBox(ui::vbOK);
     typeInCell(grid(), 0, "BlConk", "X");
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].text, QStringLiteral("Value must numeric."));
