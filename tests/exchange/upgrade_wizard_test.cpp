@@ -3,6 +3,8 @@
 // "Auto Fix Date".
 #include "Release22Fixture.h"
 
+#include "support/LayoutCheck.h"
+
 #include <QListWidget>
 
 using namespace kalto;
@@ -72,6 +74,7 @@ TEST_F(UpgradeWizardTest, CleanRowsStopOnlyAtTheReviews)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Upgrade from Kalto 2.2"));
     EXPECT_EQ(w.findChild<QListWidget*>("List1")->count(), 8);
     EXPECT_FALSE(grid()->isVisible());
+    EXPECT_TRUE(LayoutFits(&w));
     ui::TestScript script;
 
     next();
@@ -94,6 +97,7 @@ TEST_F(UpgradeWizardTest, CleanRowsStopOnlyAtTheReviews)
     next();
     EXPECT_EQ(label(), QStringLiteral("Validating Field: Date must be MM/DD/YYYY."));
     EXPECT_TRUE(wizardButton(w, "cmdFlipDate")->isVisible());
+    EXPECT_TRUE(LayoutFits(&w));
     // "Auto Fix Date", with its question answered Yes.
     script.answerMsgBox(ui::vbYes);
     click(wizardButton(w, "cmdFlipDate"));
