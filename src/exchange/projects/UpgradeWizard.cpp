@@ -11,6 +11,7 @@
 #include "shell/UtilitiesMenu.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -191,6 +192,8 @@ void frmUpgrade::resizeEvent(QResizeEvent* event)
     const int height = event->size().height();
     const int margin = ui::twipsToPixels(100);
     for (QPushButton* b : {m_cancel, m_next}) b->move(std::max(0, width - b->width() - margin), b->y());
+    // The step label ends where the buttons begin.
+    m_label->resize(std::clamp(m_cancel->x() - m_label->x(), 0, ui::twipsToPixels(7335)), m_label->height());
     m_grid->resize(std::max(0, width - ui::twipsToPixels(75)),
                    std::max(0, height - m_grid->y() - ui::twipsToPixels(500)));
 }
