@@ -105,8 +105,7 @@ void build(const QString& path, int plots)
     rows(QStringLiteral("INSERT INTO EntryDat_Env (ProjectName, Plotnumber, Biogeoclimatic, subzone, SiteType, "
                         "Longitude, Latitude, Elevation, SlopeGradient, Aspect, BaHa, \"Date\", Surveyor, Notes, "
                         "SiteSeries, UTMZone, UTMEasting, UTMNorthing) SELECT %1, 'IDF', 'dk', 'typical', "
-                        "'123 45.30', '49 12.05', i % 2000, i % 90, i % 360, CASE WHEN i = 7 THEN '1x' ELSE "
-                        "i % 40 END, '12/25/1998', 'A. Surveyor', 'Notes of plot ' || i, '01', 10, 600000 + i, "
+                        "'123 45.30', '49 12.05', i % 2000, i % 90, i % 360, i % 40, '12/25/1998', 'A. Surveyor', 'Notes of plot ' || i, '01', 10, 600000 + i, "
                         "5500000 + i FROM n")
              .arg(plot));
     for (int k = 1; k <= 2; ++k)
@@ -222,7 +221,9 @@ int main(int argc, char** argv)
         gUserDatabasePath = user;
         program.push_back(bench::seconds([&] { runProgram(source, plots, nullptr, nullptr); }));
 
-        // One press of Next over the staged plots, beside the steps' SELECTs.
+        // One press of Next over the staged plots, beside the steps' SELECTs;
+        // one basal area corrected wrongly stops it.
+        gUserDatabase->execute("UPDATE TmpEnv SET BaHa = '1x' WHERE rowid = 7");
         AttachTables(*gUserDatabase, source);
         {
             exchange::frmUpgrade wizard(gUserDatabase);
