@@ -1,6 +1,7 @@
 // The release-2.2 import beside plain SQLite, on the same files in the same
 // run: a 2.2 source of N plots (20 projects) with every table filled, about
-// 13 rows a plot.
+// 13 rows a plot. The dates are left empty: the plain side takes every
+// value as it stands, and a date text needs the program's conversion.
 //
 // Two comparisons, each the median of several runs, in elapsed and in
 // processor time (the steadier on a busy machine):
@@ -105,7 +106,7 @@ void build(const QString& path, int plots)
     rows(QStringLiteral("INSERT INTO EntryDat_Env (ProjectName, Plotnumber, Biogeoclimatic, subzone, SiteType, "
                         "Longitude, Latitude, Elevation, SlopeGradient, Aspect, BaHa, \"Date\", Surveyor, Notes, "
                         "SiteSeries, UTMZone, UTMEasting, UTMNorthing) SELECT %1, 'IDF', 'dk', 'typical', "
-                        "'123 45.30', '49 12.05', i % 2000, i % 90, i % 360, i % 40, '12/25/1998', 'A. Surveyor', 'Notes of plot ' || i, '01', 10, 600000 + i, "
+                        "'123 45.30', '49 12.05', i % 2000, i % 90, i % 360, i % 40, NULL, 'A. Surveyor', 'Notes of plot ' || i, '01', 10, 600000 + i, "
                         "5500000 + i FROM n")
              .arg(plot));
     for (int k = 1; k <= 2; ++k)
@@ -131,7 +132,7 @@ void build(const QString& path, int plots)
     rows(QStringLiteral("INSERT INTO EntryDat_ABCover SELECT %1, 'PSEUMEN', 30, 5 FROM n").arg(plot));
     rows(QStringLiteral("INSERT INTO EntryDat_Veg SELECT %1, 'TSUGHET', 10, 'A' FROM n").arg(plot));
     rows(QStringLiteral("INSERT INTO EntryDat_CWD (ProjectName, PlotNumber, CrewPerson1, MeasDate, T1Azimuth) "
-                        "SELECT %1, 'Lee', '07/01/1998', 90 FROM n").arg(plot));
+                        "SELECT %1, 'Lee', NULL, 90 FROM n").arg(plot));
     rows(QStringLiteral("INSERT INTO EntryDat_WildlifeData (ProjectName, Plotnumber, HA_type, Surveyor) "
                         "SELECT %1, 'W', 'Kim' FROM n").arg(plot));
     rows(QStringLiteral("INSERT INTO EntryDat_WildlifeData2 (ProjectName, Plotnumber, WildCode, HabitatUse, SightCount) "
