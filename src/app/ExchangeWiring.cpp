@@ -1,6 +1,7 @@
 #include "app/Wiring.h"
 
 #include "exchange/projects/ProjectExportCommands.h"
+#include "exchange/projects/Release22Staging.h"
 #include "exchange/projects/Release5Import.h"
 #include "projects/ProjectManager.h"
 #include "reports/ReportsWindow.h"
@@ -9,6 +10,7 @@ namespace kalto::app {
 
 void ConnectExchangeWindows(MdiForm&)
 {
+    projectManagerTargets().importK2 = [](frmProjectManager& manager) { exchange::ImportRelease22(manager); };
     projectManagerTargets().importK5 = [](frmProjectManager& manager) { exchange::ImportRelease5(manager); };
     projectManagerTargets().exportK5 = [](frmProjectManager& manager) { exchange::ExportK5(manager); };
     reports::reportsExportTargets().loadExport = [](reports::frmReportsA& window) { exchange::LoadExport(window); };

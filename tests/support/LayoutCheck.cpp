@@ -52,6 +52,9 @@ const DeliberateOverlap kDeliberateOverlaps[] = {
     // The map unit builder's help list stands over the top of the window
     // while it is shown.
     {"frmBuildMapUnit", "List1", "*"},
+    // The upgrade wizard's "Auto Fix Date" sits in the free lower part of
+    // its transparent step label, which holds one line in the date step.
+    {"frmUpgrade", "Label1", "cmdFlipDate"},
 };
 
 bool matches(const char* pattern, const QString& name)

@@ -37,10 +37,16 @@ bool keepsTheFileUnread(const DbError& e)
     return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged;
 }
 
-// Eight switches per new project, all OFF, in their order. A project key
-// may have been used before, and the rows of a deleted project stay: they
-// go first.
-void writeValidationRows(Database& db)
+struct SourceColumn {
+    QString name;
+    QString declaredType;
+};
+
+}  // namespace
+
+// A project key may have been used before, and the rows of a deleted
+// project stay: they go first.
+void WriteImportedValidationRows(Database& db)
 {
     for (const db::Row& row : db.query(QStringLiteral("SELECT ProjectID FROM tblProjectManager "
                                                       "WHERE TMP IS NOT NULL ORDER BY rowid"))) {
@@ -51,9 +57,7 @@ void writeValidationRows(Database& db)
     }
 }
 
-// The names of the user database that the file's projects would repeat, as
-// the user database spells them and in its order; letter case not counted.
-QStringList clashingNames(Database& db, const QString& projectSource)
+QStringList ClashingProjectNames(Database& db, const QString& projectSource)
 {
     QStringList names;
     for (const db::Row& row : db.query(
@@ -65,12 +69,21 @@ QStringList clashingNames(Database& db, const QString& projectSource)
     return names;
 }
 
-struct SourceColumn {
-    QString name;
-    QString declaredType;
-};
+void ShowProjectClash(const QStringList& clashes)
+{
+    ui::MsgBox(QStringLiteral("The Project(s):  ") + clashes.join(QStringLiteral(", ")) +
+                   QStringLiteral(" already exist(s) in this database.  Please Rename conflicting Project(s) "
+                                  "and try again."),
+               ui::vbOKOnly, QStringLiteral("Import Projects"));
+}
 
-}  // namespace
+bool KeepWhatWasImported(const ImportTally& tally)
+{
+    if (tally.clean()) return true;
+    return ui::MsgBox(QStringLiteral("Some of the data could not be imported:\n\n") + tally.report().join(QLatin1Char('\n')) +
+                          QStringLiteral("\n\nKeep what could be imported?"),
+                      ui::vbYesNo | ui::vbQuestion, QStringLiteral("Import Projects")) == ui::vbYes;
+}
 
 ImportRun::ImportRun(Database& db, QString chosenFile, int kind) : m_db(db), m_file(std::move(chosenFile)), m_kind(kind) {}
 
@@ -211,14 +224,11 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
             ui::MsgBox(definition.noProjectsMessage.arg(file));
             return false;
         }
-        const QStringList clashes = clashingNames(*database, definition.projectSource);
+        const QStringList clashes = ClashingProjectNames(*database, definition.projectSource);
         if (!clashes.isEmpty()) {
             DetachTables(*database);
             gauge.reset();
-            ui::MsgBox(QStringLiteral("The Project(s):  ") + clashes.join(QStringLiteral(", ")) +
-                           QStringLiteral(" already exist(s) in this database.  Please Rename conflicting Project(s) "
-                                          "and try again."),
-                       ui::vbOKOnly, QStringLiteral("Import Projects"));
+            ShowProjectClash(clashes);
             return false;
         }
 
@@ -229,7 +239,7 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
         gauge->step(QStringLiteral("Appending tblProjectManager"), 2);
         run.copyRows({QStringLiteral("tblProjectManager"), definition.projectSource, QStringLiteral("TMP"),
                       QStringLiteral("s.ProjectID"), {}, {}, false});
-        writeValidationRows(*database);
+        WriteImportedValidationRows(*database);
         for (const ImportStep& step : definition.steps) {
             for (int i = 0; i < step.yieldsBefore; ++i) QCoreApplication::processEvents();
             gauge->step(step.caption, step.progress);
@@ -240,15 +250,8 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
         }
         if (definition.finish) definition.finish(run);
 
-        bool keep = true;
-        if (!run.tally().clean()) {
-            gauge.reset();
-            keep = ui::MsgBox(QStringLiteral("Some of the data could not be imported:\n\n") +
-                                  run.tally().report().join(QLatin1Char('\n')) +
-                                  QStringLiteral("\n\nKeep what could be imported?"),
-                              ui::vbYesNo | ui::vbQuestion, QStringLiteral("Import Projects")) == ui::vbYes;
-        }
-        if (keep) tx.commit();
+        if (!run.tally().clean()) gauge.reset();
+        if (KeepWhatWasImported(run.tally())) tx.commit();
     } catch (const CopyRefused& e) {
         gauge.reset();
         ui::ShowDbError(e, QStringLiteral("The rows for %1 could not be copied. %2").arg(e.table(), definition.failureAction));

@@ -109,6 +109,21 @@ private:
     std::unique_ptr<ImportTally> m_tally;
 };
 
+// Eight validation rows, all OFF, for each project whose TMP is set; rows a
+// deleted project left under the same key go first.
+void WriteImportedValidationRows(db::Database& db);
+
+// The names of the user database that the projects of `projectSource` (a
+// link) would repeat, each in double quotes, as the user database spells
+// them and in its order; letter case not counted.
+QStringList ClashingProjectNames(db::Database& db, const QString& projectSource);
+// Tells the user which projects clash.
+void ShowProjectClash(const QStringList& clashes);
+
+// Asks whether to keep what could be imported when the tally holds losses;
+// true at once when it holds none.
+bool KeepWhatWasImported(const ImportTally& tally);
+
 // Runs an import from the project manager's button: the dialog, the import
 // of the chosen file, the project list reloaded.
 void RunImport(const ImportDefinition& definition, frmProjectManager& manager);

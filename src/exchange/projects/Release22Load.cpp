@@ -1,0 +1,285 @@
+#include "exchange/projects/Release22Load.h"
+
+#include "exchange/projects/ImportRunner.h"
+#include "exchange/projects/ImportTally.h"
+#include "exchange/projects/Release22Numbers.h"
+#include "platform/db/FieldTypes.h"
+#include "projects/Linking.h"
+
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace kalto::exchange {
+
+using db::Database;
+using db::DbError;
+
+const QStringList kRelease22LoadCaptions = {
+    QStringLiteral("Importing ProjectManager"), QStringLiteral("Importing Env"),
+    QStringLiteral("Importing CWD Main"),       QStringLiteral("Importing CWD2"),
+    QStringLiteral("Importing Mensuration"),    QStringLiteral("Importing Mineral"),
+    QStringLiteral("Importing Humus"),          QStringLiteral("Importing WildlifeTree"),
+    QStringLiteral("Importing Veg Layer"),      QStringLiteral("Importing Veg Species"),
+    QStringLiteral("Importing WildlifeData"),
+};
+
+namespace {
+
+using Mapping = std::vector<std::pair<const char*, const char*>>;  // target column, source column
+
+QStringList words(const char* text) { return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+// The plot columns taken from TmpEnv columns of the same name.
+const QStringList kPlotSameNames = words(
+    "Location Region NtsMapSheet LongitudeDegree LongitudeMinute LongitudeSecond LatitudeDegree LatitudeMinute "
+    "LatitudeSecond Elevation SlopeGradient Aspect Exposure MoistureRegime MoistureRegimeSub MoistureRegimeRange "
+    "MoistureRegimeFlag NutrientRegime NutrientRegimeRange BedrockGeology RootingDepth RootRestrictingType "
+    "RootRestrictingDepth SeepageDepth SoilDrainage HumusForm SuccessionalStatus StrataCoverTree StrataCoverShrub "
+    "StrataCoverHerb StrataCoverMoss Date Ecosection AirPhotoNum PhotoFrameNum SiteSeries SiteSeries2 SiteSeries3 "
+    "SiteSeriesRange SiteSeriesFlag SiteSeriesPrcnt SiteSeries2Prcnt SiteSeries3Prcnt SiteDisturbance1 "
+    "SiteDisturbance2 StructuralStage UTMZone UTMEasting UTMNorthing MapUnit XCoord YCoord SoilNotes WaterSource");
+
+const Mapping kPlotRenamed = {
+    {"PlotNumber", "Plotnumber"},
+    {"Zone", "Biogeoclimatic"},
+    {"SubZone", "subzone"},
+    {"PlotRepresenting", "SiteType"},
+    {"MesoSlopePosition", "SlopePosition"},
+    {"SurfaceTopography", "SurfaceShape"},
+    {"TerrainSurficial", "Terrain"},
+    {"CoarseFragLith", "CorsFragLith"},
+    {"SoilClassGroup", "SoilGroup"},
+    {"SoilClassSubGroup", "SoilSubGroup"},
+    {"SubstrateDecWood", "GroundCoverDeadwood"},
+    {"SubstrateBedrock", "GroundCoverBedrock"},
+    {"SubstrateRocks", "GroundCoverRocks"},
+    {"SubstrateMineralSoil", "GroundCoverMineral"},
+    {"SubstrateOrganicMatter", "GroundCoverHumus"},
+    {"SubstrateWater", "GroundCoverWater"},
+    {"BasalAreaFactor", "BaHa"},
+    {"SiteSurveyor", "Surveyor"},
+    {"PhotoRollNum", "PhotoNum"},
+    {"SiteNotes", "Notes"},
+    {"FieldNumber", "SiteNumber"},
+    {"FloodingRegime", "FloodDuration"},
+    {"RealmClass", "Realm"},
+    {"VegNotes", "VegNote"},
+    {"TransDistrib", "TransDistrub"},
+};
+
+const Mapping kCwdHeader = {
+    {"CWDSurveyor", "CrewPerson1"},
+    {"CWDDate", "MeasDate"},
+    {"CWDComments", "Comments"},
+    {"T1Azimuth", "T1Azimuth"},
+    {"T2Azimuth", "T2Azimuth"},
+    {"T1LineLengthObserved1", "T1LineLengthObserved1"},
+    {"T1LineLengthObserved2", "T1LineLengthObserved2"},
+    {"T2LineLengthObserved1", "T2LineLengthObserved1"},
+    {"T2LineLengthObserved2", "T2LineLengthObserved2"},
+    {"TotalLineLengthObserved", "TotalLineLengthObserved"},
+};
+
+const Mapping kWildlifeHeader = {
+    {"NonHabitatDistance1", "HA_Distance"},
+    {"NonHabitatType1", "HA_type"},
+    {"WildlifeHabitatSurveyor", "Surveyor"},
+    {"WHAComments", "Comments"},
+};
+
+const Mapping kCwdPieces = {{"TreeSpp", "Species"},   {"Diameter", "Diameter"}, {"DecayClass", "DecayClass"},
+                            {"Angle", "Angle"},       {"Length", "Length"},     {"Volume", "DiaSquared"},
+                            {"AngleGround", "SecAngle"}};
+
+const Mapping kTrees = {
+    {"TreeNUM", "TreeNUM"},         {"TreeSpp", "Species"},           {"DBH", "DBH"},
+    {"SlopeTop", "Top"},            {"SlopeBottom", "Bot"},           {"SlopeDistance", "SD"},
+    {"HorizontalDistance", "HD"},   {"Height", "Height"},             {"Height2DBH", "HtToDBH"},
+    {"TotalHtCalc", "TotalHtCalc"}, {"AgeBH", "BHage"},               {"TreeSiteIndex", "SiteIndex"},
+    {"Conks", "Conk"},              {"BlindConks", "BlConk"},         {"Scars", "Scar"},
+    {"ForkOrCrook", "ForC"},        {"FrostCrack", "FCrack"},         {"Mistletoe", "Mistle"},
+    {"RottenBranch", "RBran"},      {"DeadOrBrokenTop", "DorBTop"},   {"TreeSiteSeries", "SiteSeries"},
+};
+
+const Mapping kMineral = {
+    {"Horizon", "Horizon"},
+    {"DepthUpper", "UpperDepth"},
+    {"DepthLower", "LowerDepth"},
+    {"Colour", "Colour"},
+    {"ColourAspect", "ASP"},
+    {"Texture", "Texture"},
+    {"PercentCoarseFragsGravel", "PercentCoarseFragsG"},
+    {"PercentCoarseFragsCobbles", "PercentCoarseFragsC"},
+    {"PercentCoarseFragsStones", "PercentCoarseFragsS"},
+    {"PercentCoarseFragsTotal", "PercentcoarseFragsTot"},
+    {"RootsAbundance", "RootsAB"},
+    {"RootsSize", "RootsSize"},
+    {"StructureClass", "StructureClass"},
+    {"StructureKind", "StructureKind"},
+    {"Comments", "Comments"},
+};
+
+const Mapping kHumus = {
+    {"Horizon", "Horizon"},           {"DepthUpper", "UpperDepth"},     {"DepthLower", "LowerDepth"},
+    {"StructureKind", "Structure"},   {"MycelAbundance", "MycelAB"},    {"FecalAbundance", "FecalAB"},
+    {"RootsAbundance", "RootsAB"},    {"RootsSize", "RootsSize"},       {"Comment", "Comment"},
+};
+
+const Mapping kWildlifeTrees = {
+    {"TreeNum", "TreeNUM"},           {"TreeSpp", "Species"},          {"StandingFallen", "StandFall"},
+    {"DBH", "DBH"},                   {"MeasuredOrEstimatedDBH", "MorE1"}, {"RemainingBark", "RemBArk"},
+    {"TreeLength", "TreeLength"},     {"CrownCondition", "CrCIDCIS"},  {"Ht2LiveCrown", "HtToLiveCrn"},
+    {"Appearance", "Appear"},         {"CrownClass", "Crown"},         {"BarkRetention", "Bark"},
+    {"WoodCondition", "Wood"},        {"LichenLoading", "Lichen"},     {"WildLifeUse", "WildLifeUse"},
+};
+
+const Mapping kHabitatList = {{"WildlifeSpecies", "WildCode"}, {"HabitatUse", "HabitatUse"},
+                              {"PlotTypeComments", "Comments"}};
+const Mapping kHabitatUse = {{"UseSpecies", "WildCode"},
+                             {"PlotNumberCount", "SightCount"},
+                             {"PlotSex", "SightSex"},
+                             {"PlotActivity", "SifghtActivity"},
+                             {"PlotUseComments", "Comments"}};
+
+QString q(const QString& name) { return Database::quoteName(name); }
+
+class Load {
+public:
+    Load(Database& db) : m_db(db), m_tally(db) { InstallRelease22Numbers(db); }
+
+    // SQL selecting `value` as the target column takes it, under the one
+    // number rule for number columns.
+    QString into(const QString& table, const QString& column, const QString& value)
+    {
+        const std::optional<db::FieldInfo> field = m_db.field(table, column);
+        if (!field) throw DbError(db::errUnknownField, QStringLiteral("The table %1 has no column %2.").arg(table, column));
+        const QString read = db::isNumericType(field->type) ? QStringLiteral("kalto_number(%1)").arg(value) : value;
+        return m_tally.fitted(table, *field, read);
+    }
+
+    // The joins from a row `s` of the file or the staging to the plots of
+    // its project and number among the projects this load made.
+    static QString toNewPlots(const QString& plotNumber)
+    {
+        return QStringLiteral("INNER JOIN tblPlotData AS d ON d.PlotNumber = s.%1 "
+                              "INNER JOIN tblProjectManager AS p ON p.ProjectID = d.ProjectID "
+                              "AND p.ProjectName = s.ProjectName AND p.TMP = 1")
+            .arg(plotNumber);
+    }
+
+    // One child row per source row and matching new plot.
+    void children(const QString& target, const QString& source, const Mapping& columns,
+                  const QString& plotNumber = QStringLiteral("Plotnumber"))
+    {
+        QStringList targets{QStringLiteral("PlotID")}, values{QStringLiteral("d.PlotID")};
+        for (const auto& [to, from] : columns) {
+            targets << q(QLatin1String(to));
+            values << into(target, QLatin1String(to), QStringLiteral("s.") + q(QLatin1String(from)));
+        }
+        // The file's tables are reached through views, which have no rowid.
+        const bool staged = !source.startsWith(QLatin1String(kAttachPrefix), Qt::CaseInsensitive);
+        m_db.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s %5%6")
+                         .arg(q(target), targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+                              q(source), toNewPlots(plotNumber),
+                              staged ? QStringLiteral(" ORDER BY s.rowid, d.PlotID") : QString()));
+    }
+
+    // The matching new plots' header columns from a table of the file.
+    void header(const QString& source, const Mapping& columns)
+    {
+        QStringList sets;
+        for (const auto& [to, from] : columns)
+            sets << QStringLiteral("%1 = %2").arg(
+                q(QLatin1String(to)), into(QStringLiteral("tblPlotData"), QLatin1String(to),
+                                           QStringLiteral("s.") + q(QLatin1String(from))));
+        m_db.execute(QStringLiteral("UPDATE tblPlotData SET %1 FROM %2 AS s INNER JOIN tblProjectManager AS p "
+                                    "ON p.ProjectName = s.ProjectName AND p.TMP = 1 "
+                                    "WHERE p.ProjectID = tblPlotData.ProjectID AND tblPlotData.PlotNumber = s.Plotnumber")
+                         .arg(sets.join(QStringLiteral(", ")), q(source)));
+    }
+
+    void projects()
+    {
+        m_db.execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, TMP) SELECT %1, 1 "
+                                    "FROM AttachProjectManager AS s")
+                         .arg(into(QStringLiteral("tblProjectManager"), QStringLiteral("ProjectName"),
+                                   QStringLiteral("s.ProjectName"))));
+        WriteImportedValidationRows(m_db);
+    }
+
+    void plots()
+    {
+        const QString table = QStringLiteral("tblPlotData");
+        QStringList targets{QStringLiteral("ProjectID")}, values{QStringLiteral("p.ProjectID")};
+        for (const QString& c : kPlotSameNames) {
+            targets << q(c);
+            values << into(table, c, QStringLiteral("s.") + q(c));
+        }
+        for (const auto& [to, from] : kPlotRenamed) {
+            targets << q(QLatin1String(to));
+            values << into(table, QLatin1String(to), QStringLiteral("s.") + q(QLatin1String(from)));
+        }
+        m_db.execute(QStringLiteral("INSERT INTO tblPlotData (%1) SELECT %2 FROM TmpEnv AS s "
+                                    "INNER JOIN tblProjectManager AS p ON p.ProjectName = s.ProjectName AND p.TMP = 1 "
+                                    "ORDER BY s.rowid")
+                         .arg(targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    }
+
+    void vegetation(const std::function<void(const QString&)>& caption)
+    {
+        caption(QStringLiteral("Importing Veg Layer"));
+        m_db.execute(QStringLiteral("INSERT INTO tblVegLayer (PlotID, Layer) SELECT d.PlotID, %1 FROM TmpVeg AS s %2 "
+                                    "GROUP BY d.PlotID, s.Layer ORDER BY min(s.rowid)")
+                         .arg(into(QStringLiteral("tblVegLayer"), QStringLiteral("Layer"), QStringLiteral("s.Layer")),
+                              toNewPlots(QStringLiteral("Plotnumber"))));
+        caption(QStringLiteral("Importing Veg Species"));
+        m_db.execute(QStringLiteral("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) SELECT l.VegLayerID, %1, %2 "
+                                    "FROM TmpVeg AS s %3 INNER JOIN tblVegLayer AS l ON l.PlotID = d.PlotID "
+                                    "AND l.Layer = s.Layer ORDER BY s.rowid, d.PlotID")
+                         .arg(into(QStringLiteral("tblVegSpecies"), QStringLiteral("Species"), QStringLiteral("s.Species")),
+                              into(QStringLiteral("tblVegSpecies"), QStringLiteral("Cover"), QStringLiteral("s.Cover")),
+                              toNewPlots(QStringLiteral("Plotnumber"))));
+    }
+
+    const ImportTally& tally() const { return m_tally; }
+
+private:
+    Database& m_db;
+    ImportTally m_tally;
+};
+
+}  // namespace
+
+bool LoadRelease22(Database& db, const std::function<void(const QString&)>& caption)
+{
+    db::Transaction tx(db);
+    Load load(db);
+    caption(QStringLiteral("Importing ProjectManager"));
+    load.projects();
+    caption(QStringLiteral("Importing Env"));
+    load.plots();
+    caption(QStringLiteral("Importing CWD Main"));
+    load.header(QStringLiteral("AttachEntryDat_CWD"), kCwdHeader);
+    caption(QStringLiteral("Importing CWD2"));
+    load.children(QStringLiteral("tblCWDList"), QStringLiteral("TmpCWD2"), kCwdPieces, QStringLiteral("PlotNumber"));
+    caption(QStringLiteral("Importing Mensuration"));
+    load.children(QStringLiteral("tblMensuration"), QStringLiteral("TmpMensuration"), kTrees);
+    caption(QStringLiteral("Importing Mineral"));
+    load.children(QStringLiteral("tblMineralHorizons"), QStringLiteral("TmpMineral"), kMineral);
+    caption(QStringLiteral("Importing Humus"));
+    load.children(QStringLiteral("tblOrganicHorizons"), QStringLiteral("TmpHumus"), kHumus);
+    caption(QStringLiteral("Importing WildlifeTree"));
+    load.children(QStringLiteral("tblTreeAttributesWildlife"), QStringLiteral("TmpWildLifeTree"), kWildlifeTrees);
+    load.vegetation(caption);
+    caption(QStringLiteral("Importing WildlifeData"));
+    load.header(QStringLiteral("AttachEntryDat_WildlifeData"), kWildlifeHeader);
+    load.children(QStringLiteral("tblWildlifeHabitatList"), QStringLiteral("AttachEntryDat_WildlifeData2"), kHabitatList);
+    load.children(QStringLiteral("tblWildlifeHabitatUse"), QStringLiteral("AttachEntryDat_WildlifeData2"), kHabitatUse);
+    if (!KeepWhatWasImported(load.tally())) return false;
+    tx.commit();
+    return true;
+}
+
+}  // namespace kalto::exchange

@@ -1,0 +1,87 @@
+#pragma once
+// Release-2.2 sources made by the tests, staged into a user database of the
+// test's own, and the upgrade wizard driven as a user drives it.
+#include "Release5Fixture.h"
+
+#include "exchange/projects/Release22Staging.h"
+#include "exchange/projects/UpgradeWizard.h"
+#include "platform/ui/DataGrid.h"
+#include "projects/Linking.h"
+#include "support/Release22Layout.h"
+
+#include <QLabel>
+#include <QTableView>
+
+namespace kalto::test {
+
+// One plot row of the file with the values the tests read back.
+inline void addRelease22Plot(db::Database& db, const QString& project, const QString& plot, const QVariantMap& more = {})
+{
+    QVariantMap values{{"ProjectName", project}, {"Plotnumber", plot}};
+    for (auto it = more.begin(); it != more.end(); ++it) values.insert(it.key(), it.value());
+    AddRelease22Row(db, "EntryDat_Env", values);
+}
+
+class Release22Test : public Release5Test {
+protected:
+    // A 2.2 file at `name` filled by `fill`.
+    QString makeRelease22(const QString& name, const std::function<void(db::Database&)>& fill,
+                          const QString& without = {}, const QString& withoutColumn = {})
+    {
+        const QString file = install.path(name);
+        const db::DatabasePtr db = MakeRelease22Database(file, without, withoutColumn);
+        fill(*db);
+        db->close();
+        return file;
+    }
+
+    // The file linked into `user` and staged, as the import does before it
+    // shows the wizard.
+    static void stage(db::Database& user, const QString& file)
+    {
+        DetachTables(user);
+        AttachTables(user, file);
+        db::Transaction tx(user);
+        exchange::StageRelease22(user);
+        tx.commit();
+    }
+
+    static QStringList texts(db::Database& db, const QString& sql)
+    {
+        QStringList values;
+        for (const db::Row& row : db.query(sql))
+            values << (row[0].isNull() ? QStringLiteral("<null>") : row[0].toString());
+        return values;
+    }
+
+    static QPushButton* wizardButton(exchange::frmUpgrade& w, const char* name)
+    {
+        return w.findChild<QPushButton*>(QLatin1String(name));
+    }
+    static QLabel* wizardLabel(exchange::frmUpgrade& w) { return w.findChild<QLabel*>("Label1"); }
+    static ui::DataGrid* wizardGrid(exchange::frmUpgrade& w) { return w.findChild<ui::DataGrid*>("SSDBGrid1"); }
+
+    static void click(QPushButton* button)
+    {
+        ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Types `text` into a cell of the wizard's grid and takes it with Return.
+    static void typeInCell(ui::DataGrid* grid, int row, const QString& column, const QString& text)
+    {
+        ASSERT_TRUE(grid->column(column));
+        const int col = grid->column(column)->index();
+        QTableView* view = grid->view();
+        view->scrollTo(view->model()->index(row, col));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
+        ASSERT_EQ(grid->row(), row);
+        ASSERT_EQ(grid->col(), col);
+        grid->editCell(QString());
+        ASSERT_TRUE(grid->cellEditor());
+        QTest::keyClicks(grid->cellEditor(), text);
+        QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
+    }
+};
+
+}  // namespace kalto::test
