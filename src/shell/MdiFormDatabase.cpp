@@ -148,7 +148,13 @@ void MdiForm::OpenDatabase()
     }
     if (!version || (*version != kCurrentLayoutVersion && *version != kOlderLayoutVersion)) {
         candidate.reset();
-        ui::MsgBox(QStringLiteral("This database does not appear to be a Kalto 5 database. Please try and import the data."));
+        // Importing would not help with a file of a later layout.
+        if (version && *version > kCurrentLayoutVersion)
+            ui::MsgBox(QStringLiteral("This database was made by a newer release of Kalto (layout %1) and cannot be "
+                                      "opened by this one.")
+                           .arg(double(*version), 0, 'f', 3));
+        else
+            ui::MsgBox(QStringLiteral("This database does not appear to be a Kalto 5 database. Please try and import the data."));
         gDatabaseRefused = true;
         askProjectManager(ProjectManagerRequest::Hide);
         m_pictures[0]->show();
@@ -172,6 +178,11 @@ void MdiForm::OpenDatabase()
     askProjectManager(ProjectManagerRequest::ShowReloaded);
     busy.reset();
     mnuCompactDatabase()->setEnabled(false);
+    if (!gUserDatabase->tableExists(QStringLiteral("tblValidation")))
+        ui::MsgBox(QStringLiteral("The database %1 has no table of validation switches (tblValidation). Every form's "
+                                  "validation stays ON, and switches turned off are not kept for the next run.")
+                       .arg(path),
+                   ui::vbExclamation);
     // Said once, here; the caption keeps saying it.
     if (gUserDatabase->isReadOnly())
         ui::MsgBox(QStringLiteral("The database %1 is read-only: changes cannot be saved.").arg(path), ui::vbExclamation);
