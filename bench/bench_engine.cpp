@@ -14,6 +14,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
 using namespace kalto;
 using namespace kalto::db;
 
@@ -81,7 +85,9 @@ struct Plain {
     {
         sqlite3_open_v2(fixture().db->path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-        for (auto [sql, stmt] : {std::pair{kPlainKeys, &keys}, {kPlainRow, &row}, {kPlainFind, &find}, {kPlainWrite, &write}})
+        const std::pair<const char*, sqlite3_stmt**> statements[] = {
+            {kPlainKeys, &keys}, {kPlainRow, &row}, {kPlainFind, &find}, {kPlainWrite, &write}};
+        for (const auto& [sql, stmt] : statements)
             if (sqlite3_prepare_v2(db, sql, -1, stmt, nullptr) != SQLITE_OK) std::abort();
     }
     ~Plain()

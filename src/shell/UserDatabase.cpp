@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -487,21 +490,64 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
     const auto reached = [&](CompactStep step) {
         if (afterStep) afterStep(step);
     };
-    // Each part of the work moves the bar over its share: the check of the
-    // file, the copy, the check of the copy (the checks take the longest).
-    const auto part = [&](double from, double to) -> db::FileProgress {
+    // The check of the file runs beside the copy and the check of the copy:
+    // the checks take the longest, and the file is replaced only when both
+    // have passed. The bar shows the three parts' shares of the work done.
+    std::mutex progressMutex;
+    double done[3] = {0, 0, 0};
+    const double share[3] = {0.45, 0.15, 0.40};
+    const auto part = [&](int which) -> db::FileProgress {
         if (!progress) return {};
-        return [&progress, from, to](double fraction) { progress(from + (to - from) * fraction); };
+        return [&, which](double fraction) {
+            const std::lock_guard<std::mutex> lock(progressMutex);
+            done[which] = fraction;
+            progress(share[0] * done[0] + share[1] * done[1] + share[2] * done[2]);
+        };
     };
     // Left behind by an interrupted compaction; the database itself never depends on it.
     QFile::remove(compacted);
     if (const QString obstacle = compactionObstacle(file, backupPath); !obstacle.isEmpty()) return {false, obstacle};
+
+    // What the checking thread uses lives until it has been joined.
+    std::optional<DbError> fileCheck;
+    const db::FileProgress checkProgress = part(0);
+    std::thread checker;
+    // The check of the file is waited for however this call ends.
+    struct Join {
+        std::thread& t;
+        ~Join()
+        {
+            if (t.joinable()) t.join();
+        }
+    } join{checker};
     try {
-        const qint64 checkSteps = db::CheckFileWhole(file, part(0.0, 0.4));
-        db::CompactFileInto(file, compacted, part(0.4, 0.6));
-        syncFile(compacted);
-        reached(CompactStep::Compacted);
-        db::CheckFileWhole(compacted, part(0.6, 1.0), checkSteps);
+        const qint64 checkSteps = db::EstimatedCheckSteps(file);
+        checker = std::thread([&, checkSteps] {
+            try {
+                db::CheckFileWhole(file, checkProgress, checkSteps);
+            } catch (const DbError& e) {
+                fileCheck = e;
+            }
+        });
+        std::optional<DbError> copyFailure;
+        try {
+            db::CompactFileInto(file, compacted, part(1));
+            syncFile(compacted);
+        } catch (const DbError& e) {
+            copyFailure = e;
+        }
+        if (!copyFailure) {
+            reached(CompactStep::Compacted);
+            try {
+                db::CheckFileWhole(compacted, part(2), checkSteps);
+            } catch (const DbError& e) {
+                copyFailure = e;
+            }
+        }
+        checker.join();
+        // A damaged file is the reason, whatever the copy met.
+        if (fileCheck) throw *fileCheck;
+        if (copyFailure) throw *copyFailure;
         reached(CompactStep::Verified);
         QString error;
         if (!CopyFileReplacing(file, backupPath, &error)) {
@@ -518,6 +564,7 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         if (progress) progress(1.0);
         return {true, {}};
     } catch (const DbError& e) {
+        if (checker.joinable()) checker.join();
         QFile::remove(compacted);
         // The file work says why in plain words.
         return {false, e.description()};

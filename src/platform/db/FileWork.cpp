@@ -151,6 +151,12 @@ qint64 estimatedCheckSteps(Connection& c)
 
 }  // namespace
 
+qint64 EstimatedCheckSteps(const QString& path)
+{
+    Connection c(path, SQLITE_OPEN_READONLY);
+    return estimatedCheckSteps(c);
+}
+
 qint64 UsedBytes(const QString& path)
 {
     Connection c(path, SQLITE_OPEN_READONLY);

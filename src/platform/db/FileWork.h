@@ -25,6 +25,10 @@ using FileProgress = std::function<void(double fraction)>;
 // as `expectedSteps` (otherwise they are estimated from the rows).
 qint64 CheckFileWhole(const QString& path, const FileProgress& progress = {}, qint64 expectedSteps = 0);
 
+// The engine's steps a whole check of the file takes, about (from its rows,
+// columns and indexes).
+qint64 EstimatedCheckSteps(const QString& path);
+
 // Writes a compacted copy of the file to `target`, which must not exist.
 void CompactFileInto(const QString& path, const QString& target, const FileProgress& progress = {});
 
