@@ -155,6 +155,61 @@ void addOtherProjects(Database& db, int plots, int others)
         MergeProjects(db, a, a, QStringLiteral("Other %1").arg(n));
 }
 
+// The SQL text a merge or a split runs, for plain SQLite and the shell.
+QByteArray clearTmp()
+{
+    QByteArray sql;
+    for (const char* table : {"tblProjectManager", "tblPlotData", "tblVegLayer", "tblVegSpecies"})
+        sql += QByteArray("UPDATE ") + table + " SET TMP = NULL WHERE TMP IS NOT NULL;\n";
+    return sql;
+}
+
+QByteArray steps(const std::vector<CopyStep>& list)
+{
+    QByteArray sql;
+    for (const CopyStep& s : list)
+        sql += s.sql.toUtf8() + ";\n";
+    return sql;
+}
+
+QByteArray newProject(qint64 id, const char* name)
+{
+    return QStringLiteral("INSERT INTO tblProjectManager (ProjectID, ProjectName, ProjectType, StemAnalysis) "
+                          "VALUES (%1, '%2', 0, 0);\n")
+        .arg(id)
+        .arg(QLatin1String(name))
+        .toUtf8();
+}
+
+double runPlain(const QString& path, const QByteArray& script)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        die("cannot open " + path);
+    const QByteArray all = "PRAGMA foreign_keys = ON;\nBEGIN;\n" + script + "COMMIT;\n";
+    char* error = nullptr;
+    const double t = elapsed([&] {
+        if (sqlite3_exec(db, all.constData(), nullptr, nullptr, &error) != SQLITE_OK)
+            die(QStringLiteral("plain SQLite: %1").arg(QString::fromUtf8(error)));
+    });
+    sqlite3_close(db);
+    return t;
+}
+
+double runShell(const QString& shell, const QString& path, const QByteArray& script)
+{
+    QProcess process;
+    const QByteArray all = "PRAGMA foreign_keys = ON;\nBEGIN;\n" + script + "COMMIT;\n";
+    const double t = elapsed([&] {
+        process.start(shell, {QStringLiteral("-bail"), path});
+        process.write(all);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(-1) || process.exitCode() != 0)
+            die("sqlite3 shell: " + QString::fromUtf8(process.readAllStandardError()));
+    });
+    return t;
+}
+
 struct Figures {
     std::vector<double> program, plain, shell;
 };

@@ -77,7 +77,8 @@ CompactOutcome compactWithProgress(const QString& target, const QString& backupP
     poll.stop();
     gauge->Gauge1()->setValue(gauge->Gauge1()->maximum());
     gauge->removeEventFilter(&keepOpen);
-    gauge->close();
+    // Released now, as the wait window is: its modality goes with it.
+    FormInstance<GaugeForm>::unload();
     return outcome;
 }
 

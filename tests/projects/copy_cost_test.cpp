@@ -47,8 +47,15 @@ QStringList wholeReads(db::Database& db, const QString& sql)
     QStringList found;
     // Subqueries the plan makes rows of first; they read through indexes of their own.
     QStringList madeRows;
-    for (const db::Row& row : db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql)) {
-        const QString detail = row[3].toString();
+    // Through the connection itself: the statement's parameters stay unbound.
+    sqlite3_stmt* plan = nullptr;
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &plan, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "no plan for " << sql.toStdString() << ": " << sqlite3_errmsg(db.handle());
+        return {};
+    }
+    while (sqlite3_step(plan) == SQLITE_ROW) {
+        const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
         if (detail.startsWith(QLatin1String("CO-ROUTINE ")) || detail.startsWith(QLatin1String("MATERIALIZE ")))
             madeRows << detail.section(QLatin1Char(' '), 1, 1);
         if (!detail.startsWith(QLatin1String("SCAN ")) || detail == u"SCAN CONSTANT ROW")
@@ -58,6 +65,7 @@ QStringList wholeReads(db::Database& db, const QString& sql)
             continue;
         found << detail;
     }
+    sqlite3_finalize(plan);
     return found;
 }
 
