@@ -133,8 +133,8 @@ inline constexpr KeyTreeLevel kPlotDescendants[] = {
 };
 
 // One INSERT ... SELECT of a copy:
-//   INSERT INTO <target> (...) SELECT ... FROM <source> AS s
-//     [INNER JOIN <parent> AS p ON p.TMP = s.<foreignKey>] <where>
+//   INSERT INTO <target> (...) SELECT ... FROM
+//     [<parent> AS p CROSS JOIN] <source> AS s [ON p.TMP = s.<foreignKey>] <where>
 struct RowCopy {
     QString target;        // the table receiving the rows
     QString source;        // the table read, "s"
