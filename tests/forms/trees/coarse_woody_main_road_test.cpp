@@ -124,8 +124,9 @@ TEST_F(CoarseWoodyMainRoad, OpeningOnATableThatCannotBeReadSaysSoOnce)
     openProject(w, path);
     gUserDatabase->execute("ALTER TABLE tblCWDPile RENAME TO tblCWDPileElsewhere");
 
+    // One answer: a second box would find none and fail the test.
     ui::TestScript script;
-    script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+    script.answerMsgBox(ui::vbOK);
     QTest::mouseClick(w.cmdCWD(), Qt::LeftButton);
     trees::CoarseWoodyForm* cwd = trees::LoadedCoarseWoodyForm();
     ASSERT_TRUE(cwd && cwd->isVisible());
