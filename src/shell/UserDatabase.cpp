@@ -4,6 +4,7 @@
 #include "platform/db/JetFile.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "shell/NewDatabaseFile.h"
 #include "shell/Program.h"
 
 #include <QDir>
@@ -13,13 +14,9 @@
 #include <QStorageInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace kalto {
 
@@ -115,26 +112,6 @@ void addColumns(Database& database, const std::vector<LayoutColumn>& columns)
         if (!touched.contains(table)) touched << table;
     }
     for (const QString& table : touched) database.installTypeGuards(table);
-}
-
-void syncFile(const QString& path)
-{
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) ::fsync(f.handle());
-}
-
-bool renameOver(const QString& from, const QString& to, QString* error)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
-    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-}
-
-// The real file behind a path (a link is followed), or the path itself.
-QString realPath(const QString& path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
 }
 
 }  // namespace
@@ -419,8 +396,8 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
     }
     QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    syncFile(temporary);
-    if (!renameOver(temporary, realPath(target), error)) {
+    SyncFile(temporary);
+    if (!RenameOver(temporary, RealPath(target), error)) {
         QFile::remove(temporary);
         return false;
     }
@@ -469,7 +446,7 @@ QString compactionObstacle(const QString& file, const QString& backupPath)
 
 void RemoveCompactionLeftover(const QString& path)
 {
-    if (!path.isEmpty()) QFile::remove(compactionCopyOf(realPath(path)));
+    if (!path.isEmpty()) QFile::remove(compactionCopyOf(RealPath(path)));
 }
 
 CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupPath,
@@ -485,7 +462,7 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
                                          const std::function<void(CompactStep)>& afterStep,
                                          const std::function<void(double)>& progress)
 {
-    const QString file = realPath(target);
+    const QString file = RealPath(target);
     const QString compacted = compactionCopyOf(file);
     const auto reached = [&](CompactStep step) {
         if (afterStep) afterStep(step);
@@ -532,7 +509,7 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         std::optional<DbError> copyFailure;
         try {
             db::CompactFileInto(file, compacted, part(1));
-            syncFile(compacted);
+            SyncFile(compacted);
         } catch (const DbError& e) {
             copyFailure = e;
         }
@@ -556,7 +533,7 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         }
         reached(CompactStep::BackupWritten);
         QFile::setPermissions(compacted, QFile::permissions(file));
-        if (!renameOver(compacted, file, &error)) {
+        if (!RenameOver(compacted, file, &error)) {
             QFile::remove(compacted);
             return {false, QStringLiteral("The compacted copy could not take the place of the database: %1.").arg(error)};
         }
