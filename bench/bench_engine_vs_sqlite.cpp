@@ -5,9 +5,17 @@
 // plain connection runs with triggers and CHECK constraints switched off).
 // Prints one line per operation with both figures and their ratio.
 //
-// Each figure is the median of several runs; both elapsed time and the
-// thread's processor time are printed, the latter being the steadier on a
-// busy machine (writes wait for the disk, which only elapsed time shows).
+// Each figure is the median of several runs (at least five, the inserts
+// included); both elapsed time and the thread's processor time are printed,
+// the latter being the steadier on a busy machine (writes wait for the disk,
+// which only elapsed time shows).
+//
+// A read is set beside the least plain SQLite needs to give the same values:
+// the keys and the five columns read, in the same order, through a statement
+// that names only those. The program's recordset reads the keys first and
+// then only the columns asked for; the form's statement over every column
+// of both tables, which plain SQLite would run to do what the form does
+// without a recordset, is a second line.
 //
 //   bench_engine_vs_sqlite [plots-per-project] [repetitions]
 #include "platform/db/Recordset.h"
@@ -77,6 +85,21 @@ const QString kProjectPlots = QStringLiteral(
     "INNER JOIN tblPlotData ON tblProjectManager.ProjectID = tblPlotData.ProjectID "
     "WHERE tblProjectManager.ProjectID = ? AND (tblPlotData.Orlanti <> 0) = ? ORDER BY tblPlotData.PlotID");
 const char* const kReadFields[] = {"PlotID", "PlotNumber", "Elevation", "SiteNotes", "ProjectName"};
+// The same rows with only the values read, in the same order: the least a
+// plain application needs for them.
+const QString kAllPlotsRead = QStringLiteral(
+    "SELECT tblPlotData.PlotID, tblPlotData.PlotNumber, tblPlotData.Elevation, tblPlotData.SiteNotes, "
+    "tblProjectManager.ProjectName FROM tblProjectManager "
+    "INNER JOIN tblPlotData ON tblProjectManager.ProjectID = tblPlotData.ProjectID "
+    "WHERE (tblPlotData.Orlanti <> 0) = ? ORDER BY tblPlotData.PlotID");
+const QString kProjectPlotsRead = QStringLiteral(
+    "SELECT tblPlotData.PlotID, tblPlotData.PlotNumber, tblPlotData.Elevation, tblPlotData.SiteNotes, "
+    "tblProjectManager.ProjectName FROM tblProjectManager "
+    "INNER JOIN tblPlotData ON tblProjectManager.ProjectID = tblPlotData.ProjectID "
+    "WHERE tblProjectManager.ProjectID = ? AND (tblPlotData.Orlanti <> 0) = ? ORDER BY tblPlotData.PlotID");
+// What opening a project's plots gives: their count and the first row.
+const QString kProjectPlotCount = QStringLiteral(
+    "SELECT count(*) FROM tblPlotData WHERE ProjectID = ? AND (Orlanti <> 0) = ?");
 
 struct Line {
     const char* operation;
@@ -109,7 +132,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int plotsPerProject = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int repetitions = argc > 2 ? std::atoi(argv[2]) : 21;
+    const int repetitions = std::max(argc > 2 ? std::atoi(argv[2]) : 21, 5);
+    // Each insert run fills the file with 100,000 plots; five are enough for a median.
+    const int insertRuns = 5;
     const int projects = 100;
     const int plots = projects * plotsPerProject;
 
@@ -154,32 +179,45 @@ int main(int argc, char** argv)
     const auto empty = [&] {
         exec(plain, "DELETE FROM tblPlotData; DELETE FROM tblProjectManager; DELETE FROM sqlite_sequence; VACUUM");
     };
-    const Time plainInsert = insertPlain(plain);
-    empty();
-    Time guardedInsert;
-    {
+    const auto insertGuarded = [&] {
         sqlite3* guarded = nullptr;
         if (sqlite3_open_v2(path.toUtf8().constData(), &guarded, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) die(guarded, "open");
         exec(guarded, "PRAGMA foreign_keys = ON");
-        guardedInsert = insertPlain(guarded);
+        const Time t = insertPlain(guarded);
         sqlite3_close_v2(guarded);
-    }
-    empty();
+        return t;
+    };
 
     DatabasePtr db = Database::open(path);
     qint64 project = 0;
-    const Time engineInsert = seconds([&] {
-        Transaction tx(*db);
-        for (int p = 1; p <= projects; ++p) {
-            db->execute(kInsertProject, {QStringLiteral("Project %1").arg(p)});
-            const qint64 id = db->lastInsertId();
-            if (p == 50) project = id;
-            for (int i = 1; i <= plotsPerProject; ++i)
-                db->execute(kInsertPlot, {id, QStringLiteral("%1-%2").arg(p).arg(i), i % 3000,
-                                          QStringLiteral("Notes of plot %1").arg(i)});
-        }
-        tx.commit();
-    });
+    const auto insertEngine = [&] {
+        return seconds([&] {
+            Transaction tx(*db);
+            for (int p = 1; p <= projects; ++p) {
+                db->execute(kInsertProject, {QStringLiteral("Project %1").arg(p)});
+                const qint64 id = db->lastInsertId();
+                if (p == 50) project = id;
+                for (int i = 1; i <= plotsPerProject; ++i)
+                    db->execute(kInsertPlot, {id, QStringLiteral("%1-%2").arg(p).arg(i), i % 3000,
+                                              QStringLiteral("Notes of plot %1").arg(i)});
+            }
+            tx.commit();
+        });
+    };
+    // The three take turns on the emptied file; the engine's last rows stay
+    // for the reads.
+    std::vector<Time> plainInserts, guardedInserts, engineInserts;
+    for (int r = 0; r < insertRuns; ++r) {
+        plainInserts.push_back(insertPlain(plain));
+        empty();
+        guardedInserts.push_back(insertGuarded());
+        empty();
+        engineInserts.push_back(insertEngine());
+        if (r + 1 < insertRuns) empty();
+    }
+    const Time plainInsert = median(plainInserts);
+    const Time guardedInsert = median(guardedInserts);
+    const Time engineInsert = median(engineInserts);
     lines.push_back({"insert 100,000 plots in one transaction, bound values", engineInsert, plainInsert, "rows/s", plots});
     lines.push_back({"the same, plain SQLite keeping the file's type guards", engineInsert, guardedInsert, "rows/s", plots});
     print(lines);
@@ -208,34 +246,45 @@ int main(int argc, char** argv)
         return sum;
     };
     {
-        Stmt oneProject(plain, kProjectPlots);
-        std::vector<Time> e, p;
+        Stmt oneProjectRead(plain, kProjectPlotsRead), oneProject(plain, kProjectPlots);
+        std::vector<Time> e, p, pf;
         for (int r = 0; r < repetitions; ++r) {
             e.push_back(seconds([&] { walkEngine([&] { return OpenFullPlots(db, project); }); }));
-            p.push_back(seconds([&] { walkPlain(oneProject, {project, 0}); }));
+            p.push_back(seconds([&] { walkPlain(oneProjectRead, {project, 0}); }));
+            pf.push_back(seconds([&] { walkPlain(oneProject, {project, 0}); }));
         }
         lines.push_back({"open and walk one project (1,000 plots), reading 5 fields per row", median(e), median(p), "ms"});
+        lines.push_back({"  the same, plain SQLite running the form's statement (every column)", median(e), median(pf), "ms"});
+        Stmt count(plain, kProjectPlotCount);
         std::vector<Time> eo, po;
         for (int r = 0; r < repetitions; ++r) {
-            eo.push_back(seconds([&] { OpenFullPlots(db, project); }));
+            eo.push_back(seconds([&] {
+                RecordsetPtr rs = OpenFullPlots(db, project);
+                for (const char* f : kReadFields) rs->value(QLatin1String(f));
+            }));
             po.push_back(seconds([&] {
-                for (int i = 0; i < 2; ++i) sqlite3_bind_int64(oneProject.s, i + 1, i == 0 ? project : 0);
-                sqlite3_step(oneProject.s);
-                sqlite3_reset(oneProject.s);
+                for (Stmt* s : {&count, &oneProjectRead}) {
+                    for (int i = 0; i < 2; ++i) sqlite3_bind_int64(s->s, i + 1, i == 0 ? project : 0);
+                    if (sqlite3_step(s->s) != SQLITE_ROW) die(plain, "first row");
+                    for (int c = 0; c < sqlite3_column_count(s->s); ++c) sqlite3_column_text(s->s, c);
+                    sqlite3_reset(s->s);
+                }
             }));
         }
-        lines.push_back({"open one project's plots (recordset ready on its first row)", median(eo), median(po), "ms"});
+        lines.push_back({"open one project's plots: their count and the first row's 5 fields", median(eo), median(po), "ms"});
     }
     {
-        Stmt all(plain, kAllPlots);
-        std::vector<Time> e, p;
-        for (int r = 0; r < std::max(3, repetitions / 4); ++r) {
+        Stmt allRead(plain, kAllPlotsRead), all(plain, kAllPlots);
+        std::vector<Time> e, p, pf;
+        for (int r = 0; r < std::max(5, repetitions / 4); ++r) {
             e.push_back(seconds([&] {
                 walkEngine([&] { return Recordset::open(db, kAllPlots, {0}, {QStringLiteral("tblPlotData"), QStringLiteral("PlotID")}); });
             }));
-            p.push_back(seconds([&] { walkPlain(all, {0}); }));
+            p.push_back(seconds([&] { walkPlain(allRead, {0}); }));
+            pf.push_back(seconds([&] { walkPlain(all, {0}); }));
         }
         lines.push_back({"open and walk all 100,000 plots, 5 fields per row", median(e), median(p), "s"});
+        lines.push_back({"  the same, plain SQLite running the form's statement (every column)", median(e), median(pf), "s"});
     }
     print(lines);
 

@@ -6,26 +6,37 @@
 // Three figures per operation, each the median of several runs on a fresh
 // copy of the file:
 //   program      MergeProjects / SplitProject on the engine layer;
-//   plain        the same SQL text (the TMP clearing, the project rows and
-//                every INSERT ... SELECT) through the SQLite C API in one
-//                transaction, foreign keys on, the file's own guards in force;
+//   plain        the same SQL text (the TMP clearing before and after, the
+//                project rows and every INSERT ... SELECT) through the SQLite
+//                C API in one transaction, foreign keys on, the file's own
+//                guards in force;
 //   shell        that text run by the sqlite3 shell on the file, when the
 //                shell is installed (its start-up included).
 //
-//   bench_merge_split [plots-per-project] [repetitions]
+// With a count of other plots, the same operations run a second time on a
+// file that also holds that many other plots in projects of the same size,
+// and the last column gives each operation's time in the large file over
+// its time in the small one: a copy should cost what it copies, not what
+// the file holds.
+//
+//   bench_merge_split [plots-per-project] [repetitions] [other-plots]
+//   bench_merge_split 5000 5 90000     the two projects among 90,000 other plots
 #include "projects/Merge.h"
 #include "projects/Split.h"
 #include "BenchDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -129,10 +140,19 @@ Base build(Database& db, int plots)
     const qint64 middle = db.scalar("SELECT min(PlotID) + ? FROM tblPlotData WHERE ProjectID = ?", {plots, base.s}).toLongLong();
     db.execute(fill.arg("TmpSplit1", "<"), {base.s, middle});
     db.execute(fill.arg("TmpSplit2", ">="), {base.s, middle});
-    // Stale keys of an earlier copy, as a database in use has them.
-    db.execute("UPDATE tblPlotData SET TMP = PlotID % 97");
     tx.commit();
     return base;
+}
+
+// Adds projects of `plots` plots each, about `others` plots in all, each a
+// copy of A as the merge makes it (A merged with itself), so the file grows
+// as an archive does: whole projects with all their rows.
+void addOtherProjects(Database& db, int plots, int others)
+{
+    const qint64 a = db.scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'A'").toLongLong();
+    int n = 1;
+    for (int made = 0; made < others; made += plots, ++n)
+        MergeProjects(db, a, a, QStringLiteral("Other %1").arg(n));
 }
 
 // The SQL text a merge or a split runs, for plain SQLite and the shell.
@@ -194,17 +214,75 @@ struct Figures {
     std::vector<double> program, plain, shell;
 };
 
-void print(const char* operation, const Figures& f)
+void print(const QString& operation, const Figures& f, const Figures* small = nullptr)
 {
     const double program = medianOf(f.program);
     const double plain = medianOf(f.plain);
-    std::printf("| %s | %.3f s | %.3f s | %.2fx |", operation, program, plain, program / plain);
+    std::printf("| %s | %.3f s | %.3f s | %.2fx |", qPrintable(operation), program, plain, program / plain);
     if (!f.shell.empty()) {
         const double shell = medianOf(f.shell);
         std::printf(" %.3f s | %.2fx |", shell, program / shell);
     }
+    if (small)
+        std::printf(" %.2fx |", program / medianOf(small->program));
     std::printf("\n");
     std::fflush(stdout);
+}
+
+struct Run {
+    Figures merge, split;
+};
+
+// Each operation `repetitions` times on fresh copies of `basePath`.
+Run measure(const QString& basePath, const Base& base, const QTemporaryDir& dir, const QString& shell, int repetitions)
+{
+    const auto fresh = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        QFile::copy(basePath, path);
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    };
+    Run run;
+    for (int r = 0; r < repetitions; ++r) {
+        QByteArray mergeSql, splitSql;
+        {
+            DatabasePtr db = Database::open(fresh("merge.mdb"));
+            qint64 made = 0;
+            run.merge.program.push_back(elapsed([&] { made = MergeProjects(*db, base.a, base.b, "AB"); }));
+            if (r == 0)
+                std::printf("The merged project has %d plots.\n",
+                            db->scalar("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?", {made}).toInt());
+            mergeSql = clearTmp() + newProject(made, "AB") + steps(MergeSteps(*db, base.a, base.b, made)) + clearTmp();
+            db->close();
+        }
+        {
+            DatabasePtr db = Database::open(fresh("split.mdb"));
+            std::pair<qint64, qint64> made;
+            run.split.program.push_back(elapsed([&] { made = SplitProject(*db, base.s, "S1", "S2"); }));
+            splitSql = clearTmp() + newProject(made.first, "S1") + steps(SplitSteps(*db, base.s, "TmpSplit1", made.first)) +
+                       clearTmp() + newProject(made.second, "S2") +
+                       steps(SplitSteps(*db, base.s, "TmpSplit2", made.second)) + clearTmp();
+            db->close();
+        }
+        run.merge.plain.push_back(runPlain(fresh("merge-plain.mdb"), mergeSql));
+        run.split.plain.push_back(runPlain(fresh("split-plain.mdb"), splitSql));
+        if (!shell.isEmpty()) {
+            run.merge.shell.push_back(runShell(shell, fresh("merge-shell.mdb"), mergeSql));
+            run.split.shell.push_back(runShell(shell, fresh("split-shell.mdb"), splitSql));
+        }
+    }
+    for (const char* name : {"merge.mdb", "split.mdb", "merge-plain.mdb", "split-plain.mdb", "merge-shell.mdb", "split-shell.mdb"})
+        QFile::remove(dir.filePath(QLatin1String(name)));
+    return run;
+}
+
+qint64 plotsIn(const QString& path)
+{
+    DatabasePtr db = Database::open(path);
+    const qint64 n = db->scalar("SELECT count(*) FROM tblPlotData").toLongLong();
+    db->close();
+    return n;
 }
 
 }  // namespace
@@ -213,9 +291,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int plots = argc > 1 ? std::atoi(argv[1]) : 5000;
-    const int repetitions = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int repetitions = std::max(argc > 2 ? std::atoi(argv[2]) : 5, 1);
+    const int others = argc > 3 ? std::atoi(argv[3]) : 0;
     bench::LinkSystemDatabase();
-    QTemporaryDir dir;
+    // Large files belong under the temporary folder, and go with it.
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/bench_merge_split-XXXXXX"));
     const QString basePath = bench::NewUserDatabase(dir, "base.mdb");
     Base base;
     {
@@ -227,46 +307,35 @@ int main(int argc, char** argv)
     std::printf("Projects A and B of %d plots each (%d numbers shared), S of %d plots; %d rows below each plot.\n",
                 plots, plots / 10, 2 * plots, base.rowsPerPlot);
 
-    const auto fresh = [&](const QString& name) {
-        const QString path = dir.filePath(name);
-        QFile::remove(path);
-        QFile::copy(basePath, path);
-        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        return path;
-    };
-
-    Figures merge, split;
-    for (int r = 0; r < repetitions; ++r) {
-        QByteArray mergeSql, splitSql;
+    const Run small = measure(basePath, base, dir, shell, repetitions);
+    std::optional<Run> large;
+    qint64 smallPlots = plotsIn(basePath), largePlots = 0;
+    if (others > 0) {
+        const QString largePath = dir.filePath("large.mdb");
+        QFile::copy(basePath, largePath);
+        QFile(largePath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         {
-            DatabasePtr db = Database::open(fresh("merge.mdb"));
-            qint64 made = 0;
-            merge.program.push_back(elapsed([&] { made = MergeProjects(*db, base.a, base.b, "AB"); }));
-            if (r == 0)
-                std::printf("The merged project has %d plots.\n",
-                            db->scalar("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?", {made}).toInt());
-            mergeSql = clearTmp() + newProject(made, "AB") + steps(MergeSteps(*db, base.a, base.b, made));
+            DatabasePtr db = Database::open(largePath);
+            addOtherProjects(*db, plots, others);
             db->close();
         }
-        {
-            DatabasePtr db = Database::open(fresh("split.mdb"));
-            std::pair<qint64, qint64> made;
-            split.program.push_back(elapsed([&] { made = SplitProject(*db, base.s, "S1", "S2"); }));
-            splitSql = clearTmp() + newProject(made.first, "S1") + steps(SplitSteps(*db, base.s, "TmpSplit1", made.first)) +
-                       clearTmp() + newProject(made.second, "S2") + steps(SplitSteps(*db, base.s, "TmpSplit2", made.second));
-            db->close();
-        }
-        merge.plain.push_back(runPlain(fresh("merge-plain.mdb"), mergeSql));
-        split.plain.push_back(runPlain(fresh("split-plain.mdb"), splitSql));
-        if (!shell.isEmpty()) {
-            merge.shell.push_back(runShell(shell, fresh("merge-shell.mdb"), mergeSql));
-            split.shell.push_back(runShell(shell, fresh("split-shell.mdb"), splitSql));
-        }
+        largePlots = plotsIn(largePath);
+        std::printf("The large file holds %lld plots, %.0f MB.\n", largePlots, QFileInfo(largePath).size() / 1e6);
+        QFile::remove(basePath);
+        large = measure(largePath, base, dir, shell, repetitions);
+        QFile::remove(largePath);
     }
+
     std::printf("\nMedian of %d runs, elapsed time:\n", repetitions);
-    std::printf("| operation | program | plain SQLite | ratio |%s\n|---|---|---|---|%s\n",
-                shell.isEmpty() ? "" : " sqlite3 shell | ratio |", shell.isEmpty() ? "" : "---|---|");
-    print("merge A + B", merge);
-    print("split S", split);
+    std::printf("| operation | program | plain SQLite | ratio |%s%s\n|---|---|---|---|%s%s\n",
+                shell.isEmpty() ? "" : " sqlite3 shell | ratio |", large ? " large / small file |" : "",
+                shell.isEmpty() ? "" : "---|---|", large ? "---|" : "");
+    const QString in = QStringLiteral(" (file of %1 plots)");
+    print("merge A + B" + in.arg(smallPlots), small.merge);
+    print("split S" + in.arg(smallPlots), small.split);
+    if (large) {
+        print("merge A + B" + in.arg(largePlots), large->merge, &small.merge);
+        print("split S" + in.arg(largePlots), large->split, &small.split);
+    }
     return 0;
 }

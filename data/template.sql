@@ -277,6 +277,11 @@ CREATE TABLE tblPlotData (
 
 -- Leading ProjectID also serves the foreign key.
 CREATE INDEX idx_tblPlotData_Project_PlotNumber ON tblPlotData(ProjectID, PlotNumber);
+-- TMP holds a key only on the rows a copy is re-keying; these indexes hold
+-- just those rows, so copying and clearing cost what is copied, not the
+-- size of the file. The layout upgrade on opening adds them to older files.
+CREATE INDEX idx_tblProjectManager_TMP ON tblProjectManager(TMP) WHERE TMP IS NOT NULL;
+CREATE INDEX idx_tblPlotData_TMP ON tblPlotData(TMP) WHERE TMP IS NOT NULL;
 
 -- Plot child tables: deleting a plot deletes their rows.
 
@@ -486,6 +491,7 @@ CREATE TABLE tblVegLayer (
   TMP LONG
 );
 CREATE INDEX idx_tblVegLayer_PlotID ON tblVegLayer(PlotID);
+CREATE INDEX idx_tblVegLayer_TMP ON tblVegLayer(TMP) WHERE TMP IS NOT NULL;
 
 CREATE TABLE tblVegSpecies (
   VegSpeciesID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -495,6 +501,7 @@ CREATE TABLE tblVegSpecies (
   TMP LONG
 );
 CREATE INDEX idx_tblVegSpecies_VegLayerID ON tblVegSpecies(VegLayerID);
+CREATE INDEX idx_tblVegSpecies_TMP ON tblVegSpecies(TMP) WHERE TMP IS NOT NULL;
 
 CREATE TABLE tblVegExtraInfo (
   VegExtraInfoID INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <unordered_map>
 
 namespace kalto {
 
@@ -250,8 +251,23 @@ void PlotForm::updateNavigator()
 
 // --- Activation and the drop-downs ----------------------------------------------------------
 
+namespace {
+
+// How often each form has been activated. Showing a form in the main window
+// can hide and show it again on the way (maximising), which leaves it marked
+// inactive although it was just activated; showing compares this count
+// instead, so that one showing refills the form and reads its grids once.
+std::unordered_map<const PlotForm*, quint64>& activationCounts()
+{
+    static std::unordered_map<const PlotForm*, quint64> counts;
+    return counts;
+}
+
+}  // namespace
+
 void PlotForm::showForm()
 {
+    const quint64 activationsBefore = activationCounts()[this];
     MdiForm* main = frmMdiForm();
     if (main && !m_subWindow) {
         m_subWindow = main->mdiArea()->addSubWindow(this, Qt::FramelessWindowHint);
@@ -274,7 +290,7 @@ void PlotForm::showForm()
         activateWindow();
     }
     // Showing a window that is already the active one raises no activation.
-    if (!m_active)
+    if (!m_active && activationCounts()[this] == activationsBefore)
         runActivation();
 }
 
@@ -335,6 +351,7 @@ void PlotForm::showEvent(QShowEvent* event)
 void PlotForm::runActivation()
 {
     m_active = true;
+    ++activationCounts()[this];
     if (m_def.disablesUtilities)
         SetUtilitiesMenuHeldByForm(true);
     setValidationLabel(ValidationSwitchOn(m_def.formKey));

@@ -307,9 +307,13 @@ QString copyStatement(Database& db, const RowCopy& copy)
         }
     }
     QString from = tableInStatement(db, copy.source) + QStringLiteral(" AS s");
+    // The new parents first, through their TMP index, and their rows by the
+    // foreign key: CROSS JOIN fixes that order, which the planner, knowing
+    // nothing of how few rows hold a TMP, might turn round into reading the
+    // whole source table.
     if (!copy.parent.isEmpty())
-        from += QStringLiteral(" INNER JOIN %1 AS p ON p.TMP = s.%2")
-                    .arg(tableInStatement(db, copy.parent), Database::quoteName(copy.foreignKey));
+        from = QStringLiteral("%1 AS p CROSS JOIN %2 ON p.TMP = s.%3")
+                   .arg(tableInStatement(db, copy.parent), from, Database::quoteName(copy.foreignKey));
     if (!copy.where.isEmpty())
         from += QLatin1Char(' ') + copy.where;
     return QStringLiteral("INSERT %1INTO %2 (%3) SELECT %4 FROM %5")

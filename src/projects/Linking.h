@@ -12,9 +12,16 @@
 // project rows, plots, the plot children (tblVegLayer among them), then
 // tblVegSpecies and tblVegExtraInfo. It rests on one invariant: while a
 // level is copied, the only parent rows with a TMP are those the running
-// copy inserted. ClearTMPfields establishes it; nothing empties TMP after a
-// copy. Within the open database (merge, split) old and new rows share each
-// table, and the joins still find only the new parents.
+// copy inserted. ClearTMPfields establishes it. Within the open database
+// (merge, split) old and new rows share each table, and the joins still find
+// only the new parents; those two clear TMP again when they are done.
+//
+// Cost. Partial indexes on TMP (WHERE TMP IS NOT NULL, made by the template
+// and by the layout upgrade on opening) hold only the rows being re-keyed:
+// each level is read from the new parents through that index and its
+// children found through their foreign-key index, and clearing touches only
+// the rows that hold a key. A copy then costs what it copies, however large
+// the file.
 //
 // Linking. AttachTables attaches the other file under the schema name
 // "linked" and makes one TEMP view per chosen table, named "Attach" followed
@@ -126,8 +133,8 @@ inline constexpr KeyTreeLevel kPlotDescendants[] = {
 };
 
 // One INSERT ... SELECT of a copy:
-//   INSERT INTO <target> (...) SELECT ... FROM <source> AS s
-//     [INNER JOIN <parent> AS p ON p.TMP = s.<foreignKey>] <where>
+//   INSERT INTO <target> (...) SELECT ... FROM
+//     [<parent> AS p CROSS JOIN] <source> AS s [ON p.TMP = s.<foreignKey>] <where>
 struct RowCopy {
     QString target;        // the table receiving the rows
     QString source;        // the table read, "s"

@@ -92,6 +92,8 @@ qint64 MergeProjects(db::Database& db, qint64 projectA, qint64 projectB, const Q
             onStep(step.caption);
         runCopyStep(db, step);
     }
+    // The next copy then finds nothing to clear.
+    ClearTMPfields(db);
     tx.commit();
     return newProject;
 }

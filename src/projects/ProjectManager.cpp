@@ -202,10 +202,16 @@ void frmProjectManager::openProject(int row)
     if (project.empty())
         return;
     gCurrentProjectName = project[0][0].toString();
-    // The switches come first, before anything of the project is read.
+    // The switches come first, before anything of the project is read. A
+    // database that cannot give them (it lacks their table, which opening
+    // told the user) has every form's validation ON, never the switches
+    // the project opened before left behind.
     try {
+        if (!gUserDatabase->tableExists("tblValidation"))
+            throw db::DbError(db::errUnknownField, "The database has no table tblValidation.");
         LoadValidationSettings(*gUserDatabase, projectId);
     } catch (const db::DbError&) {
+        SeedValidationSettings(project[0][1].isNull() ? 0 : project[0][1].toInt());
     }
 
     std::optional<ui::BusyCursor> busy(std::in_place);

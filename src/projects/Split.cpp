@@ -120,6 +120,8 @@ std::pair<qint64, qint64> SplitProject(db::Database& db, qint64 sourceProject, c
                 progress();
         }
     }
+    // The next copy then finds nothing to clear.
+    ClearTMPfields(db);
     tx.commit();
     return {made[0], made[1]};
 }

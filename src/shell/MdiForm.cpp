@@ -188,6 +188,9 @@ MdiForm::MdiForm()
 
 MdiForm::~MdiForm()
 {
+    // QWidget's destructor moves the focus away from the children it deletes;
+    // the window that would be told of it is by then half destroyed.
+    disconnect(m_focusConnection);
     if (s_mainWindow == this) s_mainWindow = nullptr;
 }
 
@@ -203,7 +206,8 @@ void MdiForm::buildPanel()
     // control that takes the focus is scrolled into view.
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { revealInArea(now); });
+    m_focusConnection =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { revealInArea(now); });
 
     for (int i = 0; i < 5; ++i) {
         m_pictures[i] = new PictureBox(frame);

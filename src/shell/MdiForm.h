@@ -140,6 +140,8 @@ private:
 
     std::unique_ptr<InstanceLock> m_lock;
     QMdiArea* m_mdiArea = nullptr;
+    // Undone in the destructor, before QWidget's own runs.
+    QMetaObject::Connection m_focusConnection;
     PictureBox* m_pictures[5] = {};
     QLineEdit* m_txtPlotID = nullptr;
     QLabel* m_labels[4] = {};

@@ -15,9 +15,13 @@
 #include "shell/UtilitiesMenu.h"
 #include "shell/WaitWindows.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QTimer>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 namespace kalto {
 
@@ -33,6 +37,51 @@ void askProjectManager(ProjectManagerRequest request)
 }
 
 bool endsWithMdb(const QString& path) { return path.right(3).toUpper() == u"MDB"; }
+
+// Compacts a file that no connection of this program holds, on a thread of
+// its own, while the progress window's bar follows the work and every
+// window goes on painting. The progress window is modal and cannot be
+// closed, so nothing else can be started meanwhile.
+CompactOutcome compactWithProgress(const QString& target, const QString& backupPath, const QString& caption)
+{
+    class KeepOpen : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Close; }
+    };
+    GaugeForm* gauge = frmGauge();
+    gauge->setWindowModality(Qt::ApplicationModal);
+    gauge->Label1()->setText(caption);
+    gauge->setWindowTitle(caption);
+    gauge->Gauge1()->setRange(0, 1000);
+    KeepOpen keepOpen;
+    gauge->installEventFilter(&keepOpen);
+    gauge->show();
+
+    std::atomic<int> done{0};
+    CompactOutcome outcome;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            outcome = CompactClosedDatabaseFile(target, backupPath, {},
+                                                [&](double fraction) { done.store(int(fraction * 1000)); });
+        } catch (const std::exception& e) {
+            outcome = {false, QString::fromLocal8Bit(e.what())};
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, gauge, [&] { gauge->Gauge1()->setValue(done.load()); });
+    poll.start(50);
+    loop.exec();
+    worker.join();
+    poll.stop();
+    gauge->Gauge1()->setValue(gauge->Gauge1()->maximum());
+    gauge->removeEventFilter(&keepOpen);
+    // Released now, as the wait window is: its modality goes with it.
+    FormInstance<GaugeForm>::unload();
+    return outcome;
+}
 
 }  // namespace
 
@@ -82,6 +131,9 @@ void MdiForm::OpenDatabase()
     if (path.isEmpty()) return;
     registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Startup"), path, registry::kRegSz);
 
+    // A compaction of this file killed part way left its copy beside it.
+    RemoveCompactionLeftover(path);
+
     // The version is read before the file replaces the open database, so a
     // refused file never becomes gUserDatabase and nothing is written into it.
     db::DatabasePtr candidate;
@@ -98,7 +150,13 @@ void MdiForm::OpenDatabase()
     }
     if (!version || (*version != kCurrentLayoutVersion && *version != kOlderLayoutVersion)) {
         candidate.reset();
-        ui::MsgBox(QStringLiteral("This database does not appear to be a Kalto 5 database. Please try and import the data."));
+        // Importing would not help with a file of a later layout.
+        if (version && *version > kCurrentLayoutVersion)
+            ui::MsgBox(QStringLiteral("This database was made by a newer release of Kalto (layout %1) and cannot be "
+                                      "opened by this one.")
+                           .arg(double(*version), 0, 'f', 3));
+        else
+            ui::MsgBox(QStringLiteral("This database does not appear to be a Kalto 5 database. Please try and import the data."));
         gDatabaseRefused = true;
         askProjectManager(ProjectManagerRequest::Hide);
         m_pictures[0]->show();
@@ -122,6 +180,11 @@ void MdiForm::OpenDatabase()
     askProjectManager(ProjectManagerRequest::ShowReloaded);
     busy.reset();
     mnuCompactDatabase()->setEnabled(false);
+    if (!gUserDatabase->tableExists(QStringLiteral("tblValidation")))
+        ui::MsgBox(QStringLiteral("The database %1 has no table of validation switches (tblValidation). Every form's "
+                                  "validation stays ON, and switches turned off are not kept for the next run.")
+                       .arg(path),
+                   ui::vbExclamation);
     // Said once, here; the caption keeps saying it.
     if (gUserDatabase->isReadOnly())
         ui::MsgBox(QStringLiteral("The database %1 is read-only: changes cannot be saved.").arg(path), ui::vbExclamation);
@@ -217,14 +280,13 @@ void MdiForm::CompactDatabase()
     {
         ui::BusyCursor busy;
         gStatusText = QStringLiteral("Compacting Database ... One moment, please.");
-        WaitWindow wait(gStatusText);
-        outcome = CompactDatabaseFile(target, backupPath);
+        outcome = compactWithProgress(target, backupPath, gStatusText);
     }
     if (outcome.ok)
         ui::MsgBox(QStringLiteral("Database was successfully compacted."), ui::vbOKOnly, QStringLiteral("Compact a Database"));
     else
-        ui::MsgBox(QStringLiteral("An error has occured and the database was not successfully compacted. Please make "
-                                  "sure the database you are trying to compact is not open."));
+        ui::MsgBox(QStringLiteral("An error has occured and the database was not successfully compacted.") +
+                   QStringLiteral("\n\n") + outcome.error);
 }
 
 }  // namespace kalto

@@ -71,10 +71,15 @@ bool AddMissingTerrainFields(db::Database& database);
 // 5.003, all in one transaction. Does nothing to a database that lacks
 // nothing. False when the upgrade failed (the file is then unchanged).
 // First, tables still guarded as earlier builds did it get the current
-// type guards (Database::upgradeTypeGuards), each on its own, and a field
+// type guards (Database::upgradeTypeGuards), each on its own, a field
 // catalogue copied by an earlier build gets the template's date types and
-// wildlife groups.
+// wildlife groups, and the parent tables the copy indexes (AddCopyIndexes).
 bool BringToCurrentLayout(db::Database& database);
+
+// Adds the indexes that hold the rows a copy is re-keying (those with a TMP)
+// to the four parent tables that lack them. Failures are ignored: a file
+// that cannot take them copies as before, only slower.
+void AddCopyIndexes(db::Database& database) noexcept;
 
 // Copies the field catalogue tmpObjectDefinition from the template into a
 // database that lacks it. False when it could not.
@@ -97,8 +102,23 @@ struct CompactOutcome {
 // copy beside it, checks the copy, keeps the file's contents as `backupPath`,
 // then puts the copy in the file's place with one rename. Until that rename
 // the file is untouched; an interruption at any point loses nothing.
-// `afterStep` is called after each step (tests interrupt there).
+// `afterStep` is called after each step (tests interrupt there); `progress`
+// hears how far the work has come (0 to 1) on the thread that runs it. A
+// failure's `error` says why in plain words: the file is damaged, the disk
+// is full, this user may not write there, another program holds the file.
 CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupPath,
-                                   const std::function<void(CompactStep)>& afterStep = {});
+                                   const std::function<void(CompactStep)>& afterStep = {},
+                                   const std::function<void(double)>& progress = {});
+
+// The same for a file the caller knows this program does not hold open. It
+// shares nothing with the program's connections, so it may run on a worker
+// thread while the windows go on painting.
+CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& backupPath,
+                                         const std::function<void(CompactStep)>& afterStep = {},
+                                         const std::function<void(double)>& progress = {});
+
+// Removes the hidden copy a compaction of `path` that was killed part way
+// left beside it (as large as the database).
+void RemoveCompactionLeftover(const QString& path);
 
 }  // namespace kalto

@@ -56,6 +56,9 @@ void SaveValidationSettings()
     if (!gUserDatabase || !gUserDatabase->isOpen() || gCurrentProjectID == 0)
         return;
     db::Database& database = *gUserDatabase;
+    // A database without their table keeps no switches; opening it said so.
+    if (!database.tableExists("tblValidation"))
+        return;
     std::vector<std::pair<QString, int>> switches;
     for (const QString& key : ValidationFormKeys(gCurrentProjectType)) {
         if (const auto status = storedStatus(key))

@@ -411,3 +411,31 @@ TEST(TypeGuards, TablesOfEarlierBuildsGetTheCurrentGuardsWithTheirRowsUnchanged)
     EXPECT_EQ(rowsOf("loose"), looseRows);
     EXPECT_EQ(db->upgradeTypeGuards(), 0);
 }
+
+// Text pasted from a broken source can hold half of a character pair, which
+// has no stored form: it is kept as the replacement character a box shows in
+// its place, never as a "?" the user did not see.
+TEST(TextValues, HalfACharacterPairIsStoredAsTheBoxShowsIt)
+{
+    QTemporaryDir dir;
+    auto db = scratchDatabase(dir);
+    db->createTable(QStringLiteral("t"), {{QStringLiteral("v"), QStringLiteral("VARCHAR(10)")}}, true, QStringLiteral("ID"));
+    const QChar high(0xD83D), low(0xDE00), replacement(QChar::ReplacementCharacter);
+    struct Case { const char* what; QString typed; QString stored; };
+    const Case cases[] = {
+        {"a lone high half", QString(high), QString(replacement)},
+        {"a lone low half among letters", QStringLiteral("a") + low + QStringLiteral("b"),
+         QStringLiteral("a") + replacement + QStringLiteral("b")},
+        {"a whole pair", QString(high) + low, QString(high) + low},
+        {"two high halves, then a pair", QString(high) + high + low, QString(replacement) + high + low},
+        {"plain text", QStringLiteral("Plot 7"), QStringLiteral("Plot 7")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->execute(QStringLiteral("DELETE FROM t"));
+        db->execute(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {c.typed});
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT v FROM t")).toString(), c.stored);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t WHERE v = ?"), {c.typed}).toInt(), 1)
+            << "found again by what the box holds";
+    }
+}

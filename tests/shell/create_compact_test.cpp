@@ -5,7 +5,10 @@
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QProgressBar>
+#include <QTimer>
 
 using namespace kalto;
 using namespace kalto::db;
@@ -16,9 +19,7 @@ namespace {
 
 const QString kLocked = QStringLiteral("Database appears to be locked. Please close open database and retry.");
 const QString kCompacted = QStringLiteral("Database was successfully compacted.");
-const QString kNotCompacted = QStringLiteral(
-    "An error has occured and the database was not successfully compacted. Please make sure the database you are trying "
-    "to compact is not open.");
+const QString kNotCompacted = QStringLiteral("An error has occured and the database was not successfully compacted.");
 
 // A user database with one project of `plots` plots, of which all but
 // `kept` are deleted again (leaving free pages to compact away).
@@ -362,8 +363,107 @@ TEST_F(ShellTest, DamagedDatabaseIsNotCompacted)
     script.answerFile(path).answerMsgBox(ui::vbOK);
     w.mnuCompactDatabase()->trigger();
     ASSERT_EQ(script.shown().size(), 2u);
-    EXPECT_EQ(script.shown()[1].text, kNotCompacted);
+    // The real reason, not a guess that the file is open.
+    EXPECT_TRUE(script.shown()[1].text.startsWith(kNotCompacted + QStringLiteral("\n\nThe database 'damaged.mdb' is damaged")))
+        << script.shown()[1].text.toStdString();
+    EXPECT_FALSE(script.shown()[1].text.contains(QStringLiteral("open"))) << script.shown()[1].text.toStdString();
     EXPECT_EQ(script.shown()[1].title, ui::kAppTitle);
     EXPECT_EQ(fileHash(path), before) << "the damaged file is left as it is";
     EXPECT_FALSE(QFileInfo::exists(install.systemFolder() + QStringLiteral("comp_bkp.mdb")));
+}
+
+// A large file takes a while: the work runs beside the windows, the progress
+// window's bar moves from the check through the copy to the check of the
+// copy, and the windows go on painting.
+TEST_F(ShellTest, CompactingALargeFileMovesTheBarWhileTheWindowsPaint)
+{
+    MdiForm& w = start();
+    const QString path = install.newUserDatabase(QStringLiteral("large.mdb"));
+    {
+        auto db = Database::open(path);
+        db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Large', 0)"));
+        const qint64 project = db->lastInsertId();
+        Transaction tx(*db);
+        db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                                   "INSERT INTO tblPlotData (ProjectID, PlotNumber, SiteNotes) "
+                                   "SELECT ?, 'P' || i, printf('%.1000c', 'n') FROM n"),
+                    {project});
+        db->execute(QStringLiteral("DELETE FROM tblPlotData WHERE PlotID % 4 = 0"));
+        tx.commit();
+        db->close();
+    }
+    const QString data = contents(path);
+
+    std::vector<int> values;
+    int ticks = 0;
+    int paints = 0;
+    bool modal = false;
+    class CountPaints : public QObject {
+    public:
+        explicit CountPaints(int& n) : m_n(n) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) ++m_n;
+            return false;
+        }
+        int& m_n;
+    } counter(paints);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        if (!frmGaugeLoaded()) return;
+        GaugeForm* gauge = frmGauge();
+        if (values.empty()) {
+            gauge->installEventFilter(&counter);
+            modal = gauge->isModal() && gauge->isVisible();
+        }
+        if (values.empty() || values.back() != gauge->Gauge1()->value()) values.push_back(gauge->Gauge1()->value());
+    });
+    watch.start(5);
+    ui::TestScript script;
+    script.answerFile(path).answerMsgBox(ui::vbOK);
+    w.mnuCompactDatabase()->trigger();
+    watch.stop();
+
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[1].text, kCompacted);
+    EXPECT_EQ(contents(path), data);
+    EXPECT_TRUE(modal) << "nothing else can be started meanwhile";
+    EXPECT_GE(values.size(), 3u) << "the bar moved";
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << "and only forward";
+    EXPECT_GT(ticks, 3) << "the window's events went on being handled";
+    EXPECT_GE(paints, 2) << "the progress window painted again as the bar moved";
+    EXPECT_FALSE(frmGaugeLoaded()) << "the progress window is gone";
+}
+
+// A compaction killed after writing its copy leaves that copy, as large as
+// the database, hidden beside it; opening the database removes it, and so
+// does the next compaction.
+TEST_F(ShellTest, TheHiddenCopyOfAKilledCompactionIsRemoved)
+{
+    MdiForm& w = start();
+    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
+    const auto leftovers = [&](const QString& path) {
+        return QDir(QFileInfo(path).absolutePath())
+            .entryList({QStringLiteral(".") + QFileInfo(path).fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+    };
+    for (const bool byOpening : {true, false}) {
+        SCOPED_TRACE(byOpening ? "opening" : "compacting");
+        const QString path = makeFilledDatabase(install, byOpening ? QStringLiteral("opened.mdb") : QStringLiteral("again.mdb"), 60, 30);
+        EXPECT_THROW(CompactDatabaseFile(path, backup,
+                                         [](CompactStep step) {
+                                             if (step == CompactStep::Verified) throw SimulatedKill{};
+                                         }),
+                     SimulatedKill);
+        ASSERT_EQ(leftovers(path).size(), 1u) << "the killed compaction left its copy";
+        ui::TestScript script;
+        if (byOpening) {
+            script.answerFile(path);
+            w.mnuOpenDatabase()->trigger();
+            EXPECT_EQ(gUserDatabasePath, path);
+        } else {
+            EXPECT_TRUE(CompactDatabaseFile(path, backup).ok);
+        }
+        EXPECT_TRUE(leftovers(path).isEmpty()) << leftovers(path).join(' ').toStdString();
+    }
 }

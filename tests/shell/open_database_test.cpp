@@ -194,14 +194,20 @@ TEST_F(ShellTest, DatabaseOfAnotherReleaseIsRefusedAndNothingIsWrittenIntoIt)
         QVariant shortName, version, beta;
         QStringList tables;
         bool versionTable;
+        QString message;
     };
+    const QString import =
+        QStringLiteral("This database does not appear to be a Kalto 5 database. Please try and import the data.");
     const Case cases[] = {
-        {"release 4.2", QStringLiteral("KALTO"), 4, 1, {}, true},
-        {"release 3.0", QStringLiteral("KALTO"), 3, 10, {}, true},
-        {"release 2.2", {}, {}, {}, {QStringLiteral("EntryDat_Env")}, false},
-        {"5.002", QStringLiteral("Kalto"), 5.002, 0, {}, true},
-        {"a later release", QStringLiteral("Kalto"), 6, 0, {}, true},
-        {"a release-1 record", QStringLiteral("KALTO"), 1, 0, {}, true},
+        {"release 4.2", QStringLiteral("KALTO"), 4, 1, {}, true, import},
+        {"release 3.0", QStringLiteral("KALTO"), 3, 10, {}, true, import},
+        {"release 2.2", {}, {}, {}, {QStringLiteral("EntryDat_Env")}, false, import},
+        {"5.002", QStringLiteral("Kalto"), 5.002, 0, {}, true, import},
+        // Importing cannot help with a later layout; the user is told what it is.
+        {"a later release", QStringLiteral("Kalto"), 6, 0, {}, true,
+         QStringLiteral("This database was made by a newer release of Kalto (layout 6.000) and cannot be opened by "
+                        "this one.")},
+        {"a release-1 record", QStringLiteral("KALTO"), 1, 0, {}, true, import},
     };
     MdiForm& w = start();
     // A database of ours is open, with a project of it.
@@ -234,8 +240,7 @@ TEST_F(ShellTest, DatabaseOfAnotherReleaseIsRefusedAndNothingIsWrittenIntoIt)
         script.answerFile(refused).answerMsgBox(ui::vbOK);
         w.mnuOpenDatabase()->trigger();
         ASSERT_EQ(script.shown().size(), 2u);
-        EXPECT_EQ(script.shown()[1].text,
-                  QStringLiteral("This database does not appear to be a Kalto 5 database. Please try and import the data."));
+        EXPECT_EQ(script.shown()[1].text, c.message);
         EXPECT_EQ(script.shown()[1].title, ui::kAppTitle);
         EXPECT_TRUE(gDatabaseRefused);
         EXPECT_EQ(managerRequests, std::vector<ProjectManagerRequest>{ProjectManagerRequest::Hide});

@@ -368,6 +368,30 @@ QString Database::quoteName(const QString& name)
 
 namespace {
 
+// Half of a character pair (pasted from a broken source) has no UTF-8 form
+// and would be stored as "?"; it is stored as the replacement character the
+// box shows in its place.
+QString storableText(const QString& text)
+{
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) return text;
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            result.append(c).append(text.at(i + 1));
+            ++i;
+        } else {
+            result.append(c.isSurrogate() ? QChar(QChar::ReplacementCharacter) : c);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+namespace {
+
 // The number a failure is told by, from SQLite's result code and message.
 int errorNumber(int rc, const QString& message)
 {
@@ -450,7 +474,7 @@ void Database::bindAll(sqlite3_stmt* stmt, const QVariantList& params) const
                 break;
             }
             default: {
-                const QByteArray t = v.toString().toUtf8();
+                const QByteArray t = storableText(v.toString()).toUtf8();
                 rc = sqlite3_bind_text64(stmt, n, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
                 break;
             }

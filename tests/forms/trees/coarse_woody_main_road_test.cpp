@@ -111,3 +111,29 @@ TEST_F(CoarseWoodyMainRoad, SurveyorAndPieceTypedOnTheFormAreInTheDatabase)
     EXPECT_TRUE(w.Picture(1)->isVisible());
     EXPECT_EQ(w.txtPlotID()->text(), file->scalar("SELECT PlotID FROM tblPlotData WHERE PlotNumber = 'R02'").toString());
 }
+
+// Opening the form reads each of its grids once: a table that cannot be
+// read is told once, not once per reading.
+TEST_F(CoarseWoodyMainRoad, OpeningOnATableThatCannotBeReadSaysSoOnce)
+{
+    const QString path = databaseWithTwelvePlots();
+    MdiForm& w = start();
+    letTimerRun();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    openProject(w, path);
+    gUserDatabase->execute("ALTER TABLE tblCWDPile RENAME TO tblCWDPileElsewhere");
+
+    // One answer: a second box would find none and fail the test.
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    QTest::mouseClick(w.cmdCWD(), Qt::LeftButton);
+    trees::CoarseWoodyForm* cwd = trees::LoadedCoarseWoodyForm();
+    ASSERT_TRUE(cwd && cwd->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([cwd] { return !cwd->Label1()->isVisible(); }, 5000)) << "the lists are filled";
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.startsWith("The woody debris of the plot could not be read.\n\n"))
+        << script.shown()[0].text.toStdString();
+    EXPECT_EQ(cwd->SSDBGrid1()->rows(), 0);
+    EXPECT_EQ(cwd->txtPlotNum()->text(), "R01");
+}

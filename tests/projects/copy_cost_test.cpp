@@ -1,0 +1,181 @@
+// What a merge and a split cost in a large file: every statement they run
+// reaches the rows it copies through an index, never by reading a whole plot
+// or child table, and they leave no TMP behind for the next copy to clear.
+// A file of an earlier build gets the indexes this rests on when it is
+// brought to the current layout.
+#include "ProjectTreeFixture.h"
+#include "projects/Merge.h"
+#include "projects/Split.h"
+#include "shell/UserDatabase.h"
+#include "support/TestInstall.h"
+
+#include <sqlite3.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+const QStringList kTmpIndexes = {"idx_tblProjectManager_TMP", "idx_tblPlotData_TMP", "idx_tblVegLayer_TMP",
+                                 "idx_tblVegSpecies_TMP"};
+
+// Every statement that reaches the database while `work` runs, as prepared.
+QStringList statementsOf(db::Database& db, const std::function<void()>& work)
+{
+    QStringList seen;
+    const auto trace = [](unsigned, void* context, void* statement, void*) -> int {
+        if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement)))
+            static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
+        return 0;
+    };
+    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, trace, &seen);
+    work();
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    return seen;
+}
+
+// The lines of a statement's plan that read a table (or an index) whole:
+// "SCAN s", "SCAN p USING INDEX ...". A scan of a partial TMP index reads
+// only the rows being re-keyed; the split's work tables hold only the plots
+// copied.
+QStringList wholeReads(db::Database& db, const QString& sql)
+{
+    QStringList found;
+    // Subqueries the plan makes rows of first; they read through indexes of their own.
+    QStringList madeRows;
+    // Through the connection itself: the statement's parameters stay unbound.
+    sqlite3_stmt* plan = nullptr;
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &plan, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "no plan for " << sql.toStdString() << ": " << sqlite3_errmsg(db.handle());
+        return {};
+    }
+    while (sqlite3_step(plan) == SQLITE_ROW) {
+        const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+        if (detail.startsWith(QLatin1String("CO-ROUTINE ")) || detail.startsWith(QLatin1String("MATERIALIZE ")))
+            madeRows << detail.section(QLatin1Char(' '), 1, 1);
+        if (!detail.startsWith(QLatin1String("SCAN ")) || detail == u"SCAN CONSTANT ROW")
+            continue;
+        if (detail.contains(QLatin1String("_TMP")) || detail.contains(QLatin1String("TmpSplit"), Qt::CaseInsensitive) ||
+            madeRows.contains(detail.section(QLatin1Char(' '), 1, 1)))
+            continue;
+        found << detail;
+    }
+    sqlite3_finalize(plan);
+    return found;
+}
+
+bool isWrite(const QString& sql)
+{
+    const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    return head == u"INSERT" || head == u"UPDATE" || head == u"DELETE";
+}
+
+int rowsWithTmp(db::Database& db)
+{
+    int n = 0;
+    for (const char* table : {"tblProjectManager", "tblPlotData", "tblVegLayer", "tblVegSpecies"})
+        n += db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE TMP IS NOT NULL").arg(QLatin1String(table))).toInt();
+    return n;
+}
+
+class CopyCost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        a = addProject(*db, "A");
+        b = addProject(*db, "B");
+        other = addProject(*db, "Other");
+        addPlot(*db, a, "1", false, 10);
+        addPlot(*db, a, "2", true, 20);
+        addPlot(*db, b, "2", false, 30);
+        addPlot(*db, b, "3", false, 40);
+        addPlot(*db, other, "9", false, 50);
+        addValidation(*db, a, "Site", 1);
+        addValidation(*db, b, "Site", 1);
+        for (const char* table : {"TmpSplit1", "TmpSplit2"})
+            db->createTable(QLatin1String(table), {{"PlotID", "LONG"}, {"PlotNumber", "VARCHAR(15)"}});
+        db->execute("INSERT INTO TmpSplit1 (PlotID, PlotNumber) SELECT PlotID, PlotNumber FROM tblPlotData "
+                    "WHERE ProjectID = ? AND PlotNumber = '1'",
+                    {a});
+        db->execute("INSERT INTO TmpSplit2 (PlotID, PlotNumber) SELECT PlotID, PlotNumber FROM tblPlotData "
+                    "WHERE ProjectID = ? AND PlotNumber = '2'",
+                    {a});
+    }
+
+    TestInstall install;
+    db::DatabasePtr db = install.openNewUserDatabase();
+    qint64 a = 0, b = 0, other = 0;
+};
+
+struct Operation {
+    const char* name;
+    std::function<void(db::Database&, qint64 a, qint64 b)> run;
+};
+
+const Operation kOperations[] = {
+    {"merge", [](db::Database& db, qint64 a, qint64 b) { MergeProjects(db, a, b, "AB"); }},
+    {"split", [](db::Database& db, qint64 a, qint64) { SplitProject(db, a, "Left", "Right"); }},
+};
+
+}  // namespace
+
+TEST_F(CopyCost, MergeAndSplitReadOnlyTheRowsTheyCopyAndLeaveNoTmpBehind)
+{
+    for (const Operation& op : kOperations) {
+        SCOPED_TRACE(op.name);
+        // Stale keys of a copy made by an earlier build.
+        db->execute("UPDATE tblPlotData SET TMP = PlotID");
+        const QStringList statements = statementsOf(*db, [&] { op.run(*db, a, b); });
+        int writes = 0;
+        for (const QString& sql : statements) {
+            if (!isWrite(sql))
+                continue;
+            ++writes;
+            EXPECT_EQ(wholeReads(*db, sql).join(" / ").toStdString(), "") << sql.left(300).toStdString();
+        }
+        EXPECT_GE(writes, 14) << "every level was looked at";
+        EXPECT_EQ(rowsWithTmp(*db), 0) << "the next copy has nothing to clear";
+    }
+    // The copies are whole all the same: the vegetation chain came along.
+    const qint64 merged = db->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'AB'").toLongLong();
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM tblVegExtraInfo AS x JOIN tblVegSpecies AS s USING (VegSpeciesID) "
+                         "JOIN tblVegLayer AS l USING (VegLayerID) JOIN tblPlotData AS p USING (PlotID) "
+                         "WHERE p.ProjectID = ?",
+                         {merged})
+                  .toInt(),
+              3 * 8);
+}
+
+TEST_F(CopyCost, AFileOfAnEarlierBuildGetsTheIndexesWhenItIsBroughtToTheCurrentLayout)
+{
+    const auto indexes = [&] {
+        QStringList names;
+        for (const db::Row& row :
+             db->query("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%\\_TMP' ESCAPE '\\' ORDER BY name"))
+            names << row[0].toString();
+        return names;
+    };
+    QStringList expected = kTmpIndexes;
+    expected.sort();
+    EXPECT_EQ(indexes(), expected) << "a new database has them from the template";
+    for (const QString& name : kTmpIndexes)
+        db->execute(QStringLiteral("DROP INDEX %1").arg(name));
+    // Without them the merge reads every plot to find the new ones.
+    db->execute("UPDATE tblPlotData SET TMP = NULL");
+    bool scanned = false;
+    for (const QString& sql : statementsOf(*db, [&] { MergeProjects(*db, a, b, "Before"); }))
+        if (isWrite(sql) && !wholeReads(*db, sql).isEmpty())
+            scanned = true;
+    EXPECT_TRUE(scanned) << "the plan check sees a whole read";
+
+    EXPECT_TRUE(BringToCurrentLayout(*db));
+    EXPECT_EQ(indexes(), expected);
+    for (const QString& sql : statementsOf(*db, [&] { MergeProjects(*db, a, b, "After"); }))
+        if (isWrite(sql))
+            EXPECT_EQ(wholeReads(*db, sql).join(" / ").toStdString(), "") << sql.left(300).toStdString();
+}
