@@ -116,11 +116,13 @@ void MdiForm::OpenDatabase()
     // An older or short layout is brought up to date before any window reads
     // the database; a failure leaves the file as it was, to be tried again
     // at its next opening.
-    BringToCurrentLayout(*gUserDatabase);
+    QString notConverted;
+    BringToCurrentLayout(*gUserDatabase, &notConverted);
     CopyFieldCatalogue(*gUserDatabase, InstallationFile(QStringLiteral("template.mdb")));
     askProjectManager(ProjectManagerRequest::ShowReloaded);
     busy.reset();
     mnuCompactDatabase()->setEnabled(false);
+    if (!notConverted.isEmpty()) ui::MsgBox(notConverted, ui::vbExclamation);
     // Said once, here; the caption keeps saying it.
     if (gUserDatabase->isReadOnly())
         ui::MsgBox(QStringLiteral("The database %1 is read-only: changes cannot be saved.").arg(path), ui::vbExclamation);

@@ -10,6 +10,7 @@
 #include "platform/ui/TypedNumber.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
+#include "shell/FieldChecks.h"
 #include "shell/Globals.h"
 #include "shell/ProjectChanges.h"
 
@@ -78,8 +79,12 @@ frmVegAttributes::frmVegAttributes(QWidget* vegForm, qint64 plotId, AttributesRe
     if (m_vegForm)
         m_vegForm->setEnabled(false);
     m_plotHold = std::make_unique<PlotHold>(PlotKind::Full);
-    // The attributes are of a plot of the open project.
-    WhenOpenProjectChanges(this, [this] { close(); });
+    // The attributes are of a plot of the open project: a row the database
+    // refuses goes with it.
+    WhenOpenProjectChanges(this, [this] {
+        m_leavingProject = true;
+        close();
+    });
 }
 
 frmVegAttributes::~frmVegAttributes()
@@ -285,6 +290,14 @@ void frmVegAttributes::columnUpdate(int col, const QVariant& oldValue, bool& can
             return;
         }
         const QString stored = ui::storableNumberText(typed);
+        // What the column cannot hold is refused here, with the column's own
+        // message, and the cell keeps it.
+        if (const std::optional<db::FieldInfo> field = column->fieldInfo()) {
+            if (CheckGridCellEntry(*field, stored).rejected) {
+                cancel = true;
+                return;
+            }
+        }
         column->setValue(stored);
         if (m_ddwnValue->find(stored) < 0)
             m_ddwnValue->addItem(stored);
@@ -344,11 +357,15 @@ bool frmVegAttributes::hasAttributes() const
 void frmVegAttributes::done(int result)
 {
     if (!m_closed) {
-        m_closed = true;
-        // A row still being typed is saved first; a refused one is dropped
-        // (the grid has said why) so that the dialog can always go.
-        if (m_grid->isBound() && m_grid->dataChanged() && !m_grid->updateRow())
+        // A row still being typed is saved first; when the database refuses
+        // it (the grid has said why) the dialog stays open with the row, to
+        // be corrected or undone with Esc.
+        if (m_grid->isBound() && m_grid->dataChanged() && !m_grid->updateRow()) {
+            if (!m_leavingProject)
+                return;
             m_grid->cancelUpdate();
+        }
+        m_closed = true;
         if (m_returned) {
             try {
                 m_returned(hasAttributes());
