@@ -344,6 +344,13 @@ void ChangeColumnType(Database& database, const QString& table, const QString& c
         withCase += QStringLiteral(" COLLATE NOCASE");
 
     db::Transaction tx(database);
+    // Saved queries that name the column would follow it under its passing
+    // name and keep it from being dropped: they are made again afterwards.
+    const auto views = database.query(
+        QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'view' AND instr(lower(sql), lower(?)) > 0"),
+        {name});
+    for (const db::Row& view : views)
+        database.execute(QStringLiteral("DROP VIEW main.%1").arg(Database::quoteName(view[0].toString())));
     database.execute(QStringLiteral("ALTER TABLE main.%1 RENAME COLUMN %2 TO %3")
                          .arg(Database::quoteName(spelled), Database::quoteName(name), q));
     database.addColumn(spelled, db::ColumnDef(name, withCase));
@@ -356,6 +363,8 @@ void ChangeColumnType(Database& database, const QString& table, const QString& c
                       QStringLiteral("A value of the column %1 of the table %2 does not fit its new type.").arg(name, spelled));
     }
     database.dropColumn(spelled, kept);
+    for (const db::Row& view : views)
+        database.execute(view[1].toString());
     tx.commit();
 }
 
@@ -403,8 +412,8 @@ std::optional<QString> convertChangedColumns(Database& database)
         tx.commit();
         return std::nullopt;
     } catch (const DbError&) {
-        const QString column = current ? QLatin1String(current->column) : QString();
-        const QString table = current ? QLatin1String(current->table) : QString();
+        const QString column = current ? QString::fromLatin1(current->column) : QString();
+        const QString table = current ? QString::fromLatin1(current->table) : QString();
         return QStringLiteral("The column %1 of the table %2 holds a value that its new kind cannot hold, so the "
                               "database was not brought up to date; it is opened as it was.")
             .arg(column, table);

@@ -136,8 +136,10 @@ TEST_F(CoarseWoodyTest, SpeciesAndDecayClassFromTheListsWhileValidationIsOn)
     ASSERT_TRUE(openCwd());
     ASSERT_EQ(cwd->lblValidation()->text(), "OFF");
     typeNewRow(grid, {{Species, "ZZ"}, {Decay, "7"}});
+    // The decay class is a code: a letter is a class like any other.
+    typeNewRow(grid, {{Species, "Ba"}, {Decay, "X"}});
     EXPECT_TRUE(toolShown.isEmpty());
-    EXPECT_EQ(joined(pieces("P01")), "2/1 Ba - 2 - | 2/2 ZZ - 7 -");
+    EXPECT_EQ(joined(pieces("P01")), "2/1 Ba - 2 - | 2/2 ZZ - 7 - | 2/3 Ba - X -");
 }
 
 // Piles are numbered after the plot's highest; the space class takes the
