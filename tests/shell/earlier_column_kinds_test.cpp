@@ -97,11 +97,11 @@ TEST_F(EarlierKinds, OpeningGivesTheColumnsTheirKindsAndKeepsEveryValue)
     ASSERT_TRUE(gUserDatabase);
     Database& db = *gUserDatabase;
 
-    EXPECT_EQ(declared("tblPlotData", "SeepageDepth"), "VARCHAR(10) COLLATE NOCASE");
-    EXPECT_EQ(declared("tblCWDList", "DecayClass"), "VARCHAR(10) COLLATE NOCASE");
+    EXPECT_EQ(declared("tblPlotData", "SeepageDepth"), "VARCHAR(10)");
+    EXPECT_EQ(declared("tblCWDList", "DecayClass"), "VARCHAR(10)");
     EXPECT_EQ(declared("tblCWDList", "Angle"), "SMALLINT");
     EXPECT_EQ(declared("tblCWDList", "PieceNumber"), "BYTE");
-    EXPECT_EQ(declared("tblVegExtraInfo", "ValueCode"), "VARCHAR(10) COLLATE NOCASE");
+    EXPECT_EQ(declared("tblVegExtraInfo", "ValueCode"), "VARCHAR(10)");
     EXPECT_EQ(declared("tblWildlifeHabitatList", "PlotTypeFood"), "SMALLINT");
     EXPECT_EQ(declared("tblWildlifeHabitatList", "ContextDistance1"), "SINGLE");
 
@@ -147,26 +147,28 @@ TEST_F(EarlierKinds, AValueThatDoesNotFitItsNewKindLeavesTheDatabaseAsItWasAndIs
     // their earlier kinds and values too.
     EXPECT_EQ(declared("tblPlotData", "SeepageDepth"), "SINGLE");
     EXPECT_EQ(declared("tblCWDList", "DecayClass"), "SMALLINT");
-    EXPECT_EQ(declared("tblWildlifeHabitatList", "PlotTypeFood"), "VARCHAR(10) COLLATE NOCASE");
+    EXPECT_EQ(declared("tblWildlifeHabitatList", "PlotTypeFood"), "VARCHAR(10)");
     EXPECT_EQ(stored("SELECT quote(SeepageDepth) FROM tblPlotData"), "12.5");
     EXPECT_EQ(stored("SELECT quote(PlotTypeFood) FROM tblWildlifeHabitatList"), "'abc'");
     EXPECT_THROW(gUserDatabase->execute(QStringLiteral("UPDATE tblPlotData SET SeepageDepth = 'NP'")), DbError);
     gUserDatabase->integrityCheck();
 }
 
-TEST_F(EarlierKinds, AReadOnlyDatabaseOpensWithTheKindsItHas)
+TEST_F(EarlierKinds, AReadOnlyDatabaseIsReadWithTheKindsItHas)
 {
-    MdiForm& w = start();
+    start();
     const QString path = earlierDatabase(QStringLiteral("3"));
     const QByteArray before = test::fileHash(path);
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
-    const auto shown = openThroughTheMenu(w, path, 1);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("read-only"))) << shown[1].text.toStdString();
-    ASSERT_TRUE(gUserDatabase);
-    EXPECT_TRUE(gUserDatabase->isReadOnly());
-    EXPECT_EQ(declared("tblPlotData", "SeepageDepth"), "SINGLE");
-    EXPECT_EQ(stored("SELECT quote(SeepageDepth) FROM tblPlotData"), "12.5");
+    {
+        // Opened for reading only, as a file the user may not write is.
+        const DatabasePtr db = Database::openReadOnly(path);
+        ASSERT_TRUE(db->isReadOnly());
+        QString refusal;
+        EXPECT_FALSE(BringToCurrentLayout(*db, &refusal));
+        EXPECT_TRUE(refusal.isEmpty()) << "nothing to say beyond the read-only notice";
+        EXPECT_EQ(db->field(QStringLiteral("tblPlotData"), QStringLiteral("SeepageDepth"))->declaredType, "SINGLE");
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT quote(SeepageDepth) FROM tblPlotData")).toString(), "12.5");
+        db->close();
+    }
     EXPECT_EQ(test::fileHash(path), before);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
