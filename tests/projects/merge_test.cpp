@@ -294,7 +294,7 @@ TEST_F(MergeDialog, TheNewProjectCarriesTheSubtypeListsAndAgencyAndSaysWhereBDif
     frmProjectManager* manager = startOnDatabase();
     ASSERT_NE(manager, nullptr);
     ui::TestScript script;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         script.answerMsgBox(ui::vbOK);
     inMergeDialog(manager, [&](frmMerge& d) {
         choose(d, "Alpha", "B'eta");
