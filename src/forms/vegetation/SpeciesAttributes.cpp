@@ -149,14 +149,20 @@ void frmVegAttributes::buildControls()
     connect(m_grid, &ui::DataGrid::beforeColUpdate, this,
             [this](int col, const QVariant& old, bool& cancel) { columnUpdate(col, old, cancel); });
     connect(m_grid, &ui::DataGrid::afterColUpdate, this, [this](int col) {
+        m_rowRefused = false;  // something new to write
         // Another type makes the value meaningless.
         if (col == kTypeColumn)
             m_grid->column(kValueColumn)->setValue(QVariant());
     });
-    connect(m_grid, &ui::DataGrid::beforeUpdate, this,
-            [this](bool&) { m_grid->column(QStringLiteral("VegSpeciesID"))->setValue(m_speciesRow); });
+    // A write that does not reach afterUpdate was refused, and said so: the
+    // same row is not tried (and reported) again until it changes.
+    connect(m_grid, &ui::DataGrid::beforeUpdate, this, [this](bool&) {
+        m_rowRefused = true;
+        m_grid->column(QStringLiteral("VegSpeciesID"))->setValue(m_speciesRow);
+    });
+    connect(m_grid, &ui::DataGrid::afterUpdate, this, [this] { m_rowRefused = false; });
     connect(m_grid, &ui::DataGrid::lostFocus, this, [this] {
-        if (m_grid->dataChanged())
+        if (m_grid->dataChanged() && !m_rowRefused)
             m_grid->updateRow();
     });
 }
@@ -360,7 +366,7 @@ void frmVegAttributes::done(int result)
         // A row still being typed is saved first; when the database refuses
         // it (the grid has said why) the dialog stays open with the row, to
         // be corrected or undone with Esc.
-        if (m_grid->isBound() && m_grid->dataChanged() && !m_grid->updateRow()) {
+        if (m_grid->isBound() && m_grid->dataChanged() && (m_rowRefused || !m_grid->updateRow())) {
             if (!m_leavingProject)
                 return;
             m_grid->cancelUpdate();

@@ -318,14 +318,19 @@ TEST_F(SpeciesAttributesTest, MeasuredValuesAreStoredAndARefusedRowKeepsTheDialo
         typeCell(g, g->rows(), Type, QStringLiteral("DC"));
         keyIn(Qt::Key_Tab);
         typeCell(g, g->row(), Value, QStringLiteral("7"));
-        keyIn(Qt::Key_Tab);
         EXPECT_EQ(quiet.shown().size(), 0u);
     }
     {
         ui::TestScript script;
-        script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+        script.answerMsgBox(ui::vbOK);
         QTest::mouseClick(d->cmdReturn(), Qt::LeftButton);
         EXPECT_EQ(script.shown().size(), 1u) << "said once";
+    }
+    {
+        // Asked again with nothing changed, it stays without saying it twice.
+        ui::TestScript quiet;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+        EXPECT_EQ(quiet.shown().size(), 0u);
     }
     ASSERT_EQ(dialog(), d) << "the dialog stays open with the row";
     EXPECT_EQ(str(g->column(Type)->text()), "DC");
