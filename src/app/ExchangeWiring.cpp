@@ -1,13 +1,20 @@
 #include "app/Wiring.h"
 
+#include "exchange/projects/ProjectExportCommands.h"
 #include "exchange/projects/Release5Import.h"
 #include "projects/ProjectManager.h"
+#include "reports/ReportsWindow.h"
 
 namespace kalto::app {
 
 void ConnectExchangeWindows(MdiForm&)
 {
     projectManagerTargets().importK5 = [](frmProjectManager& manager) { exchange::ImportRelease5(manager); };
+    projectManagerTargets().exportK5 = [](frmProjectManager& manager) { exchange::ExportK5(manager); };
+    reports::reportsExportTargets().loadExport = [](reports::frmReportsA& window) { exchange::LoadExport(window); };
+    reports::reportsExportTargets().exportWithFilter = [](reports::frmReportsA& window) {
+        exchange::ExportK5WithFilter(window);
+    };
 }
 
 }  // namespace kalto::app

@@ -10,7 +10,7 @@ void ConnectReportsWindows(MdiForm& main)
 {
     main.makeRoomFor({ui::twipsToPixels(reports::kReportsWidth), ui::twipsToPixels(reports::kReportsHeight)});
     QObject::connect(main.mnuReportingTool(), &QAction::triggered, &main, [] { reports::OpenReportingTool(); });
-    // The filtered export fills reports::reportsExportTargets() when it comes.
+    // The filtered export fills reports::reportsExportTargets() (ExchangeWiring).
 }
 
 }  // namespace kalto::app

@@ -326,10 +326,10 @@ CopyStep copyStep(Database& db, const RowCopy& copy, const QString& caption)
     }
 }
 
-int runCopyStep(Database& db, const CopyStep& step)
+int runCopyStep(Database& db, const CopyStep& step, const QVariantList& params)
 {
     try {
-        return db.execute(step.sql);
+        return db.execute(step.sql, params);
     } catch (const DbError& e) {
         throw CopyRefused(step.table, e);
     }

@@ -179,10 +179,10 @@ struct CopyStep {
 };
 CopyStep copyStep(db::Database& db, const RowCopy& copy, const QString& caption = {});
 
-// Runs a step and returns the number of rows it wrote. Throws CopyRefused,
-// naming the table, when the database refuses a row (the statement then
-// changes nothing).
-int runCopyStep(db::Database& db, const CopyStep& step);
+// Runs a step, with the values of the "?" its where clause holds, and
+// returns the number of rows it wrote. Throws CopyRefused, naming the table,
+// when the database refuses a row (the statement then changes nothing).
+int runCopyStep(db::Database& db, const CopyStep& step, const QVariantList& params = {});
 
 // copyStep and runCopyStep in one.
 int copyRows(db::Database& db, const RowCopy& copy);

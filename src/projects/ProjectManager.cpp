@@ -158,6 +158,12 @@ qint64 frmProjectManager::projectIdAt(int row) const
     return item ? item->data(kProjectIdRole).toLongLong() : 0;
 }
 
+qint64 frmProjectManager::selectedProjectId() const
+{
+    const int row = m_list->currentRow();
+    return row >= 0 && m_list->item(row)->isSelected() ? projectIdAt(row) : 0;
+}
+
 void frmProjectManager::clearList() { m_list->clear(); }
 
 void frmProjectManager::LoadListBox()
@@ -348,10 +354,8 @@ bool frmProjectManager::DeleteProject(qint64 projectId)
 
 std::optional<frmProjectManager::ChosenProject> frmProjectManager::chosenProject()
 {
-    const int row = m_list->currentRow();
-    const bool selected = row >= 0 && m_list->item(row)->isSelected();
     ChosenProject chosen;
-    chosen.id = selected ? projectIdAt(row) : 0;
+    chosen.id = selectedProjectId();
     if (chosen.id == 0 || !gUserDatabase)
         return chosen;
     try {

@@ -94,6 +94,8 @@ public:
 
     // The ProjectID of a list row, or 0.
     qint64 projectIdAt(int row) const;
+    // The ProjectID of the selected entry, or 0 when none is selected.
+    qint64 selectedProjectId() const;
 
     static QString listEntry(const QString& projectName, bool stemAnalysis);
 

@@ -140,7 +140,8 @@ void frmReportsA::variablePicked(int row)
         return;
     }
     const BoundClause query = CriteriaQuery(*column, NamesVegetation(rows, row),
-                                            BoundConditions(rows, row, &plotColumnType), gCurrentProjectID, dataType());
+                                            BoundConditions(rows, row, &plotColumnType), projectId(),
+                                            selectingDataType());
     const bool isDate = column->typeText == u"dbDate";
     try {
         ui::BusyCursor busy;

@@ -251,7 +251,7 @@ void frmReportsA::run()
 
     // The unit list. Export mode lists every unit of the project's plots,
     // with or without vegetation.
-    const BoundClause query = UnitListQuery(boundWhere(), boundHave(), gCurrentProjectID, dataType(),
+    const BoundClause query = UnitListQuery(boundWhere(), boundHave(), projectId(), selectingDataType(),
                                             m_kind == ReportKind::Vegetation);
     m_grid->setCaption(m_chooser->text());
     db::RecordsetPtr units;
@@ -378,7 +378,7 @@ bool frmReportsA::LoadEnv()
     const BoundClause unit = UnitCondition(m_units->value(QStringLiteral("Zone")),
                                            m_units->value(QStringLiteral("SubZone")),
                                            m_units->value(QStringLiteral("SiteSeries")));
-    const BoundClause query = EnvironmentQuery(boundWhere(), unit, gCurrentProjectID, dataType());
+    const BoundClause query = EnvironmentQuery(boundWhere(), unit, projectId(), dataType());
     EnvironmentReport report;
     try {
         ui::BusyCursor busy;

@@ -221,7 +221,7 @@ void frmReportsA::buildControls()
     connect(m_grid, &ui::DataGrid::printBegin, this, [this](ui::PrintSettings& settings) {
         const MdiForm* main = frmMdiForm();
         settings.rowShading = main && main->mnuIncludeRowShading() && main->mnuIncludeRowShading()->isChecked();
-        settings.pageHeader = QStringLiteral("Project: ") + gCurrentProjectName + QStringLiteral(": QEL Unit: ") +
+        settings.pageHeader = QStringLiteral("Project: ") + projectName() + QStringLiteral(": QEL Unit: ") +
                               m_labels[3]->text() + QStringLiteral(": Page <page number>");
     });
 
@@ -388,7 +388,10 @@ void frmReportsA::mainMenu()
 {
     MdiForm* main = frmMdiForm();
     if (exportMode()) {
-        // The project manager comes into view again; the window stays loaded.
+        // The project manager comes into view again; the window stays loaded,
+        // but the export is over: the menu's "Reportin&g Tool" opens an
+        // ordinary window.
+        gReportsCaller.clear();
         if (main)
             main->Picture(1)->hide();
         if (m_subWindow)
@@ -422,9 +425,26 @@ void frmReportsA::unload()
     UpdateUtilitiesMenu();
 }
 
-void frmReportsA::setUpForExport()
+qint64 frmReportsA::projectId() const
+{
+    return exportMode() ? m_exportProjectId : gCurrentProjectID;
+}
+
+QString frmReportsA::projectName() const
+{
+    return exportMode() ? m_exportProjectName : gCurrentProjectName;
+}
+
+DataType frmReportsA::selectingDataType() const
+{
+    return exportMode() ? DataType::Both : dataType();
+}
+
+void frmReportsA::setUpForExport(qint64 projectId, const QString& projectName)
 {
     m_kind = ReportKind::Export;
+    m_exportProjectId = projectId;
+    m_exportProjectName = projectName;
     for (QWidget* hidden : std::initializer_list<QWidget*>{m_printAll, m_gauge, m_labels[0], m_labels[3], m_moveFirst,
                                                            m_movePrevious, m_moveNext, m_moveLast, m_navigator,
                                                            m_whaKinds[0], m_whaKinds[1], m_whaKinds[2], m_labels[4]})
@@ -467,15 +487,20 @@ frmReportsA* OpenReportingTool()
     return instance();
 }
 
-frmReportsA* OpenReportsForExport()
+frmReportsA* OpenReportsForExport(qint64 projectId, const QString& projectName)
 {
     if (frmReportsA* loaded = instance())
         loaded->unload();
     gReportsCaller = kExportCaller;
     instance() = new frmReportsA;
     instance()->showWindow();
-    instance()->setUpForExport();
+    instance()->setUpForExport(projectId, projectName);
     return instance();
+}
+
+frmReportsA* OpenReportsForExport()
+{
+    return OpenReportsForExport(gCurrentProjectID, gCurrentProjectName);
 }
 
 }  // namespace kalto::reports

@@ -131,6 +131,10 @@ public:
 
     // --- What the export and the reports read -------------------------------------------
     bool exportMode() const { return m_kind == ReportKind::Export; }
+    // The project the window works on: in export mode the project being
+    // exported (the open project stays what it is), else the open one.
+    qint64 projectId() const;
+    QString projectName() const;
     ReportKind report() const { return m_kind; }
     // The unit list of the last "R&un" (none before one, or after a run that
     // found no unit), and its row count.
@@ -184,8 +188,8 @@ public:
     // --- Opening and leaving ------------------------------------------------------------
     // Shows the window maximised in the main window and activates it.
     void showWindow();
-    // Rearranges the loaded window into the export's plot chooser.
-    void setUpForExport();
+    // Rearranges the loaded window into the export's plot chooser for a project.
+    void setUpForExport(qint64 projectId, const QString& projectName);
     // Releases the window; the main panel shows again.
     void unload();
 
@@ -217,6 +221,9 @@ private:
     void clearDataTypes();
     void letEventsRun();
     void setGridCommands(bool enabled);
+    // The plots a query selects: in export mode every kind, whatever the
+    // data type chosen, since every listed plot is exported.
+    DataType selectingDataType() const;
 
     ReportKind m_kind = ReportKind::None;
     db::RecordsetPtr m_units;
@@ -225,6 +232,8 @@ private:
     int m_working = 0;
     bool m_reportFailed = false;  // the last unit report failed
     int m_gridTop = kGridTopBelowFilters;
+    qint64 m_exportProjectId = 0;
+    QString m_exportProjectName;
 
     CaptionLabel* m_labels[5] = {};
     ui::DataCombo* m_chooser = nullptr;
@@ -256,7 +265,9 @@ frmReportsA* LoadedReportsWindow();
 // "Reportin&g Tool": the window in ordinary mode, made when it is not
 // loaded; a window left in export mode is unloaded first.
 frmReportsA* OpenReportingTool();
-// The project manager's filtered export: a fresh window in export mode.
+// The project manager's filtered export: a fresh window in export mode on
+// a project (by default the open one).
+frmReportsA* OpenReportsForExport(qint64 projectId, const QString& projectName);
 frmReportsA* OpenReportsForExport();
 
 

@@ -8,6 +8,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
+#include "shell/NewDatabaseFile.h"
 #include "shell/ProjectChanges.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UserDatabase.h"
@@ -147,13 +148,8 @@ void MdiForm::CreateNewDatabase()
     const QString templatePath = InstallationFile(QStringLiteral("template.mdb"));
     QString error;
     bool copied = false;
-    // Copying over a database this program holds open would pull the file
-    // from under its connection; such a file counts as locked.
-    if (db::Database::isOpenInProcess(path))
-        error = QStringLiteral("The file '%1' is in use by this program.").arg(path);
-    else if (QFileInfo(path).canonicalFilePath() == QFileInfo(templatePath).canonicalFilePath() &&
-             QFileInfo::exists(path))
-        error = QStringLiteral("The file '%1' is the installation's template.").arg(path);
+    if (const std::optional<QString> refusal = RefusedTarget(path))
+        error = *refusal;
     else
         copied = CopyFileReplacing(templatePath, path, &error);
     if (!copied) {

@@ -3,6 +3,7 @@
 #include "platform/db/JetFile.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "shell/NewDatabaseFile.h"
 #include "shell/Program.h"
 
 #include <QDir>
@@ -11,10 +12,6 @@
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace kalto {
 
@@ -110,26 +107,6 @@ void addColumns(Database& database, const std::vector<LayoutColumn>& columns)
         if (!touched.contains(table)) touched << table;
     }
     for (const QString& table : touched) database.installTypeGuards(table);
-}
-
-void syncFile(const QString& path)
-{
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) ::fsync(f.handle());
-}
-
-bool renameOver(const QString& from, const QString& to, QString* error)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
-    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-}
-
-// The real file behind a path (a link is followed), or the path itself.
-QString realPath(const QString& path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
 }
 
 }  // namespace
@@ -518,8 +495,8 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
     }
     QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    syncFile(temporary);
-    if (!renameOver(temporary, realPath(target), error)) {
+    SyncFile(temporary);
+    if (!RenameOver(temporary, RealPath(target), error)) {
         QFile::remove(temporary);
         return false;
     }
@@ -531,7 +508,7 @@ CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupP
 {
     if (Database::isOpenInProcess(target))
         return {false, QStringLiteral("The database '%1' is open.").arg(target)};
-    const QString file = realPath(target);
+    const QString file = RealPath(target);
     const QFileInfo info(file);
     const QString compacted = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".kalto-compact");
     const auto reached = [&](CompactStep step) {
@@ -546,7 +523,7 @@ CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupP
             database->vacuumInto(compacted);
             database->close();
         }
-        syncFile(compacted);
+        SyncFile(compacted);
         reached(CompactStep::Compacted);
         {
             const db::DatabasePtr copy = Database::open(compacted);
@@ -561,7 +538,7 @@ CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupP
         }
         reached(CompactStep::BackupWritten);
         QFile::setPermissions(compacted, QFile::permissions(file));
-        if (!renameOver(compacted, file, &error)) {
+        if (!RenameOver(compacted, file, &error)) {
             QFile::remove(compacted);
             return {false, error};
         }

@@ -1,5 +1,6 @@
 #include "exchange/projects/ImportRunner.h"
 
+#include "exchange/projects/LinkedRun.h"
 #include "platform/db/TypeGuards.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
@@ -35,59 +36,6 @@ bool keepsTheFileUnread(const DbError& e)
 {
     return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged;
 }
-
-// The project manager's progress window for the run; hidden however the
-// run ends, the keyboard then back with the window that had it.
-class Gauge {
-public:
-    explicit Gauge(int maximum) : m_before(QApplication::activeWindow())
-    {
-        GaugeForm* form = frmGauge();
-        // It only shows progress: the keyboard stays with the project manager.
-        form->setAttribute(Qt::WA_ShowWithoutActivating);
-        form->show();
-        form->Gauge1()->setRange(0, maximum);
-        form->Label1()->setText(QStringLiteral("Attaching Tables"));
-        form->repaint();
-        form->Gauge1()->setValue(1);
-    }
-    ~Gauge()
-    {
-        if (frmGaugeLoaded()) frmGauge()->hide();
-        // A window manager would do this; without one nothing does.
-        QWidget* now = QApplication::activeWindow();
-        if (m_before && m_before->isVisible() && (!now || (frmGaugeLoaded() && now == frmGauge()))) {
-            m_before->activateWindow();
-            QApplication::setActiveWindow(m_before);
-        }
-    }
-    Gauge(const Gauge&) = delete;
-    Gauge& operator=(const Gauge&) = delete;
-
-    void step(const QString& caption, int value)
-    {
-        if (!frmGaugeLoaded()) return;
-        GaugeForm* form = frmGauge();
-        form->Label1()->setText(caption);
-        form->Gauge1()->setValue(value);
-        form->Label1()->repaint();
-    }
-
-private:
-    QPointer<QWidget> m_before;
-};
-
-// The links go however the run ends.
-class Links {
-public:
-    explicit Links(Database& db) : m_db(db) {}
-    ~Links() { DetachTables(m_db); }
-    Links(const Links&) = delete;
-    Links& operator=(const Links&) = delete;
-
-private:
-    Database& m_db;
-};
 
 // Eight switches per new project, all OFF, in their order. A project key
 // may have been used before, and the rows of a deleted project stay: they
@@ -246,8 +194,8 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
         return false;
     }
 
-    std::optional<Gauge> gauge(std::in_place, definition.gaugeMaximum);
-    const Links links(*database);
+    std::optional<ProgressGauge> gauge(std::in_place, definition.gaugeMaximum, QStringLiteral("Attaching Tables"), 1);
+    const LinksDropped links(*database);
     try {
         DetachTables(*database);
         AttachTables(*database, run.workingCopy().path());

@@ -1,0 +1,120 @@
+#include "exchange/projects/ProjectExport.h"
+
+#include "exchange/projects/LinkedRun.h"
+#include "platform/ui/Errors.h"
+#include "platform/ui/Ui.h"
+#include "shell/Globals.h"
+#include "shell/InstallationFiles.h"
+#include "shell/NewDatabaseFile.h"
+
+#include <QCoreApplication>
+
+namespace kalto::exchange {
+
+using db::Database;
+using db::DbError;
+
+namespace {
+
+const QString kAttach = QLatin1String(kAttachPrefix);
+
+RowCopy levelCopy(const char* table)
+{
+    for (const KeyTreeLevel& level : kPlotDescendants)
+        if (qstrcmp(level.table, table) == 0) return childCopy(level, kAttach, {});
+    Q_UNREACHABLE();
+}
+
+// The project row itself; the only row of the new file's project table.
+RowCopy projectCopy()
+{
+    return {kAttach + QStringLiteral("tblProjectManager"), QStringLiteral("tblProjectManager"), QStringLiteral("TMP"),
+            QStringLiteral("s.ProjectID"), {}, QStringLiteral("WHERE s.ProjectID = ?"), false};
+}
+
+// The table a statement fills, as the user knows it.
+QString tableShown(const QString& table)
+{
+    return table.startsWith(kAttach, Qt::CaseInsensitive) ? table.mid(kAttach.size()) : table;
+}
+
+}  // namespace
+
+std::vector<ExportStep> ProjectExportSteps(ExportedPlots plots)
+{
+    RowCopy plotCopy{kAttach + QStringLiteral("tblPlotData"), QStringLiteral("tblPlotData"), QStringLiteral("ProjectID"),
+                     QStringLiteral("p.ProjectID"), kAttach + QStringLiteral("tblProjectManager"), {}, true};
+    // The staged numbers select plots; a number staged twice still copies
+    // its plot once, and one no plot has any more copies nothing.
+    if (plots == ExportedPlots::Staged)
+        plotCopy.where = QStringLiteral("WHERE s.PlotNumber IN (SELECT PlotNumber FROM main.TmpEnv)");
+    const RowCopy validation{kAttach + QStringLiteral("tblValidation"), QStringLiteral("tblValidation"),
+                             QStringLiteral("ProjectID"), QStringLiteral("p.ProjectID"),
+                             kAttach + QStringLiteral("tblProjectManager"), {}, false};
+    return {
+        {QStringLiteral("Exporting tblProject"), 1, projectCopy()},
+        {QStringLiteral("Exporting tblPlotData"), 2, plotCopy},
+        {QStringLiteral("Exporting tblMensuration"), 3, levelCopy("tblMensuration")},
+        {QStringLiteral("Exporting tblMineralHorizon"), 5, levelCopy("tblMineralHorizons")},
+        {QStringLiteral("Exporting tblOrganicHorizon"), 6, levelCopy("tblOrganicHorizons")},
+        {QStringLiteral("Exporting tblValidate"), 7, validation},
+        {QStringLiteral("Exporting tblVegLayer"), 8, levelCopy("tblVegLayer")},
+        {QStringLiteral("Exporting tblVegSpecies"), 9, levelCopy("tblVegSpecies")},
+        {QStringLiteral("Exporting tblVegExtraInfo"), 10, levelCopy("tblVegExtraInfo")},
+        {QStringLiteral("Exporting tblCWDList"), 12, levelCopy("tblCWDList")},
+        {QStringLiteral("Exporting tblCWDPile"), 13, levelCopy("tblCWDPile")},
+        {QStringLiteral("Exporting tblTreeAttributesWildlife"), 14, levelCopy("tblTreeAttributesWildlife")},
+        {QStringLiteral("Exporting tblWildlifeList"), 15, levelCopy("tblWildlifeHabitatList")},
+        {QStringLiteral("Exporting tblWildlifeUse"), 16, levelCopy("tblWildlifeHabitatUse")},
+        {QStringLiteral("Exporting tblWildlifeManagement"), 17, levelCopy("tblWildlifeManagement")},
+    };
+}
+
+std::optional<QString> ChooseExportFile()
+{
+    ui::FileDialogOptions options;
+    options.title = QStringLiteral("Choose a filename for Exported Data");
+    options.filter = QStringLiteral("Kalto(*.mdb)|*.mdb");
+    options.defaultExtension = QStringLiteral("mdb");
+    options.initialDir = gInstallFolder;
+    options.overwritePrompt = true;
+    const std::optional<QString> chosen = ui::SaveFileDialog(options);
+    if (!chosen || chosen->isEmpty()) return std::nullopt;
+    return chosen;
+}
+
+std::optional<QString> ExportProject(qint64 projectId, ExportedPlots plots, const QString& target,
+                                     const std::function<void(const ExportStep&)>& progress)
+{
+    if (!gUserDatabase) return QStringLiteral("No database is open.");
+    if (const std::optional<QString> refusal = RefusedTarget(target)) return refusal;
+    const db::DatabasePtr database = gUserDatabase;
+    const QString failed = QStringLiteral("The project could not be exported; nothing was written to %1.").arg(target);
+    try {
+        NewDatabaseFile file(InstallationFile(QStringLiteral("template.mdb")), target);
+        {
+            const LinksDropped links(*database);
+            DetachTables(*database);
+            AttachTables(*database, file.path());
+            db::Transaction tx(*database);
+            for (const ExportStep& step : ProjectExportSteps(plots)) {
+                if (progress) progress(step);
+                const bool projectRow = step.copy.parent.isEmpty();
+                const int written = runCopyStep(*database, copyStep(*database, step.copy),
+                                                projectRow ? QVariantList{projectId} : QVariantList{});
+                if (projectRow && written == 0)
+                    throw DbError(db::errRecordDeleted, QStringLiteral("The project no longer exists in the database."));
+            }
+            tx.commit();
+        }
+        file.putInPlace();
+    } catch (const CopyRefused& e) {
+        return ui::DbErrorMessage(
+            e, QStringLiteral("The rows of %1 could not be written to the new file. %2").arg(tableShown(e.table()), failed));
+    } catch (const DbError& e) {
+        return ui::DbErrorMessage(e, failed);
+    }
+    return std::nullopt;
+}
+
+}  // namespace kalto::exchange

@@ -1,0 +1,121 @@
+#include "exchange/projects/ProjectExportCommands.h"
+
+#include "exchange/projects/LinkedRun.h"
+#include "exchange/projects/ProjectExport.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Errors.h"
+#include "platform/ui/Ui.h"
+#include "projects/ProjectManager.h"
+#include "reports/ReportsWindow.h"
+#include "shell/Globals.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace kalto::exchange {
+
+void ExportK5(frmProjectManager& manager)
+{
+    if (!gUserDatabase) return;
+    const qint64 projectId = manager.selectedProjectId();
+    if (projectId == 0) {
+        ui::MsgBox(QStringLiteral("Please select the Project to export from the list box."));
+        return;
+    }
+    QString name;
+    try {
+        const auto rows =
+            gUserDatabase->query(QStringLiteral("SELECT ProjectName FROM tblProjectManager WHERE ProjectID = ?"), {projectId});
+        // A project deleted meanwhile: nothing to export, nothing to say.
+        if (rows.empty()) return;
+        name = rows.front()[0].toString();
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The projects could not be read."));
+        return;
+    }
+    if (ui::MsgBox(QStringLiteral("Do you want to filter the Project you are about to Export?"), ui::vbYesNo,
+                   QStringLiteral("Export Project")) != ui::vbYes) {
+        ExportK5NoFilter(projectId);
+        return;
+    }
+    reports::OpenReportsForExport(projectId, name);
+}
+
+void ExportK5NoFilter(qint64 projectId)
+{
+    const std::optional<QString> target = ChooseExportFile();
+    if (!target) return;
+    // The screen repaints after the dialog.
+    QCoreApplication::processEvents();
+    std::optional<ProgressGauge> gauge(std::in_place, 17);
+    const std::optional<QString> failure = ExportProject(projectId, ExportedPlots::All, *target, [&](const ExportStep& step) {
+        gauge->step(step.caption, step.progress);
+    });
+    gauge.reset();
+    if (failure) ui::MsgBox(*failure, ui::vbOKOnly | ui::vbExclamation);
+}
+
+void LoadExport(reports::frmReportsA& window)
+{
+    if (!gUserDatabase) return;
+    const reports::BoundClause where = window.boundWhere();
+    QString sql = QStringLiteral("SELECT PlotNumber FROM tblPlotData ");
+    QVariantList params = where.params;
+    sql += where.isEmpty() ? QStringLiteral("WHERE ") : where.text + QStringLiteral("AND ");
+    sql += QStringLiteral("tblPlotData.ProjectID = ? ORDER BY tblPlotData.PlotNumber, tblPlotData.PlotID");
+    params << window.projectId();
+
+    window.SSDBGrid1()->hide();
+    QProgressBar* bar = window.Gauge();
+    QListWidget* list = window.List1();
+    list->clear();
+    try {
+        const ui::BusyCursor busy;
+        const auto rows = gUserDatabase->query(sql, params);
+        bar->setRange(0, int(rows.size()));
+        bar->setValue(0);
+        bar->show();
+        list->show();
+        int listed = 0;
+        for (const db::Row& row : rows) {
+            list->addItem(row[0].toString());
+            bar->setValue(listed++);
+        }
+    } catch (const db::DbError& e) {
+        bar->hide();
+        // Nothing listed, nothing to export.
+        window.cmdPrintAll()->hide();
+        ui::ShowDbError(e, QStringLiteral("The plots could not be listed."));
+        return;
+    }
+    bar->hide();
+}
+
+void ExportK5WithFilter(reports::frmReportsA& window)
+{
+    const std::optional<QString> target = ChooseExportFile();
+    if (!target) return;
+    const QPointer<reports::frmReportsA> alive(&window);
+    const qint64 projectId = window.projectId();
+    QCoreApplication::processEvents();
+    QPointer<QProgressBar> bar = alive ? alive->Gauge() : nullptr;
+    if (bar) {
+        bar->show();
+        bar->setRange(0, 17);
+        bar->repaint();
+    }
+    const std::optional<QString> failure = ExportProject(projectId, ExportedPlots::Staged, *target, [&](const ExportStep& step) {
+        if (!bar) return;
+        bar->setValue(step.progress);
+        bar->repaint();
+    });
+    if (failure)
+        ui::MsgBox(*failure, ui::vbOKOnly | ui::vbExclamation);
+    else
+        ui::MsgBox(QStringLiteral("Export Completed."));
+}
+
+}  // namespace kalto::exchange

@@ -1,0 +1,96 @@
+#include "shell/NewDatabaseFile.h"
+
+#include "platform/db/Database.h"
+#include "shell/InstallationFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace kalto {
+
+using db::DbError;
+
+namespace {
+
+// What SQLite may leave beside a database file it wrote.
+const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
+
+void removeWithCompanions(const QString& path)
+{
+    QFile::remove(path);
+    for (const char* suffix : kCompanions) QFile::remove(path + QLatin1String(suffix));
+}
+
+}  // namespace
+
+void SyncFile(const QString& path)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) ::fsync(f.handle());
+}
+
+bool RenameOver(const QString& from, const QString& to, QString* error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+QString RealPath(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
+
+std::optional<QString> RefusedTarget(const QString& target)
+{
+    // Writing over the open database would pull the file from under its
+    // connection; over a template, every database made later would hold
+    // what was written.
+    if (db::Database::isOpenInProcess(target))
+        return QStringLiteral("The file %1 is the database open in Kalto. Please choose another name.").arg(target);
+    const QString real = QFileInfo(target).canonicalFilePath();
+    if (real.isEmpty()) return std::nullopt;
+    for (const char* name : {"template.mdb", "Template3.mdb", "Template4.mdb", "system.mdb"})
+        if (QFileInfo(InstallationFile(QLatin1String(name))).canonicalFilePath() == real)
+            return QStringLiteral("The file %1 is one of Kalto's installation files. Please choose another name.")
+                .arg(target);
+    return std::nullopt;
+}
+
+NewDatabaseFile::NewDatabaseFile(const QString& source, const QString& target) : m_target(RealPath(target))
+{
+    const QFileInfo info(m_target);
+    m_temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".kalto-new");
+    removeWithCompanions(m_temporary);
+    QFile from(source);
+    if (!from.copy(m_temporary)) {
+        const QString reason = from.errorString();
+        removeWithCompanions(m_temporary);
+        throw DbError(QFileInfo::exists(source) ? db::errNotUpdatable : db::errFileNotFound,
+                      QStringLiteral("The file %1 could not be written: %2").arg(target, reason));
+    }
+    QFile::setPermissions(m_temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                           QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+NewDatabaseFile::~NewDatabaseFile()
+{
+    if (!m_placed) removeWithCompanions(m_temporary);
+}
+
+void NewDatabaseFile::putInPlace()
+{
+    SyncFile(m_temporary);
+    QString error;
+    if (!RenameOver(m_temporary, m_target, &error))
+        throw DbError(db::errNotUpdatable, QStringLiteral("The file %1 could not be written: %2").arg(m_target, error));
+    m_placed = true;
+}
+
+}  // namespace kalto

@@ -1,0 +1,221 @@
+// "Export Kalto 5.&0" with a filter in the real program: "Yes" turns the
+// reporting window into a plot chooser on the chosen project while another
+// project stays open; "R&un" lists the plots, "&Export" writes them.
+#include "projects/ProjectTreeFixture.h"
+#include "reports/reports_fixture.h"
+
+#include "platform/ui/DataCombo.h"
+#include "projects/ProjectManager.h"
+#include "projects/ProjectWindows.h"
+#include "shell/MdiForm.h"
+
+#include <QGroupBox>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace kalto;
+using namespace kalto::test;
+using reports::frmReportsA;
+
+namespace {
+
+class FilteredExport : public ReportsTest {
+protected:
+    // Beta: P1 (ZZ/01), P2 (ZZ/01, ground inspection), P3 (ZZ/02, no
+    // species), P4 (YY/01), each with a row in every child table, and two
+    // validation rows; Alpha, the project opened, has a plot of its own.
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        const db::DatabasePtr db = db::Database::open(databasePath);
+        const auto plot = [&](const QString& number, bool ground, const QString& zone, const QString& series, int seed,
+                              qint64 project) {
+            return test::addPlot(*db, project, number, ground, seed,
+                                 {{"Zone", zone}, {"SubZone", QVariant()}, {"SiteSeries", series}, {"Elevation", seed}});
+        };
+        plot("P1", false, "ZZ", "01", 10, betaId);
+        plot("P2", true, "ZZ", "01", 20, betaId);
+        const qint64 p3 = plot("P3", false, "ZZ", "02", 30, betaId);
+        db->execute("DELETE FROM tblVegLayer WHERE PlotID = ?", {p3});
+        plot("P4", false, "YY", "01", 40, betaId);
+        plot("A1", false, "AA", "01", 50, alphaId);
+        addValidation(*db, betaId, "Site", 1);
+        addValidation(*db, betaId, "Soil", 0);
+        db->close();
+    }
+
+    // "&Project Manager" on the main window.
+    frmProjectManager* manager()
+    {
+        frmProjectManager* pm = ProjectManagerWindow();
+        if (!pm || !pm->isVisible()) {
+            QTest::mouseClick(main->cmdProjectManager(), Qt::LeftButton);
+            pm = ProjectManagerWindow();
+        }
+        EXPECT_TRUE(pm && pm->isVisible());
+        return pm;
+    }
+
+    // Beta chosen with the mouse, "Export Kalto 5.&0" by its access key, Yes.
+    frmReportsA* exportBetaFiltered()
+    {
+        frmProjectManager* pm = manager();
+        if (!pm) return nullptr;
+        auto* list = pm->findChild<QListWidget*>("List1");
+        QListWidgetItem* beta = list->findItems("Beta", Qt::MatchExactly).value(0);
+        if (!beta) return nullptr;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(beta).center());
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes);
+        QApplication::setActiveWindow(main.get());
+        list->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(list, Qt::Key_0, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.pendingAnswers() == 0 && window() && window()->isVisible(); },
+                                    10000))
+            << "the reporting window did not come up";
+        EXPECT_EQ(script.shown().size(), 1u);
+        QApplication::setActiveWindow(main.get());
+        return window();
+    }
+
+    QStringList listedPlots() const
+    {
+        QStringList plots;
+        for (int i = 0; i < window()->List1()->count(); ++i) plots << window()->List1()->item(i)->text();
+        return plots;
+    }
+};
+
+QStringList column(db::Database& db, const QString& sql)
+{
+    QStringList values;
+    for (const db::Row& row : db.query(sql)) values << row[0].toString();
+    return values;
+}
+
+TEST_F(FilteredExport, TheListedPlotsOfTheChosenProjectAreWrittenWhileTheOpenProjectStays)
+{
+    startWithAlpha();
+    frmReportsA* w = exportBetaFiltered();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Frame1()->title(), "STEP 1: Choose Data Type");
+    EXPECT_EQ(w->Frame2()->title(), "STEP 2: Optional Filtering");
+    EXPECT_EQ(w->SSDBCombo1()->text(), "Export");
+    EXPECT_TRUE(w->Option1(2)->isChecked());
+    EXPECT_EQ(w->Option1(2)->text(), "Both Long Form and Orlanti");
+    EXPECT_FALSE(w->cmdPrintAll()->isVisible());
+    EXPECT_EQ(w->cmdPrintAll()->text(), "&Export");
+    EXPECT_EQ(w->cmdMainMenu()->text(), "&Project Manager");
+    EXPECT_EQ(gCurrentProjectID, alphaId) << "the open project stays open";
+
+    setRow(0, "Zone", "=", "ZZ");
+    EXPECT_GE(w->cboCriteria(0)->list().find("YY"), 0) << "the criteria are the chosen project's";
+    EXPECT_LT(w->cboCriteria(0)->list().find("AA"), 0);
+    // The data type chooses nothing here: ground inspection plots go too.
+    click(w->Option1(0));
+    setRow(0, "Zone", "=", "ZZ");
+    run();
+    EXPECT_EQ(listedPlots(), (QStringList{"P1", "P2", "P3"})) << "with or without species";
+    ASSERT_TRUE(w->cmdPrintAll()->isVisible());
+
+    QList<int> bar;
+    QObject::connect(w->Gauge(), &QProgressBar::valueChanged, w, [&bar](int value) {
+        if (value > 0) bar << value;
+    });
+    const QString first = install.path("first.mdb");
+    {
+        ui::TestScript script;
+        script.answerFile(first).answerMsgBox(ui::vbOK);
+        click(w->cmdPrintAll());
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[0].kind, ui::BoxKind::SaveFile);
+        EXPECT_EQ(script.shown()[0].title, "Choose a filename for Exported Data");
+        EXPECT_EQ(script.shown()[1].text, "Export Completed.");
+    }
+    EXPECT_EQ(bar, (QList<int>{1, 2, 3, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17}));
+    EXPECT_EQ(column(*gUserDatabase, "SELECT PlotNumber FROM TmpEnv ORDER BY PlotNumber"),
+              (QStringList{"P1", "P2", "P3"}));
+    {
+        const db::DatabasePtr out = db::Database::open(first);
+        const auto projects = out->query("SELECT ProjectID, ProjectName, TMP FROM tblProjectManager");
+        ASSERT_EQ(projects.size(), 1u);
+        EXPECT_EQ(projects[0][1].toString(), "Beta");
+        EXPECT_EQ(projects[0][2].toLongLong(), betaId);
+        const qint64 exported = projects[0][0].toLongLong();
+        EXPECT_EQ(projectContent(*out, exported).join("\n\n").toStdString(),
+                  projectContent(*gUserDatabase, betaId, {"P1", "P2", "P3"}).join("\n\n").toStdString());
+        EXPECT_EQ(column(*out, "SELECT Form || '=' || Status FROM tblValidation ORDER BY Form"),
+                  (QStringList{"Site=1", "Soil=0"}));
+        out->close();
+    }
+    EXPECT_EQ(gCurrentProjectID, alphaId);
+
+    // Each press writes one more file.
+    const QString second = install.path("second.mdb");
+    {
+        ui::TestScript script;
+        script.answerFile(second).answerMsgBox(ui::vbOK);
+        click(w->cmdPrintAll());
+        EXPECT_EQ(script.shown().size(), 2u);
+    }
+    EXPECT_EQ(column(*db::Database::open(second), "SELECT PlotNumber FROM tblPlotData ORDER BY PlotNumber"),
+              (QStringList{"P1", "P2", "P3"}));
+    EXPECT_TRUE(QFileInfo::exists(first));
+
+    // "&Project Manager" ends the export mode.
+    click(w->cmdMainMenu());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(gCurrentProjectID, alphaId);
+    EXPECT_EQ(gCurrentProjectName, "Alpha");
+    EXPECT_TRUE(reports::gReportsCaller.isEmpty());
+
+    // A new export mode offers no "&Export" until a run lists plots.
+    w = exportBetaFiltered();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->cmdPrintAll()->isVisible());
+    EXPECT_EQ(w->cboVariables(0)->rows(), 63) << "the names are listed once";
+    setRow(0, "Zone", "=", "QQ");
+    run();
+    EXPECT_TRUE(listedPlots().isEmpty());
+    EXPECT_FALSE(w->cmdPrintAll()->isVisible());
+    click(w->cmdMainMenu());
+    EXPECT_EQ(gCurrentProjectID, alphaId);
+
+    // Back from the project manager to the open project, then the menu.
+    frmProjectManager* pm = manager();
+    ASSERT_TRUE(pm);
+    auto* list = pm->findChild<QListWidget*>("List1");
+    pm->openProject(list->row(list->findItems("Alpha", Qt::MatchExactly).value(0)));
+    frmReportsA* ordinary = openReports();
+    ASSERT_TRUE(ordinary);
+    EXPECT_EQ(ordinary->cmdMainMenu()->text(), "&Main Menu");
+    EXPECT_EQ(ordinary->SSDBCombo1()->rows(), 9);
+    EXPECT_EQ(gCurrentProjectID, alphaId);
+}
+
+TEST_F(FilteredExport, QuotesAndDatesInCriteriaMatchLikeAnyOther)
+{
+    {
+        const db::DatabasePtr db = db::Database::open(databasePath);
+        db->execute("UPDATE tblPlotData SET SiteSurveyor = 'O''Brien', Date = '2004-06-30' WHERE PlotNumber = 'P4'");
+        db->close();
+    }
+    startWithAlpha();
+    frmReportsA* w = exportBetaFiltered();
+    ASSERT_TRUE(w);
+    setRow(0, "SiteSurveyor", "=", "O'Brien");
+    setRow(1, "Date", "=", "06/30/2004");
+    run();
+    EXPECT_EQ(listedPlots(), QStringList{"P4"});
+    const QString target = install.path("brien.mdb");
+    ui::TestScript script;
+    script.answerFile(target).answerMsgBox(ui::vbOK);
+    click(w->cmdPrintAll());
+    EXPECT_EQ(script.shown().back().text, "Export Completed.");
+    EXPECT_EQ(column(*db::Database::open(target), "SELECT SiteSurveyor FROM tblPlotData"), QStringList{"O'Brien"});
+}
+
+}  // namespace
