@@ -562,7 +562,7 @@ void frmProjectEditing::DeleteProject()
                 ForgetCurrentProject();
         }
     } else {
-        ui::MsgBox(QStringLiteral("Delete Canceled"), ui::vbOKOnly, QStringLiteral(""));
+        ui::MsgBox(QStringLiteral("Delete Canceled"));
     }
     reloadProjectList();
     close();

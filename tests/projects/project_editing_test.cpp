@@ -254,7 +254,7 @@ TEST_F(ProjectEditing, DeleteProjectAsksWithNoAsDefaultAndThenRemovesTheProjectW
                   "Warning there is no undo for this command", ui::vbYesNo, 0, ui::vbDefaultButton2);
         if (c.answer == ui::vbNo) {
             ASSERT_EQ(script.shown().size(), 2u);
-            expectBox(script.shown()[1], "Delete Canceled", "");
+            expectBox(script.shown()[1], "Delete Canceled", ui::kAppTitle);
             EXPECT_EQ(gCurrentProjectID, north) << "the open project stays open";
         } else {
             EXPECT_EQ(script.shown().size(), 1u) << "a delete says nothing more";

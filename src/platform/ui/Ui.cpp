@@ -217,8 +217,7 @@ int MsgBox(const QString& text, int flags, const QString& title)
 {
     ShownBox box;
     box.kind = BoxKind::Message;
-    // No title at all gives the program's name; an empty one stays empty.
-    box.title = title.isNull() ? kAppTitle : title;
+    box.title = title.isEmpty() ? kAppTitle : title;
     box.text = text;
     box.buttons = normalisedButtons(flags);
     box.icon = msgIcon(flags);
