@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/Wiring.h"
+#include "platform/ui/EndSignals.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
 #include "projects/ProjectWindows.h"
@@ -35,6 +36,10 @@ std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)
     auto window = std::make_unique<MdiForm>();
     ConnectWindows(*window);
     if (!window->Load(options)) return nullptr;
+    // A log-out ends the program as File > Exit does: the entry being typed
+    // and the validation switches are kept.
+    MdiForm* main = window.get();
+    ui::onEndSignals(main, [main] { main->Exit(); });
     window->showAtOpeningSize();
     return window;
 }

@@ -2,6 +2,7 @@
 #include "forms/PlotFormParts.h"
 
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Errors.h"
@@ -80,6 +81,15 @@ void PlotForm::ReadGlobalRec()
                 ui::ShowDbError(e, QStringLiteral("The plot could not be read."));
             }
         }
+    }
+    // A grid row still being typed is written for the plot it was typed on
+    // while the form still names that plot; refused (the user was told
+    // why), it cannot follow the form to another plot. Shown again, the
+    // same plot's grids write or keep it themselves.
+    if (m_txtPlotID->text() != plotId) {
+        for (const QPointer<ui::DataGrid>& grid : m_grids)
+            if (grid && grid->dataChanged() && !grid->updateRow())
+                grid->cancelUpdate();
     }
     // The PlotID first: the navigator and the child grids follow it, also
     // when the same plot is shown again.

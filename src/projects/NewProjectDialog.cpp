@@ -1,11 +1,14 @@
 #include "projects/NewProjectDialog.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/ui/Focus.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
@@ -104,7 +107,12 @@ bool frmNewProject::nameTooLong() const { return m_name->text().size() > kMaxNam
 bool frmNewProject::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_name) {
-        if (event->type() == QEvent::FocusOut && !m_refusing && isVisible() && nameTooLong()) {
+        // Cancel always cancels, and a box or window coming up in front is
+        // no leaving of the name.
+        const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+        if (event->type() == QEvent::FocusOut && !m_refusing && isVisible() && nameTooLong() &&
+            reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            !ui::isCancelButton(QApplication::focusWidget())) {
             // Refuse once, then return the focus; the guard keeps the focus
             // change made by the box itself from refusing again.
             m_refusing = true;
@@ -118,21 +126,22 @@ bool frmNewProject::eventFilter(QObject* watched, QEvent* event)
 
 void frmNewProject::onContinue()
 {
+    // One refusal at a time: the checks stop at the first.
     if (m_name->text().isEmpty()) {
         ui::MsgBox("Please enter a Project Name before continuing.");
         return;
     }
-    if (m_type < 0) {
-        ui::MsgBox("Please choose a Project Type before continuing.");
-        return;
-    }
     // Enter reaches Continue without the name box losing the focus, so the
-    // length is tested again here.
+    // length is tested here too.
     if (nameTooLong()) {
         m_refusing = true;
         ui::MsgBox("Please limit your Project Name to 20 characters.");
         m_name->setFocus();
         m_refusing = false;
+        return;
+    }
+    if (m_type < 0) {
+        ui::MsgBox("Please choose a Project Type before continuing.");
         return;
     }
     gCurrentProjectName = m_name->text();

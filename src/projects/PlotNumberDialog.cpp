@@ -274,14 +274,17 @@ void frmPlotNumber::onAddEdit()
         focusEntry();
         return;
     }
+    // A number too long, or a part longer than its column, cannot be
+    // stored: the user is told and goes back to it, the text kept.
     if (number.size() > kMaxPlotNumber) {
+        ui::MsgBox(QStringLiteral("Plot numbers can be at most %1 characters.").arg(kMaxPlotNumber));
         focusEntry();
         return;
     }
-    // A part longer than its column cannot be stored; send the user back to it.
     if (mode == 1) {
         for (int i = 0; i < kPartCount; ++i)
             if (m_parts[i]->text().size() > kPartWidths[i]) {
+                ui::MsgBox(QStringLiteral("This part of the plot number can be at most %1 characters.").arg(kPartWidths[i]));
                 m_parts[i]->setFocus();
                 return;
             }

@@ -419,11 +419,8 @@ bool frmProjectEditing::textEntryRefused()
         ui::MsgBox(QStringLiteral("Please limit the name to 20 characters."), ui::vbOKOnly, kInvalidProjectNameTitle);
         return true;
     }
-    if (text.contains(u' ')) {
-        ui::MsgBox(QStringLiteral("A project name cannot contain any spaces.\n\nSuggestion:  Use the underscore (_) as an alternative."),
-                   ui::vbOKOnly, kInvalidProjectNameTitle);
-        return true;
-    }
+    // A name follows the one rule of the new-project dialog (spaces
+    // allowed), so that every project made can also be renamed.
     return false;
 }
 
@@ -491,7 +488,9 @@ void frmProjectEditing::onCommand1()
         break;
     case Mode::DeletePlot:
         DeletePlotNumber();
-        close();
+        // With nothing chosen the dialog stays for the choice.
+        if (!m_combo->text().isEmpty())
+            close();
         break;
     case Mode::RenameSpecies:
         RenameSpecies();
@@ -644,7 +643,12 @@ std::optional<bool> frmProjectEditing::confirmPlot(const QString& number, const 
 void frmProjectEditing::DeletePlotNumber()
 {
     const QString number = m_combo->text();
-    if (number.isEmpty() || !gUserDatabase)
+    if (number.isEmpty()) {
+        // Nothing chosen is said, never passed over.
+        ui::MsgBox(QStringLiteral("Please choose the plot number to delete."), ui::vbOKOnly, kDeletePlotTitle);
+        return;
+    }
+    if (!gUserDatabase)
         return;
     const std::optional<bool> groundInspection = confirmPlot(
         number, QStringLiteral("Are you sure you want to delete Plot Number ") + number + QStringLiteral("?"), kDeletePlotTitle);

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace kalto {
@@ -69,6 +70,57 @@ bool refuseIfOutOfRange(const db::FieldInfo& field, const QString& fieldName, co
     }
 }
 
+// The bounds a value has by its very meaning, whatever else the forms
+// allow: no length, diameter, height, depth, age, distance or cover below
+// 0; no percentage over 100; an azimuth or aspect is a bearing of 0 to 360
+// (an aspect of 999 says "level"); minutes and seconds stay below 60.
+// Slope and clinometer readings (percent up or down) are not percentages of
+// a whole and keep their own rules.
+struct Bounds {
+    double low;
+    double high;
+    bool highIncluded = true;
+    std::optional<double> alsoAllowed;  // a code outside the range that the field takes
+};
+
+std::optional<Bounds> boundsOf(const QString& fieldName)
+{
+    const QString f = fieldName.toLower();
+    const auto has = [&f](const char* part) { return f.contains(QLatin1String(part)); };
+    const bool age = f.startsWith(QLatin1String("age")) || f.endsWith(QLatin1String("age"));
+    const bool lengthLike = has("length") || has("diam") || has("height") || has("depth") || has("distance") || age;
+    if (has("minute") || has("second"))
+        return Bounds{0, 60, false, std::nullopt};
+    if (has("azimuth"))
+        return Bounds{0, 360, true, std::nullopt};
+    if (has("aspect"))
+        return Bounds{0, 360, true, 999};
+    if ((has("slope") && !lengthLike) || has("toppercent") || has("bottompercent"))
+        return std::nullopt;
+    if (has("percent") || has("prcnt") || has("pct") || has("cover") || has("closure") || has("bark"))
+        return Bounds{0, 100, true, std::nullopt};
+    if (lengthLike)
+        return Bounds{0, std::numeric_limits<double>::infinity(), true, std::nullopt};
+    return std::nullopt;
+}
+
+QString boundsText(const Bounds& b)
+{
+    if (std::isinf(b.high))
+        return QStringLiteral("numbers of 0 or more");
+    if (!b.highIncluded)
+        return QStringLiteral("numbers from %1 to less than %2").arg(b.low).arg(b.high);
+    if (b.alsoAllowed)
+        return QStringLiteral("numbers from %1 to %2 (or %3)").arg(b.low).arg(b.high).arg(*b.alsoAllowed);
+    return QStringLiteral("numbers from %1 to %2").arg(b.low).arg(b.high);
+}
+
+bool refuseIfImpossible(const QString& fieldName, const QString& text)
+{
+    const std::optional<double> value = ui::readTypedNumber(text);
+    return value && RefuseImpossibleValue(fieldName, *value);
+}
+
 using ui::controlText;
 using ui::setControlText;
 
@@ -106,7 +158,8 @@ CellCheck checkCell(const db::FieldInfo& field, const QString& fieldName, const 
     }
     if (!usesNumberRule(field.type)) return {false, cellText};
     if (isNumeric(cellText)) {
-        if (refuseIfNotWhole(field, fieldName, cellText) || refuseIfOutOfRange(field, fieldName, cellText))
+        if (refuseIfNotWhole(field, fieldName, cellText) || refuseIfOutOfRange(field, fieldName, cellText) ||
+            refuseIfImpossible(fieldName, cellText))
             return {true, cellText};
         return {false, ui::storableNumberText(cellText)};
     }
@@ -120,6 +173,17 @@ CellCheck checkCell(const db::FieldInfo& field, const QString& fieldName, const 
 }
 
 }  // namespace
+
+bool RefuseImpossibleValue(const QString& fieldName, double value)
+{
+    const std::optional<Bounds> b = boundsOf(fieldName);
+    if (!b || (b->alsoAllowed && value == *b->alsoAllowed))
+        return false;
+    if (value >= b->low && (b->highIncluded ? value <= b->high : value < b->high))
+        return false;
+    refuse(limitPrefix(fieldName) + QStringLiteral(" to ") + boundsText(*b) + QLatin1Char('.'));
+    return true;
+}
 
 bool CheckControlEntry(db::Recordset& recordset, QWidget* control) { return CheckControlEntry(recordset, control, ui::tag(control)); }
 
@@ -141,7 +205,8 @@ bool CheckControlEntry(db::Recordset& recordset, QWidget* control, const QString
             refuseNotNumeric(fieldName);
             return true;
         }
-        return refuseIfNotWhole(*field, fieldName, text) || refuseIfOutOfRange(*field, fieldName, text);
+        return refuseIfNotWhole(*field, fieldName, text) || refuseIfOutOfRange(*field, fieldName, text) ||
+               refuseIfImpossible(fieldName, text);
     }
     if (field->type == db::dbText && text.size() > field->size) {
         refuseLength(fieldName, field->size);

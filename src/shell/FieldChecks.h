@@ -48,6 +48,13 @@ bool IsValueRefusal(const db::DbError& error);
 // Tells the user that the value of fieldName was not saved, and why.
 void ReportRefusedSave(const QString& fieldName, const db::DbError& error);
 
+// A value that no field of its kind can hold by definition (a negative
+// length, diameter, height, depth, age or cover; a percentage over 100; an
+// azimuth or aspect outside 0 to 360; minutes or seconds of 60 or more),
+// judged by the field's name: refused with a message naming the field and
+// its range. The checks above apply it to every number field.
+bool RefuseImpossibleValue(const QString& fieldName, double value);
+
 // The outcome of a grid cell check.
 struct CellCheck {
     bool rejected = false;  // a message was shown: cancel the update

@@ -159,8 +159,9 @@ TEST(EngineRefusals, DamagedAndUnreadableFilesAreToldApartFromOtherFiles)
     EXPECT_EQ(e->number(), errDamaged);
     EXPECT_TRUE(e->plainText().startsWith(QStringLiteral("The database is damaged"))) << e->plainText().toStdString();
 
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         GTEST_SKIP() << "permissions do not keep the superuser out";
+    }
     const QString unreadable = makeDatabase(dir, QStringLiteral("unreadable.mdb"));
     ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::WriteOwner));
     EXPECT_EQ(Database::probe(unreadable), FileKind::Unreadable);
@@ -172,8 +173,9 @@ TEST(EngineRefusals, DamagedAndUnreadableFilesAreToldApartFromOtherFiles)
 // A file the user may not write is opened for reading only, and says so.
 TEST(EngineRefusals, FileWithoutWritePermissionOpensReadOnly)
 {
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         GTEST_SKIP() << "permissions do not keep the superuser out";
+    }
     QTemporaryDir dir;
     const QString path = makeDatabase(dir, QStringLiteral("locked-down.mdb"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));

@@ -411,6 +411,68 @@ TEST_F(Grid, EscGivesUpTheCellThenTheRow)
     EXPECT_EQ(joined(seen), "cell | row");
 }
 
+// Rows keyed from the keyboard alone: Tab past the last column writes the
+// row and enters the next one at its first editable cell, a fresh new row
+// after the last; Down and Enter on the new row write it and go on to a
+// fresh one; Shift+Tab goes back; Tab on the untouched new row leaves the
+// grid; Alt+Down opens a cell's list.
+TEST_F(Grid, RowsAreKeyedOneAfterAnotherFromTheKeyboard)
+{
+    const auto inGrid = [this] {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == g()->view() || g()->isAncestorOf(f));
+    };
+    clickCell(3, "Horizon");  // the new-row line, nothing typed yet
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(inGrid()) << "the untouched new row lets the keyboard past the grid";
+
+    clickCell(3, "Horizon");
+    type(QStringLiteral("c"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("40"));
+    for (int i = 0; i < 5; ++i)  // Lower, roots, measured, notes, past the last
+        key(Qt::Key_Tab);
+    EXPECT_EQ(stored(QStringLiteral("DepthUpper"), QStringLiteral("C")).toDouble(), 40);
+    EXPECT_TRUE(inGrid());
+    EXPECT_EQ(g()->rows(), 4);
+    EXPECT_EQ(g()->row(), 4) << "a fresh new row";
+    EXPECT_EQ(g()->col(), col("Horizon")) << "its first editable cell (the plot is read-only)";
+
+    type(QStringLiteral("d"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(w.db->scalar(QStringLiteral("SELECT count(*) FROM tblHorizon WHERE Horizon = 'D'")).toInt(), 1);
+    EXPECT_EQ(g()->row(), 5);
+    EXPECT_EQ(g()->col(), col("Horizon"));
+    type(QStringLiteral("e"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w.db->scalar(QStringLiteral("SELECT count(*) FROM tblHorizon WHERE Horizon = 'E'")).toInt(), 1);
+    EXPECT_EQ(g()->row(), 6);
+
+    // Back: Shift+Tab goes to the cell before (the plot, read-only), then
+    // from the first cell to the last cell of the row above.
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(g()->col(), col("PlotNumber"));
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(g()->row(), 5);
+    EXPECT_EQ(g()->col(), col("NotesButton"));
+
+    // Tab past the last column of a stored row writes it and enters the next.
+    clickCell(0, "Measured");  // the click ticks it
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(g()->row(), 1);
+    EXPECT_EQ(g()->col(), col("Horizon"));
+    EXPECT_EQ(stored(QStringLiteral("Measured"), QStringLiteral("LF")).toInt(), -1);
+
+    // Alt+Down opens the list of a drop-down cell.
+    clickCell(1, "Roots");
+    key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_NE(g()->cellEditor(), nullptr);
+    auto* popup = g()->cellEditor()->parentWidget()->findChild<ui::ListPopup*>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+}
+
 // The table entry tool's way: a grid without columns of its own, remade at
 // every binding; its set-up puts an unbound "Plot Number" column in front that
 // offers the project's plots, and the row check moves a horizon to the plot
@@ -637,6 +699,7 @@ TEST_F(Grid, RebindingWritesTheChangedRowFirst)
     key(Qt::Key_Tab);
     w.loadHorizons(w.plot2);
     EXPECT_EQ(stored(QStringLiteral("DepthLower"), QStringLiteral("LF")).toDouble(), 6);
+    EXPECT_EQ(stored(QStringLiteral("PlotID"), QStringLiteral("LF")).toLongLong(), w.plot1) << "on the plot it was typed on";
     EXPECT_EQ(g()->cellText(0, col("Horizon")), "Ae");
 }
 

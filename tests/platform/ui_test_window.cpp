@@ -245,6 +245,11 @@ ControlsTestWindow::~ControlsTestWindow() = default;
 
 void ControlsTestWindow::loadHorizons(qint64 plotId)
 {
+    // A row being typed is written for the plot it was typed on before the
+    // window names another plot (the grid's reload would write it with the
+    // window's new plot).
+    if (grdHorizon->dataChanged())
+        grdHorizon->updateRow();
     currentPlot = plotId;
     ui::RecordSource source;
     source.database = db;

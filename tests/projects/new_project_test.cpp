@@ -135,6 +135,32 @@ TEST_F(NewProject, CancelEmptiesTheNameAndKeepsTheType)
     EXPECT_EQ(RegistryRead(kKaltoKey, "Project"), "1");
 }
 
+// Cancel cancels whatever the name box holds: no check of the box runs on
+// the way to the button. Enter with a long name and no type says one thing.
+TEST_F(NewProject, CancelNeverChecksAndOneKeyGivesOneMessage)
+{
+    {
+        ui::TestScript script;
+        Dialog d;
+        d.type(QString(38, 'x'));
+        QTest::mouseClick(d.get<QPushButton>("Command2"), Qt::LeftButton);
+        EXPECT_TRUE(script.shown().empty()) << script.shown().front().text.toStdString();
+        EXPECT_FALSE(d.form.isVisible());
+        EXPECT_EQ(d.form.result(), QDialog::Rejected);
+    }
+    EXPECT_TRUE(gCurrentProjectName.isEmpty());
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        Dialog d;
+        d.type(QString(25, 'y'));
+        QTest::keyClick(d.name(), Qt::Key_Return);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "Please limit your Project Name to 20 characters.");
+        EXPECT_TRUE(d.form.isVisible());
+    }
+}
+
 // Both looks of the dialog fit; Tab runs name, types (one stop, the arrows
 // choose), Stem Analysis, then the buttons; Alt+O and Alt+C press
 // "C&ontinue" and "&Cancel".

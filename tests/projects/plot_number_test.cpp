@@ -127,18 +127,20 @@ TEST_F(PlotNumber, RefusalsKeepTheDialogOpen)
     addPlot("G1", true);
     openPlots();
     ui::TestScript script;
-    script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+    script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
     auto form = open(true);
     click(*form, "Command1");  // nothing typed
     QTest::keyClicks(box(*form, "Text2"), "p1");
     click(*form, "Command1");  // duplicate, whatever the case
     box(*form, "Text2")->setText(QString(16, 'x'));
-    click(*form, "Command1");  // too long: refused without a message
-    ASSERT_EQ(script.shown().size(), 2u);
+    click(*form, "Command1");  // too long: told why, the text kept
+    ASSERT_EQ(script.shown().size(), 3u);
     EXPECT_EQ(script.shown()[0].text,
               "You must have a value for the Plot Number. If you want to cancel, please choose Cancel.");
     EXPECT_EQ(script.shown()[1].text,
               "The Plot Number= p1  already exists in the database. Please choose a different Plot Number.");
+    EXPECT_EQ(script.shown()[2].text, "Plot numbers can be at most 15 characters.");
+    EXPECT_EQ(box(*form, "Text2")->text(), QString(16, 'x'));
     EXPECT_TRUE(box(*form, "Text2")->hasFocus());
     EXPECT_TRUE(handedOver.empty());
 

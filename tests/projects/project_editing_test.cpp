@@ -278,7 +278,7 @@ TEST_F(ProjectEditing, DeleteProjectAsksWithNoAsDefaultAndThenRemovesTheProjectW
     EXPECT_FALSE(main->mnuUtilities()->isEnabled());
 }
 
-TEST_F(ProjectEditing, RenameProjectRefusesNamesInUseAndBadNamesThenRenamesTheOpenProject)
+TEST_F(ProjectEditing, RenameProjectRefusesNamesInUseAndLongNamesThenRenamesTheOpenProject)
 {
     frmProjectManager* manager = startOnDatabase();
     ASSERT_NE(manager, nullptr);
@@ -288,7 +288,6 @@ TEST_F(ProjectEditing, RenameProjectRefusesNamesInUseAndBadNamesThenRenamesTheOp
 
     const QString inUse = QStringLiteral(
         "' already exists in the database. Choose a new name or if you want to Merge 2 Projects, use the Merge button.");
-    const QString spaces = QStringLiteral("A project name cannot contain any spaces.\n\nSuggestion:  Use the underscore (_) as an alternative.");
     struct Refusal { QString typed; bool byTab; QString text; QString title; };
     const Refusal refusals[] = {
         {"oTHER", false, "The Project name 'oTHER" + inUse, ui::kAppTitle},
@@ -296,10 +295,10 @@ TEST_F(ProjectEditing, RenameProjectRefusesNamesInUseAndBadNamesThenRenamesTheOp
         {"", false, "Please make sure the \"Choose Existing Project Name\" is selected and the \"New Project Name\" is entered.",
          "Renaming Project"},
         {"ABCDEFGHIJKLMNOPQRSTU", true, "Please limit the name to 20 characters.", "Invalid Project Name"},
-        {"North 2", true, spaces, "Invalid Project Name"},
-        {"North 2", false, spaces, "Invalid Project Name"},  // the access key checks the box too
+        {"ABCDEFGHIJKLMNOPQRSTU", false, "Please limit the name to 20 characters.", "Invalid Project Name"},  // the access key checks the box too
     };
-    const QString newName = QStringLiteral("Nörd_O'Neil");
+    // A name with spaces, as the new-project dialog takes it.
+    const QString newName = QStringLiteral("Nörd O'Neil 2025");
 
     ui::TestScript script;
     for (std::size_t i = 0; i < std::size(refusals); ++i)
@@ -324,8 +323,9 @@ TEST_F(ProjectEditing, RenameProjectRefusesNamesInUseAndBadNamesThenRenamesTheOp
             ASSERT_EQ(script.shown().size(), before + 1);
             expectBox(script.shown().back(), r.text, r.title);
             EXPECT_TRUE(d.isVisible());
-            if (!r.typed.isEmpty())
+            if (!r.typed.isEmpty()) {
                 EXPECT_EQ(QApplication::focusWidget(), d.Text1());
+            }
         }
         typeInto(d.Text1(), newName);
         accessKey(&d, Qt::Key_N);
@@ -414,8 +414,9 @@ TEST_F(ProjectEditing, RenamePlotActsOnThePlotOfTheChosenKindAndRecountsTheOpenF
         chooseFromUtilities(Qt::Key_R);  // "&Rename Plot"
 
         expectBoxes(script, c.boxes, "Rename Plot Number");
-        if (!script.shown().empty() && c.answers.front() != ui::vbOK)
+        if (!script.shown().empty() && c.answers.front() != ui::vbOK) {
             EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
+        }
         EXPECT_EQ(str(plotNumbers(false)), str(c.fullAfter));
         EXPECT_EQ(str(plotNumbers(true)), str(c.groundAfter));
     }
@@ -452,7 +453,9 @@ TEST_F(ProjectEditing, DeletePlotRemovesOnlyThePlotOfTheChosenKindAndTheNavigato
          {"N2", "N3"}, {"N1", "G2"}, "   Plot 1 of 2"},
         {"a ground plot", true, "G2", {ui::vbYes, ui::vbOK}, {sure + "G2?", "Plot number successfully deleted."},
          {"N2", "N3"}, {"N1"}, "   Plot 1 of 2"},
-        {"nothing chosen", false, "", {}, {}, {"N2", "N3"}, {"N1"}, "   Plot 1 of 2"},
+        // Told what to choose; the dialog stays for the choice.
+        {"nothing chosen", false, "", {ui::vbOK}, {"Please choose the plot number to delete."}, {"N2", "N3"}, {"N1"},
+         "   Plot 1 of 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,12 +472,17 @@ TEST_F(ProjectEditing, DeletePlotRemovesOnlyThePlotOfTheChosenKindAndTheNavigato
             QTest::mouseClick(c.ground ? d.optGIF() : d.optLongForm(), Qt::LeftButton);
             typeIntoCombo(d.SSDBCombo1(), c.number);
             accessKey(&d, Qt::Key_D);
+            if (c.number.isEmpty()) {
+                EXPECT_TRUE(d.isVisible());
+                QTest::mouseClick(d.cmdReturn(), Qt::LeftButton);
+            }
         });
         chooseFromUtilities(Qt::Key_D);  // "&Delete Plot"
 
         expectBoxes(script, c.boxes, "Delete Plot Number");
-        if (c.answers.size() > 1 || c.answers == std::vector<int>{ui::vbNo})
+        if (c.answers.size() > 1 || c.answers == std::vector<int>{ui::vbNo}) {
             EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
+        }
         EXPECT_EQ(str(plotNumbers(false)), str(c.fullAfter));
         EXPECT_EQ(str(plotNumbers(true)), str(c.groundAfter));
         EXPECT_EQ(site->lblDataNavigator()->text(), c.navigator);

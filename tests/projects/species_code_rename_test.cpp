@@ -425,3 +425,61 @@ TEST_F(SpeciesCodeRename, AnotherProjectOpenedMeanwhileTakesTheDialogAwayAndNoth
     EXPECT_EQ(str(rows(north)), str(kNorthBefore));
     EXPECT_TRUE(main->mnuUtilities()->isEnabled()) << "the dialog gave the menu back";
 }
+
+// A row typed on the vegetation form and not yet left when the dialog closes
+// is written before the form reads its grids again, and shows among them.
+TEST_F(SpeciesCodeRename, ARowBeingTypedOnTheVegetationFormIsKeptWhenTheDialogCloses)
+{
+    struct Case {
+        const char* grid;
+        int index;  // 0 the tree and shrub grid, 1 the herb grid
+        int speciesCol;
+        int coverCol;
+        const char* species;
+        const char* cover;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"tree and shrub", 0, 0, 1, "fd", "10", "N1/1:FD=10[]"},
+        {"herb", 1, 2, 3, "linnbor", "5", "N1/6:LINNBOR=5[]"},
+    };
+    openProject(QStringLiteral("North"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        frmProjectEditing* d = chooseRenameSpecies();
+        ASSERT_NE(d, nullptr);
+        // The form is opened behind the dialog, and a row typed in its grid.
+        QApplication::setActiveWindow(main.get());
+        QTest::mouseClick(main->cmdVeg(), Qt::LeftButton);
+        veg::VegForm* veg = veg::LoadedVegForm();
+        ASSERT_NE(veg, nullptr);
+        ui::DataGrid* grid = c.index == 0 ? veg->grdTreeShrub() : veg->grdVeg(c.index);
+        ASSERT_TRUE(waitFor([grid] { return grid->isVisible() && grid->isEnabled(); }, QStringLiteral("the grid to show")));
+        const int newRow = grid->rows();
+        const auto typeCell = [grid, newRow](int col, const QString& text) {
+            QWidget* viewport = grid->view()->viewport();
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, grid->cellRect(newRow, col).center());
+            for (const QChar ch : text)
+                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        };
+        {
+            ui::TestScript quiet;
+            typeCell(c.speciesCol, QString::fromLatin1(c.species));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            typeCell(c.coverCol, QString::fromLatin1(c.cover));
+        }
+        ASSERT_TRUE(grid->dataChanged()) << "the row is still being typed";
+
+        // "&Return" on the dialog: the form reads its grids again.
+        QApplication::setActiveWindow(d);
+        QTest::mouseClick(d->cmdReturn(), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([this] { return dialog.isNull(); }, QStringLiteral("the rename dialog to close")));
+        EXPECT_TRUE(rows(north).contains(QString::fromLatin1(c.stored))) << str(rows(north));
+        QStringList shown;
+        for (int r = 0; r < grid->rows(); ++r)
+            shown << grid->cellText(r, c.speciesCol);
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(c.species).toUpper())) << str(shown);
+        EXPECT_FALSE(grid->dataChanged());
+        QTest::mouseClick(veg->cmdMainMenu(), Qt::LeftButton);
+    }
+}

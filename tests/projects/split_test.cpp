@@ -75,8 +75,9 @@ void chooseFromMenu(frmSplit& w, Qt::Key menu, std::initializer_list<Qt::Key> it
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
         QWidget* popup = QApplication::activePopupWidget();
         QTest::keyClick(popup, item);
-        if (item != *(items.end() - 1))
+        if (item != *(items.end() - 1)) {
             ASSERT_TRUE(QTest::qWaitFor([popup] { return QApplication::activePopupWidget() != popup; }, 5000));
+        }
     }
 }
 

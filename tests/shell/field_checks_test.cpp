@@ -440,3 +440,62 @@ TEST_F(FieldChecks, FormKeepsFocusOnRefusalAndSavesOnLeaving)
     QApplication::processEvents();
     EXPECT_TRUE(stored(QStringLiteral("Elevation")).isNull());
 }
+
+// Values impossible by definition are refused in boxes and grid cells alike,
+// naming the field and its range; each bound itself is taken, and readings
+// that are not parts of a whole (a clinometer's percent down) keep theirs.
+TEST_F(FieldChecks, ValuesImpossibleByDefinitionAreRefusedWithTheirRange)
+{
+    db->createTable(QStringLiteral("tblBounds"),
+                    {{"T1LineLengthObserved1", "SINGLE"}, {"Cover", "SINGLE"}, {"CrownClosure", "SMALLINT"},
+                     {"RemainingBark", "SMALLINT"}, {"MinDiameter", "SINGLE"}, {"T1Azimuth", "SMALLINT"},
+                     {"Aspect", "SMALLINT"}, {"LatitudeMinute", "SMALLINT"}, {"LatitudeSecond", "SINGLE"},
+                     {"SlopeBottom", "SINGLE"}, {"Age", "SMALLINT"}},
+                    true, QStringLiteral("BoundsID"));
+    db->execute(QStringLiteral("INSERT INTO tblBounds (Cover) VALUES (1)"));
+    rs = Recordset::openTable(db, QStringLiteral("tblBounds"));
+    const QString atLeast0 = QStringLiteral(" to numbers of 0 or more.");
+    const QString percent = QStringLiteral(" to numbers from 0 to 100.");
+    struct Case {
+        const char* field;
+        const char* text;
+        QString message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"T1LineLengthObserved1", "-5", kMessageStart + "T1LineLengthObserved1" + atLeast0},
+        {"T1LineLengthObserved1", "0", {}},
+        {"Cover", "-5", kMessageStart + "Cover" + percent},
+        {"Cover", "0", {}},
+        {"Cover", "100", {}},
+        {"Cover", "100.5", kMessageStart + "Cover" + percent},
+        {"CrownClosure", "150", kMessageStart + "CrownClosure" + percent},
+        {"RemainingBark", "150", kMessageStart + "RemainingBark" + percent},
+        {"MinDiameter", "-7", kMessageStart + "MinDiameter" + atLeast0},
+        {"Age", "-1", kMessageStart + "Age" + atLeast0},
+        {"T1Azimuth", "400", kMessageStart + "T1Azimuth to numbers from 0 to 360."},
+        {"T1Azimuth", "360", {}},
+        {"T1Azimuth", "0", {}},
+        {"Aspect", "999", {}},
+        {"Aspect", "-10", kMessageStart + "Aspect to numbers from 0 to 360 (or 999)."},
+        {"LatitudeMinute", "75", kMessageStart + "LatitudeMinute to numbers from 0 to less than 60."},
+        {"LatitudeMinute", "59", {}},
+        {"LatitudeSecond", "60", kMessageStart + "LatitudeSecond to numbers from 0 to less than 60."},
+        {"LatitudeSecond", "59.9", {}},
+        {"SlopeBottom", "-40", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        auto edit = box(QString::fromLatin1(c.field), QString::fromLatin1(c.text));
+        bool rejected = false;
+        EXPECT_EQ(checkShowing(edit.get(), !c.message.isEmpty(), &rejected), c.message);
+        EXPECT_EQ(rejected, !c.message.isEmpty());
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.text)) << "kept as typed";
+
+        ui::TestScript script;
+        if (!c.message.isEmpty())
+            script.answerMsgBox(ui::vbOK);
+        const CellCheck cell = CheckGridCellEntry(*rs, QString::fromLatin1(c.field), QString::fromLatin1(c.text));
+        EXPECT_EQ(cell.rejected, !c.message.isEmpty()) << "in a grid cell";
+        EXPECT_EQ(script.shown().empty() ? QString() : script.shown().front().text, c.message);
+    }
+}

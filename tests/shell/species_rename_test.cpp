@@ -93,8 +93,9 @@ TEST_F(SpeciesRename, InPlaceOrMerged)
         }
         RenameSpeciesInLayer(*db, layer, c.from, c.to);
         EXPECT_EQ(contents(), c.expected);
-        if (c.rows.size() == 1)
+        if (c.rows.size() == 1) {
             EXPECT_EQ(db->scalar("SELECT Species FROM tblVegSpecies WHERE VegSpeciesID = ?", {renamed}).toString(), c.to)
                 << "renamed in place, under its own key";
+        }
     }
 }

@@ -138,8 +138,9 @@ TEST_F(ShellTest, EveryAccessKeyOfTheMainPanelPressesItsButton)
         QSignalSpy& mine = *spies[QString::fromLatin1(name)];
         EXPECT_TRUE(QTest::qWaitFor([&] { return mine.count() == 1; }, 5000));
         for (const auto& [n, spy] : spies)
-            if (n != QString::fromLatin1(name))
+            if (n != QString::fromLatin1(name)) {
                 EXPECT_EQ(spy->count(), 0) << n.toStdString();
+            }
     }
     EXPECT_TRUE(takePopup() == nullptr) << "no menu opened";
 }

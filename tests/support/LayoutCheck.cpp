@@ -32,6 +32,8 @@
 #include <QStyleOptionGroupBox>
 #include <QToolButton>
 
+#include <cstdlib>
+
 namespace kalto::test {
 
 namespace {
@@ -329,6 +331,13 @@ private:
             m_problems << QStringLiteral("%1: its box (%2 wide) is narrower than its drop button")
                               .arg(name(combo))
                               .arg(combo->lineEdit()->width());
+        // The arrow is drawn in the button's window-text colour: it must
+        // stand out from the button.
+        const QToolButton* button = combo->dropButton();
+        const QPalette& p = button->palette();
+        if (button->arrowType() == Qt::NoArrow ||
+            std::abs(p.color(QPalette::WindowText).lightness() - p.color(QPalette::Button).lightness()) < 96)
+            m_problems << QStringLiteral("%1: its drop button shows no arrow").arg(name(combo));
     }
 
     // --- Fonts, names and keys -------------------------------------------------

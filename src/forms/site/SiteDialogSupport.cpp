@@ -56,6 +56,14 @@ void ReturnDialog::writeAndClose(const FieldValues& values, const QString& failu
     accept();
 }
 
+void ReturnDialog::reject()
+{
+    m_returned = true;
+    if (m_caller.window)
+        m_caller.window->setEnabled(true);
+    QDialog::reject();
+}
+
 bool ReturnDialog::checkCodeCombo(ui::DataCombo* combo, int limit)
 {
     // The combo lost the focus to the validation tool it showed itself.

@@ -39,7 +39,7 @@ void writeCurrentRow(db::Recordset& recordset, const FieldValues& values);
 
 // The frame of the two small dialogs (multiple site series, subdominant
 // moisture regime): made for one caller, they have no Cancel and no close
-// box, so Return alone leaves them; while they are active the main window's
+// box, so Return leaves them with the entries and Esc without; while they are active the main window's
 // Utilities menu is off; their lists are filled by Timer1 once they are up.
 class ReturnDialog : public QDialog {
     Q_OBJECT
@@ -50,8 +50,8 @@ public:
     const SiteDialogCaller& caller() const { return m_caller; }
     QPushButton* cmdReturn() const { return m_return; }
     QTimer* Timer1() const { return m_timer; }
-    // Escape does nothing: there is no Cancel.
-    void reject() override {}
+    // Escape leaves the dialog as a Cancel would: nothing is written.
+    void reject() override;
 
 protected:
     // The bold "&Return" button at its place in twips, running onReturn().

@@ -357,6 +357,10 @@ void TerrainBuilder::build()
     m_cmdReturn = button(QStringLiteral("cmdReturn"), QStringLiteral("&Cancel"), 8820, kSubtypeGrids + 540, 1320);
     onAction(m_cmdBuildCode, [this] { returnToOpener(); });
     onAction(m_cmdReturn, [this] { cancel(); });
+    // Its "Cancel" goes back with every part as it was left, the part being
+    // typed included: moving to it is leaving that part.
+    // (The "cancelButton" property, false, says so to the focus rules.)
+    m_cmdReturn->setProperty("cancelButton", false);
 
     m_geoSubtypes = std::make_unique<SubtypeListGrid>(
         QStringLiteral("TerrainSubtypeList"), subtypes, geoGrid,

@@ -388,11 +388,6 @@ void SoilForm::readOwnFields(bool hasRow)
 
 void SoilForm::loadChildGrids(qint64 plotId)
 {
-    // A row still being typed is written for the plot it was typed on
-    // before the grids show another plot (or the same one again).
-    for (ui::DataGrid* g : m_grids)
-        if (g->dataChanged() && !g->updateRow())
-            g->cancelUpdate();
     m_gridPlotId = plotId;
     LoadMineral();
     LoadOrganic(true);

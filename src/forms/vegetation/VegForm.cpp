@@ -311,8 +311,20 @@ void VegForm::loadChildGrids(qint64)
 
 void VegForm::LoadTreeShrub()
 {
-    m_treeShrub->removeAll();
     const qint64 plot = plotIdShown();
+    // A row being typed goes in before the rows are read again; refused
+    // (the user was told why), the grid stays as it is with the row typed.
+    // A row typed for another plot is never written to this one.
+    if (m_treeShrub->dataChanged()) {
+        if (plot == m_treeShrubPlot && plot != 0) {
+            if (!m_treeShrub->updateRow())
+                return;
+        } else {
+            m_treeShrub->cancelUpdate();
+        }
+    }
+    m_treeShrub->removeAll();
+    m_treeShrubPlot = plot;
     if (plot == 0 || !gUserDatabase)
         return;
     std::vector<TreeShrubRow> rows;

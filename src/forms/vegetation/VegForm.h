@@ -148,6 +148,7 @@ private:
 
     // One flag for the three grids: a new row is being added.
     bool m_newRowPending = false;
+    qint64 m_treeShrubPlot = 0;  // the plot whose rows the tree and shrub grid shows
     // The species of the tree and shrub rows being deleted.
     QStringList m_deletedSpecies;
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/DataCombo.h"
 
+#include "platform/ui/DropButton.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Ui.h"
 
@@ -21,7 +22,7 @@ DataCombo::DataCombo(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(m_edit);
     layout->addWidget(m_button);
-    m_button->setArrowType(Qt::DownArrow);
+    styleDropButton(m_button);
     m_button->setFocusPolicy(Qt::NoFocus);
     m_button->setFixedWidth(m_button->sizeHint().height());
     // The form handles a right click on the combo (its Edit menu).

@@ -335,6 +335,18 @@ private:
         std::vector<bool> changed;
     };
 
+    // A row being typed that a reload could not write: typed on after it.
+    struct PendingRow {
+        bool held = false;
+        EditBuffer edit;
+        qint64 key = 0;  // a bound row's key; 0 for a new row
+        int col = 0;
+        std::optional<QString> cellText;  // the open cell's text
+    };
+    PendingRow writePendingRow();
+    void restorePendingRow(const PendingRow& pending);
+    static bool sameSource(const RecordSource& a, const RecordSource& b);
+
     // Cell access for the columns.
     int accessRow() const { return m_loadingRow >= 0 ? m_loadingRow : m_row; }
     QVariant valueAt(int row, int col) const;
@@ -371,6 +383,7 @@ private:
     void refreshRows();
     int firstVisibleColumn() const;
     int nextColumn(int col, int step) const;
+    int firstEditableColumn(int row) const;
     bool cellEditable(int row, int col) const;
     int modelRows() const;
 

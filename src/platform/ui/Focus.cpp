@@ -1,6 +1,9 @@
 #include "platform/ui/Focus.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 
 #include <algorithm>
 #include <vector>
@@ -80,6 +83,8 @@ private:
                     continue;
                 if (w->m_control->window() != window)
                     continue;  // the focus went to another window: no loss
+                if (isCancelButton(now))
+                    continue;  // a cancel runs no checks; moving on from it does
                 if (m_suppressLost) {
                     w->m_hasFocus = false;
                     continue;
@@ -147,6 +152,23 @@ bool FocusWatcher::contains(const QWidget* widget) const
         if (w == m_control)
             return true;
     return false;
+}
+
+bool isCancelButton(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (!button || qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
+        return false;
+    if (const QVariant marked = button->property("cancelButton"); marked.isValid())
+        return marked.toBool();
+    const QString caption = QString(button->text()).remove(u'&').trimmed();
+    return caption.compare(u"Cancel", Qt::CaseInsensitive) == 0 || caption.compare(u"Close", Qt::CaseInsensitive) == 0;
+}
+
+void markCancelButton(QWidget* button)
+{
+    if (button)
+        button->setProperty("cancelButton", true);
 }
 
 void refuseFocus(QWidget* control)

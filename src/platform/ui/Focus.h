@@ -59,6 +59,13 @@ private:
     bool m_hasFocus = false;
 };
 
+// A button that only cancels (a "Cancel" or "Close" caption, or one marked
+// so): the focus moving onto it runs no check of the control left, so that it
+// always cancels; the control loses the focus, with its checks, only when
+// the focus goes on from the button to another control.
+bool isCancelButton(const QWidget* widget);
+void markCancelButton(QWidget* button);
+
 // Sends the focus back to `control`: at once when no focus change is being
 // handled, else as soon as the handling of the current change is over.
 void refuseFocus(QWidget* control);

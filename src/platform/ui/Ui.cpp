@@ -378,6 +378,13 @@ std::optional<QString> fileDialog(const FileDialogOptions& o, bool save)
     // pattern in the name box.
     if (!o.fileName.isEmpty() && !o.fileName.contains(u'*') && !o.fileName.contains(u'?'))
         dlg.selectFile(o.fileName);
+    // Wide and high enough that the list's Name, Size, Type and Date
+    // columns read whole, within the screen.
+    const QFontMetrics metrics(dlg.font());
+    QSize size = QSize(metrics.averageCharWidth() * 120, metrics.height() * 30).expandedTo(dlg.sizeHint());
+    if (const QScreen* screen = dlg.screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    dlg.resize(size);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dlg.selectedFiles();

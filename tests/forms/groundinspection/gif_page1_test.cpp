@@ -185,7 +185,11 @@ TEST_F(GifTest, EachKindOfFieldIsWrittenAsItIsLeft)
         EXPECT_EQ(script.shown()[0].text,
                   "The entry:31/31/2004 Does not appear to be a correct date format.\r\n Do you want to continue ?");
         EXPECT_EQ(stored("Date", "P1").toString(), "2004-03-05");
-        QTest::qWaitFor([this] { return QApplication::focusWidget() == page->MaskEdBox1(); }, 2000);
+        // No keeps the user in the box; Yes lets the focus go on.
+        if (answer == ui::vbNo) {
+            EXPECT_TRUE(waitFor([this] { return QApplication::focusWidget() == page->MaskEdBox1(); },
+                                QStringLiteral("the focus to go back to the date box")));
+        }
         key(Qt::Key_Escape);
     }
 }

@@ -454,3 +454,33 @@ TEST_F(SiteDialogsTest, SubdominantMoistureWithValidationOnTakesCodesOfTheList)
     EXPECT_FALSE(stored("MoistureRegimeSub", "P01").isNull());
     EXPECT_EQ(stored("MoistureRegimeRange", "P01").toString(), "");
 }
+
+// Esc leaves either dialog as a Cancel would: the dialog goes, nothing of
+// what was typed is written, and the form is given back.
+TEST_F(SiteDialogsTest, EscClosesBothDialogsAndLeavesThePlotAsItWas)
+{
+    ASSERT_TRUE(openSiteOnP01());
+    site->lblValidation()->setText("OFF");
+    tick(site->chkSite());
+    tick(site->chkMoisture());
+    const auto before = row("P01");
+
+    whileOpen<frmMultiSite>([&] { QTest::mouseClick(site->SSDBCombo1(5)->dropButton(), Qt::LeftButton); },
+                            [&](frmMultiSite* d) {
+        waitForLists(d);
+        typeInto(d->Text(4), "01-04");
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible()) << "Esc closes the multiple site series dialog";
+    });
+    EXPECT_TRUE(site->isEnabled());
+    whileOpen<frmSubDominant>([&] { QTest::mouseClick(site->SSDBCombo1(8)->dropButton(), Qt::LeftButton); },
+                              [&](frmSubDominant* d) {
+        waitForLists(d);
+        typeInto(d->cboMoistureSub(), "4");
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible()) << "Esc closes the subdominant dialog";
+    });
+    EXPECT_TRUE(site->isEnabled());
+    EXPECT_TRUE(main->mnuUtilities()->isEnabled());
+    EXPECT_TRUE(changed(before, row("P01")).isEmpty()) << changed(before, row("P01")).join(u' ').toStdString();
+}

@@ -191,9 +191,14 @@ TEST_F(SiteFormTest, BoxesAreCheckedByTheirFieldThenByTheFormsOwnRules)
     const Case cases[] = {
         {5, "123", "LatitudeDegree", two, kalto, QVariant()},
         {5, "12", "LatitudeDegree", {}, {}, 12},
-        {32, "123", "LatitudeMinute", two, kalto, QVariant()},
+        // Minutes stay below 60 by their meaning, before any other rule.
+        {32, "123", "LatitudeMinute", "Please limit your entry for LatitudeMinute to numbers from 0 to less than 60.",
+         "Invalid Data Entry", QVariant()},
+        {32, "60", "LatitudeMinute", "Please limit your entry for LatitudeMinute to numbers from 0 to less than 60.",
+         "Invalid Data Entry", QVariant()},
         {32, "59", "LatitudeMinute", {}, {}, 59},
-        {34, "100", "LongitudeMinute", two, kalto, QVariant()},
+        {34, "100", "LongitudeMinute", "Please limit your entry for LongitudeMinute to numbers from 0 to less than 60.",
+         "Invalid Data Entry", QVariant()},
         {6, "1234", "LongitudeDegree", "Please enter a maximum of 3 characters.", kalto, QVariant()},
         {6, "123", "LongitudeDegree", {}, {}, 123},
         {33, "12.25", "LatitudeSecond", {}, {}, 12.25},  // no length rule of its own

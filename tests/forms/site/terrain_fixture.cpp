@@ -109,8 +109,9 @@ site::TerrainBuilder* TerrainTest::openFrom(const QString& formName, const db::R
     EXPECT_EQ(opener->txtPlotID()->text().toLongLong(), plotId(plotNumber));
     click(opener->cmdBuildTerrain);
     builder = site::LoadedTerrainBuilder();
-    if (builder)
+    if (builder) {
         EXPECT_TRUE(QTest::qWaitFor([this] { return !builder || !builder->Timer1()->isActive(); }, 5000));
+    }
     return builder;
 }
 

@@ -118,8 +118,9 @@ TEST_F(SoilSwitchingTest, TerrainBuilderOpensOnThePlotShownAndHandsBack)
     const auto waitForBuilder = [] {
         site::TerrainBuilder* b = site::LoadedTerrainBuilder();
         EXPECT_NE(b, nullptr);
-        if (b)
+        if (b) {
             EXPECT_TRUE(QTest::qWaitFor([b] { return !b->Timer1()->isActive(); }, 5000));
+        }
         return b;
     };
 

@@ -78,8 +78,9 @@ TEST(TreeComputations, AnEditRecomputesWhatFollowsFromItsColumn)
         EXPECT_EQ(d.horizontalDistance.has_value(), c.horizontal);
         EXPECT_EQ(d.height.has_value(), c.height);
         ASSERT_EQ(d.totalHtCalc.has_value(), c.total);
-        if (c.total)
+        if (c.total) {
             EXPECT_EQ(*d.totalHtCalc, c.totalValue);
+        }
     }
 }
 
