@@ -165,7 +165,7 @@ INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', '
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblOrganicHorizons', 'RootsAbundance', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblOrganicHorizons', 'FecalAbundance', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblOrganicHorizons', 'MycelAbundance', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblOrganicHorizons', 'vonPost', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblOrganicHorizons', 'vonPost', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblOrganicHorizons', 'StructureDegree', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblOrganicHorizons', 'StructureKind', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Soil', 'tblOrganicHorizons', 'Horizon', 'Text');
@@ -242,7 +242,7 @@ INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Mensurat
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Mensuration', 'tblMensuration', 'Suppression', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Mensuration', 'tblMensuration', 'TreeSpp', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Mensuration', 'tblMensuration', 'Pathogen', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Mensuration', 'tblMensuration', 'SummaryDataFlag', 'Number');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Mensuration', 'tblMensuration', 'SummaryDataFlag', 'Yes/No');
 
 -- TreeAttributes: tblPlotData
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblPlotData', 'BasalAreaFactor', 'Number');
@@ -259,7 +259,7 @@ INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttr
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblTreeAttributesWildlife', 'RemainingBark', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblTreeAttributesWildlife', 'TopPercent', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblTreeAttributesWildlife', 'BottomPercent', 'Number');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblTreeAttributesWildlife', 'BottomPosition', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblTreeAttributesWildlife', 'BottomPosition', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblTreeAttributesWildlife', 'SlopeDistance', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblTreeAttributesWildlife', 'TreeLength', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblTreeAttributesWildlife', 'CrownClass', 'Text');
@@ -268,7 +268,7 @@ INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttr
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblTreeAttributesWildlife', 'CrownCondition', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblTreeAttributesWildlife', 'BarkRetention', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblTreeAttributesWildlife', 'WoodCondition', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblTreeAttributesWildlife', 'LichenLoading', 'Number');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblTreeAttributesWildlife', 'LichenLoading', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('TreeAttributes', 'tblTreeAttributesWildlife', 'WildLifeUse', 'Text');
 
 -- CWD: tblPlotData
@@ -286,7 +286,7 @@ INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 't
 -- CWD: tblCWDList
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblCWDList', 'TreeSpp', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblCWDList', 'Diameter', 'Number');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblCWDList', 'DecayClass', 'Number');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblCWDList', 'DecayClass', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblCWDList', 'Angle', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblCWDList', 'Length', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('CWD', 'tblCWDList', 'PieceNumber', 'Number');
@@ -327,24 +327,24 @@ INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlfe'
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'WildlifeSpecies', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'HabitatUse', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'Season', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'PlotTypeFood', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'PlotTypeSecurity', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'PlotTypeThermal', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'PlotTypeFood', 'Number');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'PlotTypeSecurity', 'Number');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'PlotTypeThermal', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'PlotTypeComments', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextHabitatFeature1', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextConfidence1', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextDistance1', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextConfidence1', 'Number');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextDistance1', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextFC_LR1', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextImpact1', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextImpact1', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextHabitatFeature2', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextConfidence2', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextDistance2', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextConfidence2', 'Number');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextDistance2', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextFC_LR2', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextImpact2', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextFood', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextSecurity', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextThermal', 'Text');
-INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextSuitability', 'Text');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextImpact2', 'Number');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextFood', 'Number');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextSecurity', 'Number');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextThermal', 'Number');
+INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextSuitability', 'Number');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'ContextComments', 'Text');
 INSERT INTO tmpObjectDefinition (Form, "Table", Field, "Type") VALUES ('Wildlife', 'tblWildlifeHabitatList', 'CommentsFlag', 'Number');
 

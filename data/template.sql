@@ -315,22 +315,22 @@ CREATE TABLE tblMensuration (
   Suppression VARCHAR(10) COLLATE NOCASE,
   TreeSpp VARCHAR(8) COLLATE NOCASE,
   Pathogen VARCHAR(50) COLLATE NOCASE,
-  SummaryDataFlag SMALLINT
+  SummaryDataFlag YESNO
 );
 CREATE INDEX idx_tblMensuration_PlotID ON tblMensuration(PlotID);
 
 CREATE TABLE tblTreeAttributesWildlife (
   TreeAttID INTEGER PRIMARY KEY AUTOINCREMENT,
   PlotID LONG NOT NULL REFERENCES tblPlotData(PlotID) ON DELETE CASCADE,
-  TreeNum SMALLINT,
+  TreeNum SINGLE,
   TreeSpp VARCHAR(8) COLLATE NOCASE,
   StandingFallen VARCHAR(10) COLLATE NOCASE,
   DBH SINGLE,
   MeasuredOrEstimatedDBH VARCHAR(10) COLLATE NOCASE,
   RemainingBark SMALLINT,
-  TopPercent SINGLE,
-  BottomPercent SINGLE,
-  BottomPosition VARCHAR(10) COLLATE NOCASE,
+  TopPercent SMALLINT,
+  BottomPercent SMALLINT,
+  BottomPosition SINGLE,
   SlopeDistance SINGLE,
   TreeLength SINGLE,
   CrownClass VARCHAR(10) COLLATE NOCASE,
@@ -339,7 +339,7 @@ CREATE TABLE tblTreeAttributesWildlife (
   CrownCondition VARCHAR(10) COLLATE NOCASE,
   BarkRetention VARCHAR(10) COLLATE NOCASE,
   WoodCondition VARCHAR(10) COLLATE NOCASE,
-  LichenLoading SMALLINT,
+  LichenLoading VARCHAR(10) COLLATE NOCASE,
   WildLifeUse VARCHAR(50) COLLATE NOCASE
 );
 CREATE INDEX idx_tblTreeAttributesWildlife_PlotID ON tblTreeAttributesWildlife(PlotID);
@@ -349,13 +349,13 @@ CREATE TABLE tblCWDList (
   PlotID LONG NOT NULL REFERENCES tblPlotData(PlotID) ON DELETE CASCADE,
   TreeSpp VARCHAR(8) COLLATE NOCASE,
   Diameter SINGLE,
-  DecayClass SMALLINT,
-  Angle SINGLE,
+  DecayClass VARCHAR(10) COLLATE NOCASE,
+  Angle SMALLINT,
   "Length" SINGLE,
-  PieceNumber SMALLINT,
+  PieceNumber BYTE,
   Volume SINGLE,
   AngleGround SINGLE,
-  HeightOfEnd SINGLE,
+  HeightOfEnd DOUBLE,
   TransectNum SMALLINT
 );
 CREATE INDEX idx_tblCWDList_PlotID ON tblCWDList(PlotID);
@@ -383,7 +383,7 @@ CREATE TABLE tblOrganicHorizons (
   RootsAbundance VARCHAR(10) COLLATE NOCASE,
   FecalAbundance VARCHAR(10) COLLATE NOCASE,
   MycelAbundance VARCHAR(10) COLLATE NOCASE,
-  vonPost VARCHAR(10) COLLATE NOCASE,
+  vonPost BYTE,
   StructureDegree VARCHAR(10) COLLATE NOCASE,
   StructureKind VARCHAR(10) COLLATE NOCASE,
   Horizon VARCHAR(10) COLLATE NOCASE
@@ -420,24 +420,24 @@ CREATE TABLE tblWildlifeHabitatList (
   WildlifeSpecies VARCHAR(10) COLLATE NOCASE,
   HabitatUse VARCHAR(10) COLLATE NOCASE,
   Season VARCHAR(10) COLLATE NOCASE,
-  PlotTypeFood VARCHAR(10) COLLATE NOCASE,
-  PlotTypeSecurity VARCHAR(10) COLLATE NOCASE,
-  PlotTypeThermal VARCHAR(10) COLLATE NOCASE,
+  PlotTypeFood SMALLINT,
+  PlotTypeSecurity SMALLINT,
+  PlotTypeThermal SMALLINT,
   PlotTypeComments VARCHAR(255) COLLATE NOCASE,
   ContextHabitatFeature1 VARCHAR(10) COLLATE NOCASE,
-  ContextConfidence1 VARCHAR(10) COLLATE NOCASE,
-  ContextDistance1 VARCHAR(10) COLLATE NOCASE,
+  ContextConfidence1 SMALLINT,
+  ContextDistance1 SINGLE,
   ContextFC_LR1 VARCHAR(10) COLLATE NOCASE,
-  ContextImpact1 VARCHAR(10) COLLATE NOCASE,
+  ContextImpact1 SMALLINT,
   ContextHabitatFeature2 VARCHAR(10) COLLATE NOCASE,
-  ContextConfidence2 VARCHAR(10) COLLATE NOCASE,
-  ContextDistance2 VARCHAR(10) COLLATE NOCASE,
+  ContextConfidence2 SMALLINT,
+  ContextDistance2 SINGLE,
   ContextFC_LR2 VARCHAR(10) COLLATE NOCASE,
-  ContextImpact2 VARCHAR(10) COLLATE NOCASE,
-  ContextFood VARCHAR(10) COLLATE NOCASE,
-  ContextSecurity VARCHAR(10) COLLATE NOCASE,
-  ContextThermal VARCHAR(10) COLLATE NOCASE,
-  ContextSuitability VARCHAR(10) COLLATE NOCASE,
+  ContextImpact2 SMALLINT,
+  ContextFood SMALLINT,
+  ContextSecurity SMALLINT,
+  ContextThermal SMALLINT,
+  ContextSuitability SMALLINT,
   ContextComments VARCHAR(255) COLLATE NOCASE,
   CommentsFlag SMALLINT
 );
@@ -507,7 +507,7 @@ CREATE TABLE tblVegExtraInfo (
   VegExtraInfoID INTEGER PRIMARY KEY AUTOINCREMENT,
   VegSpeciesID LONG NOT NULL REFERENCES tblVegSpecies(VegSpeciesID) ON DELETE CASCADE,
   VegExtraInfoCode VARCHAR(10) COLLATE NOCASE,
-  ValueCode VARCHAR(2) COLLATE NOCASE
+  ValueCode VARCHAR(10) COLLATE NOCASE
 );
 CREATE INDEX idx_tblVegExtraInfo_VegSpeciesID ON tblVegExtraInfo(VegSpeciesID);
 

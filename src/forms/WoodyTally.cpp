@@ -21,7 +21,10 @@ std::optional<double> volumeOf(const QString& diameterText, double length)
 {
     // A piece without a diameter class has no volume to compute.
     const std::optional<double> d = ui::readTypedNumber(diameterText);
-    return d ? trees::TalliedPieceVolume(*d, length) : std::nullopt;
+    const std::optional<double> volume = d ? trees::TalliedPieceVolume(*d, length) : std::nullopt;
+    // The volume column holds single precision: the piece keeps the seven
+    // significant digits such a column holds, and shows them.
+    return volume ? std::optional<double>(QString::number(*volume, 'g', 7).toDouble()) : std::nullopt;
 }
 
 }  // namespace
@@ -76,14 +79,14 @@ void AskForTallyLength(QLineEdit& lengthBox, const QString& title)
     lengthBox.setFocus(Qt::OtherFocusReason);
 }
 
-void RecalculateTallyVolumes(ui::DataGrid& grid, QLineEdit& lengthBox, const std::function<void()>& reload)
+void RecalculateTallyVolumes(ui::DataGrid& grid, QLineEdit& lengthBox, int messageIcon, const std::function<void()>& reload)
 {
     const std::optional<double> typed = ui::readTypedNumber(lengthBox.text());
     const std::optional<double> length = TallyLength(lengthBox.text());
     if (!length) {
         ui::MsgBox(typed ? QStringLiteral("Cannot divide by 0.")
                          : QStringLiteral("The total line of length observed is required for recalculation."),
-                   ui::vbOKOnly | ui::vbInformation, kRecalculationTitle);
+                   ui::vbOKOnly | messageIcon, kRecalculationTitle);
         lengthBox.setFocus(Qt::OtherFocusReason);
         return;
     }

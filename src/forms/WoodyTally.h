@@ -43,8 +43,9 @@ void AskForTallyLength(QLineEdit& lengthBox, const QString& title);
 
 // "&Recalcuate all volumes": every piece with a diameter class gets its
 // volume anew, in one transaction. Without a usable length it says why and
-// sends the focus to the box. When a row is refused nothing is kept and
-// `reload` shows the grid's stored rows again.
-void RecalculateTallyVolumes(ui::DataGrid& grid, QLineEdit& lengthBox, const std::function<void()>& reload);
+// sends the focus to the box, its message with `messageIcon` (0 for none).
+// When a row is refused nothing is kept and `reload` shows the grid's stored
+// rows again.
+void RecalculateTallyVolumes(ui::DataGrid& grid, QLineEdit& lengthBox, int messageIcon, const std::function<void()>& reload);
 
 }  // namespace kalto

@@ -74,17 +74,32 @@ std::vector<CopyStep> MergeSteps(db::Database& db, qint64 projectA, qint64 proje
 }
 
 qint64 MergeProjects(db::Database& db, qint64 projectA, qint64 projectB, const QString& newName,
-                     const std::function<void(const QString& caption)>& onStep)
+                     const std::function<void(const QString& caption)>& onStep, QStringList* differing)
 {
     db::Transaction tx(db);
-    const auto a = db.query(QStringLiteral("SELECT StemAnalysis, ProjectDate FROM tblProjectManager WHERE ProjectID = ?"),
-                            {projectA});
-    if (a.empty() || db.scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ProjectID = ?"), {projectB})
-                             .toInt() == 0)
+    const QString carried = QStringLiteral("StemAnalysis, ProjectDate, Agency, TerrainSubTypeList, TerrainSubTypeListNonGeo");
+    const auto a = db.query(QStringLiteral("SELECT %1 FROM tblProjectManager WHERE ProjectID = ?").arg(carried), {projectA});
+    const auto b = db.query(QStringLiteral("SELECT %1 FROM tblProjectManager WHERE ProjectID = ?").arg(carried), {projectB});
+    if (a.empty() || b.empty())
         throw db::DbError(db::errGeneric, QStringLiteral("One of the two projects is no longer in the database."));
-    db.execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType, StemAnalysis, ProjectDate) "
-                              "VALUES (?, 0, ?, ?)"),
-               {newName, a[0][0], a[0][1]});
+    // The plots' terrain subtype codes 1 to 9 mean what the project's lists
+    // say: the merged project takes A's lists and agency, and the caller
+    // hears where B's differ.
+    if (differing) {
+        differing->clear();
+        const char* const kCarried[] = {"Agency", "TerrainSubTypeList", "TerrainSubTypeListNonGeo"};
+        for (const char* column : kCarried) {
+            const QVariant va = a[0].value(QLatin1String(column));
+            const QVariant vb = b[0].value(QLatin1String(column));
+            const bool same = (va.isNull() && vb.isNull()) ||
+                              (!va.isNull() && !vb.isNull() && va.toString() == vb.toString());
+            if (!same)
+                *differing << QLatin1String(column);
+        }
+    }
+    db.execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType, %1) VALUES (?, 0, ?, ?, ?, ?, ?)")
+                   .arg(carried),
+               {newName, a[0][0], a[0][1], a[0][2], a[0][3], a[0][4]});
     const qint64 newProject = db.lastInsertId();
     ClearTMPfields(db);
     for (const CopyStep& step : MergeSteps(db, projectA, projectB, newProject)) {
@@ -293,6 +308,7 @@ void frmMerge::cmdMerge_Click()
     if (!gUserDatabase || m_testedA == 0 || m_testedB == 0)
         return;
     qint64 created = 0;
+    QStringList differing;
     try {
         // Names are unique whatever their letter case.
         if (gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ProjectName = ?"), {name})
@@ -302,10 +318,13 @@ void frmMerge::cmdMerge_Click()
             return;
         }
         ui::BusyCursor busy;
-        created = MergeProjects(*gUserDatabase, m_testedA, m_testedB, name, [this](const QString& caption) {
-            m_lblGauge->setText(caption);
-            m_lblGauge->repaint();
-        });
+        created = MergeProjects(
+            *gUserDatabase, m_testedA, m_testedB, name,
+            [this](const QString& caption) {
+                m_lblGauge->setText(caption);
+                m_lblGauge->repaint();
+            },
+            &differing);
     } catch (const CopyRefused& e) {
         m_lblGauge->clear();
         ui::ShowDbError(e, QStringLiteral("The projects could not be merged: the rows for %1 could not be copied. "
@@ -319,7 +338,19 @@ void frmMerge::cmdMerge_Click()
     }
     if (created != 0)
         m_created << name;
-    ui::MsgBox(QStringLiteral("Merge complete."));
+    QString done = QStringLiteral("Merge complete.");
+    if (!differing.isEmpty()) {
+        QStringList kept;
+        if (differing.contains(QStringLiteral("Agency")))
+            kept << QStringLiteral("agency");
+        if (differing.contains(QStringLiteral("TerrainSubTypeList")))
+            kept << QStringLiteral("process subtype list");
+        if (differing.contains(QStringLiteral("TerrainSubTypeListNonGeo")))
+            kept << QStringLiteral("material subtype list");
+        done += QStringLiteral("\n\nThe two projects differ in their %1; the new project has those of Project A.")
+                    .arg(kept.join(QStringLiteral(", ")));
+    }
+    ui::MsgBox(done);
     m_lblGauge->clear();
 }
 

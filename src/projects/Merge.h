@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -38,13 +39,15 @@ class frmProjectManager;
 std::vector<CopyStep> MergeSteps(db::Database& db, qint64 projectA, qint64 projectB, qint64 newProject);
 
 // Merges A and B into a new ordinary project named `newName`, in one
-// transaction: the project row (StemAnalysis and ProjectDate of A), the
+// transaction: the project row (StemAnalysis, ProjectDate, Agency and the
+// terrain subtype lists of A; `differing` gets the names of those last three
+// where B holds others), the
 // validation rows (a form ON only where it is ON in both A and B), TMP
 // emptied, then MergeSteps. `onStep` hears each step's caption before it
 // runs. Returns the new ProjectID; throws db::DbError (CopyRefused for a
 // refused row) with nothing changed.
 qint64 MergeProjects(db::Database& db, qint64 projectA, qint64 projectB, const QString& newName,
-                     const std::function<void(const QString& caption)>& onStep = {});
+                     const std::function<void(const QString& caption)>& onStep = {}, QStringList* differing = nullptr);
 
 class frmMerge : public QDialog {
     Q_OBJECT

@@ -699,12 +699,13 @@ void frmProjectEditing::RenamePlotNumber()
     const QString newNumber = m_text->text();
     const int kind = *groundInspection ? 1 : 0;
     try {
-        // Another plot of the same kind may not have the number; the plot
-        // itself may change the letter case of its own.
+        // No other plot of the project, of either kind, may have the number
+        // (merging and Find rely on one plot per number); the plot itself
+        // may change the letter case of its own.
         const bool duplicate =
-            gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ") + kPlotOfKind +
-                                      QStringLiteral(" AND PlotNumber <> ?"),
-                                  {gCurrentProjectID, newNumber, kind, oldNumber}).toInt() > 0;
+            gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ? AND PlotNumber = ? "
+                                                 "AND NOT (PlotNumber = ? AND (Orlanti <> 0) = ?)"),
+                                  {gCurrentProjectID, newNumber, oldNumber, kind}).toInt() > 0;
         if (duplicate) {
             ui::MsgBox(QStringLiteral("This PlotNumber already exists please choose a different PlotNumber."),
                        ui::vbOKOnly, kRenamePlotTitle);

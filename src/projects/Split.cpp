@@ -99,7 +99,8 @@ std::pair<qint64, qint64> SplitProject(db::Database& db, qint64 sourceProject, c
     };
     db::Transaction tx(db);
     const auto source = db.query(
-        QStringLiteral("SELECT ProjectType, StemAnalysis, ProjectDate FROM tblProjectManager WHERE ProjectID = ?"),
+        QStringLiteral("SELECT ProjectType, StemAnalysis, ProjectDate, Agency, TerrainSubTypeList, TerrainSubTypeListNonGeo "
+                       "FROM tblProjectManager WHERE ProjectID = ?"),
         {sourceProject});
     if (source.empty())
         throw db::DbError(db::errGeneric, QStringLiteral("The project is no longer in the database."));
@@ -109,9 +110,11 @@ std::pair<qint64, qint64> SplitProject(db::Database& db, qint64 sourceProject, c
         // The second project's rows join only to its own new plots.
         ClearTMPfields(db);
         progress();
-        db.execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType, StemAnalysis, ProjectDate) "
-                                  "VALUES (?, ?, ?, ?)"),
-                   {names[i], source[0][0], source[0][1], source[0][2]});
+        // The plots' terrain subtype codes keep their meaning: both halves
+        // carry the source's subtype lists and agency.
+        db.execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType, StemAnalysis, ProjectDate, Agency, "
+                                  "TerrainSubTypeList, TerrainSubTypeListNonGeo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {names[i], source[0][0], source[0][1], source[0][2], source[0][3], source[0][4], source[0][5]});
         made[i] = db.lastInsertId();
         for (const CopyStep& step : SplitSteps(db, sourceProject, kWorkTables[i], made[i])) {
             runCopyStep(db, step);

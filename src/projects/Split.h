@@ -46,7 +46,7 @@ std::vector<CopyStep> SplitSteps(db::Database& db, qint64 sourceProject, const Q
 
 // Splits a project into two new projects named `leftName` (the plots of
 // TmpSplit1) and `rightName` (those of TmpSplit2), both with the source's
-// ProjectType, StemAnalysis and ProjectDate, in one transaction. `onProgress`
+// ProjectType, StemAnalysis, ProjectDate, Agency and the terrain subtype lists, in one transaction. `onProgress`
 // hears each step that advances the progress bar. Returns the two new
 // ProjectIDs; throws db::DbError (CopyRefused for a refused row) with
 // nothing changed.

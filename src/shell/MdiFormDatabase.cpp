@@ -175,11 +175,13 @@ void MdiForm::OpenDatabase()
     // An older or short layout is brought up to date before any window reads
     // the database; a failure leaves the file as it was, to be tried again
     // at its next opening.
-    BringToCurrentLayout(*gUserDatabase);
+    QString notConverted;
+    BringToCurrentLayout(*gUserDatabase, &notConverted);
     CopyFieldCatalogue(*gUserDatabase, InstallationFile(QStringLiteral("template.mdb")));
     askProjectManager(ProjectManagerRequest::ShowReloaded);
     busy.reset();
     mnuCompactDatabase()->setEnabled(false);
+    if (!notConverted.isEmpty()) ui::MsgBox(notConverted, ui::vbExclamation);
     if (!gUserDatabase->tableExists(QStringLiteral("tblValidation")))
         ui::MsgBox(QStringLiteral("The database %1 has no table of validation switches (tblValidation). Every form's "
                                   "validation stays ON, and switches turned off are not kept for the next run.")

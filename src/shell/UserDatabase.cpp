@@ -266,24 +266,140 @@ bool AddMissingTerrainFields(Database& database)
 
 namespace {
 
-// Earlier builds made the class of the spaces in a debris pile a number
-// column, which refused every class code; it becomes a text column, what it
-// held kept.
-void makePileInterSpaceText(Database& database)
+// Columns whose type earlier builds declared otherwise, with the type they
+// have now. A column that is already of its type's kind (a text column at
+// least as wide) is left alone.
+const LayoutColumn kChangedColumns[] = {
+    // "NP" (no seepage) is an answer as good as a depth.
+    {"tblPlotData", "SeepageDepth", "VARCHAR(10)"},
+    // Space classes are the codes "s", "m" and "l".
+    {"tblCWDPile", "PileInterSpace", "VARCHAR(10)"},
+    {"tblCWDList", "DecayClass", "VARCHAR(10)"},
+    {"tblCWDList", "Angle", "SMALLINT"},
+    {"tblCWDList", "PieceNumber", "BYTE"},
+    {"tblCWDList", "HeightOfEnd", "DOUBLE"},
+    {"tblTreeAttributesWildlife", "TreeNum", "SINGLE"},
+    {"tblTreeAttributesWildlife", "TopPercent", "SMALLINT"},
+    {"tblTreeAttributesWildlife", "BottomPercent", "SMALLINT"},
+    {"tblTreeAttributesWildlife", "BottomPosition", "SINGLE"},
+    {"tblTreeAttributesWildlife", "LichenLoading", "VARCHAR(10)"},
+    {"tblMensuration", "SummaryDataFlag", "YESNO"},
+    {"tblOrganicHorizons", "vonPost", "BYTE"},
+    // Attribute values run to grams per square metre ("150", "2.5").
+    {"tblVegExtraInfo", "ValueCode", "VARCHAR(10)"},
+    {"tblWildlifeHabitatList", "PlotTypeFood", "SMALLINT"},
+    {"tblWildlifeHabitatList", "PlotTypeSecurity", "SMALLINT"},
+    {"tblWildlifeHabitatList", "PlotTypeThermal", "SMALLINT"},
+    {"tblWildlifeHabitatList", "ContextConfidence1", "SMALLINT"},
+    {"tblWildlifeHabitatList", "ContextDistance1", "SINGLE"},
+    {"tblWildlifeHabitatList", "ContextImpact1", "SMALLINT"},
+    {"tblWildlifeHabitatList", "ContextConfidence2", "SMALLINT"},
+    {"tblWildlifeHabitatList", "ContextDistance2", "SINGLE"},
+    {"tblWildlifeHabitatList", "ContextImpact2", "SMALLINT"},
+    {"tblWildlifeHabitatList", "ContextFood", "SMALLINT"},
+    {"tblWildlifeHabitatList", "ContextSecurity", "SMALLINT"},
+    {"tblWildlifeHabitatList", "ContextThermal", "SMALLINT"},
+    {"tblWildlifeHabitatList", "ContextSuitability", "SMALLINT"},
+};
+
+}  // namespace
+
+void ChangeColumnType(Database& database, const QString& table, const QString& column, const QString& declaredType)
 {
-    const QString table = QStringLiteral("tblCWDPile");
-    if (!hasMainTable(database, table))
-        return;
-    const std::optional<db::FieldInfo> field = database.field(table, QStringLiteral("PileInterSpace"));
-    if (!field || db::isTextType(field->type))
-        return;
+    const std::optional<db::FieldInfo> field = database.field(table, column);
+    if (!field) throw DbError(db::errUnknownField, QStringLiteral("The table %1 has no column %2.").arg(table, column));
+    const QString spelled = field->table;
+    const QString name = field->name;
+    const QString kept = name + QStringLiteral("__earlier");
+    const QString q = Database::quoteName(kept);
+    const int type = db::parseDeclaredType(declaredType).type;
+    const QString converted =
+        db::isTextType(type)
+            ? QStringLiteral("CASE typeof(%1) WHEN 'real' THEN printf('%.15g', %1) WHEN 'integer' THEN CAST(%1 AS TEXT) "
+                             "ELSE %1 END").arg(q)
+        : type == db::dbBoolean
+            ? QStringLiteral("CASE WHEN typeof(%1) IN ('integer', 'real') THEN (CASE WHEN %1 <> 0 THEN -1 ELSE 0 END) "
+                             "WHEN typeof(%1) = 'text' THEN NULLIF(trim(%1), '') ELSE %1 END").arg(q)
+            : QStringLiteral("CASE typeof(%1) WHEN 'text' THEN NULLIF(trim(%1), '') ELSE %1 END").arg(q);
+    QString withCase = declaredType;
+    if (db::isTextType(type) && !declaredType.contains(QStringLiteral("COLLATE"), Qt::CaseInsensitive))
+        withCase += QStringLiteral(" COLLATE NOCASE");
+
     db::Transaction tx(database);
-    database.execute(QStringLiteral("ALTER TABLE main.tblCWDPile RENAME COLUMN PileInterSpace TO PileInterSpaceNumber"));
-    database.execute(QStringLiteral("ALTER TABLE main.tblCWDPile ADD COLUMN PileInterSpace VARCHAR(10) COLLATE NOCASE"));
-    database.execute(QStringLiteral("UPDATE main.tblCWDPile SET PileInterSpace = CAST(PileInterSpaceNumber AS TEXT) "
-                                    "WHERE PileInterSpaceNumber IS NOT NULL"));
-    database.dropColumn(table, QStringLiteral("PileInterSpaceNumber"));
+    // Saved queries that name the column would follow it under its passing
+    // name and keep it from being dropped: they are made again afterwards.
+    const auto views = database.query(
+        QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'view' AND instr(lower(sql), lower(?)) > 0"),
+        {name});
+    for (const db::Row& view : views)
+        database.execute(QStringLiteral("DROP VIEW main.%1").arg(Database::quoteName(view[0].toString())));
+    database.execute(QStringLiteral("ALTER TABLE main.%1 RENAME COLUMN %2 TO %3")
+                         .arg(Database::quoteName(spelled), Database::quoteName(name), q));
+    database.addColumn(spelled, db::ColumnDef(name, withCase));
+    try {
+        // The new column's guard refuses what its type cannot hold.
+        database.execute(QStringLiteral("UPDATE main.%1 SET %2 = %3 WHERE %4 IS NOT NULL")
+                             .arg(Database::quoteName(spelled), Database::quoteName(name), converted, q));
+    } catch (const DbError&) {
+        throw DbError(db::errTypeConversion,
+                      QStringLiteral("A value of the column %1 of the table %2 does not fit its new type.").arg(name, spelled));
+    }
+    database.dropColumn(spelled, kept);
+    for (const db::Row& view : views)
+        database.execute(view[1].toString());
     tx.commit();
+}
+
+namespace {
+
+bool needsNewType(const db::FieldInfo& field, const db::DeclaredType& wanted)
+{
+    if (db::isTextType(field.type) && db::isTextType(wanted.type))
+        return field.type == db::dbText && field.size < wanted.size;
+    return field.type != wanted.type;
+}
+
+// Gives every changed column its current type, all in one transaction.
+// Nothing changes when one of them holds a value its new type cannot hold;
+// the message then names the table and column.
+std::optional<QString> convertChangedColumns(Database& database)
+{
+    std::vector<const LayoutColumn*> due;
+    for (const LayoutColumn& c : kChangedColumns) {
+        const QString table = QLatin1String(c.table);
+        if (!hasMainTable(database, table)) continue;
+        const std::optional<db::FieldInfo> field = database.field(table, QLatin1String(c.column));
+        if (field && needsNewType(*field, db::parseDeclaredType(QLatin1String(c.declaredType)))) due.push_back(&c);
+    }
+    if (due.empty()) return std::nullopt;
+    const LayoutColumn* current = nullptr;
+    try {
+        db::Transaction tx(database);
+        for (const LayoutColumn* c : due) {
+            current = c;
+            ChangeColumnType(database, QLatin1String(c->table), QLatin1String(c->column), QLatin1String(c->declaredType));
+        }
+        // The field catalogue names the kinds the columns have now.
+        if (hasMainTable(database, QStringLiteral("tmpObjectDefinition"))) {
+            for (const LayoutColumn* c : due) {
+                const int type = db::parseDeclaredType(QLatin1String(c->declaredType)).type;
+                const QString kind = db::isTextType(type)        ? QStringLiteral("Text")
+                                     : type == db::dbBoolean ? QStringLiteral("Yes/No")
+                                                             : QStringLiteral("Number");
+                database.execute(QStringLiteral("UPDATE tmpObjectDefinition SET \"Type\" = ? WHERE \"Table\" = ? "
+                                                "AND Field = ? AND \"Type\" IN ('Text', 'Number', 'Yes/No')"),
+                                 {kind, QLatin1String(c->table), QLatin1String(c->column)});
+            }
+        }
+        tx.commit();
+        return std::nullopt;
+    } catch (const DbError&) {
+        const QString column = current ? QString::fromLatin1(current->column) : QString();
+        const QString table = current ? QString::fromLatin1(current->table) : QString();
+        return QStringLiteral("The column %1 of the table %2 holds a value that its new kind cannot hold, so the "
+                              "database was not brought up to date; it is opened as it was.")
+            .arg(column, table);
+    }
 }
 
 // Catalogues copied by earlier builds list the four date columns as text,
@@ -327,13 +443,16 @@ void AddCopyIndexes(Database& database) noexcept
     }
 }
 
-bool BringToCurrentLayout(Database& database)
+bool BringToCurrentLayout(Database& database, QString* refusal)
 {
+    // A file that cannot be written is read with the types it has.
+    if (database.isReadOnly()) return false;
     try {
         // Tables guarded the way earlier builds did it are slow to write;
         // they get the current guards, their rows unchanged.
         database.upgradeTypeGuards();
-        makePileInterSpaceText(database);
+        if (const std::optional<QString> refused = convertChangedColumns(database); refused && refusal)
+            *refusal = *refused;
         correctFieldCatalogue(database);
         AddCopyIndexes(database);
         const std::optional<float> version = ReadLayoutVersion(database);

@@ -71,10 +71,21 @@ bool AddMissingTerrainFields(db::Database& database);
 // 5.003, all in one transaction. Does nothing to a database that lacks
 // nothing. False when the upgrade failed (the file is then unchanged).
 // First, tables still guarded as earlier builds did it get the current
-// type guards (Database::upgradeTypeGuards), each on its own, a field
-// catalogue copied by an earlier build gets the template's date types and
-// wildlife groups, and the parent tables the copy indexes (AddCopyIndexes).
-bool BringToCurrentLayout(db::Database& database);
+// type guards (Database::upgradeTypeGuards), each on its own; columns
+// whose type earlier builds declared otherwise get their current type, their
+// values kept, in one transaction of their own; when a value does not fit,
+// none of them changes and `refusal` gets the message that names the column.
+// A field catalogue copied by an earlier build gets the template's date
+// types and wildlife groups, and the parent tables the copy indexes
+// (AddCopyIndexes). A read-only database is left as it is (false).
+bool BringToCurrentLayout(db::Database& database, QString* refusal = nullptr);
+
+// Gives a column of the main database another declared type, its rows kept:
+// numbers become their text in a text column, numeric text a number in a
+// number column (empty text Null). The column moves to the end of its table.
+// All or nothing: throws, naming the table and column, when a stored value
+// does not fit the new type.
+void ChangeColumnType(db::Database& database, const QString& table, const QString& column, const QString& declaredType);
 
 // Adds the indexes that hold the rows a copy is re-keying (those with a TMP)
 // to the four parent tables that lack them. Failures are ignored: a file

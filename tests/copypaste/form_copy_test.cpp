@@ -173,7 +173,7 @@ TEST_F(FormCopy, MensurationTreesGoIntoEachPlotPastedWhileTheWindowStaysOpen)
     find(mensuration, "U1");
     EXPECT_TRUE(pasteInWindow().empty()) << "U1 holds no mensuration data";
     EXPECT_EQ(trees("U1"), pasted);
-    EXPECT_EQ(trees("S1"), QStringList({"3 FD 31.5 1", "1 HW 12 1", "2 CW 20.2 1"}));
+    EXPECT_EQ(trees("S1"), QStringList({"3 FD 31.5 -1", "1 HW 12 -1", "2 CW 20.2 -1"}));
 
     setPlot("S1", "MensurationSurveyor", QVariant());
     find(mensuration, "S1");

@@ -50,7 +50,7 @@ protected:
             "INSERT INTO tblTreeAttributesWildlife (PlotID, TreeNum, TreeSpp, StandingFallen, DBH, MeasuredOrEstimatedDBH, "
             "RemainingBark, TopPercent, BottomPercent, BottomPosition, SlopeDistance, TreeLength, CrownClass, Ht2LiveCrown, "
             "Appearance, CrownCondition, BarkRetention, WoodCondition, LichenLoading, WildLifeUse) "
-            "VALUES (?, ?, ?, 'S', 31.5, 'M', 80, 12, -3, 'T', 9.5, 21.2, 'D', 7.5, '2', '3', '4', '5', '2', 'NE')",
+            "VALUES (?, ?, ?, 'S', 31.5, 'M', 80, 12, -3, 1.5, 9.5, 21.2, 'D', 7.5, '2', '3', '4', '5', '2', 'NE')",
             {plot(plotNumber), number, species});
     }
     // Every copied column of the plot's wildlife trees, by key.

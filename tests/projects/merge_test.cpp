@@ -278,3 +278,49 @@ TEST_F(MergeDialog, AMergeWhoseRowIsRefusedLeavesTheFileAsItWasAndNamesTheTable)
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager WHERE ProjectName = 'AB'").toInt(), 0);
     EXPECT_FALSE(listed(manager).contains("AB"));
 }
+
+// The plots keep terrain subtype codes whose meaning is in their project's
+// lists: the merged project carries A's lists and agency, and says so where
+// B's differ.
+TEST_F(MergeDialog, TheNewProjectCarriesTheSubtypeListsAndAgencyAndSaysWhereBDiffers)
+{
+    {
+        const db::DatabasePtr db = db::Database::open(path);
+        db->execute("UPDATE tblProjectManager SET Agency = 'MOF', TerrainSubTypeList = '1~Gullies', "
+                    "TerrainSubTypeListNonGeo = '2~Boulders' WHERE ProjectID IN (?, ?)",
+                    {a, b});
+        db->execute("UPDATE tblProjectManager SET Agency = 'MOE', TerrainSubTypeList = '1~Rills' WHERE ProjectID = ?", {b});
+    }
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_NE(manager, nullptr);
+    ui::TestScript script;
+    for (int i = 0; i < 2; ++i)
+        script.answerMsgBox(ui::vbOK);
+    inMergeDialog(manager, [&](frmMerge& d) {
+        choose(d, "Alpha", "B'eta");
+        pressAccessKey(&d, Qt::Key_T);
+        typeInto(d.Text1(), "Both");
+        pressAccessKey(&d, Qt::Key_M);
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[1].text,
+                  "Merge complete.\n\nThe two projects differ in their agency, process subtype list; the new project has "
+                  "those of Project A.");
+        pressReturn(&d);
+    });
+    const auto made = gUserDatabase->query("SELECT Agency, TerrainSubTypeList, TerrainSubTypeListNonGeo FROM tblProjectManager "
+                                           "WHERE ProjectName = 'Both'");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0][0].toString(), "MOF");
+    EXPECT_EQ(made[0][1].toString(), "1~Gullies");
+    EXPECT_EQ(made[0][2].toString(), "2~Boulders") << "the same in both";
+
+    // Where A and B agree nothing more is said.
+    QStringList differing{"stale"};
+    gUserDatabase->execute("UPDATE tblProjectManager SET Agency = 'MOF', TerrainSubTypeList = '1~Gullies' WHERE ProjectID = ?",
+                           {b});
+    const qint64 again = MergeProjects(*gUserDatabase, a, b, "Again", {}, &differing);
+    EXPECT_TRUE(differing.isEmpty()) << differing.join(",").toStdString();
+    EXPECT_EQ(gUserDatabase->scalar("SELECT Agency || TerrainSubTypeList FROM tblProjectManager WHERE ProjectID = ?", {again})
+                  .toString(),
+              "MOF1~Gullies");
+}

@@ -372,10 +372,16 @@ TEST_F(ProjectEditing, RenamePlotActsOnThePlotOfTheChosenKindAndRecountsTheOpenF
          std::optional<QString>(QStringLiteral("N2'ü")),
          {sure + "N2?", "Name can only be 15 characters long. Please enter new name.", "Plot number successfully renamed."},
          {"N1", "N2'ü", "N3"}, {"N1", "G2"}},
-        {"a ground plot to a full plot's number", true, "N1", "N3", {ui::vbYes, ui::vbOK}, {},
-         {sure + "N1?", "Plot number successfully renamed."}, {"N1", "N2'ü", "N3"}, {"N3", "G2"}},
+        {"a ground plot to a full plot's number", true, "N1", "n3", {ui::vbYes, ui::vbOK}, {},
+         {sure + "N1?", "This PlotNumber already exists please choose a different PlotNumber."},
+         {"N1", "N2'ü", "N3"}, {"N1", "G2"}},
+        {"a full plot to a ground plot's number", false, "N3", "G2", {ui::vbYes, ui::vbOK}, {},
+         {sure + "N3?", "This PlotNumber already exists please choose a different PlotNumber."},
+         {"N1", "N2'ü", "N3"}, {"N1", "G2"}},
+        {"a ground plot to a number no plot has", true, "N1", "G3", {ui::vbYes, ui::vbOK}, {},
+         {sure + "N1?", "Plot number successfully renamed."}, {"N1", "N2'ü", "N3"}, {"G3", "G2"}},
         {"a number no plot of the kind has", true, "N2", "N9", {ui::vbOK}, {},
-         {"There is no GIF Form plot numbered N2 in this project."}, {"N1", "N2'ü", "N3"}, {"N3", "G2"}},
+         {"There is no GIF Form plot numbered N2 in this project."}, {"N1", "N2'ü", "N3"}, {"G3", "G2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,7 +422,7 @@ TEST_F(ProjectEditing, RenamePlotActsOnThePlotOfTheChosenKindAndRecountsTheOpenF
     }
     // The renamed plot keeps its rows, and no plot number parts contradict its new number.
     EXPECT_EQ(childRows("N1", false), 2);
-    EXPECT_EQ(childRows("N3", true), 2);
+    EXPECT_EQ(childRows("G3", true), 2);
     EXPECT_EQ(count("SELECT count(*) FROM tblPlotData WHERE PlotNumber = 'N2''ü' AND PSPRegion IS NULL"), 1);
     EXPECT_EQ(site->lblDataNavigator()->text(), "   Plot 1 of 3");
     EXPECT_EQ(site->Text1(23)->text(), "N1");

@@ -36,6 +36,9 @@ protected:
         existing = addProject(*db, "Existing");
         addPlot(*db, existing, "E1", false, 5, {{"Zone", "IDF"}, {"SubZone", "dk"}, {"SiteSeries", "03"}});
         source = addProject(*db, "Src O'Brien", 1, true, "2017-08-09");
+        db->execute("UPDATE tblProjectManager SET Agency = 'MOF', TerrainSubTypeList = '1~Gullies', "
+                    "TerrainSubTypeListNonGeo = '2~Boulders' WHERE ProjectID = ?",
+                    {source});
         addPlot(*db, source, "F1", false, 10, {{"Zone", "ABC"}, {"SubZone", "xy1"}, {"SiteSeries", "01"}});
         addPlot(*db, source, "F2", false, 20, {{"Zone", "ABC"}, {"SubZone", "xy1"}, {"SiteSeries", ""}});
         addPlot(*db, source, "G1", true, 30, {{"Zone", "ABC"}, {"SubZone", "xy2"}, {"SiteSeries", QVariant()}});
@@ -236,9 +239,13 @@ TEST_F(SplitWindow, NamesAreCheckedThenEachNewProjectGetsACompleteCopyOfItsPlots
     };
     for (const Made& m : {Made{"S1", full}, Made{"S2", ground}}) {
         SCOPED_TRACE(m.name);
-        const auto row = db.query("SELECT ProjectID, ProjectType, StemAnalysis, ProjectDate FROM tblProjectManager "
-                                  "WHERE ProjectName = ?", {m.name});
+        const auto row = db.query("SELECT ProjectID, ProjectType, StemAnalysis, ProjectDate, Agency, TerrainSubTypeList, "
+                                  "TerrainSubTypeListNonGeo FROM tblProjectManager WHERE ProjectName = ?", {m.name});
         ASSERT_EQ(row.size(), 1u);
+        // The plots' terrain subtype codes keep the meaning the source's lists gave them.
+        EXPECT_EQ(row[0][4].toString(), "MOF");
+        EXPECT_EQ(row[0][5].toString(), "1~Gullies");
+        EXPECT_EQ(row[0][6].toString(), "2~Boulders");
         EXPECT_EQ(row[0][1].toInt(), 1);
         EXPECT_EQ(row[0][2].toInt(), -1);
         EXPECT_EQ(row[0][3].toString(), "2017-08-09");

@@ -133,7 +133,7 @@ TEST_F(FormSwitchTest, OrlantiListsTheGroundInspectionPlotsLinesOfEveryFormInThe
     addRow("tblMensuration", "P1", "TreeSpp", "ZZ");
     // G2 offends on every form, entered from the last form to the first.
     addRow("tblTreeAttributesWildlife", "G2", "CrownClass", "Z");
-    addRow("tblWildlifeHabitatList", "G2", "ContextThermal", "Q");
+    addRow("tblWildlifeHabitatList", "G2", "ContextThermal", "9");
     addRow("tblCWDList", "G2", "TreeSpp", "Q");
     addRow("tblMensuration", "G2", "TreeSpp", "ZZ");
     setPlot("G2", "HumusForm", "hh");
@@ -147,7 +147,7 @@ TEST_F(FormSwitchTest, OrlantiListsTheGroundInspectionPlotsLinesOfEveryFormInThe
                            "Soil Form, PlotNumber: G2,HumusForm:hh",
                            "Mensuration Form, PlotNumber: G2, Tree Species: ZZ",
                            "CWD Form, PlotNumber: G2, Tree Species: Q",
-                           "WHA Form, PlotNumber: G2,Field Type: ContextThermal,Plot Type Food: Q",
+                           "WHA Form, PlotNumber: G2,Field Type: ContextThermal,Plot Type Food: 9",
                            "Tree Attributes Form, PlotNumber: G2,Crown Class: Z"}));
     EXPECT_EQ(stored("Orlanti"), "0");
     waitUnticked("Orlanti");

@@ -36,8 +36,8 @@ TEST_F(WildlifeValidator, EachKindOfRowGivesItsLine)
         {"a management species", {}, "tblWildlifeManagement", {{"ManagementSpecies", "X"}},
          {"WHA Form, PlotNumber: P12,Wildlife Species: X"}},
         {"a rating, whatever the other ratings of its row",
-         {}, "tblWildlifeHabitatList", {{"ContextFood", "1"}, {"ContextThermal", "Q"}},
-         {"WHA Form, PlotNumber: P12,Field Type: ContextThermal,Plot Type Food: Q"}},
+         {}, "tblWildlifeHabitatList", {{"ContextFood", "1"}, {"ContextThermal", "9"}},
+         {"WHA Form, PlotNumber: P12,Field Type: ContextThermal,Plot Type Food: 9"}},
         {"a non-habitat code of the plot", {{"NonHabitatType2", "n9"}}, nullptr, {},
          {"WHA Form, PlotNumber: P12,NonHabitat Type2: n9"}},
         {"a management code", {}, "tblWildlifeManagement", {{"ManagementFeasibility", "f9"}},
@@ -47,8 +47,8 @@ TEST_F(WildlifeValidator, EachKindOfRowGivesItsLine)
         {"listed codes in any letter case, Null and empty pass",
          {{"NonHabitatType1", ""}, {"NonHabitatDistance1", QVariant()}},
          "tblWildlifeHabitatList",
-         {{"WildlifeSpecies", "a-amma"}, {"Season", "s"}, {"PlotTypeFood", "1"}, {"PlotTypeThermal", ""},
-          {"ContextImpact1", ""}, {"ContextFC_LR2", QVariant()}},
+         {{"WildlifeSpecies", "a-amma"}, {"Season", "s"}, {"PlotTypeFood", "1"}, {"PlotTypeThermal", QVariant()},
+          {"ContextImpact1", QVariant()}, {"ContextFC_LR2", QVariant()}},
          {}},
     };
     for (const Case& c : cases) {
@@ -64,8 +64,8 @@ TEST_F(WildlifeValidator, ChecksComeInTheirOrderEachRowItsOwnLine)
 {
     const qint64 p1 = plot("P1", {{"NonHabitatDistance1", "d9"}});
     child("tblWildlifeHabitatList", p1,
-          {{"WildlifeSpecies", "X"}, {"PlotTypeFood", "r9"}, {"ContextSuitability", "r8"},
-           {"ContextHabitatFeature1", "h9"}, {"ContextConfidence2", "c9"}});
+          {{"WildlifeSpecies", "X"}, {"PlotTypeFood", "19"}, {"ContextSuitability", "18"},
+           {"ContextHabitatFeature1", "h9"}, {"ContextConfidence2", "9"}});
     child("tblWildlifeHabitatList", p1, {{"WildlifeSpecies", "X"}, {"HabitatUse", "u9"}});
     child("tblWildlifeManagement", p1, {{"ManagementSeason", "s9"}, {"ManagementTechniques", "t9"}});
     child("tblWildlifeHabitatUse", p1, {{"PlotActivity", "a9"}, {"UseSpecies", "Y"}});
@@ -76,10 +76,10 @@ TEST_F(WildlifeValidator, ChecksComeInTheirOrderEachRowItsOwnLine)
                               "WHA Form, PlotNumber: P1,NonHabitat Distance1: d9",
                               "WHA Form, PlotNumber: P1,Management Season: s9",
                               "WHA Form, PlotNumber: P1,Habitat Use: u9",
-                              "WHA Form, PlotNumber: P1,Field Type: PlotTypeFood,Plot Type Food: r9",
-                              "WHA Form, PlotNumber: P1,Field Type: ContextSuitability,Plot Type Food: r8",
+                              "WHA Form, PlotNumber: P1,Field Type: PlotTypeFood,Plot Type Food: 19",
+                              "WHA Form, PlotNumber: P1,Field Type: ContextSuitability,Plot Type Food: 18",
                               "WHA Form, PlotNumber: P1,Context Habitat Feature1: h9",
-                              "WHA Form, PlotNumber: P1,Context Confidence2: c9",
+                              "WHA Form, PlotNumber: P1,Context Confidence2: 9",
                               "WHA Form, PlotNumber: P1,Plot Activity: a9",
                               "WHA Form, PlotNumber: P1,Management Techniques: t9",
                           }));
@@ -98,15 +98,15 @@ TEST_F(WildlifeValidator, ASeasonWithoutDescriptionIsReported)
 TEST_F(WildlifeValidator, EachPlotKindIsCheckedApartAndTheRatingsQueryHoldsTheLastRun)
 {
     const qint64 p1 = plot("P1", {{"NonHabitatType1", "n9"}});
-    child("tblWildlifeHabitatList", p1, {{"PlotTypeSecurity", "r9"}});
+    child("tblWildlifeHabitatList", p1, {{"PlotTypeSecurity", "19"}});
     const qint64 g1 = plot("G1", {}, true);
-    child("tblWildlifeHabitatList", g1, {{"ContextFood", "r7"}});
+    child("tblWildlifeHabitatList", g1, {{"ContextFood", "17"}});
     const qint64 x1 = otherPlot("X1", {{"NonHabitatType1", "n8"}});
-    child("tblWildlifeHabitatList", x1, {{"PlotTypeSecurity", "r8"}});
+    child("tblWildlifeHabitatList", x1, {{"PlotTypeSecurity", "18"}});
 
     EXPECT_EQ(whaLines(), QStringList({"WHA Form, PlotNumber: P1,NonHabitat Type1: n9",
-                                       "WHA Form, PlotNumber: P1,Field Type: PlotTypeSecurity,Plot Type Food: r9"}));
-    EXPECT_EQ(whaLines(true), QStringList{"WHA Form, PlotNumber: G1,Field Type: ContextFood,Plot Type Food: r7"});
+                                       "WHA Form, PlotNumber: P1,Field Type: PlotTypeSecurity,Plot Type Food: 19"}));
+    EXPECT_EQ(whaLines(true), QStringList{"WHA Form, PlotNumber: G1,Field Type: ContextFood,Plot Type Food: 17"});
 
     // One view of the name, TEMP, with the project and plot kind of the last run.
     const auto views = db->query("SELECT sql FROM temp.sqlite_master WHERE type = 'view' AND name = 'MyUnionQry'");

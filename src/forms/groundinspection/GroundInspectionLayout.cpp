@@ -334,7 +334,9 @@ const std::vector<OptionSetLayout>& optionSets()
          true, 2},
         {5, s("OrganicSoilTexture"), {{s("1"), s("Fibric")}, {s("2"), s("Mesic")}, {s("3"), s("Humic")}}, true, 1},
         {6, s("OrganicHorizonThickness"), {{s("1"), s("0 - 40 cm")}, {s("2"), s("> 40 cm")}}, true, 1},
-        {7, s("HumusForm"), {{s("L"), s("Mor")}, {s("D"), s("Moder")}, {s("R"), s("Mull")}}, true, 1},
+        // The codes are the humus form list's ("R" Mor, "L" Mull), which the
+        // soil form, the checks and the reports read.
+        {7, s("HumusForm"), {{s("R"), s("Mor")}, {s("D"), s("Moder")}, {s("L"), s("Mull")}}, true, 1},
         {8, s("CoarseFragContent"),
          {{s("1"), s("< 20 %")}, {s("2"), s("20 - 35%")}, {s("3"), s("35 - 70%")}, {s("4"), s("> 70%")}}, true, 1},
         {9, s("TerrainComponent"), {{s("1"), s("TC1")}, {s("2"), s("TC2")}, {s("3"), s("TC3")}}, true, 1},

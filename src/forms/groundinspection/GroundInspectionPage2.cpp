@@ -301,11 +301,6 @@ void GroundInspectionPage2::activated()
     showSection(RatingsSection);
 }
 
-QString GroundInspectionPage2::findDefault() const
-{
-    return m_plotNumber->text();
-}
-
 void GroundInspectionPage2::readOwnFields(bool hasRow)
 {
     m_summary[wildlife::kTreeCountBox]->setText(hasRow ? wildlife::StoredTreeCount(plots()) : QString());

@@ -87,7 +87,6 @@ protected:
     void entrySaved(QWidget* control) override;
     void loadChildGrids(qint64 plotId) override;
     void gridColumnUpdate(ui::DataGrid* grid, int col, const QVariant& oldValue, bool& cancel) override;
-    QString findDefault() const override;
     void activated() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -267,7 +267,7 @@ void GroundInspectionPage2::LoadGrids()
 void GroundInspectionPage2::recalculateVolumes()
 {
     if (commitPendingEntry())
-        RecalculateTallyVolumes(*m_woodyGrid, *m_sampledLength, [this] { LoadGrids(); });
+        RecalculateTallyVolumes(*m_woodyGrid, *m_sampledLength, ui::vbInformation, [this] { LoadGrids(); });
 }
 
 }  // namespace kalto::gif

@@ -288,8 +288,8 @@ void CoarseWoodyForm::buildPiles()
         column->setWidth(c.width);
         column->setNumberFormat(QString::fromLatin1(c.format));
     }
-    // The window numbers the piles.
-    m_piles->column(QStringLiteral("PileNumber"))->setLocked(true);
+    // The window numbers a pile whose number is 0 or unset; a number can
+    // be typed and corrected like any other cell.
     m_piles->column(QStringLiteral("PileInterSpace"))->setDropDown(m_ddwnInterSpace);
     m_piles->setAllowAddNew(false);
     connect(m_piles, &ui::DataGrid::beforeUpdate, this, [this](bool& cancel) { pileRowUpdate(cancel); });

@@ -10,6 +10,7 @@
 #include "platform/ui/TypedNumber.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
+#include "shell/FieldChecks.h"
 #include "shell/Globals.h"
 #include "shell/ProjectChanges.h"
 
@@ -78,8 +79,12 @@ frmVegAttributes::frmVegAttributes(QWidget* vegForm, qint64 plotId, AttributesRe
     if (m_vegForm)
         m_vegForm->setEnabled(false);
     m_plotHold = std::make_unique<PlotHold>(PlotKind::Full);
-    // The attributes are of a plot of the open project.
-    WhenOpenProjectChanges(this, [this] { close(); });
+    // The attributes are of a plot of the open project: a row the database
+    // refuses goes with it.
+    WhenOpenProjectChanges(this, [this] {
+        m_leavingProject = true;
+        close();
+    });
 }
 
 frmVegAttributes::~frmVegAttributes()
@@ -144,14 +149,20 @@ void frmVegAttributes::buildControls()
     connect(m_grid, &ui::DataGrid::beforeColUpdate, this,
             [this](int col, const QVariant& old, bool& cancel) { columnUpdate(col, old, cancel); });
     connect(m_grid, &ui::DataGrid::afterColUpdate, this, [this](int col) {
+        m_rowRefused = false;  // something new to write
         // Another type makes the value meaningless.
         if (col == kTypeColumn)
             m_grid->column(kValueColumn)->setValue(QVariant());
     });
-    connect(m_grid, &ui::DataGrid::beforeUpdate, this,
-            [this](bool&) { m_grid->column(QStringLiteral("VegSpeciesID"))->setValue(m_speciesRow); });
+    // A write that does not reach afterUpdate was refused, and said so: the
+    // same row is not tried (and reported) again until it changes.
+    connect(m_grid, &ui::DataGrid::beforeUpdate, this, [this](bool&) {
+        m_rowRefused = true;
+        m_grid->column(QStringLiteral("VegSpeciesID"))->setValue(m_speciesRow);
+    });
+    connect(m_grid, &ui::DataGrid::afterUpdate, this, [this] { m_rowRefused = false; });
     connect(m_grid, &ui::DataGrid::lostFocus, this, [this] {
-        if (m_grid->dataChanged())
+        if (m_grid->dataChanged() && !m_rowRefused)
             m_grid->updateRow();
     });
 }
@@ -285,6 +296,14 @@ void frmVegAttributes::columnUpdate(int col, const QVariant& oldValue, bool& can
             return;
         }
         const QString stored = ui::storableNumberText(typed);
+        // What the column cannot hold is refused here, with the column's own
+        // message, and the cell keeps it.
+        if (const std::optional<db::FieldInfo> field = column->fieldInfo()) {
+            if (CheckGridCellEntry(*field, stored).rejected) {
+                cancel = true;
+                return;
+            }
+        }
         column->setValue(stored);
         if (m_ddwnValue->find(stored) < 0)
             m_ddwnValue->addItem(stored);
@@ -344,11 +363,15 @@ bool frmVegAttributes::hasAttributes() const
 void frmVegAttributes::done(int result)
 {
     if (!m_closed) {
-        m_closed = true;
-        // A row still being typed is saved first; a refused one is dropped
-        // (the grid has said why) so that the dialog can always go.
-        if (m_grid->isBound() && m_grid->dataChanged() && !m_grid->updateRow())
+        // A row still being typed is saved first; when the database refuses
+        // it (the grid has said why) the dialog stays open with the row, to
+        // be corrected or undone with Esc.
+        if (m_grid->isBound() && m_grid->dataChanged() && (m_rowRefused || !m_grid->updateRow())) {
+            if (!m_leavingProject)
+                return;
             m_grid->cancelUpdate();
+        }
+        m_closed = true;
         if (m_returned) {
             try {
                 m_returned(hasAttributes());

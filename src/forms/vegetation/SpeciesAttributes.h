@@ -85,6 +85,8 @@ private:
     int m_layer = 0;
     bool m_choosingLayer = false;
     bool m_closed = false;
+    bool m_leavingProject = false;  // the open project changed: the dialog goes whatever it holds
+    bool m_rowRefused = false;      // the row as it stands was refused and said so
 
     QGroupBox* m_frame = nullptr;
     std::array<QRadioButton*, kAttributeSublayers + 1> m_options{};

@@ -53,7 +53,7 @@ void WildlifeForm::woodyGridFocused()
 void WildlifeForm::recalculateVolumes()
 {
     if (commitPendingEntry())
-        RecalculateTallyVolumes(*m_woodyGrid, *m_sampledLength, [this] { LoadCWDList(); });
+        RecalculateTallyVolumes(*m_woodyGrid, *m_sampledLength, 0, [this] { LoadCWDList(); });
 }
 
 }  // namespace kalto::wildlife

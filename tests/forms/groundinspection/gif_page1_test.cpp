@@ -286,3 +286,30 @@ TEST_F(GifTest, AnEcosectionNotInItsListWaitsUntilValidationIsOff)
     EXPECT_TRUE(popsEditMenu(page->Text1(5)));
     EXPECT_TRUE(popsEditMenu(page->Frame1()));
 }
+
+// The humus form set stores the codes of the program's humus list, which the
+// soil form, the checks and the reports read: "R" Mor, "D" Moder, "L" Mull.
+TEST_F(GifTest, HumusFormCaptionsStoreAndShowTheHumusListsCodes)
+{
+    ASSERT_TRUE(openGif());
+    ui::OptionSet* humus = page->SSDBOptSet1(7);
+    ASSERT_GE(humus->selectedIndex(), 0);
+    EXPECT_EQ(humus->caption(humus->selectedIndex()), "Mull") << "the stored L";
+    struct Case {
+        int position;
+        QString caption;
+        QString code;
+    };
+    for (const Case& c : {Case{0, "Mor", "R"}, Case{1, "Moder", "D"}, Case{2, "Mull", "L"}}) {
+        SCOPED_TRACE(c.caption.toStdString());
+        EXPECT_EQ(humus->caption(c.position), c.caption);
+        clickOption(humus, c.position);
+        EXPECT_EQ(stored("HumusForm", "P1").toString(), c.code);
+    }
+    gUserDatabase->execute(QStringLiteral("UPDATE tblPlotData SET HumusForm = 'R' WHERE PlotNumber = 'P1'"));
+    click(page->cmdMoveNext());
+    click(page->cmdMovePrevious());
+    ASSERT_EQ(page->Text1(7)->text(), "P1");
+    ASSERT_GE(humus->selectedIndex(), 0);
+    EXPECT_EQ(humus->caption(humus->selectedIndex()), "Mor") << "a stored R shows Mor again";
+}

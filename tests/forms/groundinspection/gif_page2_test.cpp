@@ -158,6 +158,19 @@ TEST_F(GifPage2Test, OpensOnPageOnesPlotSumsTheTreesAndGoesBack)
     EXPECT_EQ(page2->txtPlotNumber()->text(), "P2");
     EXPECT_EQ(page2->windowTitle(), "Page 2 --Plot Number: P2");
 
+    // "&Find" proposes no number, as page 1's does.
+    {
+        ui::TestScript find;
+        find.answerInput("P3");
+        click(page2->cmdFind());
+        ASSERT_EQ(find.shown().size(), 1u);
+        EXPECT_EQ(find.shown()[0].title, "Find Plotnumber");
+        EXPECT_EQ(find.shown()[0].defaultText, "");
+        EXPECT_EQ(page2->txtPlotNumber()->text(), "P3");
+        click(page2->cmdMovePrevious());
+        ASSERT_EQ(page2->txtPlotNumber()->text(), "P2");
+    }
+
     // "&Page 1 ...": page 1 on that plot, without the G/V question; page 2 goes.
     ui::TestScript script;
     QTest::keyClick(page2, Qt::Key_P, Qt::AltModifier);

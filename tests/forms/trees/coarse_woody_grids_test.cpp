@@ -136,8 +136,10 @@ TEST_F(CoarseWoodyTest, SpeciesAndDecayClassFromTheListsWhileValidationIsOn)
     ASSERT_TRUE(openCwd());
     ASSERT_EQ(cwd->lblValidation()->text(), "OFF");
     typeNewRow(grid, {{Species, "ZZ"}, {Decay, "7"}});
+    // The decay class is a code: a letter is a class like any other.
+    typeNewRow(grid, {{Species, "Ba"}, {Decay, "X"}});
     EXPECT_TRUE(toolShown.isEmpty());
-    EXPECT_EQ(joined(pieces("P01")), "2/1 Ba - 2 - | 2/2 ZZ - 7 -");
+    EXPECT_EQ(joined(pieces("P01")), "2/1 Ba - 2 - | 2/2 ZZ - 7 - | 2/3 Ba - X -");
 }
 
 // Piles are numbered after the plot's highest; the space class takes the
@@ -150,7 +152,6 @@ TEST_F(CoarseWoodyTest, NewPilesAreNumberedAndTakeTheSpaceCodes)
     ASSERT_TRUE(openCwd());
     ui::DataGrid* grid = cwd->SSDBGrid1();
     EXPECT_EQ(cwd->lastPileNumber(), 3);
-    EXPECT_FALSE(grid->column(PileNumber)->editable()) << "the form numbers the piles";
 
     typeNewRow(grid, {{PileLength, "2.5"}, {InterSpace, "s"}});
     typeNewRow(grid, {{InterSpace, "m"}});
@@ -170,22 +171,51 @@ TEST_F(CoarseWoodyTest, NewPilesAreNumberedAndTakeTheSpaceCodes)
     EXPECT_EQ(joined(piles("P02")), "40 - -");
 }
 
+// A pile's number can be typed and corrected; one that is 0 or left empty
+// is given by the form.
+TEST_F(CoarseWoodyTest, APileNumberCanBeTypedAndCorrected)
+{
+    addPile("P01", 1);
+    ASSERT_TRUE(openCwd());
+    ui::DataGrid* grid = cwd->SSDBGrid1();
+    EXPECT_TRUE(grid->column(PileNumber)->editable());
+    typeNewRow(grid, {{PileNumber, "12"}, {InterSpace, "s"}});
+    EXPECT_EQ(joined(piles("P01")), "1 - - | 12 - s");
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeCell(grid, 1, PileNumber, "x2");
+        keyIn(Qt::Key_Tab);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "Please limit your entry for PileNumber to numeric characters.");
+        keyIn(Qt::Key_Escape);
+        keyIn(Qt::Key_Escape);
+    }
+    typeCell(grid, 1, PileNumber, "2");
+    keyIn(Qt::Key_Tab);
+    focus(cwd->Text1(1));
+    EXPECT_EQ(joined(piles("P01")), "1 - - | 2 - s") << "corrected";
+    typeNewRow(grid, {{InterSpace, "m"}});
+    EXPECT_EQ(joined(piles("P01")), "1 - - | 2 - s | 2 - m") << "an unset number is given, after the last loaded";
+}
+
 // Numbers the column cannot hold are never given: the row is refused with
 // a message rather than numbered again from the start.
 TEST_F(CoarseWoodyTest, NoNumberBeyondWhatTheColumnHolds)
 {
     addPile("P01", 32767);
-    addPiece("P01", 2, "Ba", 20, 2, 10, 32767);
+    addPiece("P01", 2, "Ba", 20, 2, 10, 255);
     ASSERT_TRUE(openCwd());
-    for (auto [grid, col, typed] : {std::tuple{cwd->SSDBGrid1(), int(PileLength), QStringLiteral("3")},
-                                    std::tuple{cwd->grid(0), int(Species), QStringLiteral("Ba")}}) {
+    for (auto [grid, col, typed, most] : {std::tuple{cwd->SSDBGrid1(), int(PileLength), QStringLiteral("3"), "32767"},
+                                          std::tuple{cwd->grid(0), int(Species), QStringLiteral("Ba"), "255"}}) {
         ui::TestScript script;
         script.answerMsgBox(ui::vbOK);
         typeCell(grid, grid->rows(), col, typed);
         keyIn(Qt::Key_Tab);
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_TRUE(script.shown()[0].text.startsWith("No further "));
-        EXPECT_TRUE(script.shown()[0].text.endsWith("can be numbered on this plot: the numbers go up to 32767."));
+        EXPECT_TRUE(script.shown()[0].text.endsWith(
+            QStringLiteral("can be numbered on this plot: the numbers go up to %1.").arg(QLatin1String(most))));
         keyIn(Qt::Key_Escape);
         keyIn(Qt::Key_Escape);
     }

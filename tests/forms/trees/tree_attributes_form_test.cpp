@@ -49,11 +49,11 @@ TEST_F(TreeFormTest, TreeAttributesWorkOutTheTreeLength)
     enter(att, 0, "DBH", "42.5");
     leaveGrid(att);
     EXPECT_EQ(trees("tblTreeAttributesWildlife", "P01", {"TreeLength"}), QStringList{"16"});
-    // A bottom position that is no number gives no length, and ends nothing.
-    enter(att, 0, "BottomPosition", "abc");
+    // An emptied bottom position counts as 0.
+    enter(att, 0, "BottomPosition", "");
     enter(att, 0, "BottomPercent", "20");
     leaveGrid(att);
-    EXPECT_EQ(joined(trees("tblTreeAttributesWildlife", "P01", kLength)), "1:15:80:20:abc:16");
+    EXPECT_EQ(joined(trees("tblTreeAttributesWildlife", "P01", kLength)), "1:15:80:20:0:8.8252");
 }
 
 // An emptied cell is taken without a check and numbers nothing; the first

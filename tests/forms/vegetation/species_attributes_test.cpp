@@ -270,3 +270,78 @@ TEST_F(SpeciesAttributesTest, TreeShrubRowChoosesOneOfItsLayers)
     EXPECT_EQ(tree->cellText(0, TreeAttr), "Y");
     EXPECT_TRUE(veg->isEnabled());
 }
+
+// The "AF" attribute is a measurement in grams per square metre: "150" and
+// "2.5" are stored and shown again. A value the column cannot hold is refused
+// once, in its cell; a row the database refuses keeps the dialog open with it.
+TEST_F(SpeciesAttributesTest, MeasuredValuesAreStoredAndARefusedRowKeepsTheDialogOpen)
+{
+    const qint64 cornus = addSpecies("P01", "6", "CORNCAN", 5);
+    ASSERT_TRUE(openVeg());
+    ui::DataGrid* herb = veg->grdVeg(1);
+    veg::frmVegAttributes* d = openFrom(herb, 0, LayerAttr);
+    ASSERT_NE(d, nullptr);
+    ui::DataGrid* g = d->SSDBGrid1();
+
+    for (const char* value : {"150", "2.5"}) {
+        SCOPED_TRACE(value);
+        ui::TestScript quiet;
+        typeCell(g, g->rows(), Type, g->rows() == 0 ? QStringLiteral("AF") : QStringLiteral("LL"));
+        keyIn(Qt::Key_Tab);
+        typeCell(g, g->row(), Value, QString::fromLatin1(value));
+        keyIn(Qt::Key_Tab);
+        EXPECT_TRUE(g->updateRow());
+        EXPECT_EQ(quiet.shown().size(), 0u);
+    }
+    EXPECT_EQ(joined(attributes(cornus)), "AF=150 | LL=2.5");
+    EXPECT_EQ(str(g->cellText(0, Value)), "150");
+
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeCell(g, 0, Value, QStringLiteral("12345678901"));
+        keyIn(Qt::Key_Tab);
+        ASSERT_EQ(script.shown().size(), 1u) << "said once";
+        EXPECT_EQ(str(script.shown()[0].text), "Please limit your entry for ValueCode to 10 characters.");
+        EXPECT_EQ(str(script.shown()[0].title), "Invalid Data Entry");
+        keyIn(Qt::Key_Escape);
+        keyIn(Qt::Key_Escape);
+    }
+    EXPECT_EQ(joined(attributes(cornus)), "AF=150 | LL=2.5");
+
+    // The database refuses the row: Return says so once and the dialog
+    // stays with the typed row; once it can be written, Return writes it.
+    gUserDatabase->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblVegExtraInfo WHEN NEW.ValueCode = '7' "
+                                          "BEGIN SELECT RAISE(ABORT, 'This attribute is refused.'); END"));
+    {
+        ui::TestScript quiet;
+        typeCell(g, g->rows(), Type, QStringLiteral("DC"));
+        keyIn(Qt::Key_Tab);
+        typeCell(g, g->row(), Value, QStringLiteral("7"));
+        EXPECT_EQ(quiet.shown().size(), 0u);
+    }
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        QTest::mouseClick(d->cmdReturn(), Qt::LeftButton);
+        EXPECT_EQ(script.shown().size(), 1u) << "said once";
+    }
+    {
+        // Asked again with nothing changed, it stays without saying it twice.
+        ui::TestScript quiet;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+        EXPECT_EQ(quiet.shown().size(), 0u);
+    }
+    ASSERT_EQ(dialog(), d) << "the dialog stays open with the row";
+    EXPECT_EQ(str(g->column(Type)->text()), "DC");
+    EXPECT_EQ(str(g->column(Value)->text()), "7");
+    gUserDatabase->execute(QStringLiteral("DROP TRIGGER refuse"));
+    {
+        ui::TestScript quiet;
+        QTest::mouseClick(d->cmdReturn(), Qt::LeftButton);
+        EXPECT_EQ(quiet.shown().size(), 0u);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }, 5000)) << "the dialog closes";
+    EXPECT_EQ(joined(attributes(cornus)), "AF=150 | DC=7 | LL=2.5");
+    EXPECT_TRUE(veg->isEnabled());
+}

@@ -63,6 +63,8 @@ TEST_F(WildlifeFormTest, RatingsOfThePlotInContextFollowTheirRules)
         {"ContextSecurity", "2", {}, "6"},
         {"ContextSuitability", "1", kM1, "6"},
         {"ContextThermal", "", {}, "6"},  // an emptied rating runs no rule
+        // A rating is a number, whether or not the lists are checked.
+        {"PlotTypeFood", "abc", "Please limit your entry for PlotTypeFood to numeric characters.", "6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " " + c.typed.toStdString());

@@ -29,7 +29,8 @@ const QStringList kStoredColumns = {"PieceNumber", "TransectNum", "TreeSpp", "De
 }  // namespace
 
 // With 24 m sampled, a piece of diameter class 10 has 100 * 1.234 / 24 =
-// 5.1416... m3/ha, stored unrounded with transect 1 and species "U"; the
+// 5.141667 m3/ha (the digits of a single-precision column), stored with
+// transect 1 and species "U"; the
 // pieces are numbered on from the plot's highest number.
 TEST_F(WildlifeFormTest, EachPieceGetsItsNumberAndItsVolume)
 {
@@ -55,6 +56,8 @@ TEST_F(WildlifeFormTest, EachPieceGetsItsNumberAndItsVolume)
     focus(wild->Text1(0));
     EXPECT_EQ(joined(rows("tblCWDList", "P01", kStoredColumns)), "9|2|PL|<null>|30|<null> / 1|1|U|3|10|5.1417 / 2|1|U|<null>|20|20.5667");
     EXPECT_NEAR(gUserDatabase->scalar("SELECT Volume FROM tblCWDList WHERE PieceNumber = 1").toDouble(), 5.1416666, 1e-5);
+    // Shown with the digits a single-precision column holds.
+    EXPECT_EQ(grid->cellText(0, grid->column(QStringLiteral("Volume"))->index()), "5.141667");
 
     // On a plot whose highest piece is 7, the next piece is 8; the length of
     // P02 is empty, so the grid first asks for it.
@@ -109,6 +112,7 @@ TEST_F(WildlifeFormTest, RecalculationNeedsALengthAndSkipsPiecesWithoutADiameter
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].text, c.message);
         EXPECT_EQ(script.shown()[0].title, "Volume Recalculation");
+        EXPECT_EQ(script.shown()[0].icon, 0) << "a plain box";
         EXPECT_EQ(QApplication::focusWidget(), wild->Text3(0));
         EXPECT_EQ(rows("tblCWDList", "P01", kStoredColumns).join(u'/'), before) << "nothing is recalculated";
     }
