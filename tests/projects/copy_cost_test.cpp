@@ -176,6 +176,7 @@ TEST_F(CopyCost, AFileOfAnEarlierBuildGetsTheIndexesWhenItIsBroughtToTheCurrentL
     EXPECT_TRUE(BringToCurrentLayout(*db));
     EXPECT_EQ(indexes(), expected);
     for (const QString& sql : statementsOf(*db, [&] { MergeProjects(*db, a, b, "After"); }))
-        if (isWrite(sql))
+        if (isWrite(sql)) {
             EXPECT_EQ(wholeReads(*db, sql).join(" / ").toStdString(), "") << sql.left(300).toStdString();
+        }
 }

@@ -237,6 +237,8 @@ TEST(ColumnKinds, EveryColumnOfTheFormsTablesHasTheKindTheFormsRelyOn)
         const std::optional<FieldInfo> f = db->field(QLatin1String(d.table), QLatin1String(d.column));
         ASSERT_TRUE(f) << "missing";
         EXPECT_TRUE(fits(d.kind, *f)) << "declared " << f->declaredType.toStdString();
-        if (d.maxChars > 0 && f->type == dbText) EXPECT_GE(f->size, d.maxChars);
+        if (d.maxChars > 0 && f->type == dbText) {
+            EXPECT_GE(f->size, d.maxChars);
+        }
     }
 }

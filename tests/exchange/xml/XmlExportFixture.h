@@ -165,8 +165,9 @@ protected:
         QTest::mouseClick(manager->findChild<QPushButton*>(QStringLiteral("cmdXML")), Qt::LeftButton);
         frmXML* window = LoadedXmlExport();
         EXPECT_TRUE(window && window->isVisible());
-        if (window)
+        if (window) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
         return window;
     }
 
