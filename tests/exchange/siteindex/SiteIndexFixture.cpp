@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
+#include <QPointer>
 
 namespace kalto::test {
 
@@ -89,7 +90,10 @@ void SiteIndexTest::pressAccessKey(Qt::Key key, QAbstractButton* button)
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : button->window(), key, Qt::AltModifier);
     EXPECT_TRUE(button->isDown()) << "the access key reached " << button->objectName().toStdString();
-    EXPECT_TRUE(waitFor([button] { return !button->isDown(); }, QStringLiteral("the click of the access key"), 2000));
+    // The click may close the window and delete the button with it.
+    const QPointer<QAbstractButton> pressed(button);
+    EXPECT_TRUE(waitFor([pressed] { return !pressed || !pressed->isDown(); }, QStringLiteral("the click of the access key"),
+                        2000));
 }
 
 QVariant SiteIndexTest::treeSiteIndex(qint64 key) const
