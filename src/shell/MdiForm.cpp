@@ -186,6 +186,16 @@ MdiForm::MdiForm()
     if (!s_mainWindow) s_mainWindow = this;
 }
 
+void MdiForm::showMaximisedChild(QWidget* window, QPointer<QMdiSubWindow>& subWindow)
+{
+    if (!subWindow) {
+        subWindow = m_mdiArea->addSubWindow(window, Qt::FramelessWindowHint);
+        subWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    subWindow->showMaximized();
+    m_mdiArea->setActiveSubWindow(subWindow);
+}
+
 MdiForm::~MdiForm()
 {
     // QWidget's destructor moves the focus away from the children it deletes;

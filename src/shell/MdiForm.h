@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -81,6 +82,10 @@ public:
     QLabel* Label1() const { return m_loadingLabel; }
     QTimer* Timer1() const { return m_timer1; }
     QMdiArea* mdiArea() const { return m_mdiArea; }
+    // Shows `window` maximised and frameless in the window area; on the first
+    // call it becomes a sub-window there, deleted when closed, kept in
+    // `subWindow`.
+    void showMaximisedChild(QWidget* window, QPointer<QMdiSubWindow>& subWindow);
 
     // Buttons by name: cmdProjectManager, cmdSite, cmdSoil, cmdVeg,
     // cmdMensuration, cmdTreeAttributes, cmdCWD, cmdWildlifeHabitat, cmdOrlanti.

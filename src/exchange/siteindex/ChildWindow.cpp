@@ -22,14 +22,8 @@ SiteIndexChild::SiteIndexChild(const QColor& background, QWidget* parent) : QWid
 
 void SiteIndexChild::showMaximisedChild()
 {
-    MdiForm* main = frmMdiForm();
-    if (main && !m_subWindow) {
-        m_subWindow = main->mdiArea()->addSubWindow(this, Qt::FramelessWindowHint);
-        m_subWindow->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    if (m_subWindow) {
-        m_subWindow->showMaximized();
-        main->mdiArea()->setActiveSubWindow(m_subWindow);
+    if (MdiForm* main = frmMdiForm()) {
+        main->showMaximisedChild(this, m_subWindow);
     } else {
         setAttribute(Qt::WA_DeleteOnClose);
         show();

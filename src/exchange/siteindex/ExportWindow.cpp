@@ -25,13 +25,13 @@ QPointer<frmExport>& instance()
     return window;
 }
 
-struct GridColumnSpec {
+struct TreeListColumn {
     const char* name;
     const char* caption;
     int width;
 };
 // Named as the file's fields are read from them.
-const GridColumnSpec kColumns[] = {
+const TreeListColumn kColumns[] = {
     {"Project", "Project", 2400},      {"Plot Number", "Plot Number", 1800}, {"MensurationID", "MensurationID", 1500},
     {"Tree Spp", "Tree Spp", 1000},    {"AgeBH", "AgeBH", 900},             {"Height", "Total Height", 1200},
 };
@@ -56,10 +56,10 @@ frmExport::frmExport() : SiteIndexChild(kExportGreen)
     m_grid->setAllowAddNew(false);
     m_grid->setAllowDelete(false);
     m_grid->setAllowUpdate(false);
-    for (const GridColumnSpec& spec : kColumns) {
+    for (const TreeListColumn& shown : kColumns) {
         ui::GridColumn* column =
-            m_grid->addColumn(QString::fromLatin1(spec.name), QString::fromLatin1(spec.caption));
-        column->setWidth(spec.width);
+            m_grid->addColumn(QString::fromLatin1(shown.name), QString::fromLatin1(shown.caption));
+        column->setWidth(shown.width);
         column->setLocked(true);
     }
     m_grid->column(QStringLiteral("Height"))->setNumberFormat(QStringLiteral("00.00"));

@@ -409,14 +409,8 @@ db::Recordset* TerrainBuilder::target() const
 
 void TerrainBuilder::showBuilder()
 {
-    MdiForm* main = frmMdiForm();
-    if (main && !m_subWindow) {
-        m_subWindow = main->mdiArea()->addSubWindow(this, Qt::FramelessWindowHint);
-        m_subWindow->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    if (m_subWindow) {
-        m_subWindow->showMaximized();
-        main->mdiArea()->setActiveSubWindow(m_subWindow);
+    if (MdiForm* main = frmMdiForm()) {
+        main->showMaximisedChild(this, m_subWindow);
     } else {
         show();
         raise();

@@ -205,10 +205,7 @@ WoodyDebrisReportWindow* OpenWoodyDebrisReport(qint64 plotId, const QString& plo
     report->computeFor(plotId);
     report->m_plotNumber->setText(plotNumber);
     if (MdiForm* main = frmMdiForm()) {
-        report->m_subWindow = main->mdiArea()->addSubWindow(report, Qt::FramelessWindowHint);
-        report->m_subWindow->setAttribute(Qt::WA_DeleteOnClose);
-        report->m_subWindow->showMaximized();
-        main->mdiArea()->setActiveSubWindow(report->m_subWindow);
+        main->showMaximisedChild(report, report->m_subWindow);
     } else {
         report->setAttribute(Qt::WA_DeleteOnClose);
         report->show();
