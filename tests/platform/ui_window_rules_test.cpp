@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -280,6 +281,58 @@ TEST(WindowRules, AFormsAccessKeyWinsOverTheMenuBar)
     area->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return area->hasFocus(); }, 5000));
     EXPECT_EQ(file->title(), QStringLiteral("&File"));
+}
+
+// A dialog, on its own or over the main window, draws a border of its own
+// along every edge in a colour that stands out from its background, which
+// it keeps; a form inside the main window draws none.
+TEST(WindowRules, ADialogStandsOutWithABorderOfItsOwn)
+{
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("Main"));
+    main.resize(500, 400);
+    kalto::test::showActive(&main);
+    struct Case {
+        const char* name;
+        QWidget* parent;
+        QColor background;
+        QColor border;
+    };
+    const Case cases[] = {
+        {"a green dialog over the main window", &main, QColor(0, 128, 0), Qt::black},
+        {"a grey dialog of its own", nullptr, QColor(192, 192, 192), Qt::black},
+        {"a dark dialog", &main, QColor(0, 0, 64), Qt::white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog(c.parent);
+        dialog.setWindowTitle(QStringLiteral("Dialog"));
+        QPalette palette = dialog.palette();
+        palette.setColor(QPalette::Window, c.background);
+        dialog.setPalette(palette);
+        add<QPushButton>(&dialog, "cmdReturn", {20, 20, 80, 26}, QStringLiteral("&Return"));
+        dialog.resize(200, 120);
+        ui::applyWindowRules(&dialog);
+        dialog.show();
+        const QImage shot = dialog.grab().toImage();
+        for (const QPoint at : {QPoint(0, 0), QPoint(100, 1), QPoint(199, 60), QPoint(100, 118), QPoint(1, 119)})
+            EXPECT_EQ(QColor(shot.pixel(at)), c.border) << at.x() << "," << at.y();
+        EXPECT_EQ(QColor(shot.pixel(150, 80)), c.background) << "the dialog keeps its colour";
+    }
+
+    auto* form = new QWidget;
+    QPalette palette = form->palette();
+    palette.setColor(QPalette::Window, QColor(0, 128, 0));
+    form->setPalette(palette);
+    form->setAutoFillBackground(true);
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    QMdiSubWindow* sub = area->addSubWindow(form);
+    ui::applyWindowRules(form);
+    sub->show();
+    form->resize(200, 120);
+    const QImage formShot = form->grab().toImage();
+    EXPECT_EQ(QColor(formShot.pixel(0, 0)), QColor(formShot.pixel(100, 60))) << "a form draws no border";
 }
 
 // --- The layout check ----------------------------------------------------------

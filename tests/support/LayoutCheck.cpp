@@ -2,6 +2,8 @@
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DropDown.h"
+#include "platform/ui/ListData.h"
 #include "platform/ui/WindowRules.h"
 #include "shell/ShellWidgets.h"
 
@@ -10,6 +12,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -22,6 +25,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,8 +34,10 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kalto::test {
@@ -116,6 +122,15 @@ public:
             walk(m_root);
         }
         checkAccessKeys();
+        // A list window that closes hands the activation on after the
+        // check: the window and the focus go back where they were.
+        if (m_listsOpened) {
+            QCoreApplication::processEvents();
+            if (m_active && QApplication::activeWindow() != m_active)
+                QApplication::setActiveWindow(m_active);
+            if (m_focus && QApplication::focusWidget() != m_focus)
+                m_focus->setFocus(Qt::PopupFocusReason);
+        }
         return m_problems;
     }
 
@@ -239,6 +254,8 @@ private:
             checkBoxHeight(edit, edit);
         else if (auto* combo = qobject_cast<ui::DataCombo*>(w))
             checkCombo(combo);
+        else if (auto* grid = qobject_cast<ui::DataGrid*>(w))
+            checkGridLists(grid);
         noteKey(w, ui::accessKeyCaption(w));
     }
 
@@ -341,6 +358,49 @@ private:
         if (button->arrowType() == Qt::NoArrow ||
             std::abs(p.color(QPalette::WindowText).lightness() - p.color(QPalette::Button).lightness()) < 96)
             m_problems << QStringLiteral("%1: its drop button shows no arrow").arg(name(combo));
+        if (combo->isEnabled())
+            checkListOpens(combo, combo->list(), QRect(combo->mapToGlobal(QPoint(0, 0)), combo->size()),
+                           combo->listWidth());
+    }
+
+    // The lists of a grid's drop-down columns, as they open under its first row.
+    void checkGridLists(ui::DataGrid* grid)
+    {
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const ui::GridColumn* column = grid->column(c);
+            if (!column->visible() || !column->dropDown())
+                continue;
+            const QRect cell = grid->cellRect(0, c);
+            const QRect anchor(grid->view()->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+            checkListOpens(grid, column->dropDown()->list(), anchor, column->dropDown()->listWidth(), column->name());
+        }
+    }
+
+    // An opened list shows at least eight whole rows, or every row it holds.
+    // It is opened as the combo and the grid open theirs, by a list window
+    // of the window's own: one owned by the control would tell the window
+    // that the control took the focus.
+    void checkListOpens(QWidget* owner, const ui::ListData& list, const QRect& anchor, int listWidth,
+                        const QString& what = {})
+    {
+        if (list.rows() == 0)
+            return;
+        int shown = 0;
+        {
+            ui::ListPopup popup(owner->window());
+            popup.popup(list, anchor, listWidth);
+            const QTableView* view = popup.view();
+            const int rowHeight = std::max(view->rowHeight(0), 1);
+            shown = std::min(view->viewport()->height() / rowHeight, list.rows());
+            popup.hide();
+        }
+        m_listsOpened = true;
+        const int wanted = std::min(8, list.rows());
+        if (shown < wanted)
+            m_problems << QStringLiteral("%1%2: its list opens %3 rows high, not %4")
+                              .arg(name(owner), what.isEmpty() ? QString() : u' ' + what)
+                              .arg(shown)
+                              .arg(wanted);
     }
 
     // --- Fonts, names and keys -------------------------------------------------
@@ -401,6 +461,9 @@ private:
     }
 
     QWidget* m_root;
+    const QPointer<QWidget> m_active = QApplication::activeWindow();
+    const QPointer<QWidget> m_focus = QApplication::focusWidget();
+    bool m_listsOpened = false;
     QStringList m_problems;
     QSet<QString> m_fontsSeen;
     QMap<QChar, QStringList> m_keys;

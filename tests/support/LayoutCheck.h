@@ -12,7 +12,9 @@
 // - a caption cut short at the program's font: labels, buttons, check
 //   boxes, option buttons and group box titles (word-wrapped captions by
 //   their lines), a box too low for its text, a combo whose box is narrower
-//   than its drop button;
+//   than its drop button or whose button shows no arrow;
+// - a list (a combo's, a grid column's drop-down) that opens fewer than
+//   eight rows high, or than the rows it holds when they are fewer;
 // - a font the system does not have (it would be replaced by one of other
 //   widths);
 // - two shown controls, or two items of one menu, with the same access key;

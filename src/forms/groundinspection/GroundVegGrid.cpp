@@ -162,6 +162,9 @@ void GroundInspectionForm::LoadGrids()
     if (txtPlotID()->text().isEmpty())
         return;
     ui::BusyCursor busy;
+    // A row being typed goes in first, so that it is read back with the rest.
+    m_grid->setRedraw(false);
+    m_grid->removeAll();
     std::vector<db::Row> rows;
     if (gUserDatabase) {
         try {
@@ -174,9 +177,8 @@ void GroundInspectionForm::LoadGrids()
             ui::ShowDbError(e, QStringLiteral("The species of the plot could not be read."));
         }
     }
-    m_grid->setRedraw(false);
-    m_grid->removeAll();
-    m_pendingLayer.clear();
+    if (!m_grid->dataChanged())
+        m_pendingLayer.clear();  // else the refused new row still has its layer
     for (const db::Row& r : rows) {
         m_grid->addItem(QStringList{r[0].toString(), r[1].toString(), r[2].toString(), QString(), r[3].toString(),
                                     veg::CoverText(r[4])}

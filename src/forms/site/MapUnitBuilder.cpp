@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace kalto::site {
 
 namespace {
@@ -218,6 +220,11 @@ void frmBuildMapUnit::build()
     m_help = new QListWidget(this);
     m_help->setObjectName(QStringLiteral("List1"));
     m_help->setFocusPolicy(Qt::NoFocus);
+    // Its lines wrap at the list's width, which showHelp() fits to the window.
+    m_help->setWordWrap(true);
+    m_help->setTextElideMode(Qt::ElideNone);
+    m_help->setResizeMode(QListView::Adjust);
+    m_help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const char* line : kHelpLines)
         m_help->addItem(QString::fromLatin1(line));
     placeInTwips(m_help, 1380, 0, 5295, 2400);
@@ -818,8 +825,18 @@ void frmBuildMapUnit::showHelp()
         return;
     }
     m_helpButton->setText(QStringLiteral("Hide &Help"));
-    m_help->move(m_help->x(), 0);
+    // From where it stands to just short of this button, so that the button
+    // can hide it again, and as high as its wrapped lines need within the
+    // window.
+    const int gap = ui::twipsToPixels(60);
+    const int right = m_helpButton->mapTo(this, QPoint(0, 0)).x() - gap;
+    m_help->setGeometry(m_help->x(), 0, std::max(right - m_help->x(), 0), height());
     m_help->show();
+    m_help->doItemsLayout();
+    int lines = 0;
+    for (int i = 0; i < m_help->count(); ++i)
+        lines += m_help->visualItemRect(m_help->item(i)).height();
+    m_help->resize(m_help->width(), std::min(lines + 2 * m_help->frameWidth(), height()));
     m_help->raise();
 }
 

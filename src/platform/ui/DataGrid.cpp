@@ -498,12 +498,20 @@ void DataGrid::removeAll()
 {
     if (m_bound)
         return;
+    // A row being typed goes in before the rows go (the form's before-update
+    // handler writes it). A new row the form refused, the user told why, is
+    // kept on the new-row line under the rows added next (a cell it refused
+    // was told and is not); a refused change of a row that goes cannot be
+    // kept.
+    const PendingRow pending = writePendingRow();
     closeEditor();
     m_edit = EditBuffer();
     m_rows.clear();
     m_keys.clear();
     m_selected.clear();
     m_row = 0;
+    if (pending.held && pending.edit.isNew)
+        m_edit = pending.edit;
     resetModel();
 }
 

@@ -189,18 +189,21 @@ void ListPopup::popup(const ListData& list, const QRect& anchor, int listWidth)
         total += w;
     }
     m_view->horizontalHeader()->setVisible(list.hasCaptions());
+    // Twelve rows at most, and every row of a shorter list, whole: the
+    // frames, the captions and any scroll bar come on top of the rows.
     const int shown = std::clamp(list.rows(), 1, 12);
-    int width = std::max(listWidth > 0 ? twipsToPixels(listWidth) : 0, total);
-    width += 2 * frameWidth() + 4;
-    if (list.rows() > shown)
-        width += m_view->verticalScrollBar()->sizeHint().width();
-    width = std::max(width, anchor.width());
+    const QMargins margins = layout()->contentsMargins();
+    const int chromeWidth = 2 * frameWidth() + margins.left() + margins.right() + 2 * m_view->frameWidth();
+    const int chromeHeight = 2 * frameWidth() + margins.top() + margins.bottom() + 2 * m_view->frameWidth();
+    const int rowsWidth = std::max(listWidth > 0 ? twipsToPixels(listWidth) : 0, total);
+    const int scrollBarWidth = list.rows() > shown ? m_view->verticalScrollBar()->sizeHint().width() : 0;
+    int width = std::max(rowsWidth + chromeWidth + scrollBarWidth, anchor.width());
     if (const QScreen* screen = QGuiApplication::screenAt(anchor.center()))
         width = std::min(width, screen->availableGeometry().width());
-    int height = shown * m_view->verticalHeader()->defaultSectionSize() + 2 * frameWidth() + 4;
-    if (m_view->horizontalHeader()->isVisible())
+    int height = shown * m_view->verticalHeader()->defaultSectionSize() + chromeHeight;
+    if (list.hasCaptions())
         height += m_view->horizontalHeader()->sizeHint().height();
-    if (total + 4 > width)
+    if (total > width - chromeWidth - scrollBarWidth)
         height += m_view->horizontalScrollBar()->sizeHint().height();
     // The layout may ask for more than that; the size it gets is the one placed.
     layout()->activate();

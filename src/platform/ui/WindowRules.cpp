@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -187,19 +188,54 @@ QString captionFor(QWidget* window, QWidget* control)
     return above ? labelCaption(above) : QString();
 }
 
+bool isDialog(const QWidget* w)
+{
+    return w->isWindow() && w->windowType() == Qt::Dialog;
+}
+
+// A dialog's own border: a window manager frames a dialog, but nothing
+// frames one where there is none, and a dialog of the form's colour would
+// melt into the form behind it. Drawn over the dialog's own painting, in a
+// colour that stands out from its background, which stays as it is.
+void paintDialogBorder(QWidget* dialog)
+{
+    const QColor background = dialog->palette().color(dialog->backgroundRole());
+    const QColor line = background.lightness() < 64 ? QColor(Qt::white) : QColor(Qt::black);
+    QPainter painter(dialog);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(line);
+    const QRect r = dialog->rect();
+    painter.drawRect(QRect(r.left(), r.top(), r.width(), kDialogBorderWidth));
+    painter.drawRect(QRect(r.left(), r.bottom() - kDialogBorderWidth + 1, r.width(), kDialogBorderWidth));
+    painter.drawRect(QRect(r.left(), r.top(), kDialogBorderWidth, r.height()));
+    painter.drawRect(QRect(r.right() - kDialogBorderWidth + 1, r.top(), kDialogBorderWidth, r.height()));
+}
+
 // Applies the rules each time the window is shown.
 class WindowRulesFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched == parent()) {
-            auto* window = static_cast<QWidget*>(watched);
+        if (watched != parent())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show) {
             applyLayoutTabOrder(window);
             nameControlsByCaptions(window);
+        } else if (event->type() == QEvent::Paint && isDialog(window) && !m_painting) {
+            // The dialog paints itself first; the border goes over it.
+            m_painting = true;
+            static_cast<QObject*>(window)->event(event);
+            m_painting = false;
+            paintDialogBorder(window);
+            return true;
         }
         return false;
     }
+
+private:
+    bool m_painting = false;
 };
 
 }  // namespace

@@ -44,8 +44,11 @@ void applyLayoutTabOrder(QWidget* window);
 // Gives each data control without an accessible name its caption's text,
 // and a child window its caption.
 void nameControlsByCaptions(QWidget* window);
-// Both, now and at every showing of the window.
+// Both, now and at every showing of the window; a dialog also draws a
+// border of its own (kDialogBorderWidth pixels) along its edges, so that it
+// stands out as a window where no window manager frames it.
 void applyWindowRules(QWidget* window);
+inline constexpr int kDialogBorderWidth = 2;
 
 // The access key of a caption ('F' for "&Find", upper case), or a null
 // QChar when it has none; "&&" is a plain ampersand.

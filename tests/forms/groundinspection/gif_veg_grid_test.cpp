@@ -239,3 +239,40 @@ TEST_F(GifVegGridTest, ARefusedRowIsReportedKeptAndLeavesNoLayerRowBehind)
     ASSERT_TRUE(grid->updateRow());
     EXPECT_EQ(joined(vegRows("P1")), "1/ABC=10 | 6/HERB=5 | A/TREE=3 | 2/TREE=4");
 }
+
+// The page read again for the plot it shows (as a paste refreshes it) while
+// a row is being typed: the row goes in first and is shown with the rest; a
+// row the page refuses is told and stays on the new-row line as typed.
+TEST_F(GifVegGridTest, ARowBeingTypedOutlivesAReadOfTheSamePlot)
+{
+    int row = grid->rows();
+    EXPECT_TRUE(enter(row, Label, "b1").empty());
+    EXPECT_TRUE(enter(row, Species, "abc").empty());
+    typeCell(grid, row, Cover, "7");  // still in the cell
+    {
+        ui::TestScript quiet;
+        page->ReadGlobalRec();
+        EXPECT_TRUE(quiet.shown().empty());
+    }
+    EXPECT_EQ(joined(vegRows("P1")), "1/ABC=10 | 6/HERB=5 | A/TREE=3 | 4/ABC=7");
+    EXPECT_EQ(joined(gridRows()), "A1/ABC | B1/ABC | C/HERB | A/TREE");
+
+    row = grid->rows();
+    EXPECT_TRUE(enter(row, Label, "a2").empty());
+    EXPECT_TRUE(enter(row, Species, "tree").empty());
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        page->ReadGlobalRec();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "Cover must be a number greater than zero.");
+    }
+    EXPECT_EQ(grid->rows(), 4);
+    EXPECT_TRUE(grid->dataChanged()) << "the row is kept";
+    EXPECT_EQ(grid->row(), 4);
+    EXPECT_EQ(grid->column(Label)->text(), "A2");
+    EXPECT_EQ(grid->column(Species)->text(), "TREE");
+    EXPECT_TRUE(enter(grid->row(), Cover, "2").empty());
+    ASSERT_TRUE(grid->updateRow());
+    EXPECT_EQ(joined(vegRows("P1")), "1/ABC=10 | 6/HERB=5 | A/TREE=3 | 4/ABC=7 | 2/TREE=2");
+}

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace kalto;
@@ -485,6 +486,12 @@ TEST_F(MapUnitBuilderTest, StoredAssociationsWithApostrophesAreShownAndResetBrin
     EXPECT_EQ(b->List1()->y(), 0);
     EXPECT_EQ(b->List1()->count(), 12);
     EXPECT_EQ(b->Command1(6)->text(), "Hide &Help");
+    // Its lines wrap to the window and read whole, and the button that
+    // hides it stays free.
+    EXPECT_EQ(b->List1()->horizontalScrollBar()->maximum(), 0) << "nothing beyond the right edge";
+    EXPECT_EQ(b->List1()->verticalScrollBar()->maximum(), 0) << "every line shown";
+    EXPECT_TRUE(b->rect().contains(b->List1()->geometry()));
+    EXPECT_FALSE(b->List1()->geometry().intersects(QRect(b->Command1(6)->mapTo(b.get(), QPoint(0, 0)), b->Command1(6)->size())));
     focus(b->SSDBCombo1(kAssociation));
     EXPECT_FALSE(b->List1()->isVisible());
     EXPECT_EQ(b->Command1(6)->text(), "Hide &Help");

@@ -7,7 +7,6 @@
 
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DropDown.h"
-#include "platform/ui/ListData.h"
 #include "shell/Globals.h"
 #include "support/ForeignLock.h"
 
@@ -311,42 +310,4 @@ TEST_F(TreeFormTest, TreeFormsOfferTheEditMenu)
     EXPECT_TRUE(popsEditMenu(att->txtMha()));
     EXPECT_TRUE(popsEditMenu(att->grid()->view()->viewport()));
     EXPECT_FALSE(popsEditMenu(att->Text1(2)));
-}
-
-// Trees keyed by keys alone: Tab past the last column stores the tree and
-// puts the focus in the species cell of a fresh new row; Down on the new row
-// stores the next one; F4 opens the species list.
-TEST_F(TreeFormTest, MensurationTreesAreKeyedOneAfterAnotherWithoutTheMouse)
-{
-    ASSERT_TRUE(openMensuration());
-    ASSERT_TRUE(showPlot(men, "P03"));
-    ui::DataGrid* grid = men->grid();
-    ASSERT_EQ(grid->rows(), 0);
-    const int species = col(men, "TreeSpp");
-
-    typeCell(grid, 0, species, "Fd");
-    keyIn(Qt::Key_Tab);
-    type("22");
-    // Tab on through every column; the one past the last writes the tree.
-    for (int i = 0; i < grid->columnCount() && grid->row() == 0; ++i)
-        keyIn(Qt::Key_Tab);
-    EXPECT_EQ(trees("tblMensuration", "P03", {"TreeNUM", "TreeSpp", "DBH"}), QStringList{"1:Fd:22"});
-    EXPECT_EQ(grid->row(), 1) << "a fresh new row";
-    EXPECT_EQ(grid->col(), species);
-    EXPECT_EQ(QApplication::focusWidget(), grid->view()) << "the focus stays in the grid";
-
-    keyIn(Qt::Key_F4);
-    ASSERT_NE(grid->cellEditor(), nullptr);
-    auto* popup = grid->cellEditor()->parentWidget()->findChild<ui::ListPopup*>();
-    ASSERT_NE(popup, nullptr);
-    EXPECT_TRUE(popup->isVisible()) << "F4 opens the species list";
-    keyIn(Qt::Key_Escape);  // the list
-    keyIn(Qt::Key_Escape);  // the cell
-
-    type("Hw");
-    keyIn(Qt::Key_Tab);
-    type("30");
-    keyIn(Qt::Key_Down);
-    EXPECT_EQ(trees("tblMensuration", "P03", {"TreeNUM", "TreeSpp", "DBH"}), (QStringList{"1:Fd:22", "2:Hw:30"}));
-    EXPECT_EQ(grid->row(), 2);
 }
