@@ -292,7 +292,6 @@ bool AddMissingTerrainFields(Database& database)
         if (missing.empty()) return true;
         db::Transaction tx(database);
         addColumns(database, missing);
-        addTables(database, tables);
         tx.commit();
         return true;
     } catch (const DbError&) {
@@ -504,6 +503,7 @@ bool BringToCurrentLayout(Database& database, QString* refusal)
 
         db::Transaction tx(database);
         addColumns(database, missing);
+        addTables(database, tables);
         // The flag lived in a misspelt column before; a new flag column (or
         // the upgrade itself) takes its values over.
         if ((olderLayout || addingPartialCover) && database.field(QStringLiteral("tblPlotData"), kMisspeltPartialCover))

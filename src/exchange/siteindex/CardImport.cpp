@@ -13,9 +13,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRadioButton>
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 namespace kalto::exchange {

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace kalto::exchange {
 
 namespace {
@@ -294,35 +296,6 @@ const Assignment kInsert[] = {
     {"Orlanti", "0"},
 };
 
-QString updateStatement()
-{
-    QStringList sets;
-    for (const Assignment& a : kUpdate)
-        sets << QStringLiteral("%1 = %2").arg(QLatin1String(a.target), QLatin1String(a.source));
-    const QStringList angles = angleSources();
-    for (qsizetype i = 0; i < angles.size(); ++i)
-        sets << QStringLiteral("%1 = %2").arg(kAngleColumns[i], angles[i]);
-    return QStringLiteral("UPDATE tblPlotData SET %1 FROM TmpEnvTable AS t "
-                          "WHERE tblPlotData.PlotNumber = t.Plotnumber AND tblPlotData.ProjectID = ?1 "
-                          "AND tblPlotData.ImportFlag <> 0")
-        .arg(sets.join(QStringLiteral(", ")));
-}
-
-QString insertStatement()
-{
-    QStringList targets{QStringLiteral("ProjectID")};
-    QStringList sources{QStringLiteral("?1")};
-    for (const Assignment& a : kInsert) {
-        targets << QLatin1String(a.target);
-        sources << QLatin1String(a.source);
-    }
-    targets += kAngleColumns;
-    sources += angleSources();
-    return QStringLiteral("INSERT INTO tblPlotData (%1) SELECT %2 FROM TmpEnvTable AS t WHERE t.Flag = 0 "
-                          "ORDER BY t.rowid")
-        .arg(targets.join(QStringLiteral(", ")), sources.join(QStringLiteral(", ")));
-}
-
 void bindBytes(sqlite3_stmt* stmt, int index, const std::optional<QByteArray>& value)
 {
     if (!value) {
@@ -444,6 +417,51 @@ void startCheck(CardProgress& progress, const QString& caption)
 
 }  // namespace
 
+QString EnvUpdateStatement()
+{
+    QStringList sets;
+    for (const Assignment& a : kUpdate)
+        sets << QStringLiteral("%1 = %2").arg(QLatin1String(a.target), QLatin1String(a.source));
+    const QStringList angles = angleSources();
+    for (qsizetype i = 0; i < angles.size(); ++i)
+        sets << QStringLiteral("%1 = %2").arg(kAngleColumns[i], angles[i]);
+    return QStringLiteral("UPDATE tblPlotData SET %1 FROM TmpEnvTable AS t "
+                          "WHERE tblPlotData.PlotNumber = t.Plotnumber AND tblPlotData.ProjectID = ?1 "
+                          "AND tblPlotData.ImportFlag <> 0")
+        .arg(sets.join(QStringLiteral(", ")));
+}
+
+QString EnvInsertStatement()
+{
+    QStringList targets{QStringLiteral("ProjectID")};
+    QStringList sources{QStringLiteral("?1")};
+    for (const Assignment& a : kInsert) {
+        targets << QLatin1String(a.target);
+        sources << QLatin1String(a.source);
+    }
+    targets += kAngleColumns;
+    sources += angleSources();
+    return QStringLiteral("INSERT INTO tblPlotData (%1) SELECT %2 FROM TmpEnvTable AS t WHERE t.Flag = 0 "
+                          "ORDER BY t.rowid")
+        .arg(targets.join(QStringLiteral(", ")), sources.join(QStringLiteral(", ")));
+}
+
+QString EnvMarkStatement()
+{
+    return QStringLiteral("UPDATE TmpEnvTable SET Flag = -1 WHERE EXISTS (SELECT 1 FROM tblPlotData AS p "
+                          "WHERE p.ProjectID = ?1 AND p.PlotNumber = TmpEnvTable.Plotnumber AND p.ImportFlag <> 0)");
+}
+
+QString EnvGrowthClassStatement(const QString& column)
+{
+    return QStringLiteral("INSERT INTO tblGrowthClassSI (PlotID, Species, GrowthClass, SiteIndex) "
+                          "SELECT p.PlotID, '%2', substr(t.%1, 1, 1), CASE length(t.%1) WHEN 1 THEN NULL "
+                          "WHEN 2 THEN substr(t.%1, 2, 1) ELSE substr(t.%1, -2, 2) END "
+                          "FROM TmpEnvTable AS t INNER JOIN tblPlotData AS p ON p.PlotNumber = t.Plotnumber "
+                          "WHERE p.ProjectID = ?1 AND t.%1 IS NOT NULL ORDER BY t.rowid")
+        .arg(db::Database::quoteName(column), column.right(2).replace(u'\'', QStringLiteral("''")));
+}
+
 const std::vector<EnvField>& EnvFields(EnvLayout layout)
 {
     static const std::vector<EnvField> two = twoCardFields();
@@ -516,28 +534,17 @@ EnvImportOutcome RunEnvironmentImport(db::Database& database, const QString& car
     progress.text(QString());
     progress.value(1);
     progress.yield();
-    database.execute(updateStatement(), {projectId});
-    database.execute(QStringLiteral("UPDATE TmpEnvTable SET Flag = -1 WHERE EXISTS (SELECT 1 FROM tblPlotData AS p "
-                                    "WHERE p.ProjectID = ? AND p.PlotNumber = TmpEnvTable.Plotnumber "
-                                    "AND p.ImportFlag <> 0)"),
-                     {projectId});
+    database.execute(EnvUpdateStatement(), {projectId});
+    database.execute(EnvMarkStatement(), {projectId});
     progress.value(2);
     progress.yield();
-    database.execute(insertStatement(), {projectId});
+    database.execute(EnvInsertStatement(), {projectId});
 
     int n = 0;
     for (const db::FieldInfo& field : database.fields(QStringLiteral("TmpEnvTable"))) {
         if (!field.name.startsWith(QLatin1String("GCand"), Qt::CaseSensitive))
             continue;
-        const QString column = db::Database::quoteName(field.name);
-        database.execute(
-            QStringLiteral("INSERT INTO tblGrowthClassSI (PlotID, Species, GrowthClass, SiteIndex) "
-                           "SELECT p.PlotID, ?2, substr(t.%1, 1, 1), CASE length(t.%1) WHEN 1 THEN NULL "
-                           "WHEN 2 THEN substr(t.%1, 2, 1) ELSE substr(t.%1, -2, 2) END "
-                           "FROM TmpEnvTable AS t INNER JOIN tblPlotData AS p ON p.PlotNumber = t.Plotnumber "
-                           "WHERE p.ProjectID = ?1 AND t.%1 IS NOT NULL ORDER BY t.rowid")
-                .arg(column),
-            {projectId, field.name.right(2)});
+        database.execute(EnvGrowthClassStatement(field.name), {projectId});
         progress.value(std::min(7 + ++n, 35));
         progress.yield();
     }

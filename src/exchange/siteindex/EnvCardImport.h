@@ -40,6 +40,15 @@ struct EnvImportOutcome {
     int rejected = 0;
 };
 
+// The load's set statements, the project's key bound as ?1 (the benchmark
+// runs them beside plain SQLite too): the update of the project's card plots,
+// the marking of the staged rows it used, the insert of the others as new
+// card plots, and the growth classes of one staged column.
+QString EnvUpdateStatement();
+QString EnvMarkStatement();
+QString EnvInsertStatement();
+QString EnvGrowthClassStatement(const QString& column);
+
 // The whole import of one card file into the project: TmpEnvTable emptied,
 // then staging, checks and load in one transaction, committed at the end.
 // Throws db::DbError (also for a file that cannot be read or a log that

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace kalto::exchange {
 
 namespace {
@@ -165,6 +167,32 @@ bool checkSpecies(db::Database& database, const QString& cardPath, const QString
 
 }  // namespace
 
+const QStringList& VegLoadStatements()
+{
+    static const QStringList steps = {
+        // New plots for the plot numbers the project lacks, as card plots.
+        "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, ImportFlag) SELECT ?1, t.Plotnumber, 0, -1 "
+        "FROM TmpVegTable AS t WHERE t.RowKey = (SELECT min(u.RowKey) FROM TmpVegTable AS u "
+        "WHERE u.Plotnumber = t.Plotnumber) AND NOT EXISTS (SELECT 1 FROM tblPlotData AS p "
+        "WHERE p.ProjectID = ?1 AND p.PlotNumber = t.Plotnumber) ORDER BY t.RowKey",
+        "UPDATE tblPlotData SET VegSurveyor = (SELECT t.Surveyor FROM TmpVegTable AS t "
+        "WHERE t.Plotnumber = tblPlotData.PlotNumber AND t.Surveyor IS NOT NULL ORDER BY t.RowKey LIMIT 1) "
+        "WHERE ProjectID = ?1 AND ifnull(VegSurveyor, '') = '' AND EXISTS (SELECT 1 FROM TmpVegTable AS t "
+        "WHERE t.Plotnumber = tblPlotData.PlotNumber AND t.Surveyor IS NOT NULL)",
+        // Layers only where the plot lacks them.
+        "INSERT INTO tblVegLayer (PlotID, Layer) SELECT p.PlotID, t.Layer FROM TmpVegTable AS t "
+        "INNER JOIN tblPlotData AS p ON p.PlotNumber = t.Plotnumber AND p.ProjectID = ?1 "
+        "WHERE t.RowKey = (SELECT min(u.RowKey) FROM TmpVegTable AS u WHERE u.Plotnumber = t.Plotnumber "
+        "AND u.Layer = t.Layer) AND NOT EXISTS (SELECT 1 FROM tblVegLayer AS l WHERE l.PlotID = p.PlotID "
+        "AND l.Layer = t.Layer) ORDER BY t.RowKey",
+        "INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) SELECT l.VegLayerID, t.Species, t.Cover "
+        "FROM TmpVegTable AS t INNER JOIN tblPlotData AS p ON p.PlotNumber = t.Plotnumber AND p.ProjectID = ?1 "
+        "INNER JOIN tblVegLayer AS l ON l.PlotID = p.PlotID AND l.Layer = t.Layer ORDER BY t.RowKey",
+        "UPDATE tblValidation SET Status = 0 WHERE ProjectID = ?1",
+    };
+    return steps;
+}
+
 VegLine ReadVegLine(QByteArrayView line)
 {
     VegLine read;
@@ -229,30 +257,9 @@ VegImportOutcome RunVegetationImport(db::Database& database, const QString& card
     progress.range(10);
     progress.value(0);
     progress.yield();
-    const char* const steps[] = {
-        // New plots for the plot numbers the project lacks, as card plots.
-        "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, ImportFlag) SELECT ?1, t.Plotnumber, 0, -1 "
-        "FROM TmpVegTable AS t WHERE t.RowKey = (SELECT min(u.RowKey) FROM TmpVegTable AS u "
-        "WHERE u.Plotnumber = t.Plotnumber) AND NOT EXISTS (SELECT 1 FROM tblPlotData AS p "
-        "WHERE p.ProjectID = ?1 AND p.PlotNumber = t.Plotnumber) ORDER BY t.RowKey",
-        "UPDATE tblPlotData SET VegSurveyor = (SELECT t.Surveyor FROM TmpVegTable AS t "
-        "WHERE t.Plotnumber = tblPlotData.PlotNumber AND t.Surveyor IS NOT NULL ORDER BY t.RowKey LIMIT 1) "
-        "WHERE ProjectID = ?1 AND ifnull(VegSurveyor, '') = '' AND EXISTS (SELECT 1 FROM TmpVegTable AS t "
-        "WHERE t.Plotnumber = tblPlotData.PlotNumber AND t.Surveyor IS NOT NULL)",
-        // Layers only where the plot lacks them.
-        "INSERT INTO tblVegLayer (PlotID, Layer) SELECT p.PlotID, t.Layer FROM TmpVegTable AS t "
-        "INNER JOIN tblPlotData AS p ON p.PlotNumber = t.Plotnumber AND p.ProjectID = ?1 "
-        "WHERE t.RowKey = (SELECT min(u.RowKey) FROM TmpVegTable AS u WHERE u.Plotnumber = t.Plotnumber "
-        "AND u.Layer = t.Layer) AND NOT EXISTS (SELECT 1 FROM tblVegLayer AS l WHERE l.PlotID = p.PlotID "
-        "AND l.Layer = t.Layer) ORDER BY t.RowKey",
-        "INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) SELECT l.VegLayerID, t.Species, t.Cover "
-        "FROM TmpVegTable AS t INNER JOIN tblPlotData AS p ON p.PlotNumber = t.Plotnumber AND p.ProjectID = ?1 "
-        "INNER JOIN tblVegLayer AS l ON l.PlotID = p.PlotID AND l.Layer = t.Layer ORDER BY t.RowKey",
-        "UPDATE tblValidation SET Status = 0 WHERE ProjectID = ?1",
-    };
     int done = 0;
-    for (const char* step : steps) {
-        database.execute(QLatin1String(step), {projectId});
+    for (const QString& step : VegLoadStatements()) {
+        database.execute(step, {projectId});
         progress.value(std::min(done += 2, 10));
         progress.yield();
     }

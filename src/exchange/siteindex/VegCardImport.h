@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -34,6 +35,10 @@ struct VegImportOutcome {
     int staged = 0;
     bool speciesLogWritten = false;
 };
+
+// The load's set statements in their order, the project's key bound as ?1:
+// new card plots, surveyors, layers, species rows, validation reset.
+const QStringList& VegLoadStatements();
 
 // The whole import: TmpVegTable emptied, then staging, the tests, the
 // species check when asked for, and the load in one transaction. Throws

@@ -126,7 +126,7 @@ TEST(CardFields, VegetationGroupsEveryTwelveColumnsFromColumnNine)
     struct Case {
         QByteArray line;
         int groups;
-        std::optional<float> firstCover;
+        std::optional<float> lastCover;
     };
     const QByteArray six = "P1     1" + QByteArray("ABIELAS  5ab").repeated(6);
     const Case cases[] = {
@@ -143,8 +143,9 @@ TEST(CardFields, VegetationGroupsEveryTwelveColumnsFromColumnNine)
     for (const Case& c : cases) {
         const exchange::VegLine read = exchange::ReadVegLine(QByteArrayView(c.line));
         EXPECT_EQ(int(read.groups.size()), c.groups) << c.line.toStdString();
-        if (!read.groups.empty())
-            EXPECT_EQ(read.groups.front().cover, c.firstCover) << c.line.toStdString();
+        if (!read.groups.empty()) {
+            EXPECT_EQ(read.groups.back().cover, c.lastCover) << c.line.toStdString();
+        }
     }
 }
 
@@ -158,6 +159,12 @@ protected:
         const db::DatabasePtr db = db::Database::open(databasePath);
         for (const char* form : {"Site", "Vegetation", "Soil"})
             db->execute("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, ?, 1)", {projectId, form});
+    }
+
+    // An option button clicked on its round mark.
+    static void choose(QRadioButton* option)
+    {
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
     }
 
     // The import window with its card buttons and frames shown.
@@ -191,9 +198,9 @@ protected:
 
     std::vector<ui::ShownBox> importEnv(frmImport* window, const QString& path, bool fourCard = true)
     {
-        QTest::mouseClick(fourCard ? window->opt4Card() : window->opt2Card(), Qt::LeftButton);
+        choose(fourCard ? window->opt4Card() : window->opt2Card());
         EXPECT_EQ(window->opt4Card()->isChecked(), fourCard);
-        return press(window, 1, path);
+        return press(window, 1, path, 1);
     }
 
     QString cardFile(const QString& name, const QList<QByteArray>& lines, const QByteArray& end = "\r\n")
@@ -211,14 +218,14 @@ protected:
                                     const QByteArray& card3 = {}, const QByteArray& card4 = {})
     {
         return {padded(put(card1.isEmpty() ? padded("", 80) : card1, 1, plot.rightJustified(7, ' ')), 80),
-                padded(card2.isEmpty() ? "" : card2, 79), padded(card3, 79), padded(card4, 37)};
+                padded(card2, 79), padded(card3, 79), padded(card4, 37)};
     }
 
     QString systemFile(const QString& name) const { return install.systemFolder() + name; }
 
-    QVariant value(const QString& sql, const QVariantList& params = {}) const
+    QString value(const QString& sql, const QVariantList& params = {}) const
     {
-        return db::Database::open(databasePath)->scalar(sql, params);
+        return db::Database::open(databasePath)->scalar(sql, params).toString();
     }
 
     QStringList texts(const std::vector<ui::ShownBox>& shown, ui::BoxKind kind = ui::BoxKind::Message) const
@@ -235,8 +242,7 @@ protected:
         return value("SELECT (SELECT group_concat(PlotNumber || '/' || ifnull(Elevation, '') || '/' || ImportFlag, ' ') "
                      "FROM (SELECT * FROM tblPlotData ORDER BY PlotID)) || ' | ' || "
                      "(SELECT count(*) FROM tblGrowthClassSI) || ' | ' || "
-                     "(SELECT group_concat(Status) FROM tblValidation)")
-            .toString();
+                     "(SELECT group_concat(Status) FROM tblValidation)");
     }
 
     QString environmentLog() const { return systemFile(QStringLiteral("TabInEnv.err")); }
@@ -488,8 +494,7 @@ protected:
     {
         return value("SELECT group_concat(x, ' ') FROM (SELECT p.PlotNumber || '/' || l.Layer || '/' || s.Species || "
                      "'=' || printf('%g', s.Cover) AS x FROM tblPlotData AS p INNER JOIN tblVegLayer AS l ON l.PlotID = p.PlotID "
-                     "INNER JOIN tblVegSpecies AS s ON s.VegLayerID = l.VegLayerID ORDER BY s.VegSpeciesID)")
-            .toString();
+                     "INNER JOIN tblVegSpecies AS s ON s.VegLayerID = l.VegLayerID ORDER BY s.VegSpeciesID)");
     }
 };
 
@@ -505,7 +510,7 @@ TEST_F(VegetationCardImport, RowsAreCheckedLoggedAndLoaded)
     startWithProject();
     frmImport* window = openCards();
     ASSERT_TRUE(window);
-    QTest::mouseClick(window->optValidateSppOn(), Qt::LeftButton);
+    choose(window->optValidateSppOn());
     ASSERT_TRUE(window->optValidateSppOn()->isChecked());
 
     const QList<QByteArray> lines = {
@@ -547,15 +552,16 @@ TEST_F(VegetationCardImport, RowsAreCheckedLoggedAndLoaded)
     EXPECT_FALSE(ValidationSwitchOn(QStringLiteral("Vegetation")));
 
     // Again with the check off, without the rejected lines: nothing is added.
-    QTest::mouseClick(window->optValidateSppOff(), Qt::LeftButton);
+    choose(window->optValidateSppOff());
+    ASSERT_TRUE(window->optValidateSppOff()->isChecked());
     const QString clean = cardFile(QStringLiteral("clean.veg"), {lines[2], lines[5], lines[7]});
     const QString success = "Import: Vegetation ZORP data was successfully imported but not validated.";
-    EXPECT_EQ(texts(press(window, 0, clean)), QStringList{success});
+    EXPECT_EQ(texts(press(window, 0, clean, 1)), QStringList{success});
     EXPECT_FALSE(QFile::exists(vegLog()));
     EXPECT_EQ(value("SELECT count(*) FROM tblVegSpecies").toInt(), 7);
     // An empty file resets the validation rows and succeeds.
     db::Database::open(databasePath)->execute("UPDATE tblValidation SET Status = 1");
-    EXPECT_EQ(texts(press(window, 0, cardFile(QStringLiteral("empty.veg"), {}))), QStringList{success});
+    EXPECT_EQ(texts(press(window, 0, cardFile(QStringLiteral("empty.veg"), {}), 1)), QStringList{success});
     EXPECT_EQ(value("SELECT sum(Status) FROM tblValidation").toInt(), 0);
 }
 
