@@ -53,10 +53,13 @@ void writeEnvFile(const QString& path, int records)
                                          "523015"),
                                      45, " 850 10180"),
                                  61, "  4 C");
-    const QByteArray card2 = put(put(QByteArray(79, ' '), 8, "BRDYBR  SiL   60R 40 30MW 5.5MOR  4 5.0"), 50,
-                                 " 10  5  2  3 70  0 40 20 30 50");
-    const QByteArray card3 = put(put(put(QByteArray(79, ' '), 8, "120"), 23, "B17"), 35, "C21");
-    const QByteArray card4 = put(QByteArray(37, ' '), 8, "   A9 B   800 351 24 520  6");
+    QByteArray card2(80, ' ');
+    for (const auto& [column, text] : std::initializer_list<std::pair<int, const char*>>{
+             {8, "BRDYBR  "}, {16, "SiL   "}, {22, " 60"}, {25, "R"}, {26, " 40"}, {29, " 30"}, {32, "MW"},
+             {34, "5.5"}, {37, "MOR "}, {41, "  4"}, {44, "5.0"}, {47, "CL "}, {50, " 10  5  2  3 70  0 40 20 30 50"}})
+        card2 = put(card2, column, text);
+    const QByteArray card3 = put(put(put(QByteArray(80, ' '), 8, "120"), 23, "B17"), 35, "C21");
+    const QByteArray card4 = put(QByteArray(80, ' '), 8, "   A9 B   800 351 24 520  6");
     QByteArray chunk;
     for (int i = 0; i < records; ++i) {
         const QByteArray plot = plotNumber('E', i);

@@ -16,6 +16,9 @@
 #include <QPointer>
 #include <QRadioButton>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -196,6 +199,55 @@ QString LogText(const QVariant& value, bool yesNo)
     default:
         return value.toString();
     }
+}
+
+void StartCardCheck(CardProgress& progress, const QString& caption)
+{
+    progress.caption(caption);
+    progress.text(QStringLiteral("Processing..."));
+    progress.value(0);
+    progress.yield();
+}
+
+void BindFileText(sqlite3_stmt* stmt, int index, const std::optional<QByteArray>& value)
+{
+    if (!value) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    const QByteArray utf8 = FileBytesToUtf8(*value);
+    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+int RejectStagedRows(db::Database& database, const QString& table, const QString& key, const QString& columns,
+                     const QString& where, const QString& order, const QVariantList& params, RejectLog& log,
+                     CardProgress& progress)
+{
+    const auto rows = database.query(
+        QStringLiteral("SELECT %1 FROM %2 AS t WHERE %3 ORDER BY %4").arg(columns, table, where, order), params);
+    if (rows.empty())
+        return 0;
+    std::vector<bool> yesNo;
+    for (const QString& name : rows.front().names()) {
+        const std::optional<db::FieldInfo> field = database.field(table, name);
+        yesNo.push_back(field && field->type == db::dbBoolean);
+    }
+    progress.range(int(std::min<std::size_t>(rows.size(), 32000)));
+    progress.text(QString());
+    int done = 0;
+    for (const db::Row& row : rows) {
+        QStringList values;
+        for (int i = 0; i < row.size(); ++i)
+            values << LogText(row[i], yesNo[i]);
+        log.write(values);
+        progress.value(++done);
+        progress.yield();
+    }
+    log.close();
+    database.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT t.%2 FROM %1 AS t WHERE %3)")
+                         .arg(table, key, where),
+                     params);
+    return done;
 }
 
 QString CardImportFailure(const db::DbError& error)

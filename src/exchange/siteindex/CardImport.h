@@ -14,6 +14,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+
+struct sqlite3_stmt;
 
 namespace kalto::exchange {
 
@@ -68,6 +71,19 @@ private:
 // A stored value as the logs write it: Null empty, Yes/No "True"/"False",
 // numbers in plain decimals.
 QString LogText(const QVariant& value, bool yesNo);
+
+// The start of a check: its caption, "Processing..." and the bar at 0.
+void StartCardCheck(CardProgress& progress, const QString& caption);
+
+// Binds bytes of a card file as the database's text; nullopt as Null.
+void BindFileText(sqlite3_stmt* stmt, int index, const std::optional<QByteArray>& value);
+
+// Logs the staged rows of `table` (named t in `where` and `order`) that a
+// check rejects, their `columns` in the order given, and deletes them by
+// their `key`. Returns how many.
+int RejectStagedRows(db::Database& database, const QString& table, const QString& key, const QString& columns,
+                     const QString& where, const QString& order, const QVariantList& params, RejectLog& log,
+                     CardProgress& progress);
 
 // The failure message of both imports.
 QString CardImportFailure(const db::DbError& error);

@@ -296,16 +296,6 @@ const Assignment kInsert[] = {
     {"Orlanti", "0"},
 };
 
-void bindBytes(sqlite3_stmt* stmt, int index, const std::optional<QByteArray>& value)
-{
-    if (!value) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
-    const QByteArray utf8 = FileBytesToUtf8(*value);
-    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-}
-
 [[noreturn]] void fileFailure(const QString& path, const QString& reason)
 {
     // The old runtime's number for a file that cannot be read or written.
@@ -364,7 +354,7 @@ bool stage(db::Database& database, const QString& cardPath, EnvLayout layout, Ca
             sqlite3_stmt* stmt = insert.get();
             sqlite3_reset(stmt);
             for (std::size_t i = 0; i < values.size(); ++i)
-                bindBytes(stmt, int(i) + 1, values[i]);
+                BindFileText(stmt, int(i) + 1, values[i]);
             const int rc = sqlite3_step(stmt);
             if (rc != SQLITE_DONE)
                 database.fail(rc, QStringLiteral("staged card record"));
@@ -379,40 +369,12 @@ bool stage(db::Database& database, const QString& cardPath, EnvLayout layout, Ca
     return true;
 }
 
-// Logs the staged rows a check rejects, in the order given, and removes them.
+// Logs and deletes the staged rows a check rejects.
 int reject(db::Database& database, const QString& where, const QString& order, const QVariantList& params,
            RejectLog& log, CardProgress& progress)
 {
-    const std::vector<db::FieldInfo> fields = database.fields(QStringLiteral("TmpEnvTable"));
-    const auto rows = database.query(
-        QStringLiteral("SELECT * FROM TmpEnvTable AS t WHERE %1 ORDER BY %2").arg(where, order), params);
-    if (rows.empty())
-        return 0;
-    progress.range(int(std::min<std::size_t>(rows.size(), 32000)));
-    progress.text(QString());
-    int done = 0;
-    for (const db::Row& row : rows) {
-        QStringList values;
-        for (int i = 0; i < row.size(); ++i)
-            values << LogText(row[i], i < int(fields.size()) && fields[i].type == db::dbBoolean);
-        log.write(values);
-        progress.value(++done);
-        progress.yield();
-    }
-    log.close();
-    database.execute(
-        QStringLiteral("DELETE FROM TmpEnvTable WHERE rowid IN (SELECT t.rowid FROM TmpEnvTable AS t WHERE %1)")
-            .arg(where),
-        params);
-    return done;
-}
-
-void startCheck(CardProgress& progress, const QString& caption)
-{
-    progress.caption(caption);
-    progress.text(QStringLiteral("Processing..."));
-    progress.value(0);
-    progress.yield();
+    return RejectStagedRows(database, QStringLiteral("TmpEnvTable"), QStringLiteral("rowid"), QStringLiteral("t.*"),
+                            where, order, params, log, progress);
 }
 
 }  // namespace
@@ -513,17 +475,17 @@ EnvImportOutcome RunEnvironmentImport(db::Database& database, const QString& car
         return outcome;
     }
 
-    startCheck(progress, QStringLiteral("Testing for NULLs in the primary key."));
+    StartCardCheck(progress, QStringLiteral("Testing for NULLs in the primary key."));
     outcome.rejected += reject(database, QStringLiteral("t.Plotnumber IS NULL"), QStringLiteral("t.rowid"), {}, log,
                                progress);
     // Of a repeated plot number the row read last stays.
-    startCheck(progress, QStringLiteral("Testing for duplicates in the primary key."));
+    StartCardCheck(progress, QStringLiteral("Testing for duplicates in the primary key."));
     outcome.rejected += reject(database,
                                QStringLiteral("EXISTS (SELECT 1 FROM TmpEnvTable AS u WHERE u.Plotnumber = t.Plotnumber "
                                               "AND u.rowid > t.rowid)"),
                                QStringLiteral("t.Plotnumber, t.rowid"), {}, log, progress);
     // Plots the project made itself are never overwritten.
-    startCheck(progress, QStringLiteral("Testing for duplicates in the primary key - second pass."));
+    StartCardCheck(progress, QStringLiteral("Testing for duplicates in the primary key - second pass."));
     outcome.rejected += reject(database,
                                QStringLiteral("EXISTS (SELECT 1 FROM tblPlotData AS p WHERE p.ProjectID = ?1 "
                                               "AND p.PlotNumber = t.Plotnumber AND ifnull(p.ImportFlag, 0) = 0)"),

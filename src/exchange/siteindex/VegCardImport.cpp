@@ -20,16 +20,6 @@ std::optional<QByteArray> field(QByteArrayView line, int first, int last)
     return text.toByteArray();
 }
 
-void bindBytes(sqlite3_stmt* stmt, int index, const std::optional<QByteArray>& value)
-{
-    if (!value) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
-    const QByteArray utf8 = FileBytesToUtf8(*value);
-    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-}
-
 int stage(db::Database& database, const QString& cardPath, CardProgress& progress)
 {
     QFile file(cardPath);
@@ -48,15 +38,15 @@ int stage(db::Database& database, const QString& cardPath, CardProgress& progres
         for (const VegGroup& group : read.groups) {
             sqlite3_stmt* stmt = insert.get();
             sqlite3_reset(stmt);
-            bindBytes(stmt, 1, read.plotNumber);
-            bindBytes(stmt, 2, read.layer);
-            bindBytes(stmt, 3, group.species);
+            BindFileText(stmt, 1, read.plotNumber);
+            BindFileText(stmt, 2, read.layer);
+            BindFileText(stmt, 3, group.species);
             if (group.cover)
                 sqlite3_bind_double(stmt, 4, double(*group.cover));
             else
                 sqlite3_bind_null(stmt, 4);
-            bindBytes(stmt, 5, group.dist);
-            bindBytes(stmt, 6, group.vig);
+            BindFileText(stmt, 5, group.dist);
+            BindFileText(stmt, 6, group.vig);
             const int rc = sqlite3_step(stmt);
             if (rc != SQLITE_DONE)
                 database.fail(rc, QStringLiteral("staged species group"));
@@ -70,38 +60,12 @@ int stage(db::Database& database, const QString& cardPath, CardProgress& progres
 
 const QString kColumns = QStringLiteral("Plotnumber, Layer, Species, Cover, Dist, Vig, Flag, Surveyor");
 
-// Logs the staged rows a test rejects, in the order given, and removes them.
+// Logs and deletes the staged rows a test rejects.
 void reject(db::Database& database, const QString& where, const QString& order, const QVariantList& params,
             RejectLog& log, CardProgress& progress)
 {
-    const auto rows = database.query(
-        QStringLiteral("SELECT %1 FROM TmpVegTable AS t WHERE %2 ORDER BY %3").arg(kColumns, where, order), params);
-    if (!rows.empty()) {
-        progress.range(int(std::min<std::size_t>(rows.size(), 32000)));
-        progress.text(QString());
-        int done = 0;
-        for (const db::Row& row : rows) {
-            QStringList values;
-            for (int i = 0; i < row.size(); ++i)
-                values << LogText(row[i], i == 6);
-            log.write(values);
-            progress.value(++done);
-            progress.yield();
-        }
-        log.close();
-    }
-    database.execute(
-        QStringLiteral("DELETE FROM TmpVegTable WHERE RowKey IN (SELECT t.RowKey FROM TmpVegTable AS t WHERE %1)")
-            .arg(where),
-        params);
-}
-
-void startTest(CardProgress& progress, const QString& caption)
-{
-    progress.caption(caption);
-    progress.text(QStringLiteral("Processing..."));
-    progress.value(0);
-    progress.yield();
+    RejectStagedRows(database, QStringLiteral("TmpVegTable"), QStringLiteral("RowKey"), kColumns, where, order, params,
+                     log, progress);
 }
 
 // The project's species rows of a staged row's plot number and layer code.
@@ -225,14 +189,14 @@ VegImportOutcome RunVegetationImport(db::Database& database, const QString& card
     db::Transaction transaction(database);
     outcome.staged = stage(database, cardPath, progress);
 
-    startTest(progress, QStringLiteral("Testing for NULLs in the primary key."));
+    StartCardCheck(progress, QStringLiteral("Testing for NULLs in the primary key."));
     reject(database,
            QStringLiteral("t.Plotnumber IS NULL OR t.Layer IS NULL OR t.Species IS NULL OR t.Cover IS NULL"),
            QStringLiteral("t.RowKey"), {}, log, progress);
 
     // Exact copies go silently: all of them when the project holds the
     // species row already, else all but the one read last.
-    startTest(progress, QStringLiteral("Testing for exact record duplicates."));
+    StartCardCheck(progress, QStringLiteral("Testing for exact record duplicates."));
     database.execute(
         QStringLiteral("DELETE FROM TmpVegTable WHERE RowKey IN (SELECT t.RowKey FROM TmpVegTable AS t WHERE "
                        "EXISTS (SELECT 1 FROM TmpVegTable AS u WHERE u.Plotnumber = t.Plotnumber AND u.Layer = t.Layer "
@@ -242,7 +206,7 @@ VegImportOutcome RunVegetationImport(db::Database& database, const QString& card
     progress.yield();
 
     // A species a plot's layer holds once: the others are logged.
-    startTest(progress, QStringLiteral("Testing for duplicates in the primary key."));
+    StartCardCheck(progress, QStringLiteral("Testing for duplicates in the primary key."));
     reject(database,
            QStringLiteral("EXISTS (SELECT 1 FROM TmpVegTable AS u WHERE u.Plotnumber = t.Plotnumber AND "
                           "u.Layer = t.Layer AND u.Species = t.Species AND u.RowKey > t.RowKey) OR %1")
