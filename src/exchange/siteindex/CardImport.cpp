@@ -44,6 +44,10 @@ public:
         m_gauge->setWindowTitle(caption);
         m_gauge->Label1()->clear();
         m_gauge->Gauge1()->setRange(0, maximum);
+        // The import yields to repaint while its transaction is open: no
+        // other window may act on the database meanwhile (close it, open
+        // another project).
+        m_gauge->setWindowModality(Qt::ApplicationModal);
         m_gauge->show();
         m_clock.start();
         QApplication::processEvents();
