@@ -9,6 +9,7 @@
 #include "exchange/siteindex/ImportWindow.h"
 #include "exchange/siteindex/VegCardImport.h"
 #include "shell/ValidationSwitches.h"
+#include "support/LayoutCheck.h"
 #include "support/ModalDialog.h"
 
 #include <QDir>
@@ -254,6 +255,7 @@ TEST_F(CardImport, FilesOfTheWrongNumberOfLinesAreRefusedAndChangeNothing)
     startWithProject();
     frmImport* window = openCards();
     ASSERT_TRUE(window);
+    EXPECT_TRUE(LayoutFits(window));
     const QString before = plotsAndValidation();
     const QByteArray line = padded("     12", 40);
     struct Case {
@@ -585,6 +587,9 @@ TEST_F(VegetationCardImport, ARefusedSpeciesRowRollsTheImportBack)
     EXPECT_EQ(value("SELECT count(*) FROM tblVegLayer").toInt(), 0);
     EXPECT_EQ(value("SELECT count(*) FROM tblVegSpecies").toInt(), 0);
     EXPECT_EQ(value("SELECT count(*) FROM TmpVegTable").toInt(), 0);
+    EXPECT_FALSE(window->mDataImported);
+    // Cancel: only the dialog.
+    EXPECT_EQ(press(window, 0, QString(), 0).size(), 1u);
     EXPECT_FALSE(window->mDataImported);
 }
 
