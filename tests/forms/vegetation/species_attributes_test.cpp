@@ -107,6 +107,7 @@ TEST_F(SpeciesAttributesTest, HerbRowTypesAreCheckedAndReturnSetsItsAttrFlag)
     EXPECT_EQ(str(d->SSDBGrid1()->caption()), "Attributes for Species:  CORNCAN");
     EXPECT_EQ(joined(types(d)), "LL | AF | DC | UT | VI | PV | PG | SS");
     EXPECT_TRUE(LayoutFits(d));
+    EXPECT_FALSE(saveScreenshot(d, QStringLiteral("frmVegAttributes-choose-layer")).isEmpty());
 
     ui::DataGrid* g = d->SSDBGrid1();
     struct Case {
@@ -253,6 +254,7 @@ TEST_F(SpeciesAttributesTest, TreeShrubRowChoosesOneOfItsLayers)
     EXPECT_EQ(joined(shown), "A1 | B1");
     EXPECT_EQ(joined(types(d)), "LL | AF | DC | UT | VI | PV | PG | SS");
     EXPECT_TRUE(LayoutFits(d));
+    EXPECT_FALSE(saveScreenshot(d, QStringLiteral("frmVegAttributes-choose-layer")).isEmpty());
 
     QTest::mouseClick(d->Option1(1), Qt::LeftButton);
     EXPECT_TRUE(d->SSDBGrid1()->isVisible());
