@@ -136,6 +136,40 @@ TEST_F(Controls, ComboPickFromItsWideListFillsTheValueColumn)
     EXPECT_EQ(picked.size(), 2);
 }
 
+// An opened list shows every row of a short list and at least eight of a
+// long one, whole, with or without column captions and however wide.
+TEST_F(Controls, ComboListOpensWithEveryRowOfAShortListOrTwelve)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        bool captions;
+        int descriptionTwips;
+        int shown;  // at least
+    };
+    const Case cases[] = {
+        {"five rows under captions", 5, true, 3000, 5},
+        {"three rows, no captions", 3, false, 1000, 3},
+        {"forty rows", 40, true, 3000, 12},
+        {"a list wider than the screen", 20, true, 40000, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::DataCombo combo(&w);
+        combo.setGeometry(10, 10, 80, 21);
+        combo.setColumns(c.captions ? QStringList{"Code", "Description"} : QStringList{QString(), QString()});
+        combo.setColumnWidth(1, c.descriptionTwips);
+        for (int i = 0; i < c.rows; ++i)
+            combo.addItem(QStringLiteral("%1\tUnit number %1").arg(i));
+        combo.show();
+        QTest::mouseClick(combo.dropButton(), Qt::LeftButton);
+        ASSERT_TRUE(combo.isDroppedDown());
+        const QTableView* view = combo.popup()->view();
+        EXPECT_GE(view->viewport()->height() / view->rowHeight(0), c.shown) << "whole rows shown";
+        combo.closeUp();
+    }
+}
+
 // Two rows with the same code (two site associations under "00"): the row the
 // user picked stays current, not the first row with that code.
 TEST_F(Controls, ComboPickKeepsThePickedRowAmongEqualCodes)
