@@ -54,6 +54,8 @@ struct ImportStep {
 };
 
 struct ImportDefinition {
+    // Shown on every click, before the dialog; none when empty.
+    QString notice = {};
     QString dialogTitle;
     std::vector<int> acceptedKinds;
     // A readable file of another kind: whether to go on with it, after
@@ -67,12 +69,17 @@ struct ImportDefinition {
     // The project rows: from this link, every column the user's table
     // shares, TMP holding the source ProjectID.
     QString projectSource = QStringLiteral("AttachtblProjectManager");
+    // The project columns copied besides TMP; every shared one when empty.
+    QStringList projectColumns = {};
     std::vector<ImportStep> steps;
     // After the last step, inside the transaction.
     std::function<void(ImportRun&)> finish = {};
     int gaugeMaximum = 19;
     // What could not be done, shown before the reason of a failed run.
     QString failureAction = QStringLiteral("The projects could not be imported. Nothing was added to the database.");
+    // Tells the user that the run failed and was undone, in place of
+    // failureAction and the reason.
+    std::function<void(const db::DbError&)> showFailure = {};
 };
 
 // The validation switches of a new project, in the order they are written.
