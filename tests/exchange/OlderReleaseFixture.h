@@ -9,13 +9,6 @@
 
 namespace kalto::test {
 
-inline QByteArray fileHash(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 inline QVariantList columnValues(db::Database& db, const QString& sql, const QVariantList& params = {})
 {
     QVariantList values;

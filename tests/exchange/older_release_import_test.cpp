@@ -36,7 +36,7 @@ void fill42(db::Database& db)
                     {{"PlotID", 20}, {"ProjectID", 5}, {"PlotNumber", "Ground"}, {"Orlanti", -1}, {"SiteSeries", "01"},
                      {"SeralCode", QVariant()}},
                     110);
-    insertSourceRow(db, "tblEnv", {{"PlotID", 30}, {"ProjectID", 5}, {"PlotNumber", "NullFlag"}, {"Orlanti", QVariant()}},
+    insertSourceRow(db, "tblEnv", {{"PlotID", 30}, {"ProjectID", 5}, {"PlotNumber", "NullFlag"}, {"Orlanti", QVariant()}, {"SiteSeries", "02"}, {"SeralCode", "b"}},
                     210);
     QVariantMap soil{{"PlotID", 10},
                      {"TerrainUMaterial3", "A"},
