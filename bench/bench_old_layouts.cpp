@@ -23,6 +23,7 @@
 #include "BenchProjects.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -214,6 +215,10 @@ int main(int argc, char** argv)
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
     bench::LinkSystemDatabase();
     QTemporaryDir dir;
+    // The installation the program finds its template in.
+    QDir().mkpath(dir.filePath("install/system"));
+    QFile::copy(kTemplate4, dir.filePath("install/system/Template4.mdb"));
+    gInstallFolder = dir.filePath("install") + QLatin1Char('/');
     const QString user = bench::NewUserDatabase(dir, "user.mdb");
     {
         const DatabasePtr db = Database::open(user);
