@@ -5,6 +5,9 @@
 
 #include "platform/registry/Registry.h"
 #include "shell/UserDatabase.h"
+#include "shell/WaitWindows.h"
+
+#include <QProgressBar>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -101,8 +104,13 @@ TEST_F(OlderReleaseTest, Release42ProjectArrivesMergedRenamedAndRekeyed)
 
     frmProjectManager* manager = startOnDatabase();
     ASSERT_TRUE(manager);
+    QList<int> positions;
+    QObject::connect(frmGauge()->Gauge1(), &QProgressBar::valueChanged, frmGauge(), [&](int v) {
+        if (v && (positions.isEmpty() || positions.back() != v)) positions << v;
+    });
     const auto shown = importOlder(manager, Qt::Key_4, source);
     ASSERT_EQ(shown.size(), 1u) << "no message but the notice: " << shown.back().text.toStdString();
+    EXPECT_EQ(positions, (QList<int>{1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
     EXPECT_EQ(shown.front().text, kNotice42);
 
     db::Database& db = *gUserDatabase;
@@ -351,6 +359,27 @@ TEST_F(OlderReleaseTest, AFailureInThePlotCopyLeavesTheDatabaseAsItWas)
     EXPECT_EQ(shown[1].title, "Error");
     EXPECT_EQ(fileHash(path), before) << "the database is byte for byte as it was";
     EXPECT_EQ(listed(manager), QStringList{"Kept"});
+}
+
+// A 4.2 file of the most recent version is not completed: one that lacks a
+// column of the plot copy ends in the error message, with nothing added.
+TEST_F(OlderReleaseTest, ARecent42FileLackingAPlotColumnAddsNothing)
+{
+    path = install.newUserDatabase("user.mdb");
+    const QString source = makeOlder("Template4.mdb", "lacking.mdb", [](db::Database& db) {
+        fill42(db);
+        db.dropColumn("tblEnv", "Location");
+    });
+    ASSERT_EQ(GetDatabaseKind(source), kRelease42);
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const auto shown = importOlder(manager, Qt::Key_4, source, {ui::vbOK});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Error: the missing column Location of the table tblEnv of the file has occurred.  No "
+                             "records have been added to the Database.  Please check the database that is to be Imported.");
+    EXPECT_EQ(shown[1].title, "Error");
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 0);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblValidation").toInt(), 0);
 }
 
 // A file of the older engine answered Yes holds nothing to import; a 4.2

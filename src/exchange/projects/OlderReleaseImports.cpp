@@ -123,8 +123,16 @@ void copyPlots(ImportRun& run, OlderRelease release, const QString& condition)
     std::vector<MappedColumn> columns;
     for (const auto& [table, alias] : {std::pair{QStringLiteral("tblEnv"), QStringLiteral("e")},
                                        std::pair{QStringLiteral("tblSoil"), QStringLiteral("so")},
-                                       std::pair{QStringLiteral("tblVegMain"), QStringLiteral("v")}})
+                                       std::pair{QStringLiteral("tblVegMain"), QStringLiteral("v")}}) {
+        const QStringList held = linkedColumns(run.db(), table);
+        QStringList read = OlderColumns(release, table);
+        read << QStringLiteral("PlotID");
+        for (const QString& c : read)
+            if (!held.contains(c, Qt::CaseInsensitive))
+                throw db::DbError(db::errUnknownField,
+                                  QStringLiteral("the missing column %1 of the table %2 of the file").arg(c, table));
         for (MappedColumn& c : ImportColumns(release, table, alias)) columns.push_back(c);
+    }
     for (MappedColumn& c : columns)
         if (c.target == u"Orlanti") c.value = QStringLiteral("coalesce(e.Orlanti, 0)");
     copyMapped(run, QStringLiteral("tblPlotData"), QStringLiteral("tblEnv"), {QStringLiteral("ProjectID"), QStringLiteral("TMP")},
