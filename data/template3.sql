@@ -1,4 +1,417 @@
--- Empty database of the 3.0 layout: for now only its version record.
+-- Empty database of the 3.0 layout: the tables an import of such a file
+-- reads, with every column it reads; a file of an earlier 3.0 version is
+-- completed from these. Column types are those of the current layout's
+-- column with the same meaning.
+
+CREATE TABLE tblProjectManager (
+  ProjectID INTEGER PRIMARY KEY AUTOINCREMENT,
+  ProjectName VARCHAR(20) COLLATE NOCASE,
+  Agency VARCHAR(50) COLLATE NOCASE
+);
+
+CREATE TABLE tblEnv (
+  PlotID INTEGER PRIMARY KEY AUTOINCREMENT,
+  ProjectID LONG NOT NULL REFERENCES tblProjectManager(ProjectID) ON DELETE CASCADE,
+  "Date" DATETIME,
+  PlotNumber VARCHAR(15) COLLATE NOCASE,
+  FieldNumber VARCHAR(20) COLLATE NOCASE,
+  SiteSurveyor VARCHAR(30) COLLATE NOCASE,
+  Location VARCHAR(100) COLLATE NOCASE,
+  Region VARCHAR(10) COLLATE NOCASE,
+  NtsMapSheet VARCHAR(20) COLLATE NOCASE,
+  UTMZone SMALLINT,
+  UTMNorthing LONG,
+  UTMEasting LONG,
+  LatitudeDegree SMALLINT,
+  LatitudeMinute SMALLINT,
+  LatitudeSecond SINGLE,
+  LongitudeDegree SMALLINT,
+  LongitudeMinute SMALLINT,
+  LongitudeSecond SINGLE,
+  AirPhotoNum VARCHAR(30) COLLATE NOCASE,
+  XCoord DOUBLE,
+  YCoord DOUBLE,
+  MapUnit VARCHAR(50) COLLATE NOCASE,
+  PlotRepresenting VARCHAR(50) COLLATE NOCASE,
+  Zone VARCHAR(4) COLLATE NOCASE,
+  SubZone VARCHAR(8) COLLATE NOCASE,
+  SiteSeries VARCHAR(5) COLLATE NOCASE,
+  SeralCode VARCHAR(5) COLLATE NOCASE,
+  SiteSeries2 VARCHAR(5) COLLATE NOCASE,
+  SiteSeries3 VARCHAR(5) COLLATE NOCASE,
+  SiteSeriesRange VARCHAR(10) COLLATE NOCASE,
+  SiteSeriesFlag SMALLINT DEFAULT 0,
+  SiteSeriesPrcnt SMALLINT,
+  SiteSeries2Prcnt SMALLINT,
+  SiteSeries3Prcnt SMALLINT,
+  TransDistrib VARCHAR(10) COLLATE NOCASE,
+  Ecosection VARCHAR(10) COLLATE NOCASE,
+  MoistureRegime VARCHAR(3) COLLATE NOCASE,
+  MoistureRegimeSub VARCHAR(3) COLLATE NOCASE,
+  MoistureRegimeRange VARCHAR(9) COLLATE NOCASE,
+  MoistureRegimeFlag SMALLINT DEFAULT 0,
+  NutrientRegime VARCHAR(3) COLLATE NOCASE,
+  NutrientRegimeRange VARCHAR(10) COLLATE NOCASE,
+  SuccessionalStatus VARCHAR(10) COLLATE NOCASE,
+  StructuralStage VARCHAR(6) COLLATE NOCASE,
+  RealmClass VARCHAR(10) COLLATE NOCASE,
+  SiteDisturbance1 VARCHAR(10) COLLATE NOCASE,
+  SiteDisturbance2 VARCHAR(10) COLLATE NOCASE,
+  SiteDisturbance3 VARCHAR(10) COLLATE NOCASE,
+  Elevation SMALLINT,
+  SlopeGradient SMALLINT,
+  Aspect SMALLINT,
+  MesoSlopePosition VARCHAR(10) COLLATE NOCASE,
+  SurfaceTopography VARCHAR(10) COLLATE NOCASE,
+  SurfaceSize VARCHAR(10) COLLATE NOCASE,
+  SurfaceType VARCHAR(10) COLLATE NOCASE,
+  Exposure VARCHAR(10) COLLATE NOCASE,
+  PhotoRollNum VARCHAR(20) COLLATE NOCASE,
+  PhotoFrameNum VARCHAR(20) COLLATE NOCASE,
+  SubstrateDecWood SINGLE,
+  SubstrateBedrock SINGLE,
+  SubstrateRocks SINGLE,
+  SubstrateMineralSoil SINGLE,
+  SubstrateOrganicMatter SINGLE,
+  SubstrateWater SINGLE,
+  SiteNotes LONGTEXT COLLATE NOCASE,
+  QelUnitFlag SMALLINT DEFAULT 0,
+  BasalAreaFactor SINGLE,
+  TreeAttributesWildlifeSurveyor VARCHAR(30) COLLATE NOCASE,
+  MensurationSurveyor VARCHAR(30) COLLATE NOCASE,
+  QELUnit VARCHAR(30) COLLATE NOCASE,
+  SiteSeriesSymbol VARCHAR(10) COLLATE NOCASE,
+  SiteModifier1 VARCHAR(10) COLLATE NOCASE,
+  SiteModifier2 VARCHAR(10) COLLATE NOCASE,
+  PolygonMapUnit VARCHAR(50) COLLATE NOCASE,
+  WildlifeTreeArea SINGLE,
+  WildlifeTreeMinDBH SINGLE,
+  WildlifeTreeNoTrees SMALLINT,
+  WildlifeTreeNoOfDead SMALLINT,
+  WildlifeTreeNoOfLive SMALLINT,
+  WildlifeTreeAvDBH SINGLE,
+  WildlifeTreeAvLength SINGLE,
+  WildlifeTreeAvLichenLoading SINGLE,
+  WildlifeTreeComments LONGTEXT COLLATE NOCASE,
+  TreeAttributesComments LONGTEXT COLLATE NOCASE,
+  TreeAttributesDate VARCHAR(20) COLLATE NOCASE,
+  MensurationComments LONGTEXT COLLATE NOCASE
+);
+CREATE INDEX idx_tblEnv_ProjectID ON tblEnv(ProjectID);
+
+CREATE TABLE tblSoil (
+  PlotID LONG NOT NULL UNIQUE REFERENCES tblEnv(PlotID) ON DELETE CASCADE,
+  BedrockGeology VARCHAR(10) COLLATE NOCASE,
+  BedrockGeology2 VARCHAR(10) COLLATE NOCASE,
+  BedrockGeology3 VARCHAR(10) COLLATE NOCASE,
+  CoarseFragLith VARCHAR(10) COLLATE NOCASE,
+  CoarseFragLith2 VARCHAR(10) COLLATE NOCASE,
+  CoarseFragLith3 VARCHAR(10) COLLATE NOCASE,
+  SoilSurveyor VARCHAR(30) COLLATE NOCASE,
+  TerrainSurficial VARCHAR(100) COLLATE NOCASE,
+  TerrainUnderlying VARCHAR(100) COLLATE NOCASE,
+  SoilClassGroup VARCHAR(10) COLLATE NOCASE,
+  SoilClassSubGroup VARCHAR(10) COLLATE NOCASE,
+  HumusForm VARCHAR(10) COLLATE NOCASE,
+  HydroGeo VARCHAR(10) COLLATE NOCASE,
+  HydroGeoSub VARCHAR(10) COLLATE NOCASE,
+  RootingDepth SMALLINT,
+  RootZoneParticleSize VARCHAR(10) COLLATE NOCASE,
+  RootZoneParticleSize2 VARCHAR(10) COLLATE NOCASE,
+  RootRestrictingDepth SMALLINT,
+  RootRestrictingType VARCHAR(10) COLLATE NOCASE,
+  WaterSource VARCHAR(10) COLLATE NOCASE,
+  SeepageDepth VARCHAR(10) COLLATE NOCASE,
+  SoilDrainage VARCHAR(10) COLLATE NOCASE,
+  FloodingRegime VARCHAR(50) COLLATE NOCASE,
+  pHMethodCodeOrganic VARCHAR(10) COLLATE NOCASE,
+  pHMethodCodeMineral VARCHAR(10) COLLATE NOCASE,
+  SoilNotes LONGTEXT COLLATE NOCASE,
+  TerrainMoreGeoInNotesFlag SMALLINT DEFAULT 0,
+  SoilMoistureSubClass VARCHAR(10) COLLATE NOCASE,
+  PartialCoverFlag YESNO DEFAULT 0,
+  TerrainSTexture1 VARCHAR(10) COLLATE NOCASE,
+  TerrainSTexture2 VARCHAR(10) COLLATE NOCASE,
+  TerrainSTexture3 VARCHAR(10) COLLATE NOCASE,
+  TerrainSMaterial1 VARCHAR(10) COLLATE NOCASE,
+  TerrainSMaterial2 VARCHAR(10) COLLATE NOCASE,
+  TerrainSMaterialStatus1 VARCHAR(10) COLLATE NOCASE,
+  TerrainSMaterialStatus2 VARCHAR(10) COLLATE NOCASE,
+  TerrainSExpression1 VARCHAR(10) COLLATE NOCASE,
+  TerrainSExpression2 VARCHAR(10) COLLATE NOCASE,
+  TerrainSExpression3 VARCHAR(10) COLLATE NOCASE,
+  TerrainSGeo1 VARCHAR(10) COLLATE NOCASE,
+  TerrainSGeo2 VARCHAR(10) COLLATE NOCASE,
+  TerrainSGeoStatus1 VARCHAR(10) COLLATE NOCASE,
+  TerrainSGeoStatus2 VARCHAR(10) COLLATE NOCASE,
+  TerrainUTexture1 VARCHAR(10) COLLATE NOCASE,
+  TerrainUTexture2 VARCHAR(10) COLLATE NOCASE,
+  TerrainUTexture3 VARCHAR(10) COLLATE NOCASE,
+  TerrainUMaterial1 VARCHAR(10) COLLATE NOCASE,
+  TerrainUMaterial2 VARCHAR(10) COLLATE NOCASE,
+  TerrainUMaterialStatus1 VARCHAR(10) COLLATE NOCASE,
+  TerrainUMaterialStatus2 VARCHAR(10) COLLATE NOCASE,
+  TerrainUExpression1 VARCHAR(10) COLLATE NOCASE,
+  TerrainUExpression2 VARCHAR(10) COLLATE NOCASE,
+  TerrainUExpression3 VARCHAR(10) COLLATE NOCASE,
+  TerrainUGeo1 VARCHAR(10) COLLATE NOCASE,
+  TerrainUGeo2 VARCHAR(10) COLLATE NOCASE,
+  TerrainUGeoStatus1 VARCHAR(10) COLLATE NOCASE,
+  TerrainUGeoStatus2 VARCHAR(10) COLLATE NOCASE
+);
+
+CREATE TABLE tblVegMain (
+  PlotID LONG NOT NULL UNIQUE REFERENCES tblEnv(PlotID) ON DELETE CASCADE,
+  StrataCoverHerb SINGLE,
+  StrataCoverMoss SINGLE,
+  StrataCoverShrub SINGLE,
+  StrataCoverTree SINGLE,
+  VegSurveyor VARCHAR(30) COLLATE NOCASE,
+  VegNotes LONGTEXT COLLATE NOCASE,
+  SppListing YESNO DEFAULT 0
+);
+
+CREATE TABLE tblCWD (
+  PlotID LONG NOT NULL UNIQUE REFERENCES tblEnv(PlotID) ON DELETE CASCADE,
+  CWDSurveyor VARCHAR(30) COLLATE NOCASE,
+  "Date" DATETIME,
+  Comments LONGTEXT COLLATE NOCASE,
+  T1Azimuth SMALLINT,
+  T2Azimuth SMALLINT,
+  T1LineLengthObserved1 SINGLE,
+  T1LineLengthObserved2 SINGLE,
+  T2LineLengthObserved1 SINGLE,
+  T2LineLengthObserved2 SINGLE,
+  TotalLineLengthObserved SINGLE
+);
+
+CREATE TABLE tblWildlifeHabitat (
+  PlotID LONG NOT NULL UNIQUE REFERENCES tblEnv(PlotID) ON DELETE CASCADE,
+  SubPlot VARCHAR(50) COLLATE NOCASE,
+  NonHabitatDistance1 VARCHAR(10) COLLATE NOCASE,
+  NonHabitatDistance2 VARCHAR(10) COLLATE NOCASE,
+  NonHabitatType1 VARCHAR(10) COLLATE NOCASE,
+  NonHabitatType2 VARCHAR(10) COLLATE NOCASE,
+  WildlifeHabitatSurveyor VARCHAR(30) COLLATE NOCASE,
+  "Date" DATETIME,
+  Comments LONGTEXT COLLATE NOCASE
+);
+
+CREATE TABLE tblMensuration (
+  MensurationID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblEnv(PlotID) ON DELETE CASCADE,
+  TreeNUM SMALLINT,
+  TreeSpp VARCHAR(8) COLLATE NOCASE,
+  DBH SINGLE,
+  SlopeTop SINGLE,
+  SlopeBottom SINGLE,
+  SlopeDistance SINGLE,
+  Slope SINGLE,
+  HorizontalDistance SINGLE,
+  Height SINGLE,
+  Height2DBH SINGLE,
+  TotalHtCalc SINGLE,
+  AgeBH SMALLINT,
+  TreeSiteIndex SINGLE,
+  Suppression VARCHAR(10) COLLATE NOCASE,
+  Conks VARCHAR(10) COLLATE NOCASE,
+  BlindConks VARCHAR(10) COLLATE NOCASE,
+  Scars VARCHAR(10) COLLATE NOCASE,
+  ForkOrCrook VARCHAR(10) COLLATE NOCASE,
+  FrostCrack VARCHAR(10) COLLATE NOCASE,
+  Mistletoe VARCHAR(10) COLLATE NOCASE,
+  RottenBranch VARCHAR(10) COLLATE NOCASE,
+  DeadOrBrokenTop VARCHAR(10) COLLATE NOCASE,
+  DamageType VARCHAR(10) COLLATE NOCASE,
+  DamageSeverity VARCHAR(10) COLLATE NOCASE,
+  TreeSiteSeries VARCHAR(5) COLLATE NOCASE
+);
+CREATE INDEX idx_tblMensuration_PlotID ON tblMensuration(PlotID);
+
+CREATE TABLE tblMineralHorizons (
+  MinHrzID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblEnv(PlotID) ON DELETE CASCADE,
+  pHMineral SINGLE,
+  Horizon VARCHAR(10) COLLATE NOCASE,
+  Colour VARCHAR(20) COLLATE NOCASE,
+  ASP VARCHAR(10) COLLATE NOCASE,
+  Texture VARCHAR(10) COLLATE NOCASE,
+  PercentCoarseFragsGravel SMALLINT,
+  PercentCoarseFragsCobbles SMALLINT,
+  PercentCoarseFragsStones SMALLINT,
+  PercentCoarseFragsTotal SMALLINT,
+  PercentCoarseFragsShape VARCHAR(10) COLLATE NOCASE,
+  RootsAbundance VARCHAR(10) COLLATE NOCASE,
+  RootsSize VARCHAR(10) COLLATE NOCASE,
+  StructureClass VARCHAR(10) COLLATE NOCASE,
+  StructureKind VARCHAR(10) COLLATE NOCASE,
+  DepthUpper SINGLE,
+  DepthLower SINGLE,
+  StructureGrade VARCHAR(10) COLLATE NOCASE,
+  Comments VARCHAR(255) COLLATE NOCASE
+);
+CREATE INDEX idx_tblMineralHorizons_PlotID ON tblMineralHorizons(PlotID);
+
+CREATE TABLE tblOrganicHorizons (
+  OrgHrzID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblEnv(PlotID) ON DELETE CASCADE,
+  Horizon VARCHAR(10) COLLATE NOCASE,
+  StructureKind VARCHAR(10) COLLATE NOCASE,
+  StructureDegree VARCHAR(10) COLLATE NOCASE,
+  vonPost BYTE,
+  MycelAbundance VARCHAR(10) COLLATE NOCASE,
+  FecalAbundance VARCHAR(10) COLLATE NOCASE,
+  RootsAbundance VARCHAR(10) COLLATE NOCASE,
+  RootsSize VARCHAR(10) COLLATE NOCASE,
+  pHOrganic SINGLE,
+  DepthUpper SINGLE,
+  DepthLower SINGLE,
+  "Comment" VARCHAR(255) COLLATE NOCASE
+);
+CREATE INDEX idx_tblOrganicHorizons_PlotID ON tblOrganicHorizons(PlotID);
+
+CREATE TABLE tblVegLayer (
+  VegLayerID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblEnv(PlotID) ON DELETE CASCADE,
+  Layer VARCHAR(1) COLLATE NOCASE
+);
+CREATE INDEX idx_tblVegLayer_PlotID ON tblVegLayer(PlotID);
+
+CREATE TABLE tblVegSpecies (
+  VegSpeciesID INTEGER PRIMARY KEY AUTOINCREMENT,
+  VegLayerID LONG NOT NULL REFERENCES tblVegLayer(VegLayerID) ON DELETE CASCADE,
+  Species VARCHAR(8) COLLATE NOCASE,
+  Cover SINGLE
+);
+CREATE INDEX idx_tblVegSpecies_VegLayerID ON tblVegSpecies(VegLayerID);
+
+CREATE TABLE tblVegExtraInfo (
+  VegExtraInfoID INTEGER PRIMARY KEY AUTOINCREMENT,
+  VegSpeciesID LONG NOT NULL REFERENCES tblVegSpecies(VegSpeciesID) ON DELETE CASCADE,
+  ExtraVegCode VARCHAR(10) COLLATE NOCASE,
+  ValueCode VARCHAR(10) COLLATE NOCASE
+);
+CREATE INDEX idx_tblVegExtraInfo_VegSpeciesID ON tblVegExtraInfo(VegSpeciesID);
+
+CREATE TABLE tblCWDList (
+  CwdListID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblEnv(PlotID) ON DELETE CASCADE,
+  TransectNum SMALLINT,
+  TreeSpp VARCHAR(8) COLLATE NOCASE,
+  Diameter SINGLE,
+  DecayClass VARCHAR(10) COLLATE NOCASE,
+  Angle SMALLINT,
+  "Length" SINGLE,
+  PieceNumber BYTE,
+  Volume SINGLE,
+  AngleGround SINGLE,
+  HeightOfEnd DOUBLE
+);
+CREATE INDEX idx_tblCWDList_PlotID ON tblCWDList(PlotID);
+
+CREATE TABLE tblCWDPile (
+  PileID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblEnv(PlotID) ON DELETE CASCADE,
+  PileNumber SMALLINT,
+  PileSizeLength SINGLE,
+  PileSizeWidth SINGLE,
+  PileSizeHeight SINGLE,
+  PileDiameter SINGLE,
+  PileInterSpace VARCHAR(10) COLLATE NOCASE
+);
+CREATE INDEX idx_tblCWDPile_PlotID ON tblCWDPile(PlotID);
+
+CREATE TABLE tblWildlifeHabitatList (
+  WildHabListID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblEnv(PlotID) ON DELETE CASCADE,
+  WildlifeSpecies VARCHAR(10) COLLATE NOCASE,
+  HabitatUse VARCHAR(10) COLLATE NOCASE,
+  Season VARCHAR(10) COLLATE NOCASE,
+  PlotTypeFood SMALLINT,
+  PlotTypeSecurity SMALLINT,
+  PlotTypeThermal SMALLINT,
+  ContextHabitatFeature1 VARCHAR(10) COLLATE NOCASE,
+  ContextConfidence1 SMALLINT,
+  ContextDistance1 SINGLE,
+  ContextFC_LR1 VARCHAR(10) COLLATE NOCASE,
+  ContextImpact1 SMALLINT,
+  ContextHabitatFeature2 VARCHAR(10) COLLATE NOCASE,
+  ContextConfidence2 SMALLINT,
+  ContextDistance2 SINGLE,
+  ContextFC_LR2 VARCHAR(10) COLLATE NOCASE,
+  ContextImpact2 SMALLINT,
+  ContextFood SMALLINT,
+  ContextSecurity SMALLINT,
+  ContextThermal SMALLINT,
+  ContextSuitability SMALLINT,
+  CommentsFlag SMALLINT,
+  ContextComments VARCHAR(255) COLLATE NOCASE,
+  PlotTypeComments VARCHAR(255) COLLATE NOCASE
+);
+CREATE INDEX idx_tblWildlifeHabitatList_PlotID ON tblWildlifeHabitatList(PlotID);
+
+CREATE TABLE tblWildlifeHabitatUse (
+  WildHabUseID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblEnv(PlotID) ON DELETE CASCADE,
+  UseSpecies VARCHAR(10) COLLATE NOCASE,
+  PlotSex VARCHAR(10) COLLATE NOCASE,
+  PlotLifeStage VARCHAR(10) COLLATE NOCASE,
+  PlotActivity VARCHAR(10) COLLATE NOCASE,
+  PlotDescriptor VARCHAR(10) COLLATE NOCASE,
+  PlotNumberCount SMALLINT,
+  EUSex1 VARCHAR(10) COLLATE NOCASE,
+  EULifeStage1 VARCHAR(10) COLLATE NOCASE,
+  EUActivity1 VARCHAR(10) COLLATE NOCASE,
+  EUDescriptor1 VARCHAR(10) COLLATE NOCASE,
+  EUNumberCount1 SMALLINT,
+  EuSex2 VARCHAR(10) COLLATE NOCASE,
+  EULifeStage2 VARCHAR(10) COLLATE NOCASE,
+  EUActivity2 VARCHAR(10) COLLATE NOCASE,
+  EUDescriptor2 VARCHAR(10) COLLATE NOCASE,
+  EUNumberCount2 SMALLINT,
+  EUComments VARCHAR(255) COLLATE NOCASE,
+  PlotUseComments VARCHAR(255) COLLATE NOCASE
+);
+CREATE INDEX idx_tblWildlifeHabitatUse_PlotID ON tblWildlifeHabitatUse(PlotID);
+
+CREATE TABLE tblWildlifeManagement (
+  WildHabManageID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblEnv(PlotID) ON DELETE CASCADE,
+  ManagementSpecies VARCHAR(10) COLLATE NOCASE,
+  ManagementUse VARCHAR(10) COLLATE NOCASE,
+  ManagementSeason VARCHAR(10) COLLATE NOCASE,
+  ManagementFC_LR VARCHAR(10) COLLATE NOCASE,
+  ManagementCapability VARCHAR(10) COLLATE NOCASE,
+  ManagementTechniques VARCHAR(50) COLLATE NOCASE,
+  ManagementFeasibility VARCHAR(10) COLLATE NOCASE,
+  ManagementComments VARCHAR(255) COLLATE NOCASE
+);
+CREATE INDEX idx_tblWildlifeManagement_PlotID ON tblWildlifeManagement(PlotID);
+
+CREATE TABLE tblTreeAttributesWildlife (
+  TreeAttID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblEnv(PlotID) ON DELETE CASCADE,
+  TreeNum SINGLE,
+  TreeSpp VARCHAR(8) COLLATE NOCASE,
+  StandingFallen VARCHAR(10) COLLATE NOCASE,
+  DBH SINGLE,
+  MeasuredOrEstimatedDBH VARCHAR(10) COLLATE NOCASE,
+  RemainingBark SMALLINT,
+  TopPercent SMALLINT,
+  BottomPercent SMALLINT,
+  BottomPosition SINGLE,
+  SlopeDistance SINGLE,
+  TreeLength SINGLE,
+  CrownClass VARCHAR(10) COLLATE NOCASE,
+  Ht2LiveCrown SINGLE,
+  Appearance VARCHAR(10) COLLATE NOCASE,
+  CrownCondition VARCHAR(10) COLLATE NOCASE,
+  BarkRetention VARCHAR(10) COLLATE NOCASE,
+  WoodCondition VARCHAR(10) COLLATE NOCASE,
+  LichenLoading VARCHAR(10) COLLATE NOCASE,
+  WildLifeUse VARCHAR(50) COLLATE NOCASE
+);
+CREATE INDEX idx_tblTreeAttributesWildlife_PlotID ON tblTreeAttributesWildlife(PlotID);
 
 CREATE TABLE UsysVersion (
   ShortName VARCHAR(50) COLLATE NOCASE,

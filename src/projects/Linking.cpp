@@ -300,6 +300,8 @@ QString copyStatement(Database& db, const RowCopy& copy)
             column.name.compare(copy.foreignKey, Qt::CaseInsensitive) == 0 ||
             column.name.compare(kTmp, Qt::CaseInsensitive) == 0)
             continue;
+        if (!copy.onlyColumns.isEmpty() && !copy.onlyColumns.contains(column.name, Qt::CaseInsensitive))
+            continue;
         if (const Column* read = find(source, column.name)) {
             into << Database::quoteName(column.name);
             const QString value = QStringLiteral("s.") + Database::quoteName(read->name);

@@ -151,6 +151,8 @@ struct RowCopy {
     // Rows the target refuses (a key, a rule) are left out instead of
     // failing the statement.
     bool leaveOutRefusedRows = false;
+    // When not empty, only these of the shared columns are copied.
+    QStringList onlyColumns = {};
 };
 
 // The copy of a level's rows whose parent was copied: the source joined to

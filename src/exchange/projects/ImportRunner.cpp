@@ -168,6 +168,7 @@ void RunImport(const ImportDefinition& definition, frmProjectManager& manager)
 {
     if (!gUserDatabase) return;
     const QPointer<frmProjectManager> managerAlive(&manager);
+    if (!definition.notice.isEmpty()) ui::MsgBox(definition.notice);
     ui::FileDialogOptions options;
     options.title = definition.dialogTitle;
     options.filter = QStringLiteral("Access database (*.mdb)|*.mdb");
@@ -237,8 +238,10 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
         ClearTMPfields(*database);
         QCoreApplication::processEvents();
         gauge->step(QStringLiteral("Appending tblProjectManager"), 2);
-        run.copyRows({QStringLiteral("tblProjectManager"), definition.projectSource, QStringLiteral("TMP"),
-                      QStringLiteral("s.ProjectID"), {}, {}, false});
+        RowCopy projects{QStringLiteral("tblProjectManager"), definition.projectSource, QStringLiteral("TMP"),
+                         QStringLiteral("s.ProjectID"), {}, {}, false};
+        projects.onlyColumns = definition.projectColumns;
+        run.copyRows(projects);
         WriteImportedValidationRows(*database);
         for (const ImportStep& step : definition.steps) {
             for (int i = 0; i < step.yieldsBefore; ++i) QCoreApplication::processEvents();
@@ -254,10 +257,16 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
         if (KeepWhatWasImported(run.tally())) tx.commit();
     } catch (const CopyRefused& e) {
         gauge.reset();
-        ui::ShowDbError(e, QStringLiteral("The rows for %1 could not be copied. %2").arg(e.table(), definition.failureAction));
+        if (definition.showFailure)
+            definition.showFailure(e);
+        else
+            ui::ShowDbError(e, QStringLiteral("The rows for %1 could not be copied. %2").arg(e.table(), definition.failureAction));
     } catch (const DbError& e) {
         gauge.reset();
-        ui::ShowDbError(e, definition.failureAction);
+        if (definition.showFailure)
+            definition.showFailure(e);
+        else
+            ui::ShowDbError(e, definition.failureAction);
     }
     gauge.reset();
     DetachTables(*database);

@@ -2,7 +2,8 @@
 // The one frame every import of another database's projects runs in; each
 // release gives only its values (ImportDefinition).
 //
-//   1. The file dialog; Cancel or an empty name ends it quietly.
+//   1. The release's notice, if any, then the file dialog; Cancel or an
+//      empty name ends it quietly.
 //   2. The kind test (ClassifyDatabase): a file that cannot be read gets the
 //      reason, one of another kind the release's answer.
 //   3. The working copy of the file, and the release's preparation.
@@ -14,7 +15,8 @@
 //      per new project (Status 0), the release's steps, its finishing.
 //   7. A clean run is committed silently. Otherwise one message lists per
 //      table what was left out or emptied and asks whether to keep the
-//      rest; a failure of the run itself rolls back and says why.
+//      rest; a failure of the run itself rolls back and says why (in the
+//      release's words when it gives them).
 //   8. The links dropped, the gauge hidden, the project list reloaded.
 //
 // Every statement runs on gUserDatabase: a link exists only on the
@@ -54,6 +56,8 @@ struct ImportStep {
 };
 
 struct ImportDefinition {
+    // Shown on every click, before the dialog; none when empty.
+    QString notice = {};
     QString dialogTitle;
     std::vector<int> acceptedKinds;
     // A readable file of another kind: whether to go on with it, after
@@ -67,12 +71,17 @@ struct ImportDefinition {
     // The project rows: from this link, every column the user's table
     // shares, TMP holding the source ProjectID.
     QString projectSource = QStringLiteral("AttachtblProjectManager");
+    // The project columns copied besides TMP; every shared one when empty.
+    QStringList projectColumns = {};
     std::vector<ImportStep> steps;
     // After the last step, inside the transaction.
     std::function<void(ImportRun&)> finish = {};
     int gaugeMaximum = 19;
     // What could not be done, shown before the reason of a failed run.
     QString failureAction = QStringLiteral("The projects could not be imported. Nothing was added to the database.");
+    // Tells the user that the run failed and was undone, in place of
+    // failureAction and the reason.
+    std::function<void(const db::DbError&)> showFailure = {};
 };
 
 // The validation switches of a new project, in the order they are written.

@@ -1,0 +1,187 @@
+#include "exchange/projects/Release42Export.h"
+
+#include "exchange/projects/LinkedRun.h"
+#include "exchange/projects/OlderLayouts.h"
+#include "platform/ui/Errors.h"
+#include "platform/ui/Ui.h"
+#include "projects/Linking.h"
+#include "shell/Globals.h"
+#include "shell/InstallationFiles.h"
+#include "shell/NewDatabaseFile.h"
+
+#include <QCoreApplication>
+
+namespace kalto::exchange {
+
+using db::Database;
+using db::DbError;
+
+namespace {
+
+QString q(const QString& name) { return Database::quoteName(name); }
+QString linked(const QString& table) { return QLatin1String(kLinkedSchema) + QLatin1Char('.') + q(table); }
+
+// One statement: the keys it sets, then the mapped columns of `table`.
+struct ExportStatement {
+    QString table;  // the 4.2 table filled
+    QStringList keys;
+    QStringList keyValues;
+    QString from;
+    QString extraColumn = {};  // one more 4.2 column, and its value
+    QString extraValue = {};
+};
+
+// The plot tables' rows: one per exported plot.
+QString fromPlots(const QString& more = {})
+{
+    return QStringLiteral("%1 AS p CROSS JOIN main.tblPlotData AS s ON s.PlotID = p.TMP%2").arg(linked(QStringLiteral("tblEnv")), more);
+}
+
+// A child table's rows under the exported parent they belong to.
+QString fromChildren(const QString& parent, const QString& table, const QString& key)
+{
+    return QStringLiteral("%1 AS p CROSS JOIN main.%2 AS s ON s.%3 = p.TMP").arg(linked(parent), q(table), q(key));
+}
+
+std::vector<ExportStatement> statements()
+{
+    const QStringList plotKey{QStringLiteral("PlotID")};
+    const QStringList newPlot{QStringLiteral("p.PlotID")};
+    std::vector<ExportStatement> list = {
+        {QStringLiteral("tblEnv"), {QStringLiteral("ProjectID"), QStringLiteral("TMP")},
+         {QStringLiteral("p.ProjectID"), QStringLiteral("s.PlotID")},
+         QStringLiteral("%1 AS p CROSS JOIN main.tblPlotData AS s ON s.ProjectID = p.TMP ORDER BY s.PlotID")
+             .arg(linked(QStringLiteral("tblProjectManager")))},
+        {QStringLiteral("tblSoil"), plotKey, newPlot,
+         fromPlots(QStringLiteral(" LEFT JOIN temp.TmpSoilNotes AS n ON n.PlotID = s.PlotID")), QStringLiteral("SoilNotes"),
+         QStringLiteral("n.SoilNotes")},
+        {QStringLiteral("tblVegMain"), plotKey, newPlot, fromPlots()},
+        {QStringLiteral("tblVegLayer"), {QStringLiteral("PlotID"), QStringLiteral("TMP")},
+         {QStringLiteral("p.PlotID"), QStringLiteral("s.VegLayerID")},
+         fromChildren(QStringLiteral("tblEnv"), QStringLiteral("tblVegLayer"), QStringLiteral("PlotID"))},
+        {QStringLiteral("tblVegSpecies"), {QStringLiteral("VegLayerID"), QStringLiteral("TMP")},
+         {QStringLiteral("p.VegLayerID"), QStringLiteral("s.VegSpeciesID")},
+         fromChildren(QStringLiteral("tblVegLayer"), QStringLiteral("tblVegSpecies"), QStringLiteral("VegLayerID"))},
+        {QStringLiteral("tblVegExtraInfo"), {QStringLiteral("VegSpeciesID")}, {QStringLiteral("p.VegSpeciesID")},
+         fromChildren(QStringLiteral("tblVegSpecies"), QStringLiteral("tblVegExtraInfo"), QStringLiteral("VegSpeciesID"))},
+    };
+    for (const char* table : {"tblMensuration", "tblOrganicHorizons", "tblMineralHorizons", "tblCWD", "tblCWDPile",
+                              "tblCWDList", "tblTreeAttributesWildlife", "tblWildlifeHabitat", "tblWildlifeHabitatList",
+                              "tblWildlifeHabitatUse", "tblWildlifeManagement"}) {
+        const QString t = QLatin1String(table);
+        list.push_back({t, plotKey, newPlot,
+                        kOlderPlotHeaderTables.contains(t) ? fromPlots()
+                                                           : fromChildren(QStringLiteral("tblEnv"), t, QStringLiteral("PlotID"))});
+    }
+    return list;
+}
+
+// The notes fold of every plot, where it gives a text, by PlotID.
+void foldNotes(Database& db)
+{
+    db.execute(QStringLiteral("CREATE TEMP TABLE TmpSoilNotes (PlotID INTEGER PRIMARY KEY, SoilNotes TEXT)"));
+    QStringList quoted;
+    for (const QString& c : kFoldedNotesColumns) quoted << q(c);
+    for (const db::Row& row : db.query(
+             QStringLiteral("SELECT PlotID, %1 FROM main.tblPlotData").arg(quoted.join(QStringLiteral(", "))))) {
+        QVariantMap plot;
+        for (int i = 0; i < kFoldedNotesColumns.size(); ++i) plot.insert(kFoldedNotesColumns[i], row[i + 1]);
+        const QVariant folded = FoldedSoilNotes(plot);
+        if (!folded.isNull())
+            db.execute(QStringLiteral("INSERT INTO temp.TmpSoilNotes (PlotID, SoilNotes) VALUES (?, ?)"), {row[0], folded});
+    }
+}
+
+void copy(Database& db, const ExportStatement& statement)
+{
+    QStringList into, select;
+    for (const QString& k : statement.keys) into << q(k);
+    select = statement.keyValues;
+    for (const MappedColumn& c : Export42Columns(statement.table, QStringLiteral("s"))) {
+        into << q(c.target);
+        select << c.value;
+    }
+    if (!statement.extraColumn.isEmpty()) {
+        into << q(statement.extraColumn);
+        select << statement.extraValue;
+    }
+    db.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                   .arg(linked(statement.table), into.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")),
+                        statement.from));
+}
+
+class NotesDropped {
+public:
+    explicit NotesDropped(Database& db) : m_db(db) {}
+    ~NotesDropped()
+    {
+        try {
+            m_db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.TmpSoilNotes"));
+        } catch (const DbError&) {
+            // A temporary table goes with the connection anyway.
+        }
+    }
+
+private:
+    Database& m_db;
+};
+
+}  // namespace
+
+std::optional<QString> ExportTo42(const QString& target)
+{
+    if (!gUserDatabase) return QStringLiteral("No database is open.");
+    if (const std::optional<QString> refusal = RefusedTarget(target)) return refusal;
+    const db::DatabasePtr database = gUserDatabase;
+    std::optional<NewDatabaseFile> file;
+    try {
+        file.emplace(InstallationFile(QStringLiteral("Template4.mdb")), target);
+    } catch (const DbError&) {
+        return QStringLiteral("There is a database open. Please make sure Access is closed");
+    }
+    try {
+        {
+            const LinksDropped links(*database);
+            DetachTables(*database);
+            AttachTables(*database, file->path());
+            const NotesDropped notes(*database);
+            db::Transaction tx(*database);
+            database->execute(QStringLiteral("INSERT INTO %1 (TMP, ProjectName, Agency) SELECT ProjectID, ProjectName, "
+                                             "Agency FROM main.tblProjectManager ORDER BY ProjectID")
+                                  .arg(linked(QStringLiteral("tblProjectManager"))));
+            foldNotes(*database);
+            for (const ExportStatement& statement : statements()) copy(*database, statement);
+            tx.commit();
+        }
+        file->putInPlace();
+    } catch (const DbError& e) {
+        return ui::DbErrorMessage(
+            e, QStringLiteral("The database could not be exported; nothing was written to %1.").arg(target));
+    }
+    return std::nullopt;
+}
+
+void Export42(frmProjectManager&)
+{
+    if (!gUserDatabase) return;
+    ui::FileDialogOptions options;
+    options.title = QStringLiteral("Choose a filename for Exported Data");
+    options.filter = QStringLiteral("Kalto 4.2(*.mdb)|*.mdb");
+    options.defaultExtension = QStringLiteral("mdb");
+    options.initialDir = gInstallFolder;
+    options.overwritePrompt = true;
+    const std::optional<QString> chosen = ui::SaveFileDialog(options);
+    if (!chosen || chosen->isEmpty()) return;
+    QCoreApplication::processEvents();
+    std::optional<QString> failure;
+    {
+        const ui::BusyCursor busy;
+        failure = ExportTo42(*chosen);
+    }
+    if (failure)
+        ui::MsgBox(*failure, ui::vbOKOnly | ui::vbExclamation);
+    else
+        ui::MsgBox(QStringLiteral("Finished Export"));
+}
+
+}  // namespace kalto::exchange

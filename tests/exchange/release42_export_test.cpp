@@ -1,0 +1,135 @@
+// "Export Kalto 4.2" in the real program: the save dialog scripted, the
+// button clicked, the new file read back, and read in again through
+// "Import Kalto &4.2".
+#include "OlderReleaseFixture.h"
+
+#include "shell/UserDatabase.h"
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+const QStringList kFold = {"SoilNotes", "TerrainSMaterialSubtype", "TerrainUMaterialSubtype", "TerrainSGeo1Subtype",
+                           "TerrainSGeo1Subclass1", "TerrainSGeo1Subclass2", "TerrainSGeo1Subclass3", "TerrainSGeo2Subtype",
+                           "TerrainSGeo2Subclass1", "TerrainSGeo2Subclass2", "TerrainSGeo2Subclass3", "TerrainSGeo3Subtype",
+                           "TerrainSGeo3Subclass1", "TerrainSGeo3Subclass2", "TerrainSGeo3Subclass3"};
+
+QVariantMap foldEmpty(QVariantMap set)
+{
+    for (const QString& c : kFold)
+        if (!set.contains(c)) set.insert(c, QVariant());
+    return set;
+}
+
+class Release42ExportTest : public OlderReleaseTest {
+protected:
+    // Clicks "Export Kalto 4.2" with `script` answering, until it has ended.
+    void pressExport(frmProjectManager* manager, ui::TestScript& script)
+    {
+        QTest::mouseClick(button(manager, "cmdExport4"), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.pendingAnswers() == 0; }, 20000)) << "the export did not end";
+        EXPECT_EQ(script.failures(), 0);
+    }
+
+    QString plotSchema() { return gUserDatabase->scalar("SELECT sql FROM sqlite_master WHERE name = 'tblPlotData'").toString(); }
+};
+
+TEST_F(Release42ExportTest, TheWholeDatabaseGoesToThe42LayoutAndComesBack)
+{
+    path = install.newUserDatabase("user.mdb");
+    qint64 folded = 0, ground = 0;
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        const qint64 first = addProject(*user, "First");
+        const qint64 second = addProject(*user, "Second");
+        folded = insertRow(*user, "tblPlotData",
+                           foldEmpty({{"ProjectID", first}, {"PlotNumber", "F1"}, {"Orlanti", 0}, {"SoilNotes", "N"},
+                                      {"TerrainSGeo1Subtype", "C"}, {"TerrainSGeo3", "A"}, {"TerrainUMaterial3", "B"},
+                                      {"TerrainSMaterialQualifier", "Q"}, {"TerrainUMaterialQualifier", "R"},
+                                      {"TerrainSGeo3Qualifier", "G"}, {"PolygonMapUnit", "PMU"}}),
+                           10);
+        ground = insertRow(*user, "tblPlotData", foldEmpty({{"ProjectID", first}, {"PlotNumber", "G1"}, {"Orlanti", -1}}), 400);
+        insertRow(*user, "tblPlotData", {{"ProjectID", second}, {"PlotNumber", "S1"}, {"Orlanti", 0}}, 800);
+        insertRow(*user, "tblCWDPile", {{"PlotID", folded}}, 900);
+        const qint64 layer = insertRow(*user, "tblVegLayer", {{"PlotID", ground}}, 950);
+        const qint64 species = insertRow(*user, "tblVegSpecies", {{"VegLayerID", layer}}, 960);
+        insertRow(*user, "tblVegExtraInfo", {{"VegSpeciesID", species}, {"VegExtraInfoCode", "XC"}}, 970);
+    }
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QString schema = plotSchema();
+    const QString target = install.path("to42.mdb");
+    {
+        ui::TestScript script;
+        script.answerFile(target).answerMsgBox(ui::vbOK);
+        pressExport(manager, script);
+        ASSERT_GE(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[0].title, "Choose a filename for Exported Data");
+        EXPECT_EQ(script.shown()[0].filter, "Kalto 4.2(*.mdb)|*.mdb");
+        EXPECT_EQ(script.shown().back().text, "Finished Export");
+    }
+    EXPECT_EQ(plotSchema(), schema) << "the user's plot table is unchanged";
+    ASSERT_EQ(GetDatabaseKind(target), kRelease42);
+    {
+        const db::DatabasePtr file = db::Database::openReadOnly(target);
+        EXPECT_EQ(columnValues(*file, "SELECT ProjectName FROM tblProjectManager ORDER BY ProjectID"),
+                  (QVariantList{"First", "Second"}));
+        EXPECT_EQ(columnValues(*file, "SELECT PlotNumber || ':' || Orlanti FROM tblEnv ORDER BY PlotID"),
+                  (QVariantList{"F1:0", "G1:-1", "S1:0"}));
+        for (const char* table : {"tblSoil", "tblVegMain", "tblCWD", "tblWildlifeHabitat"})
+            EXPECT_EQ(file->scalar(QStringLiteral("SELECT count(*) || '/' || count(DISTINCT PlotID) FROM %1").arg(table)).toString(),
+                      "3/3")
+                << table;
+        const auto soil = file->query("SELECT s.SoilNotes, s.TerrainSMaterialStatus1, s.TerrainUGeoStatus1, "
+                                      "s.TerrainUMaterialStatus1, s.TerrainUGeoStatus2, s.TerrainUMaterial3, s.TerrainSGeo3, "
+                                      "s.TerrainUMaterialStatus3 FROM tblSoil s JOIN tblEnv e ON e.PlotID = s.PlotID "
+                                      "ORDER BY e.PlotID");
+        ASSERT_EQ(soil.size(), 3u);
+        EXPECT_EQ(soil[0][0].toString(), " SoilNotes :N, TerrainSGeo1Subtype :C");
+        EXPECT_TRUE(soil[1][0].isNull()) << "nothing to fold";
+        const QStringList terrain = {"Q", "Q", "R", "R", "A", "B", "G"};
+        for (int i = 0; i < terrain.size(); ++i) EXPECT_EQ(soil[0][1 + i].toString(), terrain[i]) << soil[0].names()[1 + i].toStdString();
+        EXPECT_EQ(columnValues(*file, "SELECT e.PlotNumber FROM tblCWDPile c JOIN tblEnv e ON e.PlotID = c.PlotID"),
+                  QVariantList{"F1"});
+        EXPECT_EQ(columnValues(*file, "SELECT x.ExtraVegCode FROM tblVegExtraInfo x JOIN tblVegSpecies s ON "
+                                      "s.VegSpeciesID = x.VegSpeciesID JOIN tblVegLayer l ON l.VegLayerID = s.VegLayerID "
+                                      "JOIN tblEnv e ON e.PlotID = l.PlotID WHERE e.PlotNumber = 'G1'"),
+                  QVariantList{"XC"});
+    }
+
+    gUserDatabase->execute("UPDATE tblProjectManager SET ProjectName = ProjectName || ' before'");
+    const auto shown = importOlder(manager, Qt::Key_4, target);
+    ASSERT_EQ(shown.size(), 1u) << shown.back().text.toStdString();
+    const auto back = gUserDatabase->query("SELECT p.TerrainSGeo3, p.TerrainUMaterial3, p.PolygonMapUnit, "
+                                           "p.TerrainSGeo3Qualifier FROM tblPlotData p JOIN tblProjectManager m "
+                                           "ON m.ProjectID = p.ProjectID WHERE m.ProjectName = 'First' AND p.PlotNumber = 'F1'");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0][0].toString(), "A");
+    EXPECT_EQ(back[0][1].toString(), "B");
+    EXPECT_EQ(back[0][2].toString(), "PMU");
+    EXPECT_EQ(back[0][3].toString(), "G");
+}
+
+TEST_F(Release42ExportTest, TheOpenDatabaseOrATemplateIsRefusedAsTarget)
+{
+    path = install.newUserDatabase("user.mdb");
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        addProject(*user, "First");
+    }
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    for (const QString& target : {path, install.systemFolder() + "Template4.mdb"}) {
+        const QByteArray before = fileHash(target);
+        ui::TestScript script;
+        script.answerFile(target).answerMsgBox(ui::vbOK);
+        pressExport(manager, script);
+        const auto shown = messages(script);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text, "Finished Export");
+        EXPECT_EQ(fileHash(target), before) << target.toStdString();
+    }
+}
+
+}  // namespace
