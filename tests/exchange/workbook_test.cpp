@@ -351,20 +351,36 @@ TEST_F(WorkbookExchange, ExportMessages)
         EXPECT_EQ(bytes(path), held);
     }
     {
-        // A folder that cannot be written: the reason, then the fixed line.
-        const QString locked = install.path("locked");
-        ASSERT_TRUE(QDir().mkpath(locked));
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        // A folder that does not exist: the reason, then the fixed line.
         choose(manager, "P1");
         ui::TestScript script;
-        script.answerFile(locked + "/p1.xlsx").answerMsgBox(ui::vbOK);
+        script.answerFile(install.path("no/such/folder/p1.xlsx")).answerMsgBox(ui::vbOK);
         const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_TRUE(shown[1].text.endsWith(
             "\r\nThe export requires a blank excel Kalto50/syetem/blank.xls file  to export to."))
             << shown[1].text.toStdString();
         EXPECT_FALSE(label(manager)->isVisible());
+    }
+    {
+        // A note longer than a cell holds fails the writing part way: the
+        // file chosen stays as it was, and nothing is left beside it.
+        const QString file = install.path("kept.xlsx");
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("earlier content");
+        }
+        gUserDatabase->execute("UPDATE tblPlotData SET SiteNotes = ? WHERE PlotNumber = 'F1'", {QString(40000, u'n')});
+        choose(manager, "P1");
+        ui::TestScript script;
+        script.answerFile(file).answerMsgBox(ui::vbOK);
+        const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].text, "An error exporting has occurred.");
+        EXPECT_FALSE(label(manager)->isVisible());
+        EXPECT_EQ(bytes(file), "earlier content");
+        EXPECT_EQ(QDir(install.folder()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
     }
 }
 

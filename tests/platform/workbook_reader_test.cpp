@@ -152,7 +152,9 @@ TEST_F(WorkbookReaderTest, FilesThatAreNoReadableWorkbookAreRefusedWithAReason)
             for (const QString& sheet : book->sheetNames()) book->readSheet(sheet, [](int, const CellRow&) {});
             ADD_FAILURE() << c.path.toStdString() << " was read";
         } catch (const WorkbookError& e) {
-            EXPECT_TRUE(e.reason().startsWith(QString::fromLatin1(c.reasonStart).arg(c.path)))
+            QString expected = QString::fromLatin1(c.reasonStart);
+            if (expected.contains(QStringLiteral("%1"))) expected = expected.arg(c.path);
+            EXPECT_TRUE(e.reason().startsWith(expected) && e.reason().contains(c.path))
                 << c.path.toStdString() << ": " << e.reason().toStdString();
         }
     }
