@@ -123,6 +123,7 @@ void parseRows(zip_t* zip, const QString& part, const std::function<void(const Q
     std::array<char, 1 << 16> buffer;
     QVariantList values;
     QString text, type;
+    bool dated = false;
     int column = 0, rowNumber = 0;
     bool collecting = false;
     for (;;) {
@@ -144,6 +145,8 @@ void parseRows(zip_t* zip, const QString& part, const std::function<void(const Q
                     }
                     --column;
                     type = xml.attributes().value(QLatin1String("t")).toString();
+                    // The export's only cell format is its date format.
+                    dated = xml.attributes().hasAttribute(QLatin1String("s"));
                     text.clear();
                 } else if (name == u"v" || name == u"t") {
                     collecting = true;
@@ -156,7 +159,12 @@ void parseRows(zip_t* zip, const QString& part, const std::function<void(const Q
                     collecting = false;
                 } else if (name == u"c") {
                     while (values.size() <= column) values << QVariant();
-                    values[column] = type.isEmpty() ? QVariant(text.toDouble()) : QVariant(text);
+                    if (!type.isEmpty())
+                        values[column] = text;
+                    else if (dated)
+                        values[column] = QDate(1899, 12, 30).addDays(qint64(text.toDouble())).toString(Qt::ISODate);
+                    else
+                        values[column] = text.toDouble();
                 } else if (name == u"row" && rowNumber > 1) {
                     row(values);
                 }
@@ -280,26 +288,29 @@ int main(int argc, char** argv)
     const QString programFile = dir.filePath("program.xlsx");
     const QString plainFile = dir.filePath("plain.xlsx");
     std::vector<bench::Time> program, plain;
-    double programPeak = 0, plainPeak = 0;
+    double programPeak = 0, plainPeak = 0, programTop = 0, plainTop = 0;
     const db::DatabasePtr db = db::Database::open(user);
     for (int r = 0; r < repetitions; ++r) {
         resetPeak();
         const double base = peakMb();
         program.push_back(bench::seconds([&] { exchange::WriteProjectWorkbook(*db, kProject, programFile); }));
         programPeak = std::max(programPeak, peakMb() - base);
+        programTop = std::max(programTop, peakMb());
         resetPeak();
         const double plainBase = peakMb();
         plain.push_back(bench::seconds([&] { plainExport(user, plainFile); }));
         plainPeak = std::max(plainPeak, peakMb() - plainBase);
+        plainTop = std::max(plainTop, peakMb());
     }
     db->close();
     bench::Time p = bench::median(program), q = bench::median(plain);
-    std::printf("export  program %.2f / %.2f   plain %.2f / %.2f   ratio %.2fx / %.2fx   peak growth %.0f MB / %.0f MB\n",
-                p.elapsed, p.cpu, q.elapsed, q.cpu, p.elapsed / q.elapsed, p.cpu / q.cpu, programPeak, plainPeak);
+    std::printf("export  program %.2f / %.2f   plain %.2f / %.2f   ratio %.2fx / %.2fx   peak %.0f MB (+%.0f) / %.0f MB (+%.0f)\n",
+                p.elapsed, p.cpu, q.elapsed, q.cpu, p.elapsed / q.elapsed, p.cpu / q.cpu, programTop, programPeak, plainTop,
+                plainPeak);
 
     program.clear();
     plain.clear();
-    programPeak = plainPeak = 0;
+    programPeak = plainPeak = programTop = plainTop = 0;
     exchange::WorkbookImportHooks hooks;
     hooks.fail = [](const QString& message) { bench::die(nullptr, qPrintable(message)); };
     hooks.askName = [](const QString&) { return std::optional<QString>(); };
@@ -312,16 +323,19 @@ int main(int argc, char** argv)
             if (!exchange::ReadInExcel(*into, programFile, hooks)) bench::die(nullptr, "import");
         }));
         programPeak = std::max(programPeak, peakMb() - base);
+        programTop = std::max(programTop, peakMb());
         into->close();
         const QString plainTarget = bench::NewUserDatabase(dir, "plain-target.mdb");
         resetPeak();
         const double plainBase = peakMb();
         plain.push_back(bench::seconds([&] { plainImport(programFile, plainTarget); }));
         plainPeak = std::max(plainPeak, peakMb() - plainBase);
+        plainTop = std::max(plainTop, peakMb());
     }
     p = bench::median(program);
     q = bench::median(plain);
-    std::printf("import  program %.2f / %.2f   plain %.2f / %.2f   ratio %.2fx / %.2fx   peak growth %.0f MB / %.0f MB\n",
-                p.elapsed, p.cpu, q.elapsed, q.cpu, p.elapsed / q.elapsed, p.cpu / q.cpu, programPeak, plainPeak);
+    std::printf("import  program %.2f / %.2f   plain %.2f / %.2f   ratio %.2fx / %.2fx   peak %.0f MB (+%.0f) / %.0f MB (+%.0f)\n",
+                p.elapsed, p.cpu, q.elapsed, q.cpu, p.elapsed / q.elapsed, p.cpu / q.cpu, programTop, programPeak, plainTop,
+                plainPeak);
     return 0;
 }

@@ -405,6 +405,10 @@ TEST_F(WorkbookExchange, AWorkbookThatCannotBeImportedAddsNothing)
     rewriteWorkbook(good, noName, {}, [](const QString& sheet, int row, int column, workbook::Cell& cell) {
         if (sheet == "tblPlotData" && row == 2 && column == 0) cell = {};
     });
+    const QString longName = install.path("longname.xlsx");
+    rewriteWorkbook(good, longName, {}, [](const QString& sheet, int row, int column, workbook::Cell& cell) {
+        if (sheet == "tblPlotData" && row == 2 && column == 0) cell = workbook::Cell::ofText("A name of thirty characters!!");
+    });
     const QString noColumn = install.path("nocolumn.xlsx");
     rewriteWorkbook(good, noColumn, {}, [](const QString& sheet, int row, int column, workbook::Cell& cell) {
         if (sheet == "tblCWDList" && row == 1 && column == 2) cell = workbook::Cell::ofText("Diametre");
@@ -425,6 +429,8 @@ TEST_F(WorkbookExchange, AWorkbookThatCannotBeImportedAddsNothing)
         {letters, "The rows of the sheet tblMensuration could not be stored in tblMensuration:",
          "Importing: tblPlotData"},
         {noName, "The tblPlotData sheet names no project.", connecting + noName},
+        {longName, "The project A name of thirty characters!! could not be added: The field is too small",
+         connecting + longName},
         {noColumn, "The sheet tblCWDList has no column Diameter.", "Importing: Species"},
         {text, "The file " + text + " is not a workbook.", connecting + text},
     };

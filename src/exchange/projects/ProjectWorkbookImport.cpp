@@ -225,7 +225,11 @@ bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& h
         if (!chosen) return false;
 
         db::Transaction tx(db);
-        db.execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName) VALUES (?)"), {*chosen});
+        try {
+            db.execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName) VALUES (?)"), {*chosen});
+        } catch (const db::DbError& e) {
+            throw ImportStop{QStringLiteral("The project %1 could not be added: %2").arg(*chosen, e.plainText())};
+        }
         const qint64 project = db.lastInsertId();
         for (const QString& form : kValidationForms)
             db.execute(QStringLiteral("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, ?, 0)"), {project, form});
