@@ -72,7 +72,7 @@ public:
         Cell current;
         int column = -1, nextColumn = 0, style = 0;
         QString type, value, inlineText;
-        bool inValue = false, inInline = false, inRow = false;
+        bool inValue = false, inInline = false, inRow = false, phonetic = false;
         const auto finishRow = [&] {
             while (!cells.empty() && cells.back().kind == Cell::Empty) cells.pop_back();
             if (!cells.empty()) rowOut(rowNumber, cells);
@@ -101,15 +101,17 @@ public:
                 } else if (name == u"t" && inInline) {
                     inValue = true;
                 } else if (name == u"rPh") {
-                    inInline = false;  // phonetic runs are no part of the text
+                    phonetic = true;  // reading aids, no part of the text
                 }
-            } else if (xml.isCharacters() && inValue) {
+            } else if (xml.isCharacters() && inValue && !phonetic) {
                 (inInline ? inlineText : value) += xml.text();
             } else if (xml.isEndElement()) {
                 if (name == u"v" || name == u"t") {
                     inValue = false;
                 } else if (name == u"is") {
                     inInline = false;
+                } else if (name == u"rPh") {
+                    phonetic = false;
                 } else if (name == u"c" && inRow) {
                     current = makeCell(type, value, inlineText, style);
                     if (int(cells.size()) <= column) cells.resize(column + 1);
