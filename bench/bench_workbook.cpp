@@ -15,7 +15,7 @@
 // Each figure is the median of the runs, in elapsed and processor time, with
 // the peak resident memory of the phase.
 //
-//   bench_workbook [plots] [repetitions]
+//   bench_workbook [plots] [repetitions] [export|import|both]
 #include "exchange/projects/ProjectWorkbook.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
@@ -269,6 +269,7 @@ int main(int argc, char** argv)
     ui::setFailureHandler([](const QString& message) { bench::die(nullptr, qPrintable(message)); });
     const int plots = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
+    const QString phases = argc > 3 ? QString::fromLatin1(argv[3]) : QStringLiteral("both");
     bench::LinkSystemDatabase();
     QTemporaryDir dir;
     const QString user = bench::NewUserDatabase(dir, "user.mdb");
@@ -284,13 +285,16 @@ int main(int argc, char** argv)
     }
     std::printf("Project of %d plots; medians of %d runs (elapsed s / processor s), program beside plain.\n", plots,
                 repetitions);
+    std::fflush(stdout);
 
     const QString programFile = dir.filePath("program.xlsx");
     const QString plainFile = dir.filePath("plain.xlsx");
     std::vector<bench::Time> program, plain;
     double programPeak = 0, plainPeak = 0, programTop = 0, plainTop = 0;
     const db::DatabasePtr db = db::Database::open(user);
-    for (int r = 0; r < repetitions; ++r) {
+    // The import reads the program's workbook.
+    if (phases == u"import") exchange::WriteProjectWorkbook(*db, kProject, programFile);
+    for (int r = 0; r < (phases == u"import" ? 0 : repetitions); ++r) {
         resetPeak();
         const double base = peakMb();
         program.push_back(bench::seconds([&] { exchange::WriteProjectWorkbook(*db, kProject, programFile); }));
@@ -303,8 +307,9 @@ int main(int argc, char** argv)
         plainTop = std::max(plainTop, peakMb());
     }
     db->close();
+    if (phases == u"import") program = plain = {bench::Time{1, 1}};
     bench::Time p = bench::median(program), q = bench::median(plain);
-    std::printf("export  program %.2f / %.2f   plain %.2f / %.2f   ratio %.2fx / %.2fx   peak %.0f MB (+%.0f) / %.0f MB (+%.0f)\n",
+    if (phases != u"import") std::printf("export  program %.2f / %.2f   plain %.2f / %.2f   ratio %.2fx / %.2fx   peak %.0f MB (+%.0f) / %.0f MB (+%.0f)\n",
                 p.elapsed, p.cpu, q.elapsed, q.cpu, p.elapsed / q.elapsed, p.cpu / q.cpu, programTop, programPeak, plainTop,
                 plainPeak);
 
@@ -314,7 +319,8 @@ int main(int argc, char** argv)
     exchange::WorkbookImportHooks hooks;
     hooks.fail = [](const QString& message) { bench::die(nullptr, qPrintable(message)); };
     hooks.askName = [](const QString&) { return std::optional<QString>(); };
-    for (int r = 0; r < repetitions; ++r) {
+    std::fflush(stdout);
+    for (int r = 0; r < (phases == u"export" ? 0 : repetitions); ++r) {
         const QString target = bench::NewUserDatabase(dir, "target.mdb");
         const db::DatabasePtr into = db::Database::open(target);
         resetPeak();
@@ -332,6 +338,7 @@ int main(int argc, char** argv)
         plainPeak = std::max(plainPeak, peakMb() - plainBase);
         plainTop = std::max(plainTop, peakMb());
     }
+    if (phases == u"export") return 0;
     p = bench::median(program);
     q = bench::median(plain);
     std::printf("import  program %.2f / %.2f   plain %.2f / %.2f   ratio %.2fx / %.2fx   peak %.0f MB (+%.0f) / %.0f MB (+%.0f)\n",

@@ -34,27 +34,8 @@ QStringList validationRows(db::Database& db, qint64 project)
     return rows;
 }
 
-class ProjectExport : public ProgramOnDatabase {
+class ProjectExport : public ProgramOnUserDatabase {
 protected:
-    void SetUp() override
-    {
-        ProgramOnDatabase::SetUp();
-        path = install.newUserDatabase("user.mdb");
-        user = db::Database::open(path);
-    }
-    void TearDown() override
-    {
-        if (user) user->close();
-        ProgramOnDatabase::TearDown();
-    }
-
-    frmProjectManager* startProgram()
-    {
-        user->close();
-        user.reset();
-        return startOnDatabase();
-    }
-
     // The entry chosen with the mouse, then "Export Kalto 5.&0" by its access
     // key, `script` answering, until the command has ended.
     void exportEntry(frmProjectManager* manager, const QString& entry, ui::TestScript& script)
@@ -100,7 +81,6 @@ protected:
         return stray;
     }
 
-    db::DatabasePtr user;
 };
 
 TEST_F(ProjectExport, WholeProjectArrivesUnderNewKeysAndNothingIsShown)

@@ -125,20 +125,8 @@ QStringList carriedContent(db::Database& db, qint64 project)
     return plots;
 }
 
-class WorkbookExchange : public ProgramOnDatabase {
+class WorkbookExchange : public ProgramOnUserDatabase {
 protected:
-    void SetUp() override
-    {
-        ProgramOnDatabase::SetUp();
-        path = install.newUserDatabase("user.mdb");
-        user = db::Database::open(path);
-    }
-    void TearDown() override
-    {
-        if (user) user->close();
-        ProgramOnDatabase::TearDown();
-    }
-
     // P1 with a full and a ground inspection plot, each with every kind of
     // child row, and two species rows of one layer alike in species and
     // cover.
@@ -153,12 +141,6 @@ protected:
         return p1;
     }
 
-    frmProjectManager* startProgram()
-    {
-        user->close();
-        user.reset();
-        return startOnDatabase();
-    }
 
     void choose(frmProjectManager* manager, const QString& entry)
     {
@@ -204,7 +186,6 @@ protected:
         return gUserDatabase->scalar("SELECT count(*) FROM temp.sqlite_master WHERE name LIKE 'tmpEx%'").toInt();
     }
 
-    db::DatabasePtr user;
 };
 
 const QString kFailure = "There was a problem importing the excel file. Please check the field names and try again\r\n"
