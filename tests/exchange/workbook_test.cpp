@@ -288,23 +288,42 @@ TEST_F(WorkbookExchange, AProjectGoesOutAndComesBackWhole)
     EXPECT_EQ(bytes(path), held) << "nothing added";
 }
 
-TEST_F(WorkbookExchange, AProjectWithoutPlotsAndASecondExportToOneFile)
+TEST_F(WorkbookExchange, SheetsWithoutRowsHoldTheirHeadingAlone)
 {
     addProject(*user, "Empty");
+    // A name with a bracket and an apostrophe is its own project's, and a
+    // plot without rows below it fills the plot sheet alone.
+    addProject(*user, "Alpine");
+    const qint64 named = addProject(*user, "O'Brien (north)");
+    user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber) VALUES (?, 'N1')", {named});
     frmProjectManager* manager = startProgram();
     ASSERT_TRUE(manager);
-    const QString file = install.path("empty.xlsx");
-    for (int run = 0; run < 2; ++run) {
-        const std::vector<ui::ShownBox> shown = exportTo(manager, "Empty", file);
-        ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(shown[1].text, "Export to Excel successful.");
-    }
-    const auto book = workbook::OpenWorkbook(file);
-    ASSERT_EQ(book->sheetNames().size(), 11);
-    for (const QString& sheet : book->sheetNames()) {
-        QList<int> rows;
-        book->readSheet(sheet, [&](int row, const workbook::CellRow&) { rows << row; });
-        EXPECT_EQ(rows, QList<int>{1}) << sheet.toStdString() << " holds its heading row alone";
+    const struct {
+        const char* entry;
+        QList<int> plotRows;
+    } cases[] = {{"Empty", {1}}, {"O'Brien (north)", {1, 2}}};
+    for (const auto& c : cases) {
+        // Twice to one file: the second replaces the first whole.
+        const QString file = install.path("out.xlsx");
+        for (int run = 0; run < 2; ++run) {
+            const std::vector<ui::ShownBox> shown = exportTo(manager, c.entry, file);
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[1].text, "Export to Excel successful.");
+        }
+        const auto book = workbook::OpenWorkbook(file);
+        ASSERT_EQ(book->sheetNames().size(), 11);
+        for (const QString& sheet : book->sheetNames()) {
+            QList<int> rows;
+            QString project;
+            book->readSheet(sheet, [&](int row, const workbook::CellRow& cells) {
+                rows << row;
+                if (row == 2) project = cells.front().display();
+            });
+            EXPECT_EQ(rows, sheet == "tblPlotData" ? c.plotRows : QList<int>{1}) << c.entry << " " << sheet.toStdString();
+            if (rows.size() > 1) {
+                EXPECT_EQ(project, QString::fromUtf8(c.entry));
+            }
+        }
     }
 }
 
