@@ -21,12 +21,6 @@ using namespace kalto::test;
 
 namespace {
 
-QByteArray bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QString columnName(int c)
 {
     QString name;
@@ -274,7 +268,7 @@ TEST_F(WorkbookExchange, AProjectGoesOutAndComesBackWhole)
 
     // The same workbook again: its name is taken, so is the one typed, and
     // Cancel ends it with nothing added.
-    const QByteArray held = bytes(path);
+    const QByteArray held = fileBytes(path);
     const std::vector<ui::ShownBox> again = importFrom(manager, file, [](ui::TestScript& s) {
         s.answerInput("other").cancelInput().answerMsgBox(ui::vbOK);
     });
@@ -285,7 +279,7 @@ TEST_F(WorkbookExchange, AProjectGoesOutAndComesBackWhole)
     EXPECT_EQ(again[2].text, "The Project Name: other already exists in the database. Please choose a different name.");
     EXPECT_EQ(again[3].text, kFailure.arg("Connecting to Excel file: " + file));
     EXPECT_TRUE(label(manager)->isVisible());
-    EXPECT_EQ(bytes(path), held) << "nothing added";
+    EXPECT_EQ(fileBytes(path), held) << "nothing added";
 }
 
 TEST_F(WorkbookExchange, SheetsWithoutRowsHoldTheirHeadingAlone)
@@ -339,7 +333,7 @@ TEST_F(WorkbookExchange, ExportMessages)
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text, "Please choose a project name before continuing.");
     }
-    const QByteArray held = bytes(path);
+    const QByteArray held = fileBytes(path);
     {
         choose(manager, "P1");
         ui::TestScript script;
@@ -348,7 +342,7 @@ TEST_F(WorkbookExchange, ExportMessages)
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[1].kind, ui::BoxKind::Message);
         EXPECT_NE(shown[1].text, "Export to Excel successful.") << "the open database is no target";
-        EXPECT_EQ(bytes(path), held);
+        EXPECT_EQ(fileBytes(path), held);
     }
     {
         // A folder that does not exist: the reason, then the fixed line.
@@ -379,7 +373,7 @@ TEST_F(WorkbookExchange, ExportMessages)
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[1].text, "An error exporting has occurred.");
         EXPECT_FALSE(label(manager)->isVisible());
-        EXPECT_EQ(bytes(file), "earlier content");
+        EXPECT_EQ(fileBytes(file), "earlier content");
         EXPECT_EQ(QDir(install.folder()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
     }
 }
@@ -393,7 +387,7 @@ TEST_F(WorkbookExchange, AWorkbookThatCannotBeImportedAddsNothing)
     ASSERT_EQ(exportTo(manager, "P1", good).back().text, "Export to Excel successful.");
     gUserDatabase->execute("DELETE FROM tblProjectManager");
     gUserDatabase->execute("DELETE FROM tblValidation");
-    const QByteArray held = bytes(path);
+    const QByteArray held = fileBytes(path);
 
     const QString noPile = install.path("nopile.xlsx");
     rewriteWorkbook(good, noPile, "tblCWDPile", {});
@@ -441,7 +435,7 @@ TEST_F(WorkbookExchange, AWorkbookThatCannotBeImportedAddsNothing)
         EXPECT_TRUE(shown[1].text.startsWith(c.description)) << shown[1].text.toStdString();
         EXPECT_EQ(shown[2].text, kFailure.arg(c.caption));
         EXPECT_TRUE(label(manager)->isVisible());
-        EXPECT_EQ(bytes(path), held) << c.file.toStdString() << ": the database as it was";
+        EXPECT_EQ(fileBytes(path), held) << c.file.toStdString() << ": the database as it was";
     }
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 0);
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblValidation").toInt(), 0);
