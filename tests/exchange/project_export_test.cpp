@@ -19,12 +19,6 @@ using namespace kalto::test;
 
 namespace {
 
-QByteArray bytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QStringList validationRows(db::Database& db, qint64 project)
 {
     QStringList rows;
@@ -34,27 +28,8 @@ QStringList validationRows(db::Database& db, qint64 project)
     return rows;
 }
 
-class ProjectExport : public ProgramOnDatabase {
+class ProjectExport : public ProgramOnUserDatabase {
 protected:
-    void SetUp() override
-    {
-        ProgramOnDatabase::SetUp();
-        path = install.newUserDatabase("user.mdb");
-        user = db::Database::open(path);
-    }
-    void TearDown() override
-    {
-        if (user) user->close();
-        ProgramOnDatabase::TearDown();
-    }
-
-    frmProjectManager* startProgram()
-    {
-        user->close();
-        user.reset();
-        return startOnDatabase();
-    }
-
     // The entry chosen with the mouse, then "Export Kalto 5.&0" by its access
     // key, `script` answering, until the command has ended.
     void exportEntry(frmProjectManager* manager, const QString& entry, ui::TestScript& script)
@@ -100,7 +75,6 @@ protected:
         return stray;
     }
 
-    db::DatabasePtr user;
 };
 
 TEST_F(ProjectExport, WholeProjectArrivesUnderNewKeysAndNothingIsShown)
@@ -119,7 +93,7 @@ TEST_F(ProjectExport, WholeProjectArrivesUnderNewKeysAndNothingIsShown)
     addValidation(*user, other, "Site", 0);
     frmProjectManager* manager = startProgram();
     ASSERT_TRUE(manager);
-    const QByteArray userBefore = bytes(path);
+    const QByteArray userBefore = fileBytes(path);
 
     // The progress window's captions as they are shown.
     QStringList steps;
@@ -172,7 +146,7 @@ TEST_F(ProjectExport, WholeProjectArrivesUnderNewKeysAndNothingIsShown)
               db::Database::open(install.templatePath())->query("SELECT * FROM UsysVersion").front().values());
     out->close();
 
-    EXPECT_EQ(bytes(path), userBefore) << "the user database receives nothing";
+    EXPECT_EQ(fileBytes(path), userBefore) << "the user database receives nothing";
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM temp.sqlite_master WHERE name LIKE 'Attach%'").toInt(), 0);
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM pragma_database_list WHERE name = 'linked'").toInt(), 0);
     EXPECT_EQ(strayFiles({"user.mdb", "exported.mdb"}), QStringList());
@@ -259,9 +233,9 @@ TEST_F(ProjectExport, ATargetThatMayNotBeWrittenIsLeftAsItWas)
     const QString nowhere = install.path("nowhere") + "/new.mdb";
     frmProjectManager* manager = startProgram();
     ASSERT_TRUE(manager);
-    const QByteArray userBefore = bytes(path);
-    const QByteArray templateBefore = bytes(install.templatePath());
-    const QByteArray existingBefore = bytes(existing);
+    const QByteArray userBefore = fileBytes(path);
+    const QByteArray templateBefore = fileBytes(install.templatePath());
+    const QByteArray existingBefore = fileBytes(existing);
 
     const struct {
         const char* what;
@@ -285,9 +259,9 @@ TEST_F(ProjectExport, ATargetThatMayNotBeWrittenIsLeftAsItWas)
         EXPECT_TRUE(shown[2].text.startsWith(c.message)) << shown[2].text.toStdString();
         EXPECT_FALSE(frmGauge()->isVisible());
     }
-    EXPECT_EQ(bytes(path), userBefore);
-    EXPECT_EQ(bytes(install.templatePath()), templateBefore);
-    EXPECT_EQ(bytes(existing), existingBefore);
+    EXPECT_EQ(fileBytes(path), userBefore);
+    EXPECT_EQ(fileBytes(install.templatePath()), templateBefore);
+    EXPECT_EQ(fileBytes(existing), existingBefore);
     EXPECT_FALSE(QFileInfo::exists(install.path("nowhere")));
     EXPECT_EQ(strayFiles({"user.mdb", "existing.mdb"}), QStringList());
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM pragma_database_list WHERE name = 'linked'").toInt(), 0);

@@ -2,6 +2,7 @@
 // The program started on a database of the test's own with its project
 // manager in front, and the modal window that a button of the manager opens,
 // pressed by its access key and driven by the test.
+#include "platform/db/Database.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
 #include "shell/ShellFixture.h"
@@ -76,6 +77,33 @@ protected:
     }
 
     QString path;
+};
+
+// The same, on a user database of the test's own that the test fills
+// through `user` before it starts the program.
+class ProgramOnUserDatabase : public ProgramOnDatabase {
+protected:
+    void SetUp() override
+    {
+        ProgramOnDatabase::SetUp();
+        path = install.newUserDatabase("user.mdb");
+        user = db::Database::open(path);
+    }
+    void TearDown() override
+    {
+        if (user) user->close();
+        ProgramOnDatabase::TearDown();
+    }
+
+    // The test's connection closed, the program started on the file.
+    frmProjectManager* startProgram()
+    {
+        user->close();
+        user.reset();
+        return startOnDatabase();
+    }
+
+    db::DatabasePtr user;
 };
 
 inline void typeInto(QLineEdit* box, const QString& text)

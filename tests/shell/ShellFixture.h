@@ -37,6 +37,13 @@ inline void ResetShellState()
     ClearProgramEnding();
 }
 
+// A file's whole content, or "<missing>" when it cannot be read.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 inline QByteArray fileHash(const QString& path)
 {
     QFile f(path);

@@ -1,0 +1,164 @@
+#include "exchange/projects/WorkbookCommands.h"
+
+#include "exchange/projects/ProjectWorkbook.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/Errors.h"
+#include "platform/ui/Ui.h"
+#include "projects/ProjectManager.h"
+#include "shell/Globals.h"
+#include "shell/NewDatabaseFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QUuid>
+
+namespace kalto::exchange {
+
+namespace {
+
+const QString kBlankWorkbookLine =
+    QStringLiteral("The export requires a blank excel Kalto50/syetem/blank.xls file  to export to.");
+
+QLabel* importLabel(frmProjectManager& manager) { return manager.findChild<QLabel*>(QStringLiteral("lblImport")); }
+
+void setCaption(const QPointer<QLabel>& label, const QString& caption)
+{
+    if (!label) return;
+    label->setText(caption);
+    label->repaint();
+}
+
+// Why a workbook cannot be made at `target`, in plain words; nullopt when
+// it can (a file is made and removed beside it to find out).
+std::optional<QString> cannotWrite(const QString& target, const QString& temporary)
+{
+    const QFileInfo info(target);
+    if (info.exists() && (!info.isFile() || !info.isWritable()))
+        return QStringLiteral("The file %1 cannot be written.").arg(target);
+    QFile probe(temporary);
+    if (!probe.open(QIODevice::WriteOnly))
+        return QStringLiteral("The file %1 cannot be made: %2.").arg(target, probe.errorString());
+    probe.close();
+    probe.remove();
+    return std::nullopt;
+}
+
+}  // namespace
+
+void ExportExcel(frmProjectManager& manager)
+{
+    if (!gUserDatabase) return;
+    const qint64 projectId = manager.selectedProjectId();
+    if (projectId == 0) {
+        ui::MsgBox(QStringLiteral("Please choose a project name before continuing."));
+        return;
+    }
+    try {
+        if (gUserDatabase->query(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE ProjectID = ?"), {projectId})
+                .empty()) {
+            // Deleted since the list was filled.
+            const QListWidget* list = manager.findChild<QListWidget*>(QStringLiteral("List1"));
+            const QString entry = list && list->currentItem() ? list->currentItem()->text() : QString();
+            ui::MsgBox(QStringLiteral("Project: %1 can not be found. Please try again.").arg(entry));
+            return;
+        }
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The projects could not be read."));
+        return;
+    }
+
+    ui::FileDialogOptions options;
+    options.title = QStringLiteral("Choose filename to export.");
+    options.filter = QStringLiteral("Excel file (*.xlsx)|*.xlsx");
+    options.defaultExtension = QStringLiteral("xlsx");
+    options.initialDir = gInstallFolder;
+    options.fileName = QStringLiteral("*.xlsx");
+    options.overwritePrompt = true;
+    const std::optional<QString> chosen = ui::SaveFileDialog(options);
+    if (!chosen || chosen->isEmpty()) return;
+    QString target = *chosen;
+    // The writer makes .xlsx files only.
+    if (target.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) target += u'x';
+    if (const std::optional<QString> refusal = RefusedTarget(target)) {
+        ui::MsgBox(*refusal);
+        return;
+    }
+    const QFileInfo targetInfo(target);
+    const QString temporary = targetInfo.dir().filePath(
+        QStringLiteral(".%1.%2.tmp").arg(targetInfo.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
+    if (const std::optional<QString> reason = cannotWrite(target, temporary)) {
+        ui::MsgBox(*reason + QStringLiteral("\r\n") + kBlankWorkbookLine);
+        return;
+    }
+    QCoreApplication::processEvents();
+
+    const QPointer<QLabel> label = importLabel(manager);
+    if (label) label->show();
+    bool written = false;
+    try {
+        const ui::BusyCursor busy;
+        WriteProjectWorkbook(*gUserDatabase, projectId, temporary,
+                             [&](const QString& sheet) { setCaption(label, QStringLiteral("Exporting: ") + sheet); });
+        SyncFile(temporary);
+        QString error;
+        written = RenameOver(temporary, target, &error);
+    } catch (const std::exception&) {
+        written = false;
+    }
+    if (!written) {
+        QFile::remove(temporary);
+        if (label) label->hide();
+        ui::MsgBox(QStringLiteral("An error exporting has occurred."));
+        return;
+    }
+    ui::MsgBox(QStringLiteral("Export to Excel successful."));
+    if (label) label->hide();
+}
+
+void ImportExcel(frmProjectManager& manager)
+{
+    if (!gUserDatabase) return;
+    const QPointer<frmProjectManager> alive(&manager);
+    const QPointer<QLabel> label = importLabel(manager);
+    if (label) label->show();
+
+    ui::FileDialogOptions options;
+    options.title = QStringLiteral("Choose an Excel file to Import.");
+    options.filter = QStringLiteral("Excel file (*.xls;*.xlsx)|*.xls;*.xlsx");
+    options.defaultExtension = QStringLiteral("xls");
+    options.initialDir = gInstallFolder;
+    options.fileName = QStringLiteral("*.xls");
+    options.fileMustExist = true;
+    const std::optional<QString> chosen = ui::OpenFileDialog(options);
+    if (!chosen || chosen->isEmpty()) return;
+
+    WorkbookImportHooks hooks;
+    hooks.caption = [&](const QString& caption) {
+        setCaption(label, caption);
+        QCoreApplication::processEvents();
+    };
+    hooks.askName = [](const QString& prompt) { return ui::InputBox(prompt, QStringLiteral("Excel Import")); };
+    hooks.fail = [](const QString& message) { ui::MsgBox(message); };
+    bool imported = false;
+    {
+        const ui::BusyCursor busy;
+        const db::DatabasePtr database = gUserDatabase;
+        imported = ReadInExcel(*database, *chosen, hooks);
+    }
+    if (imported) {
+        if (alive) alive->LoadListBox();
+        if (label) label->hide();
+        ui::MsgBox(QStringLiteral("Excel import successful."));
+        return;
+    }
+    ui::MsgBox(QStringLiteral("There was a problem importing the excel file. Please check the field names and try "
+                              "again\r\nPlease check: ") +
+               (label ? label->text() : QString()) + QStringLiteral(" for any data errors."));
+}
+
+}  // namespace kalto::exchange

@@ -1,0 +1,91 @@
+#include "platform/workbook/Workbook.h"
+
+#include "platform/db/NumberText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace kalto::workbook {
+
+QVariant Cell::value() const
+{
+    switch (kind) {
+    case Number: return number;
+    case Text: return text;
+    case Boolean: return yes ? -1 : 0;
+    case Date:
+        return date.time() == QTime(0, 0) ? date.date().toString(Qt::ISODate)
+                                          : date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    case Empty: break;
+    }
+    return QVariant();
+}
+
+QString Cell::display() const
+{
+    switch (kind) {
+    case Number: return db::EngineNumberText(number);
+    case Boolean: return yes ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Empty: return QString();
+    default: return value().toString();
+    }
+}
+
+QDateTime SerialToDateTime(double serial, bool from1904)
+{
+    double days = std::floor(serial);
+    // Day 60 of the 1900 count is a 29 February that never was: the days
+    // before it count from one day later.
+    if (!from1904 && serial < 61) days += 1;
+    const QDate base = from1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    const qint64 seconds = qint64(std::llround((serial - std::floor(serial)) * 86400.0));
+    return QDateTime(base.addDays(qint64(days)), QTime(0, 0)).addSecs(seconds);
+}
+
+bool IsDateFormat(int id, const QString& code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47)) return true;
+    if (id < 164 && code.isEmpty()) return false;
+    bool quoted = false;
+    int bracket = 0;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'\\' || c == u'_' || c == u'*') {  // an escaped, spaced or repeated character
+            ++i;
+            continue;
+        }
+        if (c == u'"') quoted = !quoted;
+        else if (quoted) continue;
+        else if (c == u'[') ++bracket;
+        else if (c == u']') bracket = qMax(0, bracket - 1);
+        else if (bracket == 0) {
+            const QChar l = c.toLower();
+            if (l == u'd' || l == u'm' || l == u'y') return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<WorkbookReader> OpenWorkbook(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo::exists(path)) throw WorkbookError(QStringLiteral("The file %1 does not exist.").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw WorkbookError(QStringLiteral("The file %1 cannot be read: %2.").arg(path, file.errorString()));
+    const QByteArray head = file.read(8);
+    file.close();
+    if (head.startsWith("PK\x03\x04")) return OpenXlsx(path);
+    if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) {
+        // A workbook saved with a password is kept in the older container
+        // whatever its name says.
+        if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+            throw WorkbookError(QStringLiteral("The workbook %1 is protected by a password; save it without one and "
+                                               "try again.").arg(path));
+        return OpenXls(path);
+    }
+    throw WorkbookError(QStringLiteral("The file %1 is not a workbook.").arg(path));
+}
+
+}  // namespace kalto::workbook

@@ -1,0 +1,82 @@
+#pragma once
+// Reading workbooks: the sheets of a file by name, each a run of rows of
+// cells. Two formats are read: .xlsx (zip parts of XML, written by this
+// program and by spreadsheet programs) and .xls (the format the older
+// releases wrote). A cell is a number, a text, a Yes/No value, a date or
+// empty, whatever format it came from.
+//
+//   const auto book = workbook::OpenWorkbook(path);   // throws WorkbookError
+//   book->readSheet("tblPlotData", [](int row, const workbook::CellRow& cells) { ... });
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace kalto::workbook {
+
+struct Cell {
+    enum Kind { Empty, Number, Text, Boolean, Date };
+    Kind kind = Empty;
+    double number = 0;  // Number
+    QString text;       // Text
+    bool yes = false;   // Boolean
+    QDateTime date;     // Date (its time 00:00 for a day alone)
+
+    static Cell ofNumber(double n) { Cell c; c.kind = Number; c.number = n; return c; }
+    static Cell ofText(QString t) { Cell c; c.kind = Text; c.text = std::move(t); return c; }
+    static Cell ofBoolean(bool b) { Cell c; c.kind = Boolean; c.yes = b; return c; }
+    static Cell ofDate(QDateTime d) { Cell c; c.kind = Date; c.date = std::move(d); return c; }
+
+    // What a database column receives: a number, a text, -1/0, an ISO-8601
+    // date ("yyyy-mm-dd", with "Thh:mm:ss" when it holds a time), or Null.
+    QVariant value() const;
+    // The same as one text, for comparisons: "" for an empty cell.
+    QString display() const;
+};
+using CellRow = std::vector<Cell>;
+
+// The reason a workbook cannot be read, in plain words for the user.
+class WorkbookError : public std::runtime_error {
+public:
+    explicit WorkbookError(const QString& reason) : std::runtime_error(reason.toStdString()), m_reason(reason) {}
+    const QString& reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
+class WorkbookReader {
+public:
+    virtual ~WorkbookReader() = default;
+    // The sheets in the workbook's order.
+    virtual QStringList sheetNames() const = 0;
+    // Calls `row` for each row that holds a cell, in order, with its number
+    // counted from 1; cells missing from a row are empty, and the row is cut
+    // after its last cell. A sheet of another letter case is the same sheet.
+    // Throws WorkbookError for a missing sheet or a damaged part.
+    virtual void readSheet(const QString& sheet, const std::function<void(int row, const CellRow& cells)>& row) = 0;
+};
+
+// Opens a workbook of either format, told by its content rather than its
+// name. Throws WorkbookError when the file is missing, is no workbook, is
+// damaged or is protected by a password.
+std::unique_ptr<WorkbookReader> OpenWorkbook(const QString& path);
+
+std::unique_ptr<WorkbookReader> OpenXlsx(const QString& path);
+std::unique_ptr<WorkbookReader> OpenXls(const QString& path);
+
+// A spreadsheet day number (days since 1899-12-30, the fraction the time of
+// day) as a date and time; `from1904` for workbooks counting from 1904.
+QDateTime SerialToDateTime(double serial, bool from1904 = false);
+
+// Whether a number format shows a date: built-in ids 14-22 and 45-47, or a
+// format code holding d, m or y outside quotes and brackets.
+bool IsDateFormat(int id, const QString& code);
+
+}  // namespace kalto::workbook

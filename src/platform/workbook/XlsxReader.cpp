@@ -1,0 +1,287 @@
+// The .xlsx reader: the zip parts opened with libzip and each XML part
+// streamed through QXmlStreamReader in chunks, so that a large sheet is
+// never held whole.
+#include "platform/workbook/Workbook.h"
+
+#include <QFile>
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <array>
+
+namespace kalto::workbook {
+
+namespace {
+
+QString zipReason(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// The column of a cell reference ("AB12" → 27, counted from 0); -1 when it
+// names none.
+int columnOf(QStringView ref)
+{
+    int column = 0, letters = 0;
+    for (const QChar c : ref) {
+        const char16_t u = c.toUpper().unicode();
+        if (u < u'A' || u > u'Z') break;
+        column = column * 26 + (u - u'A' + 1);
+        ++letters;
+    }
+    return letters ? column - 1 : -1;
+}
+
+class XlsxReader : public WorkbookReader {
+public:
+    explicit XlsxReader(const QString& path) : m_path(path)
+    {
+        int code = 0;
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+        if (!m_zip)
+            throw WorkbookError(QStringLiteral("The file %1 cannot be read as a workbook: %2.").arg(path, zipReason(code)));
+        try {
+            readRelations();
+            readWorkbook();
+            if (hasPart("xl/sharedStrings.xml")) readSharedStrings();
+            if (hasPart("xl/styles.xml")) readStyles();
+        } catch (...) {
+            zip_discard(m_zip);
+            throw;
+        }
+    }
+    ~XlsxReader() override { zip_discard(m_zip); }
+
+    QStringList sheetNames() const override { return m_sheetNames; }
+
+    void readSheet(const QString& sheet, const std::function<void(int, const CellRow&)>& rowOut) override
+    {
+        QString part;
+        for (int i = 0; i < m_sheetNames.size(); ++i)
+            if (m_sheetNames[i].compare(sheet, Qt::CaseInsensitive) == 0) part = m_sheetParts[i];
+        if (part.isEmpty()) throw WorkbookError(QStringLiteral("The workbook has no sheet %1.").arg(sheet));
+
+        CellRow cells;
+        int rowNumber = 0;
+        Cell current;
+        int column = -1, nextColumn = 0, style = 0;
+        QString type, value, inlineText;
+        bool inValue = false, inInline = false, inRow = false, phonetic = false;
+        const auto finishRow = [&] {
+            while (!cells.empty() && cells.back().kind == Cell::Empty) cells.pop_back();
+            if (!cells.empty()) rowOut(rowNumber, cells);
+            cells.clear();
+        };
+        streamPart(part, [&](QXmlStreamReader& xml) {
+            const auto name = xml.name();
+            if (xml.isStartElement()) {
+                if (name == u"row") {
+                    inRow = true;
+                    const QStringView r = xml.attributes().value(QLatin1String("r"));
+                    rowNumber = r.isEmpty() ? rowNumber + 1 : r.toInt();
+                    nextColumn = 0;
+                } else if (name == u"c" && inRow) {
+                    const auto a = xml.attributes();
+                    column = a.hasAttribute(QLatin1String("r")) ? columnOf(a.value(QLatin1String("r"))) : nextColumn;
+                    if (column < 0) column = nextColumn;
+                    type = a.value(QLatin1String("t")).toString();
+                    style = a.value(QLatin1String("s")).toInt();
+                    value.clear();
+                    inlineText.clear();
+                } else if (name == u"v") {
+                    inValue = true;
+                } else if (name == u"is") {
+                    inInline = true;
+                } else if (name == u"t" && inInline) {
+                    inValue = true;
+                } else if (name == u"rPh") {
+                    phonetic = true;  // reading aids, no part of the text
+                }
+            } else if (xml.isCharacters() && inValue && !phonetic) {
+                (inInline ? inlineText : value) += xml.text();
+            } else if (xml.isEndElement()) {
+                if (name == u"v" || name == u"t") {
+                    inValue = false;
+                } else if (name == u"is") {
+                    inInline = false;
+                } else if (name == u"rPh") {
+                    phonetic = false;
+                } else if (name == u"c" && inRow) {
+                    current = makeCell(type, value, inlineText, style);
+                    if (int(cells.size()) <= column) cells.resize(column + 1);
+                    cells[column] = std::move(current);
+                    nextColumn = column + 1;
+                } else if (name == u"row") {
+                    inRow = false;
+                    finishRow();
+                }
+            }
+        });
+    }
+
+private:
+    Cell makeCell(const QString& type, const QString& value, const QString& inlineText, int style) const
+    {
+        if (type == u"s") {
+            bool ok = false;
+            const int index = value.trimmed().toInt(&ok);
+            if (!ok || index < 0 || index >= m_strings.size())
+                throw WorkbookError(QStringLiteral("The workbook %1 is damaged: a cell names a text it does not hold.")
+                                        .arg(m_path));
+            return Cell::ofText(m_strings[index]);
+        }
+        if (type == u"inlineStr") return Cell::ofText(inlineText);
+        if (type == u"str") return Cell::ofText(value);
+        if (type == u"b") return Cell::ofBoolean(value.trimmed() == u"1");
+        if (type == u"e") return {};
+        if (value.isEmpty()) return {};
+        bool ok = false;
+        const double number = value.trimmed().toDouble(&ok);
+        if (!ok) return Cell::ofText(value);
+        if (style >= 0 && style < m_dateStyles.size() && m_dateStyles[style])
+            return Cell::ofDate(SerialToDateTime(number, m_from1904));
+        return Cell::ofNumber(number);
+    }
+
+    bool hasPart(const char* name) const { return zip_name_locate(m_zip, name, ZIP_FL_NOCASE) >= 0; }
+
+    // Feeds a part to `handler` token by token, reading it in chunks.
+    void streamPart(const QString& name, const std::function<void(QXmlStreamReader&)>& handler) const
+    {
+        const QByteArray encoded = name.toUtf8();
+        zip_file_t* file = zip_fopen(m_zip, encoded.constData(), ZIP_FL_NOCASE);
+        if (!file) {
+            const QString reason = QString::fromUtf8(zip_strerror(m_zip));
+            throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its part %2 is missing or damaged (%3).")
+                                    .arg(m_path, name, reason));
+        }
+        QXmlStreamReader xml;
+        std::array<char, 1 << 16> buffer;
+        bool ended = false;
+        try {
+            for (;;) {
+                const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+                if (n < 0)
+                    throw WorkbookError(QStringLiteral("The workbook %1 is damaged: its part %2 cannot be read (%3).")
+                                            .arg(m_path, name, QString::fromUtf8(zip_file_strerror(file))));
+                if (n > 0) xml.addData(QByteArray(buffer.data(), int(n)));
+                while (!xml.atEnd()) {
+                    xml.readNext();
+                    if (xml.hasError()) break;
+                    handler(xml);
+                    if (xml.isEndDocument()) ended = true;
+                }
+                if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                    throw WorkbookError(QStringLiteral("The workbook %1 is damaged: its part %2 is not readable (%3).")
+                                            .arg(m_path, name, xml.errorString()));
+                if (n == 0 || ended) break;
+            }
+        } catch (...) {
+            zip_fclose(file);
+            throw;
+        }
+        zip_fclose(file);
+        if (!ended)
+            throw WorkbookError(QStringLiteral("The workbook %1 is damaged: its part %2 ends too early.").arg(m_path, name));
+    }
+
+    void readRelations()
+    {
+        if (!hasPart("xl/_rels/workbook.xml.rels"))
+            throw WorkbookError(QStringLiteral("The file %1 is not a workbook.").arg(m_path));
+        streamPart(QStringLiteral("xl/_rels/workbook.xml.rels"), [&](QXmlStreamReader& xml) {
+            if (!xml.isStartElement() || xml.name() != u"Relationship") return;
+            QString target = xml.attributes().value(QLatin1String("Target")).toString();
+            target = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
+            m_relations.insert(xml.attributes().value(QLatin1String("Id")).toString(), target);
+        });
+    }
+
+    void readWorkbook()
+    {
+        if (!hasPart("xl/workbook.xml")) throw WorkbookError(QStringLiteral("The file %1 is not a workbook.").arg(m_path));
+        streamPart(QStringLiteral("xl/workbook.xml"), [&](QXmlStreamReader& xml) {
+            if (!xml.isStartElement()) return;
+            const auto a = xml.attributes();
+            if (xml.name() == u"workbookPr") {
+                const QStringView v = a.value(QLatin1String("date1904"));
+                m_from1904 = v == u"1" || v == u"true";
+            } else if (xml.name() == u"sheet") {
+                QString id;
+                for (const QXmlStreamAttribute& attribute : a)
+                    if (attribute.name() == u"id") id = attribute.value().toString();
+                m_sheetNames << a.value(QLatin1String("name")).toString();
+                m_sheetParts << m_relations.value(id);
+            }
+        });
+    }
+
+    void readSharedStrings()
+    {
+        QString text;
+        bool inItem = false, inText = false, phonetic = false;
+        streamPart(QStringLiteral("xl/sharedStrings.xml"), [&](QXmlStreamReader& xml) {
+            const auto name = xml.name();
+            if (xml.isStartElement()) {
+                if (name == u"si") {
+                    inItem = true;
+                    text.clear();
+                } else if (name == u"rPh") {
+                    phonetic = true;
+                } else if (name == u"t" && inItem && !phonetic) {
+                    inText = true;
+                }
+            } else if (xml.isCharacters() && inText) {
+                text += xml.text();
+            } else if (xml.isEndElement()) {
+                if (name == u"t") inText = false;
+                else if (name == u"rPh") phonetic = false;
+                else if (name == u"si") {
+                    inItem = false;
+                    m_strings << text;
+                }
+            }
+        });
+    }
+
+    void readStyles()
+    {
+        QHash<int, QString> codes;
+        bool inCellXfs = false;
+        std::vector<int> formats;
+        streamPart(QStringLiteral("xl/styles.xml"), [&](QXmlStreamReader& xml) {
+            const auto name = xml.name();
+            if (xml.isStartElement()) {
+                const auto a = xml.attributes();
+                if (name == u"numFmt")
+                    codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+                else if (name == u"cellXfs")
+                    inCellXfs = true;
+                else if (name == u"xf" && inCellXfs)
+                    formats.push_back(a.value(QLatin1String("numFmtId")).toInt());
+            } else if (xml.isEndElement() && name == u"cellXfs") {
+                inCellXfs = false;
+            }
+        });
+        for (const int id : formats) m_dateStyles.push_back(IsDateFormat(id, codes.value(id)));
+    }
+
+    QString m_path;
+    zip_t* m_zip = nullptr;
+    QHash<QString, QString> m_relations;
+    QStringList m_sheetNames, m_sheetParts, m_strings;
+    QList<bool> m_dateStyles;
+    bool m_from1904 = false;
+};
+
+}  // namespace
+
+std::unique_ptr<WorkbookReader> OpenXlsx(const QString& path) { return std::make_unique<XlsxReader>(path); }
+
+}  // namespace kalto::workbook

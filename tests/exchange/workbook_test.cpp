@@ -1,0 +1,479 @@
+// A project written to a workbook and read back, through the project
+// manager's two buttons in the real program: the entry chosen with the
+// mouse, the dialogs and boxes scripted, the workbook read with the
+// program's reader and the database checked afterwards.
+#include "projects/ManagerFixture.h"
+#include "projects/ProjectTreeFixture.h"
+
+#include "exchange/projects/ProjectWorkbook.h"
+#include "platform/workbook/Workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <xlsxwriter.h>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+QString columnName(int c)
+{
+    QString name;
+    for (++c; c > 0; c = (c - 1) / 26) name.prepend(QChar(u'A' + (c - 1) % 26));
+    return name;
+}
+
+// Every sheet of a workbook, in order, one line per cell that holds a value.
+QString workbookText(const QString& path)
+{
+    const auto book = workbook::OpenWorkbook(path);
+    QStringList lines;
+    for (const QString& sheet : book->sheetNames()) {
+        lines << "[" + sheet + "]";
+        book->readSheet(sheet, [&](int row, const workbook::CellRow& cells) {
+            for (int c = 0; c < int(cells.size()); ++c) {
+                static const char* kinds[] = {"", "n", "t", "b", "d"};
+                if (cells[c].kind != workbook::Cell::Empty)
+                    lines << QStringLiteral("%1%2 %3 %4").arg(columnName(c)).arg(row).arg(kinds[cells[c].kind],
+                                                                                          cells[c].display());
+            }
+        });
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+// A copy of a workbook with its cells passed through `change`, which may
+// alter a cell; a sheet it names in `leaveOut` is not written.
+void rewriteWorkbook(const QString& from, const QString& to, const QString& leaveOut,
+                     const std::function<void(const QString& sheet, int row, int column, workbook::Cell&)>& change)
+{
+    const auto book = workbook::OpenWorkbook(from);
+    lxw_workbook* out = workbook_new(to.toUtf8().constData());
+    lxw_format* date = workbook_add_format(out);
+    format_set_num_format(date, "mm/dd/yyyy");
+    for (const QString& sheet : book->sheetNames()) {
+        if (sheet == leaveOut) continue;
+        lxw_worksheet* ws = workbook_add_worksheet(out, sheet.toUtf8().constData());
+        book->readSheet(sheet, [&](int row, const workbook::CellRow& cells) {
+            for (int c = 0; c < int(cells.size()); ++c) {
+                workbook::Cell cell = cells[c];
+                if (change) change(sheet, row, c, cell);
+                const lxw_row_t r = lxw_row_t(row - 1);
+                switch (cell.kind) {
+                case workbook::Cell::Number: worksheet_write_number(ws, r, lxw_col_t(c), cell.number, nullptr); break;
+                case workbook::Cell::Text: worksheet_write_string(ws, r, lxw_col_t(c), cell.text.toUtf8().constData(), nullptr); break;
+                case workbook::Cell::Boolean: worksheet_write_boolean(ws, r, lxw_col_t(c), cell.yes, nullptr); break;
+                case workbook::Cell::Date: {
+                    const QDateTime& d = cell.date;
+                    lxw_datetime dt{d.date().year(), d.date().month(), d.date().day(), d.time().hour(), d.time().minute(),
+                                    double(d.time().second())};
+                    worksheet_write_datetime(ws, r, lxw_col_t(c), &dt, date);
+                    break;
+                }
+                case workbook::Cell::Empty: break;
+                }
+            }
+        });
+    }
+    ASSERT_EQ(workbook_close(out), LXW_NO_ERROR);
+}
+
+// What the workbook carries of a project, without keys: its plots with the
+// columns the plot sheet holds, their child rows, and layer → species/cover.
+QStringList carriedContent(db::Database& db, qint64 project)
+{
+    const QStringList notCarried = {"PlotID", "ProjectID", "SiteSeriesFlag", "QelUnitFlag", "MoistureRegimeFlag",
+                                    "TerrainMoreGeoInNotesFlag", "TerrainPartialCoverFlag", "WhaCWDNotes",
+                                    "ImportFlag", "pHMineral"};
+    QStringList plots;
+    for (const db::Row& plot : db.query("SELECT * FROM tblPlotData WHERE ProjectID = ?", {project})) {
+        const QVariant id = plot.value("PlotID");
+        QStringList parts{rowText(plot, notCarried)};
+        for (const QString& table : kPlotChildTables) {
+            QStringList rows;
+            const QString key = keyOf(db, table);
+            for (const db::Row& row : db.query(QStringLiteral("SELECT * FROM %1 WHERE PlotID = ?").arg(table), {id}))
+                rows << rowText(row, QStringList(notCarried) << key);
+            rows.sort();
+            parts << table + ": " + rows.join(" | ");
+        }
+        QStringList layers;
+        for (const db::Row& layer : db.query("SELECT VegLayerID, Layer FROM tblVegLayer WHERE PlotID = ?", {id})) {
+            QStringList species;
+            for (const db::Row& s : db.query("SELECT DISTINCT Species, Cover FROM tblVegSpecies WHERE VegLayerID = ?",
+                                             {layer[0]}))
+                species << s[0].toString() + "=" + s[1].toString();
+            species.sort();
+            layers << layer[1].toString() + ": " + species.join(",");
+        }
+        layers.sort();
+        parts << "veg: " + layers.join(" | ");
+        plots << parts.join("\n");
+    }
+    plots.sort();
+    return plots;
+}
+
+class WorkbookExchange : public ProgramOnUserDatabase {
+protected:
+    // P1 with a full and a ground inspection plot, each with every kind of
+    // child row, and two species rows of one layer alike in species and
+    // cover.
+    qint64 addP1()
+    {
+        const qint64 p1 = addProject(*user, "P1");
+        const qint64 full = addPlot(*user, p1, "F1", false, 10);
+        addPlot(*user, p1, "G'1", true, 40);
+        const QVariant layer = user->scalar("SELECT min(VegLayerID) FROM tblVegLayer WHERE PlotID = ?", {full});
+        user->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, 'PLNTX', 12.5)", {layer});
+        user->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, 'PLNTX', 12.5)", {layer});
+        return p1;
+    }
+
+
+    void choose(frmProjectManager* manager, const QString& entry)
+    {
+        QListWidget* list = projectList(manager);
+        const QList<QListWidgetItem*> found = list->findItems(entry, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << entry.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+    }
+
+    // Clicks a button of the manager; the command runs inside the click.
+    std::vector<ui::ShownBox> press(frmProjectManager* manager, const char* button, ui::TestScript& script)
+    {
+        auto* b = manager->findChild<QPushButton*>(button);
+        EXPECT_TRUE(b && b->isEnabled());
+        if (b) QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(script.pendingAnswers(), 0) << button << " took every answer";
+        EXPECT_EQ(script.failures(), 0) << button << " showed no box without an answer";
+        return script.shown();
+    }
+
+    std::vector<ui::ShownBox> exportTo(frmProjectManager* manager, const QString& entry, const QString& target)
+    {
+        choose(manager, entry);
+        ui::TestScript script;
+        script.answerFile(target).answerMsgBox(ui::vbOK);
+        return press(manager, "cmdExportExcel", script);
+    }
+
+    // The import of `file`, then `more` answers; the final message answered.
+    std::vector<ui::ShownBox> importFrom(frmProjectManager* manager, const QString& file,
+                                         const std::function<void(ui::TestScript&)>& more = {})
+    {
+        ui::TestScript script;
+        script.answerFile(file);
+        if (more) more(script);
+        return press(manager, "cmdImportExcel", script);
+    }
+
+    static QLabel* label(frmProjectManager* manager) { return manager->findChild<QLabel*>("lblImport"); }
+
+    int stagingTables() const
+    {
+        return gUserDatabase->scalar("SELECT count(*) FROM temp.sqlite_master WHERE name LIKE 'tmpEx%'").toInt();
+    }
+
+};
+
+const QString kFailure = "There was a problem importing the excel file. Please check the field names and try again\r\n"
+                         "Please check: %1 for any data errors.";
+
+TEST_F(WorkbookExchange, AProjectGoesOutAndComesBackWhole)
+{
+    const qint64 p1 = addP1();
+    addProject(*user, "Other");
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QStringList before = carriedContent(*gUserDatabase, p1);
+
+    // A name typed with the older ending gets the one the writer makes.
+    const std::vector<ui::ShownBox> exported = exportTo(manager, "P1", install.path("p1.xls"));
+    ASSERT_EQ(exported.size(), 2u);
+    EXPECT_EQ(exported[0].kind, ui::BoxKind::SaveFile);
+    EXPECT_EQ(exported[0].title, "Choose filename to export.");
+    EXPECT_EQ(exported[0].filter, "Excel file (*.xlsx)|*.xlsx");
+    EXPECT_EQ(exported[0].defaultExtension, "xlsx");
+    EXPECT_EQ(exported[1].text, "Export to Excel successful.");
+    EXPECT_FALSE(label(manager)->isVisible());
+    EXPECT_EQ(label(manager)->text(), "Exporting: tblWildlifeManagement");
+    const QString file = install.path("p1.xlsx");
+    EXPECT_FALSE(QFile::exists(install.path("p1.xls")));
+    EXPECT_EQ(QDir(install.folder()).entryList({"*.tmp", ".*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
+
+    const auto book = workbook::OpenWorkbook(file);
+    EXPECT_EQ(book->sheetNames(),
+              (QStringList{"tblPlotData", "tblOrganicHorizons", "tblMineralHorizons", "tblMensuration", "LayerSpecies",
+                           "tblTreeAttributesWildlife", "tblCWDList", "tblCWDPile", "tblWildlifeHabitatList",
+                           "tblWildlifeHabitatUse", "tblWildlifeManagement"}));
+    const auto header = [&](const QString& sheet) {
+        QStringList names;
+        book->readSheet(sheet, [&](int row, const workbook::CellRow& cells) {
+            if (row == 1)
+                for (const workbook::Cell& c : cells) names << c.display();
+        });
+        return names;
+    };
+    const QStringList plotHeader = header("tblPlotData");
+    EXPECT_EQ(plotHeader.size(), 225);
+    EXPECT_EQ(plotHeader.front(), "ProjectName");
+    EXPECT_EQ(plotHeader.back(), "TerrainProcess");
+    const QStringList mensuration = header("tblMensuration");
+    EXPECT_EQ(mensuration.size(), 29);
+    EXPECT_EQ(mensuration.front(), "PlotNumber");
+    EXPECT_EQ(mensuration.back(), "SummaryDataFlag");
+    EXPECT_EQ(header("LayerSpecies"), (QStringList{"ProjectName", "PlotNumber", "Layer", "Species", "Cover"}));
+
+    // The whole workbook, cell by cell.
+    const QString text = workbookText(file);
+    QFile golden(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/p1.txt"));
+    if (qEnvironmentVariableIsSet("KALTO5_WRITE_GOLDEN")) {
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+        golden.write(text.toUtf8());
+        golden.close();
+    }
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
+    EXPECT_EQ(text.toStdString(), QString::fromUtf8(golden.readAll()).toStdString());
+    EXPECT_EQ(text.count("t PLNTX"), 1) << "two species rows alike give one row";
+
+    // Read back into a database without P1.
+    gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {p1});
+    const std::vector<ui::ShownBox> imported = importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); });
+    ASSERT_EQ(imported.size(), 2u);
+    EXPECT_EQ(imported[0].kind, ui::BoxKind::OpenFile);
+    EXPECT_EQ(imported[0].title, "Choose an Excel file to Import.");
+    EXPECT_EQ(imported[0].filter, "Excel file (*.xls;*.xlsx)|*.xls;*.xlsx");
+    EXPECT_EQ(imported[1].text, "Excel import successful.");
+    EXPECT_FALSE(label(manager)->isVisible());
+    EXPECT_EQ(stagingTables(), 0);
+    EXPECT_EQ(listed(manager), (QStringList{"Other", "P1"}));
+    const auto found = gUserDatabase->query("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'P1'");
+    ASSERT_EQ(found.size(), 1u);
+    const qint64 back = found.front()[0].toLongLong();
+    EXPECT_EQ(carriedContent(*gUserDatabase, back).join("\n\n").toStdString(), before.join("\n\n").toStdString());
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblVegLayer l JOIN tblPlotData p ON p.PlotID = l.PlotID "
+                                    "WHERE p.ProjectID = ?", {back}).toInt(), 4)
+        << "one layer per plot and layer";
+    QStringList validation;
+    for (const db::Row& row : gUserDatabase->query("SELECT Form, Status FROM tblValidation WHERE ProjectID = ? ORDER BY Form", {back}))
+        validation << row[0].toString() + "=" + row[1].toString();
+    EXPECT_EQ(validation, (QStringList{"CWD=0", "Mensuration=0", "Orlanti=0", "Site=0", "Soil=0",
+                                       "TreeAttributesForWildlife=0", "Vegetation=0", "Wildlife=0"}));
+
+    // The same workbook again: its name is taken, so is the one typed, and
+    // Cancel ends it with nothing added.
+    const QByteArray held = fileBytes(path);
+    const std::vector<ui::ShownBox> again = importFrom(manager, file, [](ui::TestScript& s) {
+        s.answerInput("other").cancelInput().answerMsgBox(ui::vbOK);
+    });
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again[1].kind, ui::BoxKind::Input);
+    EXPECT_EQ(again[1].title, "Excel Import");
+    EXPECT_EQ(again[1].text, "The Project Name: P1 already exists in the database. Please choose a different name.");
+    EXPECT_EQ(again[2].text, "The Project Name: other already exists in the database. Please choose a different name.");
+    EXPECT_EQ(again[3].text, kFailure.arg("Connecting to Excel file: " + file));
+    EXPECT_TRUE(label(manager)->isVisible());
+    EXPECT_EQ(fileBytes(path), held) << "nothing added";
+}
+
+TEST_F(WorkbookExchange, SheetsWithoutRowsHoldTheirHeadingAlone)
+{
+    addProject(*user, "Empty");
+    // A name with a bracket and an apostrophe is its own project's, and a
+    // plot without rows below it fills the plot sheet alone.
+    addProject(*user, "Alpine");
+    const qint64 named = addProject(*user, "O'Brien (north)");
+    user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber) VALUES (?, 'N1')", {named});
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const struct {
+        const char* entry;
+        QList<int> plotRows;
+    } cases[] = {{"Empty", {1}}, {"O'Brien (north)", {1, 2}}};
+    for (const auto& c : cases) {
+        // Twice to one file: the second replaces the first whole.
+        const QString file = install.path("out.xlsx");
+        for (int run = 0; run < 2; ++run) {
+            const std::vector<ui::ShownBox> shown = exportTo(manager, c.entry, file);
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[1].text, "Export to Excel successful.");
+        }
+        const auto book = workbook::OpenWorkbook(file);
+        ASSERT_EQ(book->sheetNames().size(), 11);
+        for (const QString& sheet : book->sheetNames()) {
+            QList<int> rows;
+            QString project;
+            book->readSheet(sheet, [&](int row, const workbook::CellRow& cells) {
+                rows << row;
+                if (row == 2) project = cells.front().display();
+            });
+            EXPECT_EQ(rows, sheet == "tblPlotData" ? c.plotRows : QList<int>{1}) << c.entry << " " << sheet.toStdString();
+            if (rows.size() > 1) {
+                EXPECT_EQ(project, QString::fromUtf8(c.entry));
+            }
+        }
+    }
+}
+
+TEST_F(WorkbookExchange, ExportMessages)
+{
+    addP1();
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "Please choose a project name before continuing.");
+    }
+    const QByteArray held = fileBytes(path);
+    {
+        choose(manager, "P1");
+        ui::TestScript script;
+        script.answerFile(path).answerMsgBox(ui::vbOK);
+        const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].kind, ui::BoxKind::Message);
+        EXPECT_NE(shown[1].text, "Export to Excel successful.") << "the open database is no target";
+        EXPECT_EQ(fileBytes(path), held);
+    }
+    {
+        // A folder that does not exist: the reason, then the fixed line.
+        choose(manager, "P1");
+        ui::TestScript script;
+        script.answerFile(install.path("no/such/folder/p1.xlsx")).answerMsgBox(ui::vbOK);
+        const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_TRUE(shown[1].text.endsWith(
+            "\r\nThe export requires a blank excel Kalto50/syetem/blank.xls file  to export to."))
+            << shown[1].text.toStdString();
+        EXPECT_FALSE(label(manager)->isVisible());
+    }
+    {
+        // A note longer than a cell holds fails the writing part way: the
+        // file chosen stays as it was, and nothing is left beside it.
+        const QString file = install.path("kept.xlsx");
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("earlier content");
+        }
+        gUserDatabase->execute("UPDATE tblPlotData SET SiteNotes = ? WHERE PlotNumber = 'F1'", {QString(40000, u'n')});
+        choose(manager, "P1");
+        ui::TestScript script;
+        script.answerFile(file).answerMsgBox(ui::vbOK);
+        const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].text, "An error exporting has occurred.");
+        EXPECT_FALSE(label(manager)->isVisible());
+        EXPECT_EQ(fileBytes(file), "earlier content");
+        EXPECT_EQ(QDir(install.folder()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+TEST_F(WorkbookExchange, AWorkbookThatCannotBeImportedAddsNothing)
+{
+    addP1();
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QString good = install.path("good.xlsx");
+    ASSERT_EQ(exportTo(manager, "P1", good).back().text, "Export to Excel successful.");
+    gUserDatabase->execute("DELETE FROM tblProjectManager");
+    gUserDatabase->execute("DELETE FROM tblValidation");
+    const QByteArray held = fileBytes(path);
+
+    const QString noPile = install.path("nopile.xlsx");
+    rewriteWorkbook(good, noPile, "tblCWDPile", {});
+    const QString letters = install.path("letters.xlsx");
+    rewriteWorkbook(good, letters, {}, [](const QString& sheet, int row, int column, workbook::Cell& cell) {
+        if (sheet == "tblMensuration" && row == 2 && column == 2) cell = workbook::Cell::ofText("abc");
+    });
+    const QString noName = install.path("noname.xlsx");
+    rewriteWorkbook(good, noName, {}, [](const QString& sheet, int row, int column, workbook::Cell& cell) {
+        if (sheet == "tblPlotData" && row == 2 && column == 0) cell = {};
+    });
+    const QString longName = install.path("longname.xlsx");
+    rewriteWorkbook(good, longName, {}, [](const QString& sheet, int row, int column, workbook::Cell& cell) {
+        if (sheet == "tblPlotData" && row == 2 && column == 0) cell = workbook::Cell::ofText("A name of thirty characters!!");
+    });
+    const QString noColumn = install.path("nocolumn.xlsx");
+    rewriteWorkbook(good, noColumn, {}, [](const QString& sheet, int row, int column, workbook::Cell& cell) {
+        if (sheet == "tblCWDList" && row == 1 && column == 2) cell = workbook::Cell::ofText("Diametre");
+    });
+    const QString text = install.path("notes.xlsx");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PlotNumber,DBH\n");
+    }
+    const QString connecting = "Connecting to Excel file: ";
+    const struct {
+        QString file;
+        QString description;
+        QString caption;
+    } cases[] = {
+        {noPile, "The workbook has no sheet tblCWDPile.", connecting + noPile},
+        {letters, "The rows of the sheet tblMensuration could not be stored in tblMensuration:",
+         "Importing: tblPlotData"},
+        {noName, "The tblPlotData sheet names no project.", connecting + noName},
+        {longName, "The project A name of thirty characters!! could not be added: The field is too small",
+         connecting + longName},
+        {noColumn, "The sheet tblCWDList has no column Diameter.", "Importing: Species"},
+        {text, "The file " + text + " is not a workbook.", connecting + text},
+    };
+    for (const auto& c : cases) {
+        const std::vector<ui::ShownBox> shown =
+            importFrom(manager, c.file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK); });
+        ASSERT_EQ(shown.size(), 3u) << c.file.toStdString();
+        EXPECT_TRUE(shown[1].text.startsWith(c.description)) << shown[1].text.toStdString();
+        EXPECT_EQ(shown[2].text, kFailure.arg(c.caption));
+        EXPECT_TRUE(label(manager)->isVisible());
+        EXPECT_EQ(fileBytes(path), held) << c.file.toStdString() << ": the database as it was";
+    }
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 0);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblValidation").toInt(), 0);
+}
+
+TEST_F(WorkbookExchange, AnOlderReleasesXlsWorkbookImportsAsItsXlsxTwin)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QString xls = install.path("two_plots.xls");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/two_plots.xls"), xls));
+    ASSERT_EQ(importFrom(manager, xls, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); }).back().text,
+              "Excel import successful.");
+    const qint64 old = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'Old XLS'").toLongLong();
+    ASSERT_GT(old, 0);
+    QStringList plots;
+    for (const db::Row& row : gUserDatabase->query(
+             "SELECT PlotNumber, Orlanti, Date, Elevation, SiteNotes FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotID", {old}))
+        plots << rowText(row, {});
+    EXPECT_EQ(plots, (QStringList{"PlotNumber=X1;Orlanti=0;Date=1999-07-14;Elevation=1250;SiteNotes=Dry ridge, O'Neil's line",
+                                  "PlotNumber=x2;Orlanti=-1;Date=<null>;Elevation=<null>;SiteNotes=<null>"}));
+    QStringList trees;
+    for (const db::Row& row : gUserDatabase->query(
+             "SELECT p.PlotNumber, m.TreeNUM, m.DBH, typeof(m.DBH) IN ('real', 'integer') AS Number, m.SummaryDataFlag FROM tblMensuration m "
+             "JOIN tblPlotData p ON p.PlotID = m.PlotID WHERE p.ProjectID = ? ORDER BY m.TreeNUM", {old}))
+        trees << rowText(row, {});
+    EXPECT_EQ(trees, (QStringList{"PlotNumber=X1;TreeNUM=1;DBH=23.5;Number=1;SummaryDataFlag=-1",
+                                  "PlotNumber=x2;TreeNUM=2;DBH=31;Number=1;SummaryDataFlag=0"}))
+        << "plot numbers matched case-blind, a row of no plot left out, number text and True/False converted";
+
+    const QString twin = install.path("twin.xlsx");
+    ASSERT_EQ(exportTo(manager, "Old XLS", twin).back().text, "Export to Excel successful.");
+    ASSERT_EQ(importFrom(manager, twin, [](ui::TestScript& s) { s.answerInput("Twin").answerMsgBox(ui::vbOK); }).back().text,
+              "Excel import successful.");
+    const qint64 copy = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'Twin'").toLongLong();
+    ASSERT_GT(copy, 0);
+    EXPECT_EQ(carriedContent(*gUserDatabase, copy).join("\n\n").toStdString(),
+              carriedContent(*gUserDatabase, old).join("\n\n").toStdString());
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The workbook reader on .xlsx files made with the writer the export uses,
+// cell by cell, and on files it must refuse with a reason.
+#include "platform/workbook/Workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <map>
+
+using namespace kalto::workbook;
+
+namespace {
+
+// Every cell of a sheet as "kind:text", keyed by "row,column".
+std::map<QString, QString> readCells(WorkbookReader& book, const QString& sheet)
+{
+    std::map<QString, QString> cells;
+    book.readSheet(sheet, [&](int row, const CellRow& values) {
+        for (int c = 0; c < int(values.size()); ++c) {
+            static const char* kinds[] = {"empty", "number", "text", "boolean", "date"};
+            cells[QStringLiteral("%1,%2").arg(row).arg(c)] =
+                QString::fromLatin1(kinds[values[c].kind]) + u':' + values[c].display();
+        }
+    });
+    return cells;
+}
+
+class WorkbookReaderTest : public ::testing::Test {
+protected:
+    // A workbook of the cases: "Cells" in the writer's ordinary mode, which
+    // shares its strings; "Inline" written in constant-memory mode, which
+    // writes them inline.
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        shared = dir.filePath("cells.xlsx");
+        lxw_workbook* book = workbook_new(shared.toUtf8().constData());
+        lxw_worksheet* ws = workbook_add_worksheet(book, "Cells");
+        lxw_format* builtInDate = workbook_add_format(book);
+        format_set_num_format_index(builtInDate, 14);
+        lxw_format* dayFirst = workbook_add_format(book);
+        format_set_num_format(dayFirst, "dd/mm/yyyy");
+        lxw_format* money = workbook_add_format(book);
+        format_set_num_format(money, "#,##0.00 \"dm\";[Red]-#,##0.00");
+        worksheet_write_string(ws, 0, 0, "shared", nullptr);
+        worksheet_write_formula_str(ws, 0, 1, "=\"for\"&\"mula\"", nullptr, "formula");
+        worksheet_write_boolean(ws, 0, 2, 1, nullptr);
+        worksheet_write_boolean(ws, 0, 3, 0, nullptr);
+        lxw_datetime day{2021, 3, 15, 0, 0, 0};
+        worksheet_write_datetime(ws, 1, 0, &day, builtInDate);
+        lxw_datetime evening{2020, 12, 31, 18, 30, 0};
+        worksheet_write_datetime(ws, 1, 1, &evening, dayFirst);
+        worksheet_write_number(ws, 1, 2, 1234.5, money);
+        worksheet_write_number(ws, 1, 3, 7, nullptr);
+        // Row 3 holds cells in A and D only; row 4 none at all.
+        worksheet_write_string(ws, 2, 0, "left", nullptr);
+        worksheet_write_number(ws, 2, 3, -1, nullptr);
+        worksheet_write_string(ws, 4, 1, "O'Neil's", nullptr);
+        ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+        inlined = dir.filePath("inline.xlsx");
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        book = workbook_new_opt(inlined.toUtf8().constData(), &options);
+        ws = workbook_add_worksheet(book, "Inline");
+        worksheet_write_string(ws, 0, 0, "inline text", nullptr);
+        worksheet_write_number(ws, 0, 2, 2.25, nullptr);
+        ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    }
+
+    QTemporaryDir dir;
+    QString shared, inlined;
+};
+
+TEST_F(WorkbookReaderTest, EachKindOfCellReadsAsWhatItHolds)
+{
+    const auto book = OpenWorkbook(shared);
+    EXPECT_EQ(book->sheetNames(), QStringList{"Cells"});
+    const std::map<QString, QString> cells = readCells(*book, "cells");
+    const struct {
+        const char* at;
+        const char* expected;
+        const char* what;
+    } cases[] = {
+        {"1,0", "text:shared", "a shared string"},
+        {"1,1", "text:formula", "a formula's string result"},
+        {"1,2", "boolean:TRUE", "a boolean true"},
+        {"1,3", "boolean:FALSE", "a boolean false"},
+        {"2,0", "date:2021-03-15", "built-in date format 14"},
+        {"2,1", "date:2020-12-31T18:30:00", "a custom day-first date format, with its time"},
+        {"2,2", "number:1234.5", "a custom number format with a quoted d and a bracketed colour"},
+        {"2,3", "number:7", "a plain number"},
+        {"3,0", "text:left", "a cell before a gap"},
+        {"3,1", "empty:", "a cell missing from the row"},
+        {"3,2", "empty:", "a cell missing from the row"},
+        {"3,3", "number:-1", "a cell after a gap"},
+        {"5,1", "text:O'Neil's", "a row after a row without cells"},
+    };
+    for (const auto& c : cases) {
+        const auto it = cells.find(QString::fromLatin1(c.at));
+        ASSERT_NE(it, cells.end()) << c.what;
+        EXPECT_EQ(it->second.toStdString(), c.expected) << c.what;
+    }
+    EXPECT_EQ(cells.count("4,0"), 0u) << "a row without cells is not reported";
+    EXPECT_EQ(cells.count("1,4"), 0u) << "a row ends after its last cell";
+
+    const auto inlineBook = OpenWorkbook(inlined);
+    const std::map<QString, QString> inlineCells = readCells(*inlineBook, "Inline");
+    EXPECT_EQ(inlineCells, (std::map<QString, QString>{{"1,0", "text:inline text"}, {"1,1", "empty:"}, {"1,2", "number:2.25"}}));
+
+    try {
+        book->readSheet("Missing", [](int, const CellRow&) {});
+        ADD_FAILURE() << "a missing sheet is refused";
+    } catch (const WorkbookError& e) {
+        EXPECT_EQ(e.reason(), "The workbook has no sheet Missing.");
+    }
+}
+
+TEST_F(WorkbookReaderTest, FilesThatAreNoReadableWorkbookAreRefusedWithAReason)
+{
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QFile whole(shared);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QByteArray scrambled = bytes;
+    for (int i = 200; i < scrambled.size() - 200; i += 7) scrambled[i] = char(scrambled[i] ^ 0x5a);
+    const struct {
+        QString path;
+        const char* reasonStart;
+    } cases[] = {
+        {write("notes.xlsx", "PlotNumber,DBH\n1,2\n"), "The file %1 is not a workbook."},
+        {write("cut.xlsx", bytes.left(bytes.size() / 2)), "The file %1 cannot be read as a workbook"},
+        {write("scrambled.xlsx", scrambled), "The "},
+        {write("locked.xlsx", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(504, '\0')),
+         "The workbook %1 is protected by a password"},
+        {write("old.xls", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(504, '\0')),
+         "The file %1 cannot be read as an .xls workbook"},
+        {dir.filePath("absent.xlsx"), "The file %1 does not exist."},
+    };
+    for (const auto& c : cases) {
+        try {
+            auto book = OpenWorkbook(c.path);
+            for (const QString& sheet : book->sheetNames()) book->readSheet(sheet, [](int, const CellRow&) {});
+            ADD_FAILURE() << c.path.toStdString() << " was read";
+        } catch (const WorkbookError& e) {
+            QString expected = QString::fromLatin1(c.reasonStart);
+            if (expected.contains(QStringLiteral("%1"))) expected = expected.arg(c.path);
+            EXPECT_TRUE(e.reason().startsWith(expected) && e.reason().contains(c.path))
+                << c.path.toStdString() << ": " << e.reason().toStdString();
+        }
+    }
+}
+
+TEST(WorkbookDates, DayNumbersAndFormats)
+{
+    EXPECT_EQ(SerialToDateTime(1).date(), QDate(1900, 1, 1));
+    EXPECT_EQ(SerialToDateTime(59).date(), QDate(1900, 2, 28));
+    EXPECT_EQ(SerialToDateTime(61).date(), QDate(1900, 3, 1));
+    EXPECT_EQ(SerialToDateTime(44270.5), QDateTime(QDate(2021, 3, 15), QTime(12, 0)));
+    EXPECT_EQ(SerialToDateTime(0, true).date(), QDate(1904, 1, 1));
+    const struct {
+        int id;
+        const char* code;
+        bool date;
+    } formats[] = {{14, "", true}, {22, "", true}, {47, "", true}, {2, "", false}, {49, "", false},
+                   {164, "dd/mm/yyyy", true}, {165, "0.00\" d\"", false},
+                   {167, "[$-409]mmm yy", true}, {168, "#,##0;[Red]-#,##0", false}};
+    for (const auto& f : formats) EXPECT_EQ(IsDateFormat(f.id, f.code), f.date) << f.id << " " << f.code;
+}
+
+}  // namespace
