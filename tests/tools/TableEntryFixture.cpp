@@ -87,7 +87,7 @@ void TableEntryTest::pick(tools::frmTable* tool, const QString& entry)
     QTableView* view = chooser->popup()->view();
     view->setCurrentIndex(view->model()->index(row, 0));
     QTest::keyClick(view, Qt::Key_Return);
-    ASSERT_EQ(chooser->text(), entry);
+    EXPECT_FALSE(chooser->isDroppedDown());
     QApplication::setActiveWindow(main.get());
 }
 

@@ -31,7 +31,8 @@ protected:
     void setSwitch(const QString& formKey, bool on);
     // "&Table Entry Tool" in the Utilities menu.
     tools::frmTable* openTool();
-    // The chooser's list dropped with F4 and the entry taken with Enter.
+    // The chooser's list dropped with F4 and the entry taken with Enter (the
+    // tool may put the chooser back when it cannot leave the table shown).
     void pick(tools::frmTable* tool, const QString& entry);
 
     // The user's keys into a cell: a click on it, then the text typed and

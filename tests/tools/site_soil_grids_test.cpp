@@ -136,6 +136,31 @@ TEST_F(SiteGrids, ARefusedWriteKeepsTheEntriesUntilTheFileIsFree)
     EXPECT_TRUE(tool->SSDBDropDown1()->isItemInList(QStringLiteral("O'Hare")));
 }
 
+TEST_F(SiteGrids, APickWaitsForTheRowBeingTyped)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("Site"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* grid = tool->SSDBGrid1(0);
+    typeCell(grid, 2, QStringLiteral("Region"), QStringLiteral("North"));
+    {
+        // Said when the grid loses the focus to the chooser, and again when
+        // the pick cannot go on.
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+        pick(tool, QStringLiteral("Soil"));
+        ASSERT_EQ(script.shown().size(), 2u);
+        for (const ui::ShownBox& box : script.shown())
+            EXPECT_EQ(box.text, "The 'PlotNumber' column must contain a value.");
+    }
+    EXPECT_EQ(tool->SSDBCombo1()->text(), "Site");
+    EXPECT_EQ(grid->caption(), "Site");
+    EXPECT_TRUE(grid->dataChanged()) << "the entries stay";
+    typeCell(grid, 2, QStringLiteral("PlotNumber"), QStringLiteral("P8"));
+    pick(tool, QStringLiteral("Soil"));
+    EXPECT_EQ(scalar("SELECT Region FROM tblPlotData WHERE PlotNumber = 'P8'"), "North");
+    EXPECT_EQ(grid->caption(), "Soil");
+}
+
 TEST_F(SiteGrids, DeletingASitePlotAsksThenTakesItsChildren)
 {
     open()->execute("INSERT INTO tblMensuration (PlotID, TreeNUM) VALUES (1, 1)");
