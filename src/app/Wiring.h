@@ -104,4 +104,7 @@ void ConnectSiteIndexWindows(MdiForm& main);
 // paste window's "Paste" by the key of the form copied last.
 void ConnectCopyPasteWindows(MdiForm& main);
 
+// The Table Entry Tool: the main window's "&Table Entry Tool".
+void ConnectToolsWindows(MdiForm& main);
+
 }  // namespace kalto::app
