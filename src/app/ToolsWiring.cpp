@@ -1,0 +1,13 @@
+#include "app/Wiring.h"
+
+#include "shell/MdiForm.h"
+#include "tools/LookupLists.h"
+
+namespace kalto::app {
+
+void ConnectLookupWindows(MdiForm& main)
+{
+    mainWindowTargets().showLookupLists = [&main] { tools::ShowLookupLists(&main); };
+}
+
+}  // namespace kalto::app
