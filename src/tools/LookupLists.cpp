@@ -75,7 +75,8 @@ frmLookups::frmLookups(QWidget* owner)
     auto* data1 = new QFrame(this);
     data1->setObjectName(QStringLiteral("Data1"));
     data1->setFrameShape(QFrame::Box);
-    ui::placeInTwips(data1, 6060, 210, 1815, 465);
+    // Kept clear of the grid below it.
+    ui::placeInTwips(data1, 6060, 210, 1815, 405);
     auto* row = new QHBoxLayout(data1);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(0);
@@ -87,6 +88,7 @@ frmLookups::frmLookups(QWidget* owner)
         buttons[i]->setText(QLatin1String(arrows[i]));
         buttons[i]->setAccessibleName(QLatin1String(names[i]));
         buttons[i]->setFocusPolicy(Qt::NoFocus);
+        buttons[i]->setFixedWidth(ui::twipsToPixels(255));
         if (i == 2)
             row->addWidget(new QLabel(QStringLiteral("Data1"), data1), 1);
         row->addWidget(buttons[i]);
