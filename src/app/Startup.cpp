@@ -31,7 +31,7 @@ void ConnectWindows(MdiForm& main)
     app::ConnectReportsWindows(main);
     app::ConnectSiteIndexWindows(main);
     app::ConnectCopyPasteWindows(main);
-    app::ConnectLookupWindows(main);
+    app::ConnectToolsWindows(main);
 }
 
 std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)

@@ -1,12 +1,15 @@
 #include "app/Wiring.h"
 
+#include "platform/ui/Ui.h"
 #include "shell/MdiForm.h"
 #include "tools/LookupLists.h"
+#include "tools/TableEntryTool.h"
 
 namespace kalto::app {
 
-void ConnectLookupWindows(MdiForm& main)
+void ConnectToolsWindows(MdiForm& main)
 {
+    mainWindowTargets().showTableEntryTool = [] { tools::TableEntryTool()->showTool(); };
     mainWindowTargets().showLookupLists = [&main] { tools::ShowLookupLists(&main); };
 }
 

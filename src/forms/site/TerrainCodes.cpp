@@ -173,4 +173,33 @@ const QStringList& clearedColumns()
     return columns;
 }
 
+QStringList olderPartColumns(QChar layer)
+{
+    const QString l(layer);
+    QStringList columns;
+    for (const char* kind : {"Texture", "Material", "MaterialStatus", "Expression", "Geo", "GeoStatus"})
+        for (int n = 1; n <= 3; ++n)
+            columns << QStringLiteral("Terrain") + l + QLatin1String(kind) + QString::number(n);
+    return columns;
+}
+
+QString olderPartsString(QChar layer, const std::function<QString(const QString& column)>& cell)
+{
+    const QString prefix = QStringLiteral("Terrain") + QString(layer);
+    const auto part = [&](const char* kind, int n) { return cell(prefix + QLatin1String(kind) + QString::number(n)); };
+    QString out;
+    for (int n = 1; n <= 3; ++n)
+        out += part("Texture", n);
+    for (int n = 1; n <= 3; ++n)
+        out += part("Material", n) + part("MaterialStatus", n);
+    for (int n = 1; n <= 3; ++n)
+        out += part("Expression", n);
+    QString geo;
+    for (int n = 1; n <= 3; ++n)
+        geo += part("Geo", n) + part("GeoStatus", n);
+    if (!geo.isEmpty())
+        out += QLatin1Char('-') + geo;
+    return out;
+}
+
 }  // namespace kalto::site::terrain

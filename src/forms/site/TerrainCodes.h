@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 namespace kalto::site::terrain {
 
@@ -82,5 +83,15 @@ QString blankRow(int descriptions);
 // Every terrain column that "Clear" empties: the three strings, the parts,
 // and the columns of the older layout. The partial-cover flag is not one.
 const QStringList& clearedColumns();
+
+// The older terrain columns of a plot, 18 per layer ('S' surficial, 'U'
+// underlying): TerrainSTexture1-3, TerrainSMaterial1-3 with
+// TerrainSMaterialStatus1-3, TerrainSExpression1-3, TerrainSGeo1-3 with
+// TerrainSGeoStatus1-3, and their 'U' twins. Their string: the textures, each
+// material followed by its status, the expressions, and only when a
+// geomorphological cell is filled a hyphen and each process followed by its
+// status. Cells go in as they stand; an empty cell adds nothing.
+QStringList olderPartColumns(QChar layer);
+QString olderPartsString(QChar layer, const std::function<QString(const QString& column)>& cell);
 
 }  // namespace kalto::site::terrain

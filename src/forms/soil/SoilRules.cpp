@@ -100,4 +100,21 @@ QVariant coarseFragmentTotal(const QVariant& gravel, const QVariant& cobbles, co
     return QVariant(qint64(std::llround(sum)));
 }
 
+std::optional<qint64> coarseFragmentWholeTotal(const QVariant& gravel, const QVariant& cobbles,
+                                               const QVariant& stones)
+{
+    qint64 sum = 0;
+    for (const QVariant* part : {&gravel, &cobbles, &stones}) {
+        if (isEmpty(*part))
+            continue;
+        bool ok = false;
+        const double value = part->toString().trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(value))
+            return std::nullopt;
+        // The default rounding mode takes a half to the even neighbour.
+        sum += qint64(std::nearbyint(value));
+    }
+    return sum;
+}
+
 }  // namespace kalto::soil

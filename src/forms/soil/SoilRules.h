@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace kalto::soil {
 
 inline const QString kSeepageFormatMessage = QStringLiteral("Please enter numeric or the letters NP only.");
@@ -63,5 +65,10 @@ RootsRule rootsRule(const QString& abundance, const QString& size);
 // The coarse-fragment total of a mineral horizon: the sum of gravel, cobbles
 // and stones, an empty part counting 0; Null when all three are empty.
 QVariant coarseFragmentTotal(const QVariant& gravel, const QVariant& cobbles, const QVariant& stones);
+// The total as whole numbers: each part rounded to the nearest whole number
+// (a half to the even one), an empty part counting 0, then added. Nothing
+// when a part is no number: the stored total then stands.
+std::optional<qint64> coarseFragmentWholeTotal(const QVariant& gravel, const QVariant& cobbles,
+                                               const QVariant& stones);
 
 }  // namespace kalto::soil

@@ -94,9 +94,6 @@ bool named(const ui::GridColumn& column, const char* name)
     return column.name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-// The readings the tree length is worked out from, in the order an empty
-// one is set to 0.
-constexpr const char* kLengthReadings[] = {"TopPercent", "BottomPercent", "BottomPosition", "SlopeDistance"};
 
 }  // namespace
 
@@ -183,24 +180,7 @@ void TreeAttributesForm::treeCellUpdate(ui::GridColumn& column, bool&, bool& num
         column.setValue(column.text().toUpper());
         return;
     }
-    bool reading = false;
-    for (const char* name : kLengthReadings)
-        reading = reading || named(column, name);
-    if (!reading)
-        return;
-    ui::DataGrid& g = *grid();
-    const auto cell = [&g](const char* name) { return g.column(QString::fromLatin1(name)); };
-    for (const char* name : kLengthReadings)
-        if (ui::GridColumn* c = cell(name); c && CellEmpty(c))
-            c->setValue(0);
-    const std::optional<double> top = CellNumber(cell("TopPercent"));
-    const std::optional<double> bottom = CellNumber(cell("BottomPercent"));
-    // The bottom position is kept as text: one that is no number gives no length.
-    const std::optional<double> position = CellNumber(cell("BottomPosition"));
-    if (!top || !bottom || !position)
-        return;
-    if (ui::GridColumn* length = cell("TreeLength"))
-        length->setValue(TreeLength(CellOrZero(cell("SlopeDistance")), *top, *bottom, *position));
+    ApplyTreeLength(*grid(), column.name());
 }
 
 void RegisterTreeAttributesForm()

@@ -130,4 +130,27 @@ void ApplyHeights(ui::DataGrid& grid, const QString& field)
     write("TotalHtCalc", derived.totalHtCalc);
 }
 
+void ApplyTreeLength(ui::DataGrid& grid, const QString& field)
+{
+    // In the order an empty reading is set to 0.
+    static constexpr const char* kLengthReadings[] = {"TopPercent", "BottomPercent", "BottomPosition", "SlopeDistance"};
+    bool reading = false;
+    for (const char* name : kLengthReadings)
+        reading = reading || field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    if (!reading)
+        return;
+    const auto cell = [&grid](const char* name) { return grid.column(QString::fromLatin1(name)); };
+    for (const char* name : kLengthReadings)
+        if (ui::GridColumn* c = cell(name); c && CellEmpty(c))
+            c->setValue(0);
+    const std::optional<double> top = CellNumber(cell("TopPercent"));
+    const std::optional<double> bottom = CellNumber(cell("BottomPercent"));
+    // The bottom position is kept as text: one that is no number gives no length.
+    const std::optional<double> position = CellNumber(cell("BottomPosition"));
+    if (!top || !bottom || !position)
+        return;
+    if (ui::GridColumn* length = cell("TreeLength"))
+        length->setValue(TreeLength(CellOrZero(cell("SlopeDistance")), *top, *bottom, *position));
+}
+
 }  // namespace kalto::trees

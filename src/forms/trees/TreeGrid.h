@@ -70,4 +70,10 @@ bool CellEmpty(const ui::GridColumn* column);
 // writing what changed into it; the row is written with them.
 void ApplyHeights(ui::DataGrid& grid, const QString& field);
 
+// A wildlife tree's length after the column `field` was edited: when it is
+// one of the readings (TopPercent, BottomPercent, BottomPosition,
+// SlopeDistance), empty readings become 0 and TreeLength is worked out
+// when the top, bottom and position are numbers.
+void ApplyTreeLength(ui::DataGrid& grid, const QString& field);
+
 }  // namespace kalto::trees

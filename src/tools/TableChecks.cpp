@@ -1,0 +1,262 @@
+#include "tools/TableChecks.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DropDown.h"
+#include "platform/ui/Errors.h"
+#include "platform/ui/Ui.h"
+#include "shell/Globals.h"
+#include "tools/TableEntryTool.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QTimer>
+
+namespace kalto::tools {
+
+namespace {
+
+bool isNumericField(int type) { return type >= db::dbByte && type <= db::dbDouble; }
+
+void refuse(const QString& text, bool& cancel)
+{
+    ui::MsgBox(text, ui::vbOKOnly | ui::vbCritical, kInvalidEntryTitle);
+    cancel = true;
+}
+
+// The wildlife grids' species columns, stored trimmed and in capitals.
+bool isSpeciesCode(const QString& choice, const QString& caption)
+{
+    return (choice == u"Wildlife" && caption == u"WildlifeSpecies")
+        || (choice == u"Wildlife Use" && caption == u"UseSpecies")
+        || (choice == u"Wildlife Management" && caption == u"ManagementSpecies");
+}
+
+// The field rules by the type and size of the column's field.
+void fieldRules(ui::GridColumn& c, int index, bool& cancel)
+{
+    const std::optional<db::FieldInfo> field = c.fieldInfo();
+    if (!field)
+        return;
+    if (isNumericField(field->type)) {
+        const QString text = c.text();
+        if (index == 0) {
+            if (text.isEmpty()) {
+                // A cleared number of the top grid is stored as 0.
+                c.setValue(0);
+                return;
+            }
+            if (!IsNumericText(text))
+                refuse(NumericOnlyFor(c.caption()), cancel);
+            return;
+        }
+        if (c.value().isNull() || !IsNumericText(text))
+            refuse(kNumericOnly, cancel);
+        return;
+    }
+    if (field->type == db::dbText && field->size > 0 && c.text().size() > field->size)
+        refuse(SizeLimitFor(c.caption(), field->size), cancel);
+}
+
+// The Site grid's plot number against every plot of the project.
+void duplicateCheck(frmTable& tool, ui::DataGrid& grid, int col, bool& cancel)
+{
+    if (!gUserDatabase)
+        return;
+    const QString number = grid.column(col)->text();
+    const qint64 own = grid.isAddRow() ? 0 : grid.rowKey(grid.row());
+    std::optional<qint64> duplicate;
+    try {
+        duplicate = DuplicatePlot(*gUserDatabase, tool.projectId(), number, own);
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The plot numbers could not be read."));
+        cancel = true;
+        return;
+    }
+    if (!duplicate)
+        return;
+    ui::MsgBox(kDuplicatePlot, ui::vbOKOnly, kDuplicatePlotTitle);
+    cancel = true;
+    int listed = -1;
+    for (int r = 0; r < grid.rows() && listed < 0; ++r)
+        if (grid.rowKey(r) == *duplicate)
+            listed = r;
+    if (listed < 0)
+        return;
+    // Once the event is over: the refused number gives way to the stored one
+    // and the grid moves to the plot that has the number (the row's other
+    // entries are written on leaving it, as always).
+    QPointer<ui::DataGrid> target(&grid);
+    QTimer::singleShot(0, &grid, [target, col, listed] {
+        if (!target || !target->isVisible())
+            return;
+        if (target->isEditing() && target->col() == col)
+            target->editCell(target->column(col)->text());
+        target->setRow(listed);
+    });
+}
+
+}  // namespace
+
+QString NumericOnlyFor(const QString& caption)
+{
+    return QStringLiteral("Please limit your entry for ") + caption + QStringLiteral(" to numeric characters.");
+}
+
+QString SizeLimitFor(const QString& caption, int size)
+{
+    return QStringLiteral("Please limit your entry for ") + caption + QStringLiteral(" to ") + QString::number(size)
+        + (size == 1 ? QStringLiteral(" character.") : QStringLiteral(" characters."));
+}
+
+QString MustContainValue(const QString& caption)
+{
+    return QStringLiteral("The '") + caption + QStringLiteral("' column must contain a value.");
+}
+
+QString MustContainNumber(const QString& caption)
+{
+    return QStringLiteral("The '") + caption + QStringLiteral("' column must contain a number greater than zero.");
+}
+
+bool IsNumericText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    QLocale().toDouble(t, &ok);
+    if (!ok)
+        t.toDouble(&ok);
+    return ok;
+}
+
+std::optional<qint64> DuplicatePlot(db::Database& database, qint64 projectId, const QString& plotNumber,
+                                    qint64 ownPlotId)
+{
+    const QVariant found = database.scalar(
+        QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND PlotNumber = ? COLLATE NOCASE "
+                       "AND PlotID <> ? LIMIT 1"),
+        {projectId, plotNumber, ownPlotId});
+    if (found.isNull())
+        return std::nullopt;
+    return found.toLongLong();
+}
+
+void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& cancel)
+{
+    ui::GridColumn* c = grid.column(col);
+    if (!c)
+        return;
+    const QString caption = c->caption();
+    const QString choice = tool.choiceText();
+
+    if (caption == kPlotNumberColumn && !c->isBound()) {
+        // Only a plot of the list; which one is settled when the row is written.
+        const QString text = c->text();
+        if (!text.isEmpty() && !tool.SSDBDropDown1()->isItemInList(text))
+            refuse(kNotInList, cancel);
+        return;
+    }
+    if (index == 1 && caption == u"PlotNumber" && c->dropDown() == tool.SSDBDropDown1()) {
+        // The vegetation grid names its plot in PlotNumber itself.
+        const QString text = c->text();
+        const std::optional<qint64> plot = tool.plotIdOf(text);
+        if (!plot) {
+            refuse(kNotInList, cancel);
+            return;
+        }
+        const ui::ListData& list = tool.SSDBDropDown1()->list();
+        c->setValue(list.cell(list.find(text), 0));
+        if (ui::GridColumn* id = grid.column(QStringLiteral("PlotID")))
+            id->setValue(*plot);
+        return;
+    }
+    if (index == 1 && isSpeciesCode(choice, caption) && !c->value().isNull())
+        c->setValue(c->text().trimmed().toUpper());
+    if (index == 0 && caption == u"PlotNumber" && choice == u"Site")
+        duplicateCheck(tool, grid, col, cancel);
+    bool refused = false;
+    fieldRules(*c, index, refused);
+    if (refused)
+        cancel = true;
+}
+
+// --- Row checks -----------------------------------------------------------------------
+
+bool PlotRowCheck(frmTable& tool, ui::DataGrid& grid)
+{
+    ui::GridColumn* number = grid.column(QStringLiteral("PlotNumber"));
+    if (!number)
+        return true;
+    if (number->text().isEmpty()) {
+        ui::MsgBox(MustContainValue(number->caption()), ui::vbOKOnly | ui::vbCritical, kInvalidEntryTitle);
+        return false;
+    }
+    if (number->dataChanged()) {
+        if (ui::GridColumn* project = grid.column(QStringLiteral("ProjectID")))
+            project->setValue(tool.projectId());
+        tool.setPlotListReload(true);
+    }
+    return true;
+}
+
+bool PlotKeyFill(frmTable& tool, ui::DataGrid& grid)
+{
+    ui::GridColumn* plot = grid.column(kPlotNumberColumn);
+    ui::GridColumn* id = grid.column(QStringLiteral("PlotID"));
+    if (!plot || !id)
+        return true;
+    const bool isNew = grid.isAddRow();
+    if (!isNew && !plot->dataChanged())
+        return true;
+    const std::optional<qint64> plotId = tool.plotIdOf(plot->text());
+    if (!plotId) {
+        // A row without a plot would be stored where no grid shows it.
+        ui::MsgBox(plot->text().isEmpty() ? MustContainValue(kPlotNumberColumn) : kNotInList,
+                   ui::vbOKOnly | ui::vbCritical, kInvalidEntryTitle);
+        return false;
+    }
+    id->setValue(*plotId);
+    return true;
+}
+
+QString VegetationDuplicateMessage(const QString& species, const QString& layer, const QString& plotNumber)
+{
+    return QStringLiteral("The species \"") + species + QStringLiteral("\" is already entered for layer ") + layer
+        + QStringLiteral(" in plot ") + plotNumber + QStringLiteral(".\n\n")
+        + QStringLiteral("Only one instance of a species is allowed per layer per plot.");
+}
+
+std::optional<QString> CheckVegetationRow(const VegetationRowValues& row, const VegetationLookup& exists)
+{
+    if (row.plotNumber.isEmpty())
+        return MustContainValue(QStringLiteral("PlotNumber"));
+    if (row.layer.isEmpty())
+        return MustContainValue(QStringLiteral("Layer"));
+    if (row.species.isEmpty())
+        return MustContainValue(QStringLiteral("Species"));
+    if (row.keyChanged && exists && exists(row.plotNumber, row.layer, row.species))
+        return VegetationDuplicateMessage(row.species, row.layer, row.plotNumber);
+    if (!IsNumericText(row.coverText))
+        return MustContainNumber(QStringLiteral("Cover"));
+    bool ok = false;
+    double cover = QLocale().toDouble(row.coverText.trimmed(), &ok);
+    if (!ok)
+        cover = row.coverText.trimmed().toDouble(&ok);
+    if (cover == 0)
+        return MustContainNumber(QStringLiteral("Cover"));
+    return std::nullopt;
+}
+
+bool VegetationRowExists(db::Database& database, const QString& plotNumber, const QString& layer,
+                         const QString& species)
+{
+    return !database
+                .scalar(QStringLiteral("SELECT 1 FROM TmpVeg WHERE PlotNumber = ? AND Layer = ? AND Species = ? LIMIT 1"),
+                        {plotNumber, layer, species})
+                .isNull();
+}
+
+}  // namespace kalto::tools

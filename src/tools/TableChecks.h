@@ -1,0 +1,75 @@
+#pragma once
+// The checks of the Table Entry Tool's grids: the cell checks of both grids
+// (one handler), the row checks the grid definitions name, and the rules
+// they share with the grids of other tables.
+
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace kalto::ui {
+class DataGrid;
+}
+
+namespace kalto::tools {
+
+class frmTable;
+
+// --- Messages ---------------------------------------------------------------------
+inline const QString kInvalidEntryTitle = QStringLiteral("Invalid Data Entry");
+inline const QString kNotInList = QStringLiteral("Value was not found in the list!");
+inline const QString kDuplicatePlotTitle = QStringLiteral("Duplicate Plot Number");
+inline const QString kDuplicatePlot = QStringLiteral(
+    "Duplicate Plot Numbers are not allowed.  Please enter a valid Plot Number or Press the Esc Key twice to "
+    "cancel the current record.");
+inline const QString kNumericOnly = QStringLiteral("Please limit your entry to numeric characters.");
+QString NumericOnlyFor(const QString& caption);
+QString SizeLimitFor(const QString& caption, int size);
+QString MustContainValue(const QString& caption);
+QString MustContainNumber(const QString& caption);
+
+// Whether a text converts to a number (blanks around it allowed; empty or
+// blanks only is no number).
+bool IsNumericText(const QString& text);
+
+// --- Cell checks -------------------------------------------------------------------
+// The before-column-update check of both grids (index 0 top, 1 bottom): the
+// plot-number columns, the Site duplicate, the field rules by the field's
+// type and size, the species codes of the wildlife grids.
+void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& cancel);
+
+// The Site duplicate: another plot of the project, of either kind, with this
+// number without regard to case; the edited plot itself left out.
+std::optional<qint64> DuplicatePlot(db::Database& database, qint64 projectId, const QString& plotNumber,
+                                    qint64 ownPlotId);
+
+// --- Row checks ---------------------------------------------------------------------
+// "Site": the plot number is required; a new or renumbered plot gets the open
+// project and the plot list is read again after the write.
+bool PlotRowCheck(frmTable& tool, ui::DataGrid& grid);
+// Horizon and child grids: the row's PlotID is the plot named in its "Plot
+// Number" (without regard to case); a new row needs one.
+bool PlotKeyFill(frmTable& tool, ui::DataGrid& grid);
+
+// The vegetation row check as a function of a row's values.
+struct VegetationRowValues {
+    QString plotNumber;
+    QString layer;
+    QString species;
+    QString coverText;
+    bool keyChanged = false;  // PlotNumber, Layer or Species entered or changed
+};
+// Whether the work table already holds this species for the plot and layer.
+using VegetationLookup = std::function<bool(const QString& plotNumber, const QString& layer, const QString& species)>;
+// The refusal's message, or nothing when the row may be written.
+std::optional<QString> CheckVegetationRow(const VegetationRowValues& row, const VegetationLookup& exists);
+QString VegetationDuplicateMessage(const QString& species, const QString& layer, const QString& plotNumber);
+// The lookup on the work table TmpVeg of a database (bound values).
+bool VegetationRowExists(db::Database& database, const QString& plotNumber, const QString& layer,
+                         const QString& species);
+
+}  // namespace kalto::tools

@@ -1,0 +1,642 @@
+#include "tools/TableEntryTool.h"
+
+#include "platform/db/DbError.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DropDown.h"
+#include "platform/ui/Errors.h"
+#include "platform/ui/Ui.h"
+#include "shell/GridCommands.h"
+#include "shell/Globals.h"
+#include "shell/MdiForm.h"
+#include "shell/ProjectChanges.h"
+#include "shell/UtilitiesMenu.h"
+#include "shell/ValidationSwitches.h"
+#include "shell/WaitWindows.h"
+#include "tools/TableChecks.h"
+#include "validation/ValidationTool.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHideEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include <sqlite3.h>
+
+namespace kalto::tools {
+
+namespace {
+
+QPointer<frmTable>& instance()
+{
+    static QPointer<frmTable> tool;
+    return tool;
+}
+
+const QString kGateQuestion = QStringLiteral("If you want to use the Table Entry Tool, you must turn off the form's validation.");
+
+// The nine rows of the vegetation grid's layer list.
+const char* const kLayerRows[] = {
+    "A1\tTree",  "A2\tTree",  "A3\tTree", "Total_A\tTree", "B1\tShrub",
+    "B2\tShrub", "Total_B\tShrub", "C\tHerb", "D\tMoss",
+};
+
+QFont boldSansSerif(const QFont& base)
+{
+    QFont font = base;
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace
+
+frmTable* TableEntryTool()
+{
+    if (!instance())
+        instance() = new frmTable();
+    return instance();
+}
+
+frmTable* LoadedTableEntryTool() { return instance(); }
+
+void UnloadTableEntryTool()
+{
+    frmTable* tool = instance();
+    if (!tool)
+        return;
+    instance() = nullptr;
+    ClearGridCommandTarget(tool);
+    tool->hide();
+    UpdateUtilitiesMenu();
+    tool->deleteLater();
+}
+
+std::function<void(frmTable&)>& frmTable::vegetationWriteBackHook()
+{
+    static std::function<void(frmTable&)> hook;
+    return hook;
+}
+
+frmTable::frmTable()
+{
+    setObjectName(QStringLiteral("frmTable"));
+    setWindowTitle(kTableEntryCaption);
+    ui::setWindowColours(this, QColor(0, 128, 0), Qt::white);
+    buildControls();
+    HoldUtilitiesMenuWhileVisible(this);
+    // Another project, or none: the grids let go of the old project's rows
+    // at once; the tool is built afresh when it is shown again.
+    WhenOpenProjectChanges(this, [this] {
+        if (m_projectId != gCurrentProjectID || m_databasePath != gUserDatabasePath)
+            startAfresh();
+    });
+    startAfresh();
+}
+
+frmTable::~frmTable()
+{
+    ClearGridCommandTarget(this);
+}
+
+void frmTable::buildControls()
+{
+    m_chooser = new ui::DataCombo(this);
+    m_chooser->setObjectName(QStringLiteral("SSDBCombo1"));
+    m_chooser->setColumns({QStringLiteral("Table")});
+    m_chooser->setColumnWidth(0, 3465);
+    m_chooser->setAccessibleName(QStringLiteral("Table"));
+    ui::placeInTwips(m_chooser, 0, 300, 3465, 300);
+    connect(m_chooser, &ui::DataCombo::picked, this, &frmTable::chooseTable);
+
+    m_hideTop = new QCheckBox(QStringLiteral("Hide top grid"), this);
+    m_hideTop->setObjectName(QStringLiteral("chkHideTopGrid"));
+    m_hideTop->setAccessibleName(m_hideTop->text());
+    ui::placeInTwips(m_hideTop, 3510, 300, 1215, 255);
+    connect(m_hideTop, &QCheckBox::clicked, this, &frmTable::hideTopGridClicked);
+
+    m_validation = new QPushButton(QStringLiteral("V&alidation"), this);
+    m_validation->setObjectName(QStringLiteral("Command1"));
+    m_validation->setAccessibleName(QStringLiteral("Validation"));
+    m_validation->setFont(boldSansSerif(font()));
+    ui::placeInTwips(m_validation, 6300, 240, 1065, 315);
+
+    m_mainMenu = new QPushButton(QStringLiteral("&Main Menu"), this);
+    m_mainMenu->setObjectName(QStringLiteral("cmdMainMenu"));
+    m_mainMenu->setAccessibleName(QStringLiteral("Main Menu"));
+    m_mainMenu->setFont(boldSansSerif(font()));
+    m_mainMenu->setStyleSheet(QStringLiteral("background-color: rgb(192, 192, 255); color: black;"));
+    ui::placeInTwips(m_mainMenu, 8130, 180, 1215, 435);
+    connect(m_mainMenu, &QPushButton::clicked, this, &frmTable::mainMenu);
+
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("lblValidation"));
+    m_label->setAccessibleName(QStringLiteral("Validation switch"));
+    m_label->setFont(boldSansSerif(font()));
+    ui::placeInTwips(m_label, 0, 0, 465, 195);
+
+    m_top = new ui::DataGrid(this);
+    m_top->setObjectName(ui::controlName(QStringLiteral("SSDBGrid1"), 0));
+    m_top->setAccessibleName(QStringLiteral("Top grid"));
+    ui::placeInTwips(m_top, 60, 690, 9480, 1755);
+    m_bottom = new ui::DataGrid(this);
+    m_bottom->setObjectName(ui::controlName(QStringLiteral("SSDBGrid1"), 1));
+    m_bottom->setAccessibleName(QStringLiteral("Bottom grid"));
+    ui::placeInTwips(m_bottom, 0, 2370, 9480, 1755);
+    connectGrid(0);
+    connectGrid(1);
+
+    m_plots = new ui::DropDown(this);
+    m_plots->setObjectName(QStringLiteral("SSDBDropDown1"));
+    m_plots->setColumns({QStringLiteral("PlotNumber"), QStringLiteral("PlotID")});
+    // The checks of the cells say what is wrong with an entry.
+    m_plots->setListAutoValidate(false);
+
+    m_layers = new ui::DropDown(this);
+    m_layers->setObjectName(QStringLiteral("SSDBDropDown2"));
+    m_layers->setColumns({QStringLiteral("Layer"), QStringLiteral("Description")});
+    for (const char* row : kLayerRows)
+        m_layers->addItem(QString::fromUtf8(row));
+    m_layers->setListAutoValidate(false);
+
+    setTabOrder(m_chooser, m_hideTop);
+    setTabOrder(m_hideTop, m_validation);
+    setTabOrder(m_validation, m_mainMenu);
+    setTabOrder(m_mainMenu, m_top);
+    setTabOrder(m_top, m_bottom);
+}
+
+void frmTable::connectGrid(int index)
+{
+    ui::DataGrid* grid = SSDBGrid1(index);
+    connect(grid, &ui::DataGrid::initColumnProps, this, [this, index] { initColumnProps(index); });
+    connect(grid, &ui::DataGrid::rowLoaded, this, [this, index](int row) { rowLoaded(index, row); });
+    connect(grid, &ui::DataGrid::beforeColUpdate, this,
+            [this, index](int col, const QVariant&, bool& cancel) { beforeColUpdate(index, col, cancel); });
+    connect(grid, &ui::DataGrid::afterColUpdate, this, [this, index](int col) { afterColUpdate(index, col); });
+    connect(grid, &ui::DataGrid::beforeUpdate, this, [this, index](bool& cancel) { beforeUpdate(index, cancel); });
+    connect(grid, &ui::DataGrid::afterUpdate, this, [this, index] { afterUpdate(index); });
+    connect(grid, &ui::DataGrid::afterDelete, this, [this, index] { afterDelete(index); });
+    connect(grid, &ui::DataGrid::printBegin, this, [this](ui::PrintSettings& settings) { printBegin(settings); });
+    // A grid that loses the focus writes its changed row.
+    connect(grid, &ui::DataGrid::lostFocus, this, [grid] {
+        if (grid->isVisible() && grid->dataChanged())
+            grid->updateRow();
+    });
+}
+
+// --- Life -------------------------------------------------------------------------
+
+void frmTable::startAfresh()
+{
+    m_projectId = gCurrentProjectID;
+    m_databasePath = gUserDatabasePath;
+    setWindowTitle(kTableEntryCaption + QStringLiteral("  Project = ") + gCurrentProjectName);
+    for (ui::DataGrid* grid : {m_top, m_bottom}) {
+        if (grid->isEditing() || grid->dataChanged())
+            grid->cancelUpdate();
+        grid->hide();
+        grid->clearRecordSource();
+        grid->setCaption(QString());
+    }
+    m_topDefinition = nullptr;
+    m_bottomDefinition = nullptr;
+    m_topIsPlotLevel = false;
+    m_hideTop->setChecked(false);
+    m_hideTop->hide();
+    m_label->clear();
+    m_vegetationWriteBack = false;
+    m_reloadPlots = false;
+    LoadTableCombo();
+    if (gUserDatabase && m_projectId != 0)
+        LoadDDwnPlotNumbers();
+    else
+        m_plots->removeAll();
+}
+
+void frmTable::showTool()
+{
+    if (m_projectId != gCurrentProjectID || m_databasePath != gUserDatabasePath)
+        startAfresh();
+    MdiForm* main = frmMdiForm();
+    if (main) {
+        main->showMaximisedChild(this, m_subWindow);
+    } else {
+        show();
+        raise();
+    }
+    SetGridCommandTarget(this, {m_top, m_bottom});
+    UpdateUtilitiesMenu();
+}
+
+void frmTable::mainMenu()
+{
+    // The row being typed is written first; a refused row keeps the tool up
+    // with its entries (the refusal said why).
+    for (ui::DataGrid* grid : {m_top, m_bottom})
+        if (grid->isBound() && grid->dataChanged() && !grid->updateRow())
+            return;
+    if (m_vegetationWriteBack) {
+        if (const auto& writeBack = vegetationWriteBackHook()) {
+            WaitWindow wait(QStringLiteral("Saving Data"));
+            writeBack(*this);
+        }
+    }
+    MdiForm* main = frmMdiForm();
+    // Plots added or deleted here reach the forms.
+    if (m_projectId == gCurrentProjectID && gFullPlots) {
+        try {
+            gFullPlots->requery();
+            int count = 0;
+            for (gFullPlots->moveFirst(); !gFullPlots->eof(); gFullPlots->moveNext())
+                ++count;
+            gFullPlotCount = count;
+            gNoPlotsYet = count == 0;
+            if (count > 0)
+                gFullPlots->moveFirst();
+        } catch (const db::DbError& e) {
+            ui::ShowDbError(e, QStringLiteral("The plots of the project could not be read again."));
+        }
+    }
+    if (main) {
+        main->Picture(1)->show();
+        for (QAction* item : {main->mnuExportToExcel(), main->mnuExportGridToFile(), main->mnuPrint()})
+            if (item)
+                item->setEnabled(false);
+    }
+    ClearGridCommandTarget(this);
+    if (m_subWindow)
+        m_subWindow->hide();
+    else
+        hide();
+    UpdateUtilitiesMenu();
+}
+
+void frmTable::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    SetGridCommandTarget(this, {m_top, m_bottom});
+}
+
+void frmTable::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    // A hidden window takes no keys: they go back to the main window.
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
+        if (MdiForm* main = frmMdiForm())
+            main->setFocus(Qt::OtherFocusReason);
+        else
+            focus->clearFocus();
+    }
+}
+
+bool frmTable::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && isVisible())
+        UpdateUtilitiesMenu();
+    return QWidget::event(event);
+}
+
+// --- The chooser and the plot list ---------------------------------------------
+
+void frmTable::LoadTableCombo()
+{
+    m_chooser->removeAll();
+    for (const QString& entry : ChooserEntries())
+        m_chooser->addItem(entry);
+    m_chooser->setText(kNoTableChosen);
+}
+
+void frmTable::LoadDDwnPlotNumbers()
+{
+    ui::BusyCursor busy;
+    m_plots->removeAll();
+    m_reloadPlots = false;
+    if (!gUserDatabase)
+        return;
+    try {
+        // On the user database's own connection: a second opening of the
+        // file would wait for, or lock out, the grids' writes.
+        auto stmt = gUserDatabase->prepare(QStringLiteral(
+            "SELECT PlotNumber, PlotID FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotNumber, PlotID"));
+        gUserDatabase->bindAll(stmt.get(), {m_projectId});
+        while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+            const auto* number = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+            m_plots->addItem(QString::fromUtf8(number ? number : "") + QLatin1Char('\t')
+                             + QString::number(sqlite3_column_int64(stmt.get(), 1)));
+        }
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The plot list could not be read."));
+    }
+}
+
+std::optional<qint64> frmTable::plotIdOf(const QString& plotNumber) const
+{
+    if (plotNumber.isEmpty())
+        return std::nullopt;
+    const ui::ListData& list = m_plots->list();
+    for (int r = 0; r < list.rows(); ++r)
+        if (list.cell(r, 0).compare(plotNumber, Qt::CaseInsensitive) == 0)
+            return list.cell(r, 1).toLongLong();
+    return std::nullopt;
+}
+
+QString frmTable::choiceText() const { return m_chooser->text(); }
+
+const GridDefinition* frmTable::currentChoice() const { return FindTableChoice(choiceText()); }
+
+void frmTable::pickTable(const QString& choice)
+{
+    m_chooser->setText(choice);
+    chooseTable();
+}
+
+// --- The table choice ------------------------------------------------------------
+
+void frmTable::sizeColumnsToCaptions(ui::DataGrid& grid) const
+{
+    const QFontMetrics metrics(font());
+    for (int i = 0; i < grid.columnCount(); ++i) {
+        ui::GridColumn* c = grid.column(i);
+        c->setWidth(metrics.horizontalAdvance(c->caption()) * ui::kTwipsPerPixel + kColumnWidthPadding);
+    }
+}
+
+void frmTable::bind(ui::DataGrid& grid, const GridSource& source)
+{
+    ui::RecordSource rs;
+    rs.database = gUserDatabase;
+    rs.sql = source.sql;
+    if (source.projectParameter && source.sql.contains(QLatin1Char('?')))
+        rs.params = {m_projectId};
+    rs.baseTable = source.baseTable;
+    rs.keyColumn = source.keyColumn;
+    rs.writableColumns = source.writableColumns;
+    grid.setRecordSource(rs);
+}
+
+bool frmTable::validationGate(const QString& formKey)
+{
+    for (;;) {
+        // A key the project's type lacks counts as off.
+        if (!ValidationFormKeys(gCurrentProjectType).contains(formKey))
+            return true;
+        const bool on = ValidationSwitchOn(formKey);
+        m_label->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+        if (!on)
+            return true;
+        if (ui::MsgBox(kGateQuestion + QStringLiteral("\n\n"), ui::vbQuestion | ui::vbYesNo,
+                       QStringLiteral("Data Validation"))
+            != ui::vbYes)
+            return false;
+        validation::ValidationTool()->showModal();
+    }
+}
+
+void frmTable::chooseTable()
+{
+    // A row being typed is written before the grids change.
+    for (ui::DataGrid* grid : {m_top, m_bottom})
+        if (grid->isBound() && grid->dataChanged() && !grid->updateRow())
+            return;
+    ui::BusyCursor busy;
+    m_top->hide();
+    m_bottom->hide();
+    m_hideTop->show();
+    m_bottom->clearRecordSource();
+    m_bottomDefinition = nullptr;
+
+    const GridDefinition* def = currentChoice();
+    if (def && !def->formKey.isEmpty() && !validationGate(def->formKey))
+        def = nullptr;
+    if (def && def->passed && !def->passed(*this))
+        def = nullptr;
+
+    try {
+        if (def && def->kind == ChoiceKind::TopGrid) {
+            WaitWindow wait(kLoadingRecords);
+            m_hideTop->setEnabled(false);
+            if (!def->reloadByCaption || m_top->caption() != def->caption || !m_top->isBound()) {
+                m_top->setCaption(def->caption);
+                m_topDefinition = def;
+                m_topIsPlotLevel = false;
+                bind(*m_top, def->source);
+                sizeColumnsToCaptions(*m_top);
+                if (def->allowAddNew)
+                    m_top->setAllowAddNew(*def->allowAddNew);
+                if (def->allowDelete)
+                    m_top->setAllowDelete(*def->allowDelete);
+                if (def->allowUpdate)
+                    m_top->setAllowUpdate(*def->allowUpdate);
+            }
+            m_top->show();
+            applyColumnSettings(*m_top, *def, false);
+            fitTopGrid();
+        } else if (def && def->kind == ChoiceKind::TwoGrid) {
+            m_hideTop->setEnabled(true);
+            if (!m_hideTop->isChecked()) {
+                FillTopGrid();
+                applyTwoGridLayout();
+            }
+            WaitWindow wait(kLoadingRecords);
+            // Every pick binds the bottom grid afresh: its rows were let go above.
+            m_bottom->setCaption(def->caption);
+            m_bottomDefinition = def;
+            bind(*m_bottom, def->source);
+            sizeColumnsToCaptions(*m_bottom);
+            if (def->allowAddNew)
+                m_bottom->setAllowAddNew(*def->allowAddNew);
+            if (def->allowDelete)
+                m_bottom->setAllowDelete(*def->allowDelete);
+            if (def->allowUpdate)
+                m_bottom->setAllowUpdate(*def->allowUpdate);
+            m_bottom->show();
+            applyColumnSettings(*m_bottom, *def, false);
+        }
+    } catch (const db::DbError& e) {
+        m_top->hide();
+        m_bottom->hide();
+        ui::ShowDbError(e, QStringLiteral("The table could not be shown."));
+    }
+    if (isVisible())
+        m_mainMenu->setFocus(Qt::OtherFocusReason);
+    if (!m_bottom->isVisible())
+        fitTopGrid();
+}
+
+void frmTable::FillTopGrid()
+{
+    const GridDefinition* def = currentChoice();
+    if (!def || def->kind != ChoiceKind::TwoGrid) {
+        // No plot-level rows belong to the chooser's entry: nothing to show.
+        m_top->hide();
+        return;
+    }
+    if (m_top->caption() != def->topCaption || !m_top->isBound() || !m_topIsPlotLevel) {
+        m_top->setCaption(def->topCaption);
+        WaitWindow wait(kLoadingRecords);
+        m_topDefinition = def;
+        m_topIsPlotLevel = true;
+        try {
+            bind(*m_top, def->topSource);
+        } catch (const db::DbError& e) {
+            m_top->setCaption(QString());
+            ui::ShowDbError(e, QStringLiteral("The plots could not be shown."));
+            return;
+        }
+        sizeColumnsToCaptions(*m_top);
+        m_top->setAllowAddNew(false);
+        m_top->setAllowDelete(false);
+    }
+    m_top->show();
+    if (ui::GridColumn* c = m_top->column(QStringLiteral("PlotID")))
+        c->setVisible(false);
+}
+
+void frmTable::hideTopGridClicked()
+{
+    ui::BusyCursor busy;
+    if (m_hideTop->isChecked()) {
+        m_top->hide();
+        return;
+    }
+    FillTopGrid();
+    if (m_top->isVisible())
+        applyTwoGridLayout();
+}
+
+void frmTable::applyColumnSettings(ui::DataGrid& grid, const GridDefinition& def, bool)
+{
+    for (const QString& name : def.hiddenColumns)
+        if (ui::GridColumn* c = grid.column(name))
+            c->setVisible(false);
+    for (const auto& [name, colour] : def.lockedColumns)
+        if (ui::GridColumn* c = grid.column(name)) {
+            c->setLocked(true);
+            c->setBackColor(colour);
+        }
+}
+
+// --- Layout ------------------------------------------------------------------------
+
+void frmTable::applyTwoGridLayout()
+{
+    const int width = this->width() * ui::kTwipsPerPixel;
+    const int height = this->height() * ui::kTwipsPerPixel;
+    const int gridWidth = std::max(0, width - kGridWidthMargin);
+    ui::placeInTwips(m_top, m_top->x() * ui::kTwipsPerPixel, kTwoGridTopTop, gridWidth, kTwoGridTopHeight);
+    ui::placeInTwips(m_bottom, m_bottom->x() * ui::kTwipsPerPixel, kTwoGridBottomTop, gridWidth,
+                     std::max(0, height - kTwoGridBottomMargin));
+}
+
+void frmTable::fitTopGrid()
+{
+    const int width = this->width() * ui::kTwipsPerPixel;
+    const int height = this->height() * ui::kTwipsPerPixel;
+    const int top = m_top->y() * ui::kTwipsPerPixel;
+    ui::placeInTwips(m_top, m_top->x() * ui::kTwipsPerPixel, top, std::max(0, width - kGridWidthMargin),
+                     std::max(0, height - (top + kTopGridBottomMargin)));
+}
+
+void frmTable::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_bottom->isVisible())
+        applyTwoGridLayout();
+    else if (m_top->isVisible())
+        fitTopGrid();
+}
+
+// --- Grid events ----------------------------------------------------------------------
+
+void frmTable::initColumnProps(int index)
+{
+    ui::DataGrid& grid = *SSDBGrid1(index);
+    const GridDefinition* def = index == 0 ? m_topDefinition : m_bottomDefinition;
+    if (!def)
+        return;
+    if (index == 0 && m_topIsPlotLevel) {
+        if (ui::GridColumn* c = grid.column(QStringLiteral("PlotNumber"))) {
+            c->setLocked(true);
+            c->setBackColor(kLightGreen);
+        }
+        if (ui::GridColumn* c = grid.column(QStringLiteral("PlotID")))
+            c->setVisible(false);
+        return;
+    }
+    if (def->plotColumn == PlotColumn::Added) {
+        ui::GridColumn* plot = grid.insertColumn(0, kPlotNumberColumn, kPlotNumberColumn);
+        plot->setDropDown(m_plots);
+        for (const char* hidden : {"PlotNumber", "PlotID"})
+            if (ui::GridColumn* c = grid.column(QString::fromLatin1(hidden)); c && c != plot)
+                c->setVisible(false);
+    }
+    for (const QString& name : def->checkBoxColumns)
+        if (ui::GridColumn* c = grid.column(name))
+            c->setStyle(ui::ColumnStyle::CheckBox);
+    if (def->columnSetup)
+        def->columnSetup(*this, grid);
+}
+
+void frmTable::rowLoaded(int index, int)
+{
+    ui::DataGrid& grid = *SSDBGrid1(index);
+    const GridDefinition* def = index == 0 ? m_topDefinition : m_bottomDefinition;
+    if (!def || (index == 0 && m_topIsPlotLevel) || def->plotColumn != PlotColumn::Added)
+        return;
+    ui::GridColumn* plot = grid.column(0);
+    ui::GridColumn* number = grid.column(QStringLiteral("PlotNumber"));
+    if (plot && number && plot->name() == kPlotNumberColumn)
+        plot->setValue(number->value());
+}
+
+void frmTable::beforeColUpdate(int index, int col, bool& cancel)
+{
+    const GridDefinition* def = index == 0 ? m_topDefinition : m_bottomDefinition;
+    CheckCell(*this, *SSDBGrid1(index), index, col, cancel);
+    if (def && !(index == 0 && m_topIsPlotLevel) && def->cellCheck)
+        def->cellCheck(*this, *SSDBGrid1(index), col, cancel);
+}
+
+void frmTable::afterColUpdate(int index, int col)
+{
+    // The plot-level rows of a two-grid choice derive nothing.
+    const GridDefinition* def = index == 0 ? (m_topIsPlotLevel ? nullptr : m_topDefinition) : m_bottomDefinition;
+    if (def && def == currentChoice() && def->afterCell)
+        def->afterCell(*this, *SSDBGrid1(index), col);
+}
+
+void frmTable::beforeUpdate(int index, bool& cancel)
+{
+    const GridDefinition* def = index == 0 ? m_topDefinition : m_bottomDefinition;
+    if (!def || (index == 0 && m_topIsPlotLevel) || !def->rowCheck)
+        return;
+    if (!def->rowCheck(*this, *SSDBGrid1(index)))
+        cancel = true;
+}
+
+void frmTable::afterUpdate(int index)
+{
+    if (index == 0 && m_reloadPlots)
+        LoadDDwnPlotNumbers();
+}
+
+void frmTable::afterDelete(int index)
+{
+    // A deleted plot leaves the list, so no row can be given it.
+    if (index == 0 && m_topDefinition && !m_topIsPlotLevel && m_topDefinition->source.baseTable == u"tblPlotData")
+        LoadDDwnPlotNumbers();
+}
+
+void frmTable::printBegin(ui::PrintSettings& settings) const
+{
+    MdiForm* main = frmMdiForm();
+    settings.rowShading = main && main->mnuIncludeRowShading() && main->mnuIncludeRowShading()->isChecked();
+    settings.pageHeader = QStringLiteral("Project: ") + gCurrentProjectName + QStringLiteral(": Page <page number>");
+}
+
+}  // namespace kalto::tools

@@ -1,0 +1,157 @@
+#pragma once
+// frmTable, the "Table Entry Tool": the open project's tables edited directly
+// in two grids, one table at a time, under checks of its own. The chooser's
+// entry is looked up among the grid definitions (GridDefinitions.h) and one
+// procedure binds the grids to it.
+//
+// A maximised child window of the main window; "&Main Menu" hides it and it
+// stays loaded. Shown for another project than the one it was built for, it
+// starts afresh.
+
+#include "tools/GridDefinitions.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QMdiSubWindow;
+class QPushButton;
+
+namespace kalto::ui {
+class DataCombo;
+class DataGrid;
+class DropDown;
+struct PrintSettings;
+}  // namespace kalto::ui
+
+namespace kalto::tools {
+
+// Layout constants (twips).
+inline constexpr int kTwoGridTopTop = 600;
+inline constexpr int kTwoGridTopHeight = 2000;
+inline constexpr int kTwoGridBottomTop = 2700;
+inline constexpr int kTwoGridBottomMargin = 3100;
+inline constexpr int kGridWidthMargin = 200;
+inline constexpr int kTopGridBottomMargin = 700;
+// Column widths: the caption's text in the window's font plus this.
+inline constexpr int kColumnWidthPadding = 250;
+
+inline const QString kTableEntryCaption = QStringLiteral("Table Entry Tool");
+inline const QString kLoadingRecords = QStringLiteral("Loading Records ... One moment, please.");
+inline const QString kNoTableChosen = QStringLiteral("(select a table)");
+
+class frmTable : public QWidget {
+    Q_OBJECT
+public:
+    frmTable();
+    ~frmTable() override;
+
+    // --- Controls ------------------------------------------------------------
+    ui::DataCombo* SSDBCombo1() const { return m_chooser; }
+    QCheckBox* chkHideTopGrid() const { return m_hideTop; }
+    QPushButton* Command1() const { return m_validation; }
+    QPushButton* cmdMainMenu() const { return m_mainMenu; }
+    QLabel* lblValidation() const { return m_label; }
+    ui::DataGrid* SSDBGrid1(int index) const { return index == 0 ? m_top : m_bottom; }
+    ui::DropDown* SSDBDropDown1() const { return m_plots; }
+    ui::DropDown* SSDBDropDown2() const { return m_layers; }
+
+    // --- Showing and leaving ---------------------------------------------------
+    // Brings the tool to the front (the main window's "&Table Entry Tool");
+    // starts afresh when the open project is not the one it was built for.
+    void showTool();
+    // "&Main Menu".
+    void mainMenu();
+    // The project the tool was built for.
+    qint64 projectId() const { return m_projectId; }
+
+    // --- The steps ----------------------------------------------------------------
+    void LoadTableCombo();
+    // The plot list: every plot of the project, both kinds, by plot number.
+    void LoadDDwnPlotNumbers();
+    void FillTopGrid();
+    // The table choice procedure for the chooser's text.
+    void chooseTable();
+    // Picks an entry as the user does (the chooser's text, then the choice).
+    void pickTable(const QString& choice);
+    void hideTopGridClicked();
+
+    // The definition in force: that of the chooser's text; nullptr for none.
+    const GridDefinition* currentChoice() const;
+    QString choiceText() const;
+
+    // The plot of a "Plot Number" entry: the plot list's entry whose number
+    // equals the text, without regard to case.
+    std::optional<qint64> plotIdOf(const QString& plotNumber) const;
+
+    // --- For the grids of the definitions ----------------------------------------
+    // Marks the plot list for reading again once the row is written.
+    void setPlotListReload(bool reload) { m_reloadPlots = reload; }
+    bool plotListReload() const { return m_reloadPlots; }
+    // The vegetation write-back: "&Main Menu" runs the hook while the flag is set.
+    void setVegetationWriteBackPending(bool pending) { m_vegetationWriteBack = pending; }
+    bool vegetationWriteBackPending() const { return m_vegetationWriteBack; }
+    static std::function<void(frmTable&)>& vegetationWriteBackHook();
+
+    // Each column's width: its caption's text in the window's font plus 250 twips.
+    void sizeColumnsToCaptions(ui::DataGrid& grid) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void buildControls();
+    void connectGrid(int index);
+    void startAfresh();
+    void clearChoice();
+    bool validationGate(const QString& formKey);
+    void applyTwoGridLayout();
+    void fitTopGrid();
+    void bind(ui::DataGrid& grid, const GridSource& source);
+    void applyColumnSettings(ui::DataGrid& grid, const GridDefinition& def, bool plotLevelTop);
+
+    // Grid events.
+    void initColumnProps(int index);
+    void rowLoaded(int index, int row);
+    void beforeColUpdate(int index, int col, bool& cancel);
+    void afterColUpdate(int index, int col);
+    void beforeUpdate(int index, bool& cancel);
+    void afterUpdate(int index);
+    void afterDelete(int index);
+    void printBegin(ui::PrintSettings& settings) const;
+
+    ui::DataCombo* m_chooser;
+    QCheckBox* m_hideTop;
+    QPushButton* m_validation;
+    QPushButton* m_mainMenu;
+    QLabel* m_label;
+    ui::DataGrid* m_top;
+    ui::DataGrid* m_bottom;
+    ui::DropDown* m_plots;
+    ui::DropDown* m_layers;
+    QPointer<QMdiSubWindow> m_subWindow;
+
+    qint64 m_projectId = 0;
+    QString m_databasePath;
+    bool m_reloadPlots = false;
+    bool m_vegetationWriteBack = false;
+    // The definition whose columns the grid was last set up for.
+    const GridDefinition* m_topDefinition = nullptr;
+    bool m_topIsPlotLevel = false;
+    const GridDefinition* m_bottomDefinition = nullptr;
+};
+
+// The tool, made on first use; nullptr when it is not loaded.
+frmTable* TableEntryTool();
+frmTable* LoadedTableEntryTool();
+// Releases the tool (compaction of a database, the end of the program).
+void UnloadTableEntryTool();
+
+}  // namespace kalto::tools

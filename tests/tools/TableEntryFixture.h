@@ -1,0 +1,48 @@
+#pragma once
+// The Table Entry Tool through the program's own wiring: project "Alpha"
+// (ProjectID 7) with the full plots P1 (PlotID 1) and P3 (3) and the ground
+// inspection plot G1 (2), every validation switch off; the database opened
+// through "&Open Database", the project through the project manager.
+
+#include "shell/ShellFixture.h"
+
+#include <QVariant>
+
+namespace kalto::ui {
+class DataGrid;
+}
+
+namespace kalto::tools {
+class frmTable;
+}
+
+namespace kalto::test {
+
+class TableEntryTest : public ShellTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    db::DatabasePtr open() const { return db::Database::open(databasePath); }
+    void startWithProject(const QString& name = QStringLiteral("Alpha"));
+    void setSwitch(const QString& formKey, bool on);
+    // "&Table Entry Tool" in the Utilities menu.
+    tools::frmTable* openTool();
+    // The chooser's list dropped with F4 and the entry taken with Enter.
+    void pick(tools::frmTable* tool, const QString& entry);
+
+    // The user's keys into a cell: a click on it, then the text typed and
+    // Tab to leave it (an empty text clears the cell).
+    void typeCell(ui::DataGrid* grid, int row, const QString& column, const QString& text);
+    void clickCell(ui::DataGrid* grid, int row, int col);
+    void keyIn(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The visible captions of a grid, left to right.
+    static QStringList shownCaptions(const ui::DataGrid* grid);
+    static QStringList columnTexts(const ui::DataGrid* grid, const QString& column);
+
+    QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
+
+    QString databasePath;
+};
+
+}  // namespace kalto::test

@@ -1,0 +1,234 @@
+// The Site, Soil and horizon grids: their rows, their checks and derived
+// columns, written through the real grid and read back from the database.
+#include "TableEntryFixture.h"
+
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DropDown.h"
+#include "support/ModalDialog.h"
+#include "tools/GridDefinitions.h"
+#include "tools/TableEntryTool.h"
+
+namespace kalto::test {
+
+namespace {
+
+class SiteGrids : public TableEntryTest {
+protected:
+    tools::frmTable* toolOn(const QString& choice)
+    {
+        startWithProject();
+        tools::frmTable* tool = openTool();
+        if (tool)
+            pick(tool, choice);
+        return tool;
+    }
+    // Leaves the row: the grid writes it.
+    void leaveRow(ui::DataGrid* grid) { grid->updateRow(); }
+};
+
+}  // namespace
+
+TEST_F(SiteGrids, SiteListsTheFullPlotsAndTakesANewOne)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("Site"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* grid = tool->SSDBGrid1(0);
+    EXPECT_EQ(columnTexts(grid, QStringLiteral("PlotNumber")), (QStringList{"P1", "P3"}));
+    const QStringList shown = shownCaptions(grid);
+    EXPECT_FALSE(shown.contains("ProjectID"));
+    EXPECT_FALSE(shown.contains("PlotID"));
+    EXPECT_EQ(shown.first(), "PlotNumber");
+    EXPECT_EQ(shown.size(), 63);
+    for (const char* derived : {"QELUnit", "MapUnit"}) {
+        const ui::GridColumn* c = grid->column(QString::fromLatin1(derived));
+        EXPECT_EQ(c->backColor(), tools::kLightYellow) << derived;
+        EXPECT_FALSE(c->editable()) << derived;
+    }
+    // Every column as wide as its caption plus 250 twips.
+    const QFontMetrics metrics(tool->font());
+    EXPECT_EQ(grid->column(QStringLiteral("Zone"))->width(), metrics.horizontalAdvance("Zone") * 15 + 250);
+
+    typeCell(grid, 2, QStringLiteral("PlotNumber"), QStringLiteral("P9"));
+    leaveRow(grid);
+    EXPECT_EQ(scalar("SELECT ProjectID FROM tblPlotData WHERE PlotNumber = 'P9'"), 7);
+    EXPECT_EQ(scalar("SELECT Orlanti FROM tblPlotData WHERE PlotNumber = 'P9'"), 0);
+    EXPECT_TRUE(tool->SSDBDropDown1()->isItemInList(QStringLiteral("P9")));
+}
+
+TEST_F(SiteGrids, SitePlotNumberChecks)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("Site"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* grid = tool->SSDBGrid1(0);
+    {
+        // A new row without its number.
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeCell(grid, 2, QStringLiteral("Region"), QStringLiteral("North"));
+        EXPECT_FALSE(grid->updateRow());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "The 'PlotNumber' column must contain a value.");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM tblPlotData WHERE Region = 'North'"), 0);
+        grid->cancelUpdate();
+    }
+    const struct {
+        const char* typed;
+        bool refused;
+        int standsOn;
+    } cases[] = {
+        {"p3", true, 1},   // another listed plot, other letters
+        {"G1", true, 0},   // a ground inspection plot: not listed, still refused
+        {"P1", false, 0},  // the row's own number
+    };
+    for (const auto& c : cases) {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeCell(grid, 0, QStringLiteral("PlotNumber"), QString::fromLatin1(c.typed));
+        if (c.refused) {
+            ASSERT_EQ(script.shown().size(), 1u) << c.typed;
+            EXPECT_EQ(script.shown()[0].title, "Duplicate Plot Number");
+            EXPECT_EQ(script.shown()[0].text,
+                      "Duplicate Plot Numbers are not allowed.  Please enter a valid Plot Number or Press the Esc Key "
+                      "twice to cancel the current record.");
+            EXPECT_TRUE(waitFor([&] { return grid->row() == c.standsOn && !grid->isEditing(); },
+                                QStringLiteral("the grid on the plot with the number")))
+                << c.typed;
+            if (grid->isEditing())
+                keyIn(Qt::Key_Escape);
+        } else {
+            EXPECT_TRUE(script.shown().empty()) << c.typed;
+        }
+        grid->cancelUpdate();
+    }
+    EXPECT_EQ(scalar("SELECT PlotNumber FROM tblPlotData WHERE PlotID = 1"), "P1");
+}
+
+TEST_F(SiteGrids, DeletingASitePlotAsksThenTakesItsChildren)
+{
+    open()->execute("INSERT INTO tblMensuration (PlotID, TreeNUM) VALUES (1, 1)");
+    tools::frmTable* tool = toolOn(QStringLiteral("Site"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* grid = tool->SSDBGrid1(0);
+    grid->selectRow(0);
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbYes);
+    EXPECT_TRUE(grid->deleteSelectedRows());
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM tblPlotData WHERE PlotID = 1"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM tblMensuration WHERE PlotID = 1"), 0);
+    EXPECT_FALSE(tool->SSDBDropDown1()->isItemInList(QStringLiteral("P1")));
+}
+
+TEST_F(SiteGrids, DerivedColumnsFollowTheirPartsOnly)
+{
+    open()->execute("UPDATE tblPlotData SET Zone = 'AB', SiteSeries = '01', QELUnit = 'old', MapUnit = 'kept', "
+                    "SiteSeriesSymbol = '01' WHERE PlotID = 1");
+    tools::frmTable* tool = toolOn(QStringLiteral("Site"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* grid = tool->SSDBGrid1(0);
+    typeCell(grid, 0, QStringLiteral("SiteSeries2"), QStringLiteral("02"));
+    typeCell(grid, 0, QStringLiteral("SubZone"), QStringLiteral("cd"));
+    leaveRow(grid);
+    EXPECT_EQ(scalar("SELECT QELUnit FROM tblPlotData WHERE PlotID = 1"), "ABcd/01");
+    EXPECT_EQ(scalar("SELECT MapUnit FROM tblPlotData WHERE PlotID = 1"), "kept");
+    EXPECT_EQ(scalar("SELECT SiteSeries2 FROM tblPlotData WHERE PlotID = 1"), "02");
+}
+
+TEST_F(SiteGrids, SoilComposesTheTerrainOfTheEditedLayer)
+{
+    open()->execute("UPDATE tblPlotData SET TerrainSTexture1 = 's', TerrainSurficial = 'stored', "
+                    "TerrainUnderlying = 'old' WHERE PlotID = 1");
+    tools::frmTable* tool = toolOn(QStringLiteral("Soil"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* grid = tool->SSDBGrid1(0);
+    const ui::GridColumn* number = grid->column(QStringLiteral("PlotNumber"));
+    EXPECT_EQ(number->backColor(), tools::kLightGreen);
+    EXPECT_FALSE(number->editable());
+    EXPECT_EQ(grid->column(QStringLiteral("TerrainMoreGeoInNotesFlag"))->style(), ui::ColumnStyle::CheckBox);
+    EXPECT_FALSE(grid->allowAddNew());
+    EXPECT_FALSE(grid->allowDelete());
+
+    typeCell(grid, 0, QStringLiteral("TerrainUTexture1"), QStringLiteral("g"));
+    leaveRow(grid);
+    EXPECT_EQ(scalar("SELECT TerrainSurficial FROM tblPlotData WHERE PlotID = 1"), "stored");
+    EXPECT_EQ(scalar("SELECT TerrainUnderlying FROM tblPlotData WHERE PlotID = 1"), "g");
+    typeCell(grid, 0, QStringLiteral("TerrainSGeoStatus2"), QStringLiteral("I"));
+    leaveRow(grid);
+    EXPECT_EQ(scalar("SELECT TerrainSurficial FROM tblPlotData WHERE PlotID = 1"), "s-I");
+}
+
+TEST_F(SiteGrids, CellChecksByFieldTypeAndSize)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("Site"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* grid = tool->SSDBGrid1(0);
+    const int plotNumberSize = grid->column(QStringLiteral("PlotNumber"))->fieldInfo()->size;
+    const struct {
+        const char* column;
+        QString typed;
+        QString message;  // empty: taken
+    } cases[] = {
+        {"PlotNumber", QString(plotNumberSize + 1, u'x'),
+         QStringLiteral("Please limit your entry for PlotNumber to %1 characters.").arg(plotNumberSize)},
+        {"PlotNumber", QString(plotNumberSize, u'x'), {}},
+        {"Elevation", QStringLiteral("abc"), QStringLiteral("Please limit your entry for Elevation to numeric characters.")},
+        {"Elevation", QStringLiteral("  "), QStringLiteral("Please limit your entry for Elevation to numeric characters.")},
+        {"Elevation", QString(), {}},
+    };
+    for (const auto& c : cases) {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeCell(grid, 0, QString::fromLatin1(c.column), c.typed);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(script.shown().empty()) << c.column;
+        } else {
+            ASSERT_EQ(script.shown().size(), 1u) << c.column;
+            EXPECT_EQ(script.shown()[0].text, c.message);
+            EXPECT_EQ(script.shown()[0].title, "Invalid Data Entry");
+            keyIn(Qt::Key_Escape);
+        }
+    }
+    leaveRow(grid);
+    // A cleared number of the top grid is stored as 0.
+    EXPECT_EQ(scalar("SELECT Elevation FROM tblPlotData WHERE PlotID = 1"), 0);
+}
+
+TEST_F(SiteGrids, HorizonsTakeThePlotTheirNumberNames)
+{
+    open()->execute("INSERT INTO tblMineralHorizons (MinHrzID, PlotID, Horizon) VALUES (5, 1, 'Bm')");
+    tools::frmTable* tool = toolOn(QStringLiteral("Mineral Horizons"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* grid = tool->SSDBGrid1(0);
+    EXPECT_EQ(shownCaptions(grid).first(), "Plot Number");
+    EXPECT_FALSE(shownCaptions(grid).contains("PlotNumber"));
+    EXPECT_FALSE(shownCaptions(grid).contains("PlotID"));
+    EXPECT_EQ(columnTexts(grid, QStringLiteral("Plot Number")), QStringList{"P1"});
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeCell(grid, 1, QStringLiteral("Plot Number"), QStringLiteral("P7"));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "Value was not found in the list!");
+        keyIn(Qt::Key_Escape);
+        grid->cancelUpdate();
+    }
+    {
+        // A new horizon without its plot.
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeCell(grid, 1, QStringLiteral("Horizon"), QStringLiteral("Ae"));
+        EXPECT_FALSE(grid->updateRow());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "The 'Plot Number' column must contain a value.");
+        grid->cancelUpdate();
+    }
+    typeCell(grid, 1, QStringLiteral("Plot Number"), QStringLiteral("p3"));
+    typeCell(grid, 1, QStringLiteral("PercentCoarseFragsGravel"), QStringLiteral("12.5"));
+    typeCell(grid, 1, QStringLiteral("PercentCoarseFragsCobbles"), QStringLiteral("13.5"));
+    leaveRow(grid);
+    EXPECT_EQ(scalar("SELECT PlotID FROM tblMineralHorizons WHERE MinHrzID <> 5"), 3);
+    EXPECT_EQ(scalar("SELECT PercentCoarseFragsTotal FROM tblMineralHorizons WHERE MinHrzID <> 5"), 26);
+}
+
+}  // namespace kalto::test
