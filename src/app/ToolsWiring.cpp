@@ -10,6 +10,7 @@ namespace kalto::app {
 void ConnectToolsWindows(MdiForm& main)
 {
     mainWindowTargets().showTableEntryTool = [] { tools::TableEntryTool()->showTool(); };
+    tools::frmTable::vegetationWriteBackHook() = tools::WriteBackVegetationRows;
     mainWindowTargets().showLookupLists = [&main] { tools::ShowLookupLists(&main); };
 }
 

@@ -86,30 +86,6 @@ bool LayerAccepted(const QString& typed, const QString& loadedLayer)
         || (!loadedLayer.isEmpty() && typed == loadedLayer);
 }
 
-bool CoverAccepted(const QVariant& cover)
-{
-    if (cover.isNull())
-        return false;
-    const auto number = ui::readTypedNumber(cover.toString());
-    return number && *number > 0;
-}
-
-QString RequiredColumnMessage(const QString& caption)
-{
-    return QStringLiteral("The '") + caption + QStringLiteral("' column must contain a value.");
-}
-
-QString CoverMessage(const QString& caption)
-{
-    return QStringLiteral("The '") + caption + QStringLiteral("' column must contain a number greater than zero.");
-}
-
-QString DuplicateSpeciesMessage(const QString& species, const QString& layer, const QString& plotNumber)
-{
-    return QStringLiteral("The species \"") + species + QStringLiteral("\" is already entered for layer ") + layer +
-           QStringLiteral(" in plot ") + plotNumber + QStringLiteral(".\n\nOnly one instance of a species is allowed per layer per plot.");
-}
-
 QString VegWorkTable::GridSql()
 {
     return QStringLiteral("SELECT RowKey, PlotNumber, PlotID, Layer, Species, Cover FROM temp.%1 ORDER BY PlotID, Layer")

@@ -33,14 +33,6 @@ QString StoredLayer(const QString& shown);
 // code as loaded (a code outside the nine is written back unchanged).
 bool LayerAccepted(const QString& typed, const QString& loadedLayer);
 
-// The cover a row may be stored with: a number above 0 (above 100 passes).
-bool CoverAccepted(const QVariant& cover);
-
-// The vegetation row check's messages.
-QString RequiredColumnMessage(const QString& caption);
-QString CoverMessage(const QString& caption);
-QString DuplicateSpeciesMessage(const QString& species, const QString& layer, const QString& plotNumber);
-
 class VegWorkTable {
 public:
     // The work table and the copy of what was loaded, on the user database's

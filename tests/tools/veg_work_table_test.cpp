@@ -256,18 +256,6 @@ TEST(VegRowRules, LayersCoversAndMessages)
                   {"A4", "A1", false}};
     for (const auto& l : layers)
         EXPECT_EQ(LayerAccepted(l.typed, l.loaded), l.accepted) << l.typed;
-    struct {
-        QVariant cover;
-        bool accepted;
-    } covers[] = {{QVariant(), false}, {"0", false}, {"x", false}, {"-5", false}, {"", false},
-                  {"0.5", true},       {"120", true}, {12.0, true}};
-    for (const auto& c : covers)
-        EXPECT_EQ(CoverAccepted(c.cover), c.accepted) << c.cover.toString().toStdString();
-    EXPECT_EQ(DuplicateSpeciesMessage("FD", "A1", "P1"),
-              "The species \"FD\" is already entered for layer A1 in plot P1.\n\n"
-              "Only one instance of a species is allowed per layer per plot.");
-    EXPECT_EQ(RequiredColumnMessage("Layer"), "The 'Layer' column must contain a value.");
-    EXPECT_EQ(CoverMessage("Cover"), "The 'Cover' column must contain a number greater than zero.");
 }
 
 }  // namespace
