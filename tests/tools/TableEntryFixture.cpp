@@ -45,6 +45,11 @@ void TableEntryTest::startWithProject(const QString& name)
     ui::TestScript script;
     script.answerFile(databasePath);
     w.mnuOpenDatabase()->trigger();
+    openProject(name);
+}
+
+void TableEntryTest::openProject(const QString& name)
+{
     frmProjectManager* manager = ProjectManagerWindow();
     ASSERT_NE(manager, nullptr);
     auto* list = manager->findChild<QListWidget*>(QStringLiteral("List1"));
@@ -65,8 +70,9 @@ tools::frmTable* TableEntryTest::openTool()
     QApplication::setActiveWindow(main.get());
     main->mnuTableEntryTool()->trigger();
     tools::frmTable* tool = tools::LoadedTableEntryTool();
-    if (tool)
+    if (tool) {
         EXPECT_TRUE(waitFor([tool] { return tool->isVisible(); }, QStringLiteral("the tool shown"), 2000));
+    }
     return tool;
 }
 
@@ -82,10 +88,14 @@ void TableEntryTest::pick(tools::frmTable* tool, const QString& entry)
     view->setCurrentIndex(view->model()->index(row, 0));
     QTest::keyClick(view, Qt::Key_Return);
     ASSERT_EQ(chooser->text(), entry);
+    QApplication::setActiveWindow(main.get());
 }
 
 void TableEntryTest::clickCell(ui::DataGrid* grid, int row, int col)
 {
+    // After a box or a wait window the window system makes the main window
+    // active again.
+    QApplication::setActiveWindow(main.get());
     QTableView* view = grid->view();
     view->scrollTo(view->model()->index(row, col));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
@@ -93,7 +103,9 @@ void TableEntryTest::clickCell(ui::DataGrid* grid, int row, int col)
 
 void TableEntryTest::keyIn(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no control has the focus for the key";
+    QTest::keyClick(focus, key, modifiers);
 }
 
 void TableEntryTest::typeCell(ui::DataGrid* grid, int row, const QString& column, const QString& text)
@@ -105,7 +117,7 @@ void TableEntryTest::typeCell(ui::DataGrid* grid, int row, const QString& column
     ASSERT_EQ(grid->col(), c->index()) << column.toStdString();
     keyIn(Qt::Key_F2);
     ASSERT_TRUE(grid->isEditing()) << column.toStdString();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    keyIn(Qt::Key_A, Qt::ControlModifier);
     keyIn(Qt::Key_Delete);
     if (!text.isEmpty())
         QTest::keyClicks(QApplication::focusWidget(), text);

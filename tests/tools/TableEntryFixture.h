@@ -5,6 +5,7 @@
 // through "&Open Database", the project through the project manager.
 
 #include "shell/ShellFixture.h"
+#include "support/QtPrinters.h"
 
 #include <QVariant>
 
@@ -25,6 +26,8 @@ protected:
 
     db::DatabasePtr open() const { return db::Database::open(databasePath); }
     void startWithProject(const QString& name = QStringLiteral("Alpha"));
+    // Another project opened through the project manager.
+    void openProject(const QString& name);
     void setSwitch(const QString& formKey, bool on);
     // "&Table Entry Tool" in the Utilities menu.
     tools::frmTable* openTool();

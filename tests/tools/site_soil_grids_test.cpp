@@ -83,7 +83,8 @@ TEST_F(SiteGrids, SitePlotNumberChecks)
     };
     for (const auto& c : cases) {
         ui::TestScript script;
-        script.answerMsgBox(ui::vbOK);
+        if (c.refused)
+            script.answerMsgBox(ui::vbOK);
         typeCell(grid, 0, QStringLiteral("PlotNumber"), QString::fromLatin1(c.typed));
         if (c.refused) {
             ASSERT_EQ(script.shown().size(), 1u) << c.typed;
@@ -91,11 +92,16 @@ TEST_F(SiteGrids, SitePlotNumberChecks)
             EXPECT_EQ(script.shown()[0].text,
                       "Duplicate Plot Numbers are not allowed.  Please enter a valid Plot Number or Press the Esc Key "
                       "twice to cancel the current record.");
-            EXPECT_TRUE(waitFor([&] { return grid->row() == c.standsOn && !grid->isEditing(); },
-                                QStringLiteral("the grid on the plot with the number")))
-                << c.typed;
-            if (grid->isEditing())
+            if (c.standsOn != 0) {
+                EXPECT_TRUE(waitFor([&] { return grid->row() == c.standsOn && !grid->isEditing(); },
+                                    QStringLiteral("the grid on the plot with the number")))
+                    << c.typed;
+            } else {
+                // Not listed: the user stays in the cell with the entry.
+                EXPECT_TRUE(grid->isEditing()) << c.typed;
+                EXPECT_EQ(grid->row(), 0) << c.typed;
                 keyIn(Qt::Key_Escape);
+            }
         } else {
             EXPECT_TRUE(script.shown().empty()) << c.typed;
         }
@@ -174,11 +180,13 @@ TEST_F(SiteGrids, CellChecksByFieldTypeAndSize)
         {"PlotNumber", QString(plotNumberSize, u'x'), {}},
         {"Elevation", QStringLiteral("abc"), QStringLiteral("Please limit your entry for Elevation to numeric characters.")},
         {"Elevation", QStringLiteral("  "), QStringLiteral("Please limit your entry for Elevation to numeric characters.")},
+        {"Elevation", QStringLiteral("12"), {}},
         {"Elevation", QString(), {}},
     };
     for (const auto& c : cases) {
         ui::TestScript script;
-        script.answerMsgBox(ui::vbOK);
+        if (!c.message.isEmpty())
+            script.answerMsgBox(ui::vbOK);
         typeCell(grid, 0, QString::fromLatin1(c.column), c.typed);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(script.shown().empty()) << c.column;
@@ -191,7 +199,7 @@ TEST_F(SiteGrids, CellChecksByFieldTypeAndSize)
     }
     leaveRow(grid);
     // A cleared number of the top grid is stored as 0.
-    EXPECT_EQ(scalar("SELECT Elevation FROM tblPlotData WHERE PlotID = 1"), 0);
+    EXPECT_EQ(scalar("SELECT quote(Elevation) FROM tblPlotData WHERE PlotID = 1").toString(), "0");
 }
 
 TEST_F(SiteGrids, HorizonsTakeThePlotTheirNumberNames)
@@ -217,7 +225,7 @@ TEST_F(SiteGrids, HorizonsTakeThePlotTheirNumberNames)
         // A new horizon without its plot.
         ui::TestScript script;
         script.answerMsgBox(ui::vbOK);
-        typeCell(grid, 1, QStringLiteral("Horizon"), QStringLiteral("Ae"));
+        typeCell(grid, 1, QStringLiteral("DepthUpper"), QStringLiteral("4"));
         EXPECT_FALSE(grid->updateRow());
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].text, "The 'Plot Number' column must contain a value.");

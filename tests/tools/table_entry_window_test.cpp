@@ -5,6 +5,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DropDown.h"
+#include "shell/ValidationSwitches.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalDialog.h"
 #include "tools/GridDefinitions.h"
@@ -98,7 +99,7 @@ TEST_F(TableEntryTest, ShownForAnotherProjectItStartsAfresh)
     pick(tool, QStringLiteral("Site"));
     tool->mainMenu();
 
-    startWithProject(QStringLiteral("Beta"));
+    openProject(QStringLiteral("Beta"));
     ASSERT_EQ(openTool(), tool);
     EXPECT_EQ(tool->windowTitle(), "Table Entry Tool  Project = Beta");
     EXPECT_EQ(tool->SSDBCombo1()->text(), "(select a table)");
