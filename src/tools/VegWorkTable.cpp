@@ -97,10 +97,10 @@ void VegWorkTable::create() const
     // TmpVeg's columns; the species and plot number as wide as where they
     // are stored, so that the grid's size rule meets them.
     m_database->execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (RowKey INTEGER PRIMARY KEY, "
-                                       "ProjectName COLLATE NOCASE, PlotID LONG, Plotnumber VARCHAR(15) COLLATE NOCASE, "
+                                       "ProjectName COLLATE NOCASE, PlotID LONG, PlotNumber VARCHAR(15) COLLATE NOCASE, "
                                        "Layer COLLATE NOCASE, Species VARCHAR(8) COLLATE NOCASE, Cover, VegSpeciesID LONG)")
                             .arg(kTable));
-    m_database->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.%1_Plot ON %1 (Plotnumber, Layer)").arg(kTable));
+    m_database->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.%1_Plot ON %1 (PlotNumber, Layer)").arg(kTable));
     m_database->execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (VegSpeciesID INTEGER PRIMARY KEY, "
                                        "PlotID LONG, Layer, Species, Cover)")
                             .arg(kLoadedTable));
