@@ -88,11 +88,12 @@ void duplicateCheck(frmTable& tool, ui::DataGrid& grid, int col, bool& cancel)
     // and the grid moves to the plot that has the number (the row's other
     // entries are written on leaving it, as always).
     QPointer<ui::DataGrid> target(&grid);
-    QTimer::singleShot(0, &grid, [target, col, listed] {
+    const QString stored = own ? grid.column(col)->cellText(grid.row()) : QString();
+    QTimer::singleShot(0, &grid, [target, col, listed, stored] {
         if (!target || !target->isVisible())
             return;
         if (target->isEditing() && target->col() == col)
-            target->editCell(target->column(col)->text());
+            target->editCell(stored);
         target->setRow(listed);
     });
 }

@@ -138,6 +138,8 @@ void frmTable::buildControls()
     m_hideTop->setObjectName(QStringLiteral("chkHideTopGrid"));
     m_hideTop->setAccessibleName(m_hideTop->text());
     ui::placeInTwips(m_hideTop, 3510, 300, 1215, 255);
+    // Wide enough for its caption in this system's font.
+    m_hideTop->resize(std::max(m_hideTop->width(), m_hideTop->sizeHint().width()), m_hideTop->height());
     connect(m_hideTop, &QCheckBox::clicked, this, &frmTable::hideTopGridClicked);
 
     m_validation = new QPushButton(QStringLiteral("V&alidation"), this);
@@ -203,11 +205,7 @@ void frmTable::connectGrid(int index)
     connect(grid, &ui::DataGrid::afterUpdate, this, [this, index] { afterUpdate(index); });
     connect(grid, &ui::DataGrid::afterDelete, this, [this, index] { afterDelete(index); });
     connect(grid, &ui::DataGrid::printBegin, this, [this](ui::PrintSettings& settings) { printBegin(settings); });
-    // A grid that loses the focus writes its changed row.
-    connect(grid, &ui::DataGrid::lostFocus, this, [grid] {
-        if (grid->isVisible() && grid->dataChanged())
-            grid->updateRow();
-    });
+    // A grid that loses the focus writes its changed row by itself.
 }
 
 // --- Life -------------------------------------------------------------------------

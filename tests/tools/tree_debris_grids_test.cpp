@@ -1,0 +1,205 @@
+// The tree and woody-debris grids: plot-level rows above, the child rows
+// below, each row on the plot its "Plot Number" names; the readings the
+// forms work out from, worked out here too; print and export of both grids.
+#include "TableEntryFixture.h"
+
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DropDown.h"
+#include "support/ModalDialog.h"
+#include "tools/TableEntryTool.h"
+
+#include <QCheckBox>
+#include <QFile>
+
+namespace kalto::test {
+
+namespace {
+
+class TreeGrids : public TableEntryTest {
+protected:
+    void SetUp() override
+    {
+        TableEntryTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const db::DatabasePtr db = open();
+        db->execute("INSERT INTO tblMensuration (MensurationID, PlotID, TreeNUM, DBH, SlopeDistance, SlopeTop, "
+                    "SlopeBottom, Height2DBH) VALUES (10, 1, 1, 20, 20, 60, -10, 1.3), (11, 3, 1, 30, NULL, NULL, "
+                    "NULL, NULL), (12, 2, 1, 40, NULL, NULL, NULL, NULL)");
+        db->execute("INSERT INTO tblCWDList (CwdListID, PlotID, TransectNum, TreeSpp, Diameter, Volume) VALUES "
+                    "(20, 3, 1, 'U', 10, 1), (21, 1, 3, 'BA', 12, 2), (22, 1, 1, 'U', 14, 3), (23, 2, 1, 'FD', 9, 4)");
+        db->execute("INSERT INTO tblCWDPile (PileID, PlotID, PileNumber) VALUES (30, 1, 1)");
+        db->execute("UPDATE tblPlotData SET TotalLineLengthObserved = 24 WHERE PlotID = 1");
+    }
+
+    tools::frmTable* toolOn(const QString& choice)
+    {
+        startWithProject();
+        tools::frmTable* tool = openTool();
+        if (tool)
+            pick(tool, choice);
+        return tool;
+    }
+
+    static QList<qint64> keys(const ui::DataGrid* grid)
+    {
+        QList<qint64> out;
+        for (int r = 0; r < grid->rows(); ++r)
+            out << grid->rowKey(r);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(TreeGrids, DebrisListsEveryPieceOfTheFullPlotsAndSwitchesOnlyTheBottomGrid)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("CWD"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* top = tool->SSDBGrid1(0);
+    ui::DataGrid* bottom = tool->SSDBGrid1(1);
+    EXPECT_EQ(top->caption(), "Coarse Woody Debris - Main");
+    EXPECT_EQ(columnTexts(top, QStringLiteral("PlotNumber")), (QStringList{"P1", "P3"}));
+    EXPECT_EQ(top->column(QStringLiteral("PlotNumber"))->backColor(), tools::kLightGreen);
+    EXPECT_FALSE(top->allowAddNew());
+    EXPECT_EQ(keys(bottom), (QList<qint64>{22, 21, 20}));
+    EXPECT_EQ(columnTexts(bottom, QStringLiteral("Plot Number")), (QStringList{"P1", "P1", "P3"}));
+    const QStringList shown = shownCaptions(bottom);
+    EXPECT_EQ(shown.first(), "Plot Number");
+    for (const char* hidden : {"PlotNumber", "PlotID", "CwdListID"})
+        EXPECT_FALSE(shown.contains(QString::fromLatin1(hidden))) << hidden;
+    EXPECT_TRUE(tool->chkHideTopGrid()->isEnabled());
+
+    top->setRow(1);
+    pick(tool, QStringLiteral("CWD Pile"));
+    EXPECT_EQ(top->caption(), "Coarse Woody Debris - Main");
+    EXPECT_EQ(top->row(), 1) << "the plot-level rows kept";
+    EXPECT_EQ(bottom->caption(), "Coarse Woody Debris - Pile");
+    EXPECT_EQ(keys(bottom), QList<qint64>{30});
+
+    // The same child table again binds its rows afresh.
+    pick(tool, QStringLiteral("CWD Pile"));
+    EXPECT_EQ(keys(bottom), QList<qint64>{30});
+}
+
+TEST_F(TreeGrids, ATreeStaysOnItsPlotUnlessItsNumberIsTypedOver)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* bottom = tool->SSDBGrid1(1);
+    pick(tool, QStringLiteral("Mensuration"));
+    ASSERT_EQ(keys(bottom), (QList<qint64>{10, 11}));
+
+    // P3 picked in another row's cell (and left), then the DBH of P1's tree.
+    typeCell(bottom, 1, QStringLiteral("Plot Number"), QStringLiteral("P3"));
+    bottom->updateRow();
+    typeCell(bottom, 0, QStringLiteral("DBH"), QStringLiteral("21"));
+    bottom->updateRow();
+    EXPECT_EQ(scalar("SELECT PlotID FROM tblMensuration WHERE MensurationID = 10"), 1);
+    EXPECT_EQ(scalar("SELECT DBH FROM tblMensuration WHERE MensurationID = 10"), 21);
+
+    typeCell(bottom, 1, QStringLiteral("Plot Number"), QStringLiteral("p1"));
+    bottom->updateRow();
+    EXPECT_EQ(scalar("SELECT PlotID FROM tblMensuration WHERE MensurationID = 11"), 1);
+
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeCell(bottom, bottom->rows(), QStringLiteral("DBH"), QStringLiteral("5"));
+        EXPECT_FALSE(bottom->updateRow());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "The 'Plot Number' column must contain a value.");
+        bottom->cancelUpdate();
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM tblMensuration"), 3);
+}
+
+TEST_F(TreeGrids, AChangedReadingWorksOutTheHeightsAsTheFormDoes)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* bottom = tool->SSDBGrid1(1);
+    typeCell(bottom, 0, QStringLiteral("Slope"), QStringLiteral("30"));
+    bottom->updateRow();
+    EXPECT_NEAR(scalar("SELECT HorizontalDistance FROM tblMensuration WHERE MensurationID = 10").toDouble(), 19.1565,
+                0.0001);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Height FROM tblMensuration WHERE MensurationID = 10").toDouble(), 13.4);
+    EXPECT_DOUBLE_EQ(scalar("SELECT TotalHtCalc FROM tblMensuration WHERE MensurationID = 10").toDouble(), 14.7);
+
+    // A computed cell typed over stays as typed.
+    typeCell(bottom, 0, QStringLiteral("TotalHtCalc"), QStringLiteral("99"));
+    bottom->updateRow();
+    EXPECT_DOUBLE_EQ(scalar("SELECT TotalHtCalc FROM tblMensuration WHERE MensurationID = 10").toDouble(), 99);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Height FROM tblMensuration WHERE MensurationID = 10").toDouble(), 13.4);
+}
+
+TEST_F(TreeGrids, ATalliedPieceTakesItsVolumeFromItsDiameter)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("CWD"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* bottom = tool->SSDBGrid1(1);
+    typeCell(bottom, 0, QStringLiteral("Diameter"), QStringLiteral("20"));
+    bottom->updateRow();
+    const double tallied = scalar("SELECT Volume FROM tblCWDList WHERE CwdListID = 22").toDouble();
+    EXPECT_NE(tallied, 3) << "the U piece's volume worked out";
+    typeCell(bottom, 1, QStringLiteral("Diameter"), QStringLiteral("20"));
+    bottom->updateRow();
+    EXPECT_EQ(scalar("SELECT Volume FROM tblCWDList WHERE CwdListID = 21"), 2) << "a transect piece keeps its volume";
+    typeCell(bottom, 0, QStringLiteral("Volume"), QStringLiteral("9.9"));
+    bottom->updateRow();
+    EXPECT_DOUBLE_EQ(scalar("SELECT Volume FROM tblCWDList WHERE CwdListID = 22").toDouble(), 9.9);
+}
+
+TEST_F(TreeGrids, ABottomNumberCellTakesOnlyANumber)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* bottom = tool->SSDBGrid1(1);
+    for (const char* typed : {"abc", ""}) {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeCell(bottom, 0, QStringLiteral("DBH"), QString::fromLatin1(typed));
+        ASSERT_EQ(script.shown().size(), 1u) << typed;
+        EXPECT_EQ(script.shown()[0].text, "Please limit your entry to numeric characters.");
+        keyIn(Qt::Key_Escape);
+    }
+    bottom->cancelUpdate();
+    EXPECT_EQ(scalar("SELECT DBH FROM tblMensuration WHERE MensurationID = 10"), 20);
+}
+
+TEST_F(TreeGrids, PrintAndExportTakeTheTopGridThenTheBottomGrid)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("CWD Pile"));
+    ASSERT_NE(tool, nullptr);
+    std::vector<std::pair<QString, bool>> printed;
+    for (int index : {0, 1})
+        QObject::connect(tool->SSDBGrid1(index), &ui::DataGrid::printBegin, tool,
+                         [&printed](ui::PrintSettings& s) { printed.emplace_back(s.pageHeader, s.rowShading); });
+    for (bool shading : {false, true}) {
+        main->mnuIncludeRowShading()->setChecked(shading);
+        printed.clear();
+        ui::TestScript script;
+        // Each grid with rows goes through its own print dialog.
+        script.answerPrint(dir.filePath(QStringLiteral("top.pdf"))).answerPrint(dir.filePath(QStringLiteral("bottom.pdf")));
+        main->mnuPrintGrid()->trigger();
+        ASSERT_EQ(printed.size(), 2u);
+        for (const auto& [header, rowShading] : printed) {
+            EXPECT_EQ(header, "Project: Alpha: Page <page number>");
+            EXPECT_EQ(rowShading, shading);
+        }
+    }
+
+    const QString path = dir.filePath(QStringLiteral("grids.txt"));
+    ui::TestScript script;
+    script.answerFile(path);
+    main->mnuExportGridToFile()->trigger();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype topBlock = text.indexOf(QStringLiteral("PlotNumber,CWDSurveyor,"));
+    const qsizetype bottomBlock = text.indexOf(QStringLiteral("Plot Number,"));
+    EXPECT_GE(topBlock, 0);
+    EXPECT_GT(bottomBlock, topBlock);
+}
+
+}  // namespace kalto::test
