@@ -92,6 +92,14 @@ QString VegWorkTable::GridSql()
         .arg(kTable);
 }
 
+namespace {
+
+// The triggers that note which rows the grid wrote or deleted, so that the
+// write-back looks at those alone; made after a fill, which they must not see.
+const char* const kTriggers[] = {"TableEntryVegInserted", "TableEntryVegUpdated", "TableEntryVegDeleted"};
+
+}  // namespace
+
 void VegWorkTable::create() const
 {
     // TmpVeg's columns; the species and plot number as wide as where they
@@ -101,9 +109,10 @@ void VegWorkTable::create() const
                                        "Layer COLLATE NOCASE, Species VARCHAR(8) COLLATE NOCASE, Cover, VegSpeciesID LONG)")
                             .arg(kTable));
     m_database->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.%1_Plot ON %1 (PlotNumber, Layer)").arg(kTable));
-    m_database->execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (VegSpeciesID INTEGER PRIMARY KEY, "
-                                       "PlotID LONG, Layer, Species, Cover)")
-                            .arg(kLoadedTable));
+    // A row written or deleted since the fill; DeletedID: the stored row of
+    // a deleted one.
+    m_database->execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (RowKey INTEGER PRIMARY KEY, DeletedID LONG)")
+                            .arg(kChangedTable));
 }
 
 void VegWorkTable::fill(const db::DatabasePtr& database, qint64 projectId)
@@ -112,15 +121,16 @@ void VegWorkTable::fill(const db::DatabasePtr& database, qint64 projectId)
     m_projectId = 0;
     if (!database)
         return;
-    const db::DatabasePtr keep = database;
-    m_database = keep;
+    m_database = database;
     try {
         create();
         db::Transaction transaction(*m_database);
+        for (const char* trigger : kTriggers)
+            m_database->execute(QStringLiteral("DROP TRIGGER IF EXISTS temp.%1").arg(QLatin1String(trigger)));
         m_database->execute(QStringLiteral("DELETE FROM temp.%1").arg(kTable));
-        m_database->execute(QStringLiteral("DELETE FROM temp.%1").arg(kLoadedTable));
+        m_database->execute(QStringLiteral("DELETE FROM temp.%1").arg(kChangedTable));
         m_database->execute(
-            QStringLiteral("INSERT INTO temp.%1 (ProjectName, PlotID, Plotnumber, Layer, Species, Cover, VegSpeciesID) "
+            QStringLiteral("INSERT INTO temp.%1 (ProjectName, PlotID, PlotNumber, Layer, Species, Cover, VegSpeciesID) "
                            "SELECT m.ProjectName, p.PlotID, p.PlotNumber, %2, s.Species, s.Cover, s.VegSpeciesID "
                            "FROM tblProjectManager m INNER JOIN tblPlotData p ON m.ProjectID = p.ProjectID "
                            "INNER JOIN tblVegLayer l ON l.PlotID = p.PlotID "
@@ -128,9 +138,15 @@ void VegWorkTable::fill(const db::DatabasePtr& database, qint64 projectId)
                            "WHERE p.ProjectID = ? AND coalesce(p.Orlanti, 0) = 0")
                 .arg(kTable, shownLayerSql(QStringLiteral("l.Layer"))),
             {projectId});
-        m_database->execute(QStringLiteral("INSERT INTO temp.%1 (VegSpeciesID, PlotID, Layer, Species, Cover) "
-                                           "SELECT VegSpeciesID, PlotID, Layer, Species, Cover FROM temp.%2")
-                                .arg(kLoadedTable, kTable));
+        m_database->execute(QStringLiteral("CREATE TEMP TRIGGER %1 AFTER INSERT ON %2 BEGIN "
+                                           "INSERT OR IGNORE INTO %3 (RowKey) VALUES (NEW.RowKey); END")
+                                .arg(QLatin1String(kTriggers[0]), kTable, kChangedTable));
+        m_database->execute(QStringLiteral("CREATE TEMP TRIGGER %1 AFTER UPDATE ON %2 BEGIN "
+                                           "INSERT OR IGNORE INTO %3 (RowKey) VALUES (NEW.RowKey); END")
+                                .arg(QLatin1String(kTriggers[1]), kTable, kChangedTable));
+        m_database->execute(QStringLiteral("CREATE TEMP TRIGGER %1 AFTER DELETE ON %2 BEGIN "
+                                           "INSERT OR REPLACE INTO %3 (RowKey, DeletedID) VALUES (OLD.RowKey, OLD.VegSpeciesID); END")
+                                .arg(QLatin1String(kTriggers[2]), kTable, kChangedTable));
         transaction.commit();
     } catch (...) {
         m_database.reset();
@@ -139,43 +155,11 @@ void VegWorkTable::fill(const db::DatabasePtr& database, qint64 projectId)
     m_projectId = projectId;
 }
 
-namespace {
-
-// The work-table rows that differ from what was loaded (binary compare, so
-// a code given other letters counts), with what was loaded.
-QString changedRowsSql()
-{
-    return QStringLiteral(
-               "SELECT w.RowKey, w.VegSpeciesID, w.PlotID, w.Plotnumber, w.Layer, w.Species, w.Cover, "
-               "o.PlotID, o.Layer, o.Species, o.Cover FROM temp.%1 w INNER JOIN temp.%2 o ON o.VegSpeciesID = w.VegSpeciesID "
-               "WHERE w.PlotID IS NOT o.PlotID OR w.Layer IS NOT o.Layer COLLATE BINARY "
-               "OR w.Species IS NOT o.Species COLLATE BINARY OR w.Cover IS NOT o.Cover ORDER BY w.RowKey")
-        .arg(VegWorkTable::kTable, VegWorkTable::kLoadedTable);
-}
-
-QString deletedRowsSql()
-{
-    return QStringLiteral("SELECT o.VegSpeciesID FROM temp.%2 o WHERE NOT EXISTS "
-                          "(SELECT 1 FROM temp.%1 w WHERE w.VegSpeciesID = o.VegSpeciesID) ORDER BY o.VegSpeciesID")
-        .arg(VegWorkTable::kTable, VegWorkTable::kLoadedTable);
-}
-
-QString newRowsSql()
-{
-    return QStringLiteral("SELECT RowKey, PlotID, Plotnumber, Layer, Species, Cover FROM temp.%1 "
-                          "WHERE VegSpeciesID IS NULL ORDER BY RowKey")
-        .arg(VegWorkTable::kTable);
-}
-
-}  // namespace
-
 bool VegWorkTable::hasEdits() const
 {
     if (!m_database || !m_database->isOpen())
         return false;
-    return !m_database->query(changedRowsSql() + QStringLiteral(" LIMIT 1")).empty()
-        || !m_database->query(deletedRowsSql() + QStringLiteral(" LIMIT 1")).empty()
-        || !m_database->query(newRowsSql() + QStringLiteral(" LIMIT 1")).empty();
+    return !m_database->scalar(QStringLiteral("SELECT 1 FROM temp.%1 LIMIT 1").arg(kChangedTable)).isNull();
 }
 
 void VegWorkTable::writeBack()
@@ -185,51 +169,56 @@ void VegWorkTable::writeBack()
     if (!m_database->isOpen())
         throw DbError(db::errNotUpdatable, QStringLiteral("The database of the vegetation rows is no longer open."));
     Database& db = *m_database;
-    const auto changed = db.query(changedRowsSql());
-    const auto deleted = db.query(deletedRowsSql());
-    const auto added = db.query(newRowsSql());
-    if (changed.empty() && deleted.empty() && added.empty())
+    // Each row the grid wrote or deleted, with the stored row it was loaded from.
+    const auto touched = db.query(
+        QStringLiteral("SELECT c.RowKey, c.DeletedID, w.RowKey, w.VegSpeciesID, w.PlotID, w.PlotNumber, w.Layer, "
+                       "w.Species, w.Cover, s.VegSpeciesID, l.PlotID, l.Layer, s.Species "
+                       "FROM temp.%1 c LEFT JOIN temp.%2 w ON w.RowKey = c.RowKey "
+                       "LEFT JOIN tblVegSpecies s ON s.VegSpeciesID = w.VegSpeciesID "
+                       "LEFT JOIN tblVegLayer l ON l.VegLayerID = s.VegLayerID ORDER BY c.RowKey")
+            .arg(kChangedTable, kTable));
+    if (touched.empty())
         return;
 
     db::Transaction transaction(db);
-    const QString forgetLoaded = QStringLiteral("DELETE FROM temp.%1 WHERE VegSpeciesID = ?").arg(kLoadedTable);
-    const QString keepLoaded =
-        QStringLiteral("INSERT OR REPLACE INTO temp.%1 (VegSpeciesID, PlotID, Layer, Species, Cover) VALUES (?, ?, ?, ?, ?)")
-            .arg(kLoadedTable);
     const QString setKey = QStringLiteral("UPDATE temp.%1 SET VegSpeciesID = ? WHERE RowKey = ?").arg(kTable);
 
     // Deleted rows go first, with their attributes; their place may be
     // taken by a row moved or added below.
-    for (const db::Row& row : deleted) {
-        db.execute(QStringLiteral("DELETE FROM tblVegSpecies WHERE VegSpeciesID = ?"), {row[0]});
-        db.execute(forgetLoaded, {row[0]});
-    }
+    for (const db::Row& row : touched)
+        if (row[2].isNull() && !row[1].isNull())
+            db.execute(QStringLiteral("DELETE FROM tblVegSpecies WHERE VegSpeciesID = ?"), {row[1]});
 
     // A row given another plot, layer or species moves under a code of its
     // own first, so that rows trading places never meet on the way.
     struct Move {
         qint64 rowKey, id;
         QVariant plotId;
-        QString plotNumber, layer, species, placeholder;
+        QString layer, species, placeholder;
         QVariant cover;
     };
     std::vector<Move> moves;
+    std::vector<const db::Row*> added;
     int placeholders = 0;
-    for (const db::Row& row : changed) {
-        const qint64 rowKey = row[0].toLongLong();
-        const qint64 id = row[1].toLongLong();
-        const QVariant cover = storableCover(row[6]);
-        const bool moved = row[2] != row[7] || text(row[4]) != text(row[8]) || text(row[5]) != text(row[9]);
-        if (!moved) {
-            db.execute(QStringLiteral("UPDATE tblVegSpecies SET Cover = ? WHERE VegSpeciesID = ?"), {cover, id});
-            db.execute(keepLoaded, {id, row[2], row[4], row[5], row[6]});
+    for (const db::Row& row : touched) {
+        if (row[2].isNull())
+            continue;
+        if (row[9].isNull()) {  // new, or its stored row is gone
+            added.push_back(&row);
             continue;
         }
-        if (row[2] != row[7])
-            requireProjectPlot(db, row[2], m_projectId, text(row[3]));
+        const qint64 id = row[9].toLongLong();
+        const QVariant cover = storableCover(row[8]);
+        const bool moved = row[4] != row[10] || StoredLayer(text(row[6])) != text(row[11]) || text(row[7]) != text(row[12]);
+        if (!moved) {
+            db.execute(QStringLiteral("UPDATE tblVegSpecies SET Cover = ? WHERE VegSpeciesID = ?"), {cover, id});
+            continue;
+        }
+        if (row[4] != row[10])
+            requireProjectPlot(db, row[4], m_projectId, text(row[5]));
         const QString placeholder = QStringLiteral("~%1").arg(++placeholders);
         db.execute(QStringLiteral("UPDATE tblVegSpecies SET Species = ? WHERE VegSpeciesID = ?"), {placeholder, id});
-        moves.push_back({rowKey, id, row[2], text(row[3]), text(row[4]), text(row[5]), placeholder, cover});
+        moves.push_back({row[2].toLongLong(), id, row[4], text(row[6]), text(row[7]), placeholder, cover});
     }
     // Under its layer (made when the plot lacks it), then given its code: a
     // layer that holds the code already takes the row in, as the vegetation
@@ -245,28 +234,21 @@ void VegWorkTable::writeBack()
                          {layerId, species})
             .toLongLong();
     };
-    for (const Move& m : moves) {
-        const qint64 now = place(m.id, m.plotId, m.layer, m.placeholder, m.species, m.cover);
-        if (now != m.id) {
-            db.execute(forgetLoaded, {m.id});
+    for (const Move& m : moves)
+        if (const qint64 now = place(m.id, m.plotId, m.layer, m.placeholder, m.species, m.cover); now != m.id)
             db.execute(setKey, {now, m.rowKey});
-        }
-        db.execute(keepLoaded, {now, m.plotId, m.layer, m.species,
-                                db.scalar(QStringLiteral("SELECT Cover FROM temp.%1 WHERE RowKey = ?").arg(kTable),
-                                          {m.rowKey})});
-    }
-
-    for (const db::Row& row : added) {
-        requireProjectPlot(db, row[1], m_projectId, text(row[2]));
+    for (const db::Row* row : added) {
+        const db::Row& r = *row;
+        requireProjectPlot(db, r[4], m_projectId, text(r[5]));
         const QString placeholder = QStringLiteral("~%1").arg(++placeholders);
-        const qint64 layerId = veg::EnsureLayer(db, row[1].toLongLong(), StoredLayer(text(row[3])));
+        const qint64 layerId = veg::EnsureLayer(db, r[4].toLongLong(), StoredLayer(text(r[6])));
         db.execute(QStringLiteral("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, ?, ?)"),
-                   {layerId, placeholder, storableCover(row[5])});
-        const qint64 id = db.lastInsertId();
-        const qint64 now = place(id, row[1], text(row[3]), placeholder, text(row[4]), storableCover(row[5]));
-        db.execute(setKey, {now, row[0]});
-        db.execute(keepLoaded, {now, row[1], row[3], row[4], row[5]});
+                   {layerId, placeholder, storableCover(r[8])});
+        const qint64 now = place(db.lastInsertId(), r[4], text(r[6]), placeholder, text(r[7]), storableCover(r[8]));
+        db.execute(setKey, {now, r[2]});
     }
+    // What was written is what counts as loaded from now on.
+    db.execute(QStringLiteral("DELETE FROM temp.%1").arg(kChangedTable));
     transaction.commit();
 }
 
@@ -275,7 +257,7 @@ void VegWorkTable::forget()
     if (m_database && m_database->isOpen()) {
         try {
             m_database->execute(QStringLiteral("DELETE FROM temp.%1").arg(kTable));
-            m_database->execute(QStringLiteral("DELETE FROM temp.%1").arg(kLoadedTable));
+            m_database->execute(QStringLiteral("DELETE FROM temp.%1").arg(kChangedTable));
         } catch (const DbError&) {
             // Nothing of it is in the file; the rows go with the connection.
         }
@@ -290,7 +272,7 @@ bool VegWorkTable::speciesEntered(const QString& plotNumber, const QString& laye
     if (!m_database)
         return false;
     return !m_database
-                ->scalar(QStringLiteral("SELECT 1 FROM temp.%1 WHERE Plotnumber = ? AND Layer = ? AND Species = ? "
+                ->scalar(QStringLiteral("SELECT 1 FROM temp.%1 WHERE PlotNumber = ? AND Layer = ? AND Species = ? "
                                         "AND RowKey <> ? LIMIT 1")
                              .arg(kTable),
                          {plotNumber, layer, species, exceptRowKey})
@@ -301,10 +283,12 @@ QString VegWorkTable::loadedLayer(qint64 rowKey) const
 {
     if (!m_database || rowKey == 0)
         return {};
-    return text(m_database->scalar(QStringLiteral("SELECT o.Layer FROM temp.%1 w INNER JOIN temp.%2 o "
-                                                  "ON o.VegSpeciesID = w.VegSpeciesID WHERE w.RowKey = ?")
-                                       .arg(kTable, kLoadedTable),
-                                   {rowKey}));
+    const QVariant stored = m_database->scalar(
+        QStringLiteral("SELECT l.Layer FROM temp.%1 w INNER JOIN tblVegSpecies s ON s.VegSpeciesID = w.VegSpeciesID "
+                       "INNER JOIN tblVegLayer l ON l.VegLayerID = s.VegLayerID WHERE w.RowKey = ?")
+            .arg(kTable),
+        {rowKey});
+    return stored.isNull() ? QString() : ShownLayer(stored.toString());
 }
 
 }  // namespace kalto::tools

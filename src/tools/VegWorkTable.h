@@ -3,10 +3,11 @@
 // project's full plots, one grid row each, with the layer in the field
 // form's notation (A1 ... Total_B, C, D). They are edited in a work table of
 // the tool's own, a TEMP table of the user database's connection (so the
-// other users of TmpVeg keep theirs and nothing is left in the file), beside
-// a copy of what was loaded. The write-back stores only the differences, in
-// one transaction: a species row keeps its key and attributes when it is
-// edited or moved, and layers without species stay.
+// other users of TmpVeg keep theirs and nothing is left in the file). Each
+// row carries the key of the species row it was loaded from, and triggers
+// note the rows the grid writes or deletes, so that the write-back stores
+// those alone, in one transaction: a species row keeps its key and
+// attributes when it is edited or moved, and layers without species stay.
 
 #include "platform/db/Database.h"
 
@@ -35,10 +36,10 @@ bool LayerAccepted(const QString& typed, const QString& loadedLayer);
 
 class VegWorkTable {
 public:
-    // The work table and the copy of what was loaded, on the user database's
-    // connection.
+    // The work table and its note of the rows written since the fill, on the
+    // user database's connection.
     static inline const QString kTable = QStringLiteral("TableEntryVeg");
-    static inline const QString kLoadedTable = QStringLiteral("TableEntryVegLoaded");
+    static inline const QString kChangedTable = QStringLiteral("TableEntryVegChanged");
 
     // What the bottom grid shows, by plot and then layer; RowKey is the key.
     static QString GridSql();
@@ -51,10 +52,10 @@ public:
     qint64 projectId() const { return m_projectId; }
     const db::DatabasePtr& database() const { return m_database; }
 
-    // Whether the work table differs from what was loaded.
+    // Whether rows were written or deleted in the work table since the fill
+    // or the last write-back.
     bool hasEdits() const;
-    // Stores the differences in one transaction; afterwards what was loaded
-    // is what was written. On a refusal everything is rolled back, the work
+    // Stores those rows in one transaction; afterwards they count as loaded. On a refusal everything is rolled back, the work
     // table included, and db::DbError is thrown. Nothing happens when
     // nothing was loaded or changed.
     void writeBack();
@@ -68,7 +69,8 @@ public:
     bool speciesEntered(const QString& plotNumber, const QString& layer, const QString& species,
                         qint64 exceptRowKey = 0) const;
 
-    // The layer a work-table row was loaded with; empty for a new row.
+    // The stored layer of a work-table row, as the grid shows it; empty for a
+    // new row.
     QString loadedLayer(qint64 rowKey) const;
 
 private:
