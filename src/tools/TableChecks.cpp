@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <sqlite3.h>
+
 namespace kalto::tools {
 
 namespace {
@@ -136,13 +138,17 @@ bool IsNumericText(const QString& text)
 std::optional<qint64> DuplicatePlot(db::Database& database, qint64 projectId, const QString& plotNumber,
                                     qint64 ownPlotId)
 {
-    const QVariant found = database.scalar(
-        QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND PlotNumber = ? COLLATE NOCASE "
-                       "AND PlotID <> ? LIMIT 1"),
-        {projectId, plotNumber, ownPlotId});
-    if (found.isNull())
-        return std::nullopt;
-    return found.toLongLong();
+    // Checked at every plot number typed: the statement is kept prepared.
+    const QString sql = QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND PlotNumber = ? "
+                                       "COLLATE NOCASE AND PlotID <> ? LIMIT 1");
+    const auto stmt = database.cached(sql);
+    database.bindAll(stmt.get(), {projectId, plotNumber, ownPlotId});
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW)
+        return sqlite3_column_int64(stmt.get(), 0);
+    if (rc != SQLITE_DONE)
+        database.fail(rc, sql);
+    return std::nullopt;
 }
 
 void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& cancel)

@@ -6,6 +6,7 @@
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "projects/ProjectPlots.h"
 #include "shell/GridCommands.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
@@ -266,16 +267,9 @@ void frmTable::mainMenu()
         return;
     MdiForm* main = frmMdiForm();
     // Plots added or deleted here reach the forms.
-    if (m_projectId == gCurrentProjectID && gFullPlots) {
+    if (m_projectId == gCurrentProjectID && gUserDatabase) {
         try {
-            gFullPlots->requery();
-            int count = 0;
-            for (gFullPlots->moveFirst(); !gFullPlots->eof(); gFullPlots->moveNext())
-                ++count;
-            gFullPlotCount = count;
-            gNoPlotsYet = count == 0;
-            if (count > 0)
-                gFullPlots->moveFirst();
+            ReloadFullPlots();
         } catch (const db::DbError& e) {
             ui::ShowDbError(e, QStringLiteral("The plots of the project could not be read again."));
         }
@@ -346,8 +340,8 @@ void frmTable::LoadDDwnPlotNumbers()
         gUserDatabase->bindAll(stmt.get(), {m_projectId});
         while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
             const auto* number = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-            m_plots->addItem(QString::fromUtf8(number ? number : "") + QLatin1Char('\t')
-                             + QString::number(sqlite3_column_int64(stmt.get(), 1)));
+            m_plots->addRow({QString::fromUtf8(number, sqlite3_column_bytes(stmt.get(), 0)),
+                             QString::number(sqlite3_column_int64(stmt.get(), 1))});
         }
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plot list could not be read."));
@@ -359,10 +353,10 @@ std::optional<qint64> frmTable::plotIdOf(const QString& plotNumber) const
     if (plotNumber.isEmpty())
         return std::nullopt;
     const ui::ListData& list = m_plots->list();
-    for (int r = 0; r < list.rows(); ++r)
-        if (list.cell(r, 0).compare(plotNumber, Qt::CaseInsensitive) == 0)
-            return list.cell(r, 1).toLongLong();
-    return std::nullopt;
+    const int row = list.find(plotNumber);  // without regard to case
+    if (row < 0)
+        return std::nullopt;
+    return list.cell(row, 1).toLongLong();
 }
 
 QString frmTable::choiceText() const { return m_chooser->text(); }

@@ -54,6 +54,9 @@ TEST_F(SiteGrids, SiteListsTheFullPlotsAndTakesANewOne)
     EXPECT_EQ(scalar("SELECT ProjectID FROM tblPlotData WHERE PlotNumber = 'P9'"), 7);
     EXPECT_EQ(scalar("SELECT Orlanti FROM tblPlotData WHERE PlotNumber = 'P9'"), 0);
     EXPECT_TRUE(tool->SSDBDropDown1()->isItemInList(QStringLiteral("P9")));
+    // Back at the main menu the forms see the new plot.
+    tool->mainMenu();
+    EXPECT_EQ(gFullPlotCount, 3);
 }
 
 TEST_F(SiteGrids, SitePlotNumberChecks)

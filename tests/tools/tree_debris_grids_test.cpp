@@ -80,6 +80,15 @@ TEST_F(TreeGrids, DebrisListsEveryPieceOfTheFullPlotsAndSwitchesOnlyTheBottomGri
     // The same child table again binds its rows afresh.
     pick(tool, QStringLiteral("CWD Pile"));
     EXPECT_EQ(keys(bottom), QList<qint64>{30});
+
+    QTest::mouseClick(tool->chkHideTopGrid(), Qt::LeftButton);
+    EXPECT_FALSE(top->isVisible());
+    pick(tool, QStringLiteral("CWD"));
+    EXPECT_FALSE(top->isVisible());
+    EXPECT_TRUE(bottom->isVisible());
+    QTest::mouseClick(tool->chkHideTopGrid(), Qt::LeftButton);
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_EQ(columnTexts(top, QStringLiteral("PlotNumber")), (QStringList{"P1", "P3"}));
 }
 
 TEST_F(TreeGrids, ATreeStaysOnItsPlotUnlessItsNumberIsTypedOver)

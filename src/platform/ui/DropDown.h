@@ -37,6 +37,7 @@ public:
 
     // Rows.
     void addItem(const QString& row) { m_list.addItem(row); }
+    void addRow(const QStringList& cells) { m_list.addRow(cells); }
     void removeAll() { m_list.removeAll(); }
     int rows() const { return m_list.rows(); }
     // Replaces the rows by those of a recordset (its columns, in its order;

@@ -1,0 +1,254 @@
+// The Table Entry Tool over a project of many full plots with one or two
+// trees each, beside plain SQLite on the same file in the same run: each
+// line is the tool's step and the least plain SQLite needs for the same
+// result (the key SELECT and the rows of one screen, the one-row UPDATE, the
+// one count). Medians of several runs, elapsed and processor time.
+//
+//   bench_table_entry [plots] [repetitions]
+#include "BenchDatabase.h"
+#include "BenchTiming.h"
+#include "platform/db/Database.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DropDown.h"
+#include "shell/Globals.h"
+#include "shell/ValidationSwitches.h"
+#include "tools/TableChecks.h"
+#include "tools/TableEntryTool.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+#include <vector>
+
+using namespace kalto;
+
+namespace {
+
+using bench::die;
+using bench::median;
+using bench::seconds;
+using bench::Time;
+
+constexpr int kScreenRows = 30;
+
+void exec(sqlite3* db, const char* sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        die(db, sql);
+}
+
+struct Stmt {
+    sqlite3_stmt* s = nullptr;
+    Stmt(sqlite3* db, const QString& sql)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), -1, &s, nullptr) != SQLITE_OK)
+            die(db, utf8.constData());
+    }
+    ~Stmt() { sqlite3_finalize(s); }
+    void run()
+    {
+        if (sqlite3_step(s) != SQLITE_DONE)
+            die(sqlite3_db_handle(s), sqlite3_sql(s));
+        sqlite3_reset(s);
+    }
+};
+
+// The key column of every row of a record source, as the grid reads them.
+std::vector<qint64> plainKeys(sqlite3* db, const QString& sql, int keyColumn, qint64 project)
+{
+    Stmt s(db, sql);
+    sqlite3_bind_int64(s.s, 1, project);
+    std::vector<qint64> keys;
+    while (sqlite3_step(s.s) == SQLITE_ROW)
+        keys.push_back(sqlite3_column_int64(s.s, keyColumn));
+    return keys;
+}
+
+// The values of the rows of one screen, by key.
+qint64 plainScreen(sqlite3* db, const QString& table, const QString& key, const std::vector<qint64>& keys, size_t first)
+{
+    QStringList marks;
+    for (size_t i = first; i < keys.size() && i < first + kScreenRows; ++i)
+        marks << QString::number(keys[i]);
+    Stmt s(db, QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)").arg(table, key, marks.join(u',')));
+    qint64 bytes = 0;
+    while (sqlite3_step(s.s) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(s.s); ++c)
+            bytes += sqlite3_column_bytes(s.s, c) + (sqlite3_column_text(s.s, c) != nullptr);
+    return bytes;
+}
+
+// What a grid shows of its first screen (or the screen at `first`).
+qint64 readScreen(const ui::DataGrid* grid, int first = 0)
+{
+    qint64 sum = 0;
+    for (int r = first; r < grid->rows() && r < first + kScreenRows; ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            sum += grid->cellText(r, c).size();
+    return sum;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int plots = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int repetitions = argc > 2 ? std::max(5, std::atoi(argv[2])) : 5;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("KALTO5_REGISTRY", dir.filePath(QStringLiteral("registry.ini")).toUtf8());
+    registry::RegistryCreateKey(registry::kValidationKey);
+    for (const QString& key : ValidationFormKeys(0))
+        registry::RegistryWrite(registry::kValidationKey, key, QStringLiteral("0"), registry::kRegSz);
+
+    bench::LinkSystemDatabase();
+    const QString path = bench::NewUserDatabase(dir, QStringLiteral("table.mdb"));
+    sqlite3* plain = bench::OpenPlain(path, SQLITE_OPEN_READWRITE);
+    std::printf("Building %d plots with one or two trees each ...\n", plots);
+    std::fflush(stdout);
+    qint64 project = 0;
+    {
+        exec(plain, "BEGIN");
+        exec(plain, "INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Bench', 0)");
+        project = sqlite3_last_insert_rowid(plain);
+        Stmt plot(plain, QStringLiteral("INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber, Orlanti, Zone) "
+                                        "VALUES (?1, ?2, ?3, 0, 'IDF')"));
+        Stmt tree(plain, QStringLiteral("INSERT INTO tblMensuration (PlotID, TreeNUM, DBH, TreeSpp) VALUES (?1, ?2, 20, 'FD')"));
+        for (qint64 p = 1; p <= plots; ++p) {
+            const QByteArray number = "P" + QByteArray::number(p);
+            sqlite3_bind_int64(plot.s, 1, p);
+            sqlite3_bind_int64(plot.s, 2, project);
+            sqlite3_bind_text(plot.s, 3, number.constData(), int(number.size()), SQLITE_TRANSIENT);
+            plot.run();
+            for (int t = 1; t <= 1 + int(p % 2); ++t) {
+                sqlite3_bind_int64(tree.s, 1, p);
+                sqlite3_bind_int64(tree.s, 2, t);
+                tree.run();
+            }
+        }
+        exec(plain, "COMMIT");
+        exec(plain, "ANALYZE");
+    }
+
+    gUserDatabase = db::Database::open(path);
+    gUserDatabasePath = path;
+    gCurrentProjectID = project;
+    gCurrentProjectName = QStringLiteral("Bench");
+    gCurrentProjectType = 0;
+
+    const tools::GridDefinition* site = tools::FindTableChoice(QStringLiteral("Site"));
+    const tools::GridDefinition* trees = tools::FindTableChoice(QStringLiteral("Mensuration"));
+    std::vector<Time> show, plainShow, pickSite, plainSite, pickTrees, plainTrees, last, plainLast, write, plainWrite,
+        duplicate, plainDuplicate;
+    tools::frmTable* tool = nullptr;
+    Stmt update(plain, QStringLiteral("UPDATE tblPlotData SET Elevation = ?1 WHERE PlotID = ?2"));
+    Stmt count(plain, QStringLiteral("SELECT COUNT(*) FROM tblPlotData WHERE ProjectID = ?1 AND PlotNumber = ?2 "
+                                     "COLLATE NOCASE AND PlotID <> ?3"));
+    qint64 sink = 0;
+    for (int r = 0; r < repetitions; ++r) {
+        delete tool;
+        show.push_back(seconds([&] {
+            tool = new tools::frmTable();
+            tool->resize(1200, 800);
+            tool->showTool();
+        }));
+        plainShow.push_back(seconds([&] {
+            Stmt s(plain, QStringLiteral("SELECT PlotNumber, PlotID FROM tblPlotData WHERE ProjectID = ?1 ORDER BY PlotNumber, PlotID"));
+            sqlite3_bind_int64(s.s, 1, project);
+            while (sqlite3_step(s.s) == SQLITE_ROW)
+                sink += sqlite3_column_bytes(s.s, 0) + sqlite3_column_int64(s.s, 1);
+        }));
+
+        pickSite.push_back(seconds([&] {
+            tool->pickTable(QStringLiteral("Site"));
+            sink += readScreen(tool->SSDBGrid1(0));
+        }));
+        std::vector<qint64> siteKeys;
+        plainSite.push_back(seconds([&] {
+            siteKeys = plainKeys(plain, site->source.sql, 64, project);
+            sink += plainScreen(plain, QStringLiteral("tblPlotData"), QStringLiteral("PlotID"), siteKeys, 0);
+        }));
+
+        last.push_back(seconds([&] {
+            ui::DataGrid* grid = tool->SSDBGrid1(0);
+            grid->moveLast();
+            sink += readScreen(grid, grid->rows() - kScreenRows);
+        }));
+        plainLast.push_back(seconds([&] {
+            sink += plainScreen(plain, QStringLiteral("tblPlotData"), QStringLiteral("PlotID"), siteKeys,
+                                 siteKeys.size() - kScreenRows);
+        }));
+
+        write.push_back(seconds([&] {
+            ui::DataGrid* grid = tool->SSDBGrid1(0);
+            grid->setCellText(QStringLiteral("Elevation"), QString::number(100 + r));
+            if (!grid->updateRow())
+                die(nullptr, "the grid's write");
+        }));
+        plainWrite.push_back(seconds([&] {
+            sqlite3_bind_int(update.s, 1, 200 + r);
+            sqlite3_bind_int64(update.s, 2, siteKeys.back());
+            update.run();
+        }));
+
+        duplicate.push_back(seconds([&] {
+            sink += tools::DuplicatePlot(*gUserDatabase, project, QStringLiteral("p50000"), 1).value_or(0);
+        }));
+        plainDuplicate.push_back(seconds([&] {
+            sqlite3_bind_int64(count.s, 1, project);
+            sqlite3_bind_text(count.s, 2, "p50000", -1, SQLITE_STATIC);
+            sqlite3_bind_int64(count.s, 3, 1);
+            if (sqlite3_step(count.s) == SQLITE_ROW)
+                sink += sqlite3_column_int64(count.s, 0);
+            sqlite3_reset(count.s);
+        }));
+
+        pickTrees.push_back(seconds([&] {
+            tool->pickTable(QStringLiteral("Mensuration"));
+            sink += readScreen(tool->SSDBGrid1(0)) + readScreen(tool->SSDBGrid1(1));
+        }));
+        plainTrees.push_back(seconds([&] {
+            const std::vector<qint64> top = plainKeys(plain, trees->topSource.sql, 2, project);
+            sink += plainScreen(plain, QStringLiteral("tblPlotData"), QStringLiteral("PlotID"), top, 0);
+            const std::vector<qint64> bottom = plainKeys(plain, trees->source.sql, 1, project);
+            sink += plainScreen(plain, QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"), bottom, 0);
+        }));
+    }
+    if (tool->SSDBGrid1(1)->rows() < plots || tool->SSDBDropDown1()->rows() != plots) {
+        std::fprintf(stderr, "unexpected grids: %d trees, %d plots listed\n", tool->SSDBGrid1(1)->rows(),
+                     tool->SSDBDropDown1()->rows());
+        return 1;
+    }
+
+    const struct {
+        const char* step;
+        std::vector<Time>* tool;
+        std::vector<Time>* plain;
+    } lines[] = {
+        {"showing the tool (plot list filled)", &show, &plainShow},
+        {"picking \"Site\" to its first screen", &pickSite, &plainSite},
+        {"picking \"Mensuration\" to both first screens", &pickTrees, &plainTrees},
+        {"jumping to the last row", &last, &plainLast},
+        {"writing one edited cell", &write, &plainWrite},
+        {"the Site duplicate check", &duplicate, &plainDuplicate},
+    };
+    for (const bool cpu : {false, true}) {
+        const auto ms = [cpu](const Time& t) { return 1000.0 * (cpu ? t.cpu : t.elapsed); };
+        std::printf("\n%s\n| %d full plots, %d trees | tool | plain SQLite | ratio |\n|---|---|---|---|\n",
+                    cpu ? "Processor time of the thread:" : "Elapsed time:", plots, tool->SSDBGrid1(1)->rows());
+        for (const auto& line : lines) {
+            const Time t = median(*line.tool), p = median(*line.plain);
+            std::printf("| %s | %.3f ms | %.3f ms | %.1fx |\n", line.step, ms(t), ms(p), ms(t) / ms(p));
+        }
+    }
+    std::printf("\n(%lld)\n", sink % 7);
+    std::fflush(stdout);
+    delete tool;
+    sqlite3_close_v2(plain);
+    gUserDatabase.reset();
+    return 0;
+}
