@@ -132,6 +132,23 @@ TEST_F(GridChoicesTest, WildlifeSwitchOnStopsAllThreeChoices)
     }
 }
 
+TEST_F(GridChoicesTest, SiteIndexProjectOpensTheWildlifeChoicesWithoutAQuestion)
+{
+    open()->execute("INSERT INTO tblProjectManager (ProjectID, ProjectName, ProjectType) VALUES (8, 'Siq', 1)");
+    open()->execute("INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber, Orlanti) VALUES (9, 8, 'S1', 0)");
+    startWithProject(QStringLiteral("Siq"));
+    setSwitch("Wildlife", true);
+    tools::frmTable* tool = openTool();
+    ASSERT_NE(tool, nullptr);
+    for (const char* choice : {"Wildlife", "Wildlife Use", "Wildlife Management"}) {
+        SCOPED_TRACE(choice);
+        ui::TestScript script;
+        pick(tool, QString::fromLatin1(choice));
+        EXPECT_TRUE(script.shown().empty());
+        EXPECT_TRUE(tool->SSDBGrid1(1)->isVisible());
+    }
+}
+
 TEST_F(GridChoicesTest, VegetationShowsLayersInFieldFormNotationAndWritesBackOnlyEdits)
 {
     tools::frmTable* tool = vegetationTool();
@@ -182,6 +199,20 @@ TEST_F(GridChoicesTest, VegetationShowsLayersInFieldFormNotationAndWritesBackOnl
               0.5);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM tblVegExtraInfo WHERE VegSpeciesID = 100").toInt(), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'TableEntryVeg%'").toInt(), 0);
+
+    // The strata covers of the top grid are stored row by row at once.
+    tool = openTool();
+    pick(tool, QStringLiteral("Vegetation"));
+    typeCell(tool->SSDBGrid1(0), 1, "StrataCoverTree", "35");
+    ASSERT_TRUE(tool->SSDBGrid1(0)->updateRow());
+    EXPECT_EQ(scalar("SELECT StrataCoverTree FROM tblPlotData WHERE PlotID = 3").toInt(), 35);
+
+    // Vegetation picked again over an edit: the edit is stored, then the rows are read afresh.
+    bottom = tool->SSDBGrid1(1);
+    typeCell(bottom, 0, "Cover", "31");
+    pick(tool, QStringLiteral("Vegetation"));
+    EXPECT_EQ(scalar("SELECT Cover FROM tblVegSpecies WHERE VegSpeciesID = 100").toInt(), 31);
+    EXPECT_EQ(columnTexts(tool->SSDBGrid1(1), "Cover").value(0), "31");
 }
 
 TEST_F(GridChoicesTest, VegetationRowChecks)
