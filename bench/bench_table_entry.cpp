@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     const tools::GridDefinition* site = tools::FindTableChoice(QStringLiteral("Site"));
     const tools::GridDefinition* trees = tools::FindTableChoice(QStringLiteral("Mensuration"));
     std::vector<Time> show, plainShow, pickSite, plainSite, pickTrees, plainTrees, last, plainLast, write, plainWrite,
-        duplicate, plainDuplicate;
+        duplicate, plainDuplicate, fillOnly;
     tools::frmTable* tool = nullptr;
     Stmt update(plain, QStringLiteral("UPDATE tblPlotData SET Elevation = ?1 WHERE PlotID = ?2"));
     Stmt count(plain, QStringLiteral("SELECT COUNT(*) FROM tblPlotData WHERE ProjectID = ?1 AND PlotNumber = ?2 "
@@ -156,6 +156,7 @@ int main(int argc, char** argv)
             tool->resize(1200, 800);
             tool->showTool();
         }));
+        fillOnly.push_back(seconds([&] { tool->LoadDDwnPlotNumbers(); }));
         plainShow.push_back(seconds([&] {
             Stmt s(plain, QStringLiteral("SELECT PlotNumber, PlotID FROM tblPlotData WHERE ProjectID = ?1 ORDER BY PlotNumber, PlotID"));
             sqlite3_bind_int64(s.s, 1, project);
@@ -196,15 +197,18 @@ int main(int argc, char** argv)
         }));
 
         duplicate.push_back(seconds([&] {
-            sink += tools::DuplicatePlot(*gUserDatabase, project, QStringLiteral("p50000"), 1).value_or(0);
+            for (int i = 0; i < 100; ++i)
+                sink += tools::DuplicatePlot(*gUserDatabase, project, QStringLiteral("p50000"), 1).value_or(0);
         }));
         plainDuplicate.push_back(seconds([&] {
-            sqlite3_bind_int64(count.s, 1, project);
-            sqlite3_bind_text(count.s, 2, "p50000", -1, SQLITE_STATIC);
-            sqlite3_bind_int64(count.s, 3, 1);
-            if (sqlite3_step(count.s) == SQLITE_ROW)
-                sink += sqlite3_column_int64(count.s, 0);
-            sqlite3_reset(count.s);
+            for (int i = 0; i < 100; ++i) {
+                sqlite3_bind_int64(count.s, 1, project);
+                sqlite3_bind_text(count.s, 2, "p50000", -1, SQLITE_STATIC);
+                sqlite3_bind_int64(count.s, 3, 1);
+                if (sqlite3_step(count.s) == SQLITE_ROW)
+                    sink += sqlite3_column_int64(count.s, 0);
+                sqlite3_reset(count.s);
+            }
         }));
 
         pickTrees.push_back(seconds([&] {
@@ -230,11 +234,12 @@ int main(int argc, char** argv)
         std::vector<Time>* plain;
     } lines[] = {
         {"showing the tool (plot list filled)", &show, &plainShow},
+        {"filling the plot list again", &fillOnly, &plainShow},
         {"picking \"Site\" to its first screen", &pickSite, &plainSite},
         {"picking \"Mensuration\" to both first screens", &pickTrees, &plainTrees},
         {"jumping to the last row", &last, &plainLast},
         {"writing one edited cell", &write, &plainWrite},
-        {"the Site duplicate check", &duplicate, &plainDuplicate},
+        {"the Site duplicate check, 100 times", &duplicate, &plainDuplicate},
     };
     for (const bool cpu : {false, true}) {
         const auto ms = [cpu](const Time& t) { return 1000.0 * (cpu ? t.cpu : t.elapsed); };

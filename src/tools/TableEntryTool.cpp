@@ -234,6 +234,7 @@ void frmTable::startAfresh()
     m_vegetationWriteBack = false;
     m_reloadPlots = false;
     LoadTableCombo();
+    m_choice = m_chooser->text();
     if (gUserDatabase && m_projectId != 0)
         LoadDDwnPlotNumbers();
     else
@@ -359,7 +360,7 @@ std::optional<qint64> frmTable::plotIdOf(const QString& plotNumber) const
     return list.cell(row, 1).toLongLong();
 }
 
-QString frmTable::choiceText() const { return m_chooser->text(); }
+QString frmTable::choiceText() const { return m_choice; }
 
 const GridDefinition* frmTable::currentChoice() const { return FindTableChoice(choiceText()); }
 
@@ -413,10 +414,14 @@ bool frmTable::validationGate(const QString& formKey)
 
 void frmTable::chooseTable()
 {
-    // A row being typed is written before the grids change.
+    // A row being typed is written before the grids change; refused, the
+    // grids and the chooser stay as they were, with the entries.
     for (ui::DataGrid* grid : {m_top, m_bottom})
-        if (grid->isBound() && grid->dataChanged() && !grid->updateRow())
+        if (grid->isBound() && grid->dataChanged() && !grid->updateRow()) {
+            m_chooser->setText(m_choice);
             return;
+        }
+    m_choice = m_chooser->text();
     ui::BusyCursor busy;
     m_top->hide();
     m_bottom->hide();

@@ -80,7 +80,8 @@ public:
     void pickTable(const QString& choice);
     void hideTopGridClicked();
 
-    // The definition in force: that of the chooser's text; nullptr for none.
+    // The table choice in force (the chooser's text when it was last
+    // picked) and its definition; nullptr for none.
     const GridDefinition* currentChoice() const;
     QString choiceText() const;
 
@@ -146,6 +147,7 @@ private:
     ui::DropDown* m_layers;
     QPointer<QMdiSubWindow> m_subWindow;
 
+    QString m_choice;
     qint64 m_projectId = 0;
     QString m_databasePath;
     bool m_reloadPlots = false;

@@ -5,6 +5,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DropDown.h"
+#include "support/ForeignLock.h"
 #include "support/ModalDialog.h"
 #include "tools/GridDefinitions.h"
 #include "tools/TableEntryTool.h"
@@ -111,6 +112,28 @@ TEST_F(SiteGrids, SitePlotNumberChecks)
         grid->cancelUpdate();
     }
     EXPECT_EQ(scalar("SELECT PlotNumber FROM tblPlotData WHERE PlotID = 1"), "P1");
+}
+
+TEST_F(SiteGrids, ARefusedWriteKeepsTheEntriesUntilTheFileIsFree)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("Site"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* grid = tool->SSDBGrid1(0);
+    {
+        ForeignLock other(databasePath, ForeignLock::Keeps::Writers);
+        ASSERT_TRUE(other.held());
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeCell(grid, 2, QStringLiteral("PlotNumber"), QStringLiteral("O'Hare"));
+        EXPECT_FALSE(grid->updateRow());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_FALSE(script.shown()[0].text.contains("INSERT", Qt::CaseInsensitive)) << script.shown()[0].text.toStdString();
+        EXPECT_TRUE(grid->dataChanged()) << "the row keeps what was typed";
+    }
+    // Apostrophes are plain characters of a plot number.
+    EXPECT_TRUE(grid->updateRow());
+    EXPECT_EQ(scalar("SELECT ProjectID FROM tblPlotData WHERE PlotNumber = 'O''Hare'"), 7);
+    EXPECT_TRUE(tool->SSDBDropDown1()->isItemInList(QStringLiteral("O'Hare")));
 }
 
 TEST_F(SiteGrids, DeletingASitePlotAsksThenTakesItsChildren)
