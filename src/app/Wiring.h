@@ -104,7 +104,8 @@ void ConnectSiteIndexWindows(MdiForm& main);
 // paste window's "Paste" by the key of the form copied last.
 void ConnectCopyPasteWindows(MdiForm& main);
 
-// The Table Entry Tool: the main window's "&Table Entry Tool".
+// The Table Entry Tool: the main window's "&Table Entry Tool", and the Help
+// menu's "Lookup Lists" (the code-list viewer, modal over the main window).
 void ConnectToolsWindows(MdiForm& main);
 
 }  // namespace kalto::app

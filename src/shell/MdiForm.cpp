@@ -377,7 +377,7 @@ void MdiForm::buildMenus()
 
     QMenu* help = submenu("mnuHelp", "&Help");
     menuBar()->addMenu(help);
-    item(help, "mnuLookup", "Lookup Lists");
+    connect(item(help, "mnuLookup", "Lookup Lists"), &QAction::triggered, this, &MdiForm::LookupLists);
     connect(item(help, "mnuAbout", "&About"), &QAction::triggered, this, &MdiForm::ShowAbout);
 
     m_editMenu = submenu("mnuEdit", "Edit");

@@ -62,6 +62,7 @@ public:
 
     // Help menu.
     void ShowAbout();
+    void LookupLists();  // "Lookup Lists"
 
     // Utilities menu and the ground-inspection button.
     void TableEntryTool();      // "&Table Entry Tool"
@@ -172,6 +173,8 @@ struct MainWindowTargets {
     std::function<void(const QString& caption, const QString& tag)> showSiteIndexExport;
     // The site-index import window, offering the site-index import alone.
     std::function<void()> showSiteIndexImport;
+    // The code-list viewer of the Help menu, modal; needs no open database.
+    std::function<void()> showLookupLists;
 };
 MainWindowTargets& mainWindowTargets();
 

@@ -81,6 +81,13 @@ void MdiForm::ImportSiteIndex()
     }
 }
 
+void MdiForm::LookupLists()
+{
+    // Touches nothing else: no menu, no global.
+    if (const auto& show = mainWindowTargets().showLookupLists)
+        show();
+}
+
 void MdiForm::GroundInspection()
 {
     // Once the ground inspection form has been used, the table entry tool

@@ -36,6 +36,9 @@ const std::vector<GridDefinition>& TableChoices()
         std::vector<GridDefinition> all;
         AddSiteAndSoilGrids(all);
         AddTreeAndDebrisGrids(all);
+        AddVegetationGrid(all);
+        AddWildlifeGrids(all);
+        AddSystemTableGrids(all);
         return all;
     }();
     return list;

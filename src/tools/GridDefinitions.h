@@ -104,6 +104,16 @@ GridSource PlotLevelSource(const QString& columns);
 // --- The groups of definitions, each in its own source file ---------------
 void AddSiteAndSoilGrids(std::vector<GridDefinition>& list);
 void AddTreeAndDebrisGrids(std::vector<GridDefinition>& list);
+void AddVegetationGrid(std::vector<GridDefinition>& list);
+void AddWildlifeGrids(std::vector<GridDefinition>& list);
+void AddSystemTableGrids(std::vector<GridDefinition>& list);
+
+// The vegetation rows the tool edits, and their write-back ("&Main Menu",
+// unloading, starting afresh): false when they could not be stored (the
+// user was told).
+class VegWorkTable;
+VegWorkTable& ToolVegetationRows();
+bool WriteBackVegetationRows(frmTable& tool);
 // Groups that add no definition yet leave their entries selecting nothing.
 
 }  // namespace kalto::tools

@@ -252,7 +252,8 @@ std::optional<QString> CheckVegetationRow(const VegetationRowValues& row, const 
     double cover = QLocale().toDouble(row.coverText.trimmed(), &ok);
     if (!ok)
         cover = row.coverText.trimmed().toDouble(&ok);
-    if (cover == 0)
+    // Its message asks for a number above zero: a negative cover is no cover.
+    if (cover <= 0)
         return MustContainNumber(QStringLiteral("Cover"));
     return std::nullopt;
 }

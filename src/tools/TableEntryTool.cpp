@@ -68,6 +68,9 @@ void UnloadTableEntryTool()
     frmTable* tool = instance();
     if (!tool)
         return;
+    // Accepted vegetation edits are stored before the tool goes; what cannot
+    // be stored was reported.
+    tool->writeBackVegetation();
     instance() = nullptr;
     ClearGridCommandTarget(tool);
     tool->hide();
@@ -75,10 +78,30 @@ void UnloadTableEntryTool()
     tool->deleteLater();
 }
 
-std::function<void(frmTable&)>& frmTable::vegetationWriteBackHook()
+std::function<bool(frmTable&)>& frmTable::vegetationWriteBackHook()
 {
-    static std::function<void(frmTable&)> hook;
+    static std::function<bool(frmTable&)> hook;
     return hook;
+}
+
+void frmTable::commitPendingEntry()
+{
+    if (m_top->isBound() && m_top->dataChanged())
+        m_top->updateRow();
+    writeBackVegetation();
+}
+
+bool frmTable::writeBackVegetation()
+{
+    if (!m_vegetationWriteBack)
+        return true;
+    if (m_bottom->isBound() && m_bottom->dataChanged() && !m_bottom->updateRow())
+        return false;
+    const auto& writeBack = vegetationWriteBackHook();
+    if (!writeBack)
+        return true;
+    WaitWindow wait(QStringLiteral("Saving Data"));
+    return writeBack(*this);
 }
 
 frmTable::frmTable()
@@ -190,6 +213,8 @@ void frmTable::connectGrid(int index)
 
 void frmTable::startAfresh()
 {
+    // The vegetation edits of the project left go into its own database.
+    writeBackVegetation();
     m_projectId = gCurrentProjectID;
     m_databasePath = gUserDatabasePath;
     setWindowTitle(kTableEntryCaption + QStringLiteral("  Project = ") + gCurrentProjectName);
@@ -238,12 +263,9 @@ void frmTable::mainMenu()
     for (ui::DataGrid* grid : {m_top, m_bottom})
         if (grid->isBound() && grid->dataChanged() && !grid->updateRow())
             return;
-    if (m_vegetationWriteBack) {
-        if (const auto& writeBack = vegetationWriteBackHook()) {
-            WaitWindow wait(QStringLiteral("Saving Data"));
-            writeBack(*this);
-        }
-    }
+    // Edits that could not be stored keep the tool in front with them.
+    if (!writeBackVegetation())
+        return;
     MdiForm* main = frmMdiForm();
     // Plots added or deleted here reach the forms.
     if (m_projectId == gCurrentProjectID && gUserDatabase) {

@@ -93,10 +93,18 @@ public:
     // Marks the plot list for reading again once the row is written.
     void setPlotListReload(bool reload) { m_reloadPlots = reload; }
     bool plotListReload() const { return m_reloadPlots; }
-    // The vegetation write-back: "&Main Menu" runs the hook while the flag is set.
+    // The vegetation write-back: "&Main Menu" runs the hook while the flag is
+    // set, and so do unloading and starting afresh for another project, so
+    // that no accepted edit is lost. The hook returns false when the edits
+    // could not be stored (it said why).
     void setVegetationWriteBackPending(bool pending) { m_vegetationWriteBack = pending; }
     bool vegetationWriteBackPending() const { return m_vegetationWriteBack; }
-    static std::function<void(frmTable&)>& vegetationWriteBackHook();
+    static std::function<bool(frmTable&)>& vegetationWriteBackHook();
+    // The bottom grid's row being typed, then the hook: false when something
+    // could not be stored.
+    bool writeBackVegetation();
+    // Before the program ends: the rows being typed and the vegetation edits.
+    Q_INVOKABLE void commitPendingEntry();
 
     // Each column's width: its caption's text in the window's font plus 250 twips.
     void sizeColumnsToCaptions(ui::DataGrid& grid) const;

@@ -91,7 +91,8 @@ TEST(RowChecks, VegetationRowsNeedPlotLayerSpeciesAndACover)
         {{"P1", "A2", "ABIELAS", "x", true}, QString("The 'Cover' column must contain a number greater than zero.")},
         {{"P1", "A2", "ABIELAS", "0", true}, QString("The 'Cover' column must contain a number greater than zero.")},
         {{"P1", "A2", "ABIELAS", "0.5", true}, std::nullopt},
-        {{"P1", "A2", "ABIELAS", "-5", true}, std::nullopt},
+        // A negative cover is no cover: refused with the message that asks for one above zero.
+        {{"P1", "A2", "ABIELAS", "-5", true}, QString("The 'Cover' column must contain a number greater than zero.")},
         {{"P1", "A2", "O'NEIL", "150", true}, std::nullopt},
     };
     for (const auto& c : cases)
