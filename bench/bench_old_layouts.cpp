@@ -122,7 +122,7 @@ bench::Time plainExport(const QString& user, const QString& target)
                       Export42Columns("tblVegSpecies", "s"), child("tblVegLayer", "tblVegSpecies", "VegLayerID"));
         sql += insert("linked.tblVegExtraInfo", {"VegSpeciesID"}, {"p.VegSpeciesID"}, Export42Columns("tblVegExtraInfo", "s"),
                       child("tblVegSpecies", "tblVegExtraInfo", "VegSpeciesID"));
-        for (const QString& t : {"tblMensuration", "tblOrganicHorizons", "tblMineralHorizons", "tblCWD", "tblCWDPile", "tblCWDList",
+        for (const QString t : {"tblMensuration", "tblOrganicHorizons", "tblMineralHorizons", "tblCWD", "tblCWDPile", "tblCWDList",
                                  "tblTreeAttributesWildlife", "tblWildlifeHabitat", "tblWildlifeHabitatList",
                                  "tblWildlifeHabitatUse", "tblWildlifeManagement"})
             sql += insert("linked." + t, {"PlotID"}, {"p.PlotID"}, Export42Columns(t, "s"),

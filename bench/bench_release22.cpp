@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sqlite3.h>
 #include <vector>
 
@@ -142,8 +143,12 @@ void build(const QString& path, int plots)
 }
 
 // The statements that change the user database, as the connection ran them.
-int recordWrite(unsigned, void* context, void* statement, void*)
+int recordWrite(unsigned, void* context, void* statement, void* unexpanded)
 {
+    // A trigger's start is reported under its statement too (the text is
+    // then a comment naming the trigger): recording it would run the whole
+    // statement again once per row that fired the trigger.
+    if (unexpanded && std::strncmp(static_cast<const char*>(unexpanded), "--", 2) == 0) return 0;
     auto* recorded = static_cast<QByteArrayList*>(context);
     char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
     if (!sql) return 0;

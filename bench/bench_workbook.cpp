@@ -105,8 +105,8 @@ void plainExport(const QString& userPath, const QString& target)
     sqlite3_close(db);
 }
 
-// The sheet parts of a workbook written by the export, by sheet name.
-QHash<QString, QString> sheetParts(zip_t* zip)
+// The sheet parts of a workbook written by the export, by sheet name (the writer numbers them in order).
+QHash<QString, QString> sheetParts()
 {
     QHash<QString, QString> parts;
     const auto& sheets = exchange::ProjectWorkbookSheets();
@@ -190,7 +190,7 @@ void plainImport(const QString& workbookPath, const QString& userPath)
     int code = 0;
     zip_t* zip = zip_open(QFile::encodeName(workbookPath).constData(), ZIP_RDONLY, &code);
     if (!zip) bench::die(nullptr, "open the workbook");
-    const QHash<QString, QString> parts = sheetParts(zip);
+    const QHash<QString, QString> parts = sheetParts();
     sqlite3* db = bench::OpenPlain(userPath, SQLITE_OPEN_READWRITE);
     sqlite3_exec(db, "PRAGMA foreign_keys = ON; BEGIN", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "INSERT INTO tblProjectManager (ProjectName) VALUES ('Project 1')", nullptr, nullptr, nullptr);

@@ -92,7 +92,7 @@ TEST_F(GridChoicesTest, WildlifeChoicesShareTheTopGridAndShowOnlyTheirFields)
         ASSERT_EQ(shown.size(), c.fields + 1);
         EXPECT_EQ(shown[0], "Plot Number");
         EXPECT_EQ(shown[1], c.species);
-        for (const QString& never : {"PlotNumber", "PlotID", "PlotTypeComments", "ContextComments", "CommentsFlag",
+        for (const QString never : {"PlotNumber", "PlotID", "PlotTypeComments", "ContextComments", "CommentsFlag",
                                      "WildHabListID", "WildHabUseID", "WildHabManageID", "EUComments"})
             EXPECT_FALSE(shown.contains(never)) << never.toStdString();
     }
