@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     }
     grid.replaceColumns(columns);
     grid.setRedraw(false);
-    std::vector<std::vector<std::string>> cells(size_t(rowCount), std::vector<std::string>(kColumns));
+    std::vector<std::vector<std::string>> cells(static_cast<size_t>(rowCount), std::vector<std::string>(static_cast<size_t>(kColumns)));
     for (int r = 0; r < rowCount; ++r) {
         const QString row = reportRow(r);
         grid.addItem(row);

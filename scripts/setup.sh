@@ -22,7 +22,7 @@ esac
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2
           libsqlite3-dev sqlite3 libxlsxwriter-dev mdbtools-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libquazip1-qt6-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libzip-dev
           libxml2-utils)
 missing=()
 for p in "${packages[@]}"; do

@@ -66,6 +66,9 @@ public:
         shade(m_shadedHeader);
         m_shadedCell = workbook_add_format(workbook);
         shade(m_shadedCell);
+        // Before any row: with rows written out as they go, a filter set
+        // later is not kept.
+        worksheet_autofilter(sheet, 0, 0, 0, format.headerColumns - 1);
     }
 
     // A grid's block: its captions in row `top`, its rows below.
@@ -88,15 +91,13 @@ public:
         m_nextRow = std::max(m_nextRow, top + 1 + lxw_row_t(grid->rows()));
     }
 
-    // The caption range's filter arrows, the rest of the shaded columns and
-    // the widths.
+    // The rest of the shaded columns, and the widths.
     void finish()
     {
         if (m_format.headerColumns == 0)
             return;
         for (lxw_row_t row = m_nextRow; row < kShadedRows; ++row)
             blankShadedFrom(row, 0);
-        worksheet_autofilter(m_sheet, 0, 0, 0, m_format.headerColumns - 1);
         for (lxw_col_t c = 0; c < m_format.fittedColumns; ++c)
             if (m_widest[c] > 0)
                 worksheet_set_column(m_sheet, c, c, std::min(kMaxColumnWidth, m_widest[c] + 1.0), nullptr);

@@ -1,9 +1,12 @@
 #include "support/WorkbookReader.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
-#include <quazip/quazipfile.h>
+#include <zip.h>
+
+#include <cmath>
 
 namespace kalto::test {
 
@@ -12,9 +15,37 @@ namespace {
 // One part of the archive; `found` tells whether it is there.
 QByteArray part(const QString& archive, const QString& name, bool* found)
 {
-    QuaZipFile file(archive, name);
-    *found = file.open(QIODevice::ReadOnly);
-    return *found ? file.readAll() : QByteArray();
+    *found = false;
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return {};
+    QByteArray data;
+    zip_stat_t stat;
+    const QByteArray entry = name.toUtf8();
+    if (zip_stat(zip, entry.constData(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+        if (zip_file_t* file = zip_fopen(zip, entry.constData(), 0)) {
+            data.resize(qsizetype(stat.size));
+            *found = zip_fread(file, data.data(), stat.size) == zip_int64_t(stat.size);
+            zip_fclose(file);
+        }
+    }
+    zip_close(zip);
+    return *found ? data : QByteArray();
+}
+
+// A text with the sheet's escapes ("_x000D_" for a carriage return) undone.
+QString unescaped(QString text)
+{
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QRegularExpressionMatch m;
+    qsizetype from = 0;
+    while ((m = escape.match(text, from)).hasMatch()) {
+        const QChar c(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        text.replace(m.capturedStart(), m.capturedLength(), c);
+        from = m.capturedStart() + 1;
+    }
+    return text;
 }
 
 QString attribute(const QXmlStreamReader& xml, const char* name)
@@ -63,7 +94,7 @@ WorkbookReader::WorkbookReader(const QString& path)
             if (xml.isStartElement() && xml.name() == u"si")
                 shared << QString();
             else if (xml.isStartElement() && xml.name() == u"t" && !shared.isEmpty())
-                shared.last() += xml.readElementText();
+                shared.last() += unescaped(xml.readElementText());
         }
     }
     const QByteArray sheet = part(path, QStringLiteral("xl/worksheets/sheet1.xml"), &found);
@@ -100,7 +131,7 @@ void WorkbookReader::readSheet(const QByteArray& data, const QStringList& shared
             const QString value = xml.readElementText();
             m_cells[ref].text = type == u"s" ? shared.value(value.toInt()) : value;
         } else if (name == u"t") {
-            m_cells[ref].text += xml.readElementText();
+            m_cells[ref].text += unescaped(xml.readElementText());
         } else if (name == u"autoFilter") {
             m_autoFilter = attribute(xml, "ref");
         } else if (name == u"mergeCell") {
@@ -208,7 +239,10 @@ CellFormat WorkbookReader::format(const QString& cell) const
 
 double WorkbookReader::width(const QString& column) const
 {
-    return m_widths.value(columnIndex(column), 0);
+    // Stored as the characters plus the cell's 5-pixel margin, at 7 pixels
+    // a character; given back as the characters set.
+    const double stored = m_widths.value(columnIndex(column), 0);
+    return stored == 0 ? 0 : (std::round(stored * 7) - 5) / 7;
 }
 
 }  // namespace kalto::test

@@ -40,7 +40,7 @@ public:
     // The number of the last row that holds a cell.
     int lastRow() const { return m_lastRow; }
     CellFormat format(const QString& cell) const;
-    // A column's width in characters ("AC"); 0 when it has the default.
+    // A column's width in characters as set ("AC"); 0 when it has the default.
     double width(const QString& column) const;
     QString autoFilter() const { return m_autoFilter; }
     int mergedRanges() const { return m_merged; }
