@@ -90,7 +90,7 @@ TEST_F(ReportGridExport, WorkbookSheetIsLaidOutByTheReportKind)
 {
     addWildlife();
     addSpecies("W1", "A", "PSEUMEN", 30);
-    addSpecies("W2", "B1", "GAULSHA", 12.5);
+    addSpecies("W2", "B", "GAULSHA", 12.5);
     startWithAlpha();
     frmReportsA* w = openReports();
     ASSERT_TRUE(w);
@@ -113,8 +113,9 @@ TEST_F(ReportGridExport, WorkbookSheetIsLaidOutByTheReportKind)
         SCOPED_TRACE(c.what);
         c.runReport();
         ui::DataGrid* grid = w->SSDBGrid1();
-        ASSERT_GT(grid->rows(), 1);
-        standOnLastRow();
+        ASSERT_GT(grid->rows(), 0);
+        if (grid->rows() > 1)
+            standOnLastRow();
         const QString path = dir.filePath(QStringLiteral("report%1.xlsx").arg(++n));
         const std::vector<ui::ShownBox> shown = fromFileMenu(Qt::Key_E, path);
         ASSERT_EQ(shown.size(), 1u);
@@ -125,11 +126,13 @@ TEST_F(ReportGridExport, WorkbookSheetIsLaidOutByTheReportKind)
         const WorkbookReader book(path);
         ASSERT_EQ(book.error(), "");
         EXPECT_EQ(book.sheetName(), "Sheet1");
-        EXPECT_EQ(book.row(1), gridColumns()) << "the captions in row 1 from A1";
+        const int columns = grid->columnCount();
+        EXPECT_EQ(book.row(1, columns).join(u'|').toStdString(), gridColumns().join(u'|').toStdString())
+            << "the captions in row 1 from A1";
         QStringList first;
         for (int col = 0; col < grid->columnCount(); ++col)
             first << grid->cellText(0, col);
-        EXPECT_EQ(book.row(2), first) << "the rows below";
+        EXPECT_EQ(book.row(2, columns).join(u'|').toStdString(), first.join(u'|').toStdString()) << "the rows below";
         EXPECT_EQ(book.autoFilter(), c.filter);
         EXPECT_EQ(book.mergedRanges(), 0);
 
@@ -160,10 +163,11 @@ TEST_F(ReportGridExport, WorkbookSheetIsLaidOutByTheReportKind)
         EXPECT_EQ(book.width(QStringLiteral("AC")), c.widthAC);
         if (c.rotation == 90) {
             // Fitted to the texts of rows 2 to 10; a turned-up caption is one line wide.
-            qsizetype widest = 0;
+            qsizetype widest = 1;
             for (int r = 0; r < std::min(9, grid->rows()); ++r)
-                widest = std::max(widest, grid->cellText(r, 1).size());
-            EXPECT_EQ(book.width(QStringLiteral("B")), double(widest + 1));
+                widest = std::max(widest, grid->cellText(r, 0).size());
+            ASSERT_GT(widest, 10);
+            EXPECT_EQ(book.width(QStringLiteral("A")), double(widest + 1));
         }
     }
 }

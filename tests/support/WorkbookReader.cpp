@@ -217,7 +217,6 @@ QString WorkbookReader::text(const QString& cell) const
 
 QStringList WorkbookReader::row(int row) const
 {
-    QStringList texts;
     const QString number = QString::number(row);
     int last = -1;
     for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
@@ -225,8 +224,14 @@ QStringList WorkbookReader::row(int row) const
         if (ref.endsWith(number) && ref.size() > number.size() && ref.at(ref.size() - number.size() - 1).isLetter())
             last = std::max(last, columnIndex(ref.left(ref.size() - number.size())));
     }
-    for (int c = 0; c <= last; ++c)
-        texts << text(columnName(c) + number);
+    return this->row(row, last + 1);
+}
+
+QStringList WorkbookReader::row(int row, int columns) const
+{
+    QStringList texts;
+    for (int c = 0; c < columns; ++c)
+        texts << text(columnName(c) + QString::number(row));
     return texts;
 }
 

@@ -37,6 +37,8 @@ public:
     bool has(const QString& cell) const { return m_cells.contains(cell); }
     // The texts of a row (1-based) from column A to its last cell.
     QStringList row(int row) const;
+    // The texts of a row's first `columns` cells.
+    QStringList row(int row, int columns) const;
     // The number of the last row that holds a cell.
     int lastRow() const { return m_lastRow; }
     CellFormat format(const QString& cell) const;
