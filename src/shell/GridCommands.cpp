@@ -10,6 +10,8 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace kalto {
 
 namespace {
@@ -92,9 +94,11 @@ private:
 
 // One field of the file: the text as it is, or quoted when it would
 // otherwise break its line into more columns or lines.
-void appendField(QString& line, const QString& text)
+void appendField(QString& line, QStringView text)
 {
-    const bool quoted = text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r');
+    const bool quoted = std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c == u',' || c == u'"' || c == u'\n' || c == u'\r';
+    });
     if (!quoted) {
         line += text;
     } else {
@@ -144,21 +148,28 @@ std::vector<ui::DataGrid*> GridCommandGrids()
 
 QByteArray GridExportText(const std::vector<ui::DataGrid*>& grids)
 {
-    QString text;
+    // Line by line into the file's code page, so that the whole text is
+    // never held twice.
+    QByteArray text;
+    QString line;
     for (ui::DataGrid* grid : grids) {
         if (grid->rows() == 0)
             continue;
         // Every column, hidden ones too, each value followed by a comma.
+        line.clear();
         for (int c = 0; c < grid->columnCount(); ++c)
-            appendField(text, grid->column(c)->caption());
-        text += QStringLiteral("\r\n");
+            appendField(line, grid->column(c)->caption());
+        line += QStringLiteral("\r\n");
+        text += line.toLocal8Bit();
         for (int r = 0; r < grid->rows(); ++r) {
+            line.clear();
             for (int c = 0; c < grid->columnCount(); ++c)
-                appendField(text, cellString(grid->cellValue(r, c)));
-            text += QStringLiteral("\r\n");
+                appendField(line, cellString(grid->cellValue(r, c)));
+            line += QStringLiteral("\r\n");
+            text += line.toLocal8Bit();
         }
     }
-    return text.toLocal8Bit();
+    return text;
 }
 
 void ExportGridToFile()
