@@ -272,7 +272,10 @@ CREATE TABLE tblPlotData (
   TerrainSGeo3Subclass3 VARCHAR(2) COLLATE NOCASE,
   TerrainPartialCoverFlag YESNO DEFAULT 0,
   TerrainProcess VARCHAR(40) COLLATE NOCASE,
-  WhaCWDNotes LONGTEXT COLLATE NOCASE
+  WhaCWDNotes LONGTEXT COLLATE NOCASE,
+
+  -- set on the plots a card import made: only those may a later one overwrite
+  ImportFlag YESNO DEFAULT 0
 );
 
 -- Leading ProjectID also serves the foreign key.
@@ -511,6 +514,18 @@ CREATE TABLE tblVegExtraInfo (
 );
 CREATE INDEX idx_tblVegExtraInfo_VegSpeciesID ON tblVegExtraInfo(VegSpeciesID);
 
+-- Growth class and site index per tree species, from the environment
+-- card import.
+
+CREATE TABLE tblGrowthClassSI (
+  GrowthClassSIID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PlotID LONG NOT NULL REFERENCES tblPlotData(PlotID) ON DELETE CASCADE,
+  Species VARCHAR(2) COLLATE NOCASE,
+  GrowthClass VARCHAR(1) COLLATE NOCASE,
+  SiteIndex VARCHAR(2) COLLATE NOCASE
+);
+CREATE INDEX idx_tblGrowthClassSI_PlotID ON tblGrowthClassSI(PlotID);
+
 -- Validation switches. No foreign key: a project's rows may outlive it.
 
 CREATE TABLE tblValidation (
@@ -563,6 +578,174 @@ CREATE TABLE tmpBramtorExport (
   AgeBH SMALLINT,
   TotalHtCalc SINGLE
 );
+
+-- Staging tables of the card imports. The environment table's columns that
+-- reach tblPlotData carry that column's type, so a value the plot table
+-- cannot take is refused while the card file is staged; the others keep the
+-- older environment record's fields as text.
+
+CREATE TABLE TmpEnvTable (
+  ProjectName VARCHAR(255) COLLATE NOCASE,
+  Plotnumber VARCHAR(15) COLLATE NOCASE,
+  Biogeoclimatic VARCHAR(4) COLLATE NOCASE,
+  SubZone VARCHAR(8) COLLATE NOCASE,
+  SiteType VARCHAR(50) COLLATE NOCASE,
+  Location VARCHAR(100) COLLATE NOCASE,
+  Region VARCHAR(10) COLLATE NOCASE,
+  NtsMapSheet VARCHAR(20) COLLATE NOCASE,
+  Longitude VARCHAR(7) COLLATE NOCASE,
+  Latitude VARCHAR(6) COLLATE NOCASE,
+  Elevation SMALLINT,
+  SlopeGradient SMALLINT,
+  Aspect SMALLINT,
+  SlopePosition VARCHAR(10) COLLATE NOCASE,
+  Exposure VARCHAR(10) COLLATE NOCASE,
+  SurfaceShape VARCHAR(10) COLLATE NOCASE,
+  MoistureRegime VARCHAR(3) COLLATE NOCASE,
+  MoistureRegimeSub VARCHAR(3) COLLATE NOCASE,
+  MoistureRegimeRange VARCHAR(9) COLLATE NOCASE,
+  MoistureRegimeFlag SMALLINT,
+  NutrientRegime VARCHAR(3) COLLATE NOCASE,
+  NutrientRegimeRange VARCHAR(10) COLLATE NOCASE,
+  Terrain VARCHAR(255) COLLATE NOCASE,
+  BedrockGeology VARCHAR(10) COLLATE NOCASE,
+  CorsFragLith VARCHAR(255) COLLATE NOCASE,
+  SoilGroup VARCHAR(255) COLLATE NOCASE,
+  SoilSubGroup VARCHAR(255) COLLATE NOCASE,
+  FamilyParticleSize VARCHAR(255) COLLATE NOCASE,
+  RootingDepth SMALLINT,
+  RootRestrictingType VARCHAR(10) COLLATE NOCASE,
+  RootRestrictingDepth SMALLINT,
+  SeepageDepth VARCHAR(10) COLLATE NOCASE,
+  SoilDrainage VARCHAR(10) COLLATE NOCASE,
+  MineralSoilPH VARCHAR(255) COLLATE NOCASE,
+  HumusForm VARCHAR(10) COLLATE NOCASE,
+  HumusThickness VARCHAR(255) COLLATE NOCASE,
+  HumusPH VARCHAR(255) COLLATE NOCASE,
+  SuccessionalStatus VARCHAR(10) COLLATE NOCASE,
+  GroundCoverDeadwood SINGLE,
+  GroundCoverBedrock SINGLE,
+  GroundCoverRocks SINGLE,
+  GroundCoverMineral SINGLE,
+  GroundCoverHumus SINGLE,
+  GroundCoverWater SINGLE,
+  StrataCoverTree SINGLE,
+  StrataCoverShrub SINGLE,
+  StrataCoverHerb SINGLE,
+  StrataCoverMoss SINGLE,
+  Age VARCHAR(255) COLLATE NOCASE,
+  SPH VARCHAR(255) COLLATE NOCASE,
+  BaHa VARCHAR(255) COLLATE NOCASE,
+  DBH VARCHAR(255) COLLATE NOCASE,
+  VolHa VARCHAR(255) COLLATE NOCASE,
+  MAI VARCHAR(255) COLLATE NOCASE,
+  "Date" DATETIME,
+  Surveyor VARCHAR(30) COLLATE NOCASE,
+  EcoSystemAssoc VARCHAR(255) COLLATE NOCASE,
+  Ecosection VARCHAR(10) COLLATE NOCASE,
+  AirPhotoNum VARCHAR(30) COLLATE NOCASE,
+  PhotoNum VARCHAR(20) COLLATE NOCASE,
+  Notes LONGTEXT COLLATE NOCASE,
+  PhotoFrameNum VARCHAR(20) COLLATE NOCASE,
+  SiteSeries VARCHAR(5) COLLATE NOCASE,
+  SiteSeries2 VARCHAR(5) COLLATE NOCASE,
+  SiteSeries3 VARCHAR(5) COLLATE NOCASE,
+  SiteSeriesRange VARCHAR(10) COLLATE NOCASE,
+  SiteSeriesFlag SMALLINT,
+  SiteSeriesPrcnt SMALLINT,
+  SiteSeries2Prcnt SMALLINT,
+  SiteSeries3Prcnt SMALLINT,
+  SiteDisturbance1 VARCHAR(10) COLLATE NOCASE,
+  SiteDisturbance2 VARCHAR(10) COLLATE NOCASE,
+  StructuralStage VARCHAR(6) COLLATE NOCASE,
+  UTMZone SMALLINT,
+  UTMEasting LONG,
+  UTMNorthing LONG,
+  SiteNumber VARCHAR(20) COLLATE NOCASE,
+  MapUnit VARCHAR(50) COLLATE NOCASE,
+  XCoord DOUBLE,
+  YCoord DOUBLE,
+  SiteHistory LONGTEXT COLLATE NOCASE,
+  SoilNotes LONGTEXT COLLATE NOCASE,
+  Transect VARCHAR(255) COLLATE NOCASE,
+  HumusPHCode VARCHAR(255) COLLATE NOCASE,
+  Flag YESNO DEFAULT 0,
+  QelUnitFlag SMALLINT,
+  Meso VARCHAR(255) COLLATE NOCASE,
+  Page3Notes VARCHAR(255) COLLATE NOCASE,
+  RangeRemarks VARCHAR(255) COLLATE NOCASE,
+  WildLifeLargeCapability VARCHAR(255) COLLATE NOCASE,
+  WildLifeRemarks VARCHAR(255) COLLATE NOCASE,
+  "System" VARCHAR(255) COLLATE NOCASE,
+  SubSystem VARCHAR(255) COLLATE NOCASE,
+  "Element" VARCHAR(255) COLLATE NOCASE,
+  "Feature" VARCHAR(255) COLLATE NOCASE,
+  UnitPercent VARCHAR(255) COLLATE NOCASE,
+  "Position" VARCHAR(255) COLLATE NOCASE,
+  Microtopo VARCHAR(255) COLLATE NOCASE,
+  FloodDuration VARCHAR(255) COLLATE NOCASE,
+  SaturationDuration VARCHAR(255) COLLATE NOCASE,
+  depthOrganic VARCHAR(255) COLLATE NOCASE,
+  TextureVonPost VARCHAR(255) COLLATE NOCASE,
+  WaterTable VARCHAR(255) COLLATE NOCASE,
+  ApproxHa VARCHAR(255) COLLATE NOCASE,
+  DataType VARCHAR(255) COLLATE NOCASE,
+  Realm VARCHAR(10) COLLATE NOCASE,
+  "Group" VARCHAR(255) COLLATE NOCASE,
+  "Class" VARCHAR(255) COLLATE NOCASE,
+  Conductivity VARCHAR(255) COLLATE NOCASE,
+  SurfacePattern VARCHAR(255) COLLATE NOCASE,
+  WaterSource VARCHAR(10) COLLATE NOCASE,
+  Agency VARCHAR(255) COLLATE NOCASE,
+  PlotQuality VARCHAR(255) COLLATE NOCASE,
+  Complete VARCHAR(255) COLLATE NOCASE,
+  VegNote VARCHAR(255) COLLATE NOCASE,
+  TransDistrib VARCHAR(10) COLLATE NOCASE,
+  SiteModifier VARCHAR(255) COLLATE NOCASE,
+  GCandSlofCW VARCHAR(3) COLLATE NOCASE,
+  GCandSlofYC VARCHAR(3) COLLATE NOCASE,
+  GCandSlofHW VARCHAR(3) COLLATE NOCASE,
+  GCandSlofHM VARCHAR(3) COLLATE NOCASE,
+  GCandSlofFD VARCHAR(3) COLLATE NOCASE,
+  GCandSlofBA VARCHAR(3) COLLATE NOCASE,
+  GCandSlofBG VARCHAR(3) COLLATE NOCASE,
+  GCandSlofBL VARCHAR(3) COLLATE NOCASE,
+  GCandSlofPL VARCHAR(3) COLLATE NOCASE,
+  GCandSlofPW VARCHAR(3) COLLATE NOCASE,
+  GCandSlofPY VARCHAR(3) COLLATE NOCASE,
+  GCandSlofPA VARCHAR(3) COLLATE NOCASE,
+  GCandSlofPJ VARCHAR(3) COLLATE NOCASE,
+  GCandSlofSB VARCHAR(3) COLLATE NOCASE,
+  GCandSlofSE VARCHAR(3) COLLATE NOCASE,
+  GCandSlofSS VARCHAR(3) COLLATE NOCASE,
+  GCandSlofSW VARCHAR(3) COLLATE NOCASE,
+  GCandSlofSX VARCHAR(3) COLLATE NOCASE,
+  GCandSlofLW VARCHAR(3) COLLATE NOCASE,
+  GCandSlofLT VARCHAR(3) COLLATE NOCASE,
+  GCandSlofLA VARCHAR(3) COLLATE NOCASE,
+  GCandSlofDR VARCHAR(3) COLLATE NOCASE,
+  GCandSlofMB VARCHAR(3) COLLATE NOCASE,
+  GCandSlofEA VARCHAR(3) COLLATE NOCASE,
+  GCandSlofEP VARCHAR(3) COLLATE NOCASE,
+  GCandSlofAT VARCHAR(3) COLLATE NOCASE,
+  GCandSlofAC VARCHAR(3) COLLATE NOCASE
+);
+CREATE INDEX idx_TmpEnvTable_Plotnumber ON TmpEnvTable(Plotnumber);
+
+-- One row per species group of a vegetation card file; RowKey keeps the
+-- reading order, which decides which of two repeated rows stays.
+CREATE TABLE TmpVegTable (
+  RowKey INTEGER PRIMARY KEY AUTOINCREMENT,
+  Plotnumber VARCHAR(15) COLLATE NOCASE,
+  Layer VARCHAR(1) COLLATE NOCASE,
+  Species VARCHAR(8) COLLATE NOCASE,
+  Cover SINGLE,
+  Dist VARCHAR(1) COLLATE NOCASE,
+  Vig VARCHAR(1) COLLATE NOCASE,
+  Flag YESNO DEFAULT 0,
+  Surveyor VARCHAR(30) COLLATE NOCASE
+);
+CREATE INDEX idx_TmpVegTable_Key ON TmpVegTable(Plotnumber, Layer, Species);
 
 -- Staging tables of the release-2.2 import: their columns have no declared
 -- type, so each keeps the old record's value as it comes ("2a" where a

@@ -1,5 +1,6 @@
 #include "app/Wiring.h"
 
+#include "exchange/siteindex/CardImport.h"
 #include "exchange/siteindex/ExportWindow.h"
 #include "exchange/siteindex/ImportWindow.h"
 #include "platform/ui/Ui.h"
@@ -17,6 +18,8 @@ void ConnectSiteIndexWindows(MdiForm& main)
     mainWindowTargets().showSiteIndexImport = [] {
         exchange::OpenSiteIndexImport()->offerSiteIndexOnly();
     };
+    exchange::cardImports().importEnv = [](exchange::frmImport& window) { exchange::ImportEnvZORP(window); };
+    exchange::cardImports().importVeg = [](exchange::frmImport& window) { exchange::ImportVegZORP(window); };
 }
 
 }  // namespace kalto::app

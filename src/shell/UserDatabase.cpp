@@ -4,6 +4,7 @@
 #include "platform/db/JetFile.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
 #include "shell/Program.h"
 
@@ -79,7 +80,41 @@ const LayoutColumn kOtherLayoutColumns[] = {
     {"tblProjectManager", "TerrainSubTypeListNonGeo", "LONGTEXT COLLATE NOCASE"},
     {"tblMineralHorizons", "pHMineral", "SINGLE"},
     {"tblPlotData", "WhaCWDNotes", "LONGTEXT COLLATE NOCASE"},
+    {"tblPlotData", "ImportFlag", "YESNO DEFAULT 0"},
 };
+
+// Tables the current layout has that earlier files may lack; they are made
+// as the installation's template makes them, with their indexes.
+const char* const kLayoutTables[] = {"tblGrowthClassSI", "TmpEnvTable", "TmpVegTable"};
+
+QStringList missingTables(Database& database)
+{
+    QStringList missing;
+    for (const char* table : kLayoutTables)
+        if (!hasMainTable(database, QLatin1String(table)))
+            missing << QLatin1String(table);
+    return missing;
+}
+
+// Makes the tables inside the caller's transaction from the template's own
+// definitions, so the two cannot drift apart.
+void addTables(Database& database, const QStringList& tables)
+{
+    if (tables.isEmpty())
+        return;
+    const db::DatabasePtr source = Database::open(InstallationFile(QStringLiteral("template.mdb")));
+    for (const QString& table : tables) {
+        const auto statements = source->query(
+            QStringLiteral("SELECT sql FROM main.sqlite_master WHERE tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL "
+                           "AND type IN ('table', 'index', 'trigger') ORDER BY type <> 'table', rowid"),
+            {table});
+        if (statements.empty())
+            throw DbError(db::errGeneric, QStringLiteral("The template has no table '%1'.").arg(table));
+        for (const db::Row& row : statements)
+            database.execute(row[0].toString());
+        database.installTypeGuards(table);
+    }
+}
 
 const QString kPartialCover = QStringLiteral("TerrainPartialCoverFlag");
 const QString kMisspeltPartialCover = QStringLiteral("TerrainParticalCoverFlag");
@@ -459,7 +494,8 @@ bool BringToCurrentLayout(Database& database, QString* refusal)
         const bool olderLayout = version && *version == kOlderLayoutVersion;
         std::vector<LayoutColumn> missing = missingColumns(database, kTerrainColumns);
         for (const LayoutColumn& c : missingColumns(database, kOtherLayoutColumns)) missing.push_back(c);
-        if (missing.empty() && !olderLayout) return true;
+        const QStringList tables = missingTables(database);
+        if (missing.empty() && tables.isEmpty() && !olderLayout) return true;
 
         const bool addingPartialCover = std::any_of(missing.begin(), missing.end(), [](const LayoutColumn& c) {
             return kPartialCover == QLatin1String(c.column);
@@ -467,6 +503,7 @@ bool BringToCurrentLayout(Database& database, QString* refusal)
 
         db::Transaction tx(database);
         addColumns(database, missing);
+        addTables(database, tables);
         // The flag lived in a misspelt column before; a new flag column (or
         // the upgrade itself) takes its values over.
         if ((olderLayout || addingPartialCover) && database.field(QStringLiteral("tblPlotData"), kMisspeltPartialCover))

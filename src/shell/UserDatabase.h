@@ -67,7 +67,8 @@ bool AddMissingTerrainFields(db::Database& database);
 
 // Brings a database of the 5.001 layout, or one that an earlier upgrade left
 // short, to the current layout: the missing columns, the copy of the old
-// misspelt partial-cover flag, the catalogue row, and then the version
+// misspelt partial-cover flag, the catalogue row, the tables it lacks (made
+// as the installation's template makes them), and then the version
 // 5.003, all in one transaction. Does nothing to a database that lacks
 // nothing. False when the upgrade failed (the file is then unchanged).
 // First, tables still guarded as earlier builds did it get the current

@@ -1,0 +1,345 @@
+#include "exchange/siteindex/CardImport.h"
+
+#include "exchange/siteindex/EnvCardImport.h"
+#include "exchange/siteindex/FixedColumns.h"
+#include "exchange/siteindex/ImportWindow.h"
+#include "exchange/siteindex/VegCardImport.h"
+#include "platform/ui/Ui.h"
+#include "shell/Globals.h"
+#include "shell/InstallationFiles.h"
+#include "shell/ValidationSwitches.h"
+#include "shell/WaitWindows.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRadioButton>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+namespace kalto::exchange {
+
+namespace {
+
+qint64 roundedHalfEven(double value)
+{
+    // The default rounding mode takes a half to the even neighbour.
+    return qint64(std::nearbyint(value));
+}
+
+// The progress window of one import; closed, and the pointer restored, when
+// the import ends whichever way.
+class GaugeProgress : public CardProgress {
+public:
+    GaugeProgress(const QString& caption, int maximum)
+    {
+        gStatusText = caption;
+        m_gauge = frmGauge();
+        m_gauge->setWindowTitle(caption);
+        m_gauge->Label1()->clear();
+        m_gauge->Gauge1()->setRange(0, maximum);
+        // The import yields to repaint while its transaction is open: no
+        // other window may act on the database meanwhile (close it, open
+        // another project).
+        m_gauge->setWindowModality(Qt::ApplicationModal);
+        m_gauge->show();
+        m_clock.start();
+        QApplication::processEvents();
+    }
+    ~GaugeProgress() override
+    {
+        if (frmGaugeLoaded())
+            frmGauge()->close();
+    }
+    void caption(const QString& text) override
+    {
+        if (m_gauge)
+            m_gauge->setWindowTitle(text);
+    }
+    void text(const QString& text) override
+    {
+        if (m_gauge)
+            m_gauge->Label1()->setText(text);
+    }
+    void range(int maximum) override
+    {
+        if (m_gauge)
+            m_gauge->Gauge1()->setRange(0, maximum);
+    }
+    void value(int v) override
+    {
+        if (m_gauge && v <= m_gauge->Gauge1()->maximum() && v != m_gauge->Gauge1()->value())
+            m_gauge->Gauge1()->setValue(v);
+    }
+    void yield() override
+    {
+        // Often enough to repaint, seldom enough to cost nothing per line.
+        if (m_clock.elapsed() >= 40) {
+            QApplication::processEvents();
+            m_clock.restart();
+        }
+    }
+
+private:
+    QPointer<GaugeForm> m_gauge;
+    QElapsedTimer m_clock;
+    ui::BusyCursor m_busy;
+};
+
+std::optional<QString> chooseCardFile(const QString& title, const QString& filter)
+{
+    ui::FileDialogOptions options;
+    options.title = title;
+    options.filter = filter;
+    options.fileMustExist = true;
+    std::optional<QString> chosen = ui::OpenFileDialog(options);
+    if (chosen && chosen->isEmpty())
+        chosen.reset();
+    return chosen;
+}
+
+void tellRejected(const QString& path)
+{
+    ui::MsgBox(QStringLiteral("Some rows could not be imported. They are listed in %1.").arg(path), ui::vbOKOnly,
+               QStringLiteral("Import"));
+}
+
+// After the transaction: the open project's switches, which the shell writes
+// back on leaving, stand OFF like its rows.
+void switchValidationOff()
+{
+    if (gUserDatabase && gUserDatabase->isOpen())
+        LoadValidationSettings(*gUserDatabase, gCurrentProjectID);
+}
+
+}  // namespace
+
+int TwoCardMaximum(qint64 bytes)
+{
+    return int(std::min<qint64>(roundedHalfEven(double(bytes) / 65.0 / 2.0) + 100, INT_MAX));
+}
+
+int FourCardMaximum(qint64 bytes)
+{
+    return int(std::min<qint64>(roundedHalfEven(double(bytes) / 65.0 / 4.0) + 100, 32000));
+}
+
+int VegetationMaximum(qint64 bytes)
+{
+    return int(std::min<qint64>(roundedHalfEven(double(bytes) / 40.0), 32000));
+}
+
+bool ReadsAsNumber(QByteArrayView text)
+{
+    return ToSingle(text).has_value();
+}
+
+RejectLog::RejectLog(QString path, QString cardPath, QStringList columns)
+    : m_path(std::move(path)), m_cardPath(std::move(cardPath)), m_columns(std::move(columns))
+{
+}
+
+void RejectLog::open()
+{
+    m_file = std::make_unique<QFile>(m_path);
+    // The first rejection of a run makes the log anew, later ones append.
+    const QIODevice::OpenMode mode =
+        m_written ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
+    if (!m_file->open(mode)) {
+        const QString reason = m_file->errorString();
+        m_file.reset();
+        throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(m_path, reason));
+    }
+    if (!m_written) {
+        const QByteArray head = ToFileBytes(m_cardPath) + kLineEnd + ToFileBytes(m_columns.join(u',')) + kLineEnd;
+        if (m_file->write(head) != head.size())
+            throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(m_path, m_file->errorString()));
+        m_written = true;
+    }
+}
+
+void RejectLog::write(const QStringList& values)
+{
+    if (!m_file)
+        open();
+    const QByteArray line = ToFileBytes(values.join(u',')) + kLineEnd;
+    if (m_file->write(line) != line.size())
+        throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(m_path, m_file->errorString()));
+}
+
+void RejectLog::close()
+{
+    if (!m_file)
+        return;
+    const bool flushed = m_file->flush();
+    const QString reason = m_file->errorString();
+    m_file.reset();
+    if (!flushed)
+        throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(m_path, reason));
+}
+
+QString LogText(const QVariant& value, bool yesNo)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (yesNo)
+        return value.toDouble() != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // The shortest decimals that read back as the stored number.
+        char digits[32];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value.toDouble());
+        if (error == std::errc())
+            return QString::fromLatin1(digits, end - digits);
+        return QString::number(value.toDouble(), 'g', 15);
+    }
+    default:
+        return value.toString();
+    }
+}
+
+void StartCardCheck(CardProgress& progress, const QString& caption)
+{
+    progress.caption(caption);
+    progress.text(QStringLiteral("Processing..."));
+    progress.value(0);
+    progress.yield();
+}
+
+void BindFileText(sqlite3_stmt* stmt, int index, const std::optional<QByteArray>& value)
+{
+    if (!value) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    const QByteArray utf8 = FileBytesToUtf8(*value);
+    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+int RejectStagedRows(db::Database& database, const QString& table, const QString& key, const QString& columns,
+                     const QString& where, const QString& order, const QVariantList& params, RejectLog& log,
+                     CardProgress& progress)
+{
+    const auto rows = database.query(
+        QStringLiteral("SELECT %1 FROM %2 AS t WHERE %3 ORDER BY %4").arg(columns, table, where, order), params);
+    if (rows.empty())
+        return 0;
+    std::vector<bool> yesNo;
+    for (const QString& name : rows.front().names()) {
+        const std::optional<db::FieldInfo> field = database.field(table, name);
+        yesNo.push_back(field && field->type == db::dbBoolean);
+    }
+    progress.range(int(std::min<std::size_t>(rows.size(), 32000)));
+    progress.text(QString());
+    int done = 0;
+    for (const db::Row& row : rows) {
+        QStringList values;
+        for (int i = 0; i < row.size(); ++i)
+            values << LogText(row[i], yesNo[i]);
+        log.write(values);
+        progress.value(++done);
+        progress.yield();
+    }
+    log.close();
+    database.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT t.%2 FROM %1 AS t WHERE %3)")
+                         .arg(table, key, where),
+                     params);
+    return done;
+}
+
+QString CardImportFailure(const db::DbError& error)
+{
+    return QStringLiteral("The error: %1 - %2 has occured.  The import has been rolled back therefore no Plots were "
+                          "added to the database. Please check data to be imported.")
+        .arg(error.number())
+        .arg(error.plainText());
+}
+
+void ImportEnvZORP(frmImport& window)
+{
+    const std::optional<QString> chosen =
+        chooseCardFile(QStringLiteral("Choose the ZORP-format Environment File to Import."),
+                       QStringLiteral("ZORP files (*.env;*.dat)|*.env;*.dat|All files (*.*)|*.*"));
+    if (!chosen || !gUserDatabase)
+        return;
+    const EnvLayout layout = window.opt4Card()->isChecked() ? EnvLayout::FourCard : EnvLayout::TwoCard;
+    const qint64 bytes = QFileInfo(*chosen).size();
+    const QString logPath = InstallationFile(QStringLiteral("TabInEnv.err"));
+    EnvImportOutcome outcome;
+    std::optional<RejectLog> log;
+    try {
+        GaugeProgress progress(QStringLiteral("Importing Environment ZORP..."),
+                               layout == EnvLayout::TwoCard ? TwoCardMaximum(bytes) : FourCardMaximum(bytes));
+        QStringList columns;
+        for (const db::FieldInfo& field : gUserDatabase->fields(QStringLiteral("TmpEnvTable")))
+            columns << field.name;
+        log.emplace(logPath, *chosen, columns);
+        outcome = RunEnvironmentImport(*gUserDatabase, *chosen, layout, gCurrentProjectID, *log, progress);
+    } catch (const db::DbError& e) {
+        ui::MsgBox(CardImportFailure(e), ui::vbOKOnly, QStringLiteral("Error"));
+        return;
+    }
+    if (outcome.wrongFormat) {
+        ui::MsgBox(QStringLiteral("Problem with import.  File is not in the valid %1 card Environment ZORP format.")
+                       .arg(CardsPerRecord(layout)),
+                   ui::vbOKOnly, QStringLiteral("Error Occurred"));
+        return;
+    }
+    switchValidationOff();
+    window.mDataImported = true;
+    if (log->written())
+        tellRejected(log->path());
+    else
+        ui::MsgBox(QStringLiteral("Environment ZORP data was successfully imported but not validated."), ui::vbOKOnly,
+                   QStringLiteral("Import"));
+}
+
+void ImportVegZORP(frmImport& window)
+{
+    const std::optional<QString> chosen =
+        chooseCardFile(QStringLiteral("Choose the ZORP-format Vegetation File to Import."),
+                       QStringLiteral("ZORP files (*.veg;*.dat)|*.veg;*.dat|All files (*.*)|*.*"));
+    if (!chosen || !gUserDatabase)
+        return;
+    const QString logPath = InstallationFile(QStringLiteral("TabInVeg.err"));
+    const QString speciesLogPath = InstallationFile(QStringLiteral("InSpp.err"));
+    const bool checkSpecies = window.optValidateSppOn()->isChecked();
+    VegImportOutcome outcome;
+    std::optional<RejectLog> log;
+    try {
+        GaugeProgress progress(QStringLiteral("Importing Vegetation ZORP..."),
+                               VegetationMaximum(QFileInfo(*chosen).size()));
+        // Each run's log is its own.
+        QFile::remove(logPath);
+        log.emplace(logPath, *chosen,
+                    QStringList{QStringLiteral("Plotnumber"), QStringLiteral("Layer"), QStringLiteral("Species"),
+                                QStringLiteral("Cover"), QStringLiteral("Dist"), QStringLiteral("Vig"),
+                                QStringLiteral("Flag"), QStringLiteral("Surveyor")});
+        outcome = RunVegetationImport(*gUserDatabase, *chosen, gCurrentProjectID, *log,
+                                      checkSpecies ? &speciesLogPath : nullptr, progress);
+    } catch (const db::DbError& e) {
+        ui::MsgBox(CardImportFailure(e), ui::vbOKOnly, QStringLiteral("Error"));
+        return;
+    }
+    switchValidationOff();
+    window.mDataImported = true;
+    if (log->written())
+        tellRejected(log->path());
+    if (outcome.speciesLogWritten)
+        ui::MsgBox(QStringLiteral("Species codes that are not in the species list were imported. They are listed in "
+                                  "%1.")
+                       .arg(speciesLogPath),
+                   ui::vbOKOnly, QStringLiteral("Import"));
+    if (!log->written() && !outcome.speciesLogWritten)
+        ui::MsgBox(QStringLiteral("Vegetation ZORP data was successfully imported but not validated."), ui::vbOKOnly,
+                   QStringLiteral("Import"));
+}
+
+}  // namespace kalto::exchange

@@ -1,0 +1,624 @@
+// The environment and vegetation card imports as a user runs them: the card
+// buttons of the site-index import window (shown, as an opener offering
+// them would), the file dialog and the boxes scripted, the project's tables
+// and the logs read afterwards.
+#include "SiteIndexFixture.h"
+
+#include "exchange/siteindex/CardImport.h"
+#include "exchange/siteindex/EnvCardImport.h"
+#include "exchange/siteindex/ImportWindow.h"
+#include "exchange/siteindex/VegCardImport.h"
+#include "shell/ValidationSwitches.h"
+#include "support/LayoutCheck.h"
+#include "support/ModalDialog.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace kalto::test {
+namespace {
+
+using exchange::EnvLayout;
+using exchange::frmImport;
+
+// The text put at column `first` (from 1), the line padded with blanks to
+// reach it.
+QByteArray put(QByteArray line, int first, const QByteArray& text)
+{
+    if (line.size() < first - 1 + text.size())
+        line = line.leftJustified(first - 1 + text.size(), ' ');
+    line.replace(first - 1, text.size(), text);
+    return line;
+}
+
+QByteArray padded(const QByteArray& line, int length)
+{
+    return line.leftJustified(length, ' ', true);
+}
+
+// --- Progress maxima ----------------------------------------------------------
+
+TEST(CardProgressMaximum, WideArithmeticWithThePartsRoundingAndCap)
+{
+    struct Case {
+        qint64 bytes;
+        int twoCard;
+        int fourCard;
+    };
+    const Case cases[] = {
+        {0, 100, 100},
+        {195, 102, 101},
+        {390, 103, 102},
+        {13000, 200, 150},
+        {16400, 226, 163},
+        {32800, 352, 226},
+        {4246775, 32768, 16434},  // past 16 bits: no negative maximum
+        {5000000, 38562, 19331},
+        {8000000, 61638, 30869},
+        {8400000, 64715, 32000},
+        {9000000, 69331, 32000},  // the four-card rounding no longer overflows
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exchange::TwoCardMaximum(c.bytes), c.twoCard) << c.bytes;
+        EXPECT_EQ(exchange::FourCardMaximum(c.bytes), c.fourCard) << c.bytes;
+    }
+    EXPECT_EQ(exchange::VegetationMaximum(100), 2);  // 2.5 to the even 2
+    EXPECT_EQ(exchange::VegetationMaximum(140), 4);  // 3.5 to the even 4
+    EXPECT_EQ(exchange::VegetationMaximum(40'000'000), 32000);
+}
+
+// --- Card fields ----------------------------------------------------------------
+
+TEST(CardFields, EachFieldFromItsColumnsAndOnlyFromLinesThatReachIt)
+{
+    struct Case {
+        EnvLayout layout;
+        int card;
+        QByteArray line;
+        const char* column;
+        std::optional<QByteArray> expected;
+    };
+    const QByteArray card1of80 = put(padded("", 80), 77, "5.5");
+    const std::vector<Case> cases = {
+        {EnvLayout::TwoCard, 1, "  123  ", "Plotnumber", "123"},
+        {EnvLayout::TwoCard, 1, "       ", "Plotnumber", std::nullopt},
+        {EnvLayout::TwoCard, 1, put("P", 8, "mw 1"), "SubZone", "mw1"},
+        {EnvLayout::TwoCard, 1, put("P", 8, "m  a"), "SubZone", "ma"},
+        {EnvLayout::TwoCard, 1, put("P", 8, "mw "), "SubZone", std::nullopt},  // 10 characters
+        {EnvLayout::TwoCard, 1, put(card1of80, 80, "x"), "SlopePosition", std::nullopt},
+        {EnvLayout::TwoCard, 1, put(card1of80, 80, "xy"), "SlopePosition", "xy"},
+        {EnvLayout::TwoCard, 1, card1of80, "MineralSoilPH", "5.5"},
+        {EnvLayout::TwoCard, 2, put(padded("", 73), 74, "7"), "GroundCoverRocks", std::nullopt},
+        {EnvLayout::TwoCard, 2, put(padded("", 73), 74, "7 8"), "GroundCoverRocks", "8"},
+        {EnvLayout::TwoCard, 2, put(padded("", 73), 74, "7 8"), "GroundCoverDeadwood", "7"},
+        {EnvLayout::FourCard, 2, put("P", 8, "ABCDEFGH"), "SoilGroup", "ABCD"},
+        {EnvLayout::FourCard, 2, put("P", 8, "ABCDEFGH"), "SoilSubGroup", "ABCDEFGH"},
+        {EnvLayout::FourCard, 2, put("P", 50, " 25"), "GroundCoverDeadwood", "25"},
+        {EnvLayout::FourCard, 2, put("P", 50, " 2a"), "GroundCoverDeadwood", "0"},
+        {EnvLayout::FourCard, 2, put("P", 50, "   "), "GroundCoverDeadwood", "0"},
+        {EnvLayout::FourCard, 2, put("P", 49, "  "), "GroundCoverDeadwood", std::nullopt},  // 50 characters
+        {EnvLayout::FourCard, 1, padded("P", 80), "Longitude", "0"},
+        {EnvLayout::FourCard, 1, "P", "Latitude", "0"},
+        {EnvLayout::FourCard, 1, put("P", 32, "1234512"), "Longitude", "1234512"},
+        {EnvLayout::FourCard, 1, put(padded("", 73), 74, "G  S"), "BedrockGeology", "GS"},
+        {EnvLayout::FourCard, 1, put("P", 12, "mw"), "SubZone", "mw"},  // read from 13 characters
+        {EnvLayout::FourCard, 2, put(padded("", 76), 77, "4"), "StrataCoverMoss", std::nullopt},
+        {EnvLayout::FourCard, 2, put(padded("", 76), 77, "45"), "StrataCoverMoss", "45"},
+        {EnvLayout::FourCard, 3, put(padded("", 76), 77, "B1"), "GCandSlofMB", std::nullopt},
+        {EnvLayout::FourCard, 3, put(padded("", 76), 77, "B17"), "GCandSlofMB", "B17"},
+        {EnvLayout::FourCard, 4, put(padded("", 34), 35, "MAI"), "MAI", "MAI"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<exchange::EnvField>& fields = exchange::EnvFields(c.layout);
+        const auto f = std::find_if(fields.begin(), fields.end(), [&c](const exchange::EnvField& field) {
+            return field.card == c.card && qstrcmp(field.column, c.column) == 0;
+        });
+        ASSERT_NE(f, fields.end()) << c.column;
+        EXPECT_EQ(exchange::ReadEnvField(*f, QByteArrayView(c.line)), c.expected)
+            << c.column << " from \"" << c.line.toStdString() << "\"";
+    }
+}
+
+TEST(CardFields, VegetationGroupsEveryTwelveColumnsFromColumnNine)
+{
+    struct Case {
+        QByteArray line;
+        int groups;
+        std::optional<float> lastCover;
+    };
+    const QByteArray six = "P1     1" + QByteArray("ABIELAS  5ab").repeated(6);
+    const Case cases[] = {
+        {"P1     1", 0, std::nullopt},
+        {"P1     1A", 1, std::nullopt},
+        {"P1     1ABIELAS  5ab", 1, 5.0f},
+        {"P1     1ABIELAS 5 ab", 1, 5.0f},
+        {"P1     1ABIELAS   ab", 1, std::nullopt},
+        {"P1     1ABIELAS  xab", 1, std::nullopt},
+        {six, 6, 5.0f},
+        {six + "ABIE", 7, std::nullopt},
+        {padded("P1     1ABIELAS 10ab", 80), 1, 10.0f},  // blank groups pad the line
+    };
+    for (const Case& c : cases) {
+        const exchange::VegLine read = exchange::ReadVegLine(QByteArrayView(c.line));
+        EXPECT_EQ(int(read.groups.size()), c.groups) << c.line.toStdString();
+        if (!read.groups.empty()) {
+            EXPECT_EQ(read.groups.back().cover, c.lastCover) << c.line.toStdString();
+        }
+    }
+}
+
+// --- The imports through the window ----------------------------------------------
+
+class CardImport : public SiteIndexTest {
+protected:
+    void SetUp() override
+    {
+        SiteIndexTest::SetUp();
+        const db::DatabasePtr db = db::Database::open(databasePath);
+        for (const char* form : {"Site", "Vegetation", "Soil"})
+            db->execute("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, ?, 1)", {projectId, form});
+    }
+
+    // An option button clicked on its round mark.
+    static void choose(QRadioButton* option)
+    {
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+    }
+
+    // The import window with its card buttons and frames shown.
+    frmImport* openCards()
+    {
+        main->mnuImportSiteIndex()->trigger();
+        frmImport* window = exchange::LoadedSiteIndexImport();
+        EXPECT_TRUE(window && window->isVisible());
+        if (!window)
+            return nullptr;
+        for (int i : {0, 1}) {
+            window->cmdBtn(i)->show();
+            window->Frame1(i)->show();
+        }
+        return window;
+    }
+
+    std::vector<ui::ShownBox> press(frmImport* window, int button, const QString& path, int boxes = 2)
+    {
+        ui::TestScript script;
+        if (path.isEmpty())
+            script.cancelFile();
+        else
+            script.answerFile(path);
+        for (int i = 0; i < boxes; ++i)
+            script.answerMsgBox(ui::vbOK);
+        pressAccessKey(button == 1 ? Qt::Key_E : Qt::Key_V, window->cmdBtn(button));
+        EXPECT_EQ(script.failures(), 0);
+        return script.shown();
+    }
+
+    std::vector<ui::ShownBox> importEnv(frmImport* window, const QString& path, bool fourCard = true)
+    {
+        choose(fourCard ? window->opt4Card() : window->opt2Card());
+        EXPECT_EQ(window->opt4Card()->isChecked(), fourCard);
+        return press(window, 1, path, 1);
+    }
+
+    QString cardFile(const QString& name, const QList<QByteArray>& lines, const QByteArray& end = "\r\n")
+    {
+        const QString path = dir.filePath(name);
+        QByteArray bytes;
+        for (const QByteArray& line : lines)
+            bytes += line + end;
+        writeFile(path, bytes);
+        return path;
+    }
+
+    // A four-card record: the plot number and what the test puts on each card.
+    static QList<QByteArray> record(const QByteArray& plot, const QByteArray& card1 = {}, const QByteArray& card2 = {},
+                                    const QByteArray& card3 = {}, const QByteArray& card4 = {})
+    {
+        return {padded(put(card1.isEmpty() ? padded("", 80) : card1, 1, plot.rightJustified(7, ' ')), 80),
+                padded(card2, 79), padded(card3, 79), padded(card4, 37)};
+    }
+
+    QString systemFile(const QString& name) const { return install.systemFolder() + name; }
+
+    QString value(const QString& sql, const QVariantList& params = {}) const
+    {
+        return db::Database::open(databasePath)->scalar(sql, params).toString();
+    }
+
+    QStringList texts(const std::vector<ui::ShownBox>& shown, ui::BoxKind kind = ui::BoxKind::Message) const
+    {
+        QStringList t;
+        for (const ui::ShownBox& box : shown)
+            if (box.kind == kind)
+                t << box.title + QStringLiteral(": ") + box.text;
+        return t;
+    }
+
+    QString plotsAndValidation() const
+    {
+        return value("SELECT (SELECT group_concat(PlotNumber || '/' || ifnull(Elevation, '') || '/' || ImportFlag, ' ') "
+                     "FROM (SELECT * FROM tblPlotData ORDER BY PlotID)) || ' | ' || "
+                     "(SELECT count(*) FROM tblGrowthClassSI) || ' | ' || "
+                     "(SELECT group_concat(Status) FROM tblValidation)");
+    }
+
+    QString environmentLog() const { return systemFile(QStringLiteral("TabInEnv.err")); }
+};
+
+TEST_F(CardImport, FilesOfTheWrongNumberOfLinesAreRefusedAndChangeNothing)
+{
+    addPlot(QStringLiteral("P1"), QStringLiteral("IDF"));
+    startWithProject();
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(LayoutFits(window));
+    const QString before = plotsAndValidation();
+    const QByteArray line = padded("     12", 40);
+    struct Case {
+        const char* name;
+        bool fourCard;
+        QList<QByteArray> lines;
+        const char* message;
+    };
+    const QString two = "Error Occurred: Problem with import.  File is not in the valid 2 card Environment ZORP format.";
+    const QString four = "Error Occurred: Problem with import.  File is not in the valid 4 card Environment ZORP format.";
+    const Case cases[] = {
+        {"five.env", false, {line, line, line, line, line}, "2"},
+        {"extra.env", false, {line, line, line, line, ""}, "2"},
+        {"one.env", false, {""}, "2"},
+        {"four1.env", true, QList<QByteArray>(5, line), "4"},
+        {"four2.env", true, QList<QByteArray>(6, line), "4"},
+        {"four3.env", true, QList<QByteArray>(7, line), "4"},
+    };
+    for (const Case& c : cases) {
+        const auto shown = importEnv(window, cardFile(c.name, c.lines), c.fourCard);
+        EXPECT_EQ(texts(shown), QStringList{qstrcmp(c.message, "2") == 0 ? two : four}) << c.name;
+        EXPECT_EQ(value("SELECT count(*) FROM TmpEnvTable").toInt(), 0) << c.name;
+        EXPECT_EQ(plotsAndValidation(), before) << c.name;
+        EXPECT_FALSE(QFile::exists(environmentLog())) << c.name;
+        EXPECT_FALSE(window->mDataImported);
+    }
+    // Cancel: only the dialog, nothing else.
+    const auto shown = press(window, 1, QString(), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Choose the ZORP-format Environment File to Import.");
+    EXPECT_EQ(shown[0].filter, "ZORP files (*.env;*.dat)|*.env;*.dat|All files (*.*)|*.*");
+    EXPECT_FALSE(window->mDataImported);
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(CardImport, EnvironmentChecksLogRejectedRowsAndLoadTheRest)
+{
+    const qint64 own = addPlot(QStringLiteral("OWN"), QStringLiteral("CWH"));
+    const qint64 card = addPlot(QStringLiteral("CARD"), QStringLiteral("CWH"));
+    {
+        const db::DatabasePtr db = db::Database::open(databasePath);
+        db->execute("UPDATE tblPlotData SET ImportFlag = -1, Elevation = 900, Aspect = 45, SiteSeriesPrcnt = 20 "
+                    "WHERE PlotID = ?",
+                    {card});
+        db->execute("UPDATE tblPlotData SET Elevation = 300 WHERE PlotID = ?", {own});
+        db->execute("INSERT INTO tblGrowthClassSI (PlotID, Species, GrowthClass, SiteIndex) VALUES (?, 'FD', 'A', '9')",
+                    {own});
+    }
+    startWithProject();
+    ASSERT_TRUE(ValidationSwitchOn(QStringLiteral("Site")));
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+
+    const auto elevation = [](const QByteArray& e) { return put(padded("", 80), 45, e.rightJustified(4, ' ')); };
+    QList<QByteArray> lines;
+    lines += record("7", elevation("100"));
+    lines += record("", elevation("5"));
+    lines += record("7", elevation("200"));
+    lines += record("OWN", elevation("1"));
+    lines += record("o'k", elevation("150"));
+    lines += record("7", elevation("300"));
+    // An earlier card plot: the zone and subzone but no site series, and a blank elevation.
+    lines += record("card", put(put(put(padded("", 80), 8, "IDF mw1"), 32, "1234512"), 39, "523015"));
+    // A new plot with growth classes of one, two and three characters.
+    lines += record("NEW", put(put(elevation("1200"), 32, " 950000"), 39, "  5230"), {},
+                    put(put(put(padded("", 79), 23, "B"), 35, "B7"), 32, "B17"));
+    const QString path = cardFile(QStringLiteral("plots.env"), lines);
+    const auto shown = importEnv(window, path);
+    EXPECT_EQ(texts(shown), QStringList{"Import: Some rows could not be imported. They are listed in " +
+                                        environmentLog() + "."});
+    EXPECT_TRUE(window->mDataImported);
+    EXPECT_TRUE(window->isEnabled());
+
+    // The log: the card file, the 144 column names, then the rows in the checks' order.
+    const QList<QByteArray> log = readFile(environmentLog()).split('\n');
+    ASSERT_EQ(log.size(), 7) << readFile(environmentLog()).toStdString();
+    EXPECT_EQ(log[0], path.toLatin1() + "\r");
+    const QList<QByteArray> names = log[1].chopped(1).split(',');
+    ASSERT_EQ(names.size(), 144);
+    EXPECT_EQ(names[1], "Plotnumber");
+    const int elevationAt = int(names.indexOf("Elevation"));
+    const int flagAt = int(names.indexOf("Flag"));
+    const QList<QByteArray> expected[] = {{"", "5"}, {"7", "100"}, {"7", "200"}, {"OWN", "1"}};
+    for (int i = 0; i < 4; ++i) {
+        const QList<QByteArray> fields = log[2 + i].chopped(1).split(',');
+        ASSERT_EQ(fields.size(), 144) << i;
+        EXPECT_EQ(fields[1], expected[i][0]) << i;
+        EXPECT_EQ(fields[elevationAt], expected[i][1]) << i;
+        EXPECT_EQ(fields[flagAt], "False") << i;
+        EXPECT_EQ(fields[names.indexOf("Longitude")], "0") << i;
+    }
+    EXPECT_EQ(log[6], "");
+
+    // The last "7" and the plot number with an apostrophe are new card plots.
+    EXPECT_EQ(value("SELECT group_concat(x, ' ') FROM (SELECT PlotNumber || ':' || Elevation || ':' || ImportFlag "
+                    "AS x FROM tblPlotData WHERE PlotNumber IN ('7', 'o''k') ORDER BY PlotID)"),
+              "o'k:150:-1 7:300:-1");
+    // The project's own plot and its growth class are as they were.
+    EXPECT_EQ(value("SELECT Elevation || ImportFlag FROM tblPlotData WHERE PlotID = ?", {own}), "3000");
+    EXPECT_EQ(value("SELECT group_concat(Species || GrowthClass || SiteIndex) FROM tblGrowthClassSI WHERE PlotID = ?",
+                    {own}),
+              "FDA9");
+    // The earlier card plot updated by the mapping, Null where the card was blank.
+    const db::Row updated = db::Database::open(databasePath)
+                                ->query("SELECT SiteSeriesPrcnt, QELUnit, Elevation, Aspect, Zone, SubZone, "
+                                        "LongitudeDegree, LongitudeMinute, LongitudeSecond, LatitudeDegree, "
+                                        "LatitudeMinute, LatitudeSecond, ImportFlag FROM tblPlotData WHERE PlotID = ?",
+                                        {card})
+                                .at(0);
+    EXPECT_EQ(updated[0].toInt(), 100);
+    EXPECT_EQ(updated[1].toString(), "IDFmw1");
+    EXPECT_TRUE(updated[2].isNull());
+    EXPECT_TRUE(updated[3].isNull());
+    EXPECT_EQ(updated[4].toString(), "IDF");
+    EXPECT_EQ(updated[5].toString(), "mw1");
+    EXPECT_EQ(QStringList({updated[6].toString(), updated[7].toString(), updated[8].toString(), updated[9].toString(),
+                           updated[10].toString(), updated[11].toString()}),
+              QStringList({"123", "45", "12", "52", "30", "15"}));
+    EXPECT_EQ(updated[12].toInt(), -1);
+    // The new plot: longitude shorter than its field, growth classes from the column names.
+    EXPECT_EQ(value("SELECT LongitudeDegree || ',' || LongitudeMinute || ',' || LongitudeSecond || ';' || "
+                    "LatitudeDegree || ',' || LatitudeMinute || ',' || LatitudeSecond || ';' || ImportFlag "
+                    "FROM tblPlotData WHERE PlotNumber = 'NEW'"),
+              "95,0,0;0,52,30;-1");
+    EXPECT_EQ(value("SELECT group_concat(Species || '=' || GrowthClass || '/' || ifnull(SiteIndex, 'Null'), ' ') FROM "
+                    "(SELECT g.* FROM tblGrowthClassSI AS g INNER JOIN tblPlotData AS p ON p.PlotID = g.PlotID "
+                    "WHERE p.PlotNumber = 'NEW' ORDER BY g.Species)"),
+              "BL=B/17 FD=B/Null PL=B/7");
+    // Validation reset in the project and in its switches.
+    EXPECT_EQ(value("SELECT group_concat(Status) FROM tblValidation WHERE ProjectID = ?", {projectId}), "0,0,0");
+    EXPECT_FALSE(ValidationSwitchOn(QStringLiteral("Site")));
+    EXPECT_FALSE(ValidationSwitchOn(QStringLiteral("Vegetation")));
+
+    // "&Main Menu" reads the plots again.
+    pressAccessKey(Qt::Key_M, window->cmdBtn(5));
+    EXPECT_TRUE(waitFor([] { return !exchange::LoadedSiteIndexImport(); }, "the import window to close"));
+    EXPECT_EQ(gFullPlotCount, 5);
+}
+
+TEST_F(CardImport, ACleanFileImportedTwiceUpdatesItsOwnPlotsAndLeavesAnEarlierLog)
+{
+    startWithProject();
+    writeFile(environmentLog(), "earlier\r\n");
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    QList<QByteArray> lines = record("N1", put(padded("", 80), 45, " 700"), {}, put(padded("", 79), 23, "C5"));
+    // Linux line ends import as their CR LF twins do.
+    const QString path = cardFile(QStringLiteral("clean.env"), lines, "\n");
+    const QString success = "Import: Environment ZORP data was successfully imported but not validated.";
+    EXPECT_EQ(texts(importEnv(window, path)), QStringList{success});
+    EXPECT_EQ(texts(importEnv(window, path)), QStringList{success});
+    EXPECT_EQ(value("SELECT group_concat(PlotNumber || ':' || Elevation || ':' || ImportFlag) FROM tblPlotData"),
+              "N1:700:-1");
+    EXPECT_EQ(value("SELECT count(*) FROM tblGrowthClassSI WHERE Species = 'FD' AND SiteIndex = '5'").toInt(), 2);
+    EXPECT_EQ(readFile(environmentLog()), "earlier\r\n");
+    // An empty file: nothing staged, the validation rows reset all the same.
+    db::Database::open(databasePath)->execute("UPDATE tblValidation SET Status = 1");
+    EXPECT_EQ(texts(importEnv(window, cardFile(QStringLiteral("empty.env"), {}))), QStringList{success});
+    EXPECT_EQ(value("SELECT sum(Status) FROM tblValidation").toInt(), 0);
+}
+
+TEST_F(CardImport, AFailureRollsTheWholeImportBack)
+{
+    const qint64 card = addPlot(QStringLiteral("CARD"), QStringLiteral("IDF"));
+    db::Database::open(databasePath)->execute("UPDATE tblPlotData SET ImportFlag = -1, Elevation = 5 WHERE PlotID = ?",
+                                              {card});
+    startWithProject();
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    const QString before = plotsAndValidation();
+    const QString failure = "Error: The error: %1 has occured.  The import has been rolled back therefore no Plots "
+                            "were added to the database. Please check data to be imported.";
+
+    // Letters where the plot table keeps a number: refused while staging.
+    QList<QByteArray> lines = record("CARD", put(padded("", 80), 45, " 12a"));
+    QStringList shown = texts(importEnv(window, cardFile(QStringLiteral("letters.env"), lines)));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Error: The error: ")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(failure.section(QStringLiteral("%1"), 1))) << shown[0].toStdString();
+    EXPECT_FALSE(shown[0].contains("INSERT")) << shown[0].toStdString();
+    EXPECT_EQ(plotsAndValidation(), before);
+    EXPECT_EQ(value("SELECT count(*) FROM TmpEnvTable").toInt(), 0);
+
+    // A log that cannot be written, in a run that rejects rows: nothing loaded.
+    ASSERT_TRUE(QDir().mkpath(environmentLog()));
+    lines = record("CARD", put(padded("", 80), 45, "  77"));
+    lines += record("CARD", put(padded("", 80), 45, "  78"));
+    lines += record("NEW");
+    shown = texts(importEnv(window, cardFile(QStringLiteral("repeated.env"), lines)));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Error: The error: 75 - ")) << shown[0].toStdString();
+    EXPECT_EQ(plotsAndValidation(), before);
+    EXPECT_EQ(value("SELECT count(*) FROM TmpEnvTable").toInt(), 0);
+    EXPECT_FALSE(window->mDataImported);
+    // A run that rejects nothing needs no log and goes on.
+    lines = record("CARD", put(padded("", 80), 45, "  78"));
+    EXPECT_EQ(texts(importEnv(window, cardFile(QStringLiteral("single.env"), lines))),
+              QStringList{"Import: Environment ZORP data was successfully imported but not validated."});
+    EXPECT_EQ(value("SELECT Elevation FROM tblPlotData WHERE PlotID = ?", {card}).toInt(), 78);
+}
+
+TEST_F(CardImport, TheTwoCardLayoutLoadsThroughTheSameChecks)
+{
+    startWithProject();
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    const QByteArray card1 = put(put(padded("", 81), 1, "  123  "), 8, "mw 1 850");
+    const QByteArray card2 = put(put(padded("", 76), 8, " 60B12"), 75, "15");
+    const auto shown = importEnv(window, cardFile(QStringLiteral("two.env"), {card1, card2}), false);
+    EXPECT_EQ(texts(shown), QStringList{"Import: Environment ZORP data was successfully imported but not validated."});
+    EXPECT_EQ(value("SELECT PlotNumber || '|' || SubZone || '|' || Elevation || '|' || ifnull(Zone, 'Null') || '|' || "
+                    "ifnull(QELUnit, 'Null') || '|' || ifnull(LongitudeDegree, 'Null') || '|' || "
+                    "ifnull(LatitudeSecond, 'Null') FROM tblPlotData"),
+              "123|mw1|850|Null|Null|Null|Null");
+    EXPECT_EQ(value("SELECT Species || GrowthClass || SiteIndex FROM tblGrowthClassSI"), "PLB12");
+    EXPECT_EQ(value("SELECT GroundCoverRocks FROM TmpEnvTable").toInt(), 15);
+}
+
+// --- Vegetation -----------------------------------------------------------------
+
+class VegetationCardImport : public CardImport {
+protected:
+    static QByteArray group(const QByteArray& species, const QByteArray& cover)
+    {
+        return species.leftJustified(8, ' ') + cover.rightJustified(2, ' ') + "ab";
+    }
+    static QByteArray line(const QByteArray& plot, char layer, const QList<QByteArray>& groups)
+    {
+        QByteArray l = plot.leftJustified(7, ' ') + layer;
+        for (const QByteArray& g : groups)
+            l += g;
+        return l;
+    }
+    QString vegLog() const { return systemFile(QStringLiteral("TabInVeg.err")); }
+    QString speciesLog() const { return systemFile(QStringLiteral("InSpp.err")); }
+
+    QString species() const
+    {
+        return value("SELECT group_concat(x, ' ') FROM (SELECT p.PlotNumber || '/' || l.Layer || '/' || s.Species || "
+                     "'=' || printf('%g', s.Cover) AS x FROM tblPlotData AS p INNER JOIN tblVegLayer AS l ON l.PlotID = p.PlotID "
+                     "INNER JOIN tblVegSpecies AS s ON s.VegLayerID = l.VegLayerID ORDER BY s.VegSpeciesID)");
+    }
+};
+
+TEST_F(VegetationCardImport, RowsAreCheckedLoggedAndLoaded)
+{
+    const qint64 p1 = addPlot(QStringLiteral("P1"), QStringLiteral("IDF"));
+    {
+        const db::DatabasePtr db = db::Database::open(databasePath);
+        db->execute("INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?, '6')", {p1});
+        db->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, 'CALARUB', 30)",
+                    {db->lastInsertId()});
+    }
+    startWithProject();
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    choose(window->optValidateSppOn());
+    ASSERT_TRUE(window->optValidateSppOn()->isChecked());
+
+    const QList<QByteArray> lines = {
+        "P1     6",                                                            // 8 characters: no row
+        line("P1", '6', {group("CALARUB", "40"), group("LINNBOR", " 5")}),     // stored species, other cover
+        line("p2", '1', {group("SALIX", "5 "), group("ZZTOP", "10")}),       // a new plot
+        padded(line("P2", '1', {group("RUBUS", "10")}), 80),                 // padded with blank groups
+        line("P2", '1', {group("RUBUS", "20"), group("SALIX", "  ")}),     // 10 then 20; a missing cover
+        line("P2", '1', {group("SALIX", " 5")}),                             // an exact copy
+        line("O'K", 'A', {group("QQQQ", "x ")}),                               // a cover that is no number
+        line("O'K", '7', {group("NOSUCH", " 1")}),
+        line("O'K", '6', {group("UNKNOWN", " 2")}),
+    };
+    const QString path = cardFile(QStringLiteral("plots.veg"), lines);
+    const auto shown = press(window, 0, path);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].title, "Choose the ZORP-format Vegetation File to Import.");
+    EXPECT_EQ(shown[0].filter, "ZORP files (*.veg;*.dat)|*.veg;*.dat|All files (*.*)|*.*");
+    EXPECT_EQ(texts(shown),
+              QStringList({"Import: Some rows could not be imported. They are listed in " + vegLog() + ".",
+                           "Import: Species codes that are not in the species list were imported. They are listed in " +
+                               speciesLog() + "."}));
+    EXPECT_TRUE(window->mDataImported);
+
+    EXPECT_EQ(readFile(vegLog()), path.toLatin1() + "\r\nPlotnumber,Layer,Species,Cover,Dist,Vig,Flag,Surveyor\r\n"
+                                                     "P2,1,SALIX,,a,b,False,\r\n"
+                                                     "O'K,A,QQQQ,,a,b,False,\r\n"
+                                                     "P1,6,CALARUB,40,a,b,False,\r\n"
+                                                     "P2,1,RUBUS,10,a,b,False,\r\n");
+    EXPECT_EQ(readFile(speciesLog()), path.toLatin1() + "\r\nPlotNumber,Layer,Species\r\np2,1,ZZTOP\r\n" +
+                                          path.toLatin1() + "\r\nPlotNumber,Layer,Species\r\nO'K,6,UNKNOWN\r\n" +
+                                          path.toLatin1() + "\r\nPlotNumber,Layer,Species\r\nO'K,7,NOSUCH\r\n");
+    EXPECT_EQ(species(), "P1/6/CALARUB=30 P1/6/LINNBOR=5 p2/1/ZZTOP=10 p2/1/RUBUS=20 p2/1/SALIX=5 "
+                         "O'K/7/NOSUCH=1 O'K/6/UNKNOWN=2");
+    EXPECT_EQ(value("SELECT count(*) FROM tblVegLayer WHERE PlotID = ?", {p1}).toInt(), 1);
+    EXPECT_EQ(value("SELECT group_concat(PlotNumber || ':' || ImportFlag) FROM tblPlotData WHERE PlotID <> ?", {p1}),
+              "p2:-1,O'K:-1");
+    EXPECT_EQ(value("SELECT group_concat(Status) FROM tblValidation"), "0,0,0");
+    EXPECT_FALSE(ValidationSwitchOn(QStringLiteral("Vegetation")));
+
+    // Again with the check off, without the rejected lines: nothing is added.
+    choose(window->optValidateSppOff());
+    ASSERT_TRUE(window->optValidateSppOff()->isChecked());
+    const QString clean = cardFile(QStringLiteral("clean.veg"), {lines[2], lines[5], lines[7]});
+    const QString success = "Import: Vegetation ZORP data was successfully imported but not validated.";
+    EXPECT_EQ(texts(press(window, 0, clean, 1)), QStringList{success});
+    EXPECT_FALSE(QFile::exists(vegLog()));
+    EXPECT_EQ(value("SELECT count(*) FROM tblVegSpecies").toInt(), 7);
+    // An empty file resets the validation rows and succeeds.
+    db::Database::open(databasePath)->execute("UPDATE tblValidation SET Status = 1");
+    EXPECT_EQ(texts(press(window, 0, cardFile(QStringLiteral("empty.veg"), {}), 1)), QStringList{success});
+    EXPECT_EQ(value("SELECT sum(Status) FROM tblValidation").toInt(), 0);
+}
+
+TEST_F(VegetationCardImport, ARefusedSpeciesRowRollsTheImportBack)
+{
+    addPlot(QStringLiteral("P1"), QStringLiteral("IDF"));
+    db::Database::open(databasePath)
+        ->execute("CREATE TRIGGER refuse_species BEFORE INSERT ON tblVegSpecies WHEN NEW.Species = 'BAD' "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    startWithProject();
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    const QString path = cardFile(QStringLiteral("bad.veg"), {line("P1", '1', {group("GOOD", "10")}),
+                                                              line("NEW", '2', {group("OK", "5"), group("BAD", "5")})});
+    const QStringList shown = texts(press(window, 0, path, 1));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Error: The error: ")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith("The import has been rolled back therefore no Plots were added to the database. "
+                                  "Please check data to be imported."));
+    EXPECT_EQ(value("SELECT count(*) FROM tblPlotData").toInt(), 1);
+    EXPECT_EQ(value("SELECT count(*) FROM tblVegLayer").toInt(), 0);
+    EXPECT_EQ(value("SELECT count(*) FROM tblVegSpecies").toInt(), 0);
+    EXPECT_EQ(value("SELECT count(*) FROM TmpVegTable").toInt(), 0);
+    EXPECT_FALSE(window->mDataImported);
+    // Cancel: only the dialog.
+    EXPECT_EQ(press(window, 0, QString(), 0).size(), 1u);
+    EXPECT_FALSE(window->mDataImported);
+}
+
+// A database made before the card tables gets them, and the plot flag, when
+// it is opened.
+TEST_F(CardImport, AnEarlierDatabaseGetsTheCardTablesWhenOpened)
+{
+    {
+        const db::DatabasePtr db = db::Database::open(databasePath);
+        for (const char* table : {"tblGrowthClassSI", "TmpEnvTable", "TmpVegTable"})
+            db->dropTable(QLatin1String(table));
+        db->dropColumn(QStringLiteral("tblPlotData"), QStringLiteral("ImportFlag"));
+        db->close();
+    }
+    addPlot(QStringLiteral("OLD"), QStringLiteral("IDF"));
+    startWithProject();
+    EXPECT_EQ(value("SELECT count(*) FROM pragma_table_info('TmpEnvTable')").toInt(), 144);
+    EXPECT_EQ(value("SELECT ImportFlag FROM tblPlotData WHERE PlotNumber = 'OLD'").toInt(), 0);
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    QList<QByteArray> lines = record("OLD", {}, {}, put(padded("", 79), 23, "B"));
+    lines += record("NEW", {}, {}, put(padded("", 79), 23, "C"));
+    EXPECT_EQ(texts(importEnv(window, cardFile(QStringLiteral("old.env"), lines))),
+              QStringList{"Import: Some rows could not be imported. They are listed in " + environmentLog() + "."});
+    EXPECT_EQ(value("SELECT group_concat(Species || GrowthClass) FROM tblGrowthClassSI"), "FDC");
+    // Deleting a plot deletes its growth classes.
+    db::Database::open(databasePath)->execute("DELETE FROM tblPlotData WHERE PlotNumber = 'NEW'");
+    EXPECT_EQ(value("SELECT count(*) FROM tblGrowthClassSI").toInt(), 0);
+}
+
+}  // namespace
+}  // namespace kalto::test
