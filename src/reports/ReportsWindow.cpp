@@ -357,9 +357,17 @@ void frmReportsA::activate()
     m_mainMenu->setText(gReportsCaller == kExportCaller ? QStringLiteral("&Project Manager")
                                                          : QStringLiteral("&Main Menu"));
     // The main window's grid commands act on the report while it is shown.
-    SetGridCommandTarget(this, {m_grid});
+    SetGridCommandTarget(this, {m_grid}, [this] { return sheetLayout(); });
     setGridCommands(true);
     UpdateUtilitiesMenu();
+}
+
+SheetLayout frmReportsA::sheetLayout() const
+{
+    // The report chosen as the export runs decides how its sheet is laid out.
+    if (m_chooser->text() != QStringLiteral("WHA"))
+        return SheetLayout::Report;
+    return m_whaKinds[0]->isChecked() ? SheetLayout::WildlifeRatings : SheetLayout::Wildlife;
 }
 
 void frmReportsA::showEvent(QShowEvent* event)

@@ -13,6 +13,7 @@
 #include "reports/ReportFilter.h"
 
 #include "platform/db/Recordset.h"
+#include "shell/GridCommands.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -223,6 +224,7 @@ private:
     void clearDataTypes();
     void letEventsRun();
     void setGridCommands(bool enabled);
+    SheetLayout sheetLayout() const;
     // The plots a query selects: in export mode every kind, whatever the
     // data type chosen, since every listed plot is exported.
     DataType selectingDataType() const;

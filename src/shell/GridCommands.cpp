@@ -3,13 +3,14 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
+#include "shell/NewDatabaseFile.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QPrinter>
 #include <QSaveFile>
 
-#include <xlsxwriter.h>
+#include <algorithm>
 
 namespace kalto {
 
@@ -18,6 +19,7 @@ namespace {
 struct Target {
     QPointer<QObject> owner;
     std::vector<QPointer<ui::DataGrid>> grids;
+    std::function<SheetLayout()> layout;
 };
 
 Target& target()
@@ -33,7 +35,24 @@ ui::FileDialogOptions saveOptions(const QString& filter, const QString& extensio
     options.filter = filter;
     options.initialDir = gInstallFolder;
     options.defaultExtension = extension;
+    options.overwritePrompt = true;
     return options;
+}
+
+// The path the user names for an export; nullopt when the dialog was
+// cancelled or the path names a file the program depends on (said first).
+std::optional<QString> exportPath(const QString& filter, const QString& extension)
+{
+    const std::optional<QString> path = ui::SaveFileDialog(saveOptions(filter, extension));
+    if (!path || path->isEmpty())
+        return std::nullopt;
+    // Nothing locks a file being replaced here: a grid written over the open
+    // database or a template would destroy it.
+    if (const std::optional<QString> refusal = RefusedTarget(*path)) {
+        ui::MsgBox(*refusal, ui::vbExclamation);
+        return std::nullopt;
+    }
+    return path;
 }
 
 std::vector<ui::DataGrid*> gridsWithRows(const std::vector<ui::DataGrid*>& grids)
@@ -48,6 +67,52 @@ std::vector<ui::DataGrid*> gridsWithRows(const std::vector<ui::DataGrid*>& grids
     return filled;
 }
 
+// The grids are read while their picture stands still; afterwards each
+// shows its first row again.
+class GridWalk {
+public:
+    explicit GridWalk(const std::vector<ui::DataGrid*>& grids) : m_grids(grids.begin(), grids.end())
+    {
+        for (ui::DataGrid* grid : grids)
+            grid->setRedraw(false);
+    }
+    ~GridWalk()
+    {
+        for (const QPointer<ui::DataGrid>& grid : m_grids) {
+            if (!grid)
+                continue;
+            grid->moveFirst();
+            grid->setRedraw(true);
+        }
+    }
+    GridWalk(const GridWalk&) = delete;
+    GridWalk& operator=(const GridWalk&) = delete;
+
+private:
+    std::vector<QPointer<ui::DataGrid>> m_grids;
+};
+
+// One field of the file: the text as it is, or quoted when it would
+// otherwise break its line into more columns or lines.
+void appendField(QString& line, QStringView text)
+{
+    const bool quoted = std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c == u',' || c == u'"' || c == u'\n' || c == u'\r';
+    });
+    if (!quoted) {
+        line += text;
+    } else {
+        line += u'"';
+        for (const QChar c : text) {
+            if (c == u'"')
+                line += u'"';
+            line += c;
+        }
+        line += u'"';
+    }
+    line += u',';
+}
+
 QString cellString(const QVariant& value)
 {
     return value.isValid() && !value.isNull() ? value.toString() : QString();
@@ -55,11 +120,13 @@ QString cellString(const QVariant& value)
 
 }  // namespace
 
-void SetGridCommandTarget(QObject* owner, const std::vector<ui::DataGrid*>& grids)
+void SetGridCommandTarget(QObject* owner, const std::vector<ui::DataGrid*>& grids,
+                          std::function<SheetLayout()> layout)
 {
     Target& t = target();
     t.owner = owner;
     t.grids.assign(grids.begin(), grids.end());
+    t.layout = std::move(layout);
 }
 
 void ClearGridCommandTarget(QObject* owner)
@@ -81,21 +148,28 @@ std::vector<ui::DataGrid*> GridCommandGrids()
 
 QByteArray GridExportText(const std::vector<ui::DataGrid*>& grids)
 {
-    QString text;
+    // Line by line into the file's code page, so that the whole text is
+    // never held twice.
+    QByteArray text;
+    QString line;
     for (ui::DataGrid* grid : grids) {
         if (grid->rows() == 0)
             continue;
         // Every column, hidden ones too, each value followed by a comma.
+        line.clear();
         for (int c = 0; c < grid->columnCount(); ++c)
-            text += grid->column(c)->caption() + u',';
-        text += QStringLiteral("\r\n");
+            appendField(line, grid->column(c)->caption());
+        line += QStringLiteral("\r\n");
+        text += line.toLocal8Bit();
         for (int r = 0; r < grid->rows(); ++r) {
+            line.clear();
             for (int c = 0; c < grid->columnCount(); ++c)
-                text += cellString(grid->cellValue(r, c)) + u',';
-            text += QStringLiteral("\r\n");
+                appendField(line, cellString(grid->cellValue(r, c)));
+            line += QStringLiteral("\r\n");
+            text += line.toLocal8Bit();
         }
     }
-    return text.toLocal8Bit();
+    return text;
 }
 
 void ExportGridToFile()
@@ -103,9 +177,8 @@ void ExportGridToFile()
     const std::vector<ui::DataGrid*> grids = GridCommandGrids();
     if (grids.empty())
         return;
-    const std::optional<QString> path = ui::SaveFileDialog(saveOptions(QStringLiteral("Text File (*.csv)|*.csv"),
-                                                                       QStringLiteral("csv")));
-    if (!path || path->isEmpty())
+    const std::optional<QString> path = exportPath(QStringLiteral("Text File (*.csv)|*.csv"), QStringLiteral("csv"));
+    if (!path)
         return;
     std::optional<ui::BusyCursor> busy(std::in_place);
     const std::vector<ui::DataGrid*> filled = gridsWithRows(grids);
@@ -114,9 +187,15 @@ void ExportGridToFile()
         ui::MsgBox(QStringLiteral("The grid seems to be empty"));
         return;
     }
+    QByteArray text;
+    {
+        const GridWalk walk(filled);
+        text = GridExportText(filled);
+    }
+    // Written under another name and renamed: a failure leaves a file
+    // already there as it was.
     QSaveFile file(*path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(GridExportText(filled)) >= 0 && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
     busy.reset();
     if (!written) {
         ui::MsgBox(QStringLiteral("The grid could not be written to ") + *path + QStringLiteral(": ") +
@@ -132,43 +211,22 @@ void ExportGridToExcel()
     const std::vector<ui::DataGrid*> filled = gridsWithRows(GridCommandGrids());
     if (filled.empty())
         return;
-    const std::optional<QString> path = ui::SaveFileDialog(
-        saveOptions(QStringLiteral("Excel Workbook (*.xlsx)|*.xlsx"), QStringLiteral("xlsx")));
-    if (!path || path->isEmpty())
+    const SheetLayout layout = target().layout ? target().layout() : SheetLayout::Plain;
+    const std::optional<QString> path =
+        exportPath(QStringLiteral("Excel Workbook (*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
+    if (!path)
         return;
     std::optional<ui::BusyCursor> busy(std::in_place);
-    const QByteArray fileName = path->toLocal8Bit();
-    lxw_workbook* workbook = workbook_new(fileName.constData());
-    lxw_error error = LXW_ERROR_CREATING_XLSX_FILE;
-    if (workbook) {
-        lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
-        lxw_row_t top = 0;
-        // Each grid's block: its captions, then its rows, right below the block before.
-        for (ui::DataGrid* grid : filled) {
-            for (int c = 0; c < grid->columnCount(); ++c)
-                worksheet_write_string(sheet, top, lxw_col_t(c), grid->column(c)->caption().toUtf8().constData(),
-                                       nullptr);
-            for (int r = 0; r < grid->rows(); ++r) {
-                for (int c = 0; c < grid->columnCount(); ++c) {
-                    const QVariant value = grid->cellValue(r, c);
-                    if (ui::isNumber(value))
-                        worksheet_write_number(sheet, lxw_row_t(top + 1 + r), lxw_col_t(c), value.toDouble(), nullptr);
-                    else if (const QString text = cellString(value); !text.isEmpty())
-                        worksheet_write_string(sheet, lxw_row_t(top + 1 + r), lxw_col_t(c),
-                                               text.toUtf8().constData(), nullptr);
-                }
-            }
-            top += lxw_row_t(grid->rows() + 1);
-        }
-        error = workbook_close(workbook);
+    std::optional<QString> failure;
+    {
+        const GridWalk walk(filled);
+        failure = WriteGridWorkbook(*path, filled, layout);
     }
     busy.reset();
-    if (error != LXW_NO_ERROR)
-        ui::MsgBox(QStringLiteral("The workbook could not be written to ") + *path + QStringLiteral(": ") +
-                       QString::fromLocal8Bit(lxw_strerror(error)),
+    if (failure)
+        ui::MsgBox(QStringLiteral("The workbook could not be written to ") + *path + QStringLiteral(": ") + *failure,
                    ui::vbExclamation);
 }
-
 void PrintGrids(const std::vector<ui::DataGrid*>& grids)
 {
     for (ui::DataGrid* grid : gridsWithRows(grids)) {

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace kalto {
@@ -17,9 +19,20 @@ namespace ui {
 class DataGrid;
 }
 
+// How "Export Grid to &Excel" formats the sheet, chosen by the window that
+// offers the grids as the command runs.
+enum class SheetLayout {
+    Plain,            // no formatting
+    Report,           // captions "A1:CC1" with filter arrows, upright
+    WildlifeRatings,  // captions "A1:AS1" turned up, columns A and L shaded
+    Wildlife,         // captions "A1:U1" turned up, column A shaded
+};
+
 // The grids of `owner` (in the order they are exported) become the target of
-// the grid commands, in place of any other.
-void SetGridCommandTarget(QObject* owner, const std::vector<ui::DataGrid*>& grids);
+// the grid commands, in place of any other; `layout` tells at each export
+// how its sheet is formatted (none: plain).
+void SetGridCommandTarget(QObject* owner, const std::vector<ui::DataGrid*>& grids,
+                          std::function<SheetLayout()> layout = {});
 // Gives the target up, when `owner` holds it.
 void ClearGridCommandTarget(QObject* owner);
 // The grids the commands act on now; empty when no window offers any.
@@ -36,8 +49,16 @@ void ExportGridToExcel();
 // Prints each of the target's grids that has rows, after the print dialog.
 void PrintGrid();
 
-// The file text of ExportGridToFile for these grids.
+// The file text of ExportGridToFile for these grids. A value (or caption)
+// holding a comma, a quotation mark or a line break is put between
+// quotation marks, its own ones doubled, so that it stays one column.
 QByteArray GridExportText(const std::vector<ui::DataGrid*>& grids);
+// Writes the grids that have rows into the sheet "Sheet1" of a new workbook
+// at `path`, formatted by `layout`; the file takes the name only once it is
+// complete, so a failure leaves a file already there as it was. The reason
+// when it fails.
+std::optional<QString> WriteGridWorkbook(const QString& path, const std::vector<ui::DataGrid*>& grids,
+                                         SheetLayout layout);
 // Prints each grid that has rows through the print dialog, captions in
 // "Times New Roman" and cells in "Arial"; stops at a cancelled dialog.
 void PrintGrids(const std::vector<ui::DataGrid*>& grids);

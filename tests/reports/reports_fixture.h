@@ -27,6 +27,16 @@ protected:
     // Species rows of a plot, so that the plot has vegetation.
     void addSpecies(const QString& number, const QString& layer, const QString& species, double cover);
 
+    // A statement on the test's database, and a plot's key.
+    void exec(const QString& sql, const QVariantList& params = {});
+    QVariant plotId(const QString& number);
+    // Three plots of "Alpha" with wildlife habitat ratings, evidence of use
+    // and management rows; before startWithAlpha().
+    void addWildlife();
+    // "WHA" with one of its kinds (the index of Option2), run; the messages
+    // it showed, each answered OK when `answers` says so.
+    std::vector<QString> runWha(int kind, int answers = 0);
+
     // The program started, the database opened and "Alpha" opened.
     void startWithAlpha();
     // "Reportin&g Tool".

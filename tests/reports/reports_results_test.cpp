@@ -20,14 +20,6 @@ using reports::frmReportsA;
 
 class ReportResults : public ReportsTest {
 protected:
-    void exec(const QString& sql, const QVariantList& params = {})
-    {
-        db::Database::open(databasePath)->execute(sql, params);
-    }
-    QVariant plotId(const QString& number)
-    {
-        return db::Database::open(databasePath)->scalar("SELECT PlotID FROM tblPlotData WHERE PlotNumber = ?", {number});
-    }
     int width(const QString& caption) const
     {
         const int c = int(gridColumns().indexOf(caption));
@@ -49,42 +41,6 @@ protected:
         for (int i = 0; i < answers; ++i)
             script.answerMsgBox(ui::vbOK);
         EXPECT_TRUE(pick(window()->SSDBCombo1(), report)) << report.toStdString();
-        std::vector<QString> texts;
-        for (const auto& shown : script.shown())
-            texts.push_back(shown.text);
-        return texts;
-    }
-    // The plots of the wildlife habitat runs.
-    void addWildlife()
-    {
-        addPlot("W1", "ZZ", "ab1", "01", {{"MapUnit", "FD12"}, {"Ecosection", "EEE"}, {"StructuralStage", "5"},
-                                          {"WildlifeHabitatSurveyor", "Kim"}});
-        addPlot("W2", "ZZ", "mk", "02");
-        addPlot("W3", "ZZ", "mk", "03");
-        exec("INSERT INTO tblWildlifeHabitatList (PlotID, WildlifeSpecies, HabitatUse, Season) VALUES (?, 'M-URAM', "
-             "'FD', 'W'), (?, 'M-ALAM', NULL, 'S')",
-             {plotId("W1"), plotId("W1")});
-        exec("INSERT INTO tblWildlifeHabitatUse (PlotID, UseSpecies, EUSex1, EULifeStage1, EUSex2, EUNumberCount2, "
-             "PlotSex, PlotActivity) VALUES (?, 'M-URAM', 'M', 'A', 'F', 2, 'U', 'FD')",
-             {plotId("W2")});
-        exec("INSERT INTO tblWildlifeHabitatUse (PlotID, UseSpecies, EUSex1, EULifeStage1, EUActivity1) "
-             "VALUES (?, 'M-ALAM', NULL, 'J', 'BR')",
-             {plotId("W3")});
-        exec("INSERT INTO tblWildlifeManagement (PlotID, ManagementSpecies, ManagementUse) VALUES (?, 'M-URAM', 'LI')",
-             {plotId("W3")});
-    }
-    // "WHA" with one of its kinds, run; the messages it showed.
-    std::vector<QString> runWha(int kind, int answers = 0)
-    {
-        if (window()->SSDBCombo1()->text() != "WHA")
-            choose(QStringLiteral("WHA"), -1);
-        click(window()->Option2(kind));
-        // The window system's part: the lists picked from are gone, the main window is active.
-        QApplication::setActiveWindow(main.get());
-        ui::TestScript script;
-        for (int i = 0; i < answers; ++i)
-            script.answerMsgBox(ui::vbOK);
-        run();
         std::vector<QString> texts;
         for (const auto& shown : script.shown())
             texts.push_back(shown.text);

@@ -359,6 +359,7 @@ std::optional<QString> fileDialog(const FileDialogOptions& o, bool save)
     box.initialDir = o.initialDir;
     box.fileName = o.fileName;
     box.defaultExtension = o.defaultExtension;
+    box.overwritePrompt = save && o.overwritePrompt;
 
     if (ScriptAccess::scriptedMode()) {
         const std::optional<TestScript::Answer> a = ScriptAccess::answer(box);

@@ -127,6 +127,7 @@ struct ShownBox {
     QString initialDir;
     QString fileName;
     QString defaultExtension;
+    bool overwritePrompt = false;  // a save dialog asks before replacing a file
     bool scripted = true;  // false: no fitting answer was queued
 };
 

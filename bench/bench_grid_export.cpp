@@ -1,0 +1,173 @@
+// A report grid of 200,000 rows and 44 columns (the width of the wildlife
+// habitat ratings report) exported through the main window's commands,
+// beside the least the same result needs, in the same run:
+//   text file  "Export G&rid to File" (the dialog answered by a script):
+//              the grid read, the fields quoted where needed, the file
+//              written under another name and renamed;
+//   one write  the same bytes, already made, written to a file at once;
+//   workbook   "Export Grid to &Excel" with the ratings layout: the grid read,
+//              the cells written through libxlsxwriter, the caption range,
+//              shading and widths, the file renamed into place;
+//   plain      the same cell texts, already made, written straight through
+//              libxlsxwriter (rows in order, as the program writes them).
+// Each figure is the median of several runs, in elapsed and processor time.
+//
+//   bench_grid_export [rows] [repetitions]
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Ui.h"
+#include "shell/GridCommands.h"
+#include "BenchTiming.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace kalto;
+
+namespace {
+
+constexpr int kColumns = 44;
+
+// A row of a ratings report: unit texts, codes, numbers as text and blanks.
+QString reportRow(int r)
+{
+    QString row;
+    for (int c = 0; c < kColumns; ++c) {
+        switch (c % 4) {
+        case 0:
+            row += QStringLiteral("EEE ZZ   ab  1    %1/FD").arg(r % 97, 2, 10, QLatin1Char('0'));
+            break;
+        case 1:
+            row += QStringLiteral("M-URAM_FD_W");
+            break;
+        case 2:
+            row += QString::number((r * 7 + c) % 1000);
+            break;
+        default:
+            break;  // empty, as many report cells are
+        }
+        row += u'\t';
+    }
+    return row;
+}
+
+bench::Time plainWrite(const QString& path, const QByteArray& text)
+{
+    return bench::seconds([&] {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            bench::die(nullptr, "write the text");
+        f.close();
+    });
+}
+
+bench::Time plainWorkbook(const QString& path, const std::vector<std::string>& captions,
+                          const std::vector<std::vector<std::string>>& rows)
+{
+    return bench::seconds([&] {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        const QByteArray name = QFile::encodeName(path);
+        lxw_workbook* workbook = workbook_new_opt(name.constData(), &options);
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
+        for (size_t c = 0; c < captions.size(); ++c)
+            worksheet_write_string(sheet, 0, lxw_col_t(c), captions[c].c_str(), nullptr);
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                if (!rows[r][c].empty())
+                    worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), rows[r][c].c_str(), nullptr);
+        if (workbook_close(workbook) != LXW_NO_ERROR)
+            bench::die(nullptr, "write the workbook");
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // A clean run shows no box but the scripted save dialogs.
+    ui::setFailureHandler([](const QString& message) { bench::die(nullptr, qPrintable(message)); });
+    const int rowCount = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
+    QTemporaryDir dir;
+
+    ui::DataGrid grid;
+    std::vector<ui::DataGrid::ColumnSpec> columns;
+    std::vector<std::string> captions;
+    for (int c = 0; c < kColumns; ++c) {
+        columns.push_back({QStringLiteral("Column%1").arg(c), 1000, {}});
+        captions.push_back(columns.back().name.toStdString());
+    }
+    grid.replaceColumns(columns);
+    grid.setRedraw(false);
+    std::vector<std::vector<std::string>> cells(static_cast<size_t>(rowCount), std::vector<std::string>(static_cast<size_t>(kColumns)));
+    for (int r = 0; r < rowCount; ++r) {
+        const QString row = reportRow(r);
+        grid.addItem(row);
+        const QStringList parts = row.split(u'\t');
+        for (int c = 0; c < kColumns; ++c)
+            cells[size_t(r)][size_t(c)] = parts[c].toStdString();
+    }
+    grid.setRedraw(true);
+    QObject owner;
+    SetGridCommandTarget(&owner, {&grid}, [] { return SheetLayout::WildlifeRatings; });
+    const QByteArray text = GridExportText({&grid});
+    std::printf("Report grid of %d rows and %d columns; text file of %lld bytes.\n", rowCount, kColumns,
+                qint64(text.size()));
+
+    const QString csv = dir.filePath(QStringLiteral("report.csv"));
+    const QString plainCsv = dir.filePath(QStringLiteral("plain.csv"));
+    const QString xlsx = dir.filePath(QStringLiteral("report.xlsx"));
+    const QString plainXlsx = dir.filePath(QStringLiteral("plain.xlsx"));
+    std::vector<bench::Time> programText, oneWrite, programBook, plainBook;
+    for (int r = 0; r < repetitions; ++r) {
+        QFile::remove(csv);
+        programText.push_back(bench::seconds([&] {
+            ui::TestScript script;
+            script.answerFile(csv);
+            ExportGridToFile();
+        }));
+        if (QFileInfo(csv).size() != text.size())
+            bench::die(nullptr, "the text file is not complete");
+        QFile::remove(plainCsv);
+        oneWrite.push_back(plainWrite(plainCsv, text));
+
+        QFile::remove(xlsx);
+        programBook.push_back(bench::seconds([&] {
+            ui::TestScript script;
+            script.answerFile(xlsx);
+            ExportGridToExcel();
+        }));
+        if (QFileInfo(xlsx).size() == 0)
+            bench::die(nullptr, "no workbook");
+        QFile::remove(plainXlsx);
+        plainBook.push_back(plainWorkbook(plainXlsx, captions, cells));
+        std::fprintf(stderr, "run %d: text %.3f s / %.3f s, workbook %.3f s / %.3f s\n", r + 1,
+                     programText.back().elapsed, oneWrite.back().elapsed, programBook.back().elapsed,
+                     plainBook.back().elapsed);
+    }
+    const auto line = [](const char* what, const std::vector<bench::Time>& program,
+                         const std::vector<bench::Time>& plain) {
+        const bench::Time p = bench::median(program);
+        const bench::Time q = bench::median(plain);
+        std::printf("| %s, elapsed | %.3f s | %.3f s | %.2fx |\n", what, p.elapsed, q.elapsed, p.elapsed / q.elapsed);
+        std::printf("| %s, processor | %.3f s | %.3f s | %.2fx |\n", what, p.cpu, q.cpu, p.cpu / q.cpu);
+    };
+    std::printf("\n| export of %d rows x %d columns | program | plain | ratio |\n|---|---|---|---|\n", rowCount,
+                kColumns);
+    line("text file (plain: one write)", programText, oneWrite);
+    line("workbook (plain: libxlsxwriter)", programBook, plainBook);
+    ClearGridCommandTarget(&owner);
+    return 0;
+}

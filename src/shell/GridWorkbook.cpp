@@ -1,0 +1,230 @@
+// The workbook of "Export Grid to &Excel": each grid's block on "Sheet1",
+// one below the other, and the formatting of a report sheet. A cell takes
+// its format when it is written, so the caption row and the shaded columns
+// are formatted cell by cell as the rows go out, empty cells of those
+// ranges written blank with their format.
+#include "shell/GridCommands.h"
+
+#include "platform/ui/DataGrid.h"
+#include "shell/NewDatabaseFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+
+namespace kalto {
+
+namespace {
+
+constexpr lxw_row_t kShadedRows = 2000;  // "A1:A2000", "L1:L2000"
+constexpr lxw_row_t kFittedRows = 10;    // widths fit the texts of rows 1 to 10
+constexpr lxw_col_t kColumnAC = 28;
+constexpr double kColumnACWidth = 25;
+constexpr double kMaxColumnWidth = 255;
+constexpr lxw_color_t kShade = 0xFFFF99;  // colour 36 of the default palette
+
+struct ReportFormat {
+    lxw_col_t headerColumns = 0;  // the caption range runs from A1 over these; 0: no formatting
+    int16_t rotation = 0;
+    lxw_col_t fittedColumns = 0;
+    std::vector<lxw_col_t> shaded;
+    bool widenAC = false;
+};
+
+ReportFormat reportFormat(SheetLayout layout)
+{
+    switch (layout) {
+    case SheetLayout::Plain:
+        break;
+    case SheetLayout::Report:
+        return {81, 0, 0, {}, false};  // "A1:CC1"
+    case SheetLayout::WildlifeRatings:
+        return {45, 90, 45, {0, 11}, true};  // "A1:AS1"; columns A and L
+    case SheetLayout::Wildlife:
+        return {21, 90, 21, {0}, true};  // "A1:U1"; column A
+    }
+    return {};
+}
+
+class SheetWriter {
+public:
+    SheetWriter(lxw_workbook* workbook, lxw_worksheet* sheet, const ReportFormat& format)
+        : m_sheet(sheet), m_format(format), m_widest(format.fittedColumns, 0)
+    {
+        if (format.headerColumns == 0)
+            return;
+        // Top-aligned, turned as asked; no wrapping, shrinking, indent or merging.
+        m_header = workbook_add_format(workbook);
+        format_set_align(m_header, LXW_ALIGN_VERTICAL_TOP);
+        format_set_rotation(m_header, format.rotation);
+        m_shadedHeader = workbook_add_format(workbook);
+        format_set_align(m_shadedHeader, LXW_ALIGN_VERTICAL_TOP);
+        format_set_rotation(m_shadedHeader, format.rotation);
+        shade(m_shadedHeader);
+        m_shadedCell = workbook_add_format(workbook);
+        shade(m_shadedCell);
+        // Before any row: with rows written out as they go, a filter set
+        // later is not kept.
+        worksheet_autofilter(sheet, 0, 0, 0, format.headerColumns - 1);
+    }
+
+    // A grid's block: its captions in row `top`, its rows below.
+    void writeBlock(ui::DataGrid* grid, lxw_row_t top)
+    {
+        const lxw_col_t columns = lxw_col_t(grid->columnCount());
+        for (lxw_col_t c = 0; c < columns; ++c)
+            write(top, c, grid->column(int(c))->caption());
+        // Rows go out in order: the caption row is complete before the next.
+        if (top == 0)
+            blankHeaderFrom(columns);
+        else
+            blankShadedFrom(top, columns);
+        for (int r = 0; r < grid->rows(); ++r) {
+            const lxw_row_t row = top + 1 + lxw_row_t(r);
+            for (lxw_col_t c = 0; c < columns; ++c)
+                write(row, c, grid->cellValue(r, int(c)));
+            blankShadedFrom(row, columns);
+        }
+        m_nextRow = std::max(m_nextRow, top + 1 + lxw_row_t(grid->rows()));
+    }
+
+    // The rest of the shaded columns, and the widths.
+    void finish()
+    {
+        if (m_format.headerColumns == 0)
+            return;
+        for (lxw_row_t row = m_nextRow; row < kShadedRows; ++row)
+            blankShadedFrom(row, 0);
+        for (lxw_col_t c = 0; c < m_format.fittedColumns; ++c)
+            if (m_widest[c] > 0)
+                worksheet_set_column(m_sheet, c, c, std::min(kMaxColumnWidth, m_widest[c] + 1.0), nullptr);
+        if (m_format.widenAC)
+            worksheet_set_column(m_sheet, kColumnAC, kColumnAC, kColumnACWidth, nullptr);
+    }
+
+private:
+    static void shade(lxw_format* format)
+    {
+        format_set_pattern(format, LXW_PATTERN_SOLID);
+        format_set_fg_color(format, kShade);
+        // Thin lines on the four edges of every cell: the range's edges and
+        // the lines between its rows.
+        format_set_border(format, LXW_BORDER_THIN);
+    }
+
+    bool isShaded(lxw_col_t c) const
+    {
+        return std::find(m_format.shaded.begin(), m_format.shaded.end(), c) != m_format.shaded.end();
+    }
+
+    lxw_format* formatAt(lxw_row_t row, lxw_col_t c) const
+    {
+        if (m_format.headerColumns == 0)
+            return nullptr;
+        if (row == 0 && c < m_format.headerColumns)
+            return isShaded(c) ? m_shadedHeader : m_header;
+        return row < kShadedRows && isShaded(c) ? m_shadedCell : nullptr;
+    }
+
+    void write(lxw_row_t row, lxw_col_t c, const QVariant& value)
+    {
+        lxw_format* format = formatAt(row, c);
+        if (ui::isNumber(value)) {
+            worksheet_write_number(m_sheet, row, c, value.toDouble(), format);
+            fit(row, c, value.toString().size());
+            return;
+        }
+        const QString text = value.isValid() && !value.isNull() ? value.toString() : QString();
+        if (!text.isEmpty())
+            worksheet_write_string(m_sheet, row, c, text.toUtf8().constData(), format);
+        else if (format)
+            worksheet_write_blank(m_sheet, row, c, format);
+        fit(row, c, text.size());
+    }
+
+    // Shaded columns to the right of the grid's last one.
+    void blankShadedFrom(lxw_row_t row, lxw_col_t first)
+    {
+        if (row >= kShadedRows)
+            return;
+        for (lxw_col_t c : m_format.shaded)
+            if (c >= first)
+                worksheet_write_blank(m_sheet, row, c, m_shadedCell);
+    }
+
+    void blankHeaderFrom(lxw_col_t first)
+    {
+        for (lxw_col_t c = first; c < m_format.headerColumns; ++c)
+            worksheet_write_blank(m_sheet, 0, c, formatAt(0, c));
+    }
+
+    // What a column of the fitted range needs for its text: a turned-up
+    // caption is one line wide.
+    void fit(lxw_row_t row, lxw_col_t c, qsizetype characters)
+    {
+        if (row >= kFittedRows || c >= m_format.fittedColumns || characters == 0)
+            return;
+        const double needed = row == 0 && m_format.rotation != 0 ? 1.0 : double(characters);
+        m_widest[c] = std::max(m_widest[c], needed);
+    }
+
+    lxw_worksheet* m_sheet;
+    ReportFormat m_format;
+    std::vector<double> m_widest;
+    lxw_format* m_header = nullptr;
+    lxw_format* m_shadedHeader = nullptr;
+    lxw_format* m_shadedCell = nullptr;
+    lxw_row_t m_nextRow = 0;
+};
+
+}  // namespace
+
+std::optional<QString> WriteGridWorkbook(const QString& path, const std::vector<ui::DataGrid*>& grids,
+                                         SheetLayout layout)
+{
+    const QString real = RealPath(path);
+    const QFileInfo existing(real);
+    if (existing.exists() && !existing.isWritable())
+        return QStringLiteral("the file may not be written");
+    // Filled under a name of its own beside the target, then renamed.
+    const QString temporary = existing.absolutePath() + QStringLiteral("/.") + existing.fileName() +
+                              QStringLiteral(".kalto-new");
+    QFile::remove(temporary);
+    const QByteArray fileName = QFile::encodeName(temporary);
+    // Rows go out in order, so a large grid needs no more memory than a row.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(fileName.constData(), &options);
+    if (!workbook)
+        return QString::fromLocal8Bit(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
+    SheetWriter writer(workbook, sheet, reportFormat(layout));
+    lxw_row_t top = 0;
+    // Each grid's block right below the block before.
+    for (ui::DataGrid* grid : grids) {
+        if (grid->rows() == 0)
+            continue;
+        writer.writeBlock(grid, top);
+        top += lxw_row_t(grid->rows() + 1);
+    }
+    writer.finish();
+    const lxw_error error = workbook_close(workbook);
+    if (error != LXW_NO_ERROR) {
+        QFile::remove(temporary);
+        return QString::fromLocal8Bit(lxw_strerror(error));
+    }
+    if (existing.exists())
+        QFile::setPermissions(temporary, existing.permissions());
+    SyncFile(temporary);
+    QString reason;
+    if (!RenameOver(temporary, real, &reason)) {
+        QFile::remove(temporary);
+        return reason;
+    }
+    return std::nullopt;
+}
+
+}  // namespace kalto

@@ -1,0 +1,251 @@
+// The main window's "Export Grid to &File" and "Export Grid to &Excel" on
+// the reporting window, chosen from the File menu by their access keys: the
+// file written for an environment report, the sheet laid out by report
+// kind and read back, and the paths and failures that must not cost a file.
+#include "reports_fixture.h"
+
+#include "platform/ui/DataGrid.h"
+#include "support/WorkbookReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QRadioButton>
+
+#include <unistd.h>
+
+namespace kalto::test {
+namespace {
+
+using reports::frmReportsA;
+
+QByteArray bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ReportGridExport : public ReportsTest {
+protected:
+    // The File menu opened with a click on the menu bar, then the item's
+    // access key: E for the workbook, F for the text file.
+    std::vector<ui::ShownBox> fromFileMenu(Qt::Key item, const QString& path, bool cancel = false,
+                                           int answers = 0)
+    {
+        ui::TestScript script;
+        if (cancel)
+            script.cancelFile();
+        else
+            script.answerFile(path);
+        for (int i = 0; i < answers; ++i)
+            script.answerMsgBox(ui::vbOK);
+        QApplication::setActiveWindow(main.get());
+        QMenuBar* bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main->action(QStringLiteral("mnuFile"))).center());
+        if (waitFor([] { return QApplication::activePopupWidget() != nullptr; }, "the File menu"))
+            QTest::keyClick(QApplication::activePopupWidget(), item);
+        EXPECT_TRUE(waitFor([&script] { return script.pendingAnswers() == 0; }, "the export's boxes"));
+        return script.shown();
+    }
+    // The report's grid stands on a later row, as after paging through it.
+    void standOnLastRow()
+    {
+        ui::DataGrid* grid = window()->SSDBGrid1();
+        ASSERT_GT(grid->rows(), 1);
+        ASSERT_TRUE(grid->moveLast());
+    }
+    void expectOnFirstRow()
+    {
+        ui::DataGrid* grid = window()->SSDBGrid1();
+        EXPECT_EQ(grid->row(), 0) << "the grid stands on its first row";
+        EXPECT_TRUE(grid->redraw());
+    }
+};
+
+TEST_F(ReportGridExport, EnvironmentReportGoesToTheFileLineByLine)
+{
+    addPlot("P1", "ZA", QVariant(), "01", {{"Elevation", 820}, {"SlopeGradient", 12}, {"SiteSurveyor", "Kim, J."}});
+    addPlot("P2", "ZA", QVariant(), "01", {{"Elevation", 900}, {"Aspect", 180}});
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    choose(QStringLiteral("Environment"));
+    run();
+    standOnLastRow();
+
+    const QString path = dir.filePath(QStringLiteral("environment.csv"));
+    const std::vector<ui::ShownBox> shown = fromFileMenu(Qt::Key_F, path);
+    ASSERT_EQ(shown.size(), 1u) << "the save dialog and nothing else";
+    EXPECT_EQ(shown[0].kind, ui::BoxKind::SaveFile);
+    EXPECT_EQ(shown[0].title, "Choose save location.");
+    EXPECT_EQ(shown[0].filter, "Text File (*.csv)|*.csv");
+    EXPECT_EQ(shown[0].defaultExtension, "csv");
+    EXPECT_TRUE(shown[0].overwritePrompt) << "replacing a file asks first";
+    EXPECT_EQ(bytes(path), bytes(QStringLiteral(KALTO5_TEST_DATA_DIR "/reports/environment.csv")));
+    expectOnFirstRow();
+}
+
+TEST_F(ReportGridExport, WorkbookSheetIsLaidOutByTheReportKind)
+{
+    addWildlife();
+    addSpecies("W1", "A", "PSEUMEN", 30);
+    addSpecies("W2", "B", "GAULSHA", 12.5);
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+
+    const QString yellow = QStringLiteral("FFFF99");
+    const struct {
+        const char* what;
+        std::function<void()> runReport;
+        QString filter;
+        int rotation;
+        QStringList shaded, plain;  // columns shaded from row 1 to row 2000, and not
+        double widthAC;
+    } cases[] = {
+        {"WHA, Evidence of Use", [this] { EXPECT_TRUE(runWha(1).empty()); }, "A1:U1", 90, {"A"}, {"L", "B"}, 25},
+        {"WHA, Plot-Type ratings", [this] { EXPECT_TRUE(runWha(0).empty()); }, "A1:AS1", 90, {"A", "L"}, {"B"}, 25},
+        {"All Species", [this] { choose(QStringLiteral("All Species"), -1); }, "A1:CC1", 0, {}, {"A", "L"}, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.runReport();
+        ui::DataGrid* grid = w->SSDBGrid1();
+        ASSERT_GT(grid->rows(), 0);
+        if (grid->rows() > 1)
+            standOnLastRow();
+        const QString path = dir.filePath(QStringLiteral("report%1.xlsx").arg(++n));
+        const std::vector<ui::ShownBox> shown = fromFileMenu(Qt::Key_E, path);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].filter, "Excel Workbook (*.xlsx)|*.xlsx");
+        EXPECT_TRUE(shown[0].overwritePrompt);
+        expectOnFirstRow();
+
+        const WorkbookReader book(path);
+        ASSERT_EQ(book.error(), "");
+        EXPECT_EQ(book.sheetName(), "Sheet1");
+        const int columns = grid->columnCount();
+        EXPECT_EQ(book.row(1, columns).join(u'|').toStdString(), gridColumns().join(u'|').toStdString())
+            << "the captions in row 1 from A1";
+        QStringList first;
+        for (int col = 0; col < grid->columnCount(); ++col)
+            first << grid->cellText(0, col);
+        EXPECT_EQ(book.row(2, columns).join(u'|').toStdString(), first.join(u'|').toStdString()) << "the rows below";
+        EXPECT_EQ(book.autoFilter(), c.filter);
+        EXPECT_EQ(book.mergedRanges(), 0);
+
+        // The caption range, to its last cell, and nothing past it.
+        const QString last = c.filter.section(u':', 1);
+        for (const QString& cell : {QStringLiteral("A1"), last}) {
+            const CellFormat f = book.format(cell);
+            EXPECT_EQ(f.rotation, c.rotation) << cell.toStdString();
+            EXPECT_EQ(f.vertical, "top") << cell.toStdString();
+            EXPECT_FALSE(f.wrap || f.shrink || f.indent) << cell.toStdString();
+        }
+        const QString pastLast = WorkbookReader::columnName(WorkbookReader::columnIndex(last.chopped(1)) + 1) + "1";
+        EXPECT_EQ(book.format(pastLast).vertical, "") << pastLast.toStdString();
+
+        for (const QString& column : c.shaded) {
+            for (const QString& cell : {column + "1", column + "2", column + "1999", column + "2000"}) {
+                const CellFormat f = book.format(cell);
+                EXPECT_EQ(f.fill, yellow) << cell.toStdString();
+                EXPECT_TRUE(f.left == "thin" && f.right == "thin" && f.top == "thin" && f.bottom == "thin")
+                    << cell.toStdString();
+                EXPECT_EQ(f.diagonal, "") << cell.toStdString();
+                EXPECT_TRUE(f.autoLineColour) << cell.toStdString();
+            }
+            EXPECT_FALSE(book.has(column + "2001")) << "shaded to row 2000 only";
+        }
+        for (const QString& column : c.plain)
+            EXPECT_EQ(book.format(column + "2").fill, "") << column.toStdString();
+        EXPECT_EQ(book.width(QStringLiteral("AC")), c.widthAC);
+        if (c.rotation == 90) {
+            // Fitted to the texts of rows 2 to 10; a turned-up caption is one line wide.
+            qsizetype widest = 1;
+            for (int r = 0; r < std::min(9, grid->rows()); ++r)
+                widest = std::max(widest, grid->cellText(r, 0).size());
+            ASSERT_GT(widest, 10);
+            EXPECT_EQ(book.width(QStringLiteral("A")), double(widest + 1));
+        }
+    }
+}
+
+TEST_F(ReportGridExport, NoFileTheProgramNeedsIsReplacedAndAFailureSaysWhy)
+{
+    addWildlife();
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(runWha(1).empty());
+    ASSERT_GT(w->SSDBGrid1()->rows(), 0);
+
+    const QString nowhere = dir.filePath(QStringLiteral("missing/report"));
+    const QString readOnly = dir.filePath(QStringLiteral("kept.csv"));
+    {
+        QFile f(readOnly);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+    const struct {
+        const char* what;
+        QString path;
+        QString message;  // how the one message begins; empty: none
+        bool skipAsSuperuser = false;
+    } cases[] = {
+        {"the open database", databasePath,
+         "The file " + databasePath + " is the database open in Kalto. Please choose another name."},
+        {"the system database", gSystemDatabasePath, "The file " + gSystemDatabasePath + " is the database open in Kalto"},
+        {"the template", install.templatePath(),
+         "The file " + install.templatePath() + " is one of Kalto's installation files."},
+        {"a folder that does not exist", nowhere, "could not be written to " + nowhere},
+        {"a file that may not be written", readOnly, "could not be written to " + readOnly, true},
+    };
+    for (const auto& c : cases) {
+        if (c.skipAsSuperuser && ::geteuid() == 0)
+            continue;  // permissions do not keep the superuser out
+        for (const Qt::Key command : {Qt::Key_F, Qt::Key_E}) {
+            SCOPED_TRACE(std::string(c.what) + (command == Qt::Key_F ? ", text file" : ", workbook"));
+            const QByteArray before = bytes(c.path);
+            const QString path = c.path == nowhere ? nowhere + (command == Qt::Key_F ? ".csv" : ".xlsx") : c.path;
+            const std::vector<ui::ShownBox> shown = fromFileMenu(command, path, false, 1);
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_TRUE(shown[1].text.contains(c.message)) << shown[1].text.toStdString();
+            EXPECT_EQ(bytes(c.path), before) << "the file is as it was";
+            EXPECT_FALSE(QFileInfo::exists(path) && c.path == nowhere);
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+    const QStringList leftBehind = QDir(dir.path()).entryList({QStringLiteral(".*kalto-new*")}, QDir::Files | QDir::Hidden);
+    EXPECT_EQ(leftBehind, QStringList()) << "no half-written file is left";
+
+    // A cancelled dialog writes and shows nothing.
+    const QString cancelled = dir.filePath(QStringLiteral("cancelled.csv"));
+    for (const Qt::Key command : {Qt::Key_F, Qt::Key_E}) {
+        EXPECT_EQ(fromFileMenu(command, cancelled, true).size(), 1u);
+        EXPECT_FALSE(QFileInfo::exists(cancelled));
+    }
+}
+
+TEST_F(ReportGridExport, AnEmptyReportGridCreatesNoFile)
+{
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->SSDBGrid1()->rows(), 0);
+    const QString path = dir.filePath(QStringLiteral("empty.csv"));
+    std::vector<ui::ShownBox> shown = fromFileMenu(Qt::Key_F, path, false, 1);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "The grid seems to be empty");
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // The workbook command leaves at once: no dialog, no file.
+    ui::TestScript script;
+    main->mnuExportToExcel()->trigger();
+    EXPECT_TRUE(script.shown().empty());
+}
+
+}  // namespace
+}  // namespace kalto::test
