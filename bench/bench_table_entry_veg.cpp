@@ -4,7 +4,8 @@
 // INSERT ... SELECT into a TEMP table and the grid's ordered key SELECT), the
 // write-back of 100 edited covers (beside 100 one-row UPDATEs in one
 // transaction), and "Provincal Species List" to its first screen (beside
-// its key SELECT and one screen of rows). Medians of several runs.
+// its key SELECT and one screen of rows; a bare grid bound to the same
+// table shows the floor any window with a grid has). Medians of several runs.
 //
 //   bench_table_entry_veg [plots] [repetitions]
 #include "BenchDatabase.h"
@@ -159,7 +160,15 @@ int main(int argc, char** argv)
     Stmt gridKeys(plain, "SELECT RowKey, PlotNumber, PlotID, Layer, Species, Cover FROM temp.PlainVeg ORDER BY PlotID, Layer");
     Stmt update(plain, "UPDATE tblVegSpecies SET Cover = ?1 WHERE VegSpeciesID = ?2");
     Stmt listKeys(plain, "SELECT * FROM USysAllSpecs ORDER BY ID");
-    std::vector<Time> veg, plainVeg, writeBack, plainWrite, species, plainSpecies;
+    std::vector<Time> veg, plainVeg, writeBack, plainWrite, species, plainSpecies, bareGrid;
+    // The floor of any window that shows the list in a grid: a bare grid
+    // bound to the same table, to its first screen.
+    ui::DataGrid bare;
+    bare.resize(1200, 600);
+    bare.show();
+    ui::RecordSource speciesSource;
+    speciesSource.database = gUserDatabase;
+    speciesSource.baseTable = QStringLiteral("USysAllSpecs");
     qint64 sink = 0;
     for (int r = 0; r < repetitions; ++r) {
         veg.push_back(seconds([&] {
@@ -202,6 +211,10 @@ int main(int argc, char** argv)
             sink += readScreen(tool->SSDBGrid1(0));
         }));
         plainSpecies.push_back(seconds([&] { sink += listKeys.keysAndScreen(); }));
+        bareGrid.push_back(seconds([&] {
+            bare.setRecordSource(speciesSource);
+            sink += readScreen(&bare);
+        }));
     }
     const int vegRows = gUserDatabase->scalar(QStringLiteral("SELECT COUNT(*) FROM temp.TableEntryVeg")).toInt();
     if (vegRows != plots * kSpeciesPerPlot || tool->SSDBGrid1(0)->rows() == 0) {
@@ -217,6 +230,7 @@ int main(int argc, char** argv)
         {"picking \"Vegetation\" to its first screen", &veg, &plainVeg},
         {"the write-back of 100 edited rows", &writeBack, &plainWrite},
         {"picking \"Provincal Species List\" to its first screen", &species, &plainSpecies},
+        {"a bare grid bound to that list, to its first screen (the floor)", &bareGrid, &plainSpecies},
     };
     for (const bool cpu : {false, true}) {
         const auto ms = [cpu](const Time& t) { return 1000.0 * (cpu ? t.cpu : t.elapsed); };

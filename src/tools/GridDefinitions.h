@@ -69,6 +69,9 @@ struct GridDefinition {
     // grid's caption is also the reload test when reloadByCaption is set.
     QString caption;
     bool reloadByCaption = true;
+    // A code list reads a few hundred rows: no wait window comes and goes
+    // over it.
+    bool waitWindow = true;
     GridSource source;
     // Permissions set when the grid is (re)loaded; unset ones stay.
     std::optional<bool> allowAddNew, allowDelete, allowUpdate;

@@ -15,6 +15,7 @@ void AddSystemTableGrids(std::vector<GridDefinition>& list)
         def.kind = ChoiceKind::TopGrid;
         def.caption = table.entry;
         def.reloadByCaption = false;
+        def.waitWindow = false;
         def.source.baseTable = table.table;
         def.source.projectParameter = false;
         def.allowAddNew = true;

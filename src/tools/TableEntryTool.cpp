@@ -27,6 +27,9 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
+#include <optional>
+
 namespace kalto::tools {
 
 namespace {
@@ -339,10 +342,14 @@ void frmTable::LoadDDwnPlotNumbers()
         auto stmt = gUserDatabase->prepare(QStringLiteral(
             "SELECT PlotNumber, PlotID FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotNumber, PlotID"));
         gUserDatabase->bindAll(stmt.get(), {m_projectId});
+        // The texts as read, straight into the list: a project may hold
+        // a hundred thousand plots.
+        char id[24];
         while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
             const auto* number = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-            m_plots->addRow({QString::fromUtf8(number, sqlite3_column_bytes(stmt.get(), 0)),
-                             QString::number(sqlite3_column_int64(stmt.get(), 1))});
+            const int numberBytes = sqlite3_column_bytes(stmt.get(), 0);
+            const auto written = std::to_chars(id, id + sizeof id, sqlite3_column_int64(stmt.get(), 1));
+            m_plots->addUtf8Row({QByteArrayView(number, numberBytes), QByteArrayView(id, written.ptr - id)});
         }
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plot list could not be read."));
@@ -374,10 +381,19 @@ void frmTable::pickTable(const QString& choice)
 
 void frmTable::sizeColumnsToCaptions(ui::DataGrid& grid) const
 {
-    const QFontMetrics metrics(font());
+    // Each caption is measured once per font: a choice comes back often.
+    if (m_captionWidthFont != font()) {
+        m_captionWidthFont = font();
+        m_captionWidths.clear();
+    }
+    const QFontMetrics metrics(m_captionWidthFont);
     for (int i = 0; i < grid.columnCount(); ++i) {
         ui::GridColumn* c = grid.column(i);
-        c->setWidth(metrics.horizontalAdvance(c->caption()) * ui::kTwipsPerPixel + kColumnWidthPadding);
+        const QString caption = c->caption();
+        auto at = m_captionWidths.constFind(caption);
+        if (at == m_captionWidths.cend())
+            at = m_captionWidths.insert(caption, metrics.horizontalAdvance(caption) * ui::kTwipsPerPixel);
+        c->setWidth(*at + kColumnWidthPadding);
     }
 }
 
@@ -437,7 +453,9 @@ void frmTable::chooseTable()
 
     try {
         if (def && def->kind == ChoiceKind::TopGrid) {
-            WaitWindow wait(kLoadingRecords);
+            std::optional<WaitWindow> wait;
+            if (def->waitWindow)
+                wait.emplace(kLoadingRecords);
             m_hideTop->setEnabled(false);
             if (!def->reloadByCaption || m_top->caption() != def->caption || !m_top->isBound()) {
                 m_top->setCaption(def->caption);

@@ -10,6 +10,8 @@
 
 #include "tools/GridDefinitions.h"
 
+#include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -151,6 +153,8 @@ private:
     qint64 m_projectId = 0;
     QString m_databasePath;
     bool m_reloadPlots = false;
+    mutable QFont m_captionWidthFont;
+    mutable QHash<QString, int> m_captionWidths;  // twips
     bool m_vegetationWriteBack = false;
     // The definition whose columns the grid was last set up for.
     const GridDefinition* m_topDefinition = nullptr;

@@ -38,6 +38,8 @@ public:
     // Rows.
     void addItem(const QString& row) { m_list.addItem(row); }
     void addRow(const QStringList& cells) { m_list.addRow(cells); }
+    void addRow(std::initializer_list<QString> cells) { m_list.addRow(cells); }
+    void addUtf8Row(std::initializer_list<QByteArrayView> cells) { m_list.addUtf8Row(cells); }
     void removeAll() { m_list.removeAll(); }
     int rows() const { return m_list.rows(); }
     // Replaces the rows by those of a recordset (its columns, in its order;

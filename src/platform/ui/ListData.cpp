@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -66,32 +67,93 @@ void ListData::addItem(const QString& row, QChar separator)
     addRow(row.split(separator));
 }
 
+void ListData::startRow(int cells)
+{
+    if (cells > columnCount())
+        setColumnCount(cells);
+    m_rowStart.push_back(qsizetype(m_cellStart.size()));
+}
+
+template <typename Cells>
+void ListData::appendRow(const Cells& cells)
+{
+    startRow(int(cells.size()));
+    for (const QString& cell : cells) {
+        m_cellStart.push_back(m_text.size());
+        m_text.append(cell);
+    }
+}
+
 void ListData::addRow(const QStringList& cells)
 {
-    if (cells.size() > columnCount())
-        setColumnCount(int(cells.size()));
-    m_rows.push_back(cells);
+    appendRow(cells);
+}
+
+void ListData::addRow(std::initializer_list<QString> cells)
+{
+    appendRow(cells);
+}
+
+void ListData::addUtf8Row(std::initializer_list<QByteArrayView> cells)
+{
+    startRow(int(cells.size()));
+    // UTF-16 never takes more units than UTF-8 takes bytes: room for the
+    // whole row first, then each cell decoded in place.
+    qsizetype bytes = 0;
+    for (const QByteArrayView cell : cells)
+        bytes += cell.size();
+    const qsizetype start = m_text.size();
+    m_text.resize(start + bytes);
+    QChar* const base = m_text.data();
+    QChar* out = base + start;
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    for (const QByteArrayView cell : cells) {
+        m_cellStart.push_back(out - base);
+        out = decode.appendToBuffer(out, cell);
+    }
+    m_text.truncate(out - base);
+}
+
+void ListData::reserveRows(int rows)
+{
+    if (rows <= 0)
+        return;
+    m_rowStart.reserve(size_t(rows));
+    m_cellStart.reserve(size_t(rows) * size_t(std::max(columnCount(), 1)));
 }
 
 void ListData::removeAll()
 {
-    m_rows.clear();
+    m_text.clear();
+    m_cellStart.clear();
+    m_rowStart.clear();
     m_row = -1;
+}
+
+QStringView ListData::cellView(int row, int column) const
+{
+    if (row < 0 || row >= rows() || column < 0)
+        return {};
+    const size_t first = size_t(m_rowStart[size_t(row)]);
+    const size_t end = size_t(row) + 1 < m_rowStart.size() ? size_t(m_rowStart[size_t(row) + 1]) : m_cellStart.size();
+    const size_t at = first + size_t(column);
+    if (at >= end)
+        return {};
+    const qsizetype from = m_cellStart[at];
+    const qsizetype to = at + 1 < m_cellStart.size() ? m_cellStart[at + 1] : m_text.size();
+    return QStringView(m_text).mid(from, to - from);
 }
 
 QString ListData::cell(int row, int column) const
 {
-    if (row < 0 || row >= rows() || column < 0)
-        return {};
-    const QStringList& r = m_rows[size_t(row)];
-    return column < r.size() ? r[column] : QString();
+    return cellView(row, column).toString();
 }
 
 int ListData::find(const QString& text) const
 {
     int other = -1;
     for (int i = 0; i < rows(); ++i) {
-        const QString v = value(i);
+        const QStringView v = cellView(i, m_valueColumn);
         if (v == text)
             return i;
         if (other < 0 && v.compare(text, Qt::CaseInsensitive) == 0)

@@ -4,10 +4,12 @@
 // TAB-separated text, column captions and widths, the column whose value an
 // entry stands for, and a current row that the program can walk.
 
+#include <QByteArrayView>
 #include <QFrame>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <vector>
 
 class QTableView;
@@ -36,8 +38,12 @@ public:
     // Rows.
     void addItem(const QString& row, QChar separator = u'\t');
     void addRow(const QStringList& cells);
+    void addRow(std::initializer_list<QString> cells);
+    // A row of UTF-8 texts as a database reads them.
+    void addUtf8Row(std::initializer_list<QByteArrayView> cells);
+    void reserveRows(int rows);
     void removeAll();
-    int rows() const { return int(m_rows.size()); }
+    int rows() const { return int(m_rowStart.size()); }
     QString cell(int row, int column) const;
     QString value(int row) const { return cell(row, m_valueColumn); }
 
@@ -58,7 +64,17 @@ public:
 
 private:
     std::vector<Column> m_columns;
-    std::vector<QStringList> m_rows;
+    template <typename Cells>
+    void appendRow(const Cells& cells);
+    void startRow(int cells);
+    QStringView cellView(int row, int column) const;
+
+    // The texts of every cell one after another, with where each cell and
+    // each row starts: a long list (a plot per row) then costs no allocation
+    // per row, and a lookup compares in place.
+    QString m_text;
+    std::vector<qsizetype> m_cellStart;
+    std::vector<qsizetype> m_rowStart;  // index of the row's first cell
     int m_valueColumn = 0;
     int m_row = -1;
 };
