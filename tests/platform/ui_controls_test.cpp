@@ -304,6 +304,32 @@ TEST(UiDropDown, RecordsetKeepsItsPosition)
     EXPECT_EQ(dd.columnText(1), "hybrid spruce");
 }
 
+TEST(UiDropDown, RowsOfEveryWidthAndUtf8RowsKeepTheirCells)
+{
+    ui::DropDown dd;
+    dd.addRow(QStringList{QStringLiteral("A1")});
+    dd.addUtf8Row({QByteArrayView("\xC3\xA9t\xC3\xA9"), QByteArrayView("42")});
+    dd.addItem(QStringLiteral("\tempty value"));
+    dd.addRow({QStringLiteral("Z9"), QString(), QStringLiteral("third")});
+    ASSERT_EQ(dd.rows(), 4);
+    const ui::ListData& list = dd.list();
+    EXPECT_EQ(list.cell(0, 0), "A1");
+    EXPECT_EQ(list.cell(0, 1), "");  // the row had one cell
+    EXPECT_EQ(list.cell(1, 0), QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+    EXPECT_EQ(list.cell(1, 1), "42");
+    EXPECT_EQ(list.cell(2, 0), "");
+    EXPECT_EQ(list.cell(2, 1), "empty value");
+    EXPECT_EQ(list.cell(3, 2), "third");
+    EXPECT_EQ(list.cell(4, 0), "");
+    EXPECT_EQ(dd.find(QString::fromUtf8("\xC3\x89T\xC3\x89")), 1);  // other letters
+    EXPECT_EQ(dd.find(QStringLiteral("z9")), 3);
+    EXPECT_EQ(dd.find(QString()), 2);
+    dd.removeAll();
+    dd.addUtf8Row({QByteArrayView("B2"), QByteArrayView("7")});
+    ASSERT_EQ(dd.rows(), 1);
+    EXPECT_EQ(list.cell(0, 1), "7");
+}
+
 // --- Date box -------------------------------------------------------------------------
 
 TEST_F(Controls, DateBoxRoundTripsMonthFirstInEveryLocale)
