@@ -1,13 +1,22 @@
 #include "platform/ui/Ui.h"
+#include "support/ModalDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
@@ -326,3 +335,60 @@ TEST(UiHelpers, BusyCursorRestoresPointer)
 }
 
 }  // namespace
+
+// The real file dialog (no script: what a user gets), its list's column
+// widths remembered narrow from an earlier use: Size, Type and Date still
+// read whole, the name taking the rest.
+TEST(UiFileDialog, SizeTypeAndDateColumnsReadWholeWhateverWasRemembered)
+{
+    QTemporaryDir dir, settings;
+    ASSERT_TRUE(dir.isValid() && settings.isValid());
+    for (const char* name : {"a season of plots with a long file name.mdb", "b.mdb"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(123456, 'x'));
+    }
+    // The dialog's remembered state goes to a settings folder of the test's own.
+    const QString userSettings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    {
+        QStandardItemModel columns(0, 4);
+        QTreeView narrow;
+        narrow.setModel(&columns);
+        for (int column = 0; column < 4; ++column)
+            narrow.header()->resizeSection(column, 30);
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+            .setValue(QStringLiteral("FileDialog/treeViewHeader"), narrow.header()->saveState());
+    }
+
+    ui::setFailureHandler({});
+    QStringList cut;
+    kalto::test::whenModal<QFileDialog>([&cut](QFileDialog* dialog) {
+        QTreeView* list = dialog->findChild<QTreeView*>();
+        if (!list) {
+            cut << QStringLiteral("no list in the dialog");
+        } else if (kalto::test::waitFor([list] { return list->model()->rowCount(list->rootIndex()) == 2; },
+                                        QStringLiteral("the two files listed"))) {
+            QApplication::processEvents();
+            const QHeaderView* header = list->header();
+            for (int column = 1; column < header->count(); ++column) {
+                const int needed = std::max(static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(column),
+                                            header->sectionSizeHint(column));
+                if (header->sectionSize(column) < needed)
+                    cut << list->model()->headerData(column, Qt::Horizontal).toString();
+            }
+        }
+        dialog->reject();
+    });
+    ui::FileDialogOptions options;
+    options.title = QStringLiteral("Open");
+    options.filter = QStringLiteral("Database (*.mdb)|*.mdb");
+    options.initialDir = dir.path();
+    options.fileMustExist = true;
+    const std::optional<QString> chosen = ui::OpenFileDialog(options);
+    ui::setFailureHandler([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings);
+
+    EXPECT_EQ(chosen, std::nullopt);
+    EXPECT_TRUE(cut.isEmpty()) << "cut: " << cut.join(QStringLiteral(", ")).toStdString();
+}

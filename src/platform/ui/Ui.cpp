@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -386,6 +388,16 @@ std::optional<QString> fileDialog(const FileDialogOptions& o, bool save)
     if (const QScreen* screen = dlg.screen())
         size = size.boundedTo(screen->availableGeometry().size());
     dlg.resize(size);
+    // The width alone leaves the columns at their stored widths, cutting the
+    // dates while the list has room to spare: Size, Type and Date take what
+    // their texts need, the name the rest.
+    if (auto* list = dlg.findChild<QTreeView*>()) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dlg.selectedFiles();
