@@ -71,7 +71,7 @@ void ListData::startRow(int cells)
 {
     if (cells > columnCount())
         setColumnCount(cells);
-    m_rowStart.push_back(qsizetype(m_cellStart.size()));
+    m_rowStart.push_back(int(m_cellStart.size()));
 }
 
 template <typename Cells>
@@ -79,7 +79,7 @@ void ListData::appendRow(const Cells& cells)
 {
     startRow(int(cells.size()));
     for (const QString& cell : cells) {
-        m_cellStart.push_back(m_text.size());
+        m_cellStart.push_back(int(m_text.size()));
         m_text.append(cell);
     }
 }
@@ -108,7 +108,7 @@ void ListData::addUtf8Row(std::initializer_list<QByteArrayView> cells)
     QChar* out = base + start;
     QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (const QByteArrayView cell : cells) {
-        m_cellStart.push_back(out - base);
+        m_cellStart.push_back(int(out - base));
         out = decode.appendToBuffer(out, cell);
     }
     m_text.truncate(out - base);

@@ -73,8 +73,8 @@ private:
     // each row starts: a long list (a plot per row) then costs no allocation
     // per row, and a lookup compares in place.
     QString m_text;
-    std::vector<qsizetype> m_cellStart;
-    std::vector<qsizetype> m_rowStart;  // index of the row's first cell
+    std::vector<int> m_cellStart;  // offsets: a list stays far below 2^31 characters
+    std::vector<int> m_rowStart;  // index of the row's first cell
     int m_valueColumn = 0;
     int m_row = -1;
 };
