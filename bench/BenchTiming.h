@@ -47,6 +47,28 @@ inline Time median(std::vector<Time> v)
     return m;
 }
 
+// One line of a comparison: the program's runs beside plain SQLite's.
+struct Line {
+    const char* step;
+    const std::vector<Time>* program;
+    const std::vector<Time>* plain;
+};
+
+// The medians in milliseconds, elapsed then processor time, as two tables
+// headed by `heading` (the size of the data, e.g. "100000 plots").
+inline void printMillisecondTables(const char* heading, const std::vector<Line>& lines)
+{
+    for (const bool cpu : {false, true}) {
+        const auto ms = [cpu](const Time& t) { return 1000.0 * (cpu ? t.cpu : t.elapsed); };
+        std::printf("\n%s\n| %s | tool | plain SQLite | ratio |\n|---|---|---|---|\n",
+                    cpu ? "Processor time of the thread:" : "Elapsed time:", heading);
+        for (const Line& line : lines) {
+            const Time t = median(*line.program), p = median(*line.plain);
+            std::printf("| %s | %.3f ms | %.3f ms | %.1fx |\n", line.step, ms(t), ms(p), ms(t) / ms(p));
+        }
+    }
+}
+
 [[noreturn]] inline void die(sqlite3* db, const char* what)
 {
     std::fprintf(stderr, "%s: %s\n", what, db ? sqlite3_errmsg(db) : "?");

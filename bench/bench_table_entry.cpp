@@ -228,11 +228,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const struct {
-        const char* step;
-        std::vector<Time>* tool;
-        std::vector<Time>* plain;
-    } lines[] = {
+    bench::printMillisecondTables(qPrintable(QStringLiteral("%1 full plots, %2 trees").arg(plots).arg(tool->SSDBGrid1(1)->rows())), {
         {"showing the tool (plot list filled)", &show, &plainShow},
         {"filling the plot list again", &fillOnly, &plainShow},
         {"picking \"Site\" to its first screen", &pickSite, &plainSite},
@@ -240,16 +236,7 @@ int main(int argc, char** argv)
         {"jumping to the last row", &last, &plainLast},
         {"writing one edited cell", &write, &plainWrite},
         {"the Site duplicate check, 100 times", &duplicate, &plainDuplicate},
-    };
-    for (const bool cpu : {false, true}) {
-        const auto ms = [cpu](const Time& t) { return 1000.0 * (cpu ? t.cpu : t.elapsed); };
-        std::printf("\n%s\n| %d full plots, %d trees | tool | plain SQLite | ratio |\n|---|---|---|---|\n",
-                    cpu ? "Processor time of the thread:" : "Elapsed time:", plots, tool->SSDBGrid1(1)->rows());
-        for (const auto& line : lines) {
-            const Time t = median(*line.tool), p = median(*line.plain);
-            std::printf("| %s | %.3f ms | %.3f ms | %.1fx |\n", line.step, ms(t), ms(p), ms(t) / ms(p));
-        }
-    }
+    });
     std::printf("\n(%lld)\n", sink % 7);
     std::fflush(stdout);
     delete tool;

@@ -222,25 +222,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const struct {
-        const char* step;
-        std::vector<Time>* tool;
-        std::vector<Time>* plain;
-    } lines[] = {
+    bench::printMillisecondTables(qPrintable(QStringLiteral("%1 species rows").arg(vegRows)), {
         {"picking \"Vegetation\" to its first screen", &veg, &plainVeg},
         {"the write-back of 100 edited rows", &writeBack, &plainWrite},
         {"picking \"Provincal Species List\" to its first screen", &species, &plainSpecies},
         {"a bare grid bound to that list, to its first screen (the floor)", &bareGrid, &plainSpecies},
-    };
-    for (const bool cpu : {false, true}) {
-        const auto ms = [cpu](const Time& t) { return 1000.0 * (cpu ? t.cpu : t.elapsed); };
-        std::printf("\n%s\n| %d species rows | tool | plain SQLite | ratio |\n|---|---|---|---|\n",
-                    cpu ? "Processor time of the thread:" : "Elapsed time:", vegRows);
-        for (const auto& line : lines) {
-            const Time t = median(*line.tool), p = median(*line.plain);
-            std::printf("| %s | %.3f ms | %.3f ms | %.1fx |\n", line.step, ms(t), ms(p), ms(t) / ms(p));
-        }
-    }
+    });
     std::printf("\n(%lld)\n", sink % 7);
     std::fflush(stdout);
     delete tool;
