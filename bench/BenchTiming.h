@@ -48,7 +48,7 @@ inline Time median(std::vector<Time> v)
 }
 
 // One line of a comparison: the program's runs beside plain SQLite's.
-struct Line {
+struct ComparisonLine {
     const char* step;
     const std::vector<Time>* program;
     const std::vector<Time>* plain;
@@ -56,13 +56,13 @@ struct Line {
 
 // The medians in milliseconds, elapsed then processor time, as two tables
 // headed by `heading` (the size of the data, e.g. "100000 plots").
-inline void printMillisecondTables(const char* heading, const std::vector<Line>& lines)
+inline void printMillisecondTables(const char* heading, const std::vector<ComparisonLine>& lines)
 {
     for (const bool cpu : {false, true}) {
         const auto ms = [cpu](const Time& t) { return 1000.0 * (cpu ? t.cpu : t.elapsed); };
         std::printf("\n%s\n| %s | tool | plain SQLite | ratio |\n|---|---|---|---|\n",
                     cpu ? "Processor time of the thread:" : "Elapsed time:", heading);
-        for (const Line& line : lines) {
+        for (const ComparisonLine& line : lines) {
             const Time t = median(*line.program), p = median(*line.plain);
             std::printf("| %s | %.3f ms | %.3f ms | %.1fx |\n", line.step, ms(t), ms(p), ms(t) / ms(p));
         }
