@@ -57,6 +57,34 @@ inline sqlite3* OpenPlain(const QString& path, int flags = SQLITE_OPEN_READONLY)
     return plain;
 }
 
+// Runs SQL on the plain connection; a failure ends the benchmark.
+inline void Exec(sqlite3* plain, const char* sql)
+{
+    if (sqlite3_exec(plain, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        die(plain, sql);
+}
+
+// A prepared statement of the plain side, finalised when it goes.
+struct PlainStatement {
+    sqlite3_stmt* s = nullptr;
+    PlainStatement(sqlite3* plain, const QString& sql)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(plain, utf8.constData(), -1, &s, nullptr) != SQLITE_OK)
+            die(plain, utf8.constData());
+    }
+    PlainStatement(const PlainStatement&) = delete;
+    PlainStatement& operator=(const PlainStatement&) = delete;
+    ~PlainStatement() { sqlite3_finalize(s); }
+    // Runs a statement that returns no rows, ready to run again.
+    void run()
+    {
+        if (sqlite3_step(s) != SQLITE_DONE)
+            die(sqlite3_db_handle(s), sqlite3_sql(s));
+        sqlite3_reset(s);
+    }
+};
+
 // Runs one statement as the sqlite3 shell runs it: prepared, its parameters
 // bound, every row stepped and every column read as text. Its row count.
 inline qint64 RunPlain(sqlite3* plain, const QString& sql, const QVariantList& params = {})

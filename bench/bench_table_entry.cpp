@@ -33,28 +33,8 @@ using bench::Time;
 
 constexpr int kScreenRows = 30;
 
-void exec(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        die(db, sql);
-}
-
-struct Stmt {
-    sqlite3_stmt* s = nullptr;
-    Stmt(sqlite3* db, const QString& sql)
-    {
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, utf8.constData(), -1, &s, nullptr) != SQLITE_OK)
-            die(db, utf8.constData());
-    }
-    ~Stmt() { sqlite3_finalize(s); }
-    void run()
-    {
-        if (sqlite3_step(s) != SQLITE_DONE)
-            die(sqlite3_db_handle(s), sqlite3_sql(s));
-        sqlite3_reset(s);
-    }
-};
+using Stmt = bench::PlainStatement;
+using bench::Exec;
 
 // The key column of every row of a record source, as the grid reads them.
 std::vector<qint64> plainKeys(sqlite3* db, const QString& sql, int keyColumn, qint64 project)
@@ -112,8 +92,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     qint64 project = 0;
     {
-        exec(plain, "BEGIN");
-        exec(plain, "INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Bench', 0)");
+        Exec(plain, "BEGIN");
+        Exec(plain, "INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Bench', 0)");
         project = sqlite3_last_insert_rowid(plain);
         Stmt plot(plain, QStringLiteral("INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber, Orlanti, Zone) "
                                         "VALUES (?1, ?2, ?3, 0, 'IDF')"));
@@ -130,8 +110,8 @@ int main(int argc, char** argv)
                 tree.run();
             }
         }
-        exec(plain, "COMMIT");
-        exec(plain, "ANALYZE");
+        Exec(plain, "COMMIT");
+        Exec(plain, "ANALYZE");
     }
 
     gUserDatabase = db::Database::open(path);

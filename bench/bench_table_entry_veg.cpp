@@ -38,42 +38,25 @@ constexpr int kScreenRows = 30;
 constexpr int kSpeciesPerPlot = 5;
 constexpr int kEdited = 100;
 
-void exec(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        die(db, sql);
-}
+using Stmt = bench::PlainStatement;
+using bench::Exec;
 
-struct Stmt {
-    sqlite3_stmt* s = nullptr;
-    Stmt(sqlite3* db, const char* sql)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-            die(db, sql);
+// Steps every row, reading the first column (the key); the first screen's
+// rows whole.
+qint64 keysAndScreen(Stmt& statement)
+{
+    sqlite3_stmt* s = statement.s;
+    qint64 sum = 0;
+    int row = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        sum += sqlite3_column_int64(s, 0);
+        if (row++ < kScreenRows)
+            for (int c = 0; c < sqlite3_column_count(s); ++c)
+                sum += sqlite3_column_bytes(s, c);
     }
-    ~Stmt() { sqlite3_finalize(s); }
-    void run()
-    {
-        if (sqlite3_step(s) != SQLITE_DONE)
-            die(sqlite3_db_handle(s), sqlite3_sql(s));
-        sqlite3_reset(s);
-    }
-    // Steps every row, reading the first column (the key); the first screen's
-    // rows whole.
-    qint64 keysAndScreen()
-    {
-        qint64 sum = 0;
-        int row = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            sum += sqlite3_column_int64(s, 0);
-            if (row++ < kScreenRows)
-                for (int c = 0; c < sqlite3_column_count(s); ++c)
-                    sum += sqlite3_column_bytes(s, c);
-        }
-        sqlite3_reset(s);
-        return sum;
-    }
-};
+    sqlite3_reset(s);
+    return sum;
+}
 
 qint64 readScreen(const ui::DataGrid* grid)
 {
@@ -117,8 +100,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     qint64 project = 0;
     {
-        exec(plain, "BEGIN");
-        exec(plain, "INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Bench', 0)");
+        Exec(plain, "BEGIN");
+        Exec(plain, "INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Bench', 0)");
         project = sqlite3_last_insert_rowid(plain);
         Stmt plot(plain, "INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber, Orlanti) VALUES (?1, ?2, ?3, 0)");
         Stmt layer(plain, "INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?1, ?2)");
@@ -139,9 +122,9 @@ int main(int argc, char** argv)
                 species.run();
             }
         }
-        exec(plain, "COMMIT");
-        exec(plain, "ANALYZE");
-        exec(plain, "CREATE TEMP TABLE PlainVeg (RowKey INTEGER PRIMARY KEY, ProjectName, PlotID, PlotNumber, Layer, "
+        Exec(plain, "COMMIT");
+        Exec(plain, "ANALYZE");
+        Exec(plain, "CREATE TEMP TABLE PlainVeg (RowKey INTEGER PRIMARY KEY, ProjectName, PlotID, PlotNumber, Layer, "
                     "Species, Cover, VegSpeciesID)");
     }
 
@@ -176,12 +159,12 @@ int main(int argc, char** argv)
             sink += readScreen(tool->SSDBGrid1(1));
         }));
         plainVeg.push_back(seconds([&] {
-            exec(plain, "BEGIN");
+            Exec(plain, "BEGIN");
             emptyPlain.run();
             sqlite3_bind_int64(fillPlain.s, 1, project);
             fillPlain.run();
-            exec(plain, "COMMIT");
-            sink += gridKeys.keysAndScreen();
+            Exec(plain, "COMMIT");
+            sink += keysAndScreen(gridKeys);
         }));
 
         // 100 covers edited as the grid writes them (one row each), then stored.
@@ -197,20 +180,20 @@ int main(int argc, char** argv)
                 die(nullptr, "the write-back");
         }));
         plainWrite.push_back(seconds([&] {
-            exec(plain, "BEGIN");
+            Exec(plain, "BEGIN");
             for (const db::Row& row : rows) {
                 sqlite3_bind_int(update.s, 1, 40 + r);
                 sqlite3_bind_int64(update.s, 2, row[1].toLongLong());
                 update.run();
             }
-            exec(plain, "COMMIT");
+            Exec(plain, "COMMIT");
         }));
 
         species.push_back(seconds([&] {
             tool->pickTable(QStringLiteral("Provincal Species List"));
             sink += readScreen(tool->SSDBGrid1(0));
         }));
-        plainSpecies.push_back(seconds([&] { sink += listKeys.keysAndScreen(); }));
+        plainSpecies.push_back(seconds([&] { sink += keysAndScreen(listKeys); }));
         bareGrid.push_back(seconds([&] {
             bare.setRecordSource(speciesSource);
             sink += readScreen(&bare);

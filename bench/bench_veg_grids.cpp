@@ -33,37 +33,20 @@ using bench::median;
 using bench::seconds;
 using bench::Time;
 
-void exec(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        die(db, sql);
-}
+using Stmt = bench::PlainStatement;
+using bench::Exec;
 
-struct Stmt {
-    sqlite3_stmt* s = nullptr;
-    Stmt(sqlite3* db, const char* sql)
-    {
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-            die(db, sql);
-    }
-    ~Stmt() { sqlite3_finalize(s); }
-    void run()
-    {
-        if (sqlite3_step(s) != SQLITE_DONE)
-            die(sqlite3_db_handle(s), sqlite3_sql(s));
-        sqlite3_reset(s);
-    }
-    // Steps every row, touching each column as a grid shows it.
-    qint64 walk()
-    {
-        qint64 sum = 0;
-        while (sqlite3_step(s) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(s); ++c)
-                sum += sqlite3_column_bytes(s, c);
-        sqlite3_reset(s);
-        return sum;
-    }
-};
+// Steps every row, touching each column as a grid shows it.
+qint64 walk(Stmt& statement)
+{
+    sqlite3_stmt* s = statement.s;
+    qint64 sum = 0;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(s); ++c)
+            sum += sqlite3_column_bytes(s, c);
+    sqlite3_reset(s);
+    return sum;
+}
 
 const char* const kLayers[] = {"1", "2", "3", "A", "4", "5", "B", "6", "7"};
 
@@ -105,14 +88,14 @@ int main(int argc, char** argv)
     sqlite3* plain = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &plain, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         die(plain, "open");
-    exec(plain, "PRAGMA foreign_keys = ON; PRAGMA ignore_check_constraints = ON");
+    Exec(plain, "PRAGMA foreign_keys = ON; PRAGMA ignore_check_constraints = ON");
     sqlite3_db_config(plain, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     const qint64 shown = plots / 2;
     std::printf("Building %d plots with 30 species each ...\n", plots);
     std::fflush(stdout);
     {
-        exec(plain, "BEGIN");
-        exec(plain, "INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Bench', 0)");
+        Exec(plain, "BEGIN");
+        Exec(plain, "INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Bench', 0)");
         const qint64 project = sqlite3_last_insert_rowid(plain);
         Stmt plot(plain, "INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber, Orlanti) VALUES (?1, ?2, ?3, 0)");
         Stmt layer(plain, "INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?1, ?2)");
@@ -159,8 +142,8 @@ int main(int argc, char** argv)
             for (int s = 0; s < 4; ++s)
                 addSpecies(layerIds[8], "MS" + QByteArray::number(s + p % 30), 4, false);
         }
-        exec(plain, "COMMIT");
-        exec(plain, "ANALYZE");
+        Exec(plain, "COMMIT");
+        Exec(plain, "ANALYZE");
     }
 
     // The program's side: the form on the plot shown.
@@ -194,7 +177,7 @@ int main(int argc, char** argv)
             id = sqlite3_column_int64(layerOf.s, 0);
         sqlite3_reset(layerOf.s);
         sqlite3_bind_int64(speciesOf.s, 1, id);
-        return speciesOf.walk();
+        return walk(speciesOf);
     };
 
     std::vector<Time> engine, plainTimes, treeOnly, plainTree;
@@ -208,14 +191,14 @@ int main(int argc, char** argv)
         }));
         plainTimes.push_back(seconds([&] {
             sqlite3_bind_int64(pivot.s, 1, shown);
-            pivot.walk();
+            walk(pivot);
             plainLayer("6");
             plainLayer("7");
         }));
         treeOnly.push_back(seconds([&] { form.LoadTreeShrub(); }));
         plainTree.push_back(seconds([&] {
             sqlite3_bind_int64(pivot.s, 1, shown);
-            pivot.walk();
+            walk(pivot);
         }));
     }
     const Time e = median(engine), p = median(plainTimes), et = median(treeOnly), pt = median(plainTree);

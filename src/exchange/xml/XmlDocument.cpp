@@ -169,6 +169,17 @@ void XmlFile::endTag(QStringView indent, QStringView name)
 
 void XmlFile::rowStart(QStringView indent, QStringView name, QStringView attribute, const QString& value)
 {
+    attributeElement(indent, name, attribute, value, ">");
+}
+
+void XmlFile::fieldElement(QStringView indent, QStringView name, const QString& valueText)
+{
+    attributeElement(indent, name, u"value", valueText, "/>");
+}
+
+void XmlFile::attributeElement(QStringView indent, QStringView name, QStringView attribute, const QString& value,
+                               const char* close)
+{
     append(indent);
     m_line += '<';
     append(name);
@@ -176,18 +187,8 @@ void XmlFile::rowStart(QStringView indent, QStringView name, QStringView attribu
     append(attribute);
     m_line += "='";
     appendEscaped(value);
-    m_line += "'>";
-    endLine();
-}
-
-void XmlFile::fieldElement(QStringView indent, QStringView name, const QString& valueText)
-{
-    append(indent);
-    m_line += '<';
-    append(name);
-    m_line += " value='";
-    appendEscaped(valueText);
-    m_line += "'/>";
+    m_line += '\'';
+    m_line += close;
     endLine();
 }
 

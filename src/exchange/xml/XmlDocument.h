@@ -81,6 +81,9 @@ public:
     void valueElement(QStringView indent, QStringView name, const QString& text);
 
 private:
+    // <name attribute='value' then `close` (">" opens, "/>" ends it).
+    void attributeElement(QStringView indent, QStringView name, QStringView attribute, const QString& value,
+                          const char* close);
     void append(QStringView text);         // encoded, unescaped
     void appendEscaped(QStringView text);  // encoded, by the Test4Chrs rules
     void endLine();
