@@ -224,7 +224,10 @@ QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
         return QStringLiteral("The database %1 is in use by another program. Please try again later.").arg(path);
     if (error.number() == db::errCannotRead)
         return QStringLiteral("The database %1 cannot be read: you do not have permission to read it.").arg(path);
-    return QStringLiteral("The database %1 is damaged: %2").arg(path, error.description());
+    const QString damaged = QStringLiteral("The database %1 is damaged: ").arg(path);
+    // A reader that found the damage has already said where, in these words.
+    if (error.description().startsWith(damaged)) return error.description();
+    return damaged + error.description();
 }
 
 std::optional<float> ReadLayoutVersion(Database& database)

@@ -3,6 +3,8 @@
 #include "platform/db/JetFile.h"
 #include "shell/UserDatabase.h"
 
+#include "DamagedJetFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -10,6 +12,7 @@
 
 using namespace kalto;
 using namespace kalto::db;
+namespace test = kalto::test;
 
 namespace {
 
@@ -282,4 +285,26 @@ TEST(JetFiles, DamagedFilesAreRefusedAsDamaged)
     const DatabaseClassification sample = ClassifyDatabase(fixture("nwind.mdb"));
     EXPECT_EQ(sample.kind, kNotAKaltoDatabase);
     EXPECT_FALSE(sample.unreadable);
+}
+
+TEST(JetFiles, DamagedFilesAreRefusedAsDamagedNamingTheFile)
+{
+    QTemporaryDir dir;
+    int n = 0;
+    for (const test::DamagedJetFile& c : test::damagedJetFiles()) {
+        const QByteArray bytes = c.damage(test::realJetFile(c.source));
+        ASSERT_FALSE(bytes.isEmpty()) << c.what;
+        const QString path = writeFile(dir.filePath(QStringLiteral("damaged%1.mdb").arg(++n)), bytes);
+        try {
+            JetFile file(path);
+            const QStringList names = file.tableNames();
+            file.copyTo(dir.filePath(QStringLiteral("copy%1.mdb").arg(n)));
+            ADD_FAILURE() << c.what << " (" << c.source << "): read as a file of " << names.size() << " tables";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), errDamaged) << c.what << ": " << e.description().toStdString();
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("The database %1 is damaged: ").arg(path)))
+                << c.what << ": " << e.description().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("copy%1.mdb").arg(n)))) << c.what;
+    }
 }

@@ -401,16 +401,16 @@ TEST_F(OlderReleaseTest, FilesWithoutProjectsImportNothing)
         QString lastMessage;
     };
     const Case cases[] = {
-        {"an older engine's file", jet, {ui::vbYes},
-         "This does not appear to be the most recent version of Kalto 4.2. Are you sure you want to continue"},
+        {"an older engine's file of another program, taken on Yes", jet, {ui::vbYes, ui::vbOK},
+         "The file " + jet + " holds no projects: it does not appear to be a Kalto 4.2 database."},
         {"no project table", noTable, {ui::vbOK},
          "The file " + noTable + " holds no projects: it does not appear to be a Kalto 4.2 database."},
     };
     for (const Case& c : cases) {
         const QByteArray before = fileHash(c.file);
         const auto shown = importOlder(manager, Qt::Key_4, c.file, c.answers);
-        ASSERT_EQ(shown.size(), 2u) << c.what << ": " << shown.back().text.toStdString();
-        EXPECT_EQ(shown[1].text, c.lastMessage) << c.what;
+        ASSERT_EQ(shown.size(), c.answers.size() + 1) << c.what << ": " << shown.back().text.toStdString();
+        EXPECT_EQ(shown.back().text, c.lastMessage) << c.what;
         EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 0) << c.what;
         EXPECT_EQ(fileHash(c.file), before) << c.what;
     }

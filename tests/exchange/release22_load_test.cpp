@@ -237,3 +237,74 @@ TEST_F(Release22Load, AFailingLoadIsUndoneWhole)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblPlotData").toInt(), 0);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblValidation").toInt(), 0);
 }
+
+// Names and codes the user database cannot hold would lose every row under
+// them: the load is refused before it starts, naming each, and no project
+// (empty or not) is made.
+TEST_F(Release22Load, NamesAndCodesThatDoNotFitAreRefusedBeforeLoading)
+{
+    path = install.newUserDatabase("user.mdb");
+    const QString longName = QStringLiteral("Northern Interior Forests");  // 25 characters
+    const QString file = makeRelease22("old.mdb", [&](db::Database& db) {
+        AddRelease22Row(db, "ProjectManager", {{"ProjectName", longName}});
+        AddRelease22Row(db, "ProjectManager", {{"ProjectName", "South"}});
+        addRelease22Plot(db, longName, "N1");
+        addRelease22Plot(db, "South", "P0123456789ABCDE");  // 16 characters
+        addRelease22Plot(db, "South", "S1");
+        AddRelease22Row(db, "EntryDat_Mensuration", {{"ProjectName", longName}, {"Plotnumber", "N1"}, {"TreeNUM", 1}});
+        AddRelease22Row(db, "EntryDat_Veg", {{"ProjectName", "South"}, {"PlotNumber", "S1"}, {"Species", "TSUGHET"},
+                                             {"Cover", 10}, {"Layer", "B1"}});
+    });
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK).answerFile(file).answerMsgBox(ui::vbOK);
+    importThroughWizard(manager, script, [&](frmUpgrade& w) {
+        for (int press = 0; press < 6 && messages(script).size() < 2; ++press) click(wizardButton(w, "cmdNext"));
+        EXPECT_EQ(wizardLabel(w)->text(), QStringLiteral("The data was not imported."));
+        EXPECT_EQ(wizardLabel(w)->accessibleName(), wizardLabel(w)->text());
+        click(wizardButton(w, "cmdCancel"));
+    });
+    const auto shown = messages(script);
+    ASSERT_EQ(shown.size(), 2u);
+    const QString text = shown[1].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The file %1 cannot be imported").arg(file))) << text.toStdString();
+    for (const QString& part :
+         {QStringLiteral("the project name \"%1\": 25 characters, at most 20").arg(longName),
+          QStringLiteral("the plot number \"P0123456789ABCDE\" in the project \"South\": 16 characters, at most 15"),
+          QStringLiteral("the layer code \"B1\" in the plot \"S1\" of project \"South\": 2 characters, at most 1")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\nin: " << text.toStdString();
+    db::Database& db = *gUserDatabase;
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblProjectManager").toInt(), 0) << "no project, empty or not";
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblPlotData").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblValidation").toInt(), 0);
+    EXPECT_EQ(LinkedTables(db), QStringList{});
+}
+
+// The keep-or-undo question names each column that loses values, with its
+// count and the first plots.
+TEST_F(Release22Load, TheKeepQuestionNamesColumnsAndPlots)
+{
+    path = install.newUserDatabase("user.mdb");
+    const QString file = makeRelease22("old.mdb", [](db::Database& db) {
+        AddRelease22Row(db, "ProjectManager", {{"ProjectName", "South"}});
+        for (const char* plot : {"S1", "S2", "S3", "S4"}) addRelease22Plot(db, "South", plot, {{"Elevation", "high"}});
+        addRelease22Plot(db, "South", "S5");
+    });
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK).answerFile(file);
+    importThroughWizard(manager, script, [&](frmUpgrade& w) {
+        script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbNo);
+        for (int press = 0; press < 6 && messages(script).size() < 3; ++press) click(wizardButton(w, "cmdNext"));
+        click(wizardButton(w, "cmdCancel"));
+    });
+    const auto shown = messages(script);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[2].text.contains(QStringLiteral("tblPlotData: 4 values left empty\n"
+                                                      "    Elevation: 4 (plot \"S1\" of project \"South\", plot \"S2\" of "
+                                                      "project \"South\", plot \"S3\" of project \"South\", ...)")))
+        << shown[2].text.toStdString();
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 0) << "undone on No";
+}

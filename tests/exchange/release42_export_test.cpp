@@ -3,7 +3,10 @@
 // "Import Kalto &4.2".
 #include "OlderReleaseFixture.h"
 
+#include "exchange/projects/Release42Export.h"
 #include "shell/UserDatabase.h"
+
+#include <QRegularExpression>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -62,9 +65,23 @@ TEST_F(Release42ExportTest, TheWholeDatabaseGoesToThe42LayoutAndComesBack)
     const QString target = install.path("to42.mdb");
     {
         ui::TestScript script;
-        script.answerFile(target).answerMsgBox(ui::vbOK);
+        // No first: the columns the 4.2 layout cannot hold are named before
+        // anything is written.
+        script.answerFile(target).answerMsgBox(ui::vbNo);
         pressExport(manager, script);
-        ASSERT_GE(script.shown().size(), 2u);
+        ASSERT_EQ(script.shown().size(), 2u);
+        const QString question = script.shown()[1].text;
+        EXPECT_TRUE(question.startsWith(QStringLiteral("The Kalto 4.2 layout has no place for these columns; their "
+                                                       "values will not be in %1:").arg(target)))
+            << question.toStdString();
+        EXPECT_TRUE(question.contains(QRegularExpression("\\ntblPlotData\\.\\w+ \\(3 rows\\)\\n"))) << question.toStdString();
+        EXPECT_FALSE(QFile::exists(target)) << "No writes nothing";
+    }
+    {
+        ui::TestScript script;
+        script.answerFile(target).answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+        pressExport(manager, script);
+        ASSERT_GE(script.shown().size(), 3u);
         EXPECT_EQ(script.shown()[0].title, "Choose a filename for Exported Data");
         EXPECT_EQ(script.shown()[0].filter, "Kalto 4.2(*.mdb)|*.mdb");
         EXPECT_EQ(script.shown().back().text, "Finished Export");
@@ -133,3 +150,22 @@ TEST_F(Release42ExportTest, TheOpenDatabaseOrATemplateIsRefusedAsTarget)
 }
 
 }  // namespace
+
+// The columns of today's layout that the 4.2 layout has no place for; the
+// README lists them under what the program does not do.
+TEST_F(Release42ExportTest, TheColumnsThe42LayoutCannotHoldAreKnown)
+{
+    path = install.newUserDatabase("user.mdb");
+    const db::DatabasePtr user = db::Database::open(path);
+    QStringList names;
+    for (const kalto::exchange::Unheld42Column& c : kalto::exchange::ColumnsThe42LayoutCannotHold(*user))
+        names << c.table + "." + c.column;
+    const QString expected = "tblProjectManager.ProjectType, tblProjectManager.StemAnalysis, tblProjectManager.ProjectDate, "
+        "tblProjectManager.TerrainSubTypeList, tblProjectManager.TerrainSubTypeListNonGeo, tblPlotData.PSPRegion, "
+        "tblPlotData.PSPCompartment, tblPlotData.PSPCompartmentLetter, tblPlotData.PSPInstallation, "
+        "tblPlotData.PSPSampleNumber, tblPlotData.PSPSampleType, tblPlotData.PSPPlotNumber, ";
+    EXPECT_TRUE(names.join(", ").startsWith(expected)) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains("tblMensuration.CrownClass") && names.contains("tblMensuration.SummaryDataFlag"));
+    EXPECT_TRUE(names.contains("tblPlotData.TerrainSGeo1Subtype")) << "folded into the notes, no column of its own";
+    EXPECT_FALSE(names.contains("tblPlotData.SoilNotes"));
+}

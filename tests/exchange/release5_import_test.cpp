@@ -1,5 +1,6 @@
 // "Import Kalto &5.0" in the real program: the file dialog scripted, the
 // button pressed by its access key, the user database read back.
+#include "DamagedJetFiles.h"
 #include "Release5Fixture.h"
 
 #include "platform/registry/Registry.h"
@@ -268,6 +269,43 @@ TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
     }
 }
 
+TEST_F(Release5Test, DamagedFilesOfTheOldEngineAreRefusedAndNothingIsWritten)
+{
+    path = install.newUserDatabase("user.mdb");
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QByteArray before = fileHash(path);
+    int n = 0;
+    for (const DamagedJetFile& c : damagedJetFiles()) {
+        const QString file = install.path(QStringLiteral("damaged%1.mdb").arg(++n));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.damage(realJetFile(c.source)));
+        }
+        const auto shown = importAnswering(manager, file, ui::vbOK);
+        ASSERT_EQ(shown.size(), 1u) << c.what;
+        EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("The database %1 is damaged: ").arg(file)))
+            << c.what << ": " << shown[0].text.toStdString();
+        EXPECT_EQ(shown[0].text.count(file), 1) << shown[0].text.toStdString();
+        EXPECT_EQ(fileHash(path), before) << c.what;
+        EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList()) << c.what;
+    }
+}
+
+TEST_F(Release5Test, AFileGoneBeforeItIsReadIsSaidToBeGone)
+{
+    path = install.newUserDatabase("user.mdb");
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QByteArray before = fileHash(path);
+    const QString gone = install.path("gone.mdb");
+    const auto shown = importAnswering(manager, gone, ui::vbOK);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("The file %1 cannot be found: it may have been moved or deleted.").arg(gone));
+    EXPECT_EQ(fileHash(path), before);
+}
+
 TEST_F(Release5Test, WhatCannotBeImportedIsReportedAndKeptOnlyOnYes)
 {
     path = install.newUserDatabase("user.mdb");
@@ -294,7 +332,8 @@ TEST_F(Release5Test, WhatCannotBeImportedIsReportedAndKeptOnlyOnYes)
     ASSERT_TRUE(manager);
     const QByteArray before = fileHash(path);
     const QString report = QStringLiteral("Some of the data could not be imported:\n\n"
-                                          "tblMensuration: 1 value left empty\n\n"
+                                          "tblMensuration: 1 value left empty\n"
+                                          "    TreeNUM: 1\n\n"
                                           "Keep what could be imported?");
     {
         const auto shown = importAnswering(manager, source, ui::vbNo);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -75,6 +76,11 @@ void ShowProjectClash(const QStringList& clashes)
                    QStringLiteral(" already exist(s) in this database.  Please Rename conflicting Project(s) "
                                   "and try again."),
                ui::vbOKOnly, QStringLiteral("Import Projects"));
+}
+
+QString FileGoneMessage(const QString& file)
+{
+    return QStringLiteral("The file %1 cannot be found: it may have been moved or deleted.").arg(file);
 }
 
 bool KeepWhatWasImported(const ImportTally& tally)
@@ -185,15 +191,20 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
 {
     if (!gUserDatabase) return false;
     const db::DatabasePtr database = gUserDatabase;
+    // The file may have gone since the dialog showed it: that is no file of
+    // another kind.
+    if (!QFileInfo(file).isFile()) {
+        ui::MsgBox(FileGoneMessage(file));
+        return false;
+    }
     const DatabaseClassification classified = ClassifyDatabase(file);
     if (classified.unreadable) {
         ui::MsgBox(UnreadableDatabaseMessage(file, *classified.unreadable));
         return false;
     }
     const auto& accepted = definition.acceptedKinds;
-    if (std::find(accepted.begin(), accepted.end(), classified.kind) == accepted.end() &&
-        !(definition.otherKind && definition.otherKind(file, classified.kind)))
-        return false;
+    const bool acceptedKind = std::find(accepted.begin(), accepted.end(), classified.kind) != accepted.end();
+    if (!acceptedKind && !(definition.otherKind && definition.otherKind(file, classified.kind))) return false;
 
     ImportRun run(*database, file, classified.kind);
     try {
@@ -220,7 +231,13 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
     }
 
     try {
-        if (!run.sourceHas(definition.projectSource, {QStringLiteral("ProjectID"), QStringLiteral("ProjectName")})) {
+        // A file of another kind taken on the user's word, whose project
+        // table is empty or was only completed from a template, holds
+        // nothing this import reads: it says so rather than importing nothing.
+        if (!run.sourceHas(definition.projectSource, {QStringLiteral("ProjectID"), QStringLiteral("ProjectName")}) ||
+            (!acceptedKind &&
+             database->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(tableInStatement(*database, definition.projectSource)))
+                     .toLongLong() == 0)) {
             gauge.reset();
             ui::MsgBox(definition.noProjectsMessage.arg(file));
             return false;

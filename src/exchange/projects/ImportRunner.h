@@ -131,6 +131,9 @@ void ShowProjectClash(const QStringList& clashes);
 
 // Asks whether to keep what could be imported when the tally holds losses;
 // true at once when it holds none.
+// The message for a chosen file that is no longer there.
+QString FileGoneMessage(const QString& file);
+
 bool KeepWhatWasImported(const ImportTally& tally);
 
 // Runs an import from the project manager's button: the dialog, the import

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <tuple>
 #include <sqlite3.h>
 
 namespace kalto::exchange {
@@ -16,6 +17,8 @@ namespace {
 
 const char* const kValueFunction = "kalto_import_value";
 const char* const kRowFunction = "kalto_import_row";
+// How many places of emptied values a column's line names.
+constexpr qsizetype kPlacesNamed = 3;
 
 QVariant variantOf(sqlite3_value* v)
 {
@@ -91,7 +94,7 @@ bool fitsAsItIs(const db::FieldInfo& field, sqlite3_value* v)
     }
 }
 
-void importValue(sqlite3_context* ctx, int, sqlite3_value** argv)
+void importValue(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     sqlite3_value* value = argv[1];
     auto* tally = static_cast<ImportTally*>(sqlite3_user_data(ctx));
@@ -101,11 +104,16 @@ void importValue(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_value(ctx, value);
         return;
     }
-    const ImportTally::Slot& s = tally->columnSlots[size_t(slot)];
+    ImportTally::Slot& s = tally->columnSlots[size_t(slot)];
     try {
         resultOf(ctx, db::coerceForField(s.field.name, s.field.declared(), variantOf(value)));
     } catch (const DbError&) {
         ++tally->tables[size_t(s.table)].emptied;
+        ++s.emptied;
+        if (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL && s.places.size() < kPlacesNamed) {
+            const QString place = variantOf(argv[2]).toString();
+            if (!s.places.contains(place)) s.places << place;
+        }
         sqlite3_result_null(ctx);
     }
 }
@@ -139,9 +147,11 @@ ImportTally::~ImportTally()
 void ImportTally::install(void* context)
 {
     // Not deterministic: each call counts.
-    for (const auto& [name, function] : {std::pair{kValueFunction, &importValue}, std::pair{kRowFunction, &importRow}}) {
-        const int rc = sqlite3_create_function_v2(m_db.handle(), name, 2, SQLITE_UTF8, context, function, nullptr,
-                                                  nullptr, nullptr);
+    for (const auto& [name, function, arguments] : {std::tuple{kValueFunction, &importValue, 2},
+                                                    std::tuple{kValueFunction, &importValue, 3},
+                                                    std::tuple{kRowFunction, &importRow, 2}}) {
+        const int rc = sqlite3_create_function_v2(m_db.handle(), name, arguments, SQLITE_UTF8, context, function,
+                                                  nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) m_db.fail(rc);
     }
 }
@@ -154,14 +164,16 @@ int ImportTally::tableIndex(const QString& table)
     return int(tables.size() - 1);
 }
 
-QString ImportTally::fitted(const QString& table, const db::FieldInfo& column, const QString& value)
+QString ImportTally::fitted(const QString& table, const db::FieldInfo& column, const QString& value, const QString& place)
 {
     const QString key = table.toLower() + QLatin1Char('\n') + column.name.toLower();
     auto it = m_slotOf.find(key);
     if (it == m_slotOf.end()) {
-        columnSlots.push_back({tableIndex(table), column});
+        columnSlots.push_back({tableIndex(table), column, 0, {}});
         it = m_slotOf.emplace(key, int(columnSlots.size() - 1)).first;
     }
+    if (!place.isEmpty())
+        return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(kValueFunction)).arg(it->second).arg(value, place);
     return QStringLiteral("%1(%2, %3)").arg(QLatin1String(kValueFunction)).arg(it->second).arg(value);
 }
 
@@ -203,7 +215,17 @@ QStringList ImportTally::report() const
         if (c.missing) parts << QStringLiteral("not found in the file, nothing copied");
         if (c.leftOut > 0) parts << plural(c.leftOut, "row left out", "rows left out");
         if (c.emptied > 0) parts << plural(c.emptied, "value left empty", "values left empty");
-        if (!parts.isEmpty()) lines << c.table + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+        if (parts.isEmpty()) continue;
+        lines << c.table + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+        const int table = int(&c - tables.data());
+        for (const Slot& s : columnSlots) {
+            if (s.table != table || s.emptied == 0) continue;
+            QString line = QStringLiteral("    %1: %2").arg(s.field.name).arg(s.emptied);
+            if (!s.places.isEmpty())
+                line += QStringLiteral(" (%1%2)").arg(s.places.join(QStringLiteral(", ")),
+                                                      s.places.size() >= kPlacesNamed && s.emptied > s.places.size() ? QStringLiteral(", ...") : QString());
+            lines << line;
+        }
     }
     return lines;
 }

@@ -34,8 +34,10 @@ public:
     ImportTally(const ImportTally&) = delete;
     ImportTally& operator=(const ImportTally&) = delete;
 
-    // SQL selecting `value` as `column` of `table` takes it.
-    QString fitted(const QString& table, const db::FieldInfo& column, const QString& value);
+    // SQL selecting `value` as `column` of `table` takes it. `place`, when
+    // given, is SQL naming the row's place ("'plot ' || s.Plotnumber"): the
+    // first few places of emptied values are named in the report.
+    QString fitted(const QString& table, const db::FieldInfo& column, const QString& value, const QString& place = {});
     // SQL selecting `value`, counting each row selected for `table`.
     QString counted(const QString& table, const QString& value);
 
@@ -51,13 +53,17 @@ public:
     // Nothing left out, emptied or missing.
     bool clean() const;
     // One line per table with something to tell, in the order the tables
-    // were first counted: "tblMensuration: 2 rows left out, 1 value left empty".
+    // were first counted: "tblMensuration: 2 rows left out, 1 value left empty",
+    // each followed by a line per column that lost values, with their count
+    // and the first few places: "    DBH: 1 (plot P1)".
     QStringList report() const;
 
     // Internal, for the SQL functions.
     struct Slot {
         int table = 0;
         db::FieldInfo field;
+        qint64 emptied = 0;
+        QStringList places;  // the first few, each once
     };
     struct Counts {
         QString table;

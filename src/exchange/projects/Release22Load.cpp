@@ -4,6 +4,7 @@
 #include "exchange/projects/ImportTally.h"
 #include "exchange/projects/Release22Numbers.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/db/JetFile.h"
 #include "projects/Linking.h"
 
 #include <QStringList>
@@ -151,12 +152,18 @@ public:
 
     // SQL selecting `value` as the target column takes it, under the one
     // number rule for number columns.
-    QString into(const QString& table, const QString& column, const QString& value)
+    // The place named for an emptied value is the row's plot, or project.
+    QString into(const QString& table, const QString& column, const QString& value,
+                 const QString& plotNumber = QStringLiteral("Plotnumber"))
     {
         const std::optional<db::FieldInfo> field = m_db.field(table, column);
         if (!field) throw DbError(db::errUnknownField, QStringLiteral("The table %1 has no column %2.").arg(table, column));
         const QString read = db::isNumericType(field->type) ? QStringLiteral("kalto_number(%1)").arg(value) : value;
-        return m_tally.fitted(table, *field, read);
+        const QString place = plotNumber.isEmpty()
+                                  ? QStringLiteral("'project \"' || s.ProjectName || '\"'")
+                                  : QStringLiteral("'plot \"' || s.%1 || '\" of project \"' || s.ProjectName || '\"'")
+                                        .arg(q(plotNumber));
+        return m_tally.fitted(table, *field, read, place);
     }
 
     // The joins from a row `s` of the file or the staging to the plots of
@@ -176,7 +183,7 @@ public:
         QStringList targets{QStringLiteral("PlotID")}, values{QStringLiteral("d.PlotID")};
         for (const auto& [to, from] : columns) {
             targets << q(QLatin1String(to));
-            values << into(target, QLatin1String(to), QStringLiteral("s.") + q(QLatin1String(from)));
+            values << into(target, QLatin1String(to), QStringLiteral("s.") + q(QLatin1String(from)), plotNumber);
         }
         // The file's tables are reached through views, which have no rowid.
         const bool staged = !source.startsWith(QLatin1String(kAttachPrefix), Qt::CaseInsensitive);
@@ -205,7 +212,7 @@ public:
         m_db.execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, TMP) SELECT %1, 1 "
                                     "FROM AttachProjectManager AS s")
                          .arg(into(QStringLiteral("tblProjectManager"), QStringLiteral("ProjectName"),
-                                   QStringLiteral("s.ProjectName"))));
+                                   QStringLiteral("s.ProjectName"), QString())));
         WriteImportedValidationRows(m_db);
     }
 
@@ -244,18 +251,74 @@ public:
     }
 
     const ImportTally& tally() const { return m_tally; }
+    void noteEmptied(const QString& table, int values) { m_tally.noteEmptied(table, values); }
 
 private:
     Database& m_db;
     ImportTally m_tally;
 };
 
+// A name or code the rows under it are matched by: a value its column
+// cannot hold would be stored as Null and every row under it lost.
+struct KeyColumn {
+    const char* source;
+    const char* column;
+    const char* target;
+    const char* targetColumn;
+    const char* what;
+    const char* where;  // SQL naming the row's place, or nullptr
+};
+
+const KeyColumn kKeyColumns[] = {
+    {"AttachProjectManager", "ProjectName", "tblProjectManager", "ProjectName", "project name", nullptr},
+    {"TmpEnv", "ProjectName", "tblProjectManager", "ProjectName", "project name", nullptr},
+    {"TmpEnv", "Plotnumber", "tblPlotData", "PlotNumber", "plot number", "'project \"' || s.ProjectName || '\"'"},
+    {"TmpVeg", "Layer", "tblVegLayer", "Layer", "layer code",
+     "'plot \"' || s.Plotnumber || '\" of project \"' || s.ProjectName || '\"'"},
+};
+
 }  // namespace
 
-bool LoadRelease22(Database& db, const std::function<void(const QString&)>& caption)
+QStringList Release22KeysThatDoNotFit(Database& db)
+{
+    QStringList faults;
+    QStringList seen;
+    for (const KeyColumn& k : kKeyColumns) {
+        const std::optional<db::FieldInfo> field = db.field(QLatin1String(k.target), QLatin1String(k.targetColumn));
+        if (!field) continue;
+        const QString where = k.where ? QString::fromLatin1(k.where) : QStringLiteral("''");
+        for (const db::Row& row : db.query(QStringLiteral("SELECT s.%1, min(%2) FROM %3 AS s WHERE s.%1 IS NOT NULL "
+                                                          "GROUP BY s.%1 ORDER BY 1")
+                                               .arg(q(QLatin1String(k.column)), where, q(QLatin1String(k.source))))) {
+            const QString value = row[0].toString();
+            bool fits = true;
+            try {
+                fits = !db::coerceForField(field->name, field->declared(), row[0]).isNull();
+            } catch (const DbError&) {
+                fits = false;
+            }
+            if (fits) continue;
+            QString line = QStringLiteral("the %1 \"%2\"").arg(QLatin1String(k.what), value);
+            if (!row[1].toString().isEmpty()) line += QStringLiteral(" in the ") + row[1].toString();
+            if (field->type == db::dbText && value.size() > field->size)
+                line += QStringLiteral(": %1 characters, at most %2").arg(value.size()).arg(field->size);
+            else
+                line += QStringLiteral(": not a value of the %1 field").arg(QLatin1String(k.targetColumn));
+            if (seen.contains(line)) continue;
+            seen << line;
+            faults << line;
+        }
+    }
+    return faults;
+}
+
+bool LoadRelease22(Database& db, const std::function<void(const QString&)>& caption, const db::JetValuesEmptied& emptied)
 {
     db::Transaction tx(db);
     Load load(db);
+    // Values the reader of the file could not read were emptied before the
+    // staging: the user hears of them with the rest.
+    for (const auto& [table, values] : emptied) load.noteEmptied(QStringLiteral("%1 (in the file)").arg(table), values);
     caption(QStringLiteral("Importing ProjectManager"));
     load.projects();
     caption(QStringLiteral("Importing Env"));

@@ -12,8 +12,10 @@
 // project open in the forms.
 
 #include "platform/db/Database.h"
+#include "platform/db/JetFile.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -25,6 +27,15 @@ extern const QStringList kRelease22LoadCaptions;
 // Loads the staged rows; `caption` is told each part as it starts. True when
 // the rows were kept; false when the user chose to undo them. Throws
 // db::DbError when a statement fails: nothing is then kept.
-bool LoadRelease22(db::Database& db, const std::function<void(const QString&)>& caption);
+// `emptied`: the values the reader of the file stored as Null, per table of
+// the file, told with the rest.
+bool LoadRelease22(db::Database& db, const std::function<void(const QString&)>& caption,
+                   const db::JetValuesEmptied& emptied = {});
+
+// The project names, plot numbers and layer codes of the staged rows that
+// their columns cannot hold, each a line naming the value, where it is and
+// why: the rows matched by them would be lost, so the load is refused while
+// there are any. Empty when every one fits.
+QStringList Release22KeysThatDoNotFit(db::Database& db);
 
 }  // namespace kalto::exchange

@@ -12,6 +12,7 @@
 #include "shell/UserDatabase.h"
 
 #include <QLabel>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -254,6 +255,11 @@ void ImportRelease22(frmProjectManager& manager)
         run.wait->show();
         run.wait->repaint();
     }
+    if (!QFileInfo(file).isFile()) {
+        if (run.wait) run.wait->hide();
+        ui::MsgBox(FileGoneMessage(file));
+        return;
+    }
     const DatabaseClassification classified = ClassifyDatabase(file);
     if (classified.unreadable) {
         ui::MsgBox(UnreadableDatabaseMessage(file, *classified.unreadable));
@@ -299,6 +305,7 @@ void ImportRelease22(frmProjectManager& manager)
 
     {
         frmUpgrade wizard(database);
+        wizard.setSource(file, copy->valuesEmptied());
         wizard.exec();
     }
     DetachTables(*database);

@@ -10,6 +10,8 @@
 #include "shell/NewDatabaseFile.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QRegularExpression>
 
 namespace kalto::exchange {
 
@@ -128,6 +130,56 @@ private:
 
 }  // namespace
 
+std::vector<Unheld42Column> ColumnsThe42LayoutCannotHold(Database& db)
+{
+    // The current columns the statements read, per current table.
+    QHash<QString, QStringList> read;
+    const auto currentTable = [](const QString& table42) {
+        return kOlderPlotHeaderTables.contains(table42) || table42 == u"tblEnv" || table42 == u"tblSoil" ||
+                       table42 == u"tblVegMain"
+                   ? QStringLiteral("tblPlotData")
+                   : table42;
+    };
+    static const QRegularExpression reference(QStringLiteral("\\bs\\.(?:\"([^\"]+)\"|(\\w+))"));
+    std::vector<ExportStatement> all = statements();
+    for (const ExportStatement& statement : all)
+        for (const MappedColumn& c : Export42Columns(statement.table, QStringLiteral("s"))) {
+            auto it = reference.globalMatch(c.value);
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                read[currentTable(statement.table)] << (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+            }
+        }
+    // The folded columns reach the file only as text in its soil notes.
+    QStringList folded = kFoldedNotesColumns;
+    folded.removeAll(QStringLiteral("SoilNotes"));
+    read[QStringLiteral("tblPlotData")] << QStringLiteral("SoilNotes");
+    read[QStringLiteral("tblProjectManager")] << QStringLiteral("ProjectName") << QStringLiteral("Agency");
+    const QStringList keys = {QStringLiteral("ProjectID"), QStringLiteral("PlotID"), QStringLiteral("VegLayerID"),
+                              QStringLiteral("VegSpeciesID"), QStringLiteral("TMP")};
+
+    QStringList tables{QStringLiteral("tblProjectManager"), QStringLiteral("tblPlotData")};
+    for (const ExportStatement& statement : all)
+        if (!tables.contains(currentTable(statement.table))) tables << currentTable(statement.table);
+
+    std::vector<Unheld42Column> unheld;
+    for (const QString& table : tables) {
+        if (!db.tableExists(table)) continue;
+        for (const db::FieldInfo& f : db.fields(table)) {
+            const bool inNotes = table == u"tblPlotData" && folded.contains(f.name, Qt::CaseInsensitive);
+            if (f.primaryKey || keys.contains(f.name, Qt::CaseInsensitive) ||
+                (read.value(table).contains(f.name, Qt::CaseInsensitive) && !inNotes))
+                continue;
+            const QString held = f.type == db::dbBoolean ? QStringLiteral("%1 <> 0") : QStringLiteral("%1 <> ''");
+            const qint64 rows = db.scalar(QStringLiteral("SELECT count(*) FROM main.%1 WHERE %2 IS NOT NULL AND %3")
+                                              .arg(q(table), q(f.name), held.arg(q(f.name))))
+                                    .toLongLong();
+            unheld.push_back({table, f.name, rows, inNotes});
+        }
+    }
+    return unheld;
+}
+
 std::optional<QString> ExportTo42(const QString& target)
 {
     if (!gUserDatabase) return QStringLiteral("No database is open.");
@@ -173,6 +225,39 @@ void Export42(frmProjectManager&)
     const std::optional<QString> chosen = ui::SaveFileDialog(options);
     if (!chosen || chosen->isEmpty()) return;
     QCoreApplication::processEvents();
+    // A target refused is said before any question.
+    if (const std::optional<QString> refusal = RefusedTarget(*chosen)) {
+        ui::MsgBox(*refusal, ui::vbOKOnly | ui::vbExclamation);
+        return;
+    }
+    // What the 4.2 layout has no column for is named before anything is
+    // written, and the user decides.
+    QStringList lost;
+    qsizetype more = 0;
+    try {
+        for (const Unheld42Column& c : ColumnsThe42LayoutCannotHold(*gUserDatabase)) {
+            if (c.rowsWithValues == 0) continue;
+            if (lost.size() < 20)
+                lost << QStringLiteral("%1.%2 (%3 %4%5)")
+                            .arg(c.table, c.column)
+                            .arg(c.rowsWithValues)
+                            .arg(c.rowsWithValues == 1 ? QStringLiteral("row") : QStringLiteral("rows"),
+                                 c.foldedIntoNotes ? QStringLiteral(", only as text in the soil notes") : QString());
+            else
+                ++more;
+        }
+    } catch (const DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The database could not be read for the export; nothing was written."));
+        return;
+    }
+    if (!lost.isEmpty() &&
+        ui::MsgBox(QStringLiteral("The Kalto 4.2 layout has no place for these columns; their values will not be in "
+                                  "%1:\n\n")
+                           .arg(*chosen) +
+                       lost.join(QLatin1Char('\n')) + (more > 0 ? QStringLiteral("\n... and %1 more").arg(more) : QString()) +
+                       QStringLiteral("\n\nExport the rest?"),
+                   ui::vbYesNo | ui::vbQuestion, QStringLiteral("Export Kalto 4.2")) != ui::vbYes)
+        return;
     std::optional<QString> failure;
     {
         const ui::BusyCursor busy;

@@ -15,9 +15,12 @@
 // The file holds the 4.2 layout in an SQLite file: "Import Kalto &4.2"
 // reads it back; the old release's own program cannot open it.
 
+#include "platform/db/Database.h"
+
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace kalto {
 class frmProjectManager;
@@ -25,12 +28,24 @@ class frmProjectManager;
 
 namespace kalto::exchange {
 
-// The button's command: the save dialog, the export, "Finished Export".
+// The button's command: the save dialog, the question that names the
+// columns the 4.2 layout cannot hold (when any holds a value), the export,
+// "Finished Export".
 void Export42(frmProjectManager& manager);
 
 // Writes the open database into a new 4.2 file at `target`. Returns the
 // message that says why nothing was written, or nullopt when the file is in
 // place.
 std::optional<QString> ExportTo42(const QString& target);
+
+// A column of the current layout that no column of the 4.2 layout takes:
+// its values are not in the exported file.
+struct Unheld42Column {
+    QString table;
+    QString column;
+    qint64 rowsWithValues = 0;  // in the open database
+    bool foldedIntoNotes = false;  // carried only as text in the 4.2 soil notes
+};
+std::vector<Unheld42Column> ColumnsThe42LayoutCannotHold(db::Database& db);
 
 }  // namespace kalto::exchange

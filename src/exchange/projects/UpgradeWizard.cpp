@@ -145,7 +145,8 @@ frmUpgrade::frmUpgrade(db::DatabasePtr database, QWidget* parent) : QDialog(pare
     ui::placeInTwips(m_grid, 0, 900, 8235, 3645);
     m_grid->hide();
 
-    for (QWidget* w : std::initializer_list<QWidget*>{m_label, m_cancel, m_next, m_flipDate, m_intro, m_grid})
+    showLabel(m_label->text());
+    for (QWidget* w : std::initializer_list<QWidget*>{m_cancel, m_next, m_flipDate, m_intro, m_grid})
         w->setAccessibleName(w == m_intro || w == m_grid ? w->objectName() : ui::controlText(w).remove(QLatin1Char('&')));
     setTabOrder(m_cancel, m_next);
     setTabOrder(m_next, m_flipDate);
@@ -163,6 +164,18 @@ frmUpgrade::frmUpgrade(db::DatabasePtr database, QWidget* parent) : QDialog(pare
     });
     HoldUtilitiesMenuWhileVisible(this);
     ui::applyWindowRules(this);
+}
+
+void frmUpgrade::setSource(const QString& file, const db::JetValuesEmptied& emptied)
+{
+    m_file = file;
+    m_emptied = emptied;
+}
+
+void frmUpgrade::showLabel(const QString& text)
+{
+    m_label->setText(text);
+    m_label->setAccessibleName(text);
 }
 
 void frmUpgrade::showEvent(QShowEvent* event)
@@ -275,7 +288,7 @@ bool frmUpgrade::runStep(const Step& step)
         m_step = step.next;
         return false;
     }
-    m_label->setText(step.label);
+    showLabel(step.label);
     if (step.kind == Step::Date) m_flipDate->show();
     m_grid->show();
     if (review) m_step = step.next;
@@ -320,6 +333,29 @@ void frmUpgrade::cmdNext_Click()
 
 void frmUpgrade::finalQuestion()
 {
+    // A name or code its column cannot hold would lose every row under it:
+    // the load is refused before it starts, naming each one.
+    QStringList unfit;
+    try {
+        unfit = Release22KeysThatDoNotFit(*m_db);
+    } catch (const DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The staged data could not be checked."));
+        return;
+    }
+    if (!unfit.isEmpty()) {
+        m_grid->hide();
+        const QString file = m_file.isEmpty() ? QStringLiteral("chosen") : m_file;
+        ui::MsgBox(QStringLiteral("The file %1 cannot be imported: these names and codes do not fit Kalto 5.0, and "
+                                  "every plot, tree, horizon and species under them would be lost:\n\n")
+                           .arg(file) +
+                       unfit.mid(0, 10).join(QLatin1Char('\n')) +
+                       (unfit.size() > 10 ? QStringLiteral("\n... and %1 more").arg(unfit.size() - 10) : QString()) +
+                       QStringLiteral("\n\nCorrect them in Kalto 2.2 and import the file again. Nothing was added to "
+                                      "the database."),
+                   ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Import Projects"));
+        showLabel(QStringLiteral("The data was not imported."));
+        return;
+    }
     const int answer = ui::MsgBox(QStringLiteral("The tables have passed the critrea to come in. Press Yes to bring data "
                                                  "in or No to stop import"),
                                   ui::vbYesNo | ui::vbDefaultButton2);
@@ -335,13 +371,13 @@ void frmUpgrade::finalQuestion()
 void frmUpgrade::ImportK2Data()
 {
     const auto caption = [this](const QString& text) {
-        m_label->setText(text);
+        showLabel(text);
         m_label->repaint();
     };
     bool kept = false;
     try {
         const ui::BusyCursor busy;
-        kept = LoadRelease22(*m_db, caption);
+        kept = LoadRelease22(*m_db, caption, m_emptied);
     } catch (const DbError& e) {
         caption(QStringLiteral("The data was not imported."));
         ui::ShowDbError(e, QStringLiteral("The data could not be imported. Nothing was added to the database."));

@@ -10,6 +10,7 @@
 // import.
 
 #include "platform/db/Database.h"
+#include "platform/db/JetFile.h"
 
 #include <QDialog>
 #include <QString>
@@ -41,6 +42,11 @@ public:
 
     int currentStep() const { return m_step; }
 
+    // The file the staged rows came from, and the values its reader could
+    // not read (stored as Null), per table of the file: both are named to
+    // the user when the load reports.
+    void setSource(const QString& file, const db::JetValuesEmptied& emptied);
+
     // "&Next": runs from the current step to the first that shows rows, or
     // to the final question.
     void cmdNext_Click();
@@ -65,8 +71,12 @@ private:
     void onBeforeColUpdate(int col, bool& cancel);
     void onAfterColUpdate(int col);
     void finalQuestion();
+    // Label1's text, and its accessible name with it.
+    void showLabel(const QString& text);
 
     db::DatabasePtr m_db;
+    QString m_file;
+    db::JetValuesEmptied m_emptied;
     int m_step = 0;
     bool m_introShown = false;
     QLabel* m_label;

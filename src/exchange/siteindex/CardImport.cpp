@@ -184,6 +184,14 @@ void RejectLog::close()
         throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(m_path, reason));
 }
 
+void RejectLog::discard()
+{
+    m_file.reset();
+    if (m_written)
+        QFile::remove(m_path);
+    m_written = false;
+}
+
 QString LogText(const QVariant& value, bool yesNo)
 {
     if (!value.isValid() || value.isNull())
@@ -283,10 +291,13 @@ void ImportEnvZORP(frmImport& window)
         log.emplace(logPath, *chosen, columns);
         outcome = RunEnvironmentImport(*gUserDatabase, *chosen, layout, gCurrentProjectID, *log, progress);
     } catch (const db::DbError& e) {
+        if (log)
+            log->discard();
         ui::MsgBox(CardImportFailure(e), ui::vbOKOnly, QStringLiteral("Error"));
         return;
     }
     if (outcome.wrongFormat) {
+        log->discard();
         ui::MsgBox(QStringLiteral("Problem with import.  File is not in the valid %1 card Environment ZORP format.")
                        .arg(CardsPerRecord(layout)),
                    ui::vbOKOnly, QStringLiteral("Error Occurred"));
@@ -325,6 +336,8 @@ void ImportVegZORP(frmImport& window)
         outcome = RunVegetationImport(*gUserDatabase, *chosen, gCurrentProjectID, *log,
                                       checkSpecies ? &speciesLogPath : nullptr, progress);
     } catch (const db::DbError& e) {
+        if (log)
+            log->discard();
         ui::MsgBox(CardImportFailure(e), ui::vbOKOnly, QStringLiteral("Error"));
         return;
     }

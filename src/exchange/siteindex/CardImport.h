@@ -58,6 +58,9 @@ public:
     // since the log is the only record of a rejected row.
     void write(const QStringList& values);
     void close();
+    // The run was rolled back: the log goes, since none of what it would
+    // explain was loaded (and it would only mislead).
+    void discard();
 
 private:
     void open();

@@ -302,8 +302,8 @@ const Assignment kInsert[] = {
     throw db::DbError(75, QStringLiteral("The file %1 could not be read: %2").arg(path, reason));
 }
 
-// Reads the card file into TmpEnvTable; false when its lines make no whole
-// records (checked on the last line before its fields are staged).
+// Reads the card file into TmpEnvTable in one pass; false when its lines
+// make no whole records.
 bool stage(db::Database& database, const QString& cardPath, EnvLayout layout, CardProgress& progress, int& staged)
 {
     QFile file(cardPath);
@@ -331,41 +331,52 @@ bool stage(db::Database& database, const QString& cardPath, EnvLayout layout, Ca
     const int cards = CardsPerRecord(layout);
     LineReader reader(file);
     QByteArray line;
-    QByteArray next;
-    bool have = reader.next(line);
     int card = 0;
     int records = 0;
-    while (have) {
-        const bool more = reader.next(next);
+    // A record the database refuses (a line missing in the middle puts the
+    // cards out of step) stops the staging, but the lines are still counted
+    // to the end: a file whose lines make no whole records is told as such,
+    // never by the first value that did not convert.
+    std::optional<db::DbError> refused;
+    while (reader.next(line)) {
         ++card;
-        if (!more && card != cards)
-            return false;
         progress.value(records);
         progress.yield();
         if (card == 1) {
             ++records;
             std::fill(values.begin(), values.end(), std::nullopt);
         }
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (fields[i].card == card)
-                values[slot[i]] = ReadEnvField(fields[i], line);
+        if (!refused) {
+            const QByteArray bytes = CardLineBytes(line);
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                if (fields[i].card == card)
+                    values[slot[i]] = ReadEnvField(fields[i], bytes);
+            }
         }
         if (card == cards) {
+            card = 0;
+            if (refused)
+                continue;
             sqlite3_stmt* stmt = insert.get();
             sqlite3_reset(stmt);
             for (std::size_t i = 0; i < values.size(); ++i)
                 BindFileText(stmt, int(i) + 1, values[i]);
-            const int rc = sqlite3_step(stmt);
-            if (rc != SQLITE_DONE)
-                database.fail(rc, QStringLiteral("staged card record"));
-            ++staged;
-            card = 0;
+            try {
+                const int rc = sqlite3_step(stmt);
+                if (rc != SQLITE_DONE)
+                    database.fail(rc, QStringLiteral("staged card record"));
+                ++staged;
+            } catch (const db::DbError& e) {
+                refused = e;
+            }
         }
-        line.swap(next);
-        have = more;
     }
     if (reader.failed())
-        fileFailure(cardPath, file.errorString());
+        fileFailure(cardPath, reader.errorString());
+    if (card != 0)
+        return false;
+    if (refused)
+        throw *refused;
     return true;
 }
 
@@ -379,14 +390,39 @@ int reject(db::Database& database, const QString& where, const QString& order, c
 
 }  // namespace
 
-QString EnvUpdateStatement()
+QString EnvUpdateStatement(EnvLayout layout)
 {
+    // Only what the card layout gives: a column no card of it fills holds
+    // what the user entered on the plot since the earlier import.
+    QStringList given;
+    for (const EnvField& f : EnvFields(layout))
+        given << QLatin1String(f.column);
+    const auto isGiven = [&](const char* source) {
+        const QString s = QLatin1String(source);
+        return s.startsWith(QLatin1String("t.")) && given.contains(s.mid(2), Qt::CaseInsensitive);
+    };
     QStringList sets;
-    for (const Assignment& a : kUpdate)
-        sets << QStringLiteral("%1 = %2").arg(QLatin1String(a.target), QLatin1String(a.source));
+    for (const Assignment& a : kUpdate) {
+        const QString target = QLatin1String(a.target);
+        if (target == u"QELUnit") {
+            // From the zone and subzone the card gives; the site series is the
+            // plot's own unless the card gives it too.
+            if (!given.contains(QStringLiteral("Biogeoclimatic"))) continue;
+            QString source = QLatin1String(a.source);
+            if (!given.contains(QStringLiteral("SiteSeries")))
+                source.replace(QStringLiteral("t.SiteSeries"), QStringLiteral("tblPlotData.SiteSeries"));
+            if (!given.contains(QStringLiteral("SubZone")))
+                source.replace(QStringLiteral("t.SubZone"), QStringLiteral("tblPlotData.SubZone"));
+            sets << QStringLiteral("%1 = %2").arg(target, source);
+            continue;
+        }
+        if (target == u"ImportFlag" || isGiven(a.source))
+            sets << QStringLiteral("%1 = %2").arg(target, QLatin1String(a.source));
+    }
     const QStringList angles = angleSources();
     for (qsizetype i = 0; i < angles.size(); ++i)
-        sets << QStringLiteral("%1 = %2").arg(kAngleColumns[i], angles[i]);
+        if (given.contains(i < 3 ? QStringLiteral("Longitude") : QStringLiteral("Latitude")))
+            sets << QStringLiteral("%1 = %2").arg(kAngleColumns[i], angles[i]);
     return QStringLiteral("UPDATE tblPlotData SET %1 FROM TmpEnvTable AS t "
                           "WHERE tblPlotData.PlotNumber = t.Plotnumber AND tblPlotData.ProjectID = ?1 "
                           "AND tblPlotData.ImportFlag <> 0")
@@ -416,12 +452,18 @@ QString EnvMarkStatement()
 
 QString EnvGrowthClassStatement(const QString& column)
 {
+    // The rows an earlier import gave stay; a row the plot already has, the
+    // same species, growth class and site index, is not added again.
+    const QString siteIndex = QStringLiteral("CASE length(t.%1) WHEN 1 THEN NULL WHEN 2 THEN substr(t.%1, 2, 1) "
+                                             "ELSE substr(t.%1, -2, 2) END")
+                                  .arg(db::Database::quoteName(column));
     return QStringLiteral("INSERT INTO tblGrowthClassSI (PlotID, Species, GrowthClass, SiteIndex) "
-                          "SELECT p.PlotID, '%2', substr(t.%1, 1, 1), CASE length(t.%1) WHEN 1 THEN NULL "
-                          "WHEN 2 THEN substr(t.%1, 2, 1) ELSE substr(t.%1, -2, 2) END "
+                          "SELECT p.PlotID, '%2', substr(t.%1, 1, 1), %3 "
                           "FROM TmpEnvTable AS t INNER JOIN tblPlotData AS p ON p.PlotNumber = t.Plotnumber "
-                          "WHERE p.ProjectID = ?1 AND t.%1 IS NOT NULL ORDER BY t.rowid")
-        .arg(db::Database::quoteName(column), column.right(2).replace(u'\'', QStringLiteral("''")));
+                          "WHERE p.ProjectID = ?1 AND t.%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblGrowthClassSI "
+                          "AS g WHERE g.PlotID = p.PlotID AND g.Species = '%2' AND g.GrowthClass IS substr(t.%1, 1, 1) "
+                          "AND g.SiteIndex IS %3) ORDER BY t.rowid")
+        .arg(db::Database::quoteName(column), column.right(2).replace(u'\'', QStringLiteral("''")), siteIndex);
 }
 
 const std::vector<EnvField>& EnvFields(EnvLayout layout)
@@ -496,7 +538,7 @@ EnvImportOutcome RunEnvironmentImport(db::Database& database, const QString& car
     progress.text(QString());
     progress.value(1);
     progress.yield();
-    database.execute(EnvUpdateStatement(), {projectId});
+    database.execute(EnvUpdateStatement(layout), {projectId});
     database.execute(EnvMarkStatement(), {projectId});
     progress.value(2);
     progress.yield();

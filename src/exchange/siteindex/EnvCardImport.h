@@ -41,10 +41,11 @@ struct EnvImportOutcome {
 };
 
 // The load's set statements, the project's key bound as ?1 (the benchmark
-// runs them beside plain SQLite too): the update of the project's card plots,
+// runs them beside plain SQLite too): the update of the project's card plots
+// (the columns the layout's cards give only),
 // the marking of the staged rows it used, the insert of the others as new
 // card plots, and the growth classes of one staged column.
-QString EnvUpdateStatement();
+QString EnvUpdateStatement(EnvLayout layout = EnvLayout::FourCard);
 QString EnvMarkStatement();
 QString EnvInsertStatement();
 QString EnvGrowthClassStatement(const QString& column);

@@ -91,7 +91,21 @@ bool frmExport::CreateGrid(bool allProjects)
     std::optional<WaitWindow> wait(std::in_place, QStringLiteral("Gathering data please wait."));
     std::optional<ui::BusyCursor> busy(std::in_place);
     try {
-        const int trees = FillTreeList(*gUserDatabase, allProjects ? std::nullopt : std::optional(gCurrentProjectID));
+        QStringList refused;
+        const int trees =
+            FillTreeList(*gUserDatabase, allProjects ? std::nullopt : std::optional(gCurrentProjectID), &refused);
+        if (!refused.isEmpty()) {
+            busy.reset();
+            wait.reset();
+            ui::MsgBox(QStringLiteral("The trees of these plots are left out of the list: their plot number or "
+                                      "project name holds characters the tree file cannot carry (outside "
+                                      "ISO-8859-1), so their site index could not come back to them:\n\n") +
+                           refused.mid(0, 10).join(QLatin1Char('\n')) +
+                           (refused.size() > 10 ? QStringLiteral("\n... and %1 more").arg(refused.size() - 10)
+                                                : QString()) +
+                           QStringLiteral("\n\nRename them to export their trees."),
+                       ui::vbExclamation);
+        }
         if (trees == 0) {
             busy.reset();
             wait.reset();

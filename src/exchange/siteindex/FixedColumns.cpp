@@ -4,7 +4,9 @@
 
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QUtf8StringView>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -94,6 +96,8 @@ bool LineReader::fill()
 {
     if (m_atEnd)
         return false;
+    // What was handed out goes before the buffer grows: it never holds more
+    // than the line being read and one block.
     if (m_pos > 0) {
         m_buffer.remove(0, m_pos);
         m_pos = 0;
@@ -114,6 +118,15 @@ bool LineReader::fill()
     return got > 0;
 }
 
+QString LineReader::errorString() const
+{
+    if (m_tooLong)
+        return QStringLiteral("line %1 is longer than %2 characters, more than any line of such a file")
+            .arg(m_lines + 1)
+            .arg(m_longest);
+    return m_device.errorString();
+}
+
 bool LineReader::next(QString& line)
 {
     QByteArray bytes;
@@ -125,6 +138,8 @@ bool LineReader::next(QString& line)
 
 bool LineReader::next(QByteArray& line)
 {
+    if (m_failed)
+        return false;
     for (;;) {
         if (m_skipLf) {
             if (m_pos >= m_buffer.size() && !fill())
@@ -133,14 +148,27 @@ bool LineReader::next(QByteArray& line)
                 ++m_pos;
             m_skipLf = false;
         }
-        qsizetype end = m_pos;
-        while (end < m_buffer.size() && m_buffer.at(end) != '\r' && m_buffer.at(end) != '\n')
-            ++end;
-        if (end < m_buffer.size()) {
-            line = m_buffer.sliced(m_pos, end - m_pos);
-            m_skipLf = m_buffer.at(end) == '\r';
-            m_pos = end + 1;
+        const char* begin = m_buffer.constData();
+        const char* from = begin + m_pos + m_scanned;
+        const char* stop = begin + m_buffer.size();
+        const char* end = std::find_if(from, stop, [](char c) { return c == '\r' || c == '\n'; });
+        if (end != stop) {
+            const qsizetype at = end - begin;
+            line = m_buffer.sliced(m_pos, at - m_pos);
+            m_skipLf = *end == '\r';
+            m_pos = at + 1;
+            m_scanned = 0;
+            ++m_lines;
             return true;
+        }
+        m_scanned = m_buffer.size() - m_pos;
+        if (m_scanned > m_longest) {
+            m_tooLong = true;
+            m_failed = true;
+            m_buffer.clear();
+            m_pos = 0;
+            m_scanned = 0;
+            return false;
         }
         if (!fill()) {
             if (m_failed || m_pos >= m_buffer.size())
@@ -148,9 +176,22 @@ bool LineReader::next(QByteArray& line)
             // The last line, without an end.
             line = m_buffer.sliced(m_pos);
             m_pos = m_buffer.size();
+            m_scanned = 0;
+            ++m_lines;
             return true;
         }
     }
+}
+
+QByteArray CardLineBytes(const QByteArray& line)
+{
+    const bool plain = std::all_of(line.begin(), line.end(), [](char c) { return uchar(c) < 0x80; });
+    if (plain || !QUtf8StringView(line).isValidUtf8())
+        return line;
+    const QString text = QString::fromUtf8(line);
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; }))
+        return line;
+    return text.toLatin1();
 }
 
 namespace {

@@ -43,24 +43,44 @@ QByteArray FileBytesToUtf8(QByteArrayView bytes);
 inline constexpr char kLineEnd[] = "\r\n";
 
 // Reads a file's lines one at a time, without their ends. A last line
-// without an end counts; an empty file has no line.
+// without an end counts; an empty file has no line. One pass over the file,
+// each byte looked at once; it holds no more than the longest line allowed
+// and one block: a longer line ends the reading as a failure.
 class LineReader {
 public:
-    explicit LineReader(QIODevice& device) : m_device(device) {}
-    // False at the end of the file or on a read failure (see failed()).
+    // The longest line any of the exchanged files may hold, in bytes.
+    static constexpr qsizetype kLongestLine = qsizetype(1) << 20;
+
+    explicit LineReader(QIODevice& device, qsizetype longestLine = kLongestLine)
+        : m_device(device), m_longest(longestLine) {}
+    // False at the end of the file or on a failure (see failed()).
     bool next(QString& line);
     bool next(QByteArray& line);
     bool failed() const { return m_failed; }
+    // Why the reading failed, in plain words.
+    QString errorString() const;
+    // The lines read so far.
+    qint64 lines() const { return m_lines; }
 
 private:
     bool fill();
     QIODevice& m_device;
+    qsizetype m_longest;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
+    qsizetype m_scanned = 0;  // bytes after m_pos already known to hold no line end
+    qint64 m_lines = 0;
     bool m_atEnd = false;
     bool m_failed = false;
+    bool m_tooLong = false;
     bool m_skipLf = false;  // the last line ended in CR: an LF right after belongs to it
 };
+
+// A card file's line as one byte per character: a line that is valid UTF-8
+// and not plain ASCII (written by today's editors) is read as UTF-8 when
+// every character it holds has a byte of ISO-8859-1; any other line is read
+// as the file's single-byte text, byte for byte.
+QByteArray CardLineBytes(const QByteArray& line);
 
 // --- Conversions -----------------------------------------------------------------
 

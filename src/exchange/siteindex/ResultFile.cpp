@@ -158,7 +158,7 @@ ReadOutcome ReadResultFile(db::Database& database, const QString& path, const Re
         }
         if (reader.failed()) {
             outcome = ReadOutcome();
-            outcome.error = QStringLiteral("The file %1 could not be read: %2").arg(shownPath, file.errorString());
+            outcome.error = QStringLiteral("The file %1 could not be read: %2").arg(shownPath, reader.errorString());
             return outcome;  // the transaction rolls back
         }
     }

@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace kalto::exchange {
 
 namespace {
@@ -24,7 +26,7 @@ const char* const kFillTrees =
     "FROM tblProjectManager INNER JOIN tblPlotData ON tblProjectManager.ProjectID = tblPlotData.ProjectID "
     "INNER JOIN tblMensuration ON tblPlotData.PlotID = tblMensuration.PlotID "
     "WHERE COALESCE(tblMensuration.SummaryDataFlag, 0) = 0 AND COALESCE(tblProjectManager.StemAnalysis, 0) = 0 "
-    "AND tblMensuration.TreeSpp IS NOT NULL AND tblMensuration.TreeSpp <> '' %1"
+    "AND tblMensuration.TreeSpp IS NOT NULL %1"
     "ORDER BY tblProjectManager.ProjectName, tblPlotData.PlotNumber, tblMensuration.MensurationID, "
     "tblMensuration.TreeSpp";
 
@@ -74,7 +76,7 @@ void appendField(QByteArray& line, const QByteArray& value, int width)
 
 }  // namespace
 
-int FillTreeList(db::Database& database, std::optional<qint64> projectId)
+int FillTreeList(db::Database& database, std::optional<qint64> projectId, QStringList* refusedPlots)
 {
     db::Transaction transaction(database);
     database.execute(QStringLiteral("DELETE FROM tmpBramtorExport"));
@@ -84,7 +86,24 @@ int FillTreeList(db::Database& database, std::optional<qint64> projectId)
         scope = QStringLiteral("AND tblPlotData.ProjectID = ? ");
         params << *projectId;
     }
-    const int trees = database.execute(QString::fromLatin1(kFillTrees).arg(scope), params);
+    int trees = database.execute(QString::fromLatin1(kFillTrees).arg(scope), params);
+    // The file is one byte a character: a plot whose number or project name
+    // holds a character ISO-8859-1 lacks would be written with "?" and its
+    // site index could never come back to it. Its trees stay out, named.
+    for (const db::Row& row : database.query(QStringLiteral(
+             "SELECT DISTINCT ProjectName, PlotNumber FROM tmpBramtorExport ORDER BY ProjectName, PlotNumber"))) {
+        const QString project = row[0].toString();
+        const QString plot = row[1].toString();
+        const auto beyond = [](const QString& text) {
+            return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; });
+        };
+        if (!beyond(project) && !beyond(plot))
+            continue;
+        trees -= database.execute(QStringLiteral("DELETE FROM tmpBramtorExport WHERE ProjectName IS ? AND PlotNumber IS ?"),
+                                  {row[0], row[1]});
+        if (refusedPlots)
+            *refusedPlots << QStringLiteral("plot \"%1\" of project \"%2\"").arg(plot, project);
+    }
     // An empty conversion list converts nothing; the trees are still listed.
     database.execute(QString::fromLatin1(kConvertSpecies));
     database.execute(QString::fromLatin1(kSpruces));

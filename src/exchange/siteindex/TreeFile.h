@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,11 +18,14 @@ inline constexpr int kTreeFieldWidths[6] = {20, 15, 10, 4, 6, 8};
 
 // Empties tmpBramtorExport and fills it with the trees of the project (all
 // projects when none is given), ordered by project name, plot number, tree
-// key and species; summary trees, trees without species and the trees of
-// stem-analysis projects stay out. The codes of the conversion list take the
-// zone's suffix, then "Sx" and "Sxw" become "Sw". One transaction; returns
-// the number of trees. Throws db::DbError.
-int FillTreeList(db::Database& database, std::optional<qint64> projectId);
+// key and species; summary trees, trees without species (Null; an empty
+// code is listed, as the old list did) and the trees of
+// stem-analysis projects stay out, and so do the plots whose number or
+// project name holds a character ISO-8859-1 lacks (the file could not carry
+// it), each named in `refusedPlots`. The codes of the conversion list take
+// the zone's suffix, then "Sx" and "Sxw" become "Sw". One transaction;
+// returns the number of trees listed. Throws db::DbError.
+int FillTreeList(db::Database& database, std::optional<qint64> projectId, QStringList* refusedPlots = nullptr);
 
 // The SELECT a read-only grid shows the list with: the widths row ("20 char"
 // ... "8 char", key 0) first, then one row per tree in list order, keyed by

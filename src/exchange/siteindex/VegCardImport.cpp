@@ -34,7 +34,8 @@ int stage(db::Database& database, const QString& cardPath, CardProgress& progres
     while (reader.next(line)) {
         progress.value(lines++);
         progress.yield();
-        const VegLine read = ReadVegLine(QByteArrayView(line));
+        const QByteArray bytes = CardLineBytes(line);
+        const VegLine read = ReadVegLine(QByteArrayView(bytes));
         for (const VegGroup& group : read.groups) {
             sqlite3_stmt* stmt = insert.get();
             sqlite3_reset(stmt);
@@ -54,7 +55,7 @@ int stage(db::Database& database, const QString& cardPath, CardProgress& progres
         }
     }
     if (reader.failed())
-        throw db::DbError(75, QStringLiteral("The file %1 could not be read: %2").arg(cardPath, file.errorString()));
+        throw db::DbError(75, QStringLiteral("The file %1 could not be read: %2").arg(cardPath, reader.errorString()));
     return staged;
 }
 

@@ -61,6 +61,44 @@ bool isEnginesOwn(const QString& name)
     return name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive) || name.startsWith(QLatin1Char('~'));
 }
 
+// What is wrong with a name the file gives a table or a column: the engine
+// writes no empty name and none with a control character; a garbled one
+// holds them, or bytes the library could not turn into characters.
+QString nameFault(const QString& name)
+{
+    if (name.trimmed().isEmpty()) return QStringLiteral("an empty name");
+    const auto unfit = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::ReplacementCharacter; };
+    if (std::none_of(name.begin(), name.end(), unfit)) return {};
+    QString shown = name;
+    std::replace_if(shown.begin(), shown.end(), unfit, QLatin1Char('?'));
+    return QStringLiteral("the name \"%1\", which holds characters no name may hold").arg(shown);
+}
+
+// Why a table of the catalogue cannot be read as the table it says it is;
+// empty when its definition reads whole.
+QString definitionFault(MdbCatalogEntry* entry, const QString& name)
+{
+    MdbTableDef* table = mdb_read_table(entry);
+    if (!table || !mdb_read_columns(table) || table->num_cols == 0 || !table->columns ||
+        table->columns->len != table->num_cols) {
+        if (table) mdb_free_tabledef(table);
+        return QStringLiteral("the definition of its table %1 cannot be read.").arg(name);
+    }
+    QString fault;
+    QStringList seen;
+    for (guint i = 0; i < table->columns->len && fault.isEmpty(); ++i) {
+        const auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+        const QString columnName = QString::fromUtf8(column->name);
+        if (const QString nameWrong = nameFault(columnName); !nameWrong.isEmpty())
+            fault = QStringLiteral("its table %1 has a column with %2.").arg(name, nameWrong);
+        else if (seen.contains(columnName, Qt::CaseInsensitive))
+            fault = QStringLiteral("its table %1 names the column %2 twice.").arg(name, columnName);
+        seen << columnName;
+    }
+    mdb_free_tabledef(table);
+    return fault;
+}
+
 std::optional<QVariant> readDate(const QByteArray& text)
 {
     // "yyyy-mm-ddThh:mm:ss", as kJetDateFormat asks.
@@ -244,6 +282,8 @@ struct JetFile::Impl {
     QStringList names;
     std::vector<MdbCatalogEntry*> entries;  // beside names
 
+    void readCatalogue(const QString& path);
+
     MdbCatalogEntry* entry(const QString& table) const
     {
         for (qsizetype i = 0; i < names.size(); ++i)
@@ -263,24 +303,76 @@ JetFile::JetFile(const QString& path) : d(std::make_unique<Impl>())
         QStringLiteral("The file '%1' cannot be read as a database of the older releases.").arg(path);
     d->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!d->mdb) throw DbError(errDamaged, unreadable);
-    GPtrArray* catalogue = mdb_read_catalog(d->mdb, MDB_TABLE);
-    if (!catalogue) {
+    try {
+        d->readCatalogue(path);
+    } catch (const DbError&) {
         mdb_close(d->mdb);
         d->mdb = nullptr;
-        throw DbError(errDamaged, unreadable);
-    }
-    for (guint i = 0; i < catalogue->len; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalogue, i));
-        if (entry->object_type != MDB_TABLE) continue;
-        const QString name = QString::fromUtf8(entry->object_name);
-        if (isEnginesOwn(name)) continue;
-        d->names << name;
-        d->entries.push_back(entry);
+        throw;
     }
     // Raised only now: the catalogue is read with the library's own size.
     mdb_set_bind_size(d->mdb, kBindSize);
     mdb_set_date_fmt(d->mdb, kJetDateFormat);
     mdb_set_shortdate_fmt(d->mdb, kJetDateFormat);
+}
+
+// The library reads the catalogue as it reads any table: it stops at the
+// first page it cannot read and hands over what it read so far, and takes
+// a table definition as it finds it. A file whose catalogue or definitions
+// are damaged would then read as a smaller, sound-looking file; it is
+// refused as damaged instead.
+void JetFile::Impl::readCatalogue(const QString& path)
+{
+    const auto d = this;
+    const auto damaged = [&](const QString& what) {
+        return DbError(errDamaged, QStringLiteral("The database %1 is damaged: %2").arg(path, what));
+    };
+    const qint64 pageSize = d->mdb->fmt ? qint64(d->mdb->fmt->pg_size) : 0;
+    if (pageSize <= 0 || QFileInfo(path).size() % pageSize != 0 || QFileInfo(path).size() < 3 * pageSize)
+        throw damaged(QStringLiteral("it has been cut short."));
+
+    // The catalogue's own table, read whole or not at all.
+    {
+        MdbCatalogEntry catalogue{};
+        catalogue.mdb = d->mdb;
+        catalogue.object_type = MDB_TABLE;
+        catalogue.table_pg = 2;
+        snprintf(catalogue.object_name, sizeof(catalogue.object_name), "%s", "MSysObjects");
+        MdbTableDef* table = mdb_read_table(&catalogue);
+        if (!table) throw damaged(QStringLiteral("its list of tables cannot be read."));
+        if (!mdb_read_columns(table)) {
+            mdb_free_tabledef(table);
+            throw damaged(QStringLiteral("its list of tables cannot be read."));
+        }
+        mdb_rewind_table(table);
+        qint64 read = 0;
+        while (mdb_fetch_row(table)) ++read;
+        const qint64 listed = qint64(table->num_rows);
+        mdb_free_tabledef(table);
+        if (read != listed || listed == 0)
+            throw damaged(QStringLiteral("its list of tables could be read only in part (%1 of %2 entries).")
+                              .arg(read)
+                              .arg(listed));
+    }
+
+    GPtrArray* catalogue = mdb_read_catalog(d->mdb, MDB_TABLE);
+    if (!catalogue) throw damaged(QStringLiteral("its list of tables cannot be read."));
+    QStringList seen;
+    for (guint i = 0; i < catalogue->len; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalogue, i));
+        if (entry->object_type != MDB_TABLE) continue;
+        const QString name = QString::fromUtf8(entry->object_name);
+        if (const QString fault = nameFault(name); !fault.isEmpty())
+            throw damaged(QStringLiteral("its list of tables holds %1.").arg(fault));
+        if (seen.contains(name, Qt::CaseInsensitive))
+            throw damaged(QStringLiteral("its list of tables names the table %1 twice.").arg(name));
+        seen << name;
+        // The engine's own tables, the hidden ones among them, are no data.
+        if (isEnginesOwn(name) || mdb_is_system_table(entry)) continue;
+        if (const QString fault = definitionFault(entry, name); !fault.isEmpty()) throw damaged(fault);
+        d->names << name;
+        d->entries.push_back(entry);
+    }
 }
 
 JetFile::~JetFile()

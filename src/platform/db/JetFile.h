@@ -95,16 +95,18 @@ void CopyJetRows(Database& target, const QString& table, JetRows& rows, char dec
 class JetFile {
 public:
     // Opens the file. Throws DbError: errFileNotFound, errCannotRead (no
-    // permission), errDamaged (the library cannot read its catalogue: a
-    // damaged file or a format it does not read).
+    // permission), errDamaged (a format the library does not read, or a
+    // damaged file: the file cut short, its catalogue read only in part, a
+    // table it lists whose definition cannot be read, a name that is empty,
+    // twice in one list or holds control characters), each naming the file.
     explicit JetFile(const QString& path);
     ~JetFile();
     JetFile(const JetFile&) = delete;
     JetFile& operator=(const JetFile&) = delete;
 
     // The tables that hold data, in the catalogue's order: every table but
-    // the engine's own (named "MSys..." or "~..."), whatever flags the
-    // catalogue gives them. Tables the file links from other files are not
+    // the engine's own (named "MSys..." or "~...", or flagged as the
+    // engine's in the catalogue, hidden ones among them). Tables the file links from other files are not
     // among them.
     const QStringList& tableNames() const;
 

@@ -273,6 +273,16 @@ TEST_F(CardImport, FilesOfTheWrongNumberOfLinesAreRefusedAndChangeNothing)
         {"four1.env", true, QList<QByteArray>(5, line), "4"},
         {"four2.env", true, QList<QByteArray>(6, line), "4"},
         {"four3.env", true, QList<QByteArray>(7, line), "4"},
+        // Two records, the second line of the first missing: its third card
+        // (letters where the second card's moss cover stands) is read as the
+        // second. The line count tells it, not the letters.
+        {"middle.env", true,
+         [] {
+             QList<QByteArray> lines = record("A1", {}, {}, put(padded("", 79), 77, "C12"));
+             lines.removeAt(1);
+             return lines + record("A2", {}, {}, put(padded("", 79), 77, "C12"));
+         }(),
+         "4"},
     };
     for (const Case& c : cases) {
         const auto shown = importEnv(window, cardFile(c.name, c.lines), c.fourCard);
@@ -365,7 +375,7 @@ TEST_F(CardImport, EnvironmentChecksLogRejectedRowsAndLoadTheRest)
                                         "LatitudeMinute, LatitudeSecond, ImportFlag FROM tblPlotData WHERE PlotID = ?",
                                         {card})
                                 .at(0);
-    EXPECT_EQ(updated[0].toInt(), 100);
+    EXPECT_EQ(updated[0].toInt(), 20) << "no card gives the site series' percent: the user's stays";
     EXPECT_EQ(updated[1].toString(), "IDFmw1");
     EXPECT_TRUE(updated[2].isNull());
     EXPECT_TRUE(updated[3].isNull());
@@ -409,12 +419,79 @@ TEST_F(CardImport, ACleanFileImportedTwiceUpdatesItsOwnPlotsAndLeavesAnEarlierLo
     EXPECT_EQ(texts(importEnv(window, path)), QStringList{success});
     EXPECT_EQ(value("SELECT group_concat(PlotNumber || ':' || Elevation || ':' || ImportFlag) FROM tblPlotData"),
               "N1:700:-1");
-    EXPECT_EQ(value("SELECT count(*) FROM tblGrowthClassSI WHERE Species = 'FD' AND SiteIndex = '5'").toInt(), 2);
+    EXPECT_EQ(value("SELECT count(*) FROM tblGrowthClassSI WHERE Species = 'FD' AND SiteIndex = '5'").toInt(), 1)
+        << "a growth class the plot already has is not added again";
     EXPECT_EQ(readFile(environmentLog()), "earlier\r\n");
     // An empty file: nothing staged, the validation rows reset all the same.
     db::Database::open(databasePath)->execute("UPDATE tblValidation SET Status = 1");
     EXPECT_EQ(texts(importEnv(window, cardFile(QStringLiteral("empty.env"), {}))), QStringList{success});
     EXPECT_EQ(value("SELECT sum(Status) FROM tblValidation").toInt(), 0);
+}
+
+// A plot a card import made is the user's to complete: a re-import updates
+// only what the card layout gives, and adds no growth class the plot has.
+TEST_F(CardImport, AReimportKeepsWhatTheUserEnteredAndAddsNoSameGrowthClass)
+{
+    startWithProject();
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    const QString success = "Import: Environment ZORP data was successfully imported but not validated.";
+    struct Case {
+        bool fourCard;
+        QList<QByteArray> lines;
+        int growthClasses;
+    };
+    const QByteArray two1 = put(put(padded("", 81), 1, "     N2"), 8, "mw 1 850");
+    const QByteArray two2 = put(put(padded("", 76), 8, " 60B12C34"), 75, "15");
+    const Case cases[] = {
+        {true, record("N1", put(padded("", 80), 45, " 700"), {}, put(put(padded("", 79), 23, "C5"), 11, "B12")), 2},
+        {false, {two1, two2}, 2},
+    };
+    for (const Case& c : cases) {
+        const QString path = cardFile(QStringLiteral("again.env"), c.lines);
+        EXPECT_EQ(texts(importEnv(window, path, c.fourCard)), QStringList{success});
+        db::Database::open(databasePath)
+            ->execute("UPDATE tblPlotData SET SiteNotes = 'wet draw', \"Date\" = '2024-06-30', UTMZone = 10, "
+                      "UTMEasting = 512345, UTMNorthing = 5456789, SiteSurveyor = 'Lee', SiteSeries = '01', "
+                      "QELUnit = 'kept' WHERE ImportFlag <> 0");
+        const QString entered = value("SELECT group_concat(PlotNumber || ':' || SiteNotes || ':' || \"Date\" || ':' || "
+                                      "UTMZone || ':' || UTMEasting || ':' || UTMNorthing || ':' || SiteSurveyor || ':' || "
+                                      "SiteSeries) FROM tblPlotData");
+        const QString classes = value("SELECT group_concat(PlotID || Species || GrowthClass || ifnull(SiteIndex, '-'), ' ') "
+                                      "FROM (SELECT * FROM tblGrowthClassSI ORDER BY GrowthClassSIID)");
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(texts(importEnv(window, path, c.fourCard)), QStringList{success});
+        EXPECT_EQ(value("SELECT group_concat(PlotNumber || ':' || SiteNotes || ':' || \"Date\" || ':' || UTMZone || ':' || "
+                        "UTMEasting || ':' || UTMNorthing || ':' || SiteSurveyor || ':' || SiteSeries) FROM tblPlotData"),
+                  entered);
+        EXPECT_EQ(value("SELECT group_concat(PlotID || Species || GrowthClass || ifnull(SiteIndex, '-'), ' ') "
+                        "FROM (SELECT * FROM tblGrowthClassSI ORDER BY GrowthClassSIID)"),
+                  classes);
+    }
+    EXPECT_EQ(value("SELECT count(*) FROM tblGrowthClassSI").toInt(), 4);
+    EXPECT_EQ(value("SELECT Elevation FROM tblPlotData WHERE PlotNumber = 'N1'").toInt(), 700);
+    EXPECT_EQ(value("SELECT QELUnit FROM tblPlotData WHERE PlotNumber = 'N2'"), "kept")
+        << "the two-card layout gives no zone";
+}
+
+// Card files from today's editors are UTF-8; older ones one byte a
+// character. Both put each field in its columns.
+TEST_F(CardImport, UtfEightAndSingleByteFilesAreReadEachAsWhatItIs)
+{
+    startWithProject();
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    const QString success = "Import: Environment ZORP data was successfully imported but not validated.";
+    const QByteArray latin1 = QStringLiteral(u"Montréal").toLatin1();
+    QList<QByteArray> lines = record("U1", put(put(padded("", 80), 16, latin1), 45, " 700"));
+    lines += record("L1", put(put(padded("", 80), 16, latin1), 45, " 701"));
+    // The same card written by each: the UTF-8 line is a byte longer.
+    lines[0] = QString::fromLatin1(lines[0]).toUtf8();
+    EXPECT_EQ(lines[0].size(), lines[4].size() + 1);
+    EXPECT_EQ(texts(importEnv(window, cardFile(QStringLiteral("towns.env"), lines))), QStringList{success});
+    EXPECT_EQ(value("SELECT group_concat(PlotNumber || ':' || Location || ':' || Elevation, ' ') FROM "
+                    "(SELECT * FROM tblPlotData ORDER BY PlotNumber)"),
+              QStringLiteral(u"L1:Montréal:701 U1:Montréal:700"));
 }
 
 TEST_F(CardImport, AFailureRollsTheWholeImportBack)

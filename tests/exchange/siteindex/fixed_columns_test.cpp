@@ -61,6 +61,41 @@ TEST(FixedColumns, LinesEndInCrLfOrALoneCrOrLf)
     EXPECT_EQ(lines[6], "end");
 }
 
+// One pass, no more held than the longest line allowed: a longer line ends
+// the reading as a failure that says which line.
+TEST(FixedColumns, ALineLongerThanAllowedEndsTheReadingNamingIt)
+{
+    QByteArray bytes = "short\r\n" + QByteArray(1000, 'x') + "\r\n" + QByteArray(3 * 65536, 'y') + "\r\nafter\r\n";
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    LineReader reader(buffer, 1000);
+    QByteArray line;
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(line, "short");
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(line.size(), 1000) << "a line as long as allowed is read";
+    EXPECT_FALSE(reader.next(line));
+    EXPECT_TRUE(reader.failed());
+    EXPECT_EQ(reader.errorString(), "line 3 is longer than 1000 characters, more than any line of such a file");
+    EXPECT_FALSE(reader.next(line)) << "nothing after the failure";
+}
+
+TEST(FixedColumns, CardLinesOfUtfEightAreReadAsTheirCharacters)
+{
+    struct Case {
+        const char* what;
+        QByteArray line;
+        QByteArray bytes;
+    } cases[] = {
+        {"plain ASCII", "  Kamloops", "  Kamloops"},
+        {"UTF-8", QStringLiteral(u"  Montréal").toUtf8(), QStringLiteral(u"  Montréal").toLatin1()},
+        {"ISO-8859-1", QStringLiteral(u"  Montréal").toLatin1(), QStringLiteral(u"  Montréal").toLatin1()},
+        {"UTF-8 beyond ISO-8859-1, byte for byte", QStringLiteral(u"Łódź").toUtf8(), QStringLiteral(u"Łódź").toUtf8()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CardLineBytes(c.line), c.bytes) << c.what;
+}
+
 TEST(FixedColumns, NumbersConvertAsTheFilesNeedThem)
 {
     struct Case {

@@ -161,6 +161,30 @@ TEST_F(TreeExport, AnEmptyConversionListListsTheTreesUnconverted)
     EXPECT_EQ(column(window, "Tree Spp"), QStringList({"4 char", "Fd", "Sw"}));
 }
 
+// The file is one byte a character: a plot it could not name stays out of
+// the list, named, so that its site index is not lost on the way back. A
+// tree whose species is empty (not Null) is listed.
+TEST_F(TreeExport, PlotsTheFileCannotNameAreLeftOutNamedAndEmptySpeciesListed)
+{
+    addTree(addPlot("P1", "IDF"), 10, "Fd", 50, 20);
+    addTree(addPlot(QStringLiteral(u"Łódź-1"), "IDF"), 11, "Fd", 50, 20);
+    addTree(addPlot(QStringLiteral(u"Montréal"), "IDF"), 12, "", 50, 20);
+    startWithProject();
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    main->mnuExportToBramtor()->trigger();
+    activateMainWindow();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.startsWith("The trees of these plots are left out of the list:"))
+        << script.shown()[0].text.toStdString();
+    EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral(u"\nplot \"Łódź-1\" of project \"ABCDEFGHIJ\"\n")))
+        << script.shown()[0].text.toStdString();
+    frmExport* window = exchange::LoadedTreeExport();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(column(window, "Plot Number"), QStringList({"15 char", QStringLiteral(u"Montréal"), "P1"}));
+    EXPECT_EQ(column(window, "Tree Spp"), QStringList({"4 char", "", "Fdi"}));
+}
+
 TEST_F(TreeExport, NoTreesSaysSoAndWritesAnEmptyFile)
 {
     addPlot("P1", "IDF");
