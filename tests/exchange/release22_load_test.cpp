@@ -3,6 +3,7 @@
 // question, the user database read back.
 #include "Release22Fixture.h"
 
+#include "exchange/projects/Release22Load.h"
 #include "platform/registry/Registry.h"
 #include "shell/Globals.h"
 
@@ -302,9 +303,32 @@ TEST_F(Release22Load, TheKeepQuestionNamesColumnsAndPlots)
     });
     const auto shown = messages(script);
     ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[2].text.startsWith(QStringLiteral("Some of the data of %1 could not be imported:").arg(file)))
+        << shown[2].text.toStdString();
     EXPECT_TRUE(shown[2].text.contains(QStringLiteral("tblPlotData: 4 values left empty\n"
                                                       "    Elevation: 4 (plot \"S1\" of project \"South\", plot \"S2\" of "
                                                       "project \"South\", plot \"S3\" of project \"South\", ...)")))
         << shown[2].text.toStdString();
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 0) << "undone on No";
+}
+
+// Values the reader of an older engine's file could not read were emptied
+// before the staging: the keep-or-undo question tells them with the rest.
+TEST_F(Release22Load, ValuesTheFilesReaderCouldNotReadAreTold)
+{
+    path = install.newUserDatabase("user.mdb");
+    const QString file = makeRelease22("old.mdb", [](db::Database& db) {
+        AddRelease22Row(db, "ProjectManager", {{"ProjectName", "South"}});
+        addRelease22Plot(db, "South", "S1");
+    });
+    const db::DatabasePtr user = db::Database::open(path);
+    stage(*user, file);
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbNo);
+    EXPECT_FALSE(exchange::LoadRelease22(*user, [](const QString&) {}, {{QStringLiteral("EntryDat_Env"), 2}}));
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.contains("EntryDat_Env (in the file): 2 values left empty"))
+        << script.shown()[0].text.toStdString();
+    EXPECT_EQ(user->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 0);
+    DetachTables(*user);
 }

@@ -331,10 +331,11 @@ TEST_F(Release5Test, WhatCannotBeImportedIsReportedAndKeptOnlyOnYes)
     frmProjectManager* manager = startOnDatabase();
     ASSERT_TRUE(manager);
     const QByteArray before = fileHash(path);
-    const QString report = QStringLiteral("Some of the data could not be imported:\n\n"
+    const QString report = QStringLiteral("Some of the data of %1 could not be imported:\n\n"
                                           "tblMensuration: 1 value left empty\n"
                                           "    TreeNUM: 1\n\n"
-                                          "Keep what could be imported?");
+                                          "Keep what could be imported?")
+                               .arg(source);
     {
         const auto shown = importAnswering(manager, source, ui::vbNo);
         ASSERT_EQ(shown.size(), 1u);

@@ -83,10 +83,12 @@ QString FileGoneMessage(const QString& file)
     return QStringLiteral("The file %1 cannot be found: it may have been moved or deleted.").arg(file);
 }
 
-bool KeepWhatWasImported(const ImportTally& tally)
+bool KeepWhatWasImported(const ImportTally& tally, const QString& file)
 {
     if (tally.clean()) return true;
-    return ui::MsgBox(QStringLiteral("Some of the data could not be imported:\n\n") + tally.report().join(QLatin1Char('\n')) +
+    const QString head = file.isEmpty() ? QStringLiteral("Some of the data could not be imported:\n\n")
+                                        : QStringLiteral("Some of the data of %1 could not be imported:\n\n").arg(file);
+    return ui::MsgBox(head + tally.report().join(QLatin1Char('\n')) +
                           QStringLiteral("\n\nKeep what could be imported?"),
                       ui::vbYesNo | ui::vbQuestion, QStringLiteral("Import Projects")) == ui::vbYes;
 }
@@ -271,7 +273,7 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
         if (definition.finish) definition.finish(run);
 
         if (!run.tally().clean()) gauge.reset();
-        if (KeepWhatWasImported(run.tally())) tx.commit();
+        if (KeepWhatWasImported(run.tally(), file)) tx.commit();
     } catch (const CopyRefused& e) {
         gauge.reset();
         if (definition.showFailure)

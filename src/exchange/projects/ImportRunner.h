@@ -129,12 +129,12 @@ QStringList ClashingProjectNames(db::Database& db, const QString& projectSource)
 // Tells the user which projects clash.
 void ShowProjectClash(const QStringList& clashes);
 
-// Asks whether to keep what could be imported when the tally holds losses;
-// true at once when it holds none.
 // The message for a chosen file that is no longer there.
 QString FileGoneMessage(const QString& file);
 
-bool KeepWhatWasImported(const ImportTally& tally);
+// Asks whether to keep what could be imported when the tally holds losses,
+// naming the file when given; true at once when it holds none.
+bool KeepWhatWasImported(const ImportTally& tally, const QString& file = {});
 
 // Runs an import from the project manager's button: the dialog, the import
 // of the chosen file, the project list reloaded.

@@ -110,8 +110,12 @@ void importValue(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     } catch (const DbError&) {
         ++tally->tables[size_t(s.table)].emptied;
         ++s.emptied;
-        if (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL && s.places.size() < kPlacesNamed) {
-            const QString place = variantOf(argv[2]).toString();
+        if (argc > 3 && s.places.size() < kPlacesNamed) {
+            // Worded only here, for the few values named.
+            const QString project = variantOf(argv[3]).toString();
+            const QString place = sqlite3_value_type(argv[2]) == SQLITE_NULL
+                                      ? QStringLiteral("project \"%1\"").arg(project)
+                                      : QStringLiteral("plot \"%1\" of project \"%2\"").arg(variantOf(argv[2]).toString(), project);
             if (!s.places.contains(place)) s.places << place;
         }
         sqlite3_result_null(ctx);
@@ -148,7 +152,7 @@ void ImportTally::install(void* context)
 {
     // Not deterministic: each call counts.
     for (const auto& [name, function, arguments] : {std::tuple{kValueFunction, &importValue, 2},
-                                                    std::tuple{kValueFunction, &importValue, 3},
+                                                    std::tuple{kValueFunction, &importValue, 4},
                                                     std::tuple{kRowFunction, &importRow, 2}}) {
         const int rc = sqlite3_create_function_v2(m_db.handle(), name, arguments, SQLITE_UTF8, context, function,
                                                   nullptr, nullptr, nullptr);
@@ -164,7 +168,8 @@ int ImportTally::tableIndex(const QString& table)
     return int(tables.size() - 1);
 }
 
-QString ImportTally::fitted(const QString& table, const db::FieldInfo& column, const QString& value, const QString& place)
+QString ImportTally::fitted(const QString& table, const db::FieldInfo& column, const QString& value, const QString& plot,
+                           const QString& project)
 {
     const QString key = table.toLower() + QLatin1Char('\n') + column.name.toLower();
     auto it = m_slotOf.find(key);
@@ -172,8 +177,11 @@ QString ImportTally::fitted(const QString& table, const db::FieldInfo& column, c
         columnSlots.push_back({tableIndex(table), column, 0, {}});
         it = m_slotOf.emplace(key, int(columnSlots.size() - 1)).first;
     }
-    if (!place.isEmpty())
-        return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(kValueFunction)).arg(it->second).arg(value, place);
+    if (!project.isEmpty())
+        return QStringLiteral("%1(%2, %3, %4, %5)")
+            .arg(QLatin1String(kValueFunction))
+            .arg(it->second)
+            .arg(value, plot.isEmpty() ? QStringLiteral("NULL") : plot, project);
     return QStringLiteral("%1(%2, %3)").arg(QLatin1String(kValueFunction)).arg(it->second).arg(value);
 }
 

@@ -34,10 +34,11 @@ public:
     ImportTally(const ImportTally&) = delete;
     ImportTally& operator=(const ImportTally&) = delete;
 
-    // SQL selecting `value` as `column` of `table` takes it. `place`, when
-    // given, is SQL naming the row's place ("'plot ' || s.Plotnumber"): the
-    // first few places of emptied values are named in the report.
-    QString fitted(const QString& table, const db::FieldInfo& column, const QString& value, const QString& place = {});
+    // SQL selecting `value` as `column` of `table` takes it. `plot` and
+    // `project`, when given, are SQL giving the row's plot number and project
+    // name: the first few places of emptied values are named in the report.
+    QString fitted(const QString& table, const db::FieldInfo& column, const QString& value, const QString& plot = {},
+                   const QString& project = {});
     // SQL selecting `value`, counting each row selected for `table`.
     QString counted(const QString& table, const QString& value);
 

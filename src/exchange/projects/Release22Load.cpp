@@ -159,11 +159,8 @@ public:
         const std::optional<db::FieldInfo> field = m_db.field(table, column);
         if (!field) throw DbError(db::errUnknownField, QStringLiteral("The table %1 has no column %2.").arg(table, column));
         const QString read = db::isNumericType(field->type) ? QStringLiteral("kalto_number(%1)").arg(value) : value;
-        const QString place = plotNumber.isEmpty()
-                                  ? QStringLiteral("'project \"' || s.ProjectName || '\"'")
-                                  : QStringLiteral("'plot \"' || s.%1 || '\" of project \"' || s.ProjectName || '\"'")
-                                        .arg(q(plotNumber));
-        return m_tally.fitted(table, *field, read, place);
+        return m_tally.fitted(table, *field, read, plotNumber.isEmpty() ? QString() : QStringLiteral("s.") + q(plotNumber),
+                              QStringLiteral("s.ProjectName"));
     }
 
     // The joins from a row `s` of the file or the staging to the plots of
@@ -312,7 +309,8 @@ QStringList Release22KeysThatDoNotFit(Database& db)
     return faults;
 }
 
-bool LoadRelease22(Database& db, const std::function<void(const QString&)>& caption, const db::JetValuesEmptied& emptied)
+bool LoadRelease22(Database& db, const std::function<void(const QString&)>& caption, const db::JetValuesEmptied& emptied,
+                   const QString& file)
 {
     db::Transaction tx(db);
     Load load(db);
@@ -340,7 +338,7 @@ bool LoadRelease22(Database& db, const std::function<void(const QString&)>& capt
     load.header(QStringLiteral("AttachEntryDat_WildlifeData"), kWildlifeHeader);
     load.children(QStringLiteral("tblWildlifeHabitatList"), QStringLiteral("AttachEntryDat_WildlifeData2"), kHabitatList);
     load.children(QStringLiteral("tblWildlifeHabitatUse"), QStringLiteral("AttachEntryDat_WildlifeData2"), kHabitatUse);
-    if (!KeepWhatWasImported(load.tally())) return false;
+    if (!KeepWhatWasImported(load.tally(), file)) return false;
     tx.commit();
     return true;
 }

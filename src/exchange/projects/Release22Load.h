@@ -28,9 +28,9 @@ extern const QStringList kRelease22LoadCaptions;
 // the rows were kept; false when the user chose to undo them. Throws
 // db::DbError when a statement fails: nothing is then kept.
 // `emptied`: the values the reader of the file stored as Null, per table of
-// the file, told with the rest.
+// the file, told with the rest; `file` is named in the question.
 bool LoadRelease22(db::Database& db, const std::function<void(const QString&)>& caption,
-                   const db::JetValuesEmptied& emptied = {});
+                   const db::JetValuesEmptied& emptied = {}, const QString& file = {});
 
 // The project names, plot numbers and layer codes of the staged rows that
 // their columns cannot hold, each a line naming the value, where it is and

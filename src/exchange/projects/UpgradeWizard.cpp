@@ -377,7 +377,7 @@ void frmUpgrade::ImportK2Data()
     bool kept = false;
     try {
         const ui::BusyCursor busy;
-        kept = LoadRelease22(*m_db, caption, m_emptied);
+        kept = LoadRelease22(*m_db, caption, m_emptied, m_file);
     } catch (const DbError& e) {
         caption(QStringLiteral("The data was not imported."));
         ui::ShowDbError(e, QStringLiteral("The data could not be imported. Nothing was added to the database."));

@@ -439,13 +439,12 @@ TEST_F(CardImport, AReimportKeepsWhatTheUserEnteredAndAddsNoSameGrowthClass)
     struct Case {
         bool fourCard;
         QList<QByteArray> lines;
-        int growthClasses;
     };
     const QByteArray two1 = put(put(padded("", 81), 1, "     N2"), 8, "mw 1 850");
     const QByteArray two2 = put(put(padded("", 76), 8, " 60B12C34"), 75, "15");
     const Case cases[] = {
-        {true, record("N1", put(padded("", 80), 45, " 700"), {}, put(put(padded("", 79), 23, "C5"), 11, "B12")), 2},
-        {false, {two1, two2}, 2},
+        {true, record("N1", put(padded("", 80), 45, " 700"), {}, put(put(padded("", 79), 23, "C5"), 11, "B12"))},
+        {false, {two1, two2}},
     };
     for (const Case& c : cases) {
         const QString path = cardFile(QStringLiteral("again.env"), c.lines);
@@ -532,6 +531,28 @@ TEST_F(CardImport, AFailureRollsTheWholeImportBack)
     EXPECT_EQ(texts(importEnv(window, cardFile(QStringLiteral("single.env"), lines))),
               QStringList{"Import: Environment ZORP data was successfully imported but not validated."});
     EXPECT_EQ(value("SELECT Elevation FROM tblPlotData WHERE PlotID = ?", {card}).toInt(), 78);
+}
+
+// A run that rejected rows and then failed loaded nothing: the log of its
+// rejections goes with it, since it would explain rows that are not there.
+TEST_F(CardImport, ARolledBackImportLeavesNoRejectLog)
+{
+    db::Database::open(databasePath)
+        ->execute("CREATE TRIGGER refuseBoom BEFORE INSERT ON tblPlotData WHEN NEW.PlotNumber = 'BOOM' "
+                  "BEGIN SELECT RAISE(ABORT, 'the plot BOOM is refused'); END");
+    startWithProject();
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    const QString before = plotsAndValidation();
+    QList<QByteArray> lines = record("7", put(padded("", 80), 45, " 100"));
+    lines += record("7", put(padded("", 80), 45, " 200"));
+    lines += record("BOOM");
+    const QStringList shown = texts(importEnv(window, cardFile(QStringLiteral("boom.env"), lines)));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Error: The error: ")) << shown[0].toStdString();
+    EXPECT_EQ(plotsAndValidation(), before);
+    EXPECT_FALSE(QFile::exists(environmentLog())) << "the log of a run that loaded nothing";
+    EXPECT_FALSE(window->mDataImported);
 }
 
 TEST_F(CardImport, TheTwoCardLayoutLoadsThroughTheSameChecks)
