@@ -336,8 +336,11 @@ void ImportVegZORP(frmImport& window)
         outcome = RunVegetationImport(*gUserDatabase, *chosen, gCurrentProjectID, *log,
                                       checkSpecies ? &speciesLogPath : nullptr, progress);
     } catch (const db::DbError& e) {
+        // Nothing was loaded: neither log would explain anything.
         if (log)
             log->discard();
+        if (checkSpecies)
+            QFile::remove(speciesLogPath);
         ui::MsgBox(CardImportFailure(e), ui::vbOKOnly, QStringLiteral("Error"));
         return;
     }

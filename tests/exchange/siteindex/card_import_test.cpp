@@ -676,6 +676,9 @@ TEST_F(VegetationCardImport, ARefusedSpeciesRowRollsTheImportBack)
     ASSERT_TRUE(window);
     const QString path = cardFile(QStringLiteral("bad.veg"), {line("P1", '1', {group("GOOD", "10")}),
                                                               line("NEW", '2', {group("OK", "5"), group("BAD", "5")})});
+    // With the species check on, whose log the run writes before it fails.
+    choose(window->optValidateSppOn());
+    ASSERT_TRUE(window->optValidateSppOn()->isChecked());
     const QStringList shown = texts(press(window, 0, path, 1));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith("Error: The error: ")) << shown[0].toStdString();
@@ -686,6 +689,8 @@ TEST_F(VegetationCardImport, ARefusedSpeciesRowRollsTheImportBack)
     EXPECT_EQ(value("SELECT count(*) FROM tblVegSpecies").toInt(), 0);
     EXPECT_EQ(value("SELECT count(*) FROM TmpVegTable").toInt(), 0);
     EXPECT_FALSE(window->mDataImported);
+    EXPECT_FALSE(QFile::exists(systemFile(QStringLiteral("InSpp.err")))) << "the species log of a run undone";
+    EXPECT_FALSE(QFile::exists(systemFile(QStringLiteral("TabInVeg.err"))));
     // Cancel: only the dialog.
     EXPECT_EQ(press(window, 0, QString(), 0).size(), 1u);
     EXPECT_FALSE(window->mDataImported);
