@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for a while, in a build folder of its own made with
+# clang and the sanitizers (installs clang 16 when it is missing).
+#   scripts/fuzz.sh TARGET SECONDS
+# TARGET: xlsx, xls, jet, result, env2, env4, veg (or fuzz_<name>).
+# The corpus grows in build-fuzz/corpus/TARGET, seeded from the test data and
+# ../shared/fixtures when present; crashes land in build-fuzz/crashes/TARGET.
+set -euo pipefail
+target=${1:?usage: $0 TARGET SECONDS}
+seconds=${2:?usage: $0 TARGET SECONDS}
+target=${target#fuzz_}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${KALTO5_FUZZ_BUILD_DIR:-$root/build-fuzz}
+jobs=${KALTO5_JOBS:-2}
+
+# clang 16: the code captures structured bindings in lambdas, which the
+# system's default clang 14 refuses.
+if ! command -v clang++-16 >/dev/null; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang-16 libclang-rt-16-dev
+fi
+
+# Qt and the libraries it loads leak a little at exit by design.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DKALTO5_FUZZ=ON \
+        -DKALTO5_BUILD_TESTS=OFF -DKALTO5_BUILD_BENCH=OFF
+fi
+cmake --build "$build" -j "$jobs" --target "fuzz_$target"
+
+corpus=$build/corpus/$target
+crashes=$build/crashes/$target
+mkdir -p "$corpus" "$crashes"
+seeds=()
+shared=$root/../shared/fixtures
+case "$target" in
+  xlsx) seeds=("$root/tests/data/workbook" "$root/tests/data/hostile") ;;
+  xls) seeds=("$root/tests/data/workbook" "$root/tests/data/hostile") ;;
+  jet) seeds=("$root/tests/data/jet" "$root/tests/data/hostile") ;;
+  result|env2|env4|veg) seeds=("$root/tests/data/siteindex") ;;
+esac
+[ -d "$shared" ] && seeds+=("$shared")
+seed=$build/seeds/$target
+rm -rf "$seed"
+mkdir -p "$seed"
+for dir in "${seeds[@]}"; do
+  [ -d "$dir" ] || continue
+  case "$target" in
+    xlsx) find "$dir" -type f -name '*.xlsx' -size -4M -exec cp -t "$seed" {} + ;;
+    xls) find "$dir" -type f -name '*.xls' -size -4M -exec cp -t "$seed" {} + ;;
+    jet) find "$dir" -type f -name '*.mdb' -size -4M -exec cp -t "$seed" {} + ;;
+    *) find "$dir" -type f -size -4M ! -name '*.mdb' ! -name '*.xls*' -exec cp -t "$seed" {} + ;;
+  esac
+done
+
+# Over 1 GB allocated at once, or 2 GB held, is a finding.
+cd "$crashes"
+"$build/fuzz_$target" -max_total_time="$seconds" -malloc_limit_mb=1024 -rss_limit_mb=2048 \
+  -timeout=120 -max_len=1048576 -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "$seed"
