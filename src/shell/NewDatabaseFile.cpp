@@ -3,12 +3,15 @@
 #include "platform/db/Database.h"
 #include "shell/InstallationFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace kalto {
@@ -26,7 +29,46 @@ void removeWithCompanions(const QString& path)
     for (const char* suffix : kCompanions) QFile::remove(path + QLatin1String(suffix));
 }
 
+const QLatin1String kNewSuffix(".kalto-new");
+
+// Whether a file starts as a SQLite database (or is empty, as a copy cut off
+// at its start is): the temporary files of workbooks are left alone.
+bool looksLikeDatabase(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(16);
+    return head.isEmpty() || head == QByteArray("SQLite format 3\0", 16);
+}
+
 }  // namespace
+
+void RemoveExportLeftovers(const QString& folder)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return;
+    const QStringList found =
+        dir.entryList({QStringLiteral(".*") + kNewSuffix, QStringLiteral(".*") + kNewSuffix + QStringLiteral("-*")},
+                      QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : found) {
+        const QString path = dir.filePath(name);
+        if (name.endsWith(kNewSuffix)) {
+            if (!looksLikeDatabase(path)) continue;
+            // A file still being written is locked by the NewDatabaseFile
+            // that writes it, in this process or another.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) removeWithCompanions(path);
+            ::close(fd);
+            continue;
+        }
+        // A journal whose file is gone belongs to nothing.
+        for (const char* suffix : kCompanions)
+            if (name.endsWith(QLatin1String(suffix)) &&
+                !QFileInfo::exists(dir.filePath(name.chopped(qsizetype(strlen(suffix))))))
+                QFile::remove(path);
+    }
+}
 
 void SyncFile(const QString& path)
 {
@@ -66,7 +108,9 @@ std::optional<QString> RefusedTarget(const QString& target)
 NewDatabaseFile::NewDatabaseFile(const QString& source, const QString& target) : m_target(RealPath(target))
 {
     const QFileInfo info(m_target);
-    m_temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".kalto-new");
+    m_temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + kNewSuffix;
+    // What an export cut off before (a crash, a power cut) left in this folder.
+    RemoveExportLeftovers(info.absolutePath());
     removeWithCompanions(m_temporary);
     QFile from(source);
     if (!from.copy(m_temporary)) {
@@ -75,6 +119,9 @@ NewDatabaseFile::NewDatabaseFile(const QString& source, const QString& target) :
         throw DbError(QFileInfo::exists(source) ? db::errNotUpdatable : db::errFileNotFound,
                       QStringLiteral("The file %1 could not be written: %2").arg(target, reason));
     }
+    // Held while the file is written: no other export's clearing removes it.
+    m_lock = ::open(QFile::encodeName(m_temporary).constData(), O_RDONLY | O_CLOEXEC);
+    if (m_lock >= 0) ::flock(m_lock, LOCK_EX | LOCK_NB);
     QFile::setPermissions(m_temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                            QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
@@ -82,6 +129,7 @@ NewDatabaseFile::NewDatabaseFile(const QString& source, const QString& target) :
 NewDatabaseFile::~NewDatabaseFile()
 {
     if (!m_placed) removeWithCompanions(m_temporary);
+    if (m_lock >= 0) ::close(m_lock);
 }
 
 void NewDatabaseFile::putInPlace()

@@ -32,6 +32,11 @@ bool RenameOver(const QString& from, const QString& to, QString* error);
 // The real file behind a path (a link is followed), or the absolute path.
 QString RealPath(const QString& path);
 
+// Removes from `folder` the temporary files (and their journals) of new
+// database files that were never put in place because the program ended
+// while writing them; a file another export is still writing is kept.
+void RemoveExportLeftovers(const QString& folder);
+
 class NewDatabaseFile {
 public:
     // Copies `source` (an installation template) to a temporary name in the
@@ -57,6 +62,7 @@ private:
     QString m_target;
     QString m_temporary;
     bool m_placed = false;
+    int m_lock = -1;  // a lock on the temporary file while it is written
 };
 
 }  // namespace kalto

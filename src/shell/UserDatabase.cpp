@@ -1,7 +1,7 @@
 #include "shell/UserDatabase.h"
 
 #include "platform/db/FileWork.h"
-#include "platform/db/JetFile.h"
+#include "platform/db/IsolatedJetFile.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/InstallationFiles.h"
@@ -194,7 +194,7 @@ int classify(const QString& path)
     if (path.right(3).toUpper() != u"MDB") return kNotAKaltoDatabase;
     // The older releases' engine wrote its own files; they are read, never opened.
     if (db::IsJetFile(path)) {
-        db::JetFile file(path);
+        db::IsolatedJetFile file(path);
         return kindOf(file.tableNames(), [&] { return file.firstRow(QStringLiteral("UsysVersion")); });
     }
     const db::DatabasePtr database = Database::open(path);

@@ -1,4 +1,5 @@
 #include "copy_paste_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "copypaste/CopyState.h"
 #include "forms/PlotForm.h"
@@ -158,7 +159,7 @@ PlotForm* CopyPasteTest::open(QPushButton* mainButton, const QString& formName)
     if (!form)
         return nullptr;
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([form] { return !form->lblLoading()->isVisible(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([form] { return !form->lblLoading()->isVisible(); }, kalto::test::kStateBoundMs))
         << "the lists of " << formName.toStdString() << " are filled";
     return form;
 }
@@ -181,7 +182,7 @@ PlotForm* CopyPasteTest::openPage2(PlotForm* page1)
     EXPECT_TRUE(page2 && page2->isVisible()) << "page 2 is shown";
     if (!page2 || !page2->isVisible())
         return nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([page2] { return !page2->lblLoading()->isVisible(); }, 5000)) << "page 2's lists are filled";
+    EXPECT_TRUE(QTest::qWaitFor([page2] { return !page2->lblLoading()->isVisible(); }, kalto::test::kStateBoundMs)) << "page 2's lists are filled";
     return page2;
 }
 
@@ -198,7 +199,7 @@ void CopyPasteTest::activate(QWidget* control)
     QWidget* window = control->window();
     if (QApplication::activeWindow() != window) {
         QApplication::setActiveWindow(window);
-        (void)QTest::qWaitForWindowActive(window);
+        (void)kalto::test::activateWindow(window);
     }
 }
 

@@ -3,6 +3,7 @@
 // releases 3.0 and 4.2, made from the installation's templates, to import
 // through "Import Kalto &3.0" and "Import Kalto &4.2".
 #include "Release5Fixture.h"
+#include "support/ModalDialog.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -39,7 +40,7 @@ protected:
         QApplication::setActiveWindow(main.get());
         projectList(manager)->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(projectList(manager), accessKey, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return script.pendingAnswers() == 0 && button(manager, name)->isEnabled(); }, 20000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.pendingAnswers() == 0 && button(manager, name)->isEnabled(); }, kalto::test::kStateBoundMs))
             << "the import did not take every answer";
         EXPECT_EQ(script.failures(), 0) << "a box came without a scripted answer";
     }

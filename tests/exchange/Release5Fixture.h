@@ -2,6 +2,7 @@
 // The program on a user database of the test's own, and source databases of
 // release 5 to import into it through "Import Kalto &5.0".
 #include "projects/ManagerFixture.h"
+#include "support/ModalDialog.h"
 #include "projects/ProjectTreeFixture.h"
 #include "support/OlderLayout.h"
 
@@ -97,7 +98,7 @@ protected:
         // The access key presses the button a moment later; the import runs
         // inside that press.
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return script.pendingAnswers() == 0 && button(manager, "cmdImportK5")->isEnabled(); }, 10000))
+            [&] { return script.pendingAnswers() == 0 && button(manager, "cmdImportK5")->isEnabled(); }, kalto::test::kStateBoundMs))
             << "the import did not take every answer";
     }
 

@@ -2,6 +2,7 @@
 // reporting window into a plot chooser on the chosen project while another
 // project stays open; "R&un" lists the plots, "&Export" writes them.
 #include "projects/ProjectTreeFixture.h"
+#include "support/ModalDialog.h"
 #include "reports/reports_fixture.h"
 
 #include "platform/ui/DataCombo.h"
@@ -74,7 +75,7 @@ protected:
         list->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(list, Qt::Key_0, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return script.pendingAnswers() == 0 && window() && window()->isVisible(); },
-                                    10000))
+                                    kalto::test::kStateBoundMs))
             << "the reporting window did not come up";
         EXPECT_EQ(script.shown().size(), 1u);
         QApplication::setActiveWindow(main.get());

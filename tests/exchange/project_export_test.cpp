@@ -2,6 +2,7 @@
 // chosen in the manager's list, the button pressed by its access key, "No"
 // to the filter question, the save dialog scripted, the new file read back.
 #include "projects/ManagerFixture.h"
+#include "support/ModalDialog.h"
 #include "projects/ProjectTreeFixture.h"
 
 #include "shell/WaitWindows.h"
@@ -50,8 +51,8 @@ protected:
         // The button shows itself pressed for a moment, then clicks; the
         // export runs inside that click.
         EXPECT_TRUE(button->isDown()) << "the access key reached the button";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isDown(); }, 20000)) << "the click of the access key";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return script.pendingAnswers() == 0 && button->isEnabled(); }, 20000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isDown(); }, kalto::test::kStateBoundMs)) << "the click of the access key";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.pendingAnswers() == 0 && button->isEnabled(); }, kalto::test::kStateBoundMs))
             << "the export did not take every answer";
     }
 

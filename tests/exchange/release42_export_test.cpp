@@ -2,6 +2,7 @@
 // button clicked, the new file read back, and read in again through
 // "Import Kalto &4.2".
 #include "OlderReleaseFixture.h"
+#include "support/ModalDialog.h"
 
 #include "exchange/projects/Release42Export.h"
 #include "shell/UserDatabase.h"
@@ -31,7 +32,7 @@ protected:
     void pressExport(frmProjectManager* manager, ui::TestScript& script)
     {
         QTest::mouseClick(button(manager, "cmdExport4"), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return script.pendingAnswers() == 0; }, 20000)) << "the export did not end";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.pendingAnswers() == 0; }, kalto::test::kStateBoundMs)) << "the export did not end";
         EXPECT_EQ(script.failures(), 0);
     }
 

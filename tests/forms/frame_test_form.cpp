@@ -1,4 +1,5 @@
 #include "frame_test_form.h"
+#include "support/ModalDialog.h"
 
 #include "platform/registry/Registry.h"
 #include "platform/ui/DataCombo.h"
@@ -174,7 +175,7 @@ void FrameTest::SetUp()
     main->resize(1000, 700);
     main->show();
     QApplication::setActiveWindow(main.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    ASSERT_TRUE(kalto::test::activateWindow(main.get()));
     main->mnuUtilities()->setEnabled(true);
     main->Picture(1)->hide();  // as when a form button has opened a form
 
@@ -233,7 +234,7 @@ bool FrameTest::showPlotOn(PlotForm* form, const QLineEdit* plotNumberBox, const
 void FrameTest::letTimerRun(PlotForm* f)
 {
     // qWaitFor sleeps between rounds, so a 1 ms timer fires even on a busy machine.
-    ASSERT_TRUE(QTest::qWaitFor([f] { return !f->Timer1()->isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([f] { return !f->Timer1()->isActive(); }, kalto::test::kStateBoundMs));
 }
 
 void FrameTest::setSwitch(const QString& key, const QString& value)
@@ -248,7 +249,7 @@ static void activateWindowOf(QWidget* w)
     QWidget* window = w->window();
     if (QApplication::activeWindow() != window) {
         QApplication::setActiveWindow(window);
-        (void)QTest::qWaitForWindowActive(window);
+        (void)kalto::test::activateWindow(window);
     }
 }
 

@@ -4,6 +4,7 @@
 // row ended with Down is stored too. The same in every form's grid.
 
 #include "forms/main_road_fixture.h"
+#include "support/ModalDialog.h"
 #include "forms/PlotForm.h"
 #include "forms/soil/SoilForm.h"
 #include "forms/soil/SoilFormLayout.h"
@@ -122,25 +123,25 @@ TEST_F(GridKeying, RowsAreKeyedOneAfterAnotherWithoutTheMouse)
         // The offscreen platform hands the activation back to no window; the
         // user's click on the main window does.
         QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(kalto::test::activateWindow(&w));
         QTest::mouseClick((w.*c.button)(), Qt::LeftButton);
         PlotForm* form = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] {
             form = LoadedPlotForm(c.formName);
             return form && form->isVisible() && !form->lblLoading()->isVisible() && !form->Timer1()->isActive();
-        }, 5000)) << "the form shown with its lists filled";
+        }, kalto::test::kStateBoundMs)) << "the form shown with its lists filled";
         ui::DataGrid* grid = c.grid(form);
         ASSERT_NE(grid, nullptr);
         ASSERT_EQ(grid->rows(), 0);
 
         QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(kalto::test::activateWindow(&w));
         // Into the grid once, by a click on the new row's first cell; keys
         // only from here on.
         const int firstCell = grid->column(QString::fromLatin1(c.firstColumn))->index();
         grid->view()->scrollTo(grid->view()->model()->index(0, firstCell));
         QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(0, firstCell).center());
-        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isAncestorOf(QApplication::focusWidget()); }, 2000))
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isAncestorOf(QApplication::focusWidget()); }, kalto::test::kStateBoundMs))
             << "the grid takes the focus";
         typeRow(c.first);
         for (int i = 0; i < grid->columnCount() && grid->row() == 0; ++i)
@@ -167,6 +168,6 @@ TEST_F(GridKeying, RowsAreKeyedOneAfterAnotherWithoutTheMouse)
 
         // Back to the main window for the next form.
         QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([form] { return !form->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([form] { return !form->isVisible(); }, kalto::test::kStateBoundMs));
     }
 }

@@ -1,4 +1,5 @@
 #include "main_road_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "forms/PlotForm.h"
 #include "projects/PlotNumberDialog.h"
@@ -47,7 +48,7 @@ MdiForm& MainRoadTest::startWithProject(const QString& path)
     MdiForm& w = start();
     letTimerRun();  // the code lists
     QApplication::setActiveWindow(&w);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_TRUE(kalto::test::activateWindow(&w));
     openProject(w, path);
     return w;
 }
@@ -74,7 +75,7 @@ void MainRoadTest::openProject(MdiForm& w, const QString& path, int boxes)
     // The offscreen platform does not hand the activation back after the
     // project manager's wait window; the user's click on the main window does.
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
 }
 
 }  // namespace kalto::test

@@ -19,6 +19,7 @@ for prefix in "$tmp/plain" "$tmp/with blank"; do
     *) [ "$exec_line" = "Exec=$prefix/bin/kalto5" ] || fail "$exec_line" ;;
   esac
   [ -x "$prefix/bin/kalto5" ] || fail "the program is not installed where Exec names it"
+  [ -x "$prefix/bin/kalto5-reader" ] || fail "the reader of .xls and older files is not installed beside the program"
   icon=${icon_line#Icon=}
   [ "${icon#/}" != "$icon" ] || fail "the icon is not named by its full path: $icon"
   [ -s "$icon" ] || fail "no icon at $icon"

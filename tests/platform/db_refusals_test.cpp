@@ -3,6 +3,7 @@
 // name the cause in plain words without SQL, and a wait for another
 // program's lock shows the busy pointer.
 #include "platform/db/Database.h"
+#include "support/ModalDialog.h"
 #include "support/ForeignLock.h"
 
 #include <QCursor>
@@ -109,11 +110,11 @@ TEST(EngineRefusals, WaitForAnotherProgramShowsTheBusyPointer)
     const DatabasePtr db = Database::open(path);
     ForeignLock other(path, ForeignLock::Keeps::Writers);
     ASSERT_TRUE(other.held());
-    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::overrideCursor() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::overrideCursor() == nullptr; }, kalto::test::kStateBoundMs));
     EXPECT_TRUE(failureOf([&] { db->execute(kUpdate); }));
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::overrideCursor() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::overrideCursor() == nullptr; }, kalto::test::kStateBoundMs));
 }
 
 // Under a lock that keeps readers out too, listings and opening fail with

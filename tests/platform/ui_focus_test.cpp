@@ -3,6 +3,7 @@
 // to must not run its own leave check in between.
 
 #include "platform/ui/Focus.h"
+#include "support/ModalDialog.h"
 #include "platform/ui/Ui.h"
 #include "ui_test_window.h"
 
@@ -128,7 +129,7 @@ TEST(UiFocus, ClosingAModalWindowHandsTheKeyboardBack)
 {
     FocusForm form;
     form.box(0)->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form.box(0); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == form.box(0); }, kalto::test::kStateBoundMs));
     QDialog tool(&form);
     auto* field = new QLineEdit(&tool);
     QTimer::singleShot(0, &tool, [&] {
@@ -137,7 +138,7 @@ TEST(UiFocus, ClosingAModalWindowHandsTheKeyboardBack)
         tool.accept();
     });
     tool.exec();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, kalto::test::kStateBoundMs));
     form.log.clear();
     QTest::keyClick(form.box(0), Qt::Key_Tab);
     EXPECT_EQ(joined(form.log), joined(QStringList({"a lost", "b got"})));

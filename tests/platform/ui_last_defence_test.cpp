@@ -2,6 +2,7 @@
 // handler, whichever way the user started it (mouse, access key, keyboard,
 // a timer), is shown in plain words and the program goes on.
 #include "platform/db/DbError.h"
+#include "support/ModalDialog.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 
@@ -49,7 +50,7 @@ TEST(LastDefence, EngineErrorEscapingAHandlerIsShownAndTheProgramGoesOn)
     QObject::connect(box, &QLineEdit::editingFinished, [] { throw readOnlyRefusal(); });
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(kalto::test::activateWindow(&window));
 
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"mouse", [&] { QTest::mouseClick(save, Qt::LeftButton); }},
@@ -66,7 +67,7 @@ TEST(LastDefence, EngineErrorEscapingAHandlerIsShownAndTheProgramGoesOn)
         script.answerMsgBox(ui::vbOK);
         act();
         // A button's access key clicks it a moment later.
-        (void)QTest::qWaitFor([&] { return !script.shown().empty(); }, 2000);
+        (void)QTest::qWaitFor([&] { return !script.shown().empty(); }, kalto::test::kStateBoundMs);
         ASSERT_EQ(script.shown().size(), 1u) << way;
         EXPECT_EQ(script.shown()[0].text, kReadOnlyMessage) << way;
         EXPECT_EQ(script.shown()[0].icon, ui::vbExclamation) << way;

@@ -4,6 +4,7 @@
 // one fault.
 
 #include "platform/ui/DataCombo.h"
+#include "support/ModalDialog.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/WindowRules.h"
@@ -260,14 +261,14 @@ TEST(WindowRules, AFormsAccessKeyWinsOverTheMenuBar)
     sub->showMaximized();
 
     box->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, kalto::test::kStateBoundMs));
     EXPECT_EQ(file->title(), QStringLiteral("File"));
     EXPECT_EQ(help->title(), QStringLiteral("&Help"));
     // Shared with the menu bar, the key would only move the focus to "&Find".
     QTest::keyClick(box, Qt::Key_F, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return finds == 1; }, 5000)) << "Alt+F presses Find";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finds == 1; }, kalto::test::kStateBoundMs)) << "Alt+F presses Find";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return finds == 2; }, 5000)) << "every time";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finds == 2; }, kalto::test::kStateBoundMs)) << "every time";
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "and opens no menu";
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
@@ -279,7 +280,7 @@ TEST(WindowRules, AFormsAccessKeyWinsOverTheMenuBar)
     // Out of the form, the menu bar has its key again.
     main.menuBar()->setFocus();
     area->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return area->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->hasFocus(); }, kalto::test::kStateBoundMs));
     EXPECT_EQ(file->title(), QStringLiteral("&File"));
 }
 

@@ -39,7 +39,7 @@ protected:
         EXPECT_TRUE(manager && manager->isVisible());
         if (manager) {
             QApplication::setActiveWindow(main.get());
-            EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+            EXPECT_TRUE(kalto::test::activateWindow(main.get()));
         }
         return manager;
     }
@@ -62,7 +62,7 @@ protected:
         auto done = std::make_shared<bool>(false);
         whenModal<Window>([drive, done](Window* window) {
             QApplication::setActiveWindow(window);
-            (void)QTest::qWaitForWindowActive(window);
+            (void)kalto::test::activateWindow(window);
             drive(*window);
             *done = true;
             if (window->isVisible()) {
@@ -73,7 +73,7 @@ protected:
         projectList(manager)->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(projectList(manager), accessKey, Qt::AltModifier);
         // The access key presses the button a moment later.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return *done; }, 10000)) << "the window did not come up";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *done; }, kalto::test::kStateBoundMs)) << "the window did not come up";
     }
 
     QString path;
@@ -124,7 +124,7 @@ inline void pressAccessKey(QWidget* window, Qt::Key key)
 inline void pressReturn(QWidget* window)
 {
     pressAccessKey(window, Qt::Key_R);
-    EXPECT_TRUE(QTest::qWaitFor([window] { return !window->isVisible(); }, 5000)) << "\"&Return\" closes the window";
+    EXPECT_TRUE(QTest::qWaitFor([window] { return !window->isVisible(); }, kalto::test::kStateBoundMs)) << "\"&Return\" closes the window";
 }
 
 }  // namespace kalto::test

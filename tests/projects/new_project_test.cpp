@@ -1,5 +1,6 @@
 // The new-project dialog, driven like a user.
 #include "platform/registry/Registry.h"
+#include "support/ModalDialog.h"
 #include "platform/ui/Ui.h"
 #include "projects/NewProjectDialog.h"
 #include "shell/Globals.h"
@@ -24,7 +25,7 @@ struct Dialog {
     {
         form.show();
         form.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_TRUE(kalto::test::activateWindow(&form));
     }
     template <typename T> T* get(const QString& name) { return ui::findControl<T>(&form, name); }
     QLineEdit* name() { return get<QLineEdit>("Text1"); }
@@ -186,8 +187,8 @@ TEST_F(NewProject, FitsTabsInLayoutOrderAndAnswersItsAccessKeys)
     ui::TestScript script;
     script.answerMsgBox(ui::vbOK);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return script.shown().size() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return script.shown().size() == 1; }, kalto::test::kStateBoundMs));
     EXPECT_EQ(script.shown()[0].text, "Please enter a Project Name before continuing.");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d.form.result() == QDialog::Rejected && !d.form.isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.form.result() == QDialog::Rejected && !d.form.isVisible(); }, kalto::test::kStateBoundMs));
 }

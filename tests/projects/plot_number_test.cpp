@@ -1,5 +1,6 @@
 // The plot number builder on a real project database, driven like a user.
 #include "platform/ui/Ui.h"
+#include "support/ModalDialog.h"
 #include "projects/PlotNumberDialog.h"
 #include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
@@ -61,7 +62,7 @@ protected:
         auto form = std::make_unique<frmPlotNumber>();
         form->show();
         form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        EXPECT_TRUE(kalto::test::activateWindow(form.get()));
         return form;
     }
     static QLineEdit* box(frmPlotNumber& f, const QString& name) { return ui::findControl<QLineEdit>(&f, name); }
@@ -232,7 +233,7 @@ TEST_F(PlotNumber, FitsTabsInLayoutOrderAndAnswersItsAccessKeys)
     EXPECT_EQ(visited.join(u' ').toStdString(), order.join(u' ').toStdString());
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000)) << "Alt+C cancels";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, kalto::test::kStateBoundMs)) << "Alt+C cancels";
     EXPECT_EQ(gCurrentPlotID, 0);
 }
 

@@ -40,7 +40,7 @@ void inEditingDialog(std::function<void(frmProjectEditing&)> drive)
 {
     whenModal<frmProjectEditing>([drive](frmProjectEditing* dialog) {
         QApplication::setActiveWindow(dialog);
-        (void)QTest::qWaitForWindowActive(dialog);
+        (void)kalto::test::activateWindow(dialog);
         drive(*dialog);
         if (dialog->isVisible()) {
             ADD_FAILURE() << "the dialog is still open";
@@ -157,10 +157,10 @@ protected:
     void chooseFromUtilities(Qt::Key item)
     {
         QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ASSERT_TRUE(kalto::test::activateWindow(main.get()));
         QMenuBar* bar = main->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main->mnuUtilities()).center());
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kalto::test::kStateBoundMs));
         QTest::keyClick(QApplication::activePopupWidget(), item);
     }
 

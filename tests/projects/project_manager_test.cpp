@@ -1,5 +1,6 @@
 // The project manager over a real user database, with a stand-in main window.
 #include "platform/registry/Registry.h"
+#include "support/ModalDialog.h"
 #include "platform/ui/Ui.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
@@ -236,7 +237,7 @@ TEST_F(ProjectManager, SplitAndXmlExportAskForAProjectOrHandOverTheChosenOne)
     projectManagerTargets().showSplit = [&](qint64 id, const QString& name) { splits.emplace_back(id, name); };
     projectManagerTargets().showXmlExport = [&](qint64 id, const QString& name) { exports.emplace_back(id, name); };
     pm.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&pm));
+    ASSERT_TRUE(kalto::test::activateWindow(&pm));
 
     struct Case {
         const char* button;
@@ -262,7 +263,7 @@ TEST_F(ProjectManager, SplitAndXmlExportAskForAProjectOrHandOverTheChosenOne)
 
     list()->setCurrentRow(rowOf("Plots (2004) (Stem Analysis)"));
     QTest::keyClick(list(), Qt::Key_S, Qt::AltModifier);  // "&Split Project"
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !splits.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !splits.empty(); }, kalto::test::kStateBoundMs));
     click("cmdXML");
     const auto expected = std::make_pair(chosen, QString("Plots (2004)"));
     EXPECT_EQ(splits.front(), expected);
@@ -296,7 +297,7 @@ TEST_F(ProjectManager, FitsTabsInLayoutOrderAndAnswersItsAccessKeys)
     w->LoadListBox();
     w->show();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(kalto::test::activateWindow(w));
     EXPECT_TRUE(test::LayoutFits(w));
 
     const QStringList order = {"List1", "cmdCreateProject", "cmdDeleteProject", "cmdRename", "cmdImportK2",
@@ -333,18 +334,18 @@ TEST_F(ProjectManager, FitsTabsInLayoutOrderAndAnswersItsAccessKeys)
             cancelNextDialog();
         if (!w->isActiveWindow()) {
             w->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            ASSERT_TRUE(kalto::test::activateWindow(w));
         }
         QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
         // A push button's access key clicks it after a moment.
         QSignalSpy& mine = *spies[QString::fromLatin1(name)];
-        EXPECT_TRUE(QTest::qWaitFor([&mine] { return mine.count() > 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&mine] { return mine.count() > 0; }, kalto::test::kStateBoundMs));
         for (const auto& [button, spy] : spies)
             EXPECT_EQ(spy->count(), button == QLatin1String(name) ? 1 : 0) << button.toStdString();
     }
     EXPECT_FALSE(host.ended);
     EXPECT_TRUE(host.log.contains("hide buttons")) << "the last key chose a different database";
-    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, kalto::test::kStateBoundMs));
 }
 
 // Another program holds the database: creating, deleting and opening a

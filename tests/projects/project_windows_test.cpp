@@ -1,6 +1,7 @@
 // The project windows inside the real main window: create a database and a
 // project, add the first plot through "&Site", go back to the project manager.
 #include "projects/ProjectManager.h"
+#include "support/ModalDialog.h"
 #include "projects/ProjectWindows.h"
 #include "shell/ShellFixture.h"
 
@@ -162,7 +163,7 @@ TEST_F(ProjectWindows, UtilitiesMenuFollowsTheOpenProjectThroughTheWindows)
     EXPECT_TRUE(utilities->isEnabled()) << "a project was created";
 
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
     bool offWhileBuilding = false;
     answerDialog([&](QDialog& d) {
         offWhileBuilding = !utilities->isEnabled();
@@ -170,7 +171,7 @@ TEST_F(ProjectWindows, UtilitiesMenuFollowsTheOpenProjectThroughTheWindows)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);  // "&Add/Edit"
     });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);  // "&Site"
-    ASSERT_TRUE(QTest::qWaitFor([] { return gCurrentPlotID != 0; }, 5000)) << "the first plot was added";
+    ASSERT_TRUE(QTest::qWaitFor([] { return gCurrentPlotID != 0; }, kalto::test::kStateBoundMs)) << "the first plot was added";
     EXPECT_TRUE(offWhileBuilding);
     EXPECT_TRUE(utilities->isEnabled()) << "after the plot number builder";
     about();

@@ -112,10 +112,10 @@ protected:
     frmProjectEditing* chooseRenameSpecies()
     {
         QApplication::setActiveWindow(main.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        EXPECT_TRUE(kalto::test::activateWindow(main.get()));
         QMenuBar* bar = main->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main->mnuUtilities()).center());
-        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kalto::test::kStateBoundMs));
         if (QWidget* popup = QApplication::activePopupWidget())
             QTest::keyClick(popup, Qt::Key_P);
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -123,7 +123,7 @@ protected:
                 dialog = d;
         if (dialog) {
             QApplication::setActiveWindow(dialog);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            EXPECT_TRUE(kalto::test::activateWindow(dialog));
         }
         return dialog;
     }
@@ -227,7 +227,7 @@ TEST_F(SpeciesCodeRename, RenamesInPlaceAndMergesRowsOfOneLayerThroughoutTheOpen
 
     // Return closes it and gives the menu back.
     QTest::mouseClick(d->cmdReturn(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog.isNull(); }, 5000)) << "released when closed";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog.isNull(); }, kalto::test::kStateBoundMs)) << "released when closed";
     EXPECT_TRUE(main->mnuUtilities()->isEnabled());
 }
 
@@ -301,7 +301,7 @@ TEST_F(SpeciesCodeRename, SynonymLookupAnswersInTheNewCodeBox)
     bool shown = false;
     whenModal<veg::frmSynonym>([&shown](veg::frmSynonym* tool) {
         shown = true;
-        EXPECT_TRUE(QTest::qWaitFor([tool] { return tool->hitCount() > 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([tool] { return tool->hitCount() > 0; }, kalto::test::kStateBoundMs));
         EXPECT_FALSE(tool->cmdSearch()->isVisible());
         EXPECT_FALSE(tool->txtEnterName()->isEnabled());
         EXPECT_EQ(str(tool->txtEnterName()->text()), "SW");
@@ -313,7 +313,7 @@ TEST_F(SpeciesCodeRename, SynonymLookupAnswersInTheNewCodeBox)
     // The desktop gives the activation back once the tool is gone.
     QApplication::setActiveWindow(d);
     EXPECT_EQ(str(d->Text1()->text()), "Sw");
-    EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::focusWidget() == d->Text1(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::focusWidget() == d->Text1(); }, kalto::test::kStateBoundMs));
 
     // Not in the list: the tool says so and closes; the new code box is emptied.
     typeInto(d->SSDBCombo1()->lineEdit(), QStringLiteral("OLDA"));
@@ -328,7 +328,7 @@ TEST_F(SpeciesCodeRename, SynonymLookupAnswersInTheNewCodeBox)
         EXPECT_EQ(str(script.shown()[0].title), "Not Found");
     }
     EXPECT_TRUE(d->Text1()->text().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([d] { return d->SSDBCombo1()->isAncestorOf(QApplication::focusWidget()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([d] { return d->SSDBCombo1()->isAncestorOf(QApplication::focusWidget()); }, kalto::test::kStateBoundMs));
 }
 
 TEST_F(SpeciesCodeRename, AFailurePartWayLeavesEveryLayerAsItWas)
@@ -380,7 +380,7 @@ TEST_F(SpeciesCodeRename, ClosingTheDialogShowsTheRenamedCodesInTheVegetationFor
             codes << veg->grdVeg(1)->cellText(r, 2);
         return codes.join(u' ');
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return herbCodes() == "NEWB OLDA Sw"; }, 5000)) << str(herbCodes());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return herbCodes() == "NEWB OLDA Sw"; }, kalto::test::kStateBoundMs)) << str(herbCodes());
     QTest::mouseClick(veg->cmdMainMenu(), Qt::LeftButton);
 
     frmProjectEditing* d = chooseRenameSpecies();
@@ -394,7 +394,7 @@ TEST_F(SpeciesCodeRename, ClosingTheDialogShowsTheRenamedCodesInTheVegetationFor
     }
     EXPECT_EQ(str(herbCodes()), "NEWB OLDA Sw") << "the form is read again when the dialog closes";
     QTest::mouseClick(d->cmdReturn(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog.isNull(); }, kalto::test::kStateBoundMs));
     EXPECT_EQ(str(herbCodes()), "NEWB Sw");
     EXPECT_EQ(str(veg->grdTreeShrub()->cellText(0, 0)), "NEWB");
     EXPECT_TRUE(main->Picture(1)->isVisible());

@@ -2,6 +2,7 @@
 // manager's "&Split Project" on the chosen project, driven with keys, menus
 // and clicks, its messages scripted, the database read back afterwards.
 #include "ManagerFixture.h"
+#include "support/ModalDialog.h"
 #include "ProjectTreeFixture.h"
 #include "platform/ui/DataGrid.h"
 #include "projects/Split.h"
@@ -72,11 +73,11 @@ void chooseFromMenu(frmSplit& w, Qt::Key menu, std::initializer_list<Qt::Key> it
 {
     pressAccessKey(&w, menu);
     for (Qt::Key item : items) {
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kalto::test::kStateBoundMs));
         QWidget* popup = QApplication::activePopupWidget();
         QTest::keyClick(popup, item);
         if (item != *(items.end() - 1)) {
-            ASSERT_TRUE(QTest::qWaitFor([popup] { return QApplication::activePopupWidget() != popup; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([popup] { return QApplication::activePopupWidget() != popup; }, kalto::test::kStateBoundMs));
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "reports_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
@@ -183,7 +184,7 @@ void ReportsTest::pressAccessKey(Qt::Key key, QAbstractButton* button)
     QTest::keyClick(focus ? focus : window(), key, Qt::AltModifier);
     // The button shows itself pressed for a moment, then clicks.
     EXPECT_TRUE(button->isDown()) << "the access key reached " << button->objectName().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([button] { return !button->isDown(); }, 2000)) << "the click of the access key";
+    EXPECT_TRUE(QTest::qWaitFor([button] { return !button->isDown(); }, kalto::test::kStateBoundMs)) << "the click of the access key";
 }
 
 void ReportsTest::run()

@@ -2,6 +2,7 @@
 // A fresh installation, registry file and lock file for each test of the
 // main window, with the process-wide state cleared before and after.
 #include "platform/db/Database.h"
+#include "support/ModalDialog.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
@@ -94,7 +95,7 @@ protected:
     // Runs the start-up timer's one tick.
     void letTimerRun()
     {
-        (void)QTest::qWaitFor([this] { return !main->Timer1()->isActive(); }, 5000);
+        (void)QTest::qWaitFor([this] { return !main->Timer1()->isActive(); }, kalto::test::kStateBoundMs);
     }
 
     QString startupValue() const { return registry::RegistryRead(registry::kKaltoKey, QStringLiteral("Startup")); }

@@ -2,6 +2,7 @@
 // size, "Is Not Null" rule and default, the messages under "Invalid Data
 // Entry", and what reaches the database.
 #include "platform/db/Recordset.h"
+#include "support/ModalDialog.h"
 #include "platform/ui/Ui.h"
 #include "shell/FieldChecks.h"
 #include "support/DefaultLocale.h"
@@ -407,7 +408,7 @@ TEST_F(FieldChecks, FormKeepsFocusOnRefusalAndSavesOnLeaving)
     ui::setTag(elevation, QStringLiteral("Elevation"));
     elevation->installEventFilter(&handler);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(kalto::test::activateWindow(&form));
     elevation->setFocus();
     QApplication::processEvents();
     ASSERT_TRUE(elevation->hasFocus());

@@ -46,7 +46,7 @@ protected:
         EXPECT_NE(gCurrentProjectID, 0);
         EXPECT_TRUE(gNoPlotsYet);
         w.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_TRUE(kalto::test::activateWindow(&w));
         return w;
     }
 
@@ -59,7 +59,7 @@ protected:
         for (Qt::Key item : items) {
             ASSERT_TRUE(QTest::qWaitFor([&] {
                 return QApplication::activePopupWidget() && QApplication::activePopupWidget() != popup;
-            }, 5000)) << "the menu did not open";
+            }, kalto::test::kStateBoundMs)) << "the menu did not open";
             popup = QApplication::activePopupWidget();
             QTest::keyClick(popup, item);
         }
@@ -77,7 +77,7 @@ TEST_F(MainWindowCommands, TableEntryToolWaitsForTheFirstPlotAndEndsWithTheGroun
         ui::TestScript script;
         script.answerMsgBox(ui::vbOK);
         chooseFromMenu(Qt::Key_U, {Qt::Key_T});  // "&Utilities", "&Table Entry Tool"
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !script.shown().empty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !script.shown().empty(); }, kalto::test::kStateBoundMs));
         const ui::ShownBox& box = script.shown().front();
         EXPECT_EQ(box.text, QStringLiteral("Please enter the first plot number of the new project using the Site form.  "
                                            "The Table View will then be enabled."));
@@ -105,9 +105,9 @@ TEST_F(MainWindowCommands, TableEntryToolWaitsForTheFirstPlotAndEndsWithTheGroun
     int groundInspections = 0;
     mainWindowTargets().showGroundInspection = [&] { ++groundInspections; };
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return groundInspections == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return groundInspections == 1; }, kalto::test::kStateBoundMs));
     EXPECT_FALSE(w.mnuTableEntryTool()->isEnabled());
     ProjectManagerWindow()->openProject(0);
     EXPECT_FALSE(w.mnuTableEntryTool()->isEnabled()) << "for the rest of the run";
@@ -134,7 +134,7 @@ TEST_F(MainWindowCommands, ExportAllProjectsSetsItsMarkAndExportToBramtorClearsI
         gExportTarget.clear();
         exportsShown.clear();
         chooseFromMenu(Qt::Key_U, {Qt::Key_B, c.item});  // "&Utilities", "&Bramtor", the item
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !exportsShown.empty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !exportsShown.empty(); }, kalto::test::kStateBoundMs));
         EXPECT_EQ(w.mnuExportAllProjects()->isChecked(), c.checkedAfter);
         EXPECT_EQ(gExportTarget, QStringLiteral("Bramtor"));
         EXPECT_EQ(gStatusText, QStringLiteral("Export to Bramtor"));

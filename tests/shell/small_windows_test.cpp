@@ -1,5 +1,6 @@
 // The wait, progress, notes and about windows.
 #include "ShellFixture.h"
+#include "support/ModalDialog.h"
 
 #include "platform/ui/DataGrid.h"
 #include "shell/AboutForm.h"
@@ -41,7 +42,7 @@ void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::Deferr
 void activate(QWidget* w)
 {
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(kalto::test::activateWindow(w));
 }
 
 bool centred(QWidget* w)

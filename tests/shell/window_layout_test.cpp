@@ -3,6 +3,7 @@
 // font, every access key does what its caption says, and the small windows
 // pass the layout check.
 #include "ShellFixture.h"
+#include "support/ModalDialog.h"
 
 #include "platform/ui/Fonts.h"
 #include "shell/AboutForm.h"
@@ -30,7 +31,7 @@ int twips(int t) { return ui::twipsToPixels(t); }
 void activate(QWidget* w)
 {
     QApplication::setActiveWindow(w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(kalto::test::activateWindow(w));
 }
 
 QMenu* menu(MdiForm& w, const char* name) { return w.findChild<QMenu*>(QString::fromLatin1(name)); }
@@ -136,7 +137,7 @@ TEST_F(ShellTest, EveryAccessKeyOfTheMainPanelPressesItsButton)
                                                                           &QPushButton::clicked);
         QTest::keyClick(&w, key, Qt::AltModifier);
         QSignalSpy& mine = *spies[QString::fromLatin1(name)];
-        EXPECT_TRUE(QTest::qWaitFor([&] { return mine.count() == 1; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mine.count() == 1; }, kalto::test::kStateBoundMs));
         for (const auto& [n, spy] : spies)
             if (n != QString::fromLatin1(name)) {
                 EXPECT_EQ(spy->count(), 0) << n.toStdString();

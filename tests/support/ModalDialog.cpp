@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,48 @@ bool waitFor(const std::function<bool()>& done, const QString& what, int boundMs
         return true;
     ADD_FAILURE() << "waited " << boundMs << " ms for " << text(what);
     return false;
+}
+
+bool activateWindow(QWidget* window, int boundMs)
+{
+    if (!window) {
+        ADD_FAILURE() << "no window to make active";
+        return false;
+    }
+    const QPointer<QWidget> top(window->window());
+    const auto active = [top] {
+        if (!top)
+            return false;
+        const QWindow* handle = top->windowHandle();
+        return QApplication::activeWindow() == top && (!handle || handle->isActive());
+    };
+    if (active())
+        return true;
+    // Asked again on each pass: the window system may hand the activation
+    // elsewhere (a window shown meanwhile) before it settles.
+    return waitFor(
+        [top, active] {
+            if (!top)
+                return false;
+            if (active())
+                return true;
+            top->activateWindow();
+            QApplication::setActiveWindow(top);
+            return active();
+        },
+        QStringLiteral("the window %1 to be active").arg(top ? top->objectName() : QString()), boundMs);
+}
+
+bool waitExposed(QWidget* window, int boundMs)
+{
+    if (!window) {
+        ADD_FAILURE() << "no window to wait for";
+        return false;
+    }
+    const QPointer<QWidget> top(window->window());
+    return waitFor(
+        [top] { return top && top->isVisible() && top->windowHandle() && top->windowHandle()->isExposed(); },
+        QStringLiteral("the window %1 to be shown").arg(top ? top->objectName() : QString()), boundMs);
 }
 
 void closeWindow(QWidget* window)

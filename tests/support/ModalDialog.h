@@ -16,6 +16,18 @@ namespace kalto::test {
 // driven to close.
 inline constexpr int kModalBoundMs = 10000;
 
+// The bound of a wait on what the program does by itself (a window shown
+// or made active, a timer's tick, a row stored): a loaded machine may take
+// many seconds, and a wait that holds returns at once.
+inline constexpr int kStateBoundMs = 60000;
+
+// Makes `window` (a widget's window) the active one, as the user's click on
+// it does, and waits until it is; false, and the test failed naming it,
+// when it is not within the bound.
+bool activateWindow(QWidget* window, int boundMs = kStateBoundMs);
+// Waits until `window` (a widget's window) is shown on the screen.
+bool waitExposed(QWidget* window, int boundMs = kStateBoundMs);
+
 // Processes events until `done` holds; after boundMs the test fails with
 // "waited ... for <what>" and false is returned.
 bool waitFor(const std::function<bool()>& done, const QString& what, int boundMs = 5000);

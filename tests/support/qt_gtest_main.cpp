@@ -3,6 +3,7 @@
 // registry file of the run's own, and message boxes that fail the test
 // instead of waiting for a user.
 
+#include "platform/reader/ReaderProcess.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv)
         }
         qputenv("KALTO5_REGISTRY", registryDir.filePath(QStringLiteral("registry.ini")).toUtf8());
     }
+
+    // The test programs live in a folder below the reader program's.
+    kalto::reader::SetReaderProgram(QStringLiteral(KALTO5_BUILD_DIR "/kalto5-reader"));
 
     ::testing::InitGoogleTest(&argc, argv);
     kalto::ui::Application app(argc, argv);

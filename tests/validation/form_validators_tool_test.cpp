@@ -3,6 +3,7 @@
 // ON only when nothing offends, and never reports a run that failed as one
 // that passed.
 #include "validation_tool_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "forms/PlotForm.h"
 
@@ -78,7 +79,7 @@ protected:
 
     void waitUnticked(const QString& key)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !ticked(key); }, 5000)) << key.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ticked(key); }, kalto::test::kStateBoundMs)) << key.toStdString();
     }
 };
 
@@ -233,6 +234,6 @@ TEST_F(FormSwitchTest, TheOpenFormInFrontFollowsItsOwnSwitch)
         EXPECT_EQ(form->lblValidation()->text(), "ON") << c.key;
         // "&Return" puts the tool away before the next form opens.
         QTest::keyClick(tool(), Qt::Key_R, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !tool()->isVisible(); }, 5000)) << c.key;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tool()->isVisible(); }, kalto::test::kStateBoundMs)) << c.key;
     }
 }

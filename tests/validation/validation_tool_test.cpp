@@ -2,6 +2,7 @@
 // click that validates or asks, the results it shows, exports and prints, and
 // the forms' labels it sets.
 #include "validation_tool_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "forms/PlotForm.h"
 #include "forms/site/SiteForm.h"
@@ -92,7 +93,7 @@ TEST_F(ValidationToolTest, AnUnlistedSiteCodeKeepsSiteOffAndItsLinesCanBeViewedE
         EXPECT_EQ(script.shown()[0].text, kFailed);
     }
     EXPECT_EQ(stored("Site"), "0") << "nothing is written";
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !ticked("Site"); }, 5000)) << "the row is unticked";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !ticked("Site"); }, kalto::test::kStateBoundMs)) << "the row is unticked";
     EXPECT_EQ(tool()->FailedFields(), QStringList({"Site Form, PlotNumber: P2,MoistureRegime: zz",
                                                    "Site Form, PlotNumber: P3,SiteModifier1: a,b"}));
     ASSERT_TRUE(tool()->cmdView()->isEnabled());
@@ -102,7 +103,7 @@ TEST_F(ValidationToolTest, AnUnlistedSiteCodeKeepsSiteOffAndItsLinesCanBeViewedE
     // An access key clicks its button as the key is let go.
     QTest::keyClick(tool(), Qt::Key_V, Qt::AltModifier);
     ui::DataGrid* results = tool()->SSDBGrid2();
-    ASSERT_TRUE(QTest::qWaitFor([results] { return results->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([results] { return results->isVisible(); }, kalto::test::kStateBoundMs));
     ASSERT_EQ(results->rows(), 2);
     EXPECT_EQ(resultRow(0), QStringList({"Site Form", " PlotNumber: P2", "MoistureRegime: zz", "", "", "", ""}));
     EXPECT_EQ(resultRow(1), QStringList({"Site Form", " PlotNumber: P3", "SiteModifier1: a", "b", "", "", ""}));
@@ -112,7 +113,7 @@ TEST_F(ValidationToolTest, AnUnlistedSiteCodeKeepsSiteOffAndItsLinesCanBeViewedE
     EXPECT_TRUE(QTest::qWaitFor([this, results] {
         return results->height() > 100 && results->geometry().bottom() < tool()->height() &&
                results->geometry().right() < tool()->width();
-    }, 5000)) << results->height() << " " << tool()->height();
+    }, kalto::test::kStateBoundMs)) << results->height() << " " << tool()->height();
     EXPECT_TRUE(LayoutFits(tool()));
     saveScreenshot(tool(), "validation-results");
     for (QAction* item : {main->mnuExportGridToFile(), main->mnuExportToExcel(), main->mnuPrint()})
@@ -156,14 +157,14 @@ TEST_F(ValidationToolTest, AnUnlistedSiteCodeKeepsSiteOffAndItsLinesCanBeViewedE
         ui::TestScript script;
         script.answerPrint(dir.filePath("results.pdf"));
         QTest::keyClick(tool(), Qt::Key_P, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&script] { return script.shown().size() == 1; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&script] { return script.shown().size() == 1; }, kalto::test::kStateBoundMs));
     }
     EXPECT_EQ(headers, QStringList{"Project: Coast: Page <page number>"});
     EXPECT_FALSE(shading) << "\"&Include Row Shading\" is not checked";
     EXPECT_TRUE(QFile::exists(dir.filePath("results.pdf")));
 
     QTest::keyClick(tool(), Qt::Key_R, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !tool()->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !tool()->isVisible(); }, kalto::test::kStateBoundMs));
     EXPECT_FALSE(results->isVisibleTo(tool()));
     for (QAction* item : {main->mnuExportGridToFile(), main->mnuExportToExcel(), main->mnuPrint()})
         EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
@@ -352,7 +353,7 @@ TEST_F(ValidationToolTest, OrlantiRunsEveryValidatorOnTheGroundInspectionPlotsOn
     EXPECT_EQ(stored("Orlanti"), "0");
     EXPECT_EQ(stored("Site"), "0") << "the validators of the other forms switch nothing";
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !ticked("Orlanti"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !ticked("Orlanti"); }, kalto::test::kStateBoundMs));
     setPlot("G1", "Exposure", QVariant());
     validation::RegisterValidator("CWD", [](validation::ValidationRun&) {});
     {
@@ -437,11 +438,11 @@ TEST_F(ValidationToolTest, ACodeNotInItsListOpensTheToolWithItsLabelAndNothingIs
     QTest::mouseClick(main->cmdSite(), Qt::LeftButton);
     auto* site = qobject_cast<site::SiteForm*>(LoadedPlotForm("frmSite1"));
     ASSERT_NE(site, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([site] { return !site->Timer1()->isActive(); }, 5000)) << "the lists are filled";
+    ASSERT_TRUE(QTest::qWaitFor([site] { return !site->Timer1()->isActive(); }, kalto::test::kStateBoundMs)) << "the lists are filled";
     ASSERT_EQ(site->lblValidation()->text(), "ON");
     ui::DataCombo* moisture = site->SSDBCombo1(7);
     moisture->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([moisture] { return moisture->isAncestorOf(QApplication::focusWidget()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([moisture] { return moisture->isAncestorOf(QApplication::focusWidget()); }, kalto::test::kStateBoundMs));
     moisture->setText("zz");  // typing would be refused: the code came some other way
 
     validationTool.setEnabled(false);
@@ -460,13 +461,13 @@ TEST_F(ValidationToolTest, ACodeNotInItsListOpensTheToolWithItsLabelAndNothingIs
     EXPECT_FALSE(tool()->isVisible());
     EXPECT_EQ(gUserDatabase->scalar("SELECT MoistureRegime FROM tblPlotData WHERE PlotNumber = 'P1'").toString(), "4");
     QApplication::setActiveWindow(main.get());  // the window system hands the activation back
-    EXPECT_TRUE(QTest::qWaitFor([moisture] { return moisture->isAncestorOf(QApplication::focusWidget()); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([moisture] { return moisture->isAncestorOf(QApplication::focusWidget()); }, kalto::test::kStateBoundMs))
         << "the combo keeps the focus";
 
     // "V&alidation" shows the tool beside the form, without the label.
     moisture->setText("4");
     QTest::mouseClick(site->Command1(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return tool()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tool()->isVisible(); }, kalto::test::kStateBoundMs));
     EXPECT_FALSE(tool()->isModal());
     EXPECT_FALSE(tool()->lblValidation()->isVisible());
     EXPECT_TRUE(site->isVisible());
@@ -494,7 +495,7 @@ TEST_F(ValidationToolTest, ValidateDataBringsTheToolBesideAFormToTheFront)
     // Closing the window releases it; the next use loads it anew.
     showTool();
     tool()->close();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return tool() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return tool() == nullptr; }, kalto::test::kStateBoundMs));
     EXPECT_TRUE(main->mnuUtilities()->isEnabled());
     showTool();
     EXPECT_EQ(keys().size(), 8);

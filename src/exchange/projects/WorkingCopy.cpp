@@ -11,7 +11,7 @@ WorkingCopy::WorkingCopy(const QString& chosenFile)
         throw DbError(db::errGeneric, QStringLiteral("No temporary folder could be made: %1").arg(m_folder.errorString()));
     m_path = m_folder.filePath(QStringLiteral("import.mdb"));
     if (db::IsJetFile(chosenFile)) {
-        m_emptied = db::JetFile(chosenFile).copyTo(m_path);
+        m_emptied = db::IsolatedJetFile(chosenFile).copyTo(m_path);
         return;
     }
     // A file this program has open (the user database itself) is copied

@@ -2,12 +2,12 @@
 // The copy an import works on. Every import reads the file the user chose
 // through a temporary SQLite copy of it, made in a temporary folder and
 // removed with this object, however the import ends: a file of the older
-// releases' engine through its reader (db::JetFile), one of ours page by
-// page from a read-only connection (Database::copyInto). The chosen file is never
-// opened for writing and is let go once the copy is made; whatever an
-// import must change in its source it changes in the copy.
+// releases' engine through the reader program (db::IsolatedJetFile), one of
+// ours page by page from a read-only connection (Database::copyInto). The
+// chosen file is never opened for writing and is let go once the copy is
+// made; whatever an import must change in its source it changes in the copy.
 
-#include "platform/db/JetFile.h"
+#include "platform/db/IsolatedJetFile.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -69,7 +69,10 @@ public:
 std::unique_ptr<WorkbookReader> OpenWorkbook(const QString& path);
 
 std::unique_ptr<WorkbookReader> OpenXlsx(const QString& path);
+// Read by the reader program (IsolatedXls.h), never in this process.
 std::unique_ptr<WorkbookReader> OpenXls(const QString& path);
+// The library itself, in the process that calls it: for the reader program.
+std::unique_ptr<WorkbookReader> OpenXlsInThisProcess(const QString& path);
 
 // A spreadsheet day number (days since 1899-12-30, the fraction the time of
 // day) as a date and time; `from1904` for workbooks counting from 1904.

@@ -90,6 +90,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WorkbookReader> OpenXls(const QString& path) { return std::make_unique<XlsReader>(path); }
+std::unique_ptr<WorkbookReader> OpenXlsInThisProcess(const QString& path) { return std::make_unique<XlsReader>(path); }
 
 }  // namespace kalto::workbook

@@ -5,6 +5,7 @@
 // the program has open. The export window is opened from the project
 // manager as the user opens it.
 #include "exchange/xml/XmlExportWindow.h"
+#include "support/ModalDialog.h"
 #include "platform/ui/DataGrid.h"
 #include "projects/ManagerFixture.h"
 #include "support/LayoutCheck.h"
@@ -166,7 +167,7 @@ protected:
         frmXML* window = LoadedXmlExport();
         EXPECT_TRUE(window && window->isVisible());
         if (window) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+            EXPECT_TRUE(kalto::test::waitExposed(window));
         }
         return window;
     }

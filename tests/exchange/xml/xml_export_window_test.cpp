@@ -2,6 +2,7 @@
 // sections ticked or not, the target chosen, the document and its schema
 // copy checked byte for byte and against the schema.
 #include "exchange/xml/XmlExportFixture.h"
+#include "support/ModalDialog.h"
 
 #include <QLabel>
 
@@ -67,7 +68,7 @@ TEST_F(XmlExportTest, OpensForTheChosenProjectWithEveryFormTickedAndCancelTouche
 
     QPointer<frmXML> guard(window);
     QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(kalto::test::activateWindow(window));
     window->cmdExport()->setFocus();
     {
         ui::TestScript script;  // no box may come up
@@ -137,7 +138,7 @@ TEST_F(XmlExportTest, AFormUntickedWithTheAccessKeyAtOnceIsLeftOut)
     ASSERT_TRUE(window);
     QPointer<frmXML> guard(window);
     QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(kalto::test::activateWindow(window));
     ui::DataGrid* grid = window->SSDBGrid1();
     grid->view()->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(grid->setRow(1));  // "Soil"

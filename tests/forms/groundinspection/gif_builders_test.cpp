@@ -76,8 +76,8 @@ TEST_F(GifTest, BuildTerrainReturnsToTheSameScrollPositionWithTheNewStrings)
     EXPECT_EQ(gCurrentPlotID, plotId("P1"));
     click(builder->cmdBuildCode());  // "&Return"
 
-    EXPECT_TRUE(QTest::qWaitFor([] { return site::LoadedTerrainBuilder() == nullptr; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return page->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return site::LoadedTerrainBuilder() == nullptr; }, kalto::test::kStateBoundMs));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return page->isVisible(); }, kalto::test::kStateBoundMs));
     EXPECT_EQ(page->txtTerrain(2)->text(), "X");
     EXPECT_EQ(stored("TerrainProcess", "P1").toString(), "X");
     EXPECT_EQ(page->Frame1()->y(), top);

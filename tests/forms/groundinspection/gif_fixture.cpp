@@ -1,4 +1,5 @@
 #include "gif_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "app/Wiring.h"
 #include "forms/site/TerrainBuilder.h"
@@ -73,12 +74,12 @@ gif::GroundInspectionForm* GifTest::openGif()
 {
     main->Picture(1)->show();
     QApplication::setActiveWindow(main.get());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    EXPECT_TRUE(kalto::test::activateWindow(main.get()));
     QTest::keyClick(main.get(), Qt::Key_G, Qt::AltModifier);  // "&GIF"
     EXPECT_TRUE(QTest::qWaitFor([this] {
         page = gif::LoadedGroundInspectionForm();
         return page && page->isVisible();
-    }, 5000));
+    }, kalto::test::kStateBoundMs));
     if (page)
         letTimerRun(page);
     return page;

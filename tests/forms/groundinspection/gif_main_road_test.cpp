@@ -33,7 +33,7 @@ TEST_F(GifMainRoad, GifOffersTheFirstGroundPlotThenShowsIt)
     MdiForm& w = start();
     letTimerRun();
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
     openProject(w, path);
     if (HasFatalFailure())
         return;
@@ -49,8 +49,8 @@ TEST_F(GifMainRoad, GifOffersTheFirstGroundPlotThenShowsIt)
     ASSERT_TRUE(QTest::qWaitFor([&page, &offered] {
         page = gif::LoadedGroundInspectionForm();
         return offered && page && page->isVisible() && !QApplication::activeModalWidget();
-    }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->Timer1()->isActive(); }, 5000));
+    }, kalto::test::kStateBoundMs));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->Timer1()->isActive(); }, kalto::test::kStateBoundMs));
     EXPECT_EQ(page->Text1(7)->text(), "G1");
     EXPECT_EQ(page->Text1(4)->text(), "Road");
     EXPECT_EQ(page->lblDataNavigator()->text(), "   Plot 1 of 1");
@@ -61,7 +61,7 @@ TEST_F(GifMainRoad, GifOffersTheFirstGroundPlotThenShowsIt)
 
     // The offscreen platform gives the activation back only on request.
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
     QTest::mouseClick(page->Text1(0), Qt::LeftButton);
     ASSERT_EQ(QApplication::focusWidget(), page->Text1(0));
     QTest::keyClicks(QApplication::focusWidget(), "AP-7");
@@ -82,5 +82,5 @@ TEST_F(GifMainRoad, GifOffersTheFirstGroundPlotThenShowsIt)
         tool->close();
     });
     QTest::mouseClick(page->cmdLookup(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&browsed] { return browsed && !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&browsed] { return browsed && !QApplication::activeModalWidget(); }, kalto::test::kStateBoundMs));
 }

@@ -4,6 +4,7 @@
 // as it is left, by the rule of its kind.
 
 #include "gif_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DateBox.h"
@@ -102,7 +103,7 @@ TEST_F(GifTest, GifShowsTheFirstPlotAndEveryWayOutNeedsGOrV)
     clickOption(page->SSDBOptSet1(0), 0);
     EXPECT_EQ(stored("GroundVisual", "P3").toString(), "0");
     click(page->cmdMainMenu());
-    EXPECT_TRUE(QTest::qWaitFor([] { return gif::LoadedGroundInspectionForm() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return gif::LoadedGroundInspectionForm() == nullptr; }, kalto::test::kStateBoundMs));
     EXPECT_TRUE(main->Picture(1)->isVisible());
     EXPECT_FALSE(gGroundInspectionPlots);
     page = nullptr;
@@ -124,7 +125,7 @@ TEST_F(GifTest, EachKindOfFieldIsWrittenAsItIsLeft)
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].text, "Please limit your entry for Elevation to numeric characters.");
         EXPECT_EQ(script.shown()[0].title, "Invalid Data Entry");
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == page->Text1(18); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == page->Text1(18); }, kalto::test::kStateBoundMs));
         EXPECT_EQ(page->Text1(18)->text(), "abc") << "the box keeps what was typed";
     }
     EXPECT_EQ(stored("Elevation", "P1").toInt(), 1234);
@@ -250,7 +251,7 @@ TEST_F(GifTest, F2AndF3PageTheSheetAndTheHintGoes)
     EXPECT_EQ(scroll->value(), 2 * step);
     key(Qt::Key_F2);
     EXPECT_EQ(scroll->value(), step);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !page->Label3()->isVisible(); }, 8000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !page->Label3()->isVisible(); }, kalto::test::kStateBoundMs));
 }
 
 TEST_F(GifTest, AnEcosectionNotInItsListWaitsUntilValidationIsOff)
@@ -274,7 +275,7 @@ TEST_F(GifTest, AnEcosectionNotInItsListWaitsUntilValidationIsOff)
     key(Qt::Key_Tab);
     EXPECT_EQ(toolShown, QStringList{kNotInListText});
     EXPECT_TRUE(stored("Ecosection", "P1").isNull());
-    EXPECT_TRUE(QTest::qWaitFor([ecosection] { return ecosection->isAncestorOf(QApplication::focusWidget()); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([ecosection] { return ecosection->isAncestorOf(QApplication::focusWidget()); }, kalto::test::kStateBoundMs));
 
     page->validationSwitched(false);  // the tool's switch, turned off
     EXPECT_FALSE(ecosection->listOnly());

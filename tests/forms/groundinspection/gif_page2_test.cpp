@@ -74,7 +74,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] {
             page2 = gif::LoadedGroundInspectionPage2();
             return page2 && page2->isVisible();
-        }, 5000));
+        }, kalto::test::kStateBoundMs));
         if (page2)
             letTimerRun(page2);
         return page2;
@@ -175,7 +175,7 @@ TEST_F(GifPage2Test, OpensOnPageOnesPlotSumsTheTreesAndGoesBack)
     ui::TestScript script;
     QTest::keyClick(page2, Qt::Key_P, Qt::AltModifier);
     EXPECT_TRUE(script.shown().empty());
-    ASSERT_TRUE(QTest::qWaitFor([] { return gif::LoadedGroundInspectionPage2() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return gif::LoadedGroundInspectionPage2() == nullptr; }, kalto::test::kStateBoundMs));
     page2 = nullptr;
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(page->Text1(7)->text(), "P2");
@@ -315,7 +315,7 @@ TEST_F(GifPage2Test, WoodyDebrisVolumesNumbersAndRecalculation)
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].text, "Please enter a Sampled transect before continuing.");
         EXPECT_EQ(script.shown()[0].title, "Orlanti Form");
-        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == page2->Text3(0); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == page2->Text3(0); }, kalto::test::kStateBoundMs));
     }
     typeInto(page2->Text3(0), QStringLiteral("30"));
     key(Qt::Key_Tab);

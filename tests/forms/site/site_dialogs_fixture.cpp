@@ -1,4 +1,5 @@
 #include "site_dialogs_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "app/Wiring.h"
 #include "forms/site/SiteForm.h"
@@ -89,7 +90,7 @@ void SiteDialogsTest::waitForLists(QDialog* dialog)
 {
     QTimer* timer = dialog->findChild<QTimer*>(QStringLiteral("Timer1"));
     ASSERT_NE(timer, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([timer] { return !timer->isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([timer] { return !timer->isActive(); }, kalto::test::kStateBoundMs));
 }
 
 void SiteDialogsTest::altKey(Qt::Key key)
@@ -108,7 +109,7 @@ void SiteDialogsTest::pickRow(ui::DataCombo* combo, int row)
     QWidget* window = combo->window();
     if (QApplication::activeWindow() != window) {
         QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(kalto::test::activateWindow(window));
     }
 }
 

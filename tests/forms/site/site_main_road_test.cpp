@@ -43,7 +43,7 @@ site::SiteForm* openSiteByAccessKey(MdiForm& w)
     const bool shown = QTest::qWaitFor([&site] {
         site = qobject_cast<site::SiteForm*>(LoadedPlotForm(site::kSiteFormName));
         return site && site->isVisible();
-    }, 5000);
+    }, kalto::test::kStateBoundMs);
     return shown ? site : nullptr;
 }
 
@@ -55,7 +55,7 @@ TEST_F(SiteMainRoad, ElevationTypedOnTheSiteFormIsInTheDatabase)
     MdiForm& w = start();
     letTimerRun();  // the code lists
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
 
     {
         ui::TestScript script;
@@ -84,7 +84,7 @@ TEST_F(SiteMainRoad, ElevationTypedOnTheSiteFormIsInTheDatabase)
     // The offscreen platform does not hand the activation back after the
     // project manager's wait window; the user's click on the main window does.
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
     QTest::mouseClick(w.cmdSite(), Qt::LeftButton);
     auto* site = qobject_cast<site::SiteForm*>(LoadedPlotForm(site::kSiteFormName));
     ASSERT_NE(site, nullptr) << "\"&Site\" opens the site form";
@@ -94,7 +94,7 @@ TEST_F(SiteMainRoad, ElevationTypedOnTheSiteFormIsInTheDatabase)
     EXPECT_EQ(site->lblDataNavigator()->text(), "   Plot 1 of 12");
     EXPECT_EQ(QApplication::focusWidget(), site->Text1(23));
     // So does the site form.
-    ASSERT_TRUE(QTest::qWaitFor([site] { return !site->Timer1()->isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([site] { return !site->Timer1()->isActive(); }, kalto::test::kStateBoundMs));
     EXPECT_TRUE(LayoutFits(site));
     EXPECT_FALSE(w.mdiArea()->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(w.mdiArea()->verticalScrollBar()->isVisible());
@@ -123,7 +123,7 @@ TEST_F(SiteMainRoad, DatabaseThatCannotBeWrittenSaysSoAndKeepsTheFileUnchanged)
     MdiForm& w = start();
     letTimerRun();
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
 
     openProject(w, path, 1);
     ASSERT_EQ(shownWhileOpening.size(), 2u);
@@ -166,7 +166,7 @@ TEST_F(SiteMainRoad, DatabaseThatCannotBeWrittenSaysSoAndKeepsTheFileUnchanged)
     EXPECT_FALSE(ProgramEnding());
 
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);  // "&Main Menu"
     EXPECT_FALSE(site->isVisible());
     {

@@ -3,6 +3,7 @@
 // access key doing what its caption says (the form's keys before the menu
 // bar's), and every control within reach in a small main window.
 #include "site_form_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DateBox.h"
@@ -216,7 +217,7 @@ TEST_F(SiteWindow, MenusStayReachableByF10AndTheirOtherKeys)
     // Back on the main menu the File menu has its key again.
     click(site->cmdMainMenu());
     main->setFocus();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return file->title() == QStringLiteral("&File"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->title() == QStringLiteral("&File"); }, kalto::test::kStateBoundMs));
 }
 
 // In a main window smaller than the form, scroll bars appear and the
@@ -226,7 +227,7 @@ TEST_F(SiteWindow, EveryControlIsReachableInASmallWindow)
     main->resize(686, 485);  // the size the main window is drawn at
     ASSERT_TRUE(openSite());
     QMdiArea* area = main->mdiArea();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return area->horizontalScrollBar()->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area->horizontalScrollBar()->isVisible(); }, kalto::test::kStateBoundMs));
     EXPECT_TRUE(area->verticalScrollBar()->isVisible());
     const std::vector<QWidget*> targets{site->txtSubstrate(5), site->cmdMainMenu(), site->Text1(24),
                                         site->MaskEdBox1()};

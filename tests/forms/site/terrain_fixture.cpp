@@ -1,4 +1,5 @@
 #include "terrain_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "app/Wiring.h"
 #include "platform/ui/DataCombo.h"
@@ -110,7 +111,7 @@ site::TerrainBuilder* TerrainTest::openFrom(const QString& formName, const db::R
     click(opener->cmdBuildTerrain);
     builder = site::LoadedTerrainBuilder();
     if (builder) {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !builder || !builder->Timer1()->isActive(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !builder || !builder->Timer1()->isActive(); }, kalto::test::kStateBoundMs));
     }
     return builder;
 }

@@ -3,6 +3,7 @@
 // horizon, leave it: the horizon is in the database file, on the plot shown.
 
 #include "forms/main_road_fixture.h"
+#include "support/ModalDialog.h"
 #include "forms/soil/SoilForm.h"
 #include "platform/ui/DataGrid.h"
 #include "support/LayoutCheck.h"
@@ -35,7 +36,7 @@ TEST_F(SoilMainRoad, MineralHorizonTypedOnTheSoilFormIsInTheDatabase)
     EXPECT_EQ(soil->Text1(7)->text(), "R01");
     EXPECT_EQ(soil->Text1(7)->accessibleName(), "Plot Number") << "read by its caption";
     EXPECT_EQ(gCurrentFormName, "frmSoil");
-    ASSERT_TRUE(QTest::qWaitFor([soil] { return !soil->Label2()->isVisible(); }, 5000)) << "the lists are filled";
+    ASSERT_TRUE(QTest::qWaitFor([soil] { return !soil->Label2()->isVisible(); }, kalto::test::kStateBoundMs)) << "the lists are filled";
     // At the window's opening size the form shows whole.
     EXPECT_TRUE(LayoutFits(soil));
     EXPECT_FALSE(w.mdiArea()->horizontalScrollBar()->isVisible());

@@ -4,6 +4,7 @@
 // from the form and handing the user back.
 
 #include "soil_form_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "app/Wiring.h"
 #include "forms/site/TerrainBuilder.h"
@@ -62,7 +63,7 @@ TEST_F(SoilSwitchingTest, WoodyDebrisButtonReleasesTheForm)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
     EXPECT_EQ(gCurrentFormName, kCoarseWoody);
     EXPECT_TRUE(LoadedPlotForm(kCoarseWoody)->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 5000)) << "the soil form is released";
+    ASSERT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, kalto::test::kStateBoundMs)) << "the soil form is released";
     EXPECT_EQ(soil::LoadedSoilForm(), nullptr);
 
     ASSERT_TRUE(openSoil());
@@ -119,7 +120,7 @@ TEST_F(SoilSwitchingTest, TerrainBuilderOpensOnThePlotShownAndHandsBack)
         site::TerrainBuilder* b = site::LoadedTerrainBuilder();
         EXPECT_NE(b, nullptr);
         if (b) {
-            EXPECT_TRUE(QTest::qWaitFor([b] { return !b->Timer1()->isActive(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([b] { return !b->Timer1()->isActive(); }, kalto::test::kStateBoundMs));
         }
         return b;
     };
@@ -132,7 +133,7 @@ TEST_F(SoilSwitchingTest, TerrainBuilderOpensOnThePlotShownAndHandsBack)
     EXPECT_EQ(builder->lblCalledFrom()->text(), "Called from full Plot");
     EXPECT_EQ(gCurrentPlotID, plotId("P02"));
     click(builder->cmdBuildCode());  // "&Return"
-    ASSERT_TRUE(QTest::qWaitFor([] { return !site::LoadedTerrainBuilder(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !site::LoadedTerrainBuilder(); }, kalto::test::kStateBoundMs));
     EXPECT_TRUE(soil->isVisible());
     EXPECT_EQ(stored("TerrainSurficial", "P02").toString(), "sF");
     EXPECT_EQ(soil->txtTerrain(0)->text(), "sF");
@@ -142,7 +143,7 @@ TEST_F(SoilSwitchingTest, TerrainBuilderOpensOnThePlotShownAndHandsBack)
     builder = waitForBuilder();
     ASSERT_NE(builder, nullptr);
     click(builder->cmdReturn());  // "&Cancel"
-    ASSERT_TRUE(QTest::qWaitFor([] { return !site::LoadedTerrainBuilder(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !site::LoadedTerrainBuilder(); }, kalto::test::kStateBoundMs));
     EXPECT_TRUE(soil->isVisible());
     focus(soil->txtTerrain(2));
     QTest::keyClick(soil->txtTerrain(2), Qt::Key_A);

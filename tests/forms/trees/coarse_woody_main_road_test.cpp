@@ -5,6 +5,7 @@
 // back, and to the main menu.
 
 #include "forms/main_road_fixture.h"
+#include "support/ModalDialog.h"
 #include "forms/site/SiteForm.h"
 #include "forms/trees/CoarseWoodyForm.h"
 #include "forms/trees/WoodyDebrisReportWindow.h"
@@ -40,7 +41,7 @@ TEST_F(CoarseWoodyMainRoad, SurveyorAndPieceTypedOnTheFormAreInTheDatabase)
     MdiForm& w = start();
     letTimerRun();  // the code lists
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
     openProject(w, path);
     ASSERT_EQ(shownWhileOpening.size(), 1u) << "the file dialog and nothing else";
 
@@ -52,7 +53,7 @@ TEST_F(CoarseWoodyMainRoad, SurveyorAndPieceTypedOnTheFormAreInTheDatabase)
     EXPECT_EQ(cwd->txtPlotNum()->text(), "R01");
     EXPECT_EQ(QApplication::focusWidget(), cwd->Text1(1));
     EXPECT_FALSE(w.Picture(1)->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([cwd] { return !cwd->Label1()->isVisible(); }, 5000)) << "the lists are filled";
+    ASSERT_TRUE(QTest::qWaitFor([cwd] { return !cwd->Label1()->isVisible(); }, kalto::test::kStateBoundMs)) << "the lists are filled";
     EXPECT_TRUE(LayoutFits(cwd));
     EXPECT_FALSE(w.mdiArea()->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(w.mdiArea()->verticalScrollBar()->isVisible());
@@ -103,7 +104,7 @@ TEST_F(CoarseWoodyMainRoad, SurveyorAndPieceTypedOnTheFormAreInTheDatabase)
     EXPECT_TRUE(report->isVisible());
     EXPECT_FALSE(cwd->isVisible());
     QTest::mouseClick(report->Command1(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return trees::LoadedWoodyDebrisReport() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return trees::LoadedWoodyDebrisReport() == nullptr; }, kalto::test::kStateBoundMs));
     EXPECT_TRUE(cwd->isVisible());
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);  // "&Main Menu"
@@ -120,7 +121,7 @@ TEST_F(CoarseWoodyMainRoad, OpeningOnATableThatCannotBeReadSaysSoOnce)
     MdiForm& w = start();
     letTimerRun();
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
     openProject(w, path);
     gUserDatabase->execute("ALTER TABLE tblCWDPile RENAME TO tblCWDPileElsewhere");
 
@@ -130,7 +131,7 @@ TEST_F(CoarseWoodyMainRoad, OpeningOnATableThatCannotBeReadSaysSoOnce)
     QTest::mouseClick(w.cmdCWD(), Qt::LeftButton);
     trees::CoarseWoodyForm* cwd = trees::LoadedCoarseWoodyForm();
     ASSERT_TRUE(cwd && cwd->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([cwd] { return !cwd->Label1()->isVisible(); }, 5000)) << "the lists are filled";
+    ASSERT_TRUE(QTest::qWaitFor([cwd] { return !cwd->Label1()->isVisible(); }, kalto::test::kStateBoundMs)) << "the lists are filled";
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_TRUE(script.shown()[0].text.startsWith("The woody debris of the plot could not be read.\n\n"))
         << script.shown()[0].text.toStdString();

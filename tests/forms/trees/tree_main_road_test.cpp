@@ -4,6 +4,7 @@
 // and the other forms reach each other by their switch buttons' access keys.
 
 #include "forms/main_road_fixture.h"
+#include "support/ModalDialog.h"
 #include "forms/site/SiteForm.h"
 #include "forms/soil/SoilForm.h"
 #include "forms/trees/MensurationForm.h"
@@ -35,7 +36,7 @@ protected:
         const bool shown = QTest::qWaitFor([&] {
             form = qobject_cast<Form*>(LoadedPlotForm(name));
             return form && form->isVisible();
-        }, 5000);
+        }, kalto::test::kStateBoundMs);
         return shown ? form : nullptr;
     }
 
@@ -61,7 +62,7 @@ protected:
         MdiForm& w = start();
         letTimerRun();  // the code lists
         QApplication::setActiveWindow(&w);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_TRUE(kalto::test::activateWindow(&w));
         openProject(w, path);
         file = path;
         return w;
@@ -85,7 +86,7 @@ TEST_F(TreeMainRoad, TreeTypedOnTheMensurationFormIsInTheDatabase)
     EXPECT_EQ(men->txtPlotNumber()->text(), "R01");
     EXPECT_EQ(QApplication::focusWidget(), men->txtMenSurveyor());
     EXPECT_FALSE(w.Picture(1)->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([men] { return !men->Label1()->isVisible(); }, 5000)) << "the lists are filled";
+    ASSERT_TRUE(QTest::qWaitFor([men] { return !men->Label1()->isVisible(); }, kalto::test::kStateBoundMs)) << "the lists are filled";
     EXPECT_TRUE(LayoutFits(men));
     EXPECT_FALSE(w.mdiArea()->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(w.mdiArea()->verticalScrollBar()->isVisible());
@@ -127,7 +128,7 @@ TEST_F(TreeMainRoad, TreeFormsSwitchToEachOtherOnThePlotShown)
     EXPECT_EQ(QApplication::focusWidget(), att->txtWildSurveyor());
     EXPECT_EQ(att->windowTitle(), "Tree Attributes for Wildlife");
     EXPECT_FALSE(att->switchButton(trees::kTreeAttributesFormName)->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([att] { return !att->Label1()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([att] { return !att->Label1()->isVisible(); }, kalto::test::kStateBoundMs));
     EXPECT_TRUE(LayoutFits(att));
     EXPECT_FALSE(saveScreenshot(&w, QStringLiteral("tree_attributes_in_main_window")).isEmpty());
 
@@ -135,7 +136,7 @@ TEST_F(TreeMainRoad, TreeFormsSwitchToEachOtherOnThePlotShown)
     ASSERT_EQ(att->txtPlotNumber()->text(), "R02");
     EXPECT_EQ(w.txtPlotID()->text(), att->txtPlotID()->text());
     accessKey(Qt::Key_E);  // "M&en"
-    ASSERT_TRUE(QTest::qWaitFor([men] { return men->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([men] { return men->isVisible(); }, kalto::test::kStateBoundMs));
     EXPECT_FALSE(att->isVisible());
     EXPECT_EQ(gCurrentFormName, "frmMensuration");
     EXPECT_EQ(men->txtPlotNumber()->text(), "R02");
@@ -147,7 +148,7 @@ TEST_F(TreeMainRoad, TreeFormsSwitchToEachOtherOnThePlotShown)
     // The main window's "T&ree Attributes    for Wildlife" by its access key.
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : static_cast<QWidget*>(&w), Qt::Key_R, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([att] { return att->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([att] { return att->isVisible(); }, kalto::test::kStateBoundMs));
     EXPECT_EQ(att->txtPlotNumber()->text(), "R02");
     for (int picture = 1; picture <= 3; ++picture)
         EXPECT_FALSE(w.Picture(picture)->isVisible()) << picture;
@@ -195,7 +196,7 @@ TEST_F(TreeMainRoad, OtherFormsOpenTheTreeForms)
         ASSERT_TRUE(OpenPlotForm(opener));
         PlotForm* from = shownForm<PlotForm>(opener);
         ASSERT_NE(from, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([from] { return !from->Timer1()->isActive(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([from] { return !from->Timer1()->isActive(); }, kalto::test::kStateBoundMs));
         accessKey(c.key);
         PlotForm* to = shownForm<PlotForm>(target);
         ASSERT_NE(to, nullptr);

@@ -3,6 +3,7 @@
 // leaves its rows in the work table, and "&Return" brings the form back.
 
 #include "coarse_woody_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "forms/trees/WoodyDebrisReportWindow.h"
 #include "platform/ui/DataGrid.h"
@@ -71,7 +72,7 @@ TEST_F(CoarseWoodyTest, ReportShowsThePlotsVolumesInPlaceOfTheForm)
     EXPECT_EQ(work[0][2].toDouble(), 1371);
 
     QTest::mouseClick(report->Command1(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return trees::LoadedWoodyDebrisReport() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return trees::LoadedWoodyDebrisReport() == nullptr; }, kalto::test::kStateBoundMs));
     EXPECT_TRUE(cwd->isVisible());
     EXPECT_EQ(cwd->txtPlotNum()->text(), "P02");
 
@@ -105,6 +106,6 @@ TEST_F(CoarseWoodyTest, PlotWithoutPiecesSaysNoRecordsFound)
     EXPECT_EQ(report->SSDBGrid1()->rows(), 0);
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM TmpCWDrpt").toInt(), 1) << "the seed row";
     QTest::keyClick(report->Command1(), Qt::Key_R, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return trees::LoadedWoodyDebrisReport() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return trees::LoadedWoodyDebrisReport() == nullptr; }, kalto::test::kStateBoundMs));
     EXPECT_TRUE(cwd->isVisible());
 }

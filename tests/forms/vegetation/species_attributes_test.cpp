@@ -5,6 +5,7 @@
 // goes. Every change is read back from the database.
 
 #include "veg_form_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "forms/vegetation/SpeciesAttributes.h"
 #include "platform/ui/DataGrid.h"
@@ -49,7 +50,7 @@ protected:
         veg::frmVegAttributes* d = dialog();
         if (d) {
             QApplication::setActiveWindow(d);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            EXPECT_TRUE(kalto::test::activateWindow(d));
         }
         return d;
     }
@@ -176,7 +177,7 @@ TEST_F(SpeciesAttributesTest, HerbRowTypesAreCheckedAndReturnSetsItsAttrFlag)
     EXPECT_EQ(joined(attributes(cornus)), "VI=");
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }, kalto::test::kStateBoundMs));
     EXPECT_TRUE(veg->isEnabled());
     EXPECT_EQ(herb->cellText(1, LayerAttr), "Y");
 
@@ -193,7 +194,7 @@ TEST_F(SpeciesAttributesTest, HerbRowTypesAreCheckedAndReturnSetsItsAttrFlag)
         keyIn(Qt::Key_Delete);
     }
     QTest::mouseClick(d->cmdReturn(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }, kalto::test::kStateBoundMs));
     EXPECT_EQ(herb->cellText(0, LayerAttr), "");
     EXPECT_TRUE(attributes(calamagrostis).isEmpty());
 }
@@ -230,7 +231,7 @@ TEST_F(SpeciesAttributesTest, MossRowsHaveNoPhenologyAndTheFormComesBackHoweverT
 
     // Closed otherwise than by Return: the typed row is kept and the form is back.
     d->close();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }, kalto::test::kStateBoundMs));
     EXPECT_TRUE(veg->isEnabled());
     EXPECT_EQ(joined(attributes(moss)), "AF=12");
     EXPECT_EQ(veg->grdVeg(2)->cellText(0, LayerAttr), "Y");
@@ -267,7 +268,7 @@ TEST_F(SpeciesAttributesTest, TreeShrubRowChoosesOneOfItsLayers)
     typeCell(d->SSDBGrid1(), 0, Value, QStringLiteral("2"));
     keyIn(Qt::Key_Tab);
     QTest::mouseClick(d->cmdReturn(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }, kalto::test::kStateBoundMs));
     EXPECT_EQ(joined(attributes(a1)), "PG=2");
     EXPECT_EQ(tree->cellText(0, TreeAttr), "Y");
     EXPECT_TRUE(veg->isEnabled());
@@ -343,7 +344,7 @@ TEST_F(SpeciesAttributesTest, MeasuredValuesAreStoredAndARefusedRowKeepsTheDialo
         QTest::mouseClick(d->cmdReturn(), Qt::LeftButton);
         EXPECT_EQ(quiet.shown().size(), 0u);
     }
-    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }, 5000)) << "the dialog closes";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return dialog() == nullptr; }, kalto::test::kStateBoundMs)) << "the dialog closes";
     EXPECT_EQ(joined(attributes(cornus)), "AF=150 | DC=7 | LL=2.5");
     EXPECT_TRUE(veg->isEnabled());
 }

@@ -4,6 +4,7 @@
 // layers, pattern characters, and the rename mode's answer.
 
 #include "veg_form_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "forms/vegetation/SynonymTool.h"
 #include "platform/ui/DataGrid.h"
@@ -52,7 +53,7 @@ protected:
         typeInto(tool->txtEnterName(), text);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
         // An access key presses the button for a moment before it clicks.
-        EXPECT_TRUE(QTest::qWaitFor([tool] { return !tool->cmdSearch()->isDown(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([tool] { return !tool->cmdSearch()->isDown(); }, kalto::test::kStateBoundMs));
     }
     static QString markers(veg::frmSynonym* tool)
     {
@@ -104,7 +105,7 @@ TEST_F(SynonymToolTest, SearchesInOrderAndShowsTheHitsFromTheVegetationForm)
     bool shown = false;
     whenModal<veg::frmSynonym>([&shown](veg::frmSynonym* tool) {
         shown = true;
-        EXPECT_TRUE(QTest::qWaitFor([tool] { return tool->txtEnterName()->hasFocus(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([tool] { return tool->txtEnterName()->hasFocus(); }, kalto::test::kStateBoundMs));
         EXPECT_EQ(str(tool->windowTitle()), "Synonym Tool");
         EXPECT_FALSE(tool->Frame1()->isVisible());
         EXPECT_FALSE(tool->cmdBtn(0)->isVisible());
@@ -207,7 +208,7 @@ TEST_F(SynonymToolTest, SearchesInOrderAndShowsTheHitsFromTheVegetationForm)
     });
     click(veg->cmdLookup());
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, kalto::test::kStateBoundMs));
 }
 
 TEST_F(SynonymToolTest, RenameModeAnswersWithTheAcceptedCodeOrNothing)
@@ -221,7 +222,7 @@ TEST_F(SynonymToolTest, RenameModeAnswersWithTheAcceptedCodeOrNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key ? c.key : "closed");
         whenModal<veg::frmSynonym>([&c](veg::frmSynonym* tool) {
-            EXPECT_TRUE(QTest::qWaitFor([tool] { return tool->hitCount() > 0 && tool->cmdBtn(0)->isEnabled(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([tool] { return tool->hitCount() > 0 && tool->cmdBtn(0)->isEnabled(); }, kalto::test::kStateBoundMs));
             EXPECT_FALSE(tool->cmdSearch()->isVisible());
             EXPECT_FALSE(tool->txtEnterName()->isEnabled());
             EXPECT_EQ(str(markers(tool)), c.code[0] == 'z' ? "NY----" : "Y-----");

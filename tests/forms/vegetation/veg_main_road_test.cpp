@@ -6,6 +6,7 @@
 // the same plot.
 
 #include "forms/PlotForm.h"
+#include "support/ModalDialog.h"
 #include "forms/site/SiteForm.h"
 #include "forms/vegetation/VegForm.h"
 #include "platform/ui/DataGrid.h"
@@ -47,8 +48,8 @@ TEST_F(VegMainRoad, VegButtonOpensTheFormAndATypedSpeciesIsInTheFile)
     ASSERT_TRUE(QTest::qWaitFor([&form] {
         form = veg::LoadedVegForm();
         return form && form->isVisible();
-    }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([form] { return !form->Timer1()->isActive(); }, 5000));
+    }, kalto::test::kStateBoundMs));
+    ASSERT_TRUE(QTest::qWaitFor([form] { return !form->Timer1()->isActive(); }, kalto::test::kStateBoundMs));
     EXPECT_EQ(form->windowTitle(), "Vegetation Form . Project = Road");
     EXPECT_EQ(gCurrentFormName, "frmVeg1");
     for (int picture = 1; picture <= 3; ++picture)

@@ -1,4 +1,5 @@
 #include "wildlife_form_fixture.h"
+#include "support/ModalDialog.h"
 
 #include "app/Wiring.h"
 #include "platform/ui/DataGrid.h"
@@ -48,7 +49,7 @@ wildlife::WildlifeForm* WildlifeFormTest::openWildlife()
 void WildlifeFormTest::letListsFill()
 {
     // qWaitFor sleeps between rounds, so the 1 and 5 ms ticks come even on a busy machine.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !wild->Timer1()->isActive() && !wild->Timer2()->isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !wild->Timer1()->isActive() && !wild->Timer2()->isActive(); }, kalto::test::kStateBoundMs));
 }
 
 void WildlifeFormTest::showPlot(const QString& plotNumber)

@@ -5,6 +5,7 @@
 // the real validation tool: with validation left ON it is refused.
 
 #include "forms/main_road_fixture.h"
+#include "support/ModalDialog.h"
 #include "forms/wildlife/WildlifeForm.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
@@ -36,7 +37,7 @@ TEST_F(WildlifeMainRoad, HabitatRatingTypedOnTheWildlifeFormIsInTheDatabase)
     EXPECT_EQ(wild->windowTitle(), "Wildlife Habitat Assessment");
     EXPECT_EQ(wild->txtPlotNumber()->text(), "R01");
     EXPECT_EQ(gCurrentFormName, "frmWild1998");
-    ASSERT_TRUE(QTest::qWaitFor([wild] { return !wild->Label3()->isVisible() && !wild->Timer2()->isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([wild] { return !wild->Label3()->isVisible() && !wild->Timer2()->isActive(); }, kalto::test::kStateBoundMs));
     EXPECT_EQ(wild->shownPage(), wildlife::RatingsPage);
     // At the window's opening size the form shows whole.
     EXPECT_TRUE(LayoutFits(wild));

@@ -1,0 +1,74 @@
+// What an export cut off part way (a crash, a power cut) left beside its
+// target, the hidden new file and its journal, goes at the next export to
+// that folder and at the next start; a new file still being written stays.
+#include "ShellFixture.h"
+#include "shell/NewDatabaseFile.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace kalto;
+using kalto::test::ShellTest;
+
+namespace {
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    return path;
+}
+
+// A new database file as an export leaves it when cut off: a database with
+// a journal beside it.
+void leaveCutOffExport(const QString& folder, const QString& name)
+{
+    const QString path = folder + QStringLiteral("/.") + name + QStringLiteral(".kalto-new");
+    {
+        const db::DatabasePtr db = db::Database::open(path, true);
+        db->execute(QStringLiteral("CREATE TABLE t (x)"));
+        db->close();
+    }
+    writeFile(path + QStringLiteral("-journal"), QByteArray(512, '\x01'));
+}
+
+QStringList hiddenFiles(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+TEST(ExportLeftovers, TheNextExportToTheFolderRemovesThemAndKeepsOneBeingWritten)
+{
+    test::TestInstall install;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    leaveCutOffExport(dir.path(), QStringLiteral("old.mdb"));
+    writeFile(dir.filePath(QStringLiteral(".gone.mdb.kalto-new-journal")), QByteArray(512, '\x01'));
+    // Another program's file, and a workbook's, are not ours to remove.
+    writeFile(dir.filePath(QStringLiteral(".book.xlsx.kalto-new")), QByteArray("PK\x03\x04", 4));
+    writeFile(dir.filePath(QStringLiteral(".notes")), "mine");
+
+    NewDatabaseFile writing(install.templatePath(), dir.filePath(QStringLiteral("writing.mdb")));
+    {
+        NewDatabaseFile next(install.templatePath(), dir.filePath(QStringLiteral("next.mdb")));
+        EXPECT_EQ(hiddenFiles(dir.path()), (QStringList{QStringLiteral(".book.xlsx.kalto-new"),
+                                                         QStringLiteral(".next.mdb.kalto-new"), QStringLiteral(".notes"),
+                                                         QStringLiteral(".writing.mdb.kalto-new")}));
+        next.putInPlace();
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("next.mdb"))));
+    writing.putInPlace();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("writing.mdb")))) << "the file being written was kept whole";
+}
+
+TEST_F(ShellTest, TheNextStartRemovesWhatACutOffExportLeftInTheInstallFolder)
+{
+    leaveCutOffExport(install.folder(), QStringLiteral("export.mdb"));
+    ASSERT_EQ(hiddenFiles(install.folder()).size(), 2u);
+    start();
+    EXPECT_EQ(hiddenFiles(install.folder()), QStringList());
+}
