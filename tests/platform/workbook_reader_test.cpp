@@ -1,6 +1,7 @@
 // The workbook reader on .xlsx files made with the writer the export uses,
 // cell by cell, and on files it must refuse with a reason.
 #include "platform/workbook/Workbook.h"
+#include "platform/workbook/XlsFormulas.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,44 @@ TEST(WorkbookTexts, EscapesDecodeOnceAndEncodeWhatWouldReadAsOne)
     }
     EXPECT_EQ(EncodeEscapes("plain_x"), "plain_x");
     EXPECT_EQ(EncodeEscapes("_x000D_"), "_x005F_x000D_");
+}
+
+// The formula results of an .xls are read from bytes of the file itself:
+// a cut or damaged file gives a WorkbookError or fewer results, never a
+// read outside the bytes there are (run under the sanitizers too).
+TEST(XlsFormulaResults, DamagedFilesAreRefusedOrReadWithinTheirBytes)
+{
+    QFile f(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/formulas_lo.xls"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    const XlsFormulaResults intact = ReadXlsFormulaResults(whole, "intact.xls");
+    const QHash<quint64, Cell> plots = intact.sheets.value("tblplotdata");
+    ASSERT_TRUE(plots.contains(XlsFormulaResults::key(1, 55)));
+    EXPECT_EQ(plots.value(XlsFormulaResults::key(1, 55)).display(), "1250");
+    EXPECT_EQ(plots.value(XlsFormulaResults::key(2, 147)).display(), "TRUE");
+
+    std::vector<QByteArray> damaged;
+    for (const int size : {0, 8, 511, 512, 1000, 4096, int(whole.size()) / 2, int(whole.size()) - 1})
+        damaged.push_back(whole.left(size));
+    quint32 seed = 12345;
+    for (int i = 0; i < 300; ++i) {
+        QByteArray copy = whole;
+        for (int n = 0; n < 4; ++n) {
+            seed = seed * 1103515245u + 12345u;
+            copy[int(seed % quint32(copy.size()))] = char(seed >> 24);
+        }
+        damaged.push_back(copy);
+    }
+    int refused = 0;
+    for (const QByteArray& bytes : damaged) {
+        try {
+            ReadXlsFormulaResults(bytes, "damaged.xls");
+        } catch (const WorkbookError& e) {
+            ++refused;
+            EXPECT_TRUE(e.reason().contains("damaged.xls"));
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace
