@@ -214,7 +214,16 @@ struct Plain {
     {
         int from = 0;
         for (int i = 0; i < n; ++i) {
-            const char* entity = s[i] == '&' ? "&amp;" : s[i] == '<' ? "&lt;" : s[i] == '\'' ? "&apos;" : nullptr;
+            const char* entity = nullptr;
+            switch (s[i]) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            case '\'': entity = "&apos;"; break;
+            case '\r': entity = "&#13;"; break;
+            case '\n': entity = "&#10;"; break;
+            case '\t': entity = "&#9;"; break;
+            }
             if (!entity)
                 continue;
             latin1(s + from, i - from);

@@ -10,10 +10,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace kalto {
 
@@ -33,6 +36,45 @@ struct ReportFormat {
     std::vector<lxw_col_t> shaded;
     bool widenAC = false;
 };
+
+// The number a cell's text is written as, when the text is exactly how a
+// number is shown ("12", "-0.5", "1e+20"; not "007", "12.50" or " 3").
+std::optional<double> numberText(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 32)
+        return std::nullopt;
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    if (text == QString::number(d, 'g', QLocale::FloatingPointShortest))
+        return d;
+    if (d == std::trunc(d) && std::fabs(d) < 1e15 && text == QString::number(qint64(d)))
+        return d;
+    return std::nullopt;
+}
+
+// Whether a column of a grid holds numbers: every cell with a value is a
+// number or a number's text, and one at least has a value. A column with
+// one text among its numbers stays text throughout.
+bool isNumberColumn(ui::DataGrid* grid, int column)
+{
+    bool any = false;
+    for (int r = 0; r < grid->rows(); ++r) {
+        const QVariant value = grid->cellValue(r, column);
+        if (ui::isNumber(value)) {
+            any = true;
+            continue;
+        }
+        const QString text = value.isValid() && !value.isNull() ? value.toString() : QString();
+        if (text.isEmpty())
+            continue;
+        if (!numberText(text))
+            return false;
+        any = true;
+    }
+    return any;
+}
 
 ReportFormat reportFormat(SheetLayout layout)
 {
@@ -82,10 +124,15 @@ public:
             blankHeaderFrom(columns);
         else
             blankShadedFrom(top, columns);
+        // A report's grid holds its values as texts: a column of numbers
+        // goes out as numbers, so that a spreadsheet sums and sorts them.
+        std::vector<bool> numbers(columns);
+        for (lxw_col_t c = 0; c < columns; ++c)
+            numbers[c] = isNumberColumn(grid, int(c));
         for (int r = 0; r < grid->rows(); ++r) {
             const lxw_row_t row = top + 1 + lxw_row_t(r);
             for (lxw_col_t c = 0; c < columns; ++c)
-                write(row, c, grid->cellValue(r, int(c)));
+                write(row, c, grid->cellValue(r, int(c)), numbers[c]);
             blankShadedFrom(row, columns);
         }
         m_nextRow = std::max(m_nextRow, top + 1 + lxw_row_t(grid->rows()));
@@ -129,7 +176,7 @@ private:
         return row < kShadedRows && isShaded(c) ? m_shadedCell : nullptr;
     }
 
-    void write(lxw_row_t row, lxw_col_t c, const QVariant& value)
+    void write(lxw_row_t row, lxw_col_t c, const QVariant& value, bool numberColumn = false)
     {
         lxw_format* format = formatAt(row, c);
         if (ui::isNumber(value)) {
@@ -138,6 +185,13 @@ private:
             return;
         }
         const QString text = value.isValid() && !value.isNull() ? value.toString() : QString();
+        if (numberColumn) {
+            if (const std::optional<double> number = numberText(text)) {
+                worksheet_write_number(m_sheet, row, c, *number, format);
+                fit(row, c, text.size());
+                return;
+            }
+        }
         if (!text.isEmpty())
             worksheet_write_string(m_sheet, row, c, text.toUtf8().constData(), format);
         else if (format)

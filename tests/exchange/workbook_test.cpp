@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -474,6 +476,214 @@ TEST_F(WorkbookExchange, AnOlderReleasesXlsWorkbookImportsAsItsXlsxTwin)
     ASSERT_GT(copy, 0);
     EXPECT_EQ(carriedContent(*gUserDatabase, copy).join("\n\n").toStdString(),
               carriedContent(*gUserDatabase, old).join("\n\n").toStdString());
+}
+
+
+// Workbooks made and edited the way a field office makes them (openpyxl,
+// xlwt, LibreOffice; see data/workbook/user/make_user_workbooks.py): each
+// imports with every value as the spreadsheet program shows it.
+TEST_F(WorkbookExchange, WorkbooksMadeElsewhereImportAsStored)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QStringList typedPlots = {
+        "PlotNumber=12;Zone=12;SiteSeries=1;Orlanti=0;Date=1850-06-01;Elevation=1250",
+        "PlotNumber=12.5;Zone=IDF;SiteSeries=<null>;Orlanti=-1;Date=<null>;Elevation=<null>"};
+    const QStringList typedChildren = {"tblMensuration 12 1 23.5", "tblMensuration 12 2 31",
+                                       "tblOrganicHorizons 12.5 <null> <null>", "tblVegSpecies 12 A FDI"};
+    const QStringList formulaPlots = {
+        "PlotNumber=F1;Zone=<null>;SiteSeries=<null>;Orlanti=0;Date=<null>;Elevation=1250",
+        "PlotNumber=F2;Zone=<null>;SiteSeries=<null>;Orlanti=-1;Date=<null>;Elevation=900"};
+    const QStringList formulaChildren = {"tblMensuration F1 1 23.5"};
+    const struct {
+        const char* file;
+        const char* project;
+        QStringList plots;
+        QStringList children;
+        QStringList notes;
+    } cases[] = {
+        {"typed.xlsx", "Typed", typedPlots, typedChildren, {"NOTE1", "NOTE2"}},
+        {"typed_lo.xlsx", "Typed", typedPlots, typedChildren, {"Line1\r\nLine2", "bell\x07 and _x0041_"}},
+        {"formulas_lo.xlsx", "Formulas", formulaPlots, formulaChildren, {"dry ridge", "<null>"}},
+        {"formulas_lo.xls", "Formulas", formulaPlots, formulaChildren, {"<null>", "<null>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = install.path(c.file);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/") + c.file, file));
+        gUserDatabase->execute("DELETE FROM tblProjectManager");
+        const std::vector<ui::ShownBox> shown = importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); });
+        ASSERT_FALSE(shown.empty());
+        ASSERT_EQ(shown.back().text, "Excel import successful.");
+        const qint64 project =
+            gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = ?", {c.project}).toLongLong();
+        ASSERT_GT(project, 0);
+        QStringList plots, notes;
+        for (const db::Row& row : gUserDatabase->query("SELECT PlotNumber, Zone, SiteSeries, Orlanti, Date, Elevation, SiteNotes "
+                                                       "FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotID", {project})) {
+            plots << rowText(row, {"SiteNotes"});
+            notes << (row[6].isNull() ? QStringLiteral("<null>") : row[6].toString());
+        }
+        EXPECT_EQ(plots, c.plots);
+        EXPECT_EQ(notes, c.notes);
+        QStringList children;
+        const auto add = [&](const QString& sql) {
+            for (const db::Row& row : gUserDatabase->query(sql, {project})) {
+                QStringList parts;
+                for (const QVariant& v : row.values()) parts << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                children << parts.join(' ');
+            }
+        };
+        add("SELECT 'tblMensuration', p.PlotNumber, m.TreeNUM, m.DBH FROM tblMensuration m JOIN tblPlotData p ON "
+            "p.PlotID = m.PlotID WHERE p.ProjectID = ? ORDER BY m.TreeNUM");
+        add("SELECT 'tblOrganicHorizons', p.PlotNumber, o.DepthLower, o.pHOrganic FROM tblOrganicHorizons o JOIN "
+            "tblPlotData p ON p.PlotID = o.PlotID WHERE p.ProjectID = ?");
+        add("SELECT 'tblVegSpecies', p.PlotNumber, l.Layer, s.Species FROM tblVegSpecies s JOIN tblVegLayer l ON "
+            "l.VegLayerID = s.VegLayerID JOIN tblPlotData p ON p.PlotID = l.PlotID WHERE p.ProjectID = ?");
+        EXPECT_EQ(children, c.children);
+    }
+}
+
+// LibreOffice saves TRUE and FALSE in an .xls as formulas: the older
+// releases' workbook, opened and saved there once, keeps its plot kinds.
+TEST_F(WorkbookExchange, YesNoFormulasOfALibreOfficeXlsKeepTheirValues)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QString xls = install.path("two_plots_lo.xls");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/two_plots_lo.xls"), xls));
+    ASSERT_EQ(importFrom(manager, xls, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); }).back().text,
+              "Excel import successful.");
+    QStringList plots;
+    for (const db::Row& row : gUserDatabase->query(
+             "SELECT PlotNumber, Orlanti, Date, Elevation FROM tblPlotData p JOIN tblProjectManager j ON "
+             "j.ProjectID = p.ProjectID WHERE j.ProjectName = 'Old XLS' ORDER BY PlotID"))
+        plots << rowText(row, {});
+    EXPECT_EQ(plots, (QStringList{"PlotNumber=X1;Orlanti=0;Date=1999-07-14;Elevation=1250",
+                                  "PlotNumber=x2;Orlanti=-1;Date=<null>;Elevation=<null>"}));
+    EXPECT_EQ(gUserDatabase->scalar("SELECT group_concat(SummaryDataFlag) FROM (SELECT m.SummaryDataFlag FROM "
+                                    "tblMensuration m ORDER BY m.TreeNUM)").toString(),
+              "-1,0");
+}
+
+// Workbooks that cannot be read as stored are refused with the reason,
+// naming the file (and for a formula the sheet, row and column), and the
+// database stays byte for byte as it was.
+TEST_F(WorkbookExchange, WorkbooksThatCannotBeReadAsStoredAreRefused)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QByteArray held = fileBytes(path);
+    const struct {
+        const char* file;
+        QStringList says;
+    } cases[] = {
+        {"user/uncached.xlsx", {"formula without its result", "sheet tblPlotData, row 2, column BD"}},
+        {"user/formulas.xls", {"formula without its result", "sheet tblPlotData, row 2, column BD"}},
+        {"user/text_formula_lo.xls", {"formula without its result", "sheet tblPlotData, row 2, column BT"}},
+        {"user/long_text.xls", {"could not be read", "16,000 characters"}},
+        {"hostile/xlsx-huge-cell-reference.xlsx", {"beyond the last row or column"}},
+        {"hostile/xlsx-sheet-unpacks-to-2GB.xlsx", {"unpacks to more than"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = install.path(QFileInfo(QString::fromLatin1(c.file)).fileName());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/") + c.file, file));
+        const std::vector<ui::ShownBox> shown =
+            importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK); });
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_TRUE(shown[1].text.contains(file)) << shown[1].text.toStdString();
+        for (const QString& words : c.says)
+            EXPECT_TRUE(shown[1].text.contains(words)) << shown[1].text.toStdString();
+        EXPECT_EQ(shown[2].text, kFailure.arg("Connecting to Excel file: " + file));
+        EXPECT_EQ(fileBytes(path), held) << "the database as it was";
+    }
+}
+
+
+// What openpyxl reads from cells of a workbook, one line per cell asked
+// ("sheet!A1"), as Python's repr.
+QStringList openpyxlReads(const QString& file, const QStringList& cells)
+{
+    QProcess python;
+    const QStringList arguments = QStringList{QStringLiteral("-c"),
+                                              QStringLiteral("import sys, openpyxl\n"
+                                                             "book = openpyxl.load_workbook(sys.argv[1])\n"
+                                                             "for ref in sys.argv[2:]:\n"
+                                                             "    sheet, cell = ref.split('!')\n"
+                                                             "    print(ascii(book[sheet][cell].value))\n"),
+                                              file}
+                                  + cells;
+    // The system interpreter, which the Debian package of openpyxl serves.
+    python.start(QStringLiteral("/usr/bin/python3"), arguments);
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "openpyxl could not read " << file.toStdString() << ": "
+                      << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromLatin1(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// A project holding every kind of awkward value goes out and comes back
+// with identical rows, and another reader sees the stored values too.
+TEST_F(WorkbookExchange, AwkwardValuesGoOutAndComeBackUnchanged)
+{
+    const qint64 p1 = addP1();
+    user->execute("UPDATE tblPlotData SET SiteNotes = ?, Date = '1850-06-01', CWDDate = '1899-12-31', "
+                  "WHADate = '1900-03-01', Zone = '12', SiteSeries = '007' WHERE PlotNumber = 'F1'",
+                  {QString::fromUtf8("Line1\r\nLine2\x01 typed _x000D_ and _x005F_ \u00e9")});
+    user->execute("UPDATE tblPlotData SET PlotNumber = '12' WHERE PlotNumber = 'G''1'");
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QStringList before = carriedContent(*gUserDatabase, p1);
+    const QString file = install.path("awkward.xlsx");
+    ASSERT_EQ(exportTo(manager, "P1", file).back().text, "Export to Excel successful.");
+
+    // Columns: Date AD, CWDDate FS, WHADate GH.
+    EXPECT_EQ(openpyxlReads(file, {"tblPlotData!AD2", "tblPlotData!FS2", "tblPlotData!GH2"}),
+              (QStringList{"'06/01/1850'", "'12/31/1899'", "datetime.datetime(1900, 3, 1, 0, 0)"}))
+        << "dates before March 1900 as the text the import reads back";
+
+    gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {p1});
+    ASSERT_EQ(importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); }).back().text,
+              "Excel import successful.");
+    const qint64 back = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'P1'").toLongLong();
+    EXPECT_EQ(carriedContent(*gUserDatabase, back).join("\n\n").toStdString(), before.join("\n\n").toStdString());
+}
+
+
+// "name.xls" is written as "name.xlsx": an existing "name.xlsx", which the
+// dialog did not ask about, is not replaced without a question.
+TEST_F(WorkbookExchange, AnXlsNameOverAnExistingXlsxAsksFirst)
+{
+    addP1();
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QString existing = install.path("p1.xlsx");
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier content");
+    }
+    const struct {
+        int answer;
+        bool replaced;
+    } cases[] = {{ui::vbNo, false}, {ui::vbYes, true}};
+    for (const auto& c : cases) {
+        choose(manager, "P1");
+        ui::TestScript script;
+        script.answerFile(install.path("p1.xls")).answerMsgBox(c.answer);
+        if (c.replaced) script.answerMsgBox(ui::vbOK);
+        const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
+        ASSERT_EQ(shown.size(), c.replaced ? 3u : 2u);
+        EXPECT_TRUE(shown[1].text.contains("p1.xlsx")) << shown[1].text.toStdString();
+        EXPECT_EQ(shown[1].buttons & 7, ui::vbYesNo);
+        EXPECT_EQ(fileBytes(existing) == "earlier content", !c.replaced);
+        if (c.replaced) {
+            EXPECT_EQ(shown[2].text, "Export to Excel successful.");
+        }
+    }
+    EXPECT_FALSE(QFile::exists(install.path("p1.xls")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The workbook reader on .xlsx files made with the writer the export uses,
 // cell by cell, and on files it must refuse with a reason.
 #include "platform/workbook/Workbook.h"
+#include "platform/workbook/XlsFormulas.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,9 @@ TEST(WorkbookDates, DayNumbersAndFormats)
     EXPECT_EQ(SerialToDateTime(61).date(), QDate(1900, 3, 1));
     EXPECT_EQ(SerialToDateTime(44270.5), QDateTime(QDate(2021, 3, 15), QTime(12, 0)));
     EXPECT_EQ(SerialToDateTime(0, true).date(), QDate(1904, 1, 1));
+    // Before 1900 (as openpyxl and LibreOffice write and read them).
+    EXPECT_EQ(SerialToDateTime(-18109).date(), QDate(1850, 6, 1));
+    EXPECT_EQ(SerialToDateTime(-1).date(), QDate(1899, 12, 29));
     const struct {
         int id;
         const char* code;
@@ -175,6 +179,68 @@ TEST(WorkbookDates, DayNumbersAndFormats)
                    {164, "dd/mm/yyyy", true}, {165, "0.00\" d\"", false},
                    {167, "[$-409]mmm yy", true}, {168, "#,##0;[Red]-#,##0", false}};
     for (const auto& f : formats) EXPECT_EQ(IsDateFormat(f.id, f.code), f.date) << f.id << " " << f.code;
+}
+
+// "_xHHHH_" stands for the character of that code, "_x005F_" for a "_"
+// that would otherwise start one; what the writer escapes reads back whole.
+TEST(WorkbookTexts, EscapesDecodeOnceAndEncodeWhatWouldReadAsOne)
+{
+    const struct {
+        QString written;
+        QString read;
+    } decoded[] = {
+        {"Line1_x000D_\nLine2", "Line1\r\nLine2"},
+        {"bell_x0007_", "bell\x07"},
+        {"_x005F_x000D_", "_x000D_"},
+        {"_x005f_x005F_", "_x005F_"},
+        {"_x00_ and _xZZZZ_ and _x", "_x00_ and _xZZZZ_ and _x"},
+        {"_x0041__x0042_", "AB"},
+    };
+    for (const auto& c : decoded) EXPECT_EQ(DecodeEscapes(c.written).toStdString(), c.read.toStdString());
+    for (const QString& typed : {QStringLiteral("_x000D_"), QStringLiteral("a_x005F_b"), QStringLiteral("_x0041_x0042_"),
+                                 QStringLiteral("plain_x"), QStringLiteral("_x_x1234_")}) {
+        EXPECT_EQ(DecodeEscapes(EncodeEscapes(typed)).toStdString(), typed.toStdString());
+    }
+    EXPECT_EQ(EncodeEscapes("plain_x"), "plain_x");
+    EXPECT_EQ(EncodeEscapes("_x000D_"), "_x005F_x000D_");
+}
+
+// The formula results of an .xls are read from bytes of the file itself:
+// a cut or damaged file gives a WorkbookError or fewer results, never a
+// read outside the bytes there are (run under the sanitizers too).
+TEST(XlsFormulaResults, DamagedFilesAreRefusedOrReadWithinTheirBytes)
+{
+    QFile f(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/formulas_lo.xls"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    const XlsFormulaResults intact = ReadXlsFormulaResults(whole, "intact.xls");
+    const QHash<quint64, Cell> plots = intact.sheets.value("tblplotdata");
+    ASSERT_TRUE(plots.contains(XlsFormulaResults::key(1, 55)));
+    EXPECT_EQ(plots.value(XlsFormulaResults::key(1, 55)).display(), "1250");
+    EXPECT_EQ(plots.value(XlsFormulaResults::key(2, 147)).display(), "TRUE");
+
+    std::vector<QByteArray> damaged;
+    for (const int size : {0, 8, 511, 512, 1000, 4096, int(whole.size()) / 2, int(whole.size()) - 1})
+        damaged.push_back(whole.left(size));
+    quint32 seed = 12345;
+    for (int i = 0; i < 300; ++i) {
+        QByteArray copy = whole;
+        for (int n = 0; n < 4; ++n) {
+            seed = seed * 1103515245u + 12345u;
+            copy[int(seed % quint32(copy.size()))] = char(seed >> 24);
+        }
+        damaged.push_back(copy);
+    }
+    int refused = 0;
+    for (const QByteArray& bytes : damaged) {
+        try {
+            ReadXlsFormulaResults(bytes, "damaged.xls");
+        } catch (const WorkbookError& e) {
+            ++refused;
+            EXPECT_TRUE(e.reason().contains("damaged.xls"));
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace

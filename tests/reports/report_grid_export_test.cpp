@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMenuBar>
+#include <QProcess>
 #include <QRadioButton>
 
 #include <unistd.h>
@@ -24,6 +26,29 @@ QByteArray bytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The Python type openpyxl reads from each cell of the first sheet, by
+// cell ("B2" -> "int", "float", "str").
+QMap<QString, QString> openpyxlKinds(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, openpyxl\n"
+                                 "for row in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows():\n"
+                                 "    for c in row:\n"
+                                 "        if c.value is not None:\n"
+                                 "            print(c.coordinate, type(c.value).__name__)\n"),
+                  path});
+    QMap<QString, QString> kinds;
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "openpyxl could not read " << path.toStdString();
+        return kinds;
+    }
+    for (const QString& line : QString::fromLatin1(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        kinds.insert(line.section(u' ', 0, 0), line.section(u' ', 1));
+    return kinds;
 }
 
 class ReportGridExport : public ReportsTest {
@@ -168,6 +193,23 @@ TEST_F(ReportGridExport, WorkbookSheetIsLaidOutByTheReportKind)
                 widest = std::max(widest, grid->cellText(r, 0).size());
             ASSERT_GT(widest, 10);
             EXPECT_EQ(book.width(QStringLiteral("A")), double(widest + 1));
+        }
+
+        // Another reader gets the counts as numbers, the species codes and
+        // names as texts.
+        if (QLatin1String(c.what) == QLatin1String("All Species")) {
+            const QMap<QString, QString> kinds = openpyxlKinds(path);
+            int species = 0;
+            for (int r = 0; r < grid->rows(); ++r) {
+                const QString row = QString::number(r + 2);
+                if (grid->cellText(r, 0) != "PSEUMEN" && grid->cellText(r, 0) != "GAULSHA")
+                    continue;
+                ++species;
+                EXPECT_EQ(kinds.value("A" + row), "str") << grid->cellText(r, 0).toStdString();
+                EXPECT_EQ(kinds.value("B" + row), "int") << grid->cellText(r, 1).toStdString();
+                EXPECT_EQ(kinds.value("C" + row), "str") << grid->cellText(r, 2).toStdString();
+            }
+            EXPECT_GT(species, 0);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/workbook/Workbook.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace kalto::exchange {
@@ -130,6 +132,17 @@ void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& pat
                         const QString iso = QString::fromUtf8(text());
                         QDateTime at = QDateTime::fromString(iso, Qt::ISODate);
                         if (!at.isValid()) at = QDateTime(QDate::fromString(iso.left(10), Qt::ISODate), QTime(0, 0));
+                        // Day numbers before 1 March 1900 are read differently
+                        // by different spreadsheet programs (the 1900 leap
+                        // day that never was); such dates go out as the text
+                        // the import reads back.
+                        if (at.isValid() && at.date() < QDate(1900, 3, 1)) {
+                            const QString shown = at.time() == QTime(0, 0)
+                                                      ? at.toString(QStringLiteral("MM/dd/yyyy"))
+                                                      : at.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
+                            check(worksheet_write_string(ws, row, col, shown.toUtf8().constData(), nullptr));
+                            continue;
+                        }
                         if (at.isValid()) {
                             lxw_datetime dt{at.date().year(), at.date().month(), at.date().day(), at.time().hour(),
                                             at.time().minute(), double(at.time().second())};
@@ -140,7 +153,14 @@ void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& pat
                     }
                     case CellKind::Text: break;
                     }
-                    check(worksheet_write_string(ws, row, col, text(), nullptr));
+                    const char* raw = text();
+                    // A "_x" the user typed would read back as an escape.
+                    if (std::strstr(raw, "_x")) {
+                        const QByteArray escaped = workbook::EncodeEscapes(QString::fromUtf8(raw)).toUtf8();
+                        check(worksheet_write_string(ws, row, col, escaped.constData(), nullptr));
+                    } else {
+                        check(worksheet_write_string(ws, row, col, raw, nullptr));
+                    }
                 }
             }
         }

@@ -9,8 +9,10 @@
 #include "platform/workbook/Workbook.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 
+#include <cmath>
 #include <optional>
 
 namespace kalto::exchange {
@@ -34,10 +36,33 @@ struct ImportStop {
 
 QString stagingName(const QString& sheet) { return QStringLiteral("temp.") + Database::quoteName(WorkbookSheetNamed(sheet).staging); }
 
-// One sheet into its staging table: row 1 names the columns.
+// Whether the column a heading names holds text in the database.
+bool isTextColumn(Database& db, const QString& sheet, const QString& name)
+{
+    QString table = WorkbookSheetNamed(sheet).table;
+    if (name.compare(u"ProjectName", Qt::CaseInsensitive) == 0) table = QStringLiteral("tblProjectManager");
+    else if (name.compare(u"PlotNumber", Qt::CaseInsensitive) == 0) table = QStringLiteral("tblPlotData");
+    else if (name.compare(u"Layer", Qt::CaseInsensitive) == 0) table = QStringLiteral("tblVegLayer");
+    const std::optional<db::FieldInfo> field = db.field(table, name);
+    return field && db::isTextType(field->type);
+}
+
+// A number typed into a text column as the text a user reads in the cell:
+// 12 as "12", 12.5 as "12.5".
+QString shortestText(double number)
+{
+    if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9007199254740992.0)
+        return QString::number(qint64(number));
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
+// One sheet into its staging table: row 1 names the columns. Numbers bound
+// for text columns are staged as their text, so that plot numbers typed as
+// numbers match their child rows and are stored as typed.
 void stageSheet(Database& db, workbook::WorkbookReader& book, const QString& sheet)
 {
     QStringList header;
+    std::vector<bool> textual;
     QString insert;
     bool headed = false;
     book.readSheet(sheet, [&](int number, const workbook::CellRow& cells) {
@@ -54,6 +79,7 @@ void stageSheet(Database& db, workbook::WorkbookReader& book, const QString& she
                 }
             }
             if (header.isEmpty()) throw ImportStop{QStringLiteral("The sheet %1 has no heading row.").arg(sheet)};
+            for (const QString& name : header) textual.push_back(isTextColumn(db, sheet, name));
             QStringList columns, marks;
             for (const QString& name : header) {
                 columns << Database::quoteName(name);
@@ -65,7 +91,11 @@ void stageSheet(Database& db, workbook::WorkbookReader& book, const QString& she
         }
         QVariantList values;
         values.reserve(header.size());
-        for (int i = 0; i < header.size(); ++i) values << (i < int(cells.size()) ? cells[i].value() : QVariant());
+        for (int i = 0; i < header.size(); ++i) {
+            if (i >= int(cells.size())) values << QVariant();
+            else if (textual[i] && cells[i].kind == workbook::Cell::Number) values << shortestText(cells[i].number);
+            else values << cells[i].value();
+        }
         db.execute(insert, values);
     });
     if (!headed) throw ImportStop{QStringLiteral("The sheet %1 has no heading row.").arg(sheet)};
@@ -79,14 +109,29 @@ QHash<QString, QString> stagedColumns(Database& db, const QString& sheet)
     return columns;
 }
 
-// A staged value as its target column takes it: "True"/"False" for Yes/No,
-// an empty text as Null in a column that is not text.
+// A staged value as its target column takes it: Yes/No as -1/0 from
+// "True"/"False" or a number, an empty Yes/No cell as No (the template's
+// default: a plot whose Orlanti is Null shows in no plot list); a date
+// written as "mm/dd/yyyy" text (so are dates before 1900) as its ISO form;
+// an empty text as Null in any other column that is not text.
 QString converted(const QString& source, const db::FieldInfo& target)
 {
     if (target.type == db::dbBoolean)
-        return QStringLiteral("CASE WHEN typeof(%1) = 'text' THEN CASE upper(trim(%1)) WHEN 'TRUE' THEN -1 "
-                              "WHEN 'FALSE' THEN 0 WHEN '' THEN NULL ELSE %1 END ELSE %1 END")
+        return QStringLiteral("CASE WHEN %1 IS NULL THEN 0 WHEN typeof(%1) = 'text' THEN CASE upper(trim(%1)) "
+                              "WHEN 'TRUE' THEN -1 WHEN 'FALSE' THEN 0 WHEN '' THEN 0 ELSE %1 END "
+                              "WHEN typeof(%1) IN ('integer', 'real') THEN CASE WHEN %1 <> 0 THEN -1 ELSE 0 END "
+                              "ELSE %1 END")
             .arg(source);
+    if (target.type == db::dbDate) {
+        const QString iso = QStringLiteral("(substr(trim(%1), 7, 4) || '-' || substr(trim(%1), 1, 2) || '-' || "
+                                           "substr(trim(%1), 4, 2) || CASE WHEN length(trim(%1)) > 10 THEN 'T' || "
+                                           "trim(substr(trim(%1), 11)) ELSE '' END)")
+                                .arg(source);
+        return QStringLiteral("CASE WHEN typeof(%1) <> 'text' THEN %1 WHEN trim(%1) = '' THEN NULL "
+                              "WHEN trim(%1) GLOB '[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]*' AND "
+                              "datetime(replace(%2, 'T', ' ')) IS NOT NULL THEN %2 ELSE %1 END")
+            .arg(source, iso);
+    }
     if (!db::isTextType(target.type))
         return QStringLiteral("CASE WHEN typeof(%1) = 'text' AND trim(%1) = '' THEN NULL ELSE %1 END").arg(source);
     return source;

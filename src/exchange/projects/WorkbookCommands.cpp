@@ -84,6 +84,11 @@ void ExportExcel(frmProjectManager& manager)
     QString target = *chosen;
     // The writer makes .xlsx files only.
     if (target.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) target += u'x';
+    // The dialog asked about the name it was given, not this one.
+    if (target != *chosen && QFileInfo::exists(target) &&
+        ui::MsgBox(QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(QDir::toNativeSeparators(target)),
+                   ui::vbYesNo | ui::vbExclamation, QStringLiteral("Choose filename to export.")) != ui::vbYes)
+        return;
     if (const std::optional<QString> refusal = RefusedTarget(target)) {
         ui::MsgBox(*refusal);
         return;

@@ -3,6 +3,8 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/db/NumberText.h"
 
+#include <QFile>
+
 namespace kalto::xml {
 
 namespace {
@@ -17,7 +19,39 @@ QString commentText(QString text)
     return text;
 }
 
+// The entity or character reference a character is written as; null for
+// one written as itself.
+const char* entityOf(char16_t c)
+{
+    switch (c) {
+    case u'&': return "&amp;";
+    case u'<': return "&lt;";
+    case u'>': return "&gt;";  // "]]>" may not stand in content
+    case u'\'': return "&apos;";
+    case u'\r': return "&#13;";
+    case u'\n': return "&#10;";
+    case u'\t': return "&#9;";
+    default: return nullptr;
+    }
+}
+
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
 }  // namespace
+
+QString UnwritableMessage(const UnwritableCharacter& u)
+{
+    const QString character = QStringLiteral("U+%1").arg(quint32(u.character), 4, 16, QLatin1Char('0')).toUpper();
+    const QString where = u.plot.isNull() ? QStringLiteral("The project's field %1").arg(u.field)
+                                          : QStringLiteral("The field %1 of plot %2").arg(u.field, u.plot);
+    return QStringLiteral("%1 holds the character %2, which an XML file cannot carry, so no XML file was written. "
+                          "Please remove the character and export again.")
+        .arg(where, character);
+}
 
 QString AddTab(const QString& indent) { return indent + QLatin1String("  "); }
 
@@ -30,12 +64,10 @@ QString Test4Chrs(const QString& text, bool quote)
     if (quote)
         out += u'\'';
     for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '\'': out += QLatin1String("&apos;"); break;
-        default: out += c;
-        }
+        if (const char* entity = entityOf(c.unicode()))
+            out += QLatin1String(entity);
+        else
+            out += c;
     }
     if (quote)
         out += u'\'';
@@ -95,7 +127,29 @@ bool WriteAValue(const QVariant& value, const QString& valueText, QStringView ty
 
 QString SchemaCopyPath(const QString& targetPath)
 {
-    return targetPath.left(qMax(0, targetPath.size() - 4)) + QLatin1String(".xsd");
+    const QFileInfo info(targetPath);
+    QString name = info.fileName();
+    const int dot = name.lastIndexOf(u'.');
+    if (dot > 0)
+        name.truncate(dot);
+    const int slash = targetPath.lastIndexOf(u'/');
+    return targetPath.left(slash + 1) + name + QLatin1String(".xsd");
+}
+
+bool SchemaCopyReplacesAFile(const QString& targetPath, const QString& schemaTemplate)
+{
+    const QString copy = SchemaCopyPath(targetPath);
+    if (!QFileInfo::exists(copy))
+        return false;
+    QFile existing(copy), source(schemaTemplate);
+    if (!existing.open(QIODevice::ReadOnly) || !source.open(QIODevice::ReadOnly))
+        return true;
+    if (existing.size() != source.size())
+        return true;
+    while (!existing.atEnd())
+        if (existing.read(1 << 16) != source.read(1 << 16))
+            return true;
+    return false;
 }
 
 // --- The file ----------------------------------------------------------------------
@@ -135,7 +189,7 @@ void XmlFile::writeHead(const QString& projectName, const QDateTime& when, const
     append(u"<Project xmlns:xsi='");
     append(kSchemaInstance);
     append(u"' xsi:noNamespaceSchemaLocation='");
-    appendEscaped(SchemaCopyPath(targetPath));
+    appendEscaped(SchemaCopyPath(targetPath), u"xsi:noNamespaceSchemaLocation");
     append(u"'>");
     endLine();
 }
@@ -186,7 +240,7 @@ void XmlFile::attributeElement(QStringView indent, QStringView name, QStringView
     m_line += ' ';
     append(attribute);
     m_line += "='";
-    appendEscaped(value);
+    appendEscaped(value, close[0] == '>' ? attribute : name);
     m_line += '\'';
     m_line += close;
     endLine();
@@ -198,7 +252,7 @@ void XmlFile::valueElement(QStringView indent, QStringView name, const QString& 
     m_line += '<';
     append(name);
     m_line += '>';
-    appendEscaped(text);
+    appendEscaped(text, name);
     m_line += "</";
     append(name);
     m_line += '>';
@@ -228,15 +282,25 @@ void XmlFile::append(QStringView text)
     }
 }
 
-void XmlFile::appendEscaped(QStringView text)
+void XmlFile::appendEscaped(QStringView text, QStringView field)
 {
     qsizetype from = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        const char* entity = c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : c == u'\'' ? "&apos;" : nullptr;
-        if (!entity)
+        if (c >= 0x20 && c < 0xD800 && c != u'&' && c != u'<' && c != u'>' && c != u'\'')
+            continue;  // the common case: written as itself
+        char32_t code = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
+            code = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+        if (!isXmlChar(code))
+            throw UnwritableCharacter{field.toString(), code, QString()};
+        const char* entity = entityOf(c);
+        if (!entity) {
+            if (code > 0xFFFF)
+                ++i;
             continue;
+        }
         append(text.mid(from, i - from));
         m_line += entity;
         from = i + 1;

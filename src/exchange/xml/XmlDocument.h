@@ -11,6 +11,7 @@
 // otherwise.
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QDateTime>
 #include <QSaveFile>
 #include <QString>
@@ -23,10 +24,25 @@ namespace kalto::xml {
 QString AddTab(const QString& indent);
 QString SubTab(const QString& indent);
 
-// A value's text escaped for the file: "&", "<" and the apostrophe as
-// entities, in that order, so that an entity made is not escaped again;
-// enclosed in apostrophes when asked.
+// A value's text escaped for the file: "&", "<", ">" and the apostrophe as
+// entities, and CR, LF and TAB as character references (a reader turns them
+// into blanks inside an attribute otherwise), so that any reader gets the
+// stored text back; enclosed in apostrophes when asked. Characters an XML
+// 1.0 document cannot hold at all are left for the writer to refuse.
 QString Test4Chrs(const QString& text, bool quote);
+
+// A value holding a character that an XML 1.0 document cannot carry in any
+// form (control characters other than CR, LF and TAB, U+FFFE, U+FFFF, half a
+// surrogate pair): the writer stops with it rather than write a document
+// no reader opens.
+struct UnwritableCharacter {
+    QString field;      // the element or attribute holding it
+    char32_t character;
+    QString plot;       // the plot's number, when in a plot
+};
+
+// The words for the user: the plot, the field and the character.
+QString UnwritableMessage(const UnwritableCharacter& unwritable);
 
 // The value text of a stored value: text as stored; whole numbers in
 // digits; a single column's number with 7 significant digits, any other
@@ -85,14 +101,22 @@ private:
     void attributeElement(QStringView indent, QStringView name, QStringView attribute, const QString& value,
                           const char* close);
     void append(QStringView text);         // encoded, unescaped
-    void appendEscaped(QStringView text);  // encoded, by the Test4Chrs rules
+    // Encoded, by the Test4Chrs rules; throws UnwritableCharacter naming
+    // `field` for a character no document can hold.
+    void appendEscaped(QStringView text, QStringView field);
     void endLine();
 
     QSaveFile m_file;
     QByteArray m_line;
 };
 
-// The schema copy's path: the target's last four characters replaced by ".xsd".
+// The schema copy's path: beside the document, in its folder, with its
+// name's last extension (if any) replaced by ".xsd" ("/data/plots.xml" →
+// "/data/plots.xsd", "/data/a" → "/data/a.xsd").
 QString SchemaCopyPath(const QString& targetPath);
+
+// Whether writing the schema copy for `targetPath` would replace a file
+// that is not already a copy of `schemaTemplate`.
+bool SchemaCopyReplacesAFile(const QString& targetPath, const QString& schemaTemplate);
 
 }  // namespace kalto::xml

@@ -3,11 +3,13 @@
 #include "exchange/xml/XmlDocument.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/ui/Errors.h"
+#include "shell/NewDatabaseFile.h"
 #include "shell/UserDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include <sqlite3.h>
 
 namespace kalto::xml {
@@ -54,13 +56,15 @@ void writePlots(db::Database& db, XmlFile& file, const ExportRequest& request, c
         progress.started(plotRows);
     const db::Database::Stmt plots = db.prepare(QStringLiteral("SELECT * FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotID"));
     sqlite3_bind_int64(plots.get(), 1, request.projectId);
-    int plotId = -1, orlanti = -1;
+    int plotId = -1, orlanti = -1, plotNumber = -1;
     for (int i = 0, n = sqlite3_column_count(plots.get()); i < n; ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(plots.get(), i));
         if (name.compare(QLatin1String("PlotID"), Qt::CaseInsensitive) == 0)
             plotId = i;
         else if (name.compare(QLatin1String("Orlanti"), Qt::CaseInsensitive) == 0)
             orlanti = i;
+        else if (name.compare(QLatin1String("PlotNumber"), Qt::CaseInsensitive) == 0)
+            plotNumber = i;
     }
     SectionWriter sections(db, file, plots.get(), request.sections);
     const QString plotLevel = AddTab(QString());
@@ -78,9 +82,18 @@ void writePlots(db::Database& db, XmlFile& file, const ExportRequest& request, c
             sqlite3_column_int64(plots.get(), orlanti) != 0)
             continue;
         const qint64 id = sqlite3_column_int64(plots.get(), plotId);
-        file.rowStart(plotLevel, u"PlotNumber", u"IDvalue", QString::number(id));
-        sections.writePlot(id, sectionLevel);
-        file.endTag(plotLevel, u"PlotNumber");
+        try {
+            file.rowStart(plotLevel, u"PlotNumber", u"IDvalue", QString::number(id));
+            sections.writePlot(id, sectionLevel);
+            file.endTag(plotLevel, u"PlotNumber");
+        } catch (UnwritableCharacter& unwritable) {
+            unwritable.plot = plotNumber < 0 ? QString::number(id)
+                                             : QString::fromUtf8(reinterpret_cast<const char*>(
+                                                   sqlite3_column_text(plots.get(), plotNumber)));
+            if (unwritable.plot.isNull())
+                unwritable.plot = QStringLiteral("");
+            throw;
+        }
     }
 }
 
@@ -129,20 +142,37 @@ QString ExportProject(db::Database& db, const ExportRequest& request, const Expo
     } catch (const db::DbError& e) {
         file.cancel();
         return ui::DbErrorMessage(e, kNotWritten);
-    }
-    const QString schemaCopy = SchemaCopyPath(request.target);
-    const bool schemaExisted = QFileInfo::exists(schemaCopy);
-    QString reason;
-    if (!CopyFileReplacing(request.schemaTemplate, schemaCopy, &reason)) {
+    } catch (const UnwritableCharacter& unwritable) {
         file.cancel();
+        return UnwritableMessage(unwritable);
+    }
+    // The schema copy is made under a temporary name first and put in place
+    // after its document, so that neither is left without the other.
+    const QString schemaCopy = SchemaCopyPath(request.target);
+    const QFileInfo schemaInfo(schemaCopy);
+    const QString schemaTemporary =
+        schemaInfo.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(schemaInfo.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
+    const bool documentExisted = QFileInfo::exists(request.target);
+    QString reason;
+    if (!CopyFileReplacing(request.schemaTemplate, schemaTemporary, &reason)) {
+        file.cancel();
+        QFile::remove(schemaTemporary);
         return QStringLiteral("The schema file could not be copied beside the XML file, so no XML file was "
                               "written.\n\n%1")
             .arg(reason);
     }
     if (!file.commit()) {
-        if (!schemaExisted)
-            QFile::remove(schemaCopy);
+        QFile::remove(schemaTemporary);
         return kNotWritten + QStringLiteral("\n\n") + file.errorString();
+    }
+    if (!RenameOver(schemaTemporary, schemaCopy, &reason)) {
+        QFile::remove(schemaTemporary);
+        if (!documentExisted)
+            QFile::remove(request.target);
+        return QStringLiteral("The schema file could not be copied beside the XML file%1.\n\n%2")
+            .arg(documentExisted ? QStringLiteral("; the XML file was written without it")
+                                 : QStringLiteral(", so no XML file was written"),
+                 reason);
     }
     return QString();
 }

@@ -10,6 +10,8 @@
 #include "shell/InstallationFiles.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -179,6 +181,13 @@ void frmXML::cmdExport_Click()
         ui::MsgBox(refused, ui::vbExclamation);
         return;
     }
+    // The dialog asked about the document only; its schema copy may replace
+    // another file of the user's.
+    if (QFileInfo(schemaTemplate).isFile() && xml::SchemaCopyReplacesAFile(target, schemaTemplate) &&
+        ui::MsgBox(QStringLiteral("%1 already exists.\r\nDo you want to replace it with the schema copy of the XML file?")
+                       .arg(QDir::toNativeSeparators(xml::SchemaCopyPath(target))),
+                   ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
+        return;
 
     m_progress->setValue(0);
     m_progress->show();

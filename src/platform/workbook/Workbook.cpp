@@ -37,11 +37,31 @@ QDateTime SerialToDateTime(double serial, bool from1904)
 {
     double days = std::floor(serial);
     // Day 60 of the 1900 count is a 29 February that never was: the days
-    // before it count from one day later.
-    if (!from1904 && serial < 61) days += 1;
+    // before it count from one day later. Days before the count's start
+    // (negative, for dates before 1900) count back from 30 December 1899.
+    if (!from1904 && serial >= 0 && serial < 61) days += 1;
     const QDate base = from1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     const qint64 seconds = qint64(std::llround((serial - std::floor(serial)) * 86400.0));
     return QDateTime(base.addDays(qint64(days)), QTime(0, 0)).addSecs(seconds);
+}
+
+QString EncodeEscapes(const QString& text)
+{
+    QString out;
+    int from = 0;
+    bool changed = false;
+    for (int i = text.indexOf(QLatin1String("_x")); i >= 0; i = text.indexOf(QLatin1String("_x"), i + 2)) {
+        // Only a "_x" that a reader would take for an escape needs one.
+        const QString piece = text.mid(i, 7);
+        if (piece.size() < 7 || DecodeEscapes(piece).size() == 7) continue;
+        out += QStringView(text).mid(from, i - from);
+        out += QLatin1String("_x005F");
+        from = i;
+        changed = true;
+    }
+    if (!changed) return text;
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 bool IsDateFormat(int id, const QString& code)

@@ -78,6 +78,14 @@ std::unique_ptr<WorkbookReader> OpenXlsInThisProcess(const QString& path);
 // day) as a date and time; `from1904` for workbooks counting from 1904.
 QDateTime SerialToDateTime(double serial, bool from1904 = false);
 
+// A text of an .xlsx part with its "_xHHHH_" escapes turned back into the
+// characters they stand for ("_x000D_" → CR, "_x005F_" → "_").
+QString DecodeEscapes(const QString& text);
+
+// The same text written so that a reader decoding such escapes gets it
+// back: every "_x" that begins one is written "_x005F_x".
+QString EncodeEscapes(const QString& text);
+
 // Whether a number format shows a date: built-in ids 14-22 and 45-47, or a
 // format code holding d, m or y outside quotes and brackets.
 bool IsDateFormat(int id, const QString& code);

@@ -1,6 +1,7 @@
 // The .xls reader, over FreeXL (read only): its dates come as ISO text and
 // its texts as UTF-8.
 #include "platform/workbook/Workbook.h"
+#include "platform/workbook/XlsFormulas.h"
 
 #include <QFile>
 
@@ -9,6 +10,13 @@
 namespace kalto::workbook {
 
 namespace {
+
+QString columnLetters(int column)
+{
+    QString name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26) name.prepend(QChar(u'A' + (c - 1) % 26));
+    return name;
+}
 
 class XlsReader : public WorkbookReader {
 public:
@@ -28,10 +36,28 @@ public:
         }
         unsigned int count = 0;
         freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count);
+        if (count == 0) {
+            // The library gives up on the sheets of a file whose text cells
+            // run past one record (about 16,000 characters in a cell).
+            freexl_close(m_handle);
+            throw WorkbookError(QStringLiteral("The file %1 could not be read: no sheet of it can be read as an .xls "
+                                               "workbook. A cell holding a text longer than about 16,000 characters makes "
+                                               "a workbook of this kind unreadable here; save it as an .xlsx workbook "
+                                               "and try again.").arg(path));
+        }
         for (unsigned int i = 0; i < count; ++i) {
             const char* name = nullptr;
             freexl_get_worksheet_name(m_handle, (unsigned short)i, &name);
             m_sheetNames << QString::fromUtf8(name ? name : "");
+        }
+        try {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw WorkbookError(QStringLiteral("The file %1 cannot be read: %2.").arg(path, file.errorString()));
+            m_formulas = ReadXlsFormulaResults(file.readAll(), path);
+        } catch (...) {
+            freexl_close(m_handle);
+            throw;
         }
     }
     ~XlsReader() override { freexl_close(m_handle); }
@@ -49,10 +75,26 @@ public:
         if (freexl_select_active_worksheet(m_handle, (unsigned short)index) != FREEXL_OK ||
             freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK)
             throw WorkbookError(QStringLiteral("The workbook %1 is damaged: its sheet %2 cannot be read.").arg(m_path, sheet));
+        // The library gives formula cells as empty: their stored results
+        // stand in for them.
+        const QHash<quint64, Cell> formulas = m_formulas.sheets.value(m_sheetNames[index].toLower());
+        const QSet<quint64> unresolved = m_formulas.unresolved.value(m_sheetNames[index].toLower());
         CellRow cells;
         for (unsigned int r = 0; r < rows; ++r) {
             cells.assign(columns, Cell());
             for (unsigned short c = 0; c < columns; ++c) {
+                if (unresolved.contains(XlsFormulaResults::key(r, c)))
+                    throw WorkbookError(
+                        QStringLiteral("The workbook %1 holds a formula without its result in the sheet %2, row %3, "
+                                       "column %4. Open it in a spreadsheet program, save it there and try again.")
+                            .arg(m_path, m_sheetNames[index])
+                            .arg(r + 1)
+                            .arg(columnLetters(c)));
+                const auto formula = formulas.constFind(XlsFormulaResults::key(r, c));
+                if (formula != formulas.constEnd()) {
+                    cells[c] = *formula;
+                    continue;
+                }
                 FreeXL_CellValue v;
                 if (freexl_get_cell_value(m_handle, r, c, &v) != FREEXL_OK)
                     throw WorkbookError(
@@ -86,6 +128,7 @@ private:
     QString m_path;
     const void* m_handle = nullptr;
     QStringList m_sheetNames;
+    XlsFormulaResults m_formulas;
 };
 
 }  // namespace

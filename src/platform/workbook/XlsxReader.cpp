@@ -4,6 +4,7 @@
 #include "platform/workbook/Workbook.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -24,8 +25,20 @@ QString zipReason(int code)
     return text;
 }
 
+// The largest sheet a workbook of this format may hold.
+constexpr int kMaxColumns = 16384;
+constexpr int kMaxRows = 1048576;
+
+// A part may unpack to this many times the whole file's size (text XML
+// packs well, but not by thousands), and never less than this floor.
+constexpr qint64 kUnpackRatio = 100;
+constexpr qint64 kUnpackFloor = 16 * 1024 * 1024;
+
+// Excel's longest cell text; a longer one is no cell a spreadsheet wrote.
+constexpr int kLongestText = 32767;
+
 // The column of a cell reference ("AB12" → 27, counted from 0); -1 when it
-// names none.
+// names none, kMaxColumns when it names one beyond the last.
 int columnOf(QStringView ref)
 {
     int column = 0, letters = 0;
@@ -33,15 +46,50 @@ int columnOf(QStringView ref)
         const char16_t u = c.toUpper().unicode();
         if (u < u'A' || u > u'Z') break;
         column = column * 26 + (u - u'A' + 1);
-        ++letters;
+        if (++letters > 3 || column > kMaxColumns) return kMaxColumns;
     }
     return letters ? column - 1 : -1;
 }
+
+QString columnLetters(int column)
+{
+    QString name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26) name.prepend(QChar(u'A' + (c - 1) % 26));
+    return name;
+}
+
+bool isHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+
+}  // namespace
+
+QString DecodeEscapes(const QString& text)
+{
+    // Characters XML cannot hold are written "_xHHHH_", and a "_" that would
+    // read as the start of one is written "_x005F_".
+    const int first = text.indexOf(QLatin1String("_x"));
+    if (first < 0) return text;
+    QString out;
+    out.reserve(text.size());
+    out += QStringView(text).left(first);
+    for (int i = first; i < text.size();) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && isHex(text[i + 2]) && isHex(text[i + 3]) &&
+            isHex(text[i + 4]) && isHex(text[i + 5]) && text[i + 6] == u'_') {
+            out += QChar(char16_t(QStringView(text).mid(i + 2, 4).toUInt(nullptr, 16)));
+            i += 7;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+namespace {
 
 class XlsxReader : public WorkbookReader {
 public:
     explicit XlsxReader(const QString& path) : m_path(path)
     {
+        m_unpackLimit = qMax(kUnpackFloor, QFileInfo(path).size() * kUnpackRatio);
         int code = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
         if (!m_zip)
@@ -72,7 +120,12 @@ public:
         Cell current;
         int column = -1, nextColumn = 0, style = 0;
         QString type, value, inlineText;
-        bool inValue = false, inInline = false, inRow = false, phonetic = false;
+        bool inValue = false, inInline = false, inRow = false, phonetic = false, formula = false, valued = false;
+        const auto beyond = [&](const QString& where) {
+            return WorkbookError(QStringLiteral("The workbook %1 is damaged: its sheet %2 names a cell beyond the last "
+                                                "row or column a workbook may have (%3).")
+                                     .arg(m_path, sheet, where));
+        };
         const auto finishRow = [&] {
             while (!cells.empty() && cells.back().kind == Cell::Empty) cells.pop_back();
             if (!cells.empty()) rowOut(rowNumber, cells);
@@ -84,18 +137,27 @@ public:
                 if (name == u"row") {
                     inRow = true;
                     const QStringView r = xml.attributes().value(QLatin1String("r"));
-                    rowNumber = r.isEmpty() ? rowNumber + 1 : r.toInt();
+                    bool ok = true;
+                    rowNumber = r.isEmpty() ? rowNumber + 1 : r.toInt(&ok);
+                    if (!ok || rowNumber < 1 || rowNumber > kMaxRows)
+                        throw beyond(QStringLiteral("row %1").arg(r.isEmpty() ? QString::number(rowNumber) : r.toString()));
                     nextColumn = 0;
                 } else if (name == u"c" && inRow) {
                     const auto a = xml.attributes();
                     column = a.hasAttribute(QLatin1String("r")) ? columnOf(a.value(QLatin1String("r"))) : nextColumn;
                     if (column < 0) column = nextColumn;
+                    if (column >= kMaxColumns)
+                        throw beyond(a.hasAttribute(QLatin1String("r")) ? a.value(QLatin1String("r")).toString()
+                                                                       : QStringLiteral("row %1").arg(rowNumber));
+                    formula = valued = false;
                     type = a.value(QLatin1String("t")).toString();
                     style = a.value(QLatin1String("s")).toInt();
                     value.clear();
                     inlineText.clear();
                 } else if (name == u"v") {
-                    inValue = true;
+                    inValue = valued = true;
+                } else if (name == u"f") {
+                    formula = true;
                 } else if (name == u"is") {
                     inInline = true;
                 } else if (name == u"t" && inInline) {
@@ -104,7 +166,12 @@ public:
                     phonetic = true;  // reading aids, no part of the text
                 }
             } else if (xml.isCharacters() && inValue && !phonetic) {
-                (inInline ? inlineText : value) += xml.text();
+                QString& into = inInline ? inlineText : value;
+                if (into.size() + xml.text().size() > kLongestText)
+                    throw WorkbookError(QStringLiteral("The workbook %1 is damaged: the cell %2%3 of its sheet %4 holds "
+                                                       "more than %5 characters.")
+                                            .arg(m_path, columnLetters(column)).arg(rowNumber).arg(sheet).arg(kLongestText));
+                into += xml.text();
             } else if (xml.isEndElement()) {
                 if (name == u"v" || name == u"t") {
                     inValue = false;
@@ -113,6 +180,15 @@ public:
                 } else if (name == u"rPh") {
                     phonetic = false;
                 } else if (name == u"c" && inRow) {
+                    // A formula saved without its result (as some programs
+                    // write them) has no value to take.
+                    if (formula && (!valued || value.isEmpty()) && type != u"inlineStr")
+                        throw WorkbookError(
+                            QStringLiteral("The workbook %1 holds a formula without its result in the sheet %2, row %3, "
+                                           "column %4. Open it in a spreadsheet program, save it there and try again.")
+                                .arg(m_path, sheet)
+                                .arg(rowNumber)
+                                .arg(columnLetters(column)));
                     current = makeCell(type, value, inlineText, style);
                     if (int(cells.size()) <= column) cells.resize(column + 1);
                     cells[column] = std::move(current);
@@ -136,8 +212,8 @@ private:
                                         .arg(m_path));
             return Cell::ofText(m_strings[index]);
         }
-        if (type == u"inlineStr") return Cell::ofText(inlineText);
-        if (type == u"str") return Cell::ofText(value);
+        if (type == u"inlineStr") return Cell::ofText(DecodeEscapes(inlineText));
+        if (type == u"str") return Cell::ofText(DecodeEscapes(value));
         if (type == u"b") return Cell::ofBoolean(value.trimmed() == u"1");
         if (type == u"e") return {};
         if (value.isEmpty()) return {};
@@ -161,15 +237,32 @@ private:
             throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its part %2 is missing or damaged (%3).")
                                     .arg(m_path, name, reason));
         }
+        const auto tooLarge = [&] {
+            return WorkbookError(QStringLiteral("The workbook %1 cannot be read: its part %2 unpacks to more than %3 times "
+                                                "the size of the file, which no spreadsheet program writes.")
+                                     .arg(m_path, name)
+                                     .arg(kUnpackRatio));
+        };
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat(m_zip, encoded.constData(), ZIP_FL_NOCASE, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+            stat.size > zip_uint64_t(m_unpackLimit)) {
+            zip_fclose(file);
+            throw tooLarge();
+        }
         QXmlStreamReader xml;
         std::array<char, 1 << 16> buffer;
         bool ended = false;
+        qint64 unpacked = 0;
         try {
             for (;;) {
                 const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
                 if (n < 0)
                     throw WorkbookError(QStringLiteral("The workbook %1 is damaged: its part %2 cannot be read (%3).")
                                             .arg(m_path, name, QString::fromUtf8(zip_file_strerror(file))));
+                // The size the zip directory gives may be false.
+                unpacked += n;
+                if (unpacked > m_unpackLimit) throw tooLarge();
                 if (n > 0) xml.addData(QByteArray(buffer.data(), int(n)));
                 while (!xml.atEnd()) {
                     xml.readNext();
@@ -238,13 +331,16 @@ private:
                     inText = true;
                 }
             } else if (xml.isCharacters() && inText) {
+                if (text.size() + xml.text().size() > kLongestText)
+                    throw WorkbookError(QStringLiteral("The workbook %1 is damaged: a text of it holds more than %2 "
+                                                       "characters.").arg(m_path).arg(kLongestText));
                 text += xml.text();
             } else if (xml.isEndElement()) {
                 if (name == u"t") inText = false;
                 else if (name == u"rPh") phonetic = false;
                 else if (name == u"si") {
                     inItem = false;
-                    m_strings << text;
+                    m_strings << DecodeEscapes(text);
                 }
             }
         });
@@ -278,6 +374,7 @@ private:
     QStringList m_sheetNames, m_sheetParts, m_strings;
     QList<bool> m_dateStyles;
     bool m_from1904 = false;
+    qint64 m_unpackLimit = kUnpackFloor;
 };
 
 }  // namespace

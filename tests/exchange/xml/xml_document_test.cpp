@@ -10,7 +10,7 @@
 using namespace kalto;
 using namespace kalto::xml;
 
-TEST(XmlDocument, EscapingReplacesEveryAmpersandLessThanAndApostropheOnce)
+TEST(XmlDocument, EscapingReplacesEveryMarkupCharacterAndLineBreakOnce)
 {
     struct Case {
         QString text;
@@ -23,7 +23,9 @@ TEST(XmlDocument, EscapingReplacesEveryAmpersandLessThanAndApostropheOnce)
         {"O'Brien", true, "'O&apos;Brien'"},
         {"'<&", false, "&apos;&lt;&amp;"},
         {"&lt;", false, "&amp;lt;"},
-        {"> \"x\"", true, "'> \"x\"'"},
+        {"> \"x\"", true, "'&gt; \"x\"'"},
+        {"]]>", false, "]]&gt;"},
+        {"a\r\nb\tc", true, "'a&#13;&#10;b&#9;c'"},
         {"plain", true, "'plain'"},
         {"", true, "''"},
     };
@@ -80,6 +82,10 @@ TEST(XmlDocument, IndentationStepsByTwoBlanks)
     EXPECT_EQ(SubTab(" "), "");
     EXPECT_EQ(SubTab(""), "");
     EXPECT_EQ(SchemaCopyPath("/data/plots.xml"), "/data/plots.xsd");
+    EXPECT_EQ(SchemaCopyPath("/data/sub/a.b"), "/data/sub/a.xsd");
+    EXPECT_EQ(SchemaCopyPath("/data/plots"), "/data/plots.xsd");
+    EXPECT_EQ(SchemaCopyPath("/data/my.plots.xml"), "/data/my.plots.xsd");
+    EXPECT_EQ(SchemaCopyPath("/data.d/.xml"), "/data.d/.xml.xsd");
 }
 
 // Every line ends in CR LF; characters outside ISO-8859-1 become character
@@ -116,7 +122,7 @@ TEST(XmlDocument, LinesBytesAndAttributesOfAWrittenDocument)
         "  <PlotNumber IDvalue='7'>\r\n"
         "    <CWD_Form>\r\n"
         "      <Pile PileNumber='3&lt;4'>\r\n"
-        "        <Note value='a\r\nb&apos;s'/>\r\n"
+        "        <Note value='a&#13;&#10;b&apos;s'/>\r\n"
         "      </Pile>\r\n"
         "    </CWD_Form>\r\n"
         "  </PlotNumber>\r\n"

@@ -4,7 +4,10 @@
 #include "exchange/xml/XmlExportFixture.h"
 #include "support/ModalDialog.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -280,4 +283,156 @@ TEST_F(XmlExportTest, NumbersKeepThePointWhateverTheLocale)
     const QByteArray written = readBytes(out("alpha.xml"));
     EXPECT_TRUE(written.contains("<Men_DBH value='23.4'/>"));
     EXPECT_EQ(written, goldenDocument(out("alpha.xml")));
+}
+
+namespace {
+
+// What python's XML parser reads from a document: each element's value
+// attribute, or its text when it has none, by element name (first one met).
+QJsonObject pythonReads(const QString& document)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import json, sys, xml.etree.ElementTree as ET\n"
+                                 "seen = {}\n"
+                                 "for e in ET.parse(sys.argv[1]).getroot().iter():\n"
+                                 "    seen.setdefault(e.tag, e.get('value', e.text))\n"
+                                 "print(json.dumps(seen))\n"),
+                  document});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "python3 could not read " << document.toStdString() << ": "
+                      << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+// xmllint's verdict on well-formedness alone: empty when well-formed.
+QString wellFormedProblems(const QString& document)
+{
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), document});
+    if (!lint.waitForFinished(30000))
+        return QStringLiteral("xmllint did not finish within 30 s");
+    return lint.exitCode() == 0 ? QString() : QString::fromLocal8Bit(lint.readAllStandardError());
+}
+
+}  // namespace
+
+// Line breaks, TABs, "]]>" and small single-precision values come back to
+// another reader exactly as stored, and the document stays valid.
+TEST_F(XmlExportTest, AwkwardValuesReadBackExactlyByAnotherParser)
+{
+    gUserDatabase->execute("UPDATE tblProjectManager SET ProjectName = 'A]]>B' WHERE ProjectID = ?", {alpha});
+    gUserDatabase->execute("UPDATE tblPlotData SET SiteNotes = ?, FieldNumber = ?, VegSurveyor = ?, StrataCoverHerb = ? "
+                           "WHERE PlotID = 1",
+                           {"line one\r\nline two\ttabbed", "]]>", "Ray > \"Jo\"\r", 0.00005});
+    gUserDatabase->execute("UPDATE tblVegSpecies SET Species = 'X]]>' WHERE Species = 'X'");
+    manager->LoadListBox();
+    frmXML* window = openExport("A]]>B (Stem Analysis)");
+    ASSERT_TRUE(window);
+    const auto shown = exportTo(window, out("awkward.xml"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Done");
+    EXPECT_EQ(wellFormedProblems(out("awkward.xml")), QString());
+    EXPECT_EQ(schemaProblems(out("awkward.xml"), sourceSchema()), QString());
+    const QJsonObject read = pythonReads(out("awkward.xml"));
+    const struct {
+        const char* element;
+        QString stored;
+    } values[] = {
+        {"ProjectName", "A]]>B"},
+        {"SiteNotes", "line one\r\nline two\ttabbed"},
+        {"FieldNumber", "]]>"},
+        {"VegSurveyor", "Ray > \"Jo\"\r"},
+        {"StrataCoverHerb", "0.00005"},
+        {"Species", "FD"},
+    };
+    for (const auto& v : values)
+        EXPECT_EQ(read.value(QLatin1String(v.element)).toString().toStdString(), v.stored.toStdString()) << v.element;
+    EXPECT_TRUE(readBytes(out("awkward.xml")).contains("<Species>X]]&gt;</Species>"));
+}
+
+// A character no XML document can carry is named with its plot and field,
+// and no document is written.
+TEST_F(XmlExportTest, ACharacterXmlCannotCarryIsNamedAndNothingIsWritten)
+{
+    const struct {
+        QString value;
+        const char* character;
+    } cases[] = {{QStringLiteral("ring\x07"), "U+0007"}, {QStringLiteral("tab\x0B"), "U+000B"},
+                 {QString(QChar(0xFFFE)), "U+FFFE"}};
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.character);
+        gUserDatabase->execute("UPDATE tblPlotData SET SiteNotes = ? WHERE PlotID = 1", {c.value});
+        const auto shown = exportTo(window, out("plots.xml"));
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].text, QStringLiteral("The field SiteNotes of plot P1 holds the character %1, which an XML file "
+                                                "cannot carry, so no XML file was written. Please remove the character "
+                                                "and export again.").arg(c.character));
+        EXPECT_TRUE(QDir(outDir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+// The schema copy goes beside the document whatever its name, and a file
+// of the user's that it would replace is not replaced without a question.
+TEST_F(XmlExportTest, TheSchemaCopyGoesBesideTheDocumentAndAsksBeforeReplacing)
+{
+    ASSERT_TRUE(QDir(outDir.path()).mkdir("sub"));
+    // The window unloads after "Done"; it is opened again once gone.
+    const auto reopen = [this](frmXML* done) {
+        QPointer<frmXML> guard(done);
+        EXPECT_TRUE(waitFor([&] { return guard.isNull(); }, "the window unloads after \"Done\""));
+        return openExport();
+    };
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    const struct {
+        QString target;
+        QString schema;
+    } cases[] = {{out("sub/a.b"), out("sub/a.xsd")}, {out("noext"), out("noext.xsd")}, {out("my.plots.xml"), out("my.plots.xsd")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const auto shown = exportTo(window, c.target);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].text, "Done");
+        EXPECT_EQ(readBytes(c.schema), readBytes(sourceSchema()));
+        EXPECT_TRUE(readBytes(c.target).contains(c.schema.toLatin1() + "'>"));
+        EXPECT_EQ(schemaProblems(c.target, c.schema), QString());
+        window = reopen(window);
+        ASSERT_TRUE(window);
+    }
+    EXPECT_FALSE(QFile::exists(out("sub.xsd")));
+
+    // A file of the user's where the copy goes: No keeps both as they were.
+    QFile mine(out("notes.xsd"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("the user's own file");
+    mine.close();
+    {
+        ui::TestScript script;
+        script.answerFile(out("notes.xml")).answerMsgBox(ui::vbNo);
+        QTest::mouseClick(window->cmdExport(), Qt::LeftButton);
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_TRUE(script.shown()[1].text.contains("notes.xsd")) << script.shown()[1].text.toStdString();
+        EXPECT_EQ(script.shown()[1].buttons & 7, ui::vbYesNo);
+    }
+    EXPECT_EQ(readBytes(out("notes.xsd")), "the user's own file");
+    EXPECT_FALSE(QFile::exists(out("notes.xml")));
+    {
+        ui::TestScript script;
+        script.answerFile(out("notes.xml")).answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+        QTest::mouseClick(window->cmdExport(), Qt::LeftButton);
+        ASSERT_EQ(script.shown().size(), 3u);
+        EXPECT_EQ(script.shown()[2].text, "Done");
+    }
+    EXPECT_EQ(readBytes(out("notes.xsd")), readBytes(sourceSchema()));
+    EXPECT_TRUE(QFile::exists(out("notes.xml")));
+    // Its own copy again is no other file: no question.
+    window = reopen(window);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(exportTo(window, out("notes.xml")).size(), 2u);
 }
