@@ -18,6 +18,7 @@ using reports::frmReportsA;
 const QString kPlace = QStringLiteral("Up the\tcreek\nbend");
 const QString kComment = QStringLiteral("Keep\tthe snags\r\nstanding");
 const QString kCode = QStringLiteral("AB\tC\nD");
+const QString kSurveyor = QStringLiteral("Kim\tJo");  // a TAB alone
 
 // The records of the text file as a spreadsheet reads it that takes a TAB
 // for a separator as well as a comma: quoted fields may hold anything, their
@@ -109,7 +110,7 @@ protected:
 
 TEST_F(ReportCells, TabsAndLineBreaksStayInTheirCellsInTheGridAndBothExports)
 {
-    addPlot("P1", "ZA", QVariant(), "01", {{"Location", kPlace}, {"SiteSurveyor", "Kim"}, {"Elevation", 820}});
+    addPlot("P1", "ZA", QVariant(), "01", {{"Location", kPlace}, {"SiteSurveyor", kSurveyor}, {"Elevation", 820}});
     addPlot("P2", "ZA", QVariant(), "01", {{"Location", "Creek"}, {"SiteSurveyor", "Lee"}});
     addPlot("P3", "ZA", QVariant(), "01", {{"SiteSurveyor", "Ode"}, {"Elevation", 900}});
     addSpecies("P1", "1", kCode, 10);
@@ -142,7 +143,7 @@ TEST_F(ReportCells, TabsAndLineBreaksStayInTheirCellsInTheGridAndBothExports)
          {{"Fields", "Location", "P1", kPlace},
           {"Fields", "Location", "P2", "Creek"},
           {"Fields", "Location", "P3", ""},
-          {"Fields", "Site Surveyor", "P1", "Kim"},
+          {"Fields", "Site Surveyor", "P1", kSurveyor},
           {"Fields", "Site Surveyor", "P3", "Ode"},
           {"Fields", "Elevation", "P3", "900"},
           {"Fields", "Date", "Mean", ""}}},
