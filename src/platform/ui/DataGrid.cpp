@@ -484,7 +484,8 @@ void DataGrid::addRow(QVariantList values)
 {
     if (m_bound)
         return;
-    values.resize(columnCount());
+    if (values.size() != columnCount())
+        values.resize(columnCount());  // a shared list of the right size is kept shared
     RowData row;
     row.values = std::move(values);
     row.loaded = true;
