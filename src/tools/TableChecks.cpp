@@ -6,6 +6,8 @@
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/TypedNumber.h"
+#include "shell/FieldChecks.h"
 #include "shell/Globals.h"
 #include "tools/TableEntryTool.h"
 
@@ -43,18 +45,20 @@ void fieldRules(ui::GridColumn& c, int index, bool& cancel)
         return;
     if (isNumericField(field->type)) {
         const QString text = c.text();
-        if (index == 0) {
-            if (text.isEmpty()) {
-                // A cleared number of the top grid is stored as 0.
-                c.setValue(0);
-                return;
-            }
-            if (!IsNumericText(text))
-                refuse(NumericOnlyFor(c.caption()), cancel);
+        if (index == 0 && text.isEmpty()) {
+            // A cleared number of the top grid is stored as 0.
+            c.setValue(0);
             return;
         }
-        if (c.value().isNull() || !IsNumericText(text))
+        if (index == 1 && (c.value().isNull() || !IsNumericText(text))) {
             refuse(kNumericOnly, cancel);
+            return;
+        }
+        if (!IsNumericText(text)) {
+            refuse(NumericOnlyFor(c.caption()), cancel);
+            return;
+        }
+        CheckNumberAsTheFormsDo(c, *field, cancel);
         return;
     }
     if (field->type == db::dbText && field->size > 0 && c.text().size() > field->size)
@@ -125,14 +129,26 @@ QString MustContainNumber(const QString& caption)
 
 bool IsNumericText(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    bool ok = false;
-    QLocale().toDouble(t, &ok);
-    if (!ok)
-        t.toDouble(&ok);
-    return ok;
+    // As the forms' boxes read a number: a point or the user's decimal
+    // separator, no group separators, nothing infinite or undefined.
+    return ui::readTypedNumber(text).has_value();
+}
+
+void CheckNumberAsTheFormsDo(ui::GridColumn& c, const db::FieldInfo& field, bool& cancel)
+{
+    db::FieldInfo named = field;
+    named.name = c.caption();
+    // The forms' own check: the number as their boxes read it, whole
+    // numbers where the field holds them, the field's range and the values
+    // no field of its kind can hold; their messages.
+    const kalto::CellCheck verdict = kalto::CheckGridCellEntry(named, c.text());
+    if (verdict.rejected) {
+        cancel = true;
+        return;
+    }
+    // Stored as the number it is, whatever the user's decimal separator.
+    if (verdict.value.isValid() && verdict.value.toString() != c.text())
+        c.setValue(verdict.value);
 }
 
 std::optional<qint64> DuplicatePlot(db::Database& database, qint64 projectId, const QString& plotNumber,
@@ -246,14 +262,9 @@ std::optional<QString> CheckVegetationRow(const VegetationRowValues& row, const 
         return MustContainValue(QStringLiteral("Species"));
     if (row.keyChanged && exists && exists(row.plotNumber, row.layer, row.species))
         return VegetationDuplicateMessage(row.species, row.layer, row.plotNumber);
-    if (!IsNumericText(row.coverText))
-        return MustContainNumber(QStringLiteral("Cover"));
-    bool ok = false;
-    double cover = QLocale().toDouble(row.coverText.trimmed(), &ok);
-    if (!ok)
-        cover = row.coverText.trimmed().toDouble(&ok);
+    const std::optional<double> cover = ui::readTypedNumber(row.coverText);
     // Its message asks for a number above zero: a negative cover is no cover.
-    if (cover <= 0)
+    if (!cover || *cover <= 0)
         return MustContainNumber(QStringLiteral("Cover"));
     return std::nullopt;
 }

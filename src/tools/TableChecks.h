@@ -13,6 +13,7 @@
 
 namespace kalto::ui {
 class DataGrid;
+class GridColumn;
 }
 
 namespace kalto::tools {
@@ -32,9 +33,14 @@ QString SizeLimitFor(const QString& caption, int size);
 QString MustContainValue(const QString& caption);
 QString MustContainNumber(const QString& caption);
 
-// Whether a text converts to a number (blanks around it allowed; empty or
-// blanks only is no number).
+// Whether a text is a number as the forms' boxes read it (blanks around it
+// allowed; empty or blanks only is no number).
 bool IsNumericText(const QString& text);
+
+// The forms' own check of a number typed into a cell of a number field,
+// with their messages (the column's caption naming the field); the cell
+// then holds the number with a point. Sets cancel when refused.
+void CheckNumberAsTheFormsDo(ui::GridColumn& column, const db::FieldInfo& field, bool& cancel);
 
 // --- Cell checks -------------------------------------------------------------------
 // The before-column-update check of both grids (index 0 top, 1 bottom): the
