@@ -208,6 +208,51 @@ void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& can
 
 // --- Row checks -----------------------------------------------------------------------
 
+bool StoredRowAsRead(const ui::DataGrid& grid)
+{
+    const ui::RecordSource* source = grid.recordSource();
+    if (!source || !source->database || source->sql.isEmpty() || source->keyColumn.isEmpty() || grid.isAddRow()
+        || grid.row() < 0 || grid.row() >= grid.rows())
+        return true;
+    const int row = grid.row();
+    // The row as the grid's own statement gives it now, read as the grid reads.
+    const QString sql = QStringLiteral("SELECT * FROM (%1) WHERE %2 = ?")
+                            .arg(source->sql, db::Database::quoteName(source->keyColumn));
+    db::Database& database = *source->database;
+    auto stmt = database.prepare(sql);
+    database.bindAll(stmt.get(), QVariantList(source->params) << QVariant(grid.rowKey(row)));
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE)
+        return false;  // deleted since
+    if (rc != SQLITE_ROW)
+        database.fail(rc, sql);
+    const int columns = sqlite3_column_count(stmt.get());
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const ui::GridColumn* column = grid.column(c);
+        if (!column || !column->isBound())
+            continue;
+        const QString field = column->dataField();
+        for (int i = 0; i < columns; ++i) {
+            if (field.compare(QString::fromUtf8(sqlite3_column_name(stmt.get(), i)), Qt::CaseInsensitive) != 0)
+                continue;
+            const QVariant now = db::columnValue(stmt.get(), i);
+            const QVariant read = grid.cellValue(row, c);
+            if (now.isNull() != read.isNull() || (!now.isNull() && now != read))
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
+QString ChangedSinceReadMessage(const QString& plotNumber, const QString& table)
+{
+    return QStringLiteral("The row of plot %1 in %2 was changed or deleted in the database after the Table Entry "
+                          "Tool read it, so your entry was not stored. Press Esc to drop your entry, then choose "
+                          "the table again to see the row as it is stored now.")
+        .arg(plotNumber.isEmpty() ? QStringLiteral("(none)") : plotNumber, table);
+}
+
 bool PlotRowCheck(frmTable& tool, ui::DataGrid& grid)
 {
     ui::GridColumn* number = grid.column(QStringLiteral("PlotNumber"));

@@ -54,6 +54,13 @@ std::optional<qint64> DuplicatePlot(db::Database& database, qint64 projectId, co
                                     qint64 ownPlotId);
 
 // --- Row checks ---------------------------------------------------------------------
+// Whether the stored row behind the grid's current row is still as the grid
+// read it (a new row, or a grid without a statement of its own, counts as
+// unchanged). Another window may have changed it since: the tool never
+// writes over that. Throws db::DbError.
+bool StoredRowAsRead(const ui::DataGrid& grid);
+// The refusal of a row whose stored row changed since it was read.
+QString ChangedSinceReadMessage(const QString& plotNumber, const QString& table);
 // "Site": the plot number is required; a new or renumbered plot gets the open
 // project and the plot list is read again after the write.
 bool PlotRowCheck(frmTable& tool, ui::DataGrid& grid);

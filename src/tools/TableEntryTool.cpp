@@ -705,11 +705,34 @@ void frmTable::afterColUpdate(int index, int col)
 
 void frmTable::beforeUpdate(int index, bool& cancel)
 {
+    ui::DataGrid& grid = *SSDBGrid1(index);
     const GridDefinition* def = index == 0 ? m_topDefinition : m_bottomDefinition;
-    if (!def || (index == 0 && m_topIsPlotLevel) || !def->rowCheck)
-        return;
-    if (!def->rowCheck(*this, *SSDBGrid1(index)))
+    if (def && !(index == 0 && m_topIsPlotLevel) && def->rowCheck && !def->rowCheck(*this, grid)) {
         cancel = true;
+        return;
+    }
+    // The vegetation rows are the tool's own work table; their write-back
+    // makes the same test against the stored rows.
+    const ui::RecordSource* source = grid.recordSource();
+    if (!source || source->baseTable == VegWorkTable::kTable)
+        return;
+    bool asRead = true;
+    try {
+        asRead = StoredRowAsRead(grid);
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The stored row could not be read."));
+        cancel = true;
+        return;
+    }
+    if (asRead)
+        return;
+    QString plotNumber;
+    for (const char* name : {"Plot Number", "PlotNumber"})
+        if (const ui::GridColumn* c = grid.column(QString::fromLatin1(name)); c && plotNumber.isEmpty())
+            plotNumber = c->cellText(grid.row());
+    ui::MsgBox(ChangedSinceReadMessage(plotNumber, source->baseTable), ui::vbOKOnly | ui::vbCritical,
+               kInvalidEntryTitle);
+    cancel = true;
 }
 
 void frmTable::afterUpdate(int index)

@@ -272,4 +272,34 @@ TEST_F(FormAgreement, AWriteBackNeverWritesOverARowChangedSinceItWasRead)
     EXPECT_EQ(scalar("SELECT Species || ' ' || Cover FROM tblVegSpecies WHERE VegSpeciesID = 100").toString(), "FD 33");
 }
 
+// The same for the rows the grids write straight into their tables.
+TEST_F(FormAgreement, AGridRowChangedSinceItWasReadIsNotWrittenOver)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* bottom = tool->SSDBGrid1(1);
+    ASSERT_EQ(bottom->rowKey(0), 10);
+    typeCell(bottom, 0, QStringLiteral("Height2DBH"), QStringLiteral("1.3"));
+    // Another window stores the tree while the row is being typed.
+    open()->execute("UPDATE tblMensuration SET DBH = 22 WHERE MensurationID = 10");
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        EXPECT_FALSE(bottom->updateRow());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.startsWith("The row of plot P1 in tblMensuration was changed"))
+            << script.shown()[0].text.toStdString();
+    }
+    EXPECT_TRUE(bottom->dataChanged()) << "the entry stays";
+    EXPECT_EQ(scalar("SELECT DBH FROM tblMensuration WHERE MensurationID = 10").toDouble(), 22.0);
+    EXPECT_TRUE(scalar("SELECT Height2DBH FROM tblMensuration WHERE MensurationID = 10").isNull());
+    // Dropped with Esc, the table chosen again shows the stored row to edit.
+    bottom->cancelUpdate();
+    pick(tool, QStringLiteral("Mensuration"));
+    typeCell(bottom, 0, QStringLiteral("Height2DBH"), QStringLiteral("1.3"));
+    EXPECT_TRUE(bottom->updateRow());
+    EXPECT_EQ(scalar("SELECT DBH FROM tblMensuration WHERE MensurationID = 10").toDouble(), 22.0);
+    EXPECT_NEAR(scalar("SELECT Height2DBH FROM tblMensuration WHERE MensurationID = 10").toDouble(), 1.3, 1e-6);
+}
+
 }  // namespace kalto::test
