@@ -595,13 +595,19 @@ void MdiForm::saveValidationIfProjectOpen()
 // An entry still being typed in a data form goes through its form's check and
 // save before the program ends; a refused one is not stored. The data forms
 // offer this as an invokable, so that the shell needs no knowledge of them.
+// Windows of their own (a modal list editor open when the desktop ends the
+// program) are visited too, not only the main window's children.
 static void commitPendingEntries(QMdiArea* area)
 {
-    for (QMdiSubWindow* sub : area->subWindowList()) {
-        QWidget* form = sub->widget();
+    const auto commit = [](QWidget* form) {
         if (form && form->metaObject()->indexOfMethod("commitPendingEntry()") >= 0)
             QMetaObject::invokeMethod(form, "commitPendingEntry", Qt::DirectConnection);
-    }
+    };
+    for (QMdiSubWindow* sub : area->subWindowList())
+        commit(sub->widget());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window != area->window())
+            commit(window);
 }
 
 void MdiForm::Exit()

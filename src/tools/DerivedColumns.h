@@ -19,7 +19,12 @@ QString MapUnit(const QString& symbol, const QString& modifier1, const QString& 
 
 // The after-column-update work of each grid (the edited column by position).
 void DeriveSiteUnits(frmTable& tool, ui::DataGrid& grid, int col);
+// The terrain strings as the terrain builder composes them from its parts
+// (those the grid does not show as the plot stores them).
 void DeriveTerrainStrings(frmTable& tool, ui::DataGrid& grid, int col);
+// The woody debris plot rows: the total observed line length as the woody
+// debris form works it out.
+void DeriveObservedLineLength(frmTable& tool, ui::DataGrid& grid, int col);
 void DeriveCoarseFragmentTotal(frmTable& tool, ui::DataGrid& grid, int col);
 
 }  // namespace kalto::tools

@@ -83,9 +83,12 @@ struct GridDefinition {
     int frozenColumns = 0;
     QStringList checkBoxColumns;
     std::function<void(frmTable& tool, ui::DataGrid& grid)> columnSetup;  // more set-up
-    // Two-grid choices: the plot-level top grid.
+    // Two-grid choices: the plot-level top grid, its derived columns
+    // (locked, light yellow) and their work after a cell was accepted.
     QString topCaption;
     GridSource topSource;
+    QStringList topDerivedColumns;
+    AfterCell topAfterCell;
     // After the gate let the choice through, before the grids are bound
     // (the vegetation work table is filled here). False stops the choice.
     std::function<bool(frmTable& tool)> passed;

@@ -10,6 +10,7 @@
 #include "shell/Globals.h"
 
 #include <QFontMetrics>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,8 +119,32 @@ frmLookups::frmLookups(QWidget* owner)
 
 frmLookups::~frmLookups() = default;
 
+bool frmLookups::commitPendingEntry()
+{
+    return !m_grid->isBound() || !m_grid->dataChanged() || m_grid->updateRow();
+}
+
+void frmLookups::closeEvent(QCloseEvent* event)
+{
+    // A refused row keeps the window open with its entries.
+    if (!commitPendingEntry()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void frmLookups::reject()
+{
+    if (commitPendingEntry())
+        QDialog::reject();
+}
+
 void frmLookups::listPicked()
 {
+    // The row being typed goes into the list it was typed for.
+    if (!commitPendingEntry())
+        return;
     m_grid->setRedraw(false);
     const QString entry = m_chooser->text();
     const auto& lists = LookupListTables();

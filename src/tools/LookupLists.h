@@ -50,8 +50,17 @@ public:
     // A pick in the chooser: the list named by its text, or nothing.
     void listPicked();
 
+    // The row being typed, written: false when it was refused (the refusal
+    // said why and the row keeps its entries). Closing the window (its
+    // frame, Escape, "&Return") and the end of the program run it.
+    Q_INVOKABLE bool commitPendingEntry();
+
+public slots:
+    void reject() override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void placeGrid();

@@ -21,7 +21,7 @@ const QString kSiteColumns = QStringLiteral(
 
 const QString kSoilColumns = QStringLiteral(
     "PlotNumber, BedrockGeology, BedrockGeology2, BedrockGeology3, CoarseFragLith, CoarseFragLith2, "
-    "CoarseFragLith3, SoilSurveyor, TerrainSurficial, TerrainUnderlying, TerrainSTexture1, TerrainSTexture2, "
+    "CoarseFragLith3, SoilSurveyor, TerrainSurficial, TerrainUnderlying, TerrainProcess, TerrainSTexture1, TerrainSTexture2, "
     "TerrainSTexture3, TerrainUTexture1, TerrainUTexture2, TerrainUTexture3, TerrainSMaterial1, "
     "TerrainSMaterialStatus1, TerrainSMaterial2, TerrainSMaterialStatus2, TerrainSMaterial3, "
     "TerrainSMaterialStatus3, TerrainUMaterial1, TerrainUMaterialStatus1, TerrainUMaterial2, "
@@ -114,6 +114,7 @@ void AddSiteAndSoilGrids(std::vector<GridDefinition>& list)
     soil.hiddenColumns = {QStringLiteral("PlotID")};
     soil.lockedColumns = {{QStringLiteral("TerrainSurficial"), kLightYellow},
                           {QStringLiteral("TerrainUnderlying"), kLightYellow},
+                          {QStringLiteral("TerrainProcess"), kLightYellow},
                           {QStringLiteral("PlotNumber"), kLightGreen}};
     soil.checkBoxColumns = {QStringLiteral("TerrainMoreGeoInNotesFlag")};
     soil.frozenColumns = 1;

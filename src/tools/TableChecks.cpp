@@ -6,6 +6,8 @@
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/TypedNumber.h"
+#include "shell/FieldChecks.h"
 #include "shell/Globals.h"
 #include "tools/TableEntryTool.h"
 
@@ -43,18 +45,20 @@ void fieldRules(ui::GridColumn& c, int index, bool& cancel)
         return;
     if (isNumericField(field->type)) {
         const QString text = c.text();
-        if (index == 0) {
-            if (text.isEmpty()) {
-                // A cleared number of the top grid is stored as 0.
-                c.setValue(0);
-                return;
-            }
-            if (!IsNumericText(text))
-                refuse(NumericOnlyFor(c.caption()), cancel);
+        if (index == 0 && text.isEmpty()) {
+            // A cleared number of the top grid is stored as 0.
+            c.setValue(0);
             return;
         }
-        if (c.value().isNull() || !IsNumericText(text))
+        if (index == 1 && (c.value().isNull() || !IsNumericText(text))) {
             refuse(kNumericOnly, cancel);
+            return;
+        }
+        if (!IsNumericText(text)) {
+            refuse(NumericOnlyFor(c.caption()), cancel);
+            return;
+        }
+        CheckNumberAsTheFormsDo(c, *field, cancel);
         return;
     }
     if (field->type == db::dbText && field->size > 0 && c.text().size() > field->size)
@@ -125,14 +129,26 @@ QString MustContainNumber(const QString& caption)
 
 bool IsNumericText(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    bool ok = false;
-    QLocale().toDouble(t, &ok);
-    if (!ok)
-        t.toDouble(&ok);
-    return ok;
+    // As the forms' boxes read a number: a point or the user's decimal
+    // separator, no group separators, nothing infinite or undefined.
+    return ui::readTypedNumber(text).has_value();
+}
+
+void CheckNumberAsTheFormsDo(ui::GridColumn& c, const db::FieldInfo& field, bool& cancel)
+{
+    db::FieldInfo named = field;
+    named.name = c.caption();
+    // The forms' own check: the number as their boxes read it, whole
+    // numbers where the field holds them, the field's range and the values
+    // no field of its kind can hold; their messages.
+    const kalto::CellCheck verdict = kalto::CheckGridCellEntry(named, c.text());
+    if (verdict.rejected) {
+        cancel = true;
+        return;
+    }
+    // Stored as the number it is, whatever the user's decimal separator.
+    if (verdict.value.isValid() && verdict.value.toString() != c.text())
+        c.setValue(verdict.value);
 }
 
 std::optional<qint64> DuplicatePlot(db::Database& database, qint64 projectId, const QString& plotNumber,
@@ -192,6 +208,51 @@ void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& can
 
 // --- Row checks -----------------------------------------------------------------------
 
+bool StoredRowAsRead(const ui::DataGrid& grid)
+{
+    const ui::RecordSource* source = grid.recordSource();
+    if (!source || !source->database || source->sql.isEmpty() || source->keyColumn.isEmpty() || grid.isAddRow()
+        || grid.row() < 0 || grid.row() >= grid.rows())
+        return true;
+    const int row = grid.row();
+    // The row as the grid's own statement gives it now, read as the grid reads.
+    const QString sql = QStringLiteral("SELECT * FROM (%1) WHERE %2 = ?")
+                            .arg(source->sql, db::Database::quoteName(source->keyColumn));
+    db::Database& database = *source->database;
+    auto stmt = database.prepare(sql);
+    database.bindAll(stmt.get(), QVariantList(source->params) << QVariant(grid.rowKey(row)));
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE)
+        return false;  // deleted since
+    if (rc != SQLITE_ROW)
+        database.fail(rc, sql);
+    const int columns = sqlite3_column_count(stmt.get());
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const ui::GridColumn* column = grid.column(c);
+        if (!column || !column->isBound())
+            continue;
+        const QString field = column->dataField();
+        for (int i = 0; i < columns; ++i) {
+            if (field.compare(QString::fromUtf8(sqlite3_column_name(stmt.get(), i)), Qt::CaseInsensitive) != 0)
+                continue;
+            const QVariant now = db::columnValue(stmt.get(), i);
+            const QVariant read = grid.cellValue(row, c);
+            if (now.isNull() != read.isNull() || (!now.isNull() && now != read))
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
+QString ChangedSinceReadMessage(const QString& plotNumber, const QString& table)
+{
+    return QStringLiteral("The row of plot %1 in %2 was changed or deleted in the database after the Table Entry "
+                          "Tool read it, so your entry was not stored. Press Esc to drop your entry, then choose "
+                          "the table again to see the row as it is stored now.")
+        .arg(plotNumber.isEmpty() ? QStringLiteral("(none)") : plotNumber, table);
+}
+
 bool PlotRowCheck(frmTable& tool, ui::DataGrid& grid)
 {
     ui::GridColumn* number = grid.column(QStringLiteral("PlotNumber"));
@@ -246,14 +307,9 @@ std::optional<QString> CheckVegetationRow(const VegetationRowValues& row, const 
         return MustContainValue(QStringLiteral("Species"));
     if (row.keyChanged && exists && exists(row.plotNumber, row.layer, row.species))
         return VegetationDuplicateMessage(row.species, row.layer, row.plotNumber);
-    if (!IsNumericText(row.coverText))
-        return MustContainNumber(QStringLiteral("Cover"));
-    bool ok = false;
-    double cover = QLocale().toDouble(row.coverText.trimmed(), &ok);
-    if (!ok)
-        cover = row.coverText.trimmed().toDouble(&ok);
+    const std::optional<double> cover = ui::readTypedNumber(row.coverText);
     // Its message asks for a number above zero: a negative cover is no cover.
-    if (cover <= 0)
+    if (!cover || *cover <= 0)
         return MustContainNumber(QStringLiteral("Cover"));
     return std::nullopt;
 }

@@ -13,6 +13,7 @@
 
 namespace kalto::ui {
 class DataGrid;
+class GridColumn;
 }
 
 namespace kalto::tools {
@@ -32,9 +33,14 @@ QString SizeLimitFor(const QString& caption, int size);
 QString MustContainValue(const QString& caption);
 QString MustContainNumber(const QString& caption);
 
-// Whether a text converts to a number (blanks around it allowed; empty or
-// blanks only is no number).
+// Whether a text is a number as the forms' boxes read it (blanks around it
+// allowed; empty or blanks only is no number).
 bool IsNumericText(const QString& text);
+
+// The forms' own check of a number typed into a cell of a number field,
+// with their messages (the column's caption naming the field); the cell
+// then holds the number with a point. Sets cancel when refused.
+void CheckNumberAsTheFormsDo(ui::GridColumn& column, const db::FieldInfo& field, bool& cancel);
 
 // --- Cell checks -------------------------------------------------------------------
 // The before-column-update check of both grids (index 0 top, 1 bottom): the
@@ -48,6 +54,13 @@ std::optional<qint64> DuplicatePlot(db::Database& database, qint64 projectId, co
                                     qint64 ownPlotId);
 
 // --- Row checks ---------------------------------------------------------------------
+// Whether the stored row behind the grid's current row is still as the grid
+// read it (a new row, or a grid without a statement of its own, counts as
+// unchanged). Another window may have changed it since: the tool never
+// writes over that. Throws db::DbError.
+bool StoredRowAsRead(const ui::DataGrid& grid);
+// The refusal of a row whose stored row changed since it was read.
+QString ChangedSinceReadMessage(const QString& plotNumber, const QString& table);
 // "Site": the plot number is required; a new or renumbered plot gets the open
 // project and the plot list is read again after the write.
 bool PlotRowCheck(frmTable& tool, ui::DataGrid& grid);

@@ -15,9 +15,11 @@
 #include "shell/ValidationSwitches.h"
 #include "shell/WaitWindows.h"
 #include "tools/TableChecks.h"
+#include "tools/VegWorkTable.h"
 #include "validation/ValidationTool.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QHideEvent>
 #include <QLabel>
@@ -71,9 +73,9 @@ void UnloadTableEntryTool()
     frmTable* tool = instance();
     if (!tool)
         return;
-    // Accepted vegetation edits are stored before the tool goes; what cannot
-    // be stored was reported.
-    tool->writeBackVegetation();
+    // The rows being typed and the accepted vegetation edits are stored
+    // before the tool goes; what cannot be stored was reported.
+    tool->commitPendingEntry();
     instance() = nullptr;
     ClearGridCommandTarget(tool);
     tool->hide();
@@ -87,11 +89,17 @@ std::function<bool(frmTable&)>& frmTable::vegetationWriteBackHook()
     return hook;
 }
 
-void frmTable::commitPendingEntry()
+bool frmTable::writePendingRows()
 {
-    if (m_top->isBound() && m_top->dataChanged())
-        m_top->updateRow();
-    writeBackVegetation();
+    for (ui::DataGrid* grid : {m_top, m_bottom})
+        if (grid->isBound() && grid->dataChanged() && !grid->updateRow())
+            return false;
+    return true;
+}
+
+bool frmTable::commitPendingEntry()
+{
+    return writePendingRows() && writeBackVegetation();
 }
 
 bool frmTable::writeBackVegetation()
@@ -216,8 +224,10 @@ void frmTable::connectGrid(int index)
 
 void frmTable::startAfresh()
 {
-    // The vegetation edits of the project left go into its own database.
-    writeBackVegetation();
+    // The rows being typed and the vegetation edits of the project left go
+    // into its own database (each grid writes through its own connection);
+    // what is refused there was reported, and cannot follow to another project.
+    commitPendingEntry();
     m_projectId = gCurrentProjectID;
     m_databasePath = gUserDatabasePath;
     setWindowTitle(kTableEntryCaption + QStringLiteral("  Project = ") + gCurrentProjectName);
@@ -246,7 +256,8 @@ void frmTable::startAfresh()
 
 void frmTable::showTool()
 {
-    if (m_projectId != gCurrentProjectID || m_databasePath != gUserDatabasePath)
+    const bool afresh = m_projectId != gCurrentProjectID || m_databasePath != gUserDatabasePath;
+    if (afresh)
         startAfresh();
     MdiForm* main = frmMdiForm();
     if (main) {
@@ -257,17 +268,34 @@ void frmTable::showTool()
     }
     SetGridCommandTarget(this, {m_top, m_bottom});
     UpdateUtilitiesMenu();
+    if (!afresh && m_readAgainWhenShown)
+        readAgain();
+    m_readAgainWhenShown = false;
+}
+
+void frmTable::readAgain()
+{
+    // The tool's own edits first: a refused one keeps the tool as it is,
+    // with the entry and the reason.
+    if (!commitPendingEntry())
+        return;
+    LoadDDwnPlotNumbers();
+    if (!currentChoice())
+        return;
+    // The choice once more, as if picked: the validation gate asks again,
+    // and every grid reads its rows afresh.
+    m_top->clearRecordSource();
+    m_top->setCaption(QString());
+    m_topDefinition = nullptr;
+    m_topIsPlotLevel = false;
+    pickTable(m_choice);
 }
 
 void frmTable::mainMenu()
 {
-    // The row being typed is written first; a refused row keeps the tool up
-    // with its entries (the refusal said why).
-    for (ui::DataGrid* grid : {m_top, m_bottom})
-        if (grid->isBound() && grid->dataChanged() && !grid->updateRow())
-            return;
-    // Edits that could not be stored keep the tool in front with them.
-    if (!writeBackVegetation())
+    // The rows being typed are written first, then the vegetation edits; a
+    // refusal keeps the tool up with the entries (the refusal said why).
+    if (!commitPendingEntry())
         return;
     MdiForm* main = frmMdiForm();
     // Plots added or deleted here reach the forms.
@@ -289,6 +317,7 @@ void frmTable::mainMenu()
         m_subWindow->hide();
     else
         hide();
+    m_readAgainWhenShown = true;
     UpdateUtilitiesMenu();
 }
 
@@ -310,6 +339,17 @@ void frmTable::hideEvent(QHideEvent* event)
         else
             focus->clearFocus();
     }
+}
+
+void frmTable::closeEvent(QCloseEvent* event)
+{
+    // Closed with its window (another database, the program's end): what is
+    // being typed is written first; refused, the window stays with it.
+    if (!commitPendingEntry()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 bool frmTable::event(QEvent* event)
@@ -432,11 +472,16 @@ void frmTable::chooseTable()
 {
     // A row being typed is written before the grids change; refused, the
     // grids and the chooser stay as they were, with the entries.
-    for (ui::DataGrid* grid : {m_top, m_bottom})
-        if (grid->isBound() && grid->dataChanged() && !grid->updateRow()) {
-            m_chooser->setText(m_choice);
-            return;
-        }
+    if (!writePendingRows()) {
+        m_chooser->setText(m_choice);
+        return;
+    }
+    // Leaving the vegetation rows stores their edits, as "&Main Menu" does.
+    if (m_bottomDefinition && m_bottomDefinition->source.baseTable == VegWorkTable::kTable && m_bottom->isBound()
+        && !writeBackVegetation()) {
+        m_chooser->setText(m_choice);
+        return;
+    }
     m_choice = m_chooser->text();
     ui::BusyCursor busy;
     m_top->hide();
@@ -603,6 +648,11 @@ void frmTable::initColumnProps(int index)
         }
         if (ui::GridColumn* c = grid.column(QStringLiteral("PlotID")))
             c->setVisible(false);
+        for (const QString& name : currentChoice() ? currentChoice()->topDerivedColumns : def->topDerivedColumns)
+            if (ui::GridColumn* c = grid.column(name)) {
+                c->setLocked(true);
+                c->setBackColor(kLightYellow);
+            }
         return;
     }
     if (def->plotColumn == PlotColumn::Added) {
@@ -641,19 +691,48 @@ void frmTable::beforeColUpdate(int index, int col, bool& cancel)
 
 void frmTable::afterColUpdate(int index, int col)
 {
-    // The plot-level rows of a two-grid choice derive nothing.
-    const GridDefinition* def = index == 0 ? (m_topIsPlotLevel ? nullptr : m_topDefinition) : m_bottomDefinition;
+    if (index == 0 && m_topIsPlotLevel) {
+        // The plot-level rows derive what their form derives.
+        const GridDefinition* def = currentChoice();
+        if (def && def->kind == ChoiceKind::TwoGrid && def->topAfterCell)
+            def->topAfterCell(*this, *m_top, col);
+        return;
+    }
+    const GridDefinition* def = index == 0 ? m_topDefinition : m_bottomDefinition;
     if (def && def == currentChoice() && def->afterCell)
         def->afterCell(*this, *SSDBGrid1(index), col);
 }
 
 void frmTable::beforeUpdate(int index, bool& cancel)
 {
+    ui::DataGrid& grid = *SSDBGrid1(index);
     const GridDefinition* def = index == 0 ? m_topDefinition : m_bottomDefinition;
-    if (!def || (index == 0 && m_topIsPlotLevel) || !def->rowCheck)
-        return;
-    if (!def->rowCheck(*this, *SSDBGrid1(index)))
+    if (def && !(index == 0 && m_topIsPlotLevel) && def->rowCheck && !def->rowCheck(*this, grid)) {
         cancel = true;
+        return;
+    }
+    // The vegetation rows are the tool's own work table; their write-back
+    // makes the same test against the stored rows.
+    const ui::RecordSource* source = grid.recordSource();
+    if (!source || source->baseTable == VegWorkTable::kTable)
+        return;
+    bool asRead = true;
+    try {
+        asRead = StoredRowAsRead(grid);
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The stored row could not be read."));
+        cancel = true;
+        return;
+    }
+    if (asRead)
+        return;
+    QString plotNumber;
+    for (const char* name : {"Plot Number", "PlotNumber"})
+        if (const ui::GridColumn* c = grid.column(QString::fromLatin1(name)); c && plotNumber.isEmpty())
+            plotNumber = c->cellText(grid.row());
+    ui::MsgBox(ChangedSinceReadMessage(plotNumber, source->baseTable), ui::vbOKOnly | ui::vbCritical,
+               kInvalidEntryTitle);
+    cancel = true;
 }
 
 void frmTable::afterUpdate(int index)

@@ -65,6 +65,9 @@ public:
     // --- Showing and leaving ---------------------------------------------------
     // Brings the tool to the front (the main window's "&Table Entry Tool");
     // starts afresh when the open project is not the one it was built for.
+    // Otherwise the tool's own pending edits are written first, then the
+    // plot list, the choice's validation gate and its rows are read again:
+    // the forms may have changed them while the tool was hidden.
     void showTool();
     // "&Main Menu".
     void mainMenu();
@@ -105,8 +108,13 @@ public:
     // The bottom grid's row being typed, then the hook: false when something
     // could not be stored.
     bool writeBackVegetation();
-    // Before the program ends: the rows being typed and the vegetation edits.
-    Q_INVOKABLE void commitPendingEntry();
+    // The rows being typed in both grids, then the vegetation edits; false
+    // when one was refused (the refusal said why; the entry stays). Every
+    // way of leaving the tool runs it: "&Main Menu", another table, another
+    // project, closing the window, the end of the program.
+    Q_INVOKABLE bool commitPendingEntry();
+    // The rows being typed in both grids alone.
+    bool writePendingRows();
 
     // Each column's width: its caption's text in the window's font plus 250 twips.
     void sizeColumnsToCaptions(ui::DataGrid& grid) const;
@@ -115,12 +123,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void buildControls();
     void connectGrid(int index);
     void startAfresh();
+    // Reads the plot list and the choice in force again (showTool).
+    void readAgain();
     void clearChoice();
     bool validationGate(const QString& formKey);
     void applyTwoGridLayout();
@@ -156,6 +167,8 @@ private:
     mutable QFont m_captionWidthFont;
     mutable QHash<QString, int> m_captionWidths;  // twips
     bool m_vegetationWriteBack = false;
+    // Hidden by "&Main Menu": the forms may change the rows meanwhile.
+    bool m_readAgainWhenShown = false;
     // The definition whose columns the grid was last set up for.
     const GridDefinition* m_topDefinition = nullptr;
     bool m_topIsPlotLevel = false;

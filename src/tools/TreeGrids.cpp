@@ -1,6 +1,7 @@
 // The grids of the tree and woody-debris tables: the measured trees, the
 // wildlife trees, the debris pieces and piles, each below the plot-level
 // fields of its form.
+#include "tools/DerivedColumns.h"
 #include "tools/GridDefinitions.h"
 #include "tools/TableChecks.h"
 
@@ -111,10 +112,15 @@ void AddTreeAndDebrisGrids(std::vector<GridDefinition>& list)
                                       QStringLiteral("tblCWDList.TransectNum, tblCWDList.TreeSpp"),
                                       QStringLiteral("Coarse Woody Debris - Main"), kDebrisTopColumns);
     pieces.afterCell = tallyVolume;
+    pieces.topDerivedColumns = {QStringLiteral("TotalLineLengthObserved")};
+    pieces.topAfterCell = DeriveObservedLineLength;
     list.push_back(pieces);
-    list.push_back(childGrid(QStringLiteral("CWD Pile"), QStringLiteral("CWD"), QStringLiteral("Coarse Woody Debris - Pile"),
-                             QStringLiteral("tblCWDPile"), QStringLiteral("PileID"), QStringLiteral("tblCWDPile.PileNumber"),
-                             QStringLiteral("Coarse Woody Debris - Main"), kDebrisTopColumns));
+    GridDefinition piles = childGrid(QStringLiteral("CWD Pile"), QStringLiteral("CWD"), QStringLiteral("Coarse Woody Debris - Pile"),
+                                     QStringLiteral("tblCWDPile"), QStringLiteral("PileID"), QStringLiteral("tblCWDPile.PileNumber"),
+                                     QStringLiteral("Coarse Woody Debris - Main"), kDebrisTopColumns);
+    piles.topDerivedColumns = pieces.topDerivedColumns;
+    piles.topAfterCell = DeriveObservedLineLength;
+    list.push_back(piles);
 }
 
 }  // namespace kalto::tools

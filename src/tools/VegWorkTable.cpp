@@ -104,14 +104,20 @@ void VegWorkTable::create() const
 {
     // TmpVeg's columns; the species and plot number as wide as where they
     // are stored, so that the grid's size rule meets them.
-    m_database->execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (RowKey INTEGER PRIMARY KEY, "
+    // The Loaded columns keep the stored row as it was read, so that a
+    // write-back can tell whether another window changed it since.
+    // A key is never given twice: the note of a deleted row must not be
+    // taken for a row added after it.
+    m_database->execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (RowKey INTEGER PRIMARY KEY AUTOINCREMENT, "
                                        "ProjectName COLLATE NOCASE, PlotID LONG, PlotNumber VARCHAR(15) COLLATE NOCASE, "
-                                       "Layer COLLATE NOCASE, Species VARCHAR(8) COLLATE NOCASE, Cover, VegSpeciesID LONG)")
+                                       "Layer COLLATE NOCASE, Species VARCHAR(8) COLLATE NOCASE, Cover, VegSpeciesID LONG, "
+                                       "LoadedPlotID LONG, LoadedLayer, LoadedSpecies, LoadedCover)")
                             .arg(kTable));
     m_database->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.%1_Plot ON %1 (PlotNumber, Layer)").arg(kTable));
     // A row written or deleted since the fill; DeletedID: the stored row of
-    // a deleted one.
-    m_database->execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (RowKey INTEGER PRIMARY KEY, DeletedID LONG)")
+    // a deleted one, and the Deleted columns that row as it was read.
+    m_database->execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (RowKey INTEGER PRIMARY KEY, DeletedID LONG, "
+                                       "DeletedPlotID LONG, DeletedLayer, DeletedSpecies, DeletedCover)")
                             .arg(kChangedTable));
 }
 
@@ -130,8 +136,10 @@ void VegWorkTable::fill(const db::DatabasePtr& database, qint64 projectId)
         m_database->execute(QStringLiteral("DELETE FROM temp.%1").arg(kTable));
         m_database->execute(QStringLiteral("DELETE FROM temp.%1").arg(kChangedTable));
         m_database->execute(
-            QStringLiteral("INSERT INTO temp.%1 (ProjectName, PlotID, PlotNumber, Layer, Species, Cover, VegSpeciesID) "
-                           "SELECT m.ProjectName, p.PlotID, p.PlotNumber, %2, s.Species, s.Cover, s.VegSpeciesID "
+            QStringLiteral("INSERT INTO temp.%1 (ProjectName, PlotID, PlotNumber, Layer, Species, Cover, VegSpeciesID, "
+                           "LoadedPlotID, LoadedLayer, LoadedSpecies, LoadedCover) "
+                           "SELECT m.ProjectName, p.PlotID, p.PlotNumber, %2, s.Species, s.Cover, s.VegSpeciesID, "
+                           "l.PlotID, l.Layer, s.Species, s.Cover "
                            "FROM tblProjectManager m INNER JOIN tblPlotData p ON m.ProjectID = p.ProjectID "
                            "INNER JOIN tblVegLayer l ON l.PlotID = p.PlotID "
                            "INNER JOIN tblVegSpecies s ON s.VegLayerID = l.VegLayerID "
@@ -145,7 +153,9 @@ void VegWorkTable::fill(const db::DatabasePtr& database, qint64 projectId)
                                            "INSERT OR IGNORE INTO %3 (RowKey) VALUES (NEW.RowKey); END")
                                 .arg(QLatin1String(kTriggers[1]), kTable, kChangedTable));
         m_database->execute(QStringLiteral("CREATE TEMP TRIGGER %1 AFTER DELETE ON %2 BEGIN "
-                                           "INSERT OR REPLACE INTO %3 (RowKey, DeletedID) VALUES (OLD.RowKey, OLD.VegSpeciesID); END")
+                                           "INSERT OR REPLACE INTO %3 (RowKey, DeletedID, DeletedPlotID, DeletedLayer, DeletedSpecies, "
+                                           "DeletedCover) VALUES (OLD.RowKey, OLD.VegSpeciesID, OLD.LoadedPlotID, "
+                                           "OLD.LoadedLayer, OLD.LoadedSpecies, OLD.LoadedCover); END")
                                 .arg(QLatin1String(kTriggers[2]), kTable, kChangedTable));
         transaction.commit();
     } catch (...) {
@@ -169,6 +179,7 @@ void VegWorkTable::writeBack()
     if (!m_database->isOpen())
         throw DbError(db::errNotUpdatable, QStringLiteral("The database of the vegetation rows is no longer open."));
     Database& db = *m_database;
+    refuseChangedSinceRead();
     // Each row the grid wrote or deleted, with the stored row it was loaded from.
     const auto touched = db.query(
         QStringLiteral("SELECT c.RowKey, c.DeletedID, w.RowKey, w.VegSpeciesID, w.PlotID, w.PlotNumber, w.Layer, "
@@ -248,8 +259,67 @@ void VegWorkTable::writeBack()
         db.execute(setKey, {now, r[2]});
     }
     // What was written is what counts as loaded from now on.
+    const QString storedOf = QStringLiteral("(SELECT %1 FROM tblVegSpecies s INNER JOIN tblVegLayer l ON "
+                                            "l.VegLayerID = s.VegLayerID WHERE s.VegSpeciesID = temp.%2.VegSpeciesID)");
+    db.execute(QStringLiteral("UPDATE temp.%1 SET LoadedPlotID = %3, LoadedLayer = %4, LoadedSpecies = %5, "
+                              "LoadedCover = %6 WHERE RowKey IN (SELECT RowKey FROM temp.%2)")
+                   .arg(kTable, kChangedTable, storedOf.arg(QStringLiteral("l.PlotID"), kTable),
+                        storedOf.arg(QStringLiteral("l.Layer"), kTable), storedOf.arg(QStringLiteral("s.Species"), kTable),
+                        storedOf.arg(QStringLiteral("s.Cover"), kTable)));
     db.execute(QStringLiteral("DELETE FROM temp.%1").arg(kChangedTable));
     transaction.commit();
+}
+
+void VegWorkTable::refuseChangedSinceRead()
+{
+    Database& db = *m_database;
+    // The stored rows behind the rows the grid wrote or deleted, now and as
+    // they were read: another window may have changed or deleted them since.
+    const auto changed = db.query(
+        QStringLiteral(
+            "SELECT c.RowKey, w.RowKey IS NULL, coalesce(w.VegSpeciesID, c.DeletedID), "
+            "coalesce(w.LoadedPlotID, c.DeletedPlotID), coalesce(w.LoadedSpecies, c.DeletedSpecies), "
+            "s.VegSpeciesID, l.PlotID, l.Layer, s.Species, s.Cover, p.PlotNumber "
+            "FROM temp.%1 c LEFT JOIN temp.%2 w ON w.RowKey = c.RowKey "
+            "LEFT JOIN tblVegSpecies s ON s.VegSpeciesID = coalesce(w.VegSpeciesID, c.DeletedID) "
+            "LEFT JOIN tblVegLayer l ON l.VegLayerID = s.VegLayerID "
+            "LEFT JOIN tblPlotData p ON p.PlotID = coalesce(w.LoadedPlotID, c.DeletedPlotID) "
+            "WHERE coalesce(w.VegSpeciesID, c.DeletedID) IS NOT NULL AND NOT ("
+            "  (s.VegSpeciesID IS NULL AND w.RowKey IS NULL) OR ("
+            "  l.PlotID IS coalesce(w.LoadedPlotID, c.DeletedPlotID) AND "
+            "  l.Layer IS coalesce(w.LoadedLayer, c.DeletedLayer) AND "
+            "  s.Species IS coalesce(w.LoadedSpecies, c.DeletedSpecies) AND "
+            "  s.Cover IS coalesce(w.LoadedCover, c.DeletedCover))) ORDER BY c.RowKey")
+            .arg(kChangedTable, kTable));
+    if (changed.empty())
+        return;
+    QStringList named;
+    for (const db::Row& r : changed)
+        named << QStringLiteral("\"%1\" of plot %2").arg(text(r[4]), text(r[10]));
+    // The entries stay; the stored rows as they are now count as read, so
+    // that storing the entries again is the user's deliberate choice.
+    db::Transaction transaction(db);
+    for (const db::Row& r : changed) {
+        const bool gone = r[5].isNull();
+        if (r[1].toBool())
+            db.execute(QStringLiteral("UPDATE temp.%1 SET DeletedID = ?, DeletedPlotID = ?, DeletedLayer = ?, "
+                                      "DeletedSpecies = ?, DeletedCover = ? WHERE RowKey = ?")
+                           .arg(kChangedTable),
+                       {gone ? QVariant() : r[2], r[6], r[7], r[8], r[9], r[0]});
+        else
+            db.execute(QStringLiteral("UPDATE temp.%1 SET VegSpeciesID = ?, LoadedPlotID = ?, LoadedLayer = ?, "
+                                      "LoadedSpecies = ?, LoadedCover = ? WHERE RowKey = ?")
+                           .arg(kTable),
+                       {gone ? QVariant() : r[2], r[6], r[7], r[8], r[9], r[0]});
+    }
+    transaction.commit();
+    throw DbError(db::errConstraint,
+                  QStringLiteral("The species %1 changed in the database after the Table Entry Tool read %2, so the "
+                                 "tool's edits were not stored. They stay in the grid: store them again to put them "
+                                 "in place of the stored %3.")
+                      .arg(named.join(QStringLiteral(", ")),
+                           changed.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
+                           changed.size() == 1 ? QStringLiteral("row") : QStringLiteral("rows")));
 }
 
 void VegWorkTable::forget()

@@ -55,9 +55,13 @@ public:
     // Whether rows were written or deleted in the work table since the fill
     // or the last write-back.
     bool hasEdits() const;
-    // Stores those rows in one transaction; afterwards they count as loaded. On a refusal everything is rolled back, the work
-    // table included, and db::DbError is thrown. Nothing happens when
-    // nothing was loaded or changed.
+    // Stores those rows in one transaction; afterwards they count as loaded.
+    // On a refusal everything is rolled back, the work table included, and
+    // db::DbError is thrown. Nothing happens when nothing was loaded or
+    // changed. A stored row that another window changed or deleted after it
+    // was read is never written over: the write-back is refused naming
+    // plot and species, the entries stay, and the stored rows as they are
+    // now count as read (storing again is then the user's choice).
     void writeBack();
     // Lets the rows go (the work table is emptied when the connection still
     // stands).
@@ -75,6 +79,7 @@ public:
 
 private:
     void create() const;
+    void refuseChangedSinceRead();
 
     db::DatabasePtr m_database;
     qint64 m_projectId = 0;

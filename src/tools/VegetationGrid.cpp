@@ -6,6 +6,7 @@
 #include "tools/TableEntryTool.h"
 #include "tools/VegWorkTable.h"
 
+#include "forms/vegetation/VegLayers.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DropDown.h"
@@ -38,13 +39,17 @@ void letOtherRowsGo(frmTable& tool)
 }
 
 // After the gate: edits of an earlier loading are stored, then the rows are
-// read afresh.
+// read afresh, so that the grid shows what the forms stored meanwhile. Edits
+// that could not be stored (the user was told why) are shown as they are,
+// to be stored again or changed.
 bool loadRows(frmTable& tool)
 {
     letOtherRowsGo(tool);
     VegWorkTable& work = ToolVegetationRows();
-    if (work.loaded() && !WriteBackVegetationRows(tool))
-        return false;
+    if (work.loaded() && !WriteBackVegetationRows(tool)) {
+        tool.setVegetationWriteBackPending(true);
+        return true;
+    }
     try {
         work.fill(gUserDatabase, tool.projectId());
     } catch (const db::DbError& e) {
@@ -66,11 +71,25 @@ void columnSetup(frmTable& tool, ui::DataGrid& grid)
             c->setVisible(false);
 }
 
+// The species code as the vegetation form stores it. (The cover is the row
+// check's, by the number parsing of the form's grids; the write-back stores
+// it as that number.)
+void speciesCheck(ui::GridColumn& c)
+{
+    if (c.caption() != u"Species" || c.value().isNull())
+        return;
+    const QString code = veg::SpeciesCodeAsStored(c.text());
+    if (code != c.text())
+        c.setValue(code);
+}
+
 // A layer is one of the nine, written as the list writes it, or the code the
 // row was loaded with; the write-back could store nothing else.
 void layerCheck(frmTable&, ui::DataGrid& grid, int col, bool& cancel)
 {
     ui::GridColumn* c = grid.column(col);
+    if (c && !cancel)
+        speciesCheck(*c);
     if (!c || c->caption() != u"Layer" || cancel)
         return;
     const QString typed = c->text();
@@ -107,6 +126,12 @@ bool rowCheck(frmTable& tool, ui::DataGrid& grid)
     } else if (!number->text().isEmpty()) {
         refuse(grid, kNotInList);
         return false;
+    }
+    // The duplicate check meets the code as it is stored.
+    if (!species->value().isNull()) {
+        const QString code = veg::SpeciesCodeAsStored(species->text());
+        if (code != species->text())
+            species->setValue(code);
     }
     VegetationRowValues row;
     row.plotNumber = number->text();

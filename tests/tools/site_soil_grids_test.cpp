@@ -1,6 +1,7 @@
 // The Site, Soil and horizon grids: their rows, their checks and derived
 // columns, written through the real grid and read back from the database.
 #include "TableEntryFixture.h"
+#include "forms/site/TerrainCodes.h"
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
@@ -210,9 +211,42 @@ TEST_F(SiteGrids, SoilComposesTheTerrainOfTheEditedLayer)
     leaveRow(grid);
     EXPECT_EQ(scalar("SELECT TerrainSurficial FROM tblPlotData WHERE PlotID = 1"), "stored");
     EXPECT_EQ(scalar("SELECT TerrainUnderlying FROM tblPlotData WHERE PlotID = 1"), "g");
+    // A column the terrain builder does not compose from changes no string.
     typeCell(grid, 0, QStringLiteral("TerrainSGeoStatus2"), QStringLiteral("I"));
     leaveRow(grid);
-    EXPECT_EQ(scalar("SELECT TerrainSurficial FROM tblPlotData WHERE PlotID = 1"), "s-I");
+    EXPECT_EQ(scalar("SELECT TerrainSurficial FROM tblPlotData WHERE PlotID = 1"), "stored");
+}
+
+// The builder's parts that the grid does not show (qualifier, partial cover)
+// count as the plot stores them: the tool's string is the builder's.
+TEST_F(SiteGrids, SoilTerrainStringIsTheBuildersOwn)
+{
+    open()->execute("UPDATE tblPlotData SET TerrainSTexture1 = 's', TerrainSMaterial1 = 'F', "
+                    "TerrainSMaterialQualifier = 'A', TerrainSExpression1 = 'v', TerrainPartialCoverFlag = -1, "
+                    "TerrainSGeo1 = 'V', TerrainSurficial = '/sFAv' WHERE PlotID = 1");
+    tools::frmTable* tool = toolOn(QStringLiteral("Soil"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* grid = tool->SSDBGrid1(0);
+    typeCell(grid, 0, QStringLiteral("TerrainSTexture2"), QStringLiteral("G"));
+    leaveRow(grid);
+    site::terrain::PartTexts parts;
+    parts[0] = QStringLiteral("s");
+    parts[1] = QStringLiteral("g");
+    parts[3] = QStringLiteral("v");
+    parts[6] = QStringLiteral("F");
+    parts[7] = QStringLiteral("A");
+    parts[18] = QStringLiteral("V");
+    EXPECT_EQ(site::terrain::surficialString(parts, true), "/sgFAv");
+    EXPECT_EQ(scalar("SELECT TerrainSurficial FROM tblPlotData WHERE PlotID = 1").toString(),
+              site::terrain::surficialString(parts, true));
+    EXPECT_EQ(scalar("SELECT TerrainSTexture2 FROM tblPlotData WHERE PlotID = 1"), "g") << "in the builder's case";
+
+    typeCell(grid, 0, QStringLiteral("TerrainSGeo1"), QStringLiteral("a"));
+    leaveRow(grid);
+    parts[18] = QStringLiteral("A");
+    EXPECT_EQ(scalar("SELECT TerrainProcess FROM tblPlotData WHERE PlotID = 1").toString(),
+              site::terrain::processString(parts));
+    EXPECT_EQ(scalar("SELECT TerrainSurficial FROM tblPlotData WHERE PlotID = 1"), "/sgFAv");
 }
 
 TEST_F(SiteGrids, CellChecksByFieldTypeAndSize)
@@ -283,8 +317,9 @@ TEST_F(SiteGrids, HorizonsTakeThePlotTheirNumberNames)
         grid->cancelUpdate();
     }
     typeCell(grid, 1, QStringLiteral("Plot Number"), QStringLiteral("p3"));
-    typeCell(grid, 1, QStringLiteral("PercentCoarseFragsGravel"), QStringLiteral("12.5"));
-    typeCell(grid, 1, QStringLiteral("PercentCoarseFragsCobbles"), QStringLiteral("13.5"));
+    // Whole numbers, as the soil form takes them.
+    typeCell(grid, 1, QStringLiteral("PercentCoarseFragsGravel"), QStringLiteral("12"));
+    typeCell(grid, 1, QStringLiteral("PercentCoarseFragsCobbles"), QStringLiteral("14"));
     leaveRow(grid);
     EXPECT_EQ(scalar("SELECT PlotID FROM tblMineralHorizons WHERE MinHrzID <> 5"), 3);
     EXPECT_EQ(scalar("SELECT PercentCoarseFragsTotal FROM tblMineralHorizons WHERE MinHrzID <> 5"), 26);

@@ -210,6 +210,57 @@ TEST_F(VegWorkTableTest, RefusedRowRollsBackEverythingAndKeepsTheEdits)
         << "the rows stay as edited";
 }
 
+// Another window changed or deleted a stored row after the fill: the row's
+// edit is refused naming plot and species, nothing is written, the edit
+// stays; the stored row as it is now counts as read, so that a second
+// write-back is the user's deliberate choice.
+TEST_F(VegWorkTableTest, AStoredRowChangedSinceTheFillIsNeverWrittenOver)
+{
+    const struct {
+        const char* what;
+        const char* elsewhere;  // what another window did to the stored row
+        const char* toolEdit;   // the tool's edit of the same row (an UPDATE of the work table, or DELETE)
+        QString afterSecond;    // FD's stored row after the second write-back
+    } cases[] = {
+        {"renamed", "UPDATE tblVegSpecies SET Species = 'FDC' WHERE Species = 'FD'", "Cover = '45'", "%1 1 FD 45"},
+        {"cover changed", "UPDATE tblVegSpecies SET Cover = 31 WHERE Species = 'FD'", "Cover = '45'", "%1 1 FD 45"},
+        {"deleted", "DELETE FROM tblVegSpecies WHERE Species = 'FD'", "Cover = '45'", "added again"},
+        {"changed, deleted in the tool", "UPDATE tblVegSpecies SET Cover = 31 WHERE Species = 'FD'", nullptr, "gone"},
+    };
+    int file = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeFixture(QStringLiteral("conflict%1.mdb").arg(++file));
+        db->execute(QString::fromLatin1(c.elsewhere));
+        if (c.toolEdit)
+            edit(QString::fromLatin1(c.toolEdit), "Species = 'FD'");
+        else
+            db->execute("DELETE FROM temp.TableEntryVeg WHERE Species = 'FD'");
+        const QStringList before = stored();
+        try {
+            work.writeBack();
+            ADD_FAILURE() << "the write-back was refused";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.description().contains("\"FD\" of plot P1")) << e.description().toStdString();
+        }
+        EXPECT_EQ(stored(), before) << "nothing written";
+        EXPECT_TRUE(work.hasEdits()) << "the edit stays";
+        ASSERT_NO_THROW(work.writeBack());
+        if (c.afterSecond == u"added again")
+            EXPECT_EQ(count("SELECT COUNT(*) FROM tblVegSpecies WHERE Species = 'FD' AND Cover = 45"), 1);
+        else if (c.afterSecond == u"gone")
+            EXPECT_EQ(storedOf(fd), "gone");
+        else
+            EXPECT_EQ(storedOf(fd), c.afterSecond.arg(p1));
+        work.forget();
+    }
+    // A row deleted both elsewhere and in the tool is no conflict.
+    makeFixture(QStringLiteral("conflict-none.mdb"));
+    db->execute("DELETE FROM tblVegSpecies WHERE Species = 'SAL'");
+    db->execute("DELETE FROM temp.TableEntryVeg WHERE Species = 'SAL'");
+    EXPECT_NO_THROW(work.writeBack());
+}
+
 TEST_F(VegWorkTableTest, RowsNeverGoToAPlotOfAnotherProject)
 {
     const QStringList before = stored();

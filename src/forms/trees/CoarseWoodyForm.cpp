@@ -1,6 +1,7 @@
 #include "forms/trees/CoarseWoodyForm.h"
 
 #include "forms/trees/WoodyDebrisReport.h"
+#include "forms/trees/WoodyDebrisVolume.h"
 #include "platform/db/NumberText.h"
 #include "forms/trees/WoodyDebrisReportWindow.h"
 #include "platform/db/DbError.h"
@@ -443,19 +444,10 @@ void CoarseWoodyForm::entrySaved(QWidget* control)
 
 void CoarseWoodyForm::recomputeTotal()
 {
-    const auto length = [](const QLineEdit* box) -> std::optional<float> {
-        if (box->text().trimmed().isEmpty())
-            return 0.0f;
-        const std::optional<double> n = ui::readTypedNumber(box->text());
-        return n ? std::optional<float>(float(*n)) : std::nullopt;
-    };
-    const std::optional<float> first = length(m_text1[4]);
-    const std::optional<float> second = length(m_text1[7]);
-    if (!first || !second)
+    const std::optional<QString> sum = ObservedLineLengthTotal(m_text1[4]->text(), m_text1[7]->text());
+    if (!sum)
         return;  // a length that is no number leaves the total as it was
-    // Stored as the sum reads (47.8, not the 47.7999992 a widened single
-    // would leave).
-    const QString total = db::SingleText(*first + *second);
+    const QString total = *sum;
     db::Recordset* rs = plots();
     const QString field = ui::tag(m_text1[3]);
     try {

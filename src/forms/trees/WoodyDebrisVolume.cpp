@@ -1,8 +1,27 @@
 #include "forms/trees/WoodyDebrisVolume.h"
 
+#include "platform/db/NumberText.h"
+#include "platform/ui/TypedNumber.h"
+
 #include <cmath>
 
 namespace kalto::trees {
+
+std::optional<QString> ObservedLineLengthTotal(const QString& transect1, const QString& transect2)
+{
+    const auto length = [](const QString& text) -> std::optional<float> {
+        if (text.trimmed().isEmpty())
+            return 0.0f;
+        const std::optional<double> n = ui::readTypedNumber(text);
+        return n ? std::optional<float>(float(*n)) : std::nullopt;
+    };
+    const std::optional<float> first = length(transect1);
+    const std::optional<float> second = length(transect2);
+    if (!first || !second)
+        return std::nullopt;
+    // As the sum reads (47.8, not the 47.7999992 a widened single would leave).
+    return db::SingleText(*first + *second);
+}
 
 double TiltedPieceTerm(double diameter, double tiltDegrees)
 {

@@ -6,9 +6,18 @@
 // all compute with these, so that the same piece gives the same volume
 // wherever it is entered.
 
+#include <QString>
+
 #include <optional>
 
 namespace kalto::trees {
+
+// TotalLineLengthObserved as the woody debris form stores it: the observed
+// length of transect 1 plus that of transect 2 (T1LineLengthObserved1 +
+// T2LineLengthObserved1) as typed, an empty one counting 0, added as single
+// precision numbers and written as the sum reads. Nothing when either is no
+// number (the total then stays as it was).
+std::optional<QString> ObservedLineLengthTotal(const QString& transect1, const QString& transect2);
 
 inline constexpr double kVolumeFactor = 1.234;
 

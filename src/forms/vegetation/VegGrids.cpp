@@ -203,7 +203,7 @@ void VegForm::speciesListCheck(const db::RecordsetPtr& list, const QString& text
 bool VegForm::speciesCellPasses(ui::GridColumn* column, const QVariant& oldValue, const db::RecordsetPtr& list,
                                 const std::function<bool(const QString&)>& duplicate, const QString& duplicateMessage)
 {
-    const QString code = column->text().toUpper();
+    const QString code = SpeciesCodeAsStored(column->text());
     column->setValue(code);
     if (code.size() > kSpeciesLimit) {
         tell(QStringLiteral("Please limit your entry to %1 characters.").arg(kSpeciesLimit));

@@ -70,6 +70,11 @@ qint64 FindLayer(db::Database& db, qint64 plotId, const QString& layer)
     return id.isNull() ? 0 : id.toLongLong();
 }
 
+QString SpeciesCodeAsStored(const QString& typed)
+{
+    return typed.trimmed().toUpper();
+}
+
 qint64 EnsureLayer(db::Database& db, qint64 plotId, const QString& layer)
 {
     if (const qint64 id = FindLayer(db, plotId, layer))

@@ -54,6 +54,10 @@ qint64 FindLayer(db::Database& db, qint64 plotId, const QString& layer);
 // The same, made now when the plot has none.
 qint64 EnsureLayer(db::Database& db, qint64 plotId, const QString& layer);
 
+// A species code as it is stored, whoever takes it: without blanks around
+// it, in capitals.
+QString SpeciesCodeAsStored(const QString& typed);
+
 // Whether the species stands in one of the plot's tree and shrub layers.
 bool SpeciesInTreeShrubLayers(db::Database& db, qint64 plotId, const QString& species);
 // Whether the species stands in the plot's layer in a row other than
