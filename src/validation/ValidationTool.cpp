@@ -171,7 +171,8 @@ void frmValidation::showModal()
         activateWindow();
         return;
     }
-    exec();
+    // In front of the dialog or form the unknown code was typed in.
+    ui::execInFront(this);
 }
 
 void frmValidation::showNotInList(const QString& labelText)
@@ -217,8 +218,11 @@ void frmValidation::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Showing is an activation, also where the window system hands none.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        raise();
+        activateWindow();
         activate();
+    }
 }
 
 void frmValidation::activate()
