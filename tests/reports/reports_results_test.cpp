@@ -354,7 +354,6 @@ TEST_F(ReportResults, AFailingReportSaysWhyAndKeepsTheGrid)
 }
 
 }  // namespace
-}  // namespace kalto::test
 
 namespace {
 
@@ -422,3 +421,5 @@ TEST_F(ReportResults, PrintedSpeciesNamesDoNotOverlap)
                                   << "\" are printed over one another";
         }
 }
+
+}  // namespace kalto::test

@@ -32,22 +32,24 @@ struct Typed {
     QString message;
 };
 
-Typed typeIntoBox(Recordset& rs, const QString& field, const QString& text)
+Typed typeIntoBox(Recordset& rs, const QString& field, const QString& text, bool refusalExpected)
 {
     QLineEdit box;
     ui::setTag(&box, field);
     box.setText(text);
     ui::TestScript script;
-    script.answerMsgBox(ui::vbOK);
+    if (refusalExpected)
+        script.answerMsgBox(ui::vbOK);
     const bool rejected = CheckControlEntry(rs, &box);
     EXPECT_EQ(box.text(), text) << "kept as typed";
     return {rejected, script.shown().empty() ? QString() : script.shown().front().text};
 }
 
-Typed typeIntoCell(const FieldInfo& field, const QString& text)
+Typed typeIntoCell(const FieldInfo& field, const QString& text, bool refusalExpected)
 {
     ui::TestScript script;
-    script.answerMsgBox(ui::vbOK);
+    if (refusalExpected)
+        script.answerMsgBox(ui::vbOK);
     const bool rejected = CheckGridCellEntry(field, text).rejected;
     return {rejected, script.shown().empty() ? QString() : script.shown().front().text};
 }
@@ -96,15 +98,15 @@ TEST(FieldRanges, EveryNumberFieldOfEveryFormIsRefusedOutsideItsRangeAndTakesIts
             for (const Probe& p : probes) {
                 const QString text = numberText(p.value);
                 SCOPED_TRACE(text.toStdString());
-                const Typed box = typeIntoBox(*rs, field.name, text);
+                const Typed box = typeIntoBox(*rs, field.name, text, !p.accepted);
                 EXPECT_EQ(box.rejected, !p.accepted) << "in a box";
                 EXPECT_EQ(box.message, p.accepted ? QString() : refusal) << "in a box";
-                const Typed cell = typeIntoCell(field, text);
+                const Typed cell = typeIntoCell(field, text, !p.accepted);
                 EXPECT_EQ(cell.rejected, !p.accepted) << "in a grid cell";
                 EXPECT_EQ(cell.message, p.accepted ? QString() : refusal) << "in a grid cell";
             }
             // Plain decimal form only.
-            const Typed exponent = typeIntoCell(field, QStringLiteral("1e1"));
+            const Typed exponent = typeIntoCell(field, QStringLiteral("1e1"), true);
             EXPECT_TRUE(exponent.rejected) << "1e1";
         }
     }
@@ -135,7 +137,7 @@ TEST(FieldRanges, ValuesOnceStoredSilentlyAreRefusedNamingTheRange)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.text);
         RecordsetPtr rs = Recordset::openTable(db, QString::fromLatin1(c.table));
-        const Typed box = typeIntoBox(*rs, QString::fromLatin1(c.field), QString::fromLatin1(c.text));
+        const Typed box = typeIntoBox(*rs, QString::fromLatin1(c.field), QString::fromLatin1(c.text), true);
         EXPECT_TRUE(box.rejected);
         EXPECT_EQ(box.message, QString::fromLatin1(c.message));
     }

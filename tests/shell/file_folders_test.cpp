@@ -1,6 +1,7 @@
 // Where the file dialogs start: the folder last used for the kind of file,
 // else the open database's folder, else the user's documents; never the
 // installation folder.
+#include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
 #include "shell/FileFolders.h"
 #include "shell/Globals.h"
@@ -23,6 +24,8 @@ protected:
         savedInstall = gInstallFolder;
         savedDatabase = gUserDatabasePath;
         gInstallFolder = install.folder();
+        // The program's key, as the installation makes it.
+        registry::RegistryCreateKey(registry::kKaltoKey);
         ASSERT_TRUE(QDir().mkpath(work.filePath(QStringLiteral("survey"))));
         ASSERT_TRUE(QDir().mkpath(work.filePath(QStringLiteral("exports"))));
     }

@@ -21,6 +21,8 @@ TEST_F(SiteDialogsTest, UnknownCodeInTheMultipleSiteSeriesDialogBringsTheValidat
 {
     app::ConnectValidationWindows(*main);
     ASSERT_TRUE(openSiteOnP01());
+    site->lblValidation()->setText("OFF");
+    tick(site->chkSite());  // the plot has multiple site series
     site->lblValidation()->setText("ON");
 
     whileOpen<frmMultiSite>([&] { QTest::mouseClick(site->SSDBCombo1(5)->dropButton(), Qt::LeftButton); },

@@ -189,7 +189,10 @@ TEST_F(SiteFormTest, BoxesAreCheckedByTheirFieldThenByTheFormsOwnRules)
     const QString two = "Please enter a maximum of 2 characters.";
     const QString kalto = "Kalto5";
     const Case cases[] = {
-        {5, "123", "LatitudeDegree", two, kalto, QVariant()},
+        // Degrees hold to their range before the box's own length rule.
+        {5, "123", "LatitudeDegree", "Please limit your entry for LatitudeDegree to numbers from -90 to 90.",
+         "Invalid Data Entry", QVariant()},
+        {5, "-12", "LatitudeDegree", two, kalto, QVariant()},
         {5, "12", "LatitudeDegree", {}, {}, 12},
         // Minutes stay below 60 by their meaning, before any other rule.
         {32, "123", "LatitudeMinute", "Please limit your entry for LatitudeMinute to numbers from 0 to less than 60.",
@@ -199,7 +202,9 @@ TEST_F(SiteFormTest, BoxesAreCheckedByTheirFieldThenByTheFormsOwnRules)
         {32, "59", "LatitudeMinute", {}, {}, 59},
         {34, "100", "LongitudeMinute", "Please limit your entry for LongitudeMinute to numbers from 0 to less than 60.",
          "Invalid Data Entry", QVariant()},
-        {6, "1234", "LongitudeDegree", "Please enter a maximum of 3 characters.", kalto, QVariant()},
+        {6, "1234", "LongitudeDegree", "Please limit your entry for LongitudeDegree to numbers from -180 to 180.",
+         "Invalid Data Entry", QVariant()},
+        {6, "-123", "LongitudeDegree", "Please enter a maximum of 3 characters.", kalto, QVariant()},
         {6, "123", "LongitudeDegree", {}, {}, 123},
         {33, "12.25", "LatitudeSecond", {}, {}, 12.25},  // no length rule of its own
         {17, "ab", "NutrientRegimeRange", {}, {}, "AB", "AB"},
