@@ -218,11 +218,8 @@ void frmValidation::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Showing is an activation, also where the window system hands none.
-    if (!event->spontaneous()) {
-        raise();
-        activateWindow();
+    if (!event->spontaneous())
         activate();
-    }
 }
 
 void frmValidation::activate()

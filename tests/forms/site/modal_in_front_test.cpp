@@ -10,6 +10,7 @@
 #include "validation/ValidationTool.h"
 
 #include <QPushButton>
+#include <QWindow>
 #include <QTest>
 #include <QToolButton>
 
@@ -33,6 +34,10 @@ TEST_F(SiteDialogsTest, UnknownCodeInTheMultipleSiteSeriesDialogBringsTheValidat
         whenModal<validation::frmValidation>([&](validation::frmValidation* tool) {
             toolUp = true;
             EXPECT_EQ(QApplication::activeWindow(), tool);
+            // The window system stacks a window over the one it stands for:
+            // the dialog typed in, not the main window behind that dialog.
+            ASSERT_TRUE(tool->windowHandle() && d->windowHandle());
+            EXPECT_EQ(tool->windowHandle()->transientParent(), d->windowHandle()) << "in front of the dialog";
             QWidget* focused = QApplication::focusWidget();
             ASSERT_TRUE(focused && tool->isAncestorOf(focused)) << "the keys go to the tool";
             // The next keys reach it: its "&Return" by its access key.
