@@ -24,7 +24,7 @@ packages=(build-essential cmake ninja-build pkg-config
           libsqlite3-dev sqlite3 libxlsxwriter-dev mdbtools-dev
           libzip-dev libfreexl-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          libxml2-utils python3-openpyxl)
+          libxml2-utils python3-openpyxl poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

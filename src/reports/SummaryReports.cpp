@@ -10,11 +10,13 @@ namespace kalto::reports {
 
 namespace {
 
-// The project's species rows whose code is in the species list.
+// The project's species rows with their names from the species list. A
+// code that is not in the list (kept while validation was off) stays, with
+// empty names and life form: a summary never drops stored rows unseen.
 const QString kSpeciesJoin = QStringLiteral(
-    " FROM (tblPlotData INNER JOIN tblVegLayer ON tblPlotData.PlotID = tblVegLayer.PlotID) INNER JOIN "
-    "(USysAllSpecs INNER JOIN tblVegSpecies ON USysAllSpecs.Code = tblVegSpecies.Species) "
-    "ON tblVegLayer.VegLayerID = tblVegSpecies.VegLayerID WHERE tblPlotData.ProjectID = ?");
+    " FROM ((tblPlotData INNER JOIN tblVegLayer ON tblPlotData.PlotID = tblVegLayer.PlotID) "
+    "INNER JOIN tblVegSpecies ON tblVegLayer.VegLayerID = tblVegSpecies.VegLayerID) "
+    "LEFT JOIN USysAllSpecs ON USysAllSpecs.Code = tblVegSpecies.Species WHERE tblPlotData.ProjectID = ?");
 
 // The average of the group's covers; ReadSummary shows it as "0.000".
 const QString kAverage = QStringLiteral("Avg(tblVegSpecies.Cover) AS AvgOfCover");

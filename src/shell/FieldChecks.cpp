@@ -1,5 +1,7 @@
 #include "shell/FieldChecks.h"
 
+#include "shell/FieldRanges.h"
+
 #include "platform/db/FieldTypes.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/TypedNumber.h"
@@ -7,6 +9,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -33,6 +36,24 @@ void refuseLength(const QString& fieldName, int size)
 }
 
 void refuseNotNumeric(const QString& fieldName) { refuse(limitPrefix(fieldName) + QStringLiteral(" to numeric characters.")); }
+
+// A number is typed in plain decimal form: digits with an optional sign and
+// one decimal separator (a point, or the user's own). "1e2" reads as a
+// number to the platform but would be stored as 100 while the box shows
+// what was typed.
+bool isPlainDecimal(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^\\s*[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)\\s*$"));
+    return plain.match(text).hasMatch();
+}
+
+bool refuseIfNotPlain(const QString& fieldName, const QString& text)
+{
+    if (isPlainDecimal(text))
+        return false;
+    refuseNotNumeric(fieldName);
+    return true;
+}
 
 bool holdsWholeNumbers(int type) { return type == db::dbByte || type == db::dbInteger || type == db::dbLong; }
 
@@ -70,55 +91,14 @@ bool refuseIfOutOfRange(const db::FieldInfo& field, const QString& fieldName, co
     }
 }
 
-// The bounds a value has by its very meaning, whatever else the forms
-// allow: no length, diameter, height, depth, age, distance or cover below
-// 0; no percentage over 100; an azimuth or aspect is a bearing of 0 to 360
-// (an aspect of 999 says "level"); minutes and seconds stay below 60.
-// Slope and clinometer readings (percent up or down) are not percentages of
-// a whole and keep their own rules.
-struct Bounds {
-    double low;
-    double high;
-    bool highIncluded = true;
-    std::optional<double> alsoAllowed;  // a code outside the range that the field takes
-};
-
-std::optional<Bounds> boundsOf(const QString& fieldName)
-{
-    const QString f = fieldName.toLower();
-    const auto has = [&f](const char* part) { return f.contains(QLatin1String(part)); };
-    const bool age = f.startsWith(QLatin1String("age")) || f.endsWith(QLatin1String("age"));
-    const bool lengthLike = has("length") || has("diam") || has("height") || has("depth") || has("distance") || age;
-    if (has("minute") || has("second"))
-        return Bounds{0, 60, false, std::nullopt};
-    if (has("azimuth"))
-        return Bounds{0, 360, true, std::nullopt};
-    if (has("aspect"))
-        return Bounds{0, 360, true, 999};
-    if ((has("slope") && !lengthLike) || has("toppercent") || has("bottompercent"))
-        return std::nullopt;
-    if (has("percent") || has("prcnt") || has("pct") || has("cover") || has("closure") || has("bark"))
-        return Bounds{0, 100, true, std::nullopt};
-    if (lengthLike)
-        return Bounds{0, std::numeric_limits<double>::infinity(), true, std::nullopt};
-    return std::nullopt;
-}
-
-QString boundsText(const Bounds& b)
-{
-    if (std::isinf(b.high))
-        return QStringLiteral("numbers of 0 or more");
-    if (!b.highIncluded)
-        return QStringLiteral("numbers from %1 to less than %2").arg(b.low).arg(b.high);
-    if (b.alsoAllowed)
-        return QStringLiteral("numbers from %1 to %2 (or %3)").arg(b.low).arg(b.high).arg(*b.alsoAllowed);
-    return QStringLiteral("numbers from %1 to %2").arg(b.low).arg(b.high);
-}
-
-bool refuseIfImpossible(const QString& fieldName, const QString& text)
+bool refuseIfImpossible(const db::FieldInfo& field, const QString& fieldName, const QString& text)
 {
     const std::optional<double> value = ui::readTypedNumber(text);
-    return value && RefuseImpossibleValue(fieldName, *value);
+    const std::optional<FieldRange> range = AllowedRange(field, fieldName);
+    if (!value || !range || InRange(*range, *value))
+        return false;
+    refuse(limitPrefix(fieldName) + QStringLiteral(" to ") + RangeText(*range) + QLatin1Char('.'));
+    return true;
 }
 
 using ui::controlText;
@@ -158,8 +138,8 @@ CellCheck checkCell(const db::FieldInfo& field, const QString& fieldName, const 
     }
     if (!usesNumberRule(field.type)) return {false, cellText};
     if (isNumeric(cellText)) {
-        if (refuseIfNotWhole(field, fieldName, cellText) || refuseIfOutOfRange(field, fieldName, cellText) ||
-            refuseIfImpossible(fieldName, cellText))
+        if (refuseIfNotWhole(field, fieldName, cellText) || refuseIfNotPlain(fieldName, cellText) ||
+            refuseIfImpossible(field, fieldName, cellText) || refuseIfOutOfRange(field, fieldName, cellText))
             return {true, cellText};
         return {false, ui::storableNumberText(cellText)};
     }
@@ -174,14 +154,35 @@ CellCheck checkCell(const db::FieldInfo& field, const QString& fieldName, const 
 
 }  // namespace
 
+std::optional<FieldRange> AllowedRange(const db::FieldInfo& field, const QString& fieldName)
+{
+    const std::optional<NumberField> meaning = NumberFieldMeaning(fieldName);
+    if (!meaning || meaning->kind != NumberFieldKind::Ranged)
+        return std::nullopt;
+    FieldRange range = meaning->range;
+    // A field of whole numbers narrows the range to what it can hold, so
+    // that one message names everything that is allowed.
+    double low = 0, high = 0;
+    switch (field.type) {
+    case db::dbByte: low = 0; high = 255; break;
+    case db::dbInteger: low = -32768; high = 32767; break;
+    case db::dbLong: low = -2147483648.0; high = 2147483647.0; break;
+    default: return range;
+    }
+    range.low = std::max(range.low, low);
+    if (range.high > high) {
+        range.high = high;
+        range.highIncluded = true;
+    }
+    return range;
+}
+
 bool RefuseImpossibleValue(const QString& fieldName, double value)
 {
-    const std::optional<Bounds> b = boundsOf(fieldName);
-    if (!b || (b->alsoAllowed && value == *b->alsoAllowed))
+    const std::optional<NumberField> meaning = NumberFieldMeaning(fieldName);
+    if (!meaning || meaning->kind != NumberFieldKind::Ranged || InRange(meaning->range, value))
         return false;
-    if (value >= b->low && (b->highIncluded ? value <= b->high : value < b->high))
-        return false;
-    refuse(limitPrefix(fieldName) + QStringLiteral(" to ") + boundsText(*b) + QLatin1Char('.'));
+    refuse(limitPrefix(fieldName) + QStringLiteral(" to ") + RangeText(meaning->range) + QLatin1Char('.'));
     return true;
 }
 
@@ -205,8 +206,8 @@ bool CheckControlEntry(db::Recordset& recordset, QWidget* control, const QString
             refuseNotNumeric(fieldName);
             return true;
         }
-        return refuseIfNotWhole(*field, fieldName, text) || refuseIfOutOfRange(*field, fieldName, text) ||
-               refuseIfImpossible(fieldName, text);
+        return refuseIfNotWhole(*field, fieldName, text) || refuseIfNotPlain(fieldName, text) ||
+               refuseIfImpossible(*field, fieldName, text) || refuseIfOutOfRange(*field, fieldName, text);
     }
     if (field->type == db::dbText && text.size() > field->size) {
         refuseLength(fieldName, field->size);

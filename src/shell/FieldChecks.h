@@ -10,6 +10,7 @@
 // then keeps the user in the control (or cancels the cell update).
 
 #include "platform/db/Recordset.h"
+#include "shell/FieldRanges.h"
 
 #include <QString>
 #include <QVariant>
@@ -23,8 +24,9 @@ inline const QString kInvalidDataEntryTitle = QStringLiteral("Invalid Data Entry
 // Checks the control's text against the field named by its tag in the
 // recordset. May change the control's text: an emptied number box becomes
 // the field's default (or "0") when the field is required, else empty.
-// A number the field cannot hold (300 for a byte), and anything but a whole
-// number in a field of whole numbers ("12.5", "1e2"), is refused here too.
+// A number the field cannot hold (300 for a byte), anything but a whole
+// number in a field of whole numbers ("12.5", "1e2"), a number not in plain
+// decimal form, and a value outside the field's range are refused here too.
 // Throws db::DbError when the recordset has no such field.
 bool CheckControlEntry(db::Recordset& recordset, QWidget* control);
 bool CheckControlEntry(db::Recordset& recordset, QWidget* control, const QString& fieldName);
@@ -48,12 +50,18 @@ bool IsValueRefusal(const db::DbError& error);
 // Tells the user that the value of fieldName was not saved, and why.
 void ReportRefusedSave(const QString& fieldName, const db::DbError& error);
 
-// A value that no field of its kind can hold by definition (a negative
-// length, diameter, height, depth, age or cover; a percentage over 100; an
-// azimuth or aspect outside 0 to 360; minutes or seconds of 60 or more),
-// judged by the field's name: refused with a message naming the field and
-// its range. The checks above apply it to every number field.
+// A value outside the range the field's meaning gives it (a negative
+// length, diameter, height, depth, age or count; a percentage over 100; an
+// aspect outside 0 to 359 and not 999; see FieldRanges.h): refused with a
+// message naming the field and its range. The checks above apply it to
+// every number field, after refusing any text that is not a plain decimal
+// number ("1e2").
 bool RefuseImpossibleValue(const QString& fieldName, double value);
+
+// The values a number field takes, as the checks above refuse the rest and
+// name it: the range of the field's meaning narrowed to what its type holds
+// (AgeBH, a 16-bit field: 0 to 32767). None for a field without a range.
+std::optional<FieldRange> AllowedRange(const db::FieldInfo& field, const QString& fieldName);
 
 // The outcome of a grid cell check.
 struct CellCheck {

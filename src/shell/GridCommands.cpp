@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "shell/NewDatabaseFile.h"
+#include "shell/FileFolders.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -33,7 +34,6 @@ ui::FileDialogOptions saveOptions(const QString& filter, const QString& extensio
     ui::FileDialogOptions options;
     options.title = QStringLiteral("Choose save location.");
     options.filter = filter;
-    options.initialDir = gInstallFolder;
     options.defaultExtension = extension;
     options.overwritePrompt = true;
     return options;
@@ -43,7 +43,7 @@ ui::FileDialogOptions saveOptions(const QString& filter, const QString& extensio
 // cancelled or the path names a file the program depends on (said first).
 std::optional<QString> exportPath(const QString& filter, const QString& extension)
 {
-    const std::optional<QString> path = ui::SaveFileDialog(saveOptions(filter, extension));
+    const std::optional<QString> path = ChooseFileToSave(saveOptions(filter, extension), file_kind::kExport);
     if (!path || path->isEmpty())
         return std::nullopt;
     // Nothing locks a file being replaced here: a grid written over the open

@@ -14,6 +14,7 @@
 #include "shell/UserDatabase.h"
 #include "shell/UtilitiesMenu.h"
 #include "shell/WaitWindows.h"
+#include "shell/FileFolders.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -90,10 +91,9 @@ QString MdiForm::OpenDB()
     ui::FileDialogOptions options;
     options.filter = kMdbFilter;
     options.defaultExtension = QStringLiteral("mdb");
-    options.initialDir = gInstallFolder;
     options.fileName = registry::RegistryRead(registry::kKaltoKey, QStringLiteral("Startup"));
     options.fileMustExist = true;
-    const std::optional<QString> chosen = ui::OpenFileDialog(options);
+    const std::optional<QString> chosen = ChooseFileToOpen(options, file_kind::kDatabase);
     if (!chosen || chosen->isEmpty()) return {};
     const DatabaseClassification classified = ClassifyDatabase(*chosen);
     if (classified.kind == kNotAKaltoDatabase) {
@@ -200,10 +200,9 @@ void MdiForm::CreateNewDatabase()
     options.title = QStringLiteral("Enter Name of New Database to Create");
     options.filter = kMdbFilter;
     options.defaultExtension = QStringLiteral("mdb");
-    options.initialDir = gInstallFolder;
     options.fileName = QStringLiteral("*.mdb");
     options.overwritePrompt = true;
-    const std::optional<QString> chosen = ui::SaveFileDialog(options);
+    const std::optional<QString> chosen = ChooseFileToSave(options, file_kind::kDatabase);
     if (!chosen || chosen->isEmpty()) return;
     const QString path = *chosen;
 
@@ -256,12 +255,11 @@ void MdiForm::CompactDatabase()
     options.title = QStringLiteral("Click on an Existing Database to Compact");
     options.filter = kMdbFilter;
     options.defaultExtension = QStringLiteral("mdb");
-    options.initialDir = gInstallFolder;
     options.fileName = QStringLiteral("*.mdb");
     options.fileMustExist = true;
     QString target;
     for (;;) {
-        const std::optional<QString> chosen = ui::OpenFileDialog(options);
+        const std::optional<QString> chosen = ChooseFileToOpen(options, file_kind::kDatabase);
         if (!chosen || chosen->isEmpty()) return;
         if (endsWithMdb(*chosen)) {
             target = *chosen;

@@ -171,7 +171,8 @@ void frmValidation::showModal()
         activateWindow();
         return;
     }
-    exec();
+    // In front of the dialog or form the unknown code was typed in.
+    ui::execInFront(this);
 }
 
 void frmValidation::showNotInList(const QString& labelText)

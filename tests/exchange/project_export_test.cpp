@@ -113,7 +113,8 @@ TEST_F(ProjectExport, WholeProjectArrivesUnderNewKeysAndNothingIsShown)
     EXPECT_EQ(shown[1].title, "Choose a filename for Exported Data");
     EXPECT_EQ(shown[1].filter, "Kalto(*.mdb)|*.mdb");
     EXPECT_EQ(shown[1].defaultExtension, "mdb");
-    EXPECT_EQ(shown[1].initialDir, install.folder());
+    EXPECT_TRUE(QFileInfo(shown[1].initialDir).isDir() && !QDir(shown[1].initialDir).absolutePath().startsWith(QDir(install.folder()).absolutePath()))
+        << "a folder of the user's, never the installation folder: " << shown[1].initialDir.toStdString();
     EXPECT_EQ(steps, (QStringList{"Exporting tblProject@1", "Exporting tblPlotData@2", "Exporting tblMensuration@3",
                                   "Exporting tblMineralHorizon@5", "Exporting tblOrganicHorizon@6",
                                   "Exporting tblValidate@7", "Exporting tblVegLayer@8", "Exporting tblVegSpecies@9",

@@ -7,6 +7,8 @@
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
 
+#include <QFileInfo>
+#include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTimer>
@@ -66,7 +68,8 @@ TEST_P(Release5Sources, EveryProjectArrivesWithEveryChildUnderItsNewParent)
     EXPECT_EQ(dialog.kind, ui::BoxKind::OpenFile);
     EXPECT_EQ(dialog.title, QStringLiteral("Choose a Kalto database to Import."));
     EXPECT_EQ(dialog.filter, QStringLiteral("Access database (*.mdb)|*.mdb"));
-    EXPECT_EQ(dialog.initialDir, install.folder());
+    EXPECT_TRUE(QFileInfo(dialog.initialDir).isDir() && !QDir(dialog.initialDir).absolutePath().startsWith(QDir(install.folder()).absolutePath()))
+        << "a folder of the user's, never the installation folder: " << dialog.initialDir.toStdString();
     EXPECT_EQ(dialog.fileName, QStringLiteral("*.mdb"));
     EXPECT_EQ(dialog.defaultExtension, QStringLiteral("mdb"));
 

@@ -62,7 +62,9 @@ TEST_F(FrameTest, TabbingOutOfABoxWritesItAtOnceAndARefusedEntryStaysUnwritten)
     };
     const Case cases[] = {
         {"12a", "Please limit your entry for Elevation to numeric characters.", 1200},
-        {"99999", "Please limit your entry for Elevation to numbers from -32768 to 32767.", 1200},
+        // An elevation is a height: 0 or more, as far as the field holds.
+        {"99999", "Please limit your entry for Elevation to numbers from 0 to 32767.", 1200},
+        {"-3", "Please limit your entry for Elevation to numbers from 0 to 32767.", 1200},
         {" 850 ", {}, 850},
         {"", {}, QVariant()},  // an emptied number box stores Null
     };

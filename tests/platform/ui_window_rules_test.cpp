@@ -422,6 +422,22 @@ TEST(LayoutCheck, EachFaultIsReported)
         {"a box too low for its text",
          [](QWidget* w) { add<QLineEdit>(w, "txtLow", {200, 10, 100, 10})->setAccessibleName("Low"); },
          "txtLow: 10 high"},
+        {"a display-only box whose text is cut",
+         [](QWidget* w) {
+             auto* box = add<QLineEdit>(w, "txtProjectID", {200, 10, 60, 21});
+             box->setAccessibleName("Project ID");
+             box->setReadOnly(true);
+             box->setText(QStringLiteral("North Ridge 2025"));
+         },
+         "txtProjectID: \"North Ridge 2025\" needs"},
+        {"a disabled box whose text is cut",
+         [](QWidget* w) {
+             auto* box = add<QLineEdit>(w, "txtShown", {200, 10, 60, 21});
+             box->setAccessibleName("Shown");
+             box->setText(QStringLiteral("North Ridge 2025"));
+             box->setEnabled(false);
+         },
+         "txtShown: \"North Ridge 2025\" needs"},
         {"a combo that is a sliver",
          [](QWidget* w) { add<ui::DataCombo>(w, "cboNarrow", {200, 10, 24, 21})->setAccessibleName("Narrow"); },
          "cboNarrow: its box"},

@@ -484,3 +484,29 @@ TEST_F(SpeciesCodeRename, ARowBeingTypedOnTheVegetationFormIsKeptWhenTheDialogCl
         QTest::mouseClick(veg->cmdMainMenu(), Qt::LeftButton);
     }
 }
+
+// Closed while the vegetation form is up, the dialog returns the user to the
+// form, in front and active, not to the main panel over it.
+TEST_F(SpeciesCodeRename, ClosedFromTheVegetationFormReturnsToTheForm)
+{
+    openProject(QStringLiteral("North"));
+    frmProjectEditing* d = chooseRenameSpecies();
+    ASSERT_NE(d, nullptr);
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseClick(main->cmdVeg(), Qt::LeftButton);
+    veg::VegForm* veg = veg::LoadedVegForm();
+    ASSERT_NE(veg, nullptr);
+    ASSERT_TRUE(waitFor([veg] { return veg->isVisible(); }, QStringLiteral("the vegetation form to show")));
+
+    QApplication::setActiveWindow(d);
+    QTest::mouseClick(d->cmdReturn(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([this] { return dialog.isNull() || !dialog->isVisible(); },
+                        QStringLiteral("the rename dialog to close")));
+    EXPECT_TRUE(waitFor([this] { return QApplication::activeWindow() == main.get(); },
+                        QStringLiteral("the main window to be active")));
+    EXPECT_TRUE(veg->isVisible());
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), veg->subWindow()) << "the vegetation form is the active one";
+    EXPECT_FALSE(main->Picture(1)->isVisible()) << "the main panel stays away";
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused && veg->isAncestorOf(focused)) << "the keys go to the form";
+}

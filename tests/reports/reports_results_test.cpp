@@ -6,8 +6,11 @@
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
+#include "shell/MdiForm.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -221,25 +224,30 @@ TEST_F(ReportResults, SpeciesSummariesAverageTheProjectsSpeciesRows)
 
     EXPECT_TRUE(summary("Group PlotNumber Species Avg Cover").empty());
     EXPECT_EQ(gridColumns(), (QStringList{"PlotNumber", "Species", "Lifeform", "LatinName", "CommonName", "AvgOfCover"}));
-    EXPECT_EQ(gridColumn("AvgOfCover"), (QStringList{"15.000", "5.000", "40.000"}));
-    EXPECT_EQ(gridColumn("Species"), (QStringList{"RUBUS", "Ba", "RUBUS"}));
+    // A code not in the species list stays, with empty names: no stored
+    // row drops out of a summary.
+    EXPECT_EQ(gridColumn("AvgOfCover"), (QStringList{"15.000", "5.000", "7.000", "40.000"}));
+    EXPECT_EQ(gridColumn("Species"), (QStringList{"RUBUS", "Ba", "NOTACODE", "RUBUS"}));
+    EXPECT_EQ(row(2), (QStringList{"P2", "NOTACODE", "", "", "", "7.000"}));
     EXPECT_EQ(width("Species"), 1000);
-    EXPECT_EQ(totals(), "Total records: 3");
+    EXPECT_EQ(totals(), "Total records: 4");
 
     EXPECT_TRUE(summary("Group QEL Species Avg Cover").empty());
     EXPECT_EQ(gridColumns().first(), "QELUnit1");
-    EXPECT_EQ(gridColumn("QELUnit1"), (QStringList{"ZZab", "ZZab"}));
-    EXPECT_EQ(gridColumn("AvgOfCover"), (QStringList{"5.000", "23.333"}));
+    EXPECT_EQ(gridColumn("QELUnit1"), (QStringList{"ZZab", "ZZab", "ZZab"}));
+    EXPECT_EQ(gridColumn("Species"), (QStringList{"Ba", "NOTACODE", "RUBUS"}));
+    EXPECT_EQ(gridColumn("AvgOfCover"), (QStringList{"5.000", "7.000", "23.333"}));
 
     EXPECT_TRUE(summary("Group Lifeform Species Avg Cover").empty());
-    EXPECT_EQ(gridColumns(), (QStringList{"Lifeform", "Total Of Species", "Ba", "RUBUS"}));
-    EXPECT_EQ(row(0), (QStringList{"0", "3", "", "23.333"}));
-    EXPECT_EQ(row(1), (QStringList{"1", "1", "5.000", ""}));
+    EXPECT_EQ(gridColumns(), (QStringList{"Lifeform", "Total Of Species", "Ba", "NOTACODE", "RUBUS"}));
+    EXPECT_EQ(row(0), (QStringList{"", "1", "", "7.000", ""})) << "the code without a life form";
+    EXPECT_EQ(row(1), (QStringList{"0", "3", "", "", "23.333"}));
+    EXPECT_EQ(row(2), (QStringList{"1", "1", "5.000", "", ""}));
     EXPECT_TRUE(gUserDatabase->queryExists("MyQry"));
 
     EXPECT_TRUE(summary("All Species").empty());
     EXPECT_EQ(gridColumns(), (QStringList{"Species", "Lifeform", "LatinName", "CommonName"}));
-    EXPECT_EQ(gridColumn("Species"), (QStringList{"Ba", "RUBUS"}));
+    EXPECT_EQ(gridColumn("Species"), (QStringList{"Ba", "NOTACODE", "RUBUS"}));
 
     EXPECT_TRUE(summary("QEL PlotNumber Layer Species Cover").empty());
     EXPECT_EQ(gridColumns(), (QStringList{"QEL", "PlotNumber", "Layer", "Species", "LatinName", "CommonName",
@@ -377,4 +385,72 @@ TEST_F(ReportResults, AFailingReportSaysWhyAndKeepsTheGrid)
 }
 
 }  // namespace
+
+namespace {
+
+// A word pdftotext found on the page, with its box in points.
+struct PrintedWord {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+
+std::vector<PrintedWord> printedWords(const QString& pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext (poppler-utils) did not read " << pdf.toStdString();
+        return {};
+    }
+    std::vector<PrintedWord> words;
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QString out = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (auto it = word.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble()});
+    }
+    return words;
+}
+
+}  // namespace
+
+// The printed grid gives each text the room of its column: a long Latin or
+// common name wraps inside it and never runs over its neighbour.
+TEST_F(ReportResults, PrintedSpeciesNamesDoNotOverlap)
+{
+    addPlot("P1", "ZZ", "ab", "01");
+    addSpecies("P1", "1", "Sxw", 10);
+    addSpecies("P1", "6", "MAIASTE", 5);
+    addSpecies("P1", "6", "VACCINI", 5);
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(summary("All Species").empty());
+    ASSERT_EQ(w->SSDBGrid1()->rows(), 3);
+
+    const QString pdf = dir.filePath(QStringLiteral("species.pdf"));
+    {
+        ui::TestScript script;
+        script.answerPrint(pdf);
+        main->mnuPrintGrid()->trigger();
+    }
+    const std::vector<PrintedWord> words = printedWords(pdf);
+    QStringList printed;
+    for (const PrintedWord& word : words)
+        printed << word.text;
+    for (const char* expected : {"Picea", "interior", "Vaccinium", "blueberry"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << " printed whole: " << printed.join(u' ').toStdString();
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size(); ++j) {
+            const PrintedWord& a = words[i];
+            const PrintedWord& b = words[j];
+            const bool overlap = a.xMin < b.xMax - 0.5 && b.xMin < a.xMax - 0.5 && a.yMin < b.yMax - 0.5 &&
+                                 b.yMin < a.yMax - 0.5;
+            EXPECT_FALSE(overlap) << '"' << a.text.toStdString() << "\" and \"" << b.text.toStdString()
+                                  << "\" are printed over one another";
+        }
+}
+
 }  // namespace kalto::test

@@ -5,6 +5,7 @@
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
 
+#include <QFileInfo>
 #include <QApplication>
 #include <QDir>
 #include <QProgressBar>
@@ -83,7 +84,8 @@ TEST_F(ShellTest, CreatingANewDatabaseCopiesTheTemplateAndOpensIt)
     EXPECT_EQ(dialog.title, QStringLiteral("Enter Name of New Database to Create"));
     EXPECT_EQ(dialog.fileName, QStringLiteral("*.mdb"));
     EXPECT_EQ(dialog.filter, QStringLiteral("Access database (*.mdb)|*.mdb"));
-    EXPECT_EQ(dialog.initialDir, install.folder());
+    EXPECT_TRUE(QFileInfo(dialog.initialDir).isDir() && !QDir(dialog.initialDir).absolutePath().startsWith(QDir(install.folder()).absolutePath()))
+        << "a folder of the user's, never the installation folder: " << dialog.initialDir.toStdString();
     EXPECT_EQ(dialog.defaultExtension, QStringLiteral("mdb"));
 
     ASSERT_TRUE(QFileInfo::exists(path));
@@ -197,7 +199,8 @@ TEST_F(ShellTest, CompactingAClosedDatabaseKeepsItsDataAndABackup)
     EXPECT_EQ(dialog.title, QStringLiteral("Click on an Existing Database to Compact"));
     EXPECT_EQ(dialog.fileName, QStringLiteral("*.mdb"));
     EXPECT_EQ(dialog.filter, QStringLiteral("Access database (*.mdb)|*.mdb"));
-    EXPECT_EQ(dialog.initialDir, install.folder());
+    EXPECT_TRUE(QFileInfo(dialog.initialDir).isDir() && !QDir(dialog.initialDir).absolutePath().startsWith(QDir(install.folder()).absolutePath()))
+        << "a folder of the user's, never the installation folder: " << dialog.initialDir.toStdString();
     EXPECT_EQ(script.shown()[1].text, kCompacted);
     EXPECT_EQ(script.shown()[1].title, QStringLiteral("Compact a Database"));
 

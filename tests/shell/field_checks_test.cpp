@@ -28,7 +28,7 @@ protected:
     {
         db = install.openNewUserDatabase();
         db->createTable(QStringLiteral("tblChecks"),
-                        {{"Elevation", "SMALLINT"},
+                        {{"Offset", "SMALLINT"},
                          {"Slope", "BYTE"},
                          {"Req5", "SMALLINT", true, "5"},
                          {"Req0", "LONG", true},
@@ -39,7 +39,7 @@ protected:
                          {"Memo", "LONGTEXT"},
                          {"Checked", "YESNO"}},
                         true, QStringLiteral("CheckID"));
-        db->execute(QStringLiteral("INSERT INTO tblChecks (Elevation, Slope, Req5, Req0, Notes30, SurveyDate)"
+        db->execute(QStringLiteral("INSERT INTO tblChecks (Offset, Slope, Req5, Req0, Notes30, SurveyDate)"
                                    " VALUES (120, 10, 7, 8, 'old', '2020-05-01')"));
         rs = Recordset::openTable(db, QStringLiteral("tblChecks"));
     }
@@ -94,22 +94,26 @@ TEST_F(FieldChecks, ControlEntryRulesByFieldType)
         {"Notes30", text31, kMessageStart + "Notes30 to 30 characters."},
         {"Flag1", "A", {}},
         {"Flag1", "AB", kMessageStart + "Flag1 to 1 character."},
-        {"Elevation", "12a", kMessageStart + "Elevation to numeric characters."},
-        {"Elevation", " 12 ", {}},
-        {"Elevation", "-3", {}},
+        {"Offset", "12a", kMessageStart + "Offset to numeric characters."},
+        {"Offset", " 12 ", {}},
+        {"Offset", "-3", {}},
         // Whole numbers only where the field holds whole numbers: what is
         // stored is what the box shows.
-        {"Elevation", "-3.5", kMessageStart + "Elevation to whole numbers."},
-        {"Elevation", "1e2", kMessageStart + "Elevation to whole numbers."},
+        {"Offset", "-3.5", kMessageStart + "Offset to whole numbers."},
+        {"Offset", "1e2", kMessageStart + "Offset to whole numbers."},
         // Texts the C library reads as numbers are none.
-        {"Elevation", "inf", kMessageStart + "Elevation to numeric characters."},
+        {"Offset", "inf", kMessageStart + "Offset to numeric characters."},
         {"Ratio", "nan", kMessageStart + "Ratio to numeric characters."},
         {"Ratio", "-infinity", kMessageStart + "Ratio to numeric characters."},
-        {"Ratio", "1e3", {}},
+        // Plain decimal form only: an exponent would be stored as another text
+        // than the box shows.
+        {"Ratio", "1e3", kMessageStart + "Ratio to numeric characters."},
+        {"Ratio", "2.5", {}},
+        {"Ratio", "-.5", {}},
         {"Ratio", "1,5", kMessageStart + "Ratio to numeric characters."},
         {"Slope", "255", {}},
         {"Slope", "300", kMessageStart + "Slope to numbers from 0 to 255."},
-        {"Elevation", "40000", kMessageStart + "Elevation to numbers from -32768 to 32767."},
+        {"Offset", "40000", kMessageStart + "Offset to numbers from -32768 to 32767."},
         // Never refused by these checks, whatever the text.
         {"SurveyDate", "not a date", {}},
         {"Memo", QString(5000, u'm'), {}},
@@ -127,12 +131,12 @@ TEST_F(FieldChecks, ControlEntryRulesByFieldType)
 
 TEST_F(FieldChecks, AcceptedNumberWithBlanksIsStoredAsNumber)
 {
-    auto edit = box(QStringLiteral("Elevation"), QStringLiteral(" 12 "));
+    auto edit = box(QStringLiteral("Offset"), QStringLiteral(" 12 "));
     bool rejected = true;
     checkShowing(edit.get(), false, &rejected);
     ASSERT_FALSE(rejected);
     SaveControlValue(*rs, edit.get());
-    const QVariant v = stored(QStringLiteral("Elevation"));
+    const QVariant v = stored(QStringLiteral("Offset"));
     EXPECT_EQ(v.typeId(), QMetaType::LongLong);
     EXPECT_EQ(v.toLongLong(), 12);
 }
@@ -155,8 +159,8 @@ TEST_F(FieldChecks, NumbersWithTheLocalesDecimalSeparator)
         {"Ratio", "1.5", {}, 1.5},
         {"Ratio", "1.234,5", kMessageStart + "Ratio to numeric characters.", {}},
         {"Ratio", "1,5,0", kMessageStart + "Ratio to numeric characters.", {}},
-        {"Elevation", "12", {}, 12},
-        {"Elevation", "12,0", kMessageStart + "Elevation to whole numbers.", {}},
+        {"Offset", "12", {}, 12},
+        {"Offset", "12,0", kMessageStart + "Offset to whole numbers.", {}},
         {"Slope", "300", kMessageStart + "Slope to numbers from 0 to 255.", {}},
     };
     for (const Case& c : cases) {
@@ -189,12 +193,12 @@ TEST_F(FieldChecks, EmptiedNumberBoxTakesDefaultZeroOrNull)
         {"Req5", "", "5", 5},
         {"Req0", "", "0", 0},
         {"Req0", "   ", "0", 0},
-        {"Elevation", "", "", QVariant()},
-        {"Elevation", "  ", "", QVariant()},
+        {"Offset", "", "", QVariant()},
+        {"Offset", "  ", "", QVariant()},
     };
     for (const Case& c : cases) {
         const QString field = QString::fromLatin1(c.field);
-        db->execute(QStringLiteral("UPDATE tblChecks SET Req5 = 7, Req0 = 8, Elevation = 120"));
+        db->execute(QStringLiteral("UPDATE tblChecks SET Req5 = 7, Req0 = 8, Offset = 120"));
         auto edit = box(field, QString::fromLatin1(c.typed));
         bool rejected = true;
         checkShowing(edit.get(), false, &rejected);
@@ -278,7 +282,7 @@ TEST_F(FieldChecks, ControlWithoutTagIsNeitherCheckedNorSaved)
     auto edit = box(QString(), QStringLiteral("12a"));
     EXPECT_FALSE(CheckControlEntry(*rs, edit.get()));
     SaveControlValue(*rs, edit.get());
-    EXPECT_EQ(stored(QStringLiteral("Elevation")).toInt(), 120);
+    EXPECT_EQ(stored(QStringLiteral("Offset")).toInt(), 120);
     EXPECT_EQ(stored(QStringLiteral("Notes30")).toString(), QStringLiteral("old"));
 }
 
@@ -334,14 +338,14 @@ TEST_F(FieldChecks, GridCellRulesByFieldType)
         QVariant value;   // the cell's value afterwards; invalid: Null
     };
     const Case cases[] = {
-        {"Elevation", "", {}, QVariant()},
-        {"Elevation", "  ", {}, QVariant()},
+        {"Offset", "", {}, QVariant()},
+        {"Offset", "  ", {}, QVariant()},
         {"Req5", "", {}, "5"},
         {"Req0", " ", {}, "0"},
-        {"Elevation", " 7 ", {}, " 7 "},
-        {"Elevation", "7b", kMessageStart + "Elevation to numeric characters.", "7b"},
-        {"Elevation", "7.5", kMessageStart + "Elevation to whole numbers.", "7.5"},
-        {"Elevation", "nan", kMessageStart + "Elevation to numeric characters.", "nan"},
+        {"Offset", " 7 ", {}, " 7 "},
+        {"Offset", "7b", kMessageStart + "Offset to numeric characters.", "7b"},
+        {"Offset", "7.5", kMessageStart + "Offset to whole numbers.", "7.5"},
+        {"Offset", "nan", kMessageStart + "Offset to numeric characters.", "nan"},
         {"Slope", "300", kMessageStart + "Slope to numbers from 0 to 255.", "300"},
         {"Notes30", QString(31, u'n'), kMessageStart + "Notes30 to 30 characters.", QString(31, u'n')},
         {"Flag1", "AB", kMessageStart + "Flag1 to 1 character.", "AB"},
@@ -405,7 +409,7 @@ TEST_F(FieldChecks, FormKeepsFocusOnRefusalAndSavesOnLeaving)
     auto* other = new QLineEdit(&form);
     layout->addWidget(elevation);
     layout->addWidget(other);
-    ui::setTag(elevation, QStringLiteral("Elevation"));
+    ui::setTag(elevation, QStringLiteral("Offset"));
     elevation->installEventFilter(&handler);
     form.show();
     ASSERT_TRUE(kalto::test::activateWindow(&form));
@@ -420,17 +424,17 @@ TEST_F(FieldChecks, FormKeepsFocusOnRefusalAndSavesOnLeaving)
         QTest::keyClick(elevation, Qt::Key_Tab);
         QApplication::processEvents();
         ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_EQ(script.shown().front().text, kMessageStart + "Elevation to numeric characters.");
+        EXPECT_EQ(script.shown().front().text, kMessageStart + "Offset to numeric characters.");
     }
     EXPECT_TRUE(elevation->hasFocus()) << "the user stays in the box to correct it";
     EXPECT_EQ(elevation->text(), QStringLiteral("12a"));
-    EXPECT_EQ(stored(QStringLiteral("Elevation")).toInt(), 120);
+    EXPECT_EQ(stored(QStringLiteral("Offset")).toInt(), 120);
 
     QTest::keyClick(elevation, Qt::Key_Backspace);
     QTest::keyClick(elevation, Qt::Key_Tab);
     QApplication::processEvents();
     EXPECT_TRUE(other->hasFocus());
-    EXPECT_EQ(stored(QStringLiteral("Elevation")).toInt(), 12);
+    EXPECT_EQ(stored(QStringLiteral("Offset")).toInt(), 12);
 
     // Clearing the box and leaving it clears the field.
     elevation->setFocus();
@@ -439,7 +443,7 @@ TEST_F(FieldChecks, FormKeepsFocusOnRefusalAndSavesOnLeaving)
     QTest::keyClick(elevation, Qt::Key_Delete);
     QTest::keyClick(elevation, Qt::Key_Tab);
     QApplication::processEvents();
-    EXPECT_TRUE(stored(QStringLiteral("Elevation")).isNull());
+    EXPECT_TRUE(stored(QStringLiteral("Offset")).isNull());
 }
 
 // Values impossible by definition are refused in boxes and grid cells alike,
@@ -449,9 +453,9 @@ TEST_F(FieldChecks, ValuesImpossibleByDefinitionAreRefusedWithTheirRange)
 {
     db->createTable(QStringLiteral("tblBounds"),
                     {{"T1LineLengthObserved1", "SINGLE"}, {"Cover", "SINGLE"}, {"CrownClosure", "SMALLINT"},
-                     {"RemainingBark", "SMALLINT"}, {"MinDiameter", "SINGLE"}, {"T1Azimuth", "SMALLINT"},
+                     {"RemainingBark", "SMALLINT"}, {"WildlifeTreeMinDBH", "SINGLE"}, {"T1Azimuth", "SMALLINT"},
                      {"Aspect", "SMALLINT"}, {"LatitudeMinute", "SMALLINT"}, {"LatitudeSecond", "SINGLE"},
-                     {"SlopeBottom", "SINGLE"}, {"Age", "SMALLINT"}},
+                     {"SlopeBottom", "SINGLE"}, {"AgeBH", "SMALLINT"}},
                     true, QStringLiteral("BoundsID"));
     db->execute(QStringLiteral("INSERT INTO tblBounds (Cover) VALUES (1)"));
     rs = Recordset::openTable(db, QStringLiteral("tblBounds"));
@@ -471,13 +475,15 @@ TEST_F(FieldChecks, ValuesImpossibleByDefinitionAreRefusedWithTheirRange)
         {"Cover", "100.5", kMessageStart + "Cover" + percent},
         {"CrownClosure", "150", kMessageStart + "CrownClosure" + percent},
         {"RemainingBark", "150", kMessageStart + "RemainingBark" + percent},
-        {"MinDiameter", "-7", kMessageStart + "MinDiameter" + atLeast0},
-        {"Age", "-1", kMessageStart + "Age" + atLeast0},
+        {"WildlifeTreeMinDBH", "-7", kMessageStart + "WildlifeTreeMinDBH" + atLeast0},
+        {"AgeBH", "-1", kMessageStart + "AgeBH to numbers from 0 to 32767."},
         {"T1Azimuth", "400", kMessageStart + "T1Azimuth to numbers from 0 to 360."},
         {"T1Azimuth", "360", {}},
         {"T1Azimuth", "0", {}},
         {"Aspect", "999", {}},
-        {"Aspect", "-10", kMessageStart + "Aspect to numbers from 0 to 360 (or 999)."},
+        {"Aspect", "-10", kMessageStart + "Aspect to numbers from 0 to 359 (or 999)."},
+        {"Aspect", "360", kMessageStart + "Aspect to numbers from 0 to 359 (or 999)."},
+        {"Aspect", "359", {}},
         {"LatitudeMinute", "75", kMessageStart + "LatitudeMinute to numbers from 0 to less than 60."},
         {"LatitudeMinute", "59", {}},
         {"LatitudeSecond", "60", kMessageStart + "LatitudeSecond to numbers from 0 to less than 60."},

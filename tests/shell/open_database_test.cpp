@@ -9,6 +9,7 @@
 #include "support/ForeignLock.h"
 #include "support/OlderLayout.h"
 
+#include <QFileInfo>
 #include <QDir>
 #include <QMdiSubWindow>
 
@@ -129,7 +130,8 @@ TEST_F(ShellTest, OpeningAFileOfAnotherKindChangesNothing)
     const ui::ShownBox& dialog = script.shown()[0];
     EXPECT_EQ(dialog.kind, ui::BoxKind::OpenFile);
     EXPECT_EQ(dialog.filter, QStringLiteral("Access database (*.mdb)|*.mdb"));
-    EXPECT_EQ(dialog.initialDir, install.folder());
+    EXPECT_TRUE(QFileInfo(dialog.initialDir).isDir() && !QDir(dialog.initialDir).absolutePath().startsWith(QDir(install.folder()).absolutePath()))
+        << "a folder of the user's, never the installation folder: " << dialog.initialDir.toStdString();
     EXPECT_EQ(dialog.fileName, previous) << "the dialog starts at the last database chosen";
     EXPECT_EQ(dialog.defaultExtension, QStringLiteral("mdb"));
     EXPECT_EQ(script.shown()[1].text, QStringLiteral("This does not appear to be an Kalto database."));

@@ -33,6 +33,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTableView>
 #include <QToolButton>
@@ -250,8 +251,10 @@ private:
             fit(tool, tool->text(), tool->rect().adjusted(3, 3, -3, -3), Qt::AlignCenter | Qt::TextShowMnemonic);
         else if (auto* group = qobject_cast<QGroupBox*>(w))
             checkGroupBox(group);
-        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             checkBoxHeight(edit, edit);
+            checkDisplayBox(edit);
+        }
         else if (auto* combo = qobject_cast<ui::DataCombo*>(w))
             checkCombo(combo);
         else if (auto* grid = qobject_cast<ui::DataGrid*>(w))
@@ -335,6 +338,33 @@ private:
         const int needed = group->fontMetrics().horizontalAdvance(ui::captionText(group->title()));
         if (!group->rect().contains(label) || needed > label.width())
             cutShort(group, group->title(), {needed, label.height()}, group->size());
+    }
+
+    // A box the user cannot type in shows its text once, as it is: a text
+    // wider than the box is cut and the user cannot scroll to the rest.
+    void checkDisplayBox(QLineEdit* edit)
+    {
+        if (!edit->isReadOnly() && edit->isEnabled())
+            return;
+        const QString text = edit->displayText();
+        if (text.isEmpty())
+            return;
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        option.midLineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        if (edit->isReadOnly())
+            option.state |= QStyle::State_ReadOnly;
+        option.features = QStyleOptionFrame::None;
+        QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        room = room.marginsRemoved(edit->textMargins());
+        constexpr int kBoxMargin = 2;  // the box's own margin on either side of its text
+        room.adjust(kBoxMargin, 0, -kBoxMargin, 0);
+        const int needed = edit->fontMetrics().horizontalAdvance(text);
+        if (needed > room.width())
+            cutShort(edit, text, {needed, edit->fontMetrics().height()}, room.size());
     }
 
     void checkBoxHeight(QWidget* owner, QLineEdit* edit)

@@ -8,6 +8,7 @@
 #include "shell/Globals.h"
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
+#include "shell/FileFolders.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -181,10 +182,9 @@ void RunImport(const ImportDefinition& definition, frmProjectManager& manager)
     options.title = definition.dialogTitle;
     options.filter = QStringLiteral("Access database (*.mdb)|*.mdb");
     options.defaultExtension = QStringLiteral("mdb");
-    options.initialDir = gInstallFolder;
     options.fileName = QStringLiteral("*.mdb");
     options.fileMustExist = true;
-    const std::optional<QString> chosen = ui::OpenFileDialog(options);
+    const std::optional<QString> chosen = ChooseFileToOpen(options, file_kind::kImport);
     if (!chosen || chosen->isEmpty()) return;
     if (ImportFile(definition, *chosen) && managerAlive) managerAlive->LoadListBox();
 }

@@ -6,6 +6,7 @@
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
+#include "shell/FileFolders.h"
 
 #include <QCoreApplication>
 
@@ -76,9 +77,8 @@ std::optional<QString> ChooseExportFile()
     options.title = QStringLiteral("Choose a filename for Exported Data");
     options.filter = QStringLiteral("Kalto(*.mdb)|*.mdb");
     options.defaultExtension = QStringLiteral("mdb");
-    options.initialDir = gInstallFolder;
     options.overwritePrompt = true;
-    const std::optional<QString> chosen = ui::SaveFileDialog(options);
+    const std::optional<QString> chosen = ChooseFileToSave(options, file_kind::kExport);
     if (!chosen || chosen->isEmpty()) return std::nullopt;
     return chosen;
 }

@@ -10,6 +10,7 @@
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
 #include "shell/UserDatabase.h"
+#include "shell/FileFolders.h"
 
 #include <QLabel>
 #include <QFileInfo>
@@ -243,10 +244,9 @@ void ImportRelease22(frmProjectManager& manager)
     options.title = QStringLiteral("Choose a Kalto 2.2 database to Import.");
     options.filter = QStringLiteral("Access database (*.mdb)|*.mdb");
     options.defaultExtension = QStringLiteral("mdb");
-    options.initialDir = gInstallFolder;
     options.fileName = QStringLiteral("*.mdb");
     options.fileMustExist = true;
-    const std::optional<QString> chosen = ui::OpenFileDialog(options);
+    const std::optional<QString> chosen = ChooseFileToOpen(options, file_kind::kImport);
     if (!chosen || chosen->isEmpty()) return;
     const QString file = *chosen;
 

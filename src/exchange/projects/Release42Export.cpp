@@ -8,6 +8,7 @@
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
+#include "shell/FileFolders.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -220,9 +221,8 @@ void Export42(frmProjectManager&)
     options.title = QStringLiteral("Choose a filename for Exported Data");
     options.filter = QStringLiteral("Kalto 4.2(*.mdb)|*.mdb");
     options.defaultExtension = QStringLiteral("mdb");
-    options.initialDir = gInstallFolder;
     options.overwritePrompt = true;
-    const std::optional<QString> chosen = ui::SaveFileDialog(options);
+    const std::optional<QString> chosen = ChooseFileToSave(options, file_kind::kExport);
     if (!chosen || chosen->isEmpty()) return;
     QCoreApplication::processEvents();
     // A target refused is said before any question.

@@ -7,6 +7,7 @@
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
 #include "shell/NewDatabaseFile.h"
+#include "shell/FileFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,10 +77,9 @@ void ExportExcel(frmProjectManager& manager)
     options.title = QStringLiteral("Choose filename to export.");
     options.filter = QStringLiteral("Excel file (*.xlsx)|*.xlsx");
     options.defaultExtension = QStringLiteral("xlsx");
-    options.initialDir = gInstallFolder;
     options.fileName = QStringLiteral("*.xlsx");
     options.overwritePrompt = true;
-    const std::optional<QString> chosen = ui::SaveFileDialog(options);
+    const std::optional<QString> chosen = ChooseFileToSave(options, file_kind::kWorkbook);
     if (!chosen || chosen->isEmpty()) return;
     QString target = *chosen;
     // The writer makes .xlsx files only.
@@ -136,10 +136,9 @@ void ImportExcel(frmProjectManager& manager)
     options.title = QStringLiteral("Choose an Excel file to Import.");
     options.filter = QStringLiteral("Excel file (*.xls;*.xlsx)|*.xls;*.xlsx");
     options.defaultExtension = QStringLiteral("xls");
-    options.initialDir = gInstallFolder;
     options.fileName = QStringLiteral("*.xls");
     options.fileMustExist = true;
-    const std::optional<QString> chosen = ui::OpenFileDialog(options);
+    const std::optional<QString> chosen = ChooseFileToOpen(options, file_kind::kWorkbook);
     if (!chosen || chosen->isEmpty()) return;
 
     WorkbookImportHooks hooks;

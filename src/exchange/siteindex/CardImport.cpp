@@ -9,6 +9,7 @@
 #include "shell/InstallationFiles.h"
 #include "shell/ValidationSwitches.h"
 #include "shell/WaitWindows.h"
+#include "shell/FileFolders.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -98,7 +99,7 @@ std::optional<QString> chooseCardFile(const QString& title, const QString& filte
     options.title = title;
     options.filter = filter;
     options.fileMustExist = true;
-    std::optional<QString> chosen = ui::OpenFileDialog(options);
+    std::optional<QString> chosen = ChooseFileToOpen(options, file_kind::kImport);
     if (chosen && chosen->isEmpty())
         chosen.reset();
     return chosen;

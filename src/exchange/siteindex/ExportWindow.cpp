@@ -7,6 +7,7 @@
 #include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
 #include "shell/WaitWindows.h"
+#include "shell/FileFolders.h"
 
 #include <QPushButton>
 
@@ -143,9 +144,8 @@ void frmExport::Export2Bramtor()
     options.title = QStringLiteral("Choose a filename for Exported Data");
     options.filter = QStringLiteral("Bramtor(*.in)|*.in");
     options.defaultExtension = QStringLiteral("in");
-    options.initialDir = gInstallFolder;
     options.overwritePrompt = true;
-    const std::optional<QString> chosen = ui::SaveFileDialog(options);
+    const std::optional<QString> chosen = ChooseFileToSave(options, file_kind::kExport);
     if (!chosen || chosen->isEmpty())
         return;
     if (const QString refused = RefusedTreeFileTarget(*chosen); !refused.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 #include "shell/WaitWindows.h"
+#include "shell/FileFolders.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -297,7 +298,7 @@ void frmImport::cmdBramtorClick()
     options.title = QStringLiteral("Choose the Bramtor export file to Import.");
     options.filter = QStringLiteral("Bramtor files (*.out)|*.out|All files (*.*)|*.*");
     options.fileMustExist = true;
-    const std::optional<QString> chosen = ui::OpenFileDialog(options);
+    const std::optional<QString> chosen = ChooseFileToOpen(options, file_kind::kImport);
     if (!chosen || chosen->isEmpty() || !m_database)
         return;
 

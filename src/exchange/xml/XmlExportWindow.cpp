@@ -8,6 +8,7 @@
 #include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
+#include "shell/FileFolders.h"
 
 #include <QApplication>
 #include <QDir>
@@ -168,10 +169,9 @@ void frmXML::cmdExport_Click()
     ui::FileDialogOptions options;
     options.title = QStringLiteral("Save XML file to:.");
     options.filter = QStringLiteral("(*.xml)|*.xml");
-    options.initialDir = gInstallFolder;
     options.fileName = QStringLiteral("*.xml");
     options.defaultExtension = QStringLiteral("xml");
-    const std::optional<QString> chosen = ui::SaveFileDialog(options);
+    const std::optional<QString> chosen = ChooseFileToSave(options, file_kind::kXml);
     if (!chosen || chosen->isEmpty())
         return;
     const QString target = *chosen;

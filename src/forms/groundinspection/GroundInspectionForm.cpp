@@ -169,6 +169,8 @@ void GroundInspectionForm::buildSheet()
                 break;
             case BoxLook::Project:
                 setColour(box, QPalette::Base, kProjectYellow);
+                // Shown, never typed (a key says "Read Only").
+                box->setReadOnly(true);
                 break;
             case BoxLook::PlotNumber: {
                 setColour(box, QPalette::Base, kProjectYellow);

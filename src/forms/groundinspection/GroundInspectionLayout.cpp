@@ -42,13 +42,19 @@ public:
     // Names the control placed last for a reader.
     void name(const QString& accessibleName) { controls.back().accessibleName = accessibleName; }
     int bottom() const { return m_top + m_height; }
+    // The room left on the row, up to the sheet's right margin.
+    int remaining() const { return kMargin + kInner - m_left; }
     void at(int left) { m_left = left; }
 
     // A caption as wide as its text at the program's font.
+    static int captionWidth(const QString& text)
+    {
+        return (QFontMetrics(ui::sansFont()).horizontalAdvance(text) + 4) * ui::kTwipsPerPixel;
+    }
     void caption(const QString& text, int width = 0)
     {
         if (width == 0)
-            width = (QFontMetrics(ui::sansFont()).horizontalAdvance(text) + 4) * ui::kTwipsPerPixel;
+            width = captionWidth(text);
         SheetControl c;
         c.kind = SheetKind::Caption;
         c.name = QStringLiteral("Label1(%1)").arg(m_label++);
@@ -136,9 +142,12 @@ std::vector<SheetControl> buildSheet()
     b.caption(s("Y:"));
     b.box(2, s("YCoord"), 900);
     b.caption(s("PROJECT ID"));
-    b.box(4, {}, 1200, BoxLook::Project);
+    // The project's name is shown, not typed: its box takes all the room
+    // the row leaves, so that a name of the usual length shows whole.
+    constexpr int kSurveyorBox = 1200;
+    b.box(4, {}, b.remaining() - (kGap + Builder::captionWidth(s("SURVEYOR")) + kGap + kSurveyorBox), BoxLook::Project);
     b.caption(s("SURVEYOR"));
-    b.box(5, s("SiteSurveyor"), 1200);
+    b.box(5, s("SiteSurveyor"), kSurveyorBox);
 
     b.next();
     b.caption(s("MAP SHEET"));

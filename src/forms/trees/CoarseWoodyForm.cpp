@@ -144,6 +144,17 @@ QString mustHaveValue(const QString& heading)
     return QStringLiteral("The '") + heading + QStringLiteral("' column must contain a value.");
 }
 
+// "The 'Tilt Angle' column must contain a number from 0 to 89."
+QString mustHaveNumber(const QString& heading, const QString& field)
+{
+    const std::optional<NumberField> meaning = NumberFieldMeaning(field);
+    if (!meaning || meaning->kind != NumberFieldKind::Ranged)
+        return mustHaveValue(heading);
+    QString range = RangeText(meaning->range);
+    range.replace(QStringLiteral("numbers "), QStringLiteral("a number "));
+    return QStringLiteral("The '") + heading + QStringLiteral("' column must contain ") + range + QLatin1Char('.');
+}
+
 }  // namespace
 
 // --- Building the window ------------------------------------------------------------------
@@ -564,14 +575,13 @@ void CoarseWoodyForm::gridColumnUpdate(ui::DataGrid* grid, int col, const QVaria
             cancel = true;
             return;
         }
-        if (field == u"Angle" || field == u"AngleGround") {
-            const std::optional<double> angle =
-                emptyCell(column->value()) ? std::nullopt : ui::readTypedNumber(column->value().toString());
-            if (!angle || *angle == 0) {
-                refuseCell(QStringLiteral("Please limit your entry to numeric values."));
-                cancel = true;
-                return;
-            }
+        // The shared check has already refused an angle outside its range;
+        // 0 (a piece lying level) is an angle like any other. An empty one
+        // would leave the piece out of the volume, so it is asked for.
+        if ((field == u"Angle" || field == u"AngleGround") && emptyCell(column->value())) {
+            refuseCell(mustHaveNumber(column->caption(), field));
+            cancel = true;
+            return;
         }
     }
     if (!m_pieceNumbers.numberCurrentRow(*grid))

@@ -168,6 +168,58 @@ std::vector<ReportColumn> ReportColumns()
     return columns;
 }
 
+namespace {
+
+QString pieceName(const DebrisPiece& piece)
+{
+    QStringList parts;
+    if (!piece.transect.isNull() && piece.transect.isValid())
+        parts << QStringLiteral("transect ") + piece.transect.toString();
+    parts << QStringLiteral("piece ") +
+                 (piece.pieceNumber.isNull() || !piece.pieceNumber.isValid() ? QStringLiteral("without number")
+                                                                             : piece.pieceNumber.toString());
+    return parts.join(u' ');
+}
+
+QString kindNote(const std::vector<const DebrisPiece*>& pieces, const QString& what)
+{
+    constexpr size_t kNamed = 5;
+    QStringList names;
+    for (size_t i = 0; i < pieces.size() && i < kNamed; ++i)
+        names << pieceName(*pieces[i]);
+    if (pieces.size() > kNamed)
+        names << QStringLiteral("%1 more").arg(pieces.size() - kNamed);
+    return QStringLiteral("%1 %2 %3 (%4)")
+        .arg(pieces.size())
+        .arg(pieces.size() == 1 ? QStringLiteral("piece") : QStringLiteral("pieces"), what, names.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
+QString LeftOutPiecesNote(const std::vector<DebrisPiece>& pieces)
+{
+    std::vector<const DebrisPiece*> withoutAngle;
+    std::vector<const DebrisPiece*> otherDecay;
+    static const QStringList reported{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                                      QStringLiteral("5")};
+    for (const DebrisPiece& piece : pieces) {
+        if (!counted(piece))
+            continue;
+        if (!reported.contains(decayColumn(piece.decayClass)))
+            otherDecay.push_back(&piece);
+        else if (!singleValue(piece.angle))
+            withoutAngle.push_back(&piece);
+    }
+    QStringList notes;
+    if (!withoutAngle.empty())
+        notes << kindNote(withoutAngle, QStringLiteral("without a tilt angle"));
+    if (!otherDecay.empty())
+        notes << kindNote(otherDecay, QStringLiteral("of a decay class other than 1 to 5"));
+    if (notes.isEmpty())
+        return QString();
+    return QStringLiteral("Not counted: ") + notes.join(QStringLiteral("; ")) + QLatin1Char('.');
+}
+
 QStringList ReportGridRows(const std::vector<ClassRow>& rows)
 {
     QStringList lines;

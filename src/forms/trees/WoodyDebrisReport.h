@@ -26,6 +26,8 @@ struct DebrisPiece {
     QVariant diameter;    // Diameter, cm
     QVariant decayClass;  // DecayClass
     QVariant angle;       // Angle, the tilt in degrees
+    QVariant pieceNumber = {};  // PieceNumber, to name the piece in a note
+    QVariant transect = {};     // TransectNum
 };
 
 // A cell's value as the table shows it: its text cut to five characters and
@@ -77,6 +79,15 @@ struct ReportColumn {
 };
 std::vector<ReportColumn> ReportColumns();
 int ReportColumnWidth(const QString& caption);
+
+// What the table leaves out of the pieces it would count (species given and
+// not "U", at least 7.5 cm), so that no stored piece drops out of the volume
+// without a word: pieces without a tilt angle, whose volume the line-
+// intersect formula cannot give, and pieces of a decay class other than 1
+// to 5, which have no column. Empty when every such piece is in the table;
+// otherwise "Not counted: 1 piece without a tilt angle (transect 1 piece
+// 3)." and so on, naming at most a few pieces of each kind.
+QString LeftOutPiecesNote(const std::vector<DebrisPiece>& pieces);
 
 // The table's rows as the grid takes them, values separated by commas: the
 // class rows, then "Total" with each decay column's sum (empty where it is

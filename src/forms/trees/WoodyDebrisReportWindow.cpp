@@ -9,6 +9,7 @@
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +27,7 @@ const QColor kPlotNumberYellow(255, 255, 0);
 constexpr int kDesignWidth = 9000;   // twips: the whole table and the button
 constexpr int kDesignHeight = 4500;
 constexpr int kGridTop = 600;
+constexpr int kNoteHeight = 900;  // three lines of the note
 
 QPointer<WoodyDebrisReportWindow>& openReport()
 {
@@ -43,8 +45,10 @@ PlotPieces readPieces(db::Database& database, qint64 plotId)
 {
     PlotPieces plot;
     for (const db::Row& row : database.query(
-             QStringLiteral("SELECT TreeSpp, Diameter, DecayClass, Angle FROM tblCWDList WHERE PlotID = ?"), {plotId}))
-        plot.pieces.push_back({row[0], row[1], row[2], row[3]});
+             QStringLiteral("SELECT TreeSpp, Diameter, DecayClass, Angle, PieceNumber, TransectNum FROM tblCWDList"
+                            " WHERE PlotID = ? ORDER BY TransectNum, PieceNumber, CwdListID"),
+             {plotId}))
+        plot.pieces.push_back({row[0], row[1], row[2], row[3], row[4], row[5]});
     const std::vector<db::Row> lengths = database.query(
         QStringLiteral("SELECT T1LineLengthObserved1, T2LineLengthObserved1 FROM tblPlotData WHERE PlotID = ?"), {plotId});
     if (!lengths.empty()) {
@@ -121,6 +125,16 @@ WoodyDebrisReportWindow::WoodyDebrisReportWindow(QWidget* parent) : QWidget(pare
         column->setNumberFormat(c.numberFormat);
     }
 
+    // The pieces the table cannot count, named under it.
+    m_leftOut = new QLabel(this);
+    m_leftOut->setObjectName(QStringLiteral("lblLeftOut"));
+    m_leftOut->setWordWrap(true);
+    m_leftOut->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette black = m_leftOut->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    m_leftOut->setPalette(black);
+    m_leftOut->hide();
+
     resize(minimumSize());
     placeControls();
     ui::applyWindowRules(this);
@@ -135,7 +149,9 @@ void WoodyDebrisReportWindow::placeControls()
     ui::placeInTwips(m_plotNumber, 120, 120, 1800, 375);
     const int buttonWidth = 1200;
     ui::placeInTwips(m_return, width - buttonWidth - 100, 120, buttonWidth, 375);
-    ui::placeInTwips(m_grid, 0, kGridTop, width - 75, height - (kGridTop + 500));
+    const int noteHeight = m_leftOut->isVisibleTo(this) ? kNoteHeight : 0;
+    ui::placeInTwips(m_grid, 0, kGridTop, width - 75, height - (kGridTop + 500 + noteHeight));
+    ui::placeInTwips(m_leftOut, 120, height - (500 + noteHeight), width - 240, noteHeight);
 }
 
 void WoodyDebrisReportWindow::resizeEvent(QResizeEvent* event)
@@ -157,6 +173,10 @@ void WoodyDebrisReportWindow::computeFor(qint64 plotId)
         ui::ShowDbError(e, QStringLiteral("The woody debris of the plot could not be read."));
         return;
     }
+    const QString leftOut = LeftOutPiecesNote(plot.pieces);
+    m_leftOut->setText(leftOut);
+    m_leftOut->setVisible(!leftOut.isEmpty());
+    placeControls();
     const DebrisCrosstab crosstab = PieceCrosstab(plot.pieces, plot.transect1Observed, plot.transect2Observed);
     const std::vector<VolumeWorkRow> rows = WorkRows(crosstab);
     // The work table is the report's own scratch copy, read by nothing

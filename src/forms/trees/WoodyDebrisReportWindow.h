@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QMdiSubWindow;
 class QPushButton;
@@ -43,6 +44,8 @@ public:
     QLineEdit* txtPlotNumber() const { return m_plotNumber; }
     QPushButton* Command1() const { return m_return; }
     ui::DataGrid* SSDBGrid1() const { return m_grid; }
+    // The pieces the table leaves out, named; hidden when there are none.
+    QLabel* lblLeftOut() const { return m_leftOut; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -53,6 +56,7 @@ private:
     QLineEdit* m_plotNumber = nullptr;
     QPushButton* m_return = nullptr;
     ui::DataGrid* m_grid = nullptr;
+    QLabel* m_leftOut = nullptr;
     QPointer<QMdiSubWindow> m_subWindow;
     UtilitiesMenuHold m_utilities;  // off while the report is up
 

@@ -19,7 +19,9 @@ std::optional<long long> WholeNumberOf(const QString& text)
 
 bool LichenLoadingPasses(const QString& text)
 {
-    const std::optional<long long> loading = WholeNumberOf(text);
+    // The same range as the box's entry check, so that what is taken on
+    // entry is never refused on leaving, nor the other way round.
+    const std::optional<double> loading = ui::readTypedNumber(text);
     return !loading || (*loading >= 0 && *loading <= 5);
 }
 

@@ -39,7 +39,7 @@ inline const QString kLichenRangeMessage = QStringLiteral("Please limit your ent
 std::optional<long long> WholeNumberOf(const QString& text);
 
 // Whether the lichen loading box may stand: empty, no number (the field's
-// own check speaks for that), or a class from 0 to 5 once rounded.
+// own check speaks for that), or a number from 0 to 5.
 bool LichenLoadingPasses(const QString& text);
 
 // "No.  trees" for the "No.  dead" and "No.  live" boxes, an empty box (or

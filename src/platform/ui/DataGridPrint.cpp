@@ -1,6 +1,10 @@
 #include "platform/ui/DataGridParts.h"
 
 #include <QPagedPaintDevice>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kalto::ui {
 
@@ -65,19 +69,36 @@ int DataGrid::print(QPainter& painter, QPagedPaintDevice* device, bool newPageFi
         y += headerLine;
         painter.setFont(cellFont);
     };
+    // A text wider than its column wraps inside it, at word boundaries and
+    // inside a word only where one word is wider than the column; the row
+    // grows to its tallest cell. Nothing is drawn across the next column.
+    QTextOption wrapping(Qt::AlignLeft | Qt::AlignVCenter);
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const auto textRoom = [&](int i, int height) { return QRectF(0, 0, std::max(1, widths[i] - 4), height); };
     startPage();
     for (int r = 0; r < rows(); ++r) {
-        if (y + line > page.bottom())
+        std::vector<QString> texts;
+        int height = line;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            texts.push_back(displayText(r, shown[i]));
+            const QRectF needed = painter.boundingRect(textRoom(int(i), line), texts.back(), wrapping);
+            height = std::max(height, int(std::ceil(needed.height())) + 4);
+        }
+        height = std::min(height, std::max(line, page.height() - headerLine * 2));
+        if (y + height > page.bottom())
             startPage();
         if (m_print.rowShading && r % 2 == 1)
-            painter.fillRect(QRect(page.left(), y, int(total * scale), line), QColor(230, 230, 230));
+            painter.fillRect(QRect(page.left(), y, int(total * scale), height), QColor(230, 230, 230));
         int x = page.left();
         for (size_t i = 0; i < shown.size(); ++i) {
-            const QRect cell(x, y, widths[i], line);
-            painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, displayText(r, shown[i]));
+            const QRect cell(x, y, widths[i], height);
+            painter.save();
+            painter.setClipRect(cell);
+            painter.drawText(QRectF(cell.adjusted(2, 0, -2, 0)), texts[i], wrapping);
+            painter.restore();
             x += widths[i];
         }
-        y += line;
+        y += height;
     }
     return pages;
 }

@@ -4,6 +4,8 @@
 #include <QTimer>
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QMdiSubWindow>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -103,6 +105,24 @@ QWidget* dialogParent()
 }
 
 }  // namespace
+
+int execInFront(QDialog* dialog)
+{
+    QWidget* from = dialogParent();
+    from = from ? from->window() : nullptr;
+    QPointer<QWidget> home = dialog->parentWidget();
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    // A window stands over the window it belongs to; one that belongs to the
+    // main window would open behind a dialog the user is typing in.
+    const bool moved = from && from != dialog && !dialog->isAncestorOf(from) && dialog->parentWidget() != from;
+    if (moved && !dialog->isVisible())
+        dialog->setParent(from, flags);
+    QPointer<QDialog> guard(dialog);
+    const int result = dialog->exec();
+    if (guard && moved && guard->parentWidget() != home && !guard->isVisible())
+        guard->setParent(home, flags);
+    return result;
+}
 
 // The scripted path shared by all boxes.
 struct ScriptAccess {

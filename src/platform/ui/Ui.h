@@ -39,6 +39,7 @@
 #include <vector>
 
 class QPrinter;
+class QDialog;
 
 namespace kalto::ui {
 
@@ -194,6 +195,13 @@ void setWindowColours(QWidget* window, const QColor& background, const QColor& t
 QPoint centredPosition(const QRect& screen, const QSize& window);
 // Moves the window (its frame) to the centre of its screen.
 void centreOnScreen(QWidget* window);
+
+// Runs a modal window in front of the window the user was typing in (a
+// modal dialog over the main window included) and returns its result: for
+// as long as it is up it stands over that window, whatever window it
+// belongs to, and so takes the keyboard; afterwards it belongs to its own
+// parent again, so that it outlives the window it was shown over.
+int execInFront(QDialog* dialog);
 
 // The busy pointer for as long as it lives.
 class BusyCursor {

@@ -7,6 +7,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/LayoutCheck.h"
 
+#include <QFileInfo>
 #include <QDir>
 #include <QPushButton>
 
@@ -111,7 +112,8 @@ TEST_F(TreeExport, GoldenFileHoldsEachTreeInItsColumns)
     EXPECT_EQ(shown[0].title, "Choose a filename for Exported Data");
     EXPECT_EQ(shown[0].filter, "Bramtor(*.in)|*.in");
     EXPECT_EQ(shown[0].defaultExtension, "in");
-    EXPECT_EQ(shown[0].initialDir, gInstallFolder);
+    EXPECT_TRUE(QFileInfo(shown[0].initialDir).isDir() && !QDir(shown[0].initialDir).absolutePath().startsWith(QDir(gInstallFolder).absolutePath()))
+        << "a folder of the user's, never the installation folder: " << shown[0].initialDir.toStdString();
     EXPECT_EQ(shown[1].text, "Export is complete.");
     EXPECT_EQ(readFile(path), readFile(QStringLiteral(KALTO5_TEST_DATA_DIR "/siteindex/trees.in")));
 }

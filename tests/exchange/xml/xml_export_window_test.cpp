@@ -4,6 +4,8 @@
 #include "exchange/xml/XmlExportFixture.h"
 #include "support/ModalDialog.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -101,7 +103,8 @@ TEST_F(XmlExportTest, EveryFormUntickedGivesTheHeadAndEmptyFullPlots)
     EXPECT_EQ(shown[0].filter, "(*.xml)|*.xml");
     EXPECT_EQ(shown[0].defaultExtension, "xml");
     EXPECT_EQ(shown[0].fileName, "*.xml");
-    EXPECT_EQ(shown[0].initialDir, install.folder());
+    EXPECT_TRUE(QFileInfo(shown[0].initialDir).isDir() && !QDir(shown[0].initialDir).absolutePath().startsWith(QDir(install.folder()).absolutePath()))
+        << "a folder of the user's, never the installation folder: " << shown[0].initialDir.toStdString();
     EXPECT_EQ(shown[1].text, "Done");
     EXPECT_EQ(shown[1].buttons, ui::vbOKOnly);
     // The bar went one step per plot row, ground inspection plots included.

@@ -314,3 +314,15 @@ TEST_F(GifTest, HumusFormCaptionsStoreAndShowTheHumusListsCodes)
     ASSERT_GE(humus->selectedIndex(), 0);
     EXPECT_EQ(humus->caption(humus->selectedIndex()), "Mor") << "a stored R shows Mor again";
 }
+
+// The project's name is shown whole in its display-only box: a name of the
+// usual length is not cut.
+TEST_F(GifTest, ProjectIdBoxShowsTheWholeName)
+{
+    gUserDatabase->execute("UPDATE tblProjectManager SET ProjectName = 'North Ridge 2025'");
+    gCurrentProjectName = QStringLiteral("North Ridge 2025");
+    ASSERT_TRUE(openGif());
+    EXPECT_EQ(page->Text1(4)->text(), "North Ridge 2025");
+    EXPECT_TRUE(page->Text1(4)->isReadOnly());
+    EXPECT_TRUE(LayoutFits(page));
+}

@@ -189,7 +189,10 @@ TEST_F(SiteFormTest, BoxesAreCheckedByTheirFieldThenByTheFormsOwnRules)
     const QString two = "Please enter a maximum of 2 characters.";
     const QString kalto = "Kalto5";
     const Case cases[] = {
-        {5, "123", "LatitudeDegree", two, kalto, QVariant()},
+        // Degrees hold to their range before the box's own length rule.
+        {5, "123", "LatitudeDegree", "Please limit your entry for LatitudeDegree to numbers from -90 to 90.",
+         "Invalid Data Entry", QVariant()},
+        {5, "-12", "LatitudeDegree", two, kalto, QVariant()},
         {5, "12", "LatitudeDegree", {}, {}, 12},
         // Minutes stay below 60 by their meaning, before any other rule.
         {32, "123", "LatitudeMinute", "Please limit your entry for LatitudeMinute to numbers from 0 to less than 60.",
@@ -199,7 +202,9 @@ TEST_F(SiteFormTest, BoxesAreCheckedByTheirFieldThenByTheFormsOwnRules)
         {32, "59", "LatitudeMinute", {}, {}, 59},
         {34, "100", "LongitudeMinute", "Please limit your entry for LongitudeMinute to numbers from 0 to less than 60.",
          "Invalid Data Entry", QVariant()},
-        {6, "1234", "LongitudeDegree", "Please enter a maximum of 3 characters.", kalto, QVariant()},
+        {6, "1234", "LongitudeDegree", "Please limit your entry for LongitudeDegree to numbers from -180 to 180.",
+         "Invalid Data Entry", QVariant()},
+        {6, "-123", "LongitudeDegree", "Please enter a maximum of 3 characters.", kalto, QVariant()},
         {6, "123", "LongitudeDegree", {}, {}, 123},
         {33, "12.25", "LatitudeSecond", {}, {}, 12.25},  // no length rule of its own
         {17, "ab", "NutrientRegimeRange", {}, {}, "AB", "AB"},
@@ -568,4 +573,74 @@ TEST_F(SiteFormTest, RightClickPopsUpTheEditMenuWhereTheFormOffersIt)
         ASSERT_NE(c.target, nullptr);
         EXPECT_EQ(popsEditMenu(c.target), c.pops) << c.target->objectName().toStdString();
     }
+}
+
+// Entry and leaving take the same aspects: 360 is refused as it is typed,
+// naming what is allowed, so a plot never holds an aspect it cannot be left
+// with; 359 and 0 with a sloping position are taken and the plot is left.
+// Substrate shares are percentages, typed in plain decimal form.
+TEST_F(SiteFormTest, AspectAndSubstrateTakeOnEntryWhatLeavingTakes)
+{
+    ASSERT_TRUE(openSite());
+    site->lblValidation()->setText("OFF");
+    site->lblValidationChanged();
+    QLineEdit* slope = site->Text1(20);
+    QLineEdit* aspect = site->Text1(21);
+    ui::DataCombo* position = site->SSDBCombo1(15);
+    typeInto(position, "MD");
+    key(Qt::Key_Tab);
+    typeInto(slope, "20");
+    key(Qt::Key_Tab);
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeInto(aspect, "360");
+        key(Qt::Key_Tab);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "Please limit your entry for Aspect to numbers from 0 to 359 (or 999).");
+        EXPECT_TRUE(hasFocusIn(aspect));
+    }
+    EXPECT_NE(stored("Aspect", "P01").toInt(), 360);
+    for (const char* accepted : {"0", "359"}) {
+        ui::TestScript script;
+        typeInto(aspect, accepted);
+        key(Qt::Key_Tab);
+        EXPECT_TRUE(script.shown().empty()) << accepted;
+        EXPECT_EQ(stored("Aspect", "P01").toString(), accepted);
+    }
+
+    struct Substrate {
+        const char* typed;
+        const char* message;  // empty: taken
+    };
+    const Substrate substrates[] = {
+        {"-5", "Please limit your entry for SubstrateRocks to numbers from 0 to 100."},
+        {"150", "Please limit your entry for SubstrateRocks to numbers from 0 to 100."},
+        {"1e2", "Please limit your entry for SubstrateRocks to numeric characters."},
+    };
+    QLineEdit* rocks = nullptr;
+    for (QLineEdit* box : site->findChildren<QLineEdit*>())
+        if (ui::tag(box) == u"SubstrateRocks")
+            rocks = box;
+    ASSERT_NE(rocks, nullptr);
+    for (const Substrate& c : substrates) {
+        SCOPED_TRACE(c.typed);
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeInto(rocks, c.typed);
+        key(Qt::Key_Tab);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, c.message);
+        EXPECT_EQ(rocks->text(), c.typed) << "kept for correction";
+        key(Qt::Key_Escape);
+    }
+    EXPECT_TRUE(stored("SubstrateRocks", "P01").isNull() || stored("SubstrateRocks", "P01").toDouble() <= 100);
+
+    // The plot is left without a word.
+    {
+        ui::TestScript script;
+        click(site->cmdMainMenu());
+        EXPECT_TRUE(script.shown().empty());
+    }
+    EXPECT_FALSE(site->isVisible());
 }

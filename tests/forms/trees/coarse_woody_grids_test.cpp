@@ -65,9 +65,11 @@ TEST_F(CoarseWoodyTest, PieceChecksRefuseWithTheirMessages)
         QString typed;
         QString message;
     } cases[] = {
-        {Tilt, "0", "Please limit your entry to numeric values."},
-        {Tilt, "", "Please limit your entry to numeric values."},
-        {GroundAngle, "0.0", "Please limit your entry to numeric values."},
+        // Each refusal says what is allowed; the same range as on leaving.
+        {Tilt, "90", "Please limit your entry for Angle to numbers from 0 to 89."},
+        {Tilt, "-1", "Please limit your entry for Angle to numbers from 0 to 89."},
+        {Tilt, "", "The 'Tilt Angle' column must contain a number from 0 to 89."},
+        {GroundAngle, "-0.5", "Please limit your entry for AngleGround to numbers from 0 to 89."},
         {Species, "", "The 'Species' column must contain a value."},
         {Diameter, "abc", "Please limit your entry for Diameter to numeric characters."},
     };
@@ -84,10 +86,11 @@ TEST_F(CoarseWoodyTest, PieceChecksRefuseWithTheirMessages)
         keyIn(Qt::Key_Escape);
         keyIn(Qt::Key_Escape);
     }
-    typeCell(grid, 0, Tilt, "45");
+    // A piece lying level has a tilt of 0.
+    typeCell(grid, 0, Tilt, "0");
     keyIn(Qt::Key_Tab);
     focus(cwd->Text1(1));
-    EXPECT_EQ(joined(pieces("P01")), "1/1 Ba 20 2 45");
+    EXPECT_EQ(joined(pieces("P01")), "1/1 Ba 20 2 0");
 
     // New pieces missing what they must have.
     const std::pair<std::vector<std::pair<int, QString>>, QString> rows[] = {
@@ -105,7 +108,7 @@ TEST_F(CoarseWoodyTest, PieceChecksRefuseWithTheirMessages)
         keyIn(Qt::Key_Escape);
         keyIn(Qt::Key_Escape);
     }
-    EXPECT_EQ(joined(pieces("P01")), "1/1 Ba 20 2 45");
+    EXPECT_EQ(joined(pieces("P01")), "1/1 Ba 20 2 0");
 }
 
 // Codes come from the lists while validation is ON, a listed code typed in

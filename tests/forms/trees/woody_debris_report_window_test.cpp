@@ -12,6 +12,7 @@
 #include "support/LayoutCheck.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -108,4 +109,36 @@ TEST_F(CoarseWoodyTest, PlotWithoutPiecesSaysNoRecordsFound)
     QTest::keyClick(report->Command1(), Qt::Key_R, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([] { return trees::LoadedWoodyDebrisReport() == nullptr; }, kalto::test::kStateBoundMs));
     EXPECT_TRUE(cwd->isVisible());
+}
+
+// A stored piece the table cannot count is named under it, never dropped
+// without a word: one without a tilt angle, and one of a decay class that
+// has no column. A report without such pieces shows no note.
+TEST_F(CoarseWoodyTest, ReportNamesThePiecesItCannotCount)
+{
+    gUserDatabase->execute("UPDATE tblPlotData SET T1LineLengthObserved1 = 5, T2LineLengthObserved1 = 4 WHERE PlotNumber = 'P02'");
+    addPiece("P02", 1, "Ba", 100, 3, 0, 1);
+    addPiece("P02", 1, "Cw", 20, 2, QVariant(), 2);  // no tilt angle
+    addPiece("P02", 2, "Fd", 30, 6, 10, 4);          // decay class 6
+    addPiece("P02", 2, "U", 30, 3, QVariant(), 5);   // the wildlife form's tally: not the table's
+    ASSERT_TRUE(openCwd());
+    ASSERT_TRUE(showPlot("P02"));
+    click(cwd->cmdReport());
+    trees::WoodyDebrisReportWindow* report = trees::LoadedWoodyDebrisReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->lblLeftOut()->isVisible());
+    EXPECT_EQ(report->lblLeftOut()->text(),
+              "Not counted: 1 piece without a tilt angle (transect 1 piece 2); "
+              "1 piece of a decay class other than 1 to 5 (transect 2 piece 4).");
+    EXPECT_TRUE(LayoutFits(report));
+    EXPECT_EQ(joined(gridRows(report->SSDBGrid1())), "20,0,0,0,0,0,0 | 30,0,0,0,0,0,0 | 100,0,0,1371,0,0,1371 | "
+                                                    "Total,,,1371,,,");
+    click(report->Command1());
+    ASSERT_TRUE(QTest::qWaitFor([] { return trees::LoadedWoodyDebrisReport() == nullptr; }, 5000));
+
+    gUserDatabase->execute("DELETE FROM tblCWDList WHERE PieceNumber IN (2, 4)");
+    click(cwd->cmdReport());
+    report = trees::LoadedWoodyDebrisReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->lblLeftOut()->isVisible());
 }

@@ -98,8 +98,9 @@ TEST(WildlifeSummary, LichenClassAndTreeCount)
         bool passes;
     };
     const Lichen lichens[] = {
-        {"", true},    {"5.4", true}, {"-0.5", true}, {"5.5", false}, {"-1.5", false},
-        {"4.5", true}, {"0", true},   {"6", false},   {"abc", true},
+        // The classes run from 0 to 5, the range the box takes on entry too.
+        {"", true},    {"5", true}, {"5.4", false}, {"-0.5", false}, {"5.5", false}, {"-1.5", false},
+        {"4.5", true}, {"0", true}, {"6", false},   {"abc", true},
     };
     for (const Lichen& l : lichens)
         EXPECT_EQ(LichenLoadingPasses(QString::fromLatin1(l.text)), l.passes) << l.text;

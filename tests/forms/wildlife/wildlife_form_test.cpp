@@ -116,8 +116,7 @@ TEST_F(WildlifeFormTest, EveryVisitShowsTheRatingsAndListsEachCodeOnce)
     EXPECT_EQ(species->list().cell(moose, 2), "Alces alces");
 }
 
-// Leaving a summary box holds the lichen loading class to 0 to 5 once
-// rounded, and counts the trees as the dead ones plus the live ones.
+// Leaving a summary box holds the lichen loading class to 0 to 5, and counts the trees as the dead ones plus the live ones.
 TEST_F(WildlifeFormTest, SummaryBoxesHoldTheLichenClassAndCountTheTrees)
 {
     ASSERT_TRUE(openWildlife());
@@ -130,10 +129,11 @@ TEST_F(WildlifeFormTest, SummaryBoxesHoldTheLichenClassAndCountTheTrees)
         QVariant stored;
     };
     const Case cases[] = {
-        {8, "5.4", false, "WildlifeTreeAvLichenLoading", 5.4},
-        {8, "-0.5", false, "WildlifeTreeAvLichenLoading", -0.5},
-        {8, "5.5", true, "WildlifeTreeAvLichenLoading", -0.5},
-        {8, "-1.5", true, "WildlifeTreeAvLichenLoading", -0.5},
+        // One range on entry and on leaving: the classes 0 to 5.
+        {8, "5", false, "WildlifeTreeAvLichenLoading", 5},
+        {8, "0", false, "WildlifeTreeAvLichenLoading", 0},
+        {8, "5.4", true, "WildlifeTreeAvLichenLoading", 0},
+        {8, "-0.5", true, "WildlifeTreeAvLichenLoading", 0},
         {4, "3", false, "WildlifeTreeNoOfDead", 3},
         {8, "", false, "WildlifeTreeAvLichenLoading", QVariant()},
     };
@@ -146,8 +146,8 @@ TEST_F(WildlifeFormTest, SummaryBoxesHoldTheLichenClassAndCountTheTrees)
         key(Qt::Key_Tab);
         if (c.refused) {
             ASSERT_EQ(script.shown().size(), 1u);
-            EXPECT_EQ(script.shown()[0].text, "Please limit your entries to between 0 and 5.");
-            EXPECT_EQ(script.shown()[0].icon, 0);
+            EXPECT_EQ(script.shown()[0].text,
+                      "Please limit your entry for WildlifeTreeAvLichenLoading to numbers from 0 to 5.");
             EXPECT_EQ(QApplication::focusWidget(), wild->Text2(8));
             key(Qt::Key_Escape);  // the stored value again
         } else {
