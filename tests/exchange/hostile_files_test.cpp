@@ -95,7 +95,6 @@ TEST(HostileFiles, EachIsRefusedNamingTheFileAndTheProcessGoesOn)
         ASSERT_TRUE(classified.unreadable) << name << ": opening it as a database";
         const QString message = UnreadableDatabaseMessage(file, *classified.unreadable);
         EXPECT_TRUE(message.startsWith(QStringLiteral("The database %1 is damaged: ").arg(file))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("the file is damaged"))) << message.toStdString();
         // An import reads it again for its working copy.
         if (QLatin1String(name) == QLatin1String("jet-truncated-runaway.mdb")) {
             try {

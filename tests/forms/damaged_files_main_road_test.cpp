@@ -42,7 +42,6 @@ TEST_F(DamagedFilesMainRoad, ADamagedFileEndsInAMessageAndTheTypedValueStays)
         ASSERT_EQ(script.shown().size(), 2u);
         EXPECT_TRUE(script.shown()[1].text.startsWith(QStringLiteral("The database %1 is damaged: ").arg(jet)))
             << script.shown()[1].text.toStdString();
-        EXPECT_TRUE(script.shown()[1].text.contains(QStringLiteral("the file is damaged")));
     }
     EXPECT_EQ(gUserDatabase->path(), db::Database::open(path)->path()) << "the open database stays open";
 

@@ -186,10 +186,12 @@ TEST_F(ReportGridExport, WorkbookSheetIsLaidOutByTheReportKind)
                     continue;
                 ++species;
                 EXPECT_EQ(kinds.value("A" + row), "str") << grid->cellText(r, 0).toStdString();
-                EXPECT_EQ(kinds.value("B" + row), "int") << grid->cellText(r, 1).toStdString();
-                EXPECT_EQ(kinds.value("C" + row), "str") << grid->cellText(r, 2).toStdString();
+                // PSEUMEN is not in the species list: it stays, without a life form or names.
+                const bool listed = grid->cellText(r, 0) == "GAULSHA";
+                EXPECT_EQ(kinds.value("B" + row), listed ? "int" : "") << grid->cellText(r, 1).toStdString();
+                EXPECT_EQ(kinds.value("C" + row), listed ? "str" : "") << grid->cellText(r, 2).toStdString();
             }
-            EXPECT_GT(species, 0);
+            EXPECT_EQ(species, 2);
         }
     }
 }
