@@ -223,7 +223,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < repetitions; ++r) {
             query.push_back(seconds([&] {
                 for (const reports::BoundClause& q : reportQueries)
-                    if (reports::RunEnvironmentReport(*db, q).rows.size() != reports::kEnvironmentFieldCount)
+                    if (int(reports::RunEnvironmentReport(*db, q).rows.size()) != reports::kEnvironmentFieldCount)
                         die(nullptr, "a unit without its report");
             }));
             whole.push_back(seconds([&] {
@@ -271,7 +271,7 @@ int main(int argc, char** argv)
         reports::ReportTable table;
         for (int r = 0; r < repetitions; ++r) {
             query.push_back(seconds([&] { table = ours(); }));
-            if (table.rows.size() != expectedRows)
+            if (qsizetype(table.rows.size()) != expectedRows)
                 die(nullptr, what);
             filling.push_back(seconds([&] { reports::ShowReportTable(grid, table, twips, minimum); }));
             plainTimes.push_back(seconds(theirs));
@@ -332,7 +332,7 @@ int main(int argc, char** argv)
                 reports::RecreateTempQuery(*db, reports::kVegetationQueryName, vegetation);
                 report = reports::ReadVegetationReport(*db);
             }));
-            if (report.plotNumbers.size() != kUnitPlots || report.rows.size() != kSpeciesPerPlot + kMoreSpeciesPerUnitPlot)
+            if (report.plotNumbers.size() != kUnitPlots || int(report.rows.size()) != kSpeciesPerPlot + kMoreSpeciesPerUnitPlot)
                 die(nullptr, "the vegetation report");
             filling.push_back(seconds([&] { reports::ShowVegetationReport(grid, report); }));
             theirs.push_back(seconds([&] { bench::RunPlain(plain, vegetation); }));

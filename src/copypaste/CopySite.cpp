@@ -6,6 +6,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/CopyBuffer.h"
 
+#include <QHash>
 #include <QLineEdit>
 
 namespace kalto::copypaste {
@@ -19,6 +20,17 @@ QString boxText(const QWidget* box)
     if (const auto* combo = qobject_cast<const ui::DataCombo*>(box))
         return combo->text();
     return {};
+}
+
+// A box's caption in the paste window: its tool tip; the two combos the
+// form gives none are named here.
+QString caption(const QWidget* box)
+{
+    if (const QString tip = box->toolTip(); !tip.isEmpty())
+        return tip;
+    static const QHash<QString, QString> untipped{{QStringLiteral("RealmClass"), QStringLiteral("Realm Class")},
+                                                  {QStringLiteral("TransDistrib"), QStringLiteral("Trans / Distrib.")}};
+    return untipped.value(ui::tag(box));
 }
 
 // The columns the boxes stand for, from the form's table, so that the
@@ -70,7 +82,7 @@ bool CopySite::GetSite(bool yesCopy)
         const QWidget* box = ui::findControl<QWidget>(form, name);
         const QString text = boxText(box);
         if (box && !text.isEmpty())
-            rows.push_back({ui::tag(box), box->toolTip(), text});
+            rows.push_back({ui::tag(box), caption(box), text});
     }
     if (rows.empty())
         return false;

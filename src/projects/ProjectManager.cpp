@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include <optional>
@@ -423,12 +425,23 @@ frmProjectManager::CommandsHeld::CommandsHeld(frmProjectManager& manager) : m_fo
         m_held.emplace_back(w, w->isEnabled());
         w->setEnabled(false);
     }
+    m_frame = qobject_cast<QMdiSubWindow*>(manager.parentWidget());
+    if (m_frame && m_frame->mdiArea())
+        m_activeWhileHeld = m_frame->mdiArea()->activeSubWindow();
 }
 
 frmProjectManager::CommandsHeld::~CommandsHeld()
 {
     for (const auto& [widget, enabled] : m_held)
         if (widget) widget->setEnabled(enabled);
+    // A window the command brought to the front (the filtered export's plot
+    // chooser) keeps the keyboard: taking the focus back would put the
+    // manager over it.
+    if (m_frame && m_frame->mdiArea()) {
+        QMdiSubWindow* active = m_frame->mdiArea()->activeSubWindow();
+        if (active && active != m_frame && active != m_activeWhileHeld && active->isVisible())
+            return;
+    }
     // Disabling the command that had the focus sent the focus elsewhere.
     if (m_focus && m_focus->isEnabled() && m_focus->isVisible()) m_focus->setFocus(Qt::OtherFocusReason);
 }

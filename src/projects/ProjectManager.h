@@ -14,6 +14,7 @@
 class QAction;
 class QLabel;
 class QListWidget;
+class QMdiSubWindow;
 class QPushButton;
 
 namespace kalto {
@@ -112,6 +113,10 @@ public:
     private:
         std::vector<std::pair<QPointer<QWidget>, bool>> m_held;
         QPointer<QWidget> m_focus;
+        // The manager's frame among the main window's child windows, and
+        // the child window active while the commands are held.
+        QPointer<QMdiSubWindow> m_frame;
+        QPointer<QMdiSubWindow> m_activeWhileHeld;
     };
 
 signals:

@@ -66,23 +66,36 @@ QString ReportValue(const QVariant& value)
 ReportTable ReadReport(db::Database& database, const QString& sql, const QVariantList& params)
 {
     ReportTable table;
-    const std::vector<db::Row> rows = database.query(sql, params);
+    std::vector<db::Row> rows = database.query(sql, params);
     if (rows.empty())
         return table;
     table.columns = rows.front().names();
-    table.rows.reserve(qsizetype(rows.size()));
-    for (const db::Row& row : rows) {
-        QString text;
-        for (const QVariant& value : row.values()) {
-            text += ReportValue(value);
-            text += u'\t';
-        }
-        table.rows << text;
+    table.rows.reserve(rows.size());
+    for (db::Row& row : rows) {
+        const QVariantList& values = row.values();
+        ReportRow text;
+        text.reserve(values.size());
+        for (const QVariant& value : values)
+            text.append(ReportValue(value));
+        table.rows.push_back(std::move(text));
+        row = db::Row();  // its texts share the strings; the rest goes now
     }
     return table;
 }
 
-void ShowReportTable(ui::DataGrid& grid, const ReportTable& table, int twipsPerCharacter, int minimumWidth,
+void AddReportRows(ui::DataGrid& grid, std::vector<ReportRow>& rows, const std::function<void(int row)>& progress)
+{
+    const int count = int(rows.size());
+    for (int i = 0; i < count; ++i) {
+        if (progress)
+            progress(i);
+        grid.addRow(std::move(rows[size_t(i)]));
+    }
+    rows.clear();
+    rows.shrink_to_fit();
+}
+
+void ShowReportTable(ui::DataGrid& grid, ReportTable& table, int twipsPerCharacter, int minimumWidth,
                      const std::function<void(int row)>& progress)
 {
     const bool redraw = grid.redraw();
@@ -92,12 +105,7 @@ void ShowReportTable(ui::DataGrid& grid, const ReportTable& table, int twipsPerC
     for (const QString& name : table.columns)
         columns.push_back({name, std::max(minimumWidth, twipsPerCharacter * int(name.size())), {}});
     grid.replaceColumns(columns);
-    const int count = int(table.rows.size());
-    for (int i = 0; i < count; ++i) {
-        if (progress)
-            progress(i);
-        grid.addItem(table.rows[i]);
-    }
+    AddReportRows(grid, table.rows, progress);
     grid.setRedraw(redraw);
 }
 

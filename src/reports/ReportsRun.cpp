@@ -13,7 +13,9 @@
 #include "shell/Globals.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
@@ -29,6 +31,34 @@ QString totalText(const QVariant& count)
 {
     return QStringLiteral("Total records: ") + count.toString();
 }
+
+// Esc pressed anywhere in the window's top-level window while the units
+// print: the printing stops before the next unit. The window itself takes
+// no keys while it works, so the key is caught on its way.
+class EscapeWatch : public QObject {
+public:
+    explicit EscapeWatch(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~EscapeWatch() override { qApp->removeEventFilter(this); }
+    EscapeWatch(const EscapeWatch&) = delete;
+    EscapeWatch& operator=(const EscapeWatch&) = delete;
+    bool pressed() const { return m_pressed; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !m_window || widget->window() != m_window->window())
+            return false;
+        m_pressed = true;
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_pressed = false;
+};
 
 }  // namespace
 
@@ -82,6 +112,10 @@ void frmReportsA::reportPicked()
     if (kind == ReportKind::Export || exportMode())
         return;
     m_kind = kind;
+    // The units and "&Print all Units" belong to the report that listed them.
+    forgetUnits();
+    m_printAll->hide();
+    m_printAll->setEnabled(false);
 
     // The window as a fresh choice finds it.
     for (QWidget* shown : std::initializer_list<QWidget*>{m_labels[0], m_frame1, m_frame2})
@@ -160,6 +194,12 @@ void frmReportsA::dataTypeClicked()
     clearFilters();
     m_grid->removeAllColumns();
     setNavigationEnabled(false);
+    // Another kind of plots: the units listed before are not this report's.
+    if (!exportMode()) {
+        forgetUnits();
+        m_printAll->hide();
+        m_printAll->setEnabled(false);
+    }
 }
 
 void frmReportsA::whaKindClicked(int index)
@@ -355,7 +395,7 @@ bool frmReportsA::LoadEnv()
             m_gauge->setValue(plot);
         });
         if (!report.plotNumbers.isEmpty())
-            ShowEnvironmentReport(*m_grid, report);
+            ShowEnvironmentReport(*m_grid, std::move(report));
         else
             m_grid->removeAllColumns();
         m_gauge->hide();
@@ -380,7 +420,7 @@ void frmReportsA::printAllOrExport()
 
 void frmReportsA::printAllUnits()
 {
-    if (!m_units || m_unitCount == 0)
+    if (!m_units || m_unitCount == 0 || (m_kind != ReportKind::Environment && m_kind != ReportKind::Vegetation))
         return;
     // This system cannot print without asking where to: one dialog for all
     // the units, Cancel prints nothing.
@@ -397,18 +437,20 @@ void frmReportsA::printAllUnits()
         document.emplace(printer.get());
     bool printed = false;
     bool failed = document && !document->isActive();
+    const EscapeWatch escape(this);
     m_units->moveLast();
     const int units = m_units->recordCount();
     m_units->moveFirst();
-    for (int k = 0; k < units && !failed; ++k) {
+    for (int k = 0; k < units && !failed && !escape.pressed(); ++k) {
         m_labels[3]->setCaption(UnitCaption(m_units->value(QStringLiteral("Zone")),
                                             m_units->value(QStringLiteral("SubZone")),
                                             m_units->value(QStringLiteral("SiteSeries"))));
         letEventsRun();
         if (!self)
             return;
-        // A report that failed has said so once: the rest are not printed.
-        if (m_reportFailed)
+        // A report that failed has said so once: the rest are not printed;
+        // after Esc the unit in hand is not printed either.
+        if (m_reportFailed || escape.pressed())
             break;
         if (!m_labels[3]->text().isEmpty() && m_grid->rows() > 0) {
             const int pages = document ? m_grid->print(*document, printer.get(), printed) : m_grid->print(printer.get());
@@ -417,8 +459,12 @@ void frmReportsA::printAllUnits()
         }
         m_units->moveNext();
     }
-    if (document)
+    if (document) {
+        // The units printed so far make a whole file; stopped before any, none.
         document->end();
+        if (!printed && escape.pressed())
+            QFile::remove(printer->outputFileName());
+    }
     if (failed)
         ui::MsgBox(QStringLiteral("The units could not be printed."), ui::vbExclamation);
 }

@@ -41,6 +41,21 @@ constexpr int kListTop = 2640;
 constexpr int kFilterRowTop = 465;
 constexpr int kFilterRowStep = 375;
 
+// The keyboard to the window: its first control in tab order that takes
+// it, unless a control of the window holds it already.
+void takeKeyboard(QWidget* window)
+{
+    if (QWidget* focus = QApplication::focusWidget(); focus && window->isAncestorOf(focus))
+        return;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (window->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    window->setFocus(Qt::OtherFocusReason);
+}
+
 QPointer<frmReportsA>& instance()
 {
     static QPointer<frmReportsA> window;
@@ -503,6 +518,8 @@ frmReportsA* OpenReportsForExport(qint64 projectId, const QString& projectName)
     instance() = new frmReportsA;
     instance()->showWindow();
     instance()->setUpForExport(projectId, projectName);
+    // In front of the project manager that asked, with the keyboard.
+    takeKeyboard(instance());
     return instance();
 }
 

@@ -59,7 +59,7 @@ void showSummaryQuery(frmReportsA& window, const BoundClause& query)
     if (!gUserDatabase)
         return;
     showSummary(
-        window, [&query] { return ReadReport(*gUserDatabase, query.text, query.params); },
+        window, [&query] { return ReadSummary(*gUserDatabase, query); },
         QStringLiteral("The report \"%1\" could not be made.").arg(window.SSDBCombo1()->text()));
 }
 
@@ -93,12 +93,12 @@ bool frmReportsA::LoadVeg()
                                   "Please filter the query to obtain less than 240 Plots."));
         return true;
     }
-    if (report.rows.isEmpty()) {
+    if (report.rows.empty()) {
         m_grid->removeAllColumns();
         ui::MsgBox(QStringLiteral("No Records found"));
         return true;
     }
-    ShowVegetationReport(*m_grid, report);
+    ShowVegetationReport(*m_grid, std::move(report));
     return true;
 }
 
@@ -198,11 +198,12 @@ void frmReportsA::LoadGrpLifeformSppAvgCover()
         ui::BusyCursor busy;
         RecreateTempQuery(*gUserDatabase, kLifeformQueryName, LifeformQuerySql(gCurrentProjectID));
         table = ReadLifeformCrosstab(*gUserDatabase);
-    } catch (const db::DbError&) {
-        ui::MsgBox(QStringLiteral("An error has occurred. This report can only run up to a max of 200 species."));
+    } catch (const db::DbError& e) {
+        // No species limit stands any more: the user hears what failed.
+        ui::ShowDbError(e, QStringLiteral("The report \"%1\" could not be made.").arg(SSDBCombo1()->text()));
         return;
     }
-    showSummary(*this, [&table] { return table; }, QString());
+    showSummary(*this, [&table] { return std::move(table); }, QString());
 }
 
 void frmReportsA::LoadSppAvgCover()

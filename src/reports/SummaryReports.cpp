@@ -2,6 +2,10 @@
 
 #include "reports/Crosstab.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 namespace kalto::reports {
 
 namespace {
@@ -12,10 +16,9 @@ const QString kSpeciesJoin = QStringLiteral(
     "(USysAllSpecs INNER JOIN tblVegSpecies ON USysAllSpecs.Code = tblVegSpecies.Species) "
     "ON tblVegLayer.VegLayerID = tblVegSpecies.VegLayerID WHERE tblPlotData.ProjectID = ?");
 
-// The average of the group's covers as "0.000"; nothing when none has a value.
-const QString kAverage = QStringLiteral(
-    "CASE WHEN Avg(tblVegSpecies.Cover) IS NULL THEN NULL ELSE printf('%.3f', Avg(tblVegSpecies.Cover)) END "
-    "AS AvgOfCover");
+// The average of the group's covers; ReadSummary shows it as "0.000".
+const QString kAverage = QStringLiteral("Avg(tblVegSpecies.Cover) AS AvgOfCover");
+const QString kAverageColumn = QStringLiteral("AvgOfCover");
 
 const QString kSpeciesNames = QStringLiteral("USysAllSpecs.Lifeform, USysAllSpecs.LatinName, USysAllSpecs.CommonName");
 
@@ -97,7 +100,47 @@ QString LifeformQuerySql(qint64 projectId)
 
 QString AverageText(double average)
 {
-    return QString::number(average, 'f', 3);
+    constexpr int kDecimals = 3;
+    if (!std::isfinite(average) || std::fabs(average) >= 1e15)
+        return QString::number(average, 'f', kDecimals);
+    // The value as the 15 significant digits it shows, then rounded on
+    // those decimal digits, a half away from zero: an average of exactly
+    // x.xxx5 goes up whatever the binary value beneath it.
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(average));  // d.dddddddddddddde±XX
+    QByteArray digits;
+    const char* p = buffer;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits += *p;
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    const int kept = exponent + 1 + kDecimals;  // digits down to the last decimal
+    qint64 units = 0;  // the result in thousandths
+    if (kept >= 0) {
+        for (int i = 0; i < kept; ++i)
+            units = units * 10 + (i < digits.size() ? digits[i] - '0' : 0);
+        if (kept < digits.size() && digits[kept] >= '5')
+            ++units;
+    }
+    QString text = QString::number(units / 1000) + u'.' + QStringLiteral("%1").arg(units % 1000, kDecimals, 10, QChar(u'0'));
+    if (average < 0 && units != 0)
+        text.prepend(u'-');
+    return text;
+}
+
+ReportTable ReadSummary(db::Database& database, const BoundClause& query)
+{
+    ReportTable table = ReadReport(database, query.text, query.params);
+    const int column = int(table.columns.indexOf(kAverageColumn));
+    if (column < 0)
+        return table;
+    // A double's text gives back the same double.
+    for (ReportRow& row : table.rows) {
+        QVariant& cell = row[column];
+        if (!cell.toString().isEmpty())
+            cell = AverageText(cell.toString().toDouble());
+    }
+    return table;
 }
 
 ReportTable ReadLifeformCrosstab(db::Database& database)
@@ -113,13 +156,14 @@ ReportTable ReadLifeformCrosstab(db::Database& database)
     const QStringList& species = crosstab.columns();
     table.columns << QStringLiteral("Lifeform") << QStringLiteral("Total Of Species") << species;
     for (int r = 0; r < crosstab.rowCount(); ++r) {
-        QString text = crosstab.rowKey(r).constFirst() + u'\t' + QString::number(crosstab.entries(r)) + u'\t';
+        ReportRow row;
+        row.reserve(species.size() + 2);
+        row << crosstab.rowKey(r).constFirst() << QString::number(crosstab.entries(r));
         for (int c = 0; c < species.size(); ++c) {
-            if (const std::optional<double> average = crosstab.cell(r, c))
-                text += AverageText(*average);
-            text += u'\t';
+            const std::optional<double> average = crosstab.cell(r, c);
+            row << (average ? AverageText(*average) : QString());
         }
-        table.rows << text;
+        table.rows.push_back(std::move(row));
     }
     return table;
 }

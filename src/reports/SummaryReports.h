@@ -21,7 +21,7 @@ void RewriteQelUnits(db::Database& database);
 // "Plots per QEL Zone": ProjectName, QELUnit, PlotNumber_Count.
 BoundClause PlotsPerQelQuery(qint64 projectId);
 // "Group PlotNumber Species Avg Cover": PlotNumber, Species, Lifeform,
-// LatinName, CommonName, AvgOfCover ("15.000").
+// LatinName, CommonName, AvgOfCover (the average; ReadSummary shows "15.000").
 BoundClause PlotNumberSpeciesQuery(qint64 projectId);
 // "Group QEL Species Avg Cover": QELUnit1 (zone and subzone), then as above.
 BoundClause QelSpeciesQuery(qint64 projectId);
@@ -40,7 +40,13 @@ QString LifeformQuerySql(qint64 projectId);
 // life form's row. Throws db::DbError.
 ReportTable ReadLifeformCrosstab(db::Database& database);
 
-// An average as the summaries show it: three decimals and a point.
+// An average as the summaries show it: three decimals and a point, a half
+// of the last decimal (in the value's 15 significant digits) rounded away
+// from zero.
 QString AverageText(double average);
+
+// A summary's query read as a report table, its AvgOfCover shown by
+// AverageText. Throws db::DbError.
+ReportTable ReadSummary(db::Database& database, const BoundClause& query);
 
 }  // namespace kalto::reports

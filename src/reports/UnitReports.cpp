@@ -168,14 +168,21 @@ EnvironmentReport RunEnvironmentReport(db::Database& database, const BoundClause
                                        const std::function<void(int, int)>& progress)
 {
     EnvironmentReport report;
-    const std::vector<db::Row> plots = database.query(query.text, query.params);
+    std::vector<db::Row> plots = database.query(query.text, query.params);
     if (plots.empty())
         return report;
-    const QStringList& names = plots.front().names();
+    const QStringList names = plots.front().names();
     const int fields = int(names.size()) - 1;  // after PlotNumber
     const QStringList& meanFields = EnvironmentMeanFields();
     const auto size = size_t(fields);
-    std::vector<QString> values(size);
+    const int count = int(plots.size());
+    // A row per field: its caption, its mean (set at the end), a cell per plot.
+    report.rows.resize(size);
+    for (int j = 0; j < fields; ++j) {
+        QVariantList& row = report.rows[size_t(j)];
+        row.reserve(count + 2);
+        row << names[j + 1] << QString();
+    }
     std::vector<FieldMean> means(size);
     std::vector<bool> isMean(size);
     std::vector<bool> isDate(size);
@@ -183,27 +190,26 @@ EnvironmentReport RunEnvironmentReport(db::Database& database, const BoundClause
         isMean[size_t(j)] = meanFields.contains(names[j + 1]);
         isDate[size_t(j)] = names[j + 1] == kDateCaption;
     }
-    const int count = int(plots.size());
     report.plotNumbers.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const db::Row& plot = plots[size_t(i)];
+        db::Row& plot = plots[size_t(i)];
         report.plotNumbers << plot[0].toString();
         for (int j = 0; j < fields; ++j) {
             const QVariant& value = plot[j + 1];
-            values[size_t(j)] += u'\t' + ShownValue(value, isDate[size_t(j)]);
+            report.rows[size_t(j)].append(ShownValue(value, isDate[size_t(j)]));
             if (isMean[size_t(j)])
                 means[size_t(j)].add(value);
         }
+        plot = db::Row();  // its texts share the strings; the rest goes now
         if (progress)
             progress(i, count);
     }
-    report.rows.reserve(fields);
     for (int j = 0; j < fields; ++j)
-        report.rows << names[j + 1] + u'\t' + means[size_t(j)].text() + values[size_t(j)];
+        report.rows[size_t(j)][1] = means[size_t(j)].text();
     return report;
 }
 
-void ShowEnvironmentReport(ui::DataGrid& grid, const EnvironmentReport& report)
+void ShowEnvironmentReport(ui::DataGrid& grid, EnvironmentReport report)
 {
     const bool redraw = grid.redraw();
     grid.setRedraw(false);
@@ -212,8 +218,8 @@ void ShowEnvironmentReport(ui::DataGrid& grid, const EnvironmentReport& report)
     for (const QString& plot : report.plotNumbers)
         columns.push_back({plot, PlotColumnWidth(plot), {}});
     grid.replaceColumns(columns);
-    for (const QString& row : report.rows)
-        grid.addItem(row);
+    for (QVariantList& row : report.rows)
+        grid.addRow(std::move(row));
     grid.setRedraw(redraw);
 }
 

@@ -61,7 +61,7 @@ BoundClause EnvironmentQuery(const BoundClause& where, const BoundClause& unit, 
 
 struct EnvironmentReport {
     QStringList plotNumbers;  // one grid column each
-    QStringList rows;         // caption, TAB, mean, then TAB and a value per plot
+    std::vector<QVariantList> rows;  // caption, mean, then a value per plot, each a cell
 };
 
 // Runs the query; `progress` hears each plot's index (from 0) and the count.
@@ -71,7 +71,8 @@ EnvironmentReport RunEnvironmentReport(db::Database& database, const BoundClause
 
 // Fills the grid: "Fields" and "Mean", one column per plot (100 twips per
 // character of its number and 200 more), a row per field.
-void ShowEnvironmentReport(ui::DataGrid& grid, const EnvironmentReport& report);
+// The report's rows go over to the grid.
+void ShowEnvironmentReport(ui::DataGrid& grid, EnvironmentReport report);
 
 // The width of a plot's column, in twips.
 inline int PlotColumnWidth(const QString& plotNumber)

@@ -81,32 +81,32 @@ VegetationReport ReadVegetationReport(db::Database& database)
 
     report.plotNumbers = crosstab.columns();
     const int plots = int(report.plotNumbers.size());
-    report.rows.reserve(crosstab.rowCount());
+    report.rows.reserve(size_t(crosstab.rowCount()));
     QString lastLabel;
     for (int r = 0; r < crosstab.rowCount(); ++r) {
         const QStringList& key = crosstab.rowKey(r);
-        QString values;
-        int present = 0;
-        for (int c = 0; c < plots; ++c) {
-            if (const std::optional<double> cover = crosstab.cell(r, c)) {
-                values += number(*cover);
-                if (*cover > 0)
-                    ++present;
-            }
-            values += u'\t';
-        }
-        const std::optional<double> mean = crosstab.rowAverage(r);
+        QVariantList row;
+        row.reserve(plots + 4);
         // The label stands only on the first row of its run.
         const bool repeated = r > 0 && key[0] == lastLabel;
         lastLabel = key[0];
-        report.rows << (repeated ? QString() : key[0]) + u'\t' + key[1] + u'\t' +
-                           QString::number(PresenceValue(present, plots)) + u'\t' + (mean ? number(*mean) : QString()) +
-                           u'\t' + values;
+        row << (repeated ? QString() : key[0]) << key[1] << QString() << QString();
+        int present = 0;
+        for (int c = 0; c < plots; ++c) {
+            const std::optional<double> cover = crosstab.cell(r, c);
+            row << (cover ? number(*cover) : QString());
+            if (cover && *cover > 0)
+                ++present;
+        }
+        const std::optional<double> mean = crosstab.rowAverage(r);
+        row[2] = QString::number(PresenceValue(present, plots));
+        row[3] = mean ? number(*mean) : QString();
+        report.rows.push_back(std::move(row));
     }
     return report;
 }
 
-void ShowVegetationReport(ui::DataGrid& grid, const VegetationReport& report)
+void ShowVegetationReport(ui::DataGrid& grid, VegetationReport report)
 {
     const bool redraw = grid.redraw();
     grid.setRedraw(false);
@@ -117,8 +117,8 @@ void ShowVegetationReport(ui::DataGrid& grid, const VegetationReport& report)
     for (const QString& plot : report.plotNumbers)
         columns.push_back({plot, 1100, kNumberFormat});
     grid.replaceColumns(columns);
-    for (const QString& row : report.rows)
-        grid.addItem(row);
+    for (QVariantList& row : report.rows)
+        grid.addRow(std::move(row));
     grid.setRedraw(redraw);
 }
 

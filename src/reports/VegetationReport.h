@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <vector>
+
 namespace kalto::ui {
 class DataGrid;
 }
@@ -38,7 +40,7 @@ QString VegetationQuerySql(const QString& where, const QString& unit, qint64 pro
 struct VegetationReport {
     int plots = 0;            // the plots of the unit that the query found
     QStringList plotNumbers;  // one column each, ascending; empty over the limit
-    QStringList rows;         // Layers, Species, presence, mean, then a value per plot, each ending in TAB
+    std::vector<QVariantList> rows;  // Layers, Species, presence, mean, then a value per plot, each a cell
 };
 
 // Reads the report from PreVegQry as it stands. Over the plot limit only
@@ -48,6 +50,6 @@ VegetationReport ReadVegetationReport(db::Database& database);
 // The grid's columns "Layers", "Species", "Pres Value" (1,000 twips),
 // "Mean Cover", then one per plot (1,100 twips each), all "0.00"; a row per
 // layer and species, the layer label only on the first row of its run.
-void ShowVegetationReport(ui::DataGrid& grid, const VegetationReport& report);
+void ShowVegetationReport(ui::DataGrid& grid, VegetationReport report);  // its rows go over to the grid
 
 }  // namespace kalto::reports

@@ -97,7 +97,7 @@ private:
 void appendField(QString& line, QStringView text)
 {
     const bool quoted = std::any_of(text.begin(), text.end(), [](QChar c) {
-        return c == u',' || c == u'"' || c == u'\n' || c == u'\r';
+        return c == u',' || c == u'"' || c == u'\n' || c == u'\r' || c == u'\t';
     });
     if (!quoted) {
         line += text;

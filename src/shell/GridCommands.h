@@ -50,7 +50,7 @@ void ExportGridToExcel();
 void PrintGrid();
 
 // The file text of ExportGridToFile for these grids. A value (or caption)
-// holding a comma, a quotation mark or a line break is put between
+// holding a comma, a TAB, a quotation mark or a line break is put between
 // quotation marks, its own ones doubled, so that it stays one column.
 QByteArray GridExportText(const std::vector<ui::DataGrid*>& grids);
 // Writes the grids that have rows into the sheet "Sheet1" of a new workbook

@@ -157,6 +157,23 @@ const ButtonDef kFormButtons[] = {
     {"cmdOrlanti", "&GIF", 7095, 1920, 1815, 698, true},
 };
 
+// The entry being typed in the form that gCurrentFormName names (the form
+// the Edit popup was opened on) through its form's check and save; false
+// when the form refused it.
+bool commitCurrentFormEntry(QMdiArea* area)
+{
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        QWidget* form = sub->widget();
+        if (!form || form->objectName() != gCurrentFormName ||
+            form->metaObject()->indexOfMethod("commitPendingEntry()") < 0)
+            continue;
+        bool accepted = true;
+        QMetaObject::invokeMethod(form, "commitPendingEntry", Qt::DirectConnection, Q_RETURN_ARG(bool, accepted));
+        return accepted;
+    }
+    return true;
+}
+
 }  // namespace
 
 MdiForm* frmMdiForm() { return s_mainWindow; }
@@ -381,7 +398,12 @@ void MdiForm::buildMenus()
     connect(item(help, "mnuAbout", "&About"), &QAction::triggered, this, &MdiForm::ShowAbout);
 
     m_editMenu = submenu("mnuEdit", "Edit");
-    connect(item(m_editMenu, "mnuCopy", "Copy Form"), &QAction::triggered, this, [] { CopyCurrentForm(); });
+    connect(item(m_editMenu, "mnuCopy", "Copy Form"), &QAction::triggered, this, [this] {
+        // As the form's own button does: the entry being typed is saved
+        // first, and a refused one stops the copy.
+        if (commitCurrentFormEntry(m_mdiArea))
+            CopyCurrentForm();
+    });
     item(m_editMenu, "mnuPaste", "Paste Form")->setEnabled(false);
 
     // In a child window the window's own access keys win over the menus'.

@@ -8,7 +8,11 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -126,6 +130,49 @@ TEST_F(FormCopy, SoilHorizonsReplaceTheTargetsAndAZeroIsData)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(isOverwriteQuestion(shown[0])) << "RootRestrictingDepth 0 is soil data";
     EXPECT_EQ(horizons("tblMineralHorizons", "U1"), QStringList({"Ae 0 5.5", "Bf 8 6.1"}));
+}
+
+TEST_F(FormCopy, TheEditMenuSavesTheEntryBeingTypedBeforeItCopies)
+{
+    const struct {
+        const char* what;
+        QPushButton* (MdiForm::*button)() const;
+        const char* formName;
+        const char* box;
+        const char* column;
+        const char* caption;  // the paste window's Field Name
+    } cases[] = {
+        {"soil", &MdiForm::cmdSoil, "frmSoil", "txtSurveyor", "SoilSurveyor", "Soil Surveyor"},
+        {"mensuration", &MdiForm::cmdMensuration, "frmMensuration", "txtMenSurveyor", "MensurationSurveyor", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setPlot("S1", c.column, "Cal");
+        PlotForm* form = open((w->*c.button)(), c.formName);
+        ASSERT_NE(form, nullptr);
+        auto* box = form->findChild<QLineEdit*>(c.box);
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->text(), "Cal");
+        activate(box);
+        box->setFocus(Qt::MouseFocusReason);
+        box->selectAll();
+        QTest::keyClicks(box, "Rae");  // no Tab: still being typed
+        ASSERT_EQ(stored("S1", c.column).toString(), "Cal");
+
+        copyFromEditMenu(form);
+        const QStringList rows = listed();
+        const QString column = QString::fromLatin1(c.column);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const QString& r) {
+            return r.section(u'|', 0, 0) == column || r.section(u'|', 2) == "Rae" || r.section(u'|', 2) == "Cal";
+        });
+        ASSERT_NE(row, rows.end()) << rows.join(u'\n').toStdString();
+        EXPECT_EQ(row->section(u'|', 2), "Rae") << "the paste window lists the value typed";
+        if (c.caption) {
+            EXPECT_EQ(row->section(u'|', 1, 1), c.caption);
+        }
+        EXPECT_EQ(stored("S1", c.column).toString(), "Rae") << "the entry was saved first";
+        copypaste::UnloadPasteWindow();
+    }
 }
 
 TEST_F(FormCopy, MensurationTreesGoIntoEachPlotPastedWhileTheWindowStaysOpen)

@@ -87,6 +87,18 @@ TEST_F(SiteCopy, TheWindowListsEveryRowTickedAndSortedByCaption)
     EXPECT_EQ(window(), nullptr) << "\"Close\" unloads the window with its rows";
 }
 
+TEST_F(SiteCopy, RealmClassAndTransDistribAreListedUnderTheirCaptions)
+{
+    setPlot("S1", "RealmClass", "W");
+    setPlot("S1", "TransDistrib", "B");
+    setPlot("S1", "Zone", "CWH");
+    PlotForm* site = open(w->cmdSite(), "frmSite1");
+    ASSERT_NE(site, nullptr);
+    copy(site);
+    EXPECT_EQ(listed(), QStringList({"RealmClass|Realm Class|W", "TransDistrib|Trans / Distrib.|B", "Zone|Zone|CWH"}))
+        << "every row has its Field Name, sorted by it";
+}
+
 TEST_F(SiteCopy, PasteBeforeAnyCopyDoesNothingAndTheLastCopyChoosesThePaste)
 {
     setPlot("S1", "SiteSurveyor", "Ann");

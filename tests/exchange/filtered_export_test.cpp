@@ -11,6 +11,8 @@
 
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -216,6 +218,48 @@ TEST_F(FilteredExport, QuotesAndDatesInCriteriaMatchLikeAnyOther)
     click(w->cmdPrintAll());
     EXPECT_EQ(script.shown().back().text, "Export Completed.");
     EXPECT_EQ(column(*db::Database::open(target), "SELECT SiteSurveyor FROM tblPlotData"), QStringList{"O'Brien"});
+}
+
+TEST_F(FilteredExport, AfterYesThePlotChooserIsInFrontWithTheKeyboardAndKeysDriveIt)
+{
+    startWithAlpha();
+    frmReportsA* w = exportBetaFiltered();
+    ASSERT_TRUE(w);
+
+    // The reporting window is the active child window, on top, and holds the keyboard.
+    EXPECT_EQ(QApplication::activeWindow(), main.get());
+    QMdiSubWindow* front = main->mdiArea()->activeSubWindow();
+    ASSERT_NE(front, nullptr) << "no active window in the main window";
+    EXPECT_EQ(front->widget(), w) << "the active window is "
+                                  << (front->widget() ? front->widget()->objectName().toStdString() : "none");
+    const QList<QMdiSubWindow*> stacked = main->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_FALSE(stacked.isEmpty());
+    EXPECT_EQ(stacked.last()->widget(), w) << "the reporting window is in front of the project manager";
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no control has the keyboard";
+    EXPECT_TRUE(w->isAncestorOf(focus)) << "the keyboard is at " << focus->objectName().toStdString();
+
+    // "R&un" by its access key from where the keyboard is.
+    QTest::keyClick(focus, Qt::Key_U, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listedPlots().size() == 4 && w->cmdPrintAll()->isVisible(); }, 10000))
+        << "R&un did not list the plots";
+    EXPECT_EQ(listedPlots(), (QStringList{"P1", "P2", "P3", "P4"}));
+
+    // "&Export" by its access key: the save dialog, then the message.
+    const QString target = install.path("keys.mdb");
+    ui::TestScript script;
+    script.answerFile(target).answerMsgBox(ui::vbOK);
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(w->isAncestorOf(now)) << "the keyboard stays in the window after R&un";
+    QTest::keyClick(now, Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return script.pendingAnswers() == 0; }, 20000)) << "the export's boxes";
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[0].kind, ui::BoxKind::SaveFile);
+    EXPECT_EQ(script.shown()[0].title, "Choose a filename for Exported Data");
+    EXPECT_EQ(script.shown()[1].text, "Export Completed.");
+    EXPECT_EQ(column(*db::Database::open(target), "SELECT PlotNumber FROM tblPlotData ORDER BY PlotNumber"),
+              (QStringList{"P1", "P2", "P3", "P4"}));
 }
 
 }  // namespace

@@ -28,26 +28,6 @@ QByteArray bytes(const QString& path)
 
 class ReportGridExport : public ReportsTest {
 protected:
-    // The File menu opened with a click on the menu bar, then the item's
-    // access key: E for the workbook, F for the text file.
-    std::vector<ui::ShownBox> fromFileMenu(Qt::Key item, const QString& path, bool cancel = false,
-                                           int answers = 0)
-    {
-        ui::TestScript script;
-        if (cancel)
-            script.cancelFile();
-        else
-            script.answerFile(path);
-        for (int i = 0; i < answers; ++i)
-            script.answerMsgBox(ui::vbOK);
-        QApplication::setActiveWindow(main.get());
-        QMenuBar* bar = main->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main->action(QStringLiteral("mnuFile"))).center());
-        if (waitFor([] { return QApplication::activePopupWidget() != nullptr; }, "the File menu"))
-            QTest::keyClick(QApplication::activePopupWidget(), item);
-        EXPECT_TRUE(waitFor([&script] { return script.pendingAnswers() == 0; }, "the export's boxes"));
-        return script.shown();
-    }
     // The report's grid stands on a later row, as after paging through it.
     void standOnLastRow()
     {

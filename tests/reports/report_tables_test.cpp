@@ -12,6 +12,8 @@
 
 #include <QTemporaryDir>
 
+#include <iomanip>
+
 #include <gtest/gtest.h>
 
 namespace kalto::reports {
@@ -178,6 +180,29 @@ TEST(SummaryRules, AveragesShowThreeDecimals)
 {
     EXPECT_EQ(AverageText(15), "15.000");
     EXPECT_EQ(AverageText(2.0 / 3), "0.667");
+}
+
+TEST(SummaryRules, AveragesRoundHalvesAwayFromZero)
+{
+    const struct {
+        double average;
+        const char* expected;
+    } cases[] = {
+        {2.0625, "2.063"},                // a tie the binary value holds exactly; even neighbour below
+        {2.1875, "2.188"},
+        {0.0005, "0.001"},                // just above the tie in binary
+        {1.2345, "1.235"},                // just below the tie in binary
+        {(2.234 + 2.235) / 2, "2.235"},   // an average that lands on a tie
+        {99.9995, "100.000"},
+        {12.3444999, "12.344"},
+        {0.00049, "0.000"},
+        {0, "0.000"},
+        {-2.0625, "-2.063"},
+        {-0.0001, "0.000"},
+        {1234567.8915, "1234567.892"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AverageText(c.average), c.expected) << std::setprecision(17) << c.average;
 }
 
 }  // namespace

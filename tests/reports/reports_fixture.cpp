@@ -4,11 +4,13 @@
 #include "platform/ui/DataGrid.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
+#include "support/ModalDialog.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QTableView>
 #include <QTest>
 
@@ -190,6 +192,24 @@ void ReportsTest::run()
 {
     ASSERT_TRUE(window()->cmdRun()->isEnabled());
     pressAccessKey(Qt::Key_U, window()->cmdRun());
+}
+
+std::vector<ui::ShownBox> ReportsTest::fromFileMenu(Qt::Key item, const QString& path, bool cancel, int answers)
+{
+    ui::TestScript script;
+    if (cancel)
+        script.cancelFile();
+    else
+        script.answerFile(path);
+    for (int i = 0; i < answers; ++i)
+        script.answerMsgBox(ui::vbOK);
+    QApplication::setActiveWindow(main.get());
+    QMenuBar* bar = main->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main->action(QStringLiteral("mnuFile"))).center());
+    if (waitFor([] { return QApplication::activePopupWidget() != nullptr; }, "the File menu"))
+        QTest::keyClick(QApplication::activePopupWidget(), item);
+    EXPECT_TRUE(waitFor([&script] { return script.pendingAnswers() == 0; }, "the export's boxes"));
+    return script.shown();
 }
 
 QStringList ReportsTest::gridColumns() const

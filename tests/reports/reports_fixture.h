@@ -56,6 +56,10 @@ protected:
     // "R&un" by its access key.
     void run();
 
+    // The File menu opened with a click on the menu bar, then the item's
+    // access key: E for the workbook, F for the text file; the boxes shown.
+    std::vector<ui::ShownBox> fromFileMenu(Qt::Key item, const QString& path, bool cancel = false, int answers = 0);
+
     // The grid's column captions, and the cells of a column by caption.
     QStringList gridColumns() const;
     QStringList gridColumn(const QString& caption) const;

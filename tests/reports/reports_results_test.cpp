@@ -309,6 +309,33 @@ TEST_F(ReportResults, EveryReportRunsOnAReadOnlyDatabase)
     gUserDatabase = writable;
 }
 
+TEST_F(ReportResults, SummaryAveragesRoundHalvesAwayFromZero)
+{
+    addPlot("P1", "ZZ", "ab", "01");
+    addSpecies("P1", "1", "RUBUS", 1);
+    addSpecies("P1", "2", "RUBUS", 1.125);  // 1.0625: a tie, its even neighbour below
+    addSpecies("P1", "1", "Ba", 2.234);
+    addSpecies("P1", "2", "Ba", 2.235);  // 2.2345
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    const struct {
+        const char* report;
+        // Each column where averages stand, its cells joined.
+        std::vector<std::pair<const char*, const char*>> columns;
+    } cases[] = {
+        {"Group PlotNumber Species Avg Cover", {{"Species", "Ba RUBUS"}, {"AvgOfCover", "2.235 1.063"}}},
+        {"Group QEL Species Avg Cover", {{"Species", "Ba RUBUS"}, {"AvgOfCover", "2.235 1.063"}}},
+        {"Group Lifeform Species Avg Cover", {{"RUBUS", "1.063 "}, {"Ba", " 2.235"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        EXPECT_TRUE(summary(c.report).empty());
+        for (const auto& [column, cells] : c.columns)
+            EXPECT_EQ(gridColumn(QString::fromLatin1(column)).join(u' '), QString::fromLatin1(cells)) << column;
+    }
+}
+
 TEST_F(ReportResults, AFailingReportSaysWhyAndKeepsTheGrid)
 {
     addWildlife();
@@ -338,7 +365,11 @@ TEST_F(ReportResults, AFailingReportSaysWhyAndKeepsTheGrid)
     gUserDatabase->execute("ALTER TABLE tblVegSpecies RENAME TO tblSpeciesElsewhere");
     const std::vector<QString> lifeform = summary("Group Lifeform Species Avg Cover", 1);
     ASSERT_EQ(lifeform.size(), 1u);
-    EXPECT_EQ(lifeform[0], "An error has occurred. This report can only run up to a max of 200 species.");
+    EXPECT_TRUE(lifeform[0].startsWith("The report \"Group Lifeform Species Avg Cover\" could not be made."))
+        << lifeform[0].toStdString();
+    EXPECT_FALSE(lifeform[0].contains("200 species")) << "no species limit stands: the reason is the real one";
+    EXPECT_GT(lifeform[0].size(), QString("The report \"Group Lifeform Species Avg Cover\" could not be made.").size())
+        << "the engine's reason follows";
     const std::vector<QString> all = summary("All Species", 1);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_TRUE(all[0].startsWith("The report \"All Species\" could not be made.")) << all[0].toStdString();

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace kalto::test {
 namespace {
@@ -348,6 +349,108 @@ TEST_F(Reports, PrintAllUnitsAsksOnceAndPrintsEachUnitUnderItsHeader)
     }
     EXPECT_TRUE(jobs.empty());
     EXPECT_EQ(caption(), units.last());
+}
+
+// The pages of a printed file, and whether it is whole.
+int pdfPages(const QByteArray& pdf)
+{
+    int pages = 0;
+    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
+        if (pdf.mid(at + 11, 1) != "s")
+            ++pages;
+    return pages;
+}
+
+TEST_F(Reports, PrintAllUnitsGoesWithTheReportWhoseUnitsItHolds)
+{
+    addPlot("P1", "ZA", QVariant(), "01", {{"Elevation", 1}});
+    addPlot("P2", "ZB", QVariant(), "02", {{"Elevation", 2}});
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"another report chosen, not run", [this] { choose(QStringLiteral("Vegetation"), -1); }},
+        {"a summary chosen",
+         [this] {
+             ui::TestScript script;
+             script.answerMsgBox(ui::vbOK);  // no species: nothing to list
+             choose(QStringLiteral("All Species"), -1);
+         }},
+        {"the wildlife report chosen", [this] { choose(QStringLiteral("WHA"), -1); }},
+        {"another kind of plots", [this] { click(window()->Option1(0)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        choose(QStringLiteral("Environment"));
+        run();
+        ASSERT_EQ(w->UnitCount(), 2);
+        ASSERT_TRUE(w->cmdPrintAll()->isVisible() && w->cmdPrintAll()->isEnabled());
+        c.change();
+        EXPECT_FALSE(w->cmdPrintAll()->isVisible());
+        EXPECT_FALSE(w->cmdPrintAll()->isEnabled());
+        EXPECT_EQ(w->UnitCount(), 0) << "the units went with their report";
+    }
+}
+
+TEST_F(Reports, EscStopsPrintAllUnitsBetweenUnitsAndTheFileHoldsThePagesPrinted)
+{
+    addPlot("P1", "ZA", QVariant(), "01", {{"Elevation", 1}});
+    addPlot("P2", "ZB", QVariant(), "02", {{"Elevation", 2}});
+    addPlot("P3", "ZC", QVariant(), "03", {{"Elevation", 3}});
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    choose(QStringLiteral("Environment"));
+    run();
+    ASSERT_EQ(w->UnitCount(), 3);
+    int jobs = 0;
+    QObject::connect(w->SSDBGrid1(), &ui::DataGrid::printBegin, w, [&jobs](ui::PrintSettings&) { ++jobs; });
+
+    const struct {
+        const char* what;
+        int escAtUnit;  // Esc pressed as this unit (from 1) comes up
+        int printed;
+    } cases[] = {
+        {"Esc as the second unit comes up", 2, 1},
+        {"Esc as the first unit comes up", 1, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        jobs = 0;
+        int unitsShown = 0;
+        const QMetaObject::Connection pressEsc =
+            QObject::connect(w->Label1(3), &reports::CaptionLabel::captionSet, w, [&] {
+                if (++unitsShown == c.escAtUnit)
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main.get(),
+                                    Qt::Key_Escape);
+            });
+        const QString pdf = dir.filePath(QStringLiteral("stopped%1.pdf").arg(++n));
+        {
+            ui::TestScript script;
+            script.answerPrint(pdf);
+            click(w->cmdPrintAll());
+            EXPECT_EQ(script.shown().size(), 1u) << "the print dialog and nothing else";
+        }
+        QObject::disconnect(pressEsc);
+        EXPECT_EQ(unitsShown, c.escAtUnit) << "no unit after Esc";
+        EXPECT_EQ(jobs, c.printed);
+        QFile file(pdf);
+        if (c.printed == 0) {
+            EXPECT_FALSE(file.exists()) << "nothing printed: no file";
+        } else {
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            EXPECT_TRUE(bytes.startsWith("%PDF-"));
+            EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF")) << "a whole file";
+            EXPECT_EQ(pdfPages(bytes), c.printed) << "the pages of the units printed";
+        }
+        EXPECT_TRUE(w->isEnabled());
+        EXPECT_TRUE(w->cmdPrintAll()->isEnabled());
+    }
 }
 
 TEST_F(Reports, ExportModeListsThePlotsAndStagesThemForTheExport)

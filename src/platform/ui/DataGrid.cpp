@@ -474,10 +474,20 @@ void DataGrid::addItem(const QString& text)
     if (m_bound)
         return;
     const QStringList parts = text.split(m_separator);
-    RowData row;
-    row.values = QVariantList(columnCount());
+    QVariantList values(columnCount());
     for (int c = 0; c < columnCount() && c < parts.size(); ++c)
-        row.values[c] = parts[c];
+        values[c] = parts[c];
+    addRow(std::move(values));
+}
+
+void DataGrid::addRow(QVariantList values)
+{
+    if (m_bound)
+        return;
+    if (values.size() != columnCount())
+        values.resize(columnCount());  // a shared list of the right size is kept shared
+    RowData row;
+    row.values = std::move(values);
     row.loaded = true;
     const int r = rows();
     const bool pendingNew = m_edit.active && m_edit.isNew;

@@ -11,7 +11,7 @@
 // are shown or walked, so a grid over many thousands of rows binds at once.
 //
 // Unbound: rows are added as text (AddItem) with a field separator (TAB by
-// default) and edited in memory; the form writes them itself in its
+// default), or cell by cell (addRow), and edited in memory; the form writes them itself in its
 // before-update handler.
 //
 // Editing, as the forms were written against it: an edited cell is taken into
@@ -212,6 +212,9 @@ public:
     void setFieldSeparator(const QString& separator) { m_separator = separator; }
     QString fieldSeparator() const { return m_separator; }
     void addItem(const QString& row);  // raises rowLoaded for it
+    // A row given cell by cell, taken over as it is (no separator to split,
+    // so a value may hold one); raises rowLoaded for it.
+    void addRow(QVariantList values);
     void removeAll();
     // Removes every column, and the rows with them (a report's grid that
     // takes the columns of each result it shows).
