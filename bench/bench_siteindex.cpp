@@ -21,6 +21,7 @@
 #include "exchange/siteindex/TreeFile.h"
 #include "platform/ui/DataGrid.h"
 #include "BenchDatabase.h"
+#include "BenchTiming.h"
 
 #include <QApplication>
 #include <QFile>
@@ -240,14 +241,6 @@ void step2Plain(sqlite3* plain)
     execPlain(plain, "COMMIT");
 }
 
-// The process's peak resident size so far, in MB.
-double peakMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 void report(const char* what, const bench::Time& program, const bench::Time& plain)
 {
     std::printf("%-8s program %8.3f s (cpu %8.3f)   plain %8.3f s (cpu %8.3f)   ratio %5.2f (cpu %5.2f)\n", what,
@@ -287,10 +280,10 @@ int main(int argc, char** argv)
         if (i == 0)
             makeResultFile(treeFile, resultFile);
         if (i == 0)
-            peakBeforeImport = peakMb();
+            peakBeforeImport = bench::peakMb();
         program[2].push_back(bench::seconds([&] { step1Program(db, resultFile); }));
         if (i == 0)
-            peakAfterImport = peakMb();
+            peakAfterImport = bench::peakMb();
         plainTimes[2].push_back(bench::seconds([&] { step1Plain(plain, resultFile); }));
         program[3].push_back(bench::seconds([&] { step2Program(db); }));
         plainTimes[3].push_back(bench::seconds([&] { step2Plain(plain); }));
