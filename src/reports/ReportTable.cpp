@@ -71,7 +71,7 @@ QString ReportValue(const QVariant& value)
 ReportTable ReadReport(db::Database& database, const QString& sql, const QVariantList& params)
 {
     // Stepped here rather than through Database::query, so that the result
-    // is held once, as the report's texts. A column's text equal to the one
+    // is held once, as the report's texts. A column's value equal to the one
     // above it shares that row's string (report columns repeat much).
     ReportTable table;
     const db::Database::CachedStatement lease = database.cached(sql);
@@ -82,20 +82,31 @@ ReportTable ReadReport(db::Database& database, const QString& sql, const QVarian
     std::vector<QString> lastText;
     lastBytes.resize(size_t(n));
     lastText.resize(size_t(n));
+    std::vector<int> lastKind(size_t(n), SQLITE_NULL);
+    std::vector<qlonglong> lastNumber(size_t(n), 0);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         ReportRow row;
         row.reserve(n);
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_INTEGER:
-                row.append(QString::number(qlonglong(sqlite3_column_int64(stmt, i))));
+            case SQLITE_INTEGER: {
+                const qlonglong number = sqlite3_column_int64(stmt, i);
+                if (lastKind[size_t(i)] != SQLITE_INTEGER || lastNumber[size_t(i)] != number) {
+                    lastKind[size_t(i)] = SQLITE_INTEGER;
+                    lastNumber[size_t(i)] = number;
+                    lastText[size_t(i)] = QString::number(number);
+                }
+                row.append(lastText[size_t(i)]);
                 break;
+            }
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
                 const size_t bytes = size_t(sqlite3_column_bytes(stmt, i));
                 std::string& last = lastBytes[size_t(i)];
-                if (last.size() != bytes || std::memcmp(last.data(), text, bytes) != 0) {
+                if (lastKind[size_t(i)] != SQLITE_TEXT || last.size() != bytes ||
+                    std::memcmp(last.data(), text, bytes) != 0) {
+                    lastKind[size_t(i)] = SQLITE_TEXT;
                     last.assign(text, bytes);
                     lastText[size_t(i)] = QString::fromUtf8(text, qsizetype(bytes));
                 }
