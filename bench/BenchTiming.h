@@ -4,6 +4,7 @@
 // latter being the steadier on a busy machine (waits for the disk only show
 // in elapsed time), and the median of several runs.
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +35,14 @@ inline Time seconds(const std::function<void()>& work)
     const double cpu = threadSeconds();
     work();
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), threadSeconds() - cpu};
+}
+
+// The process's peak resident size so far, in MB.
+inline double peakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
 }
 
 // Each figure's median on its own.

@@ -82,11 +82,18 @@ struct Unit {
     QVariant zone, subZone, siteSeries;
 };
 
-void row(const char* what, const Time& ours, const Time& plain, const char* unit, double scale)
+// The process's peak resident size before a line's first run and after its
+// last one.
+struct Peak {
+    double before = 0;
+    double after = 0;
+};
+
+void row(const char* what, const Time& ours, const Time& plain, const char* unit, double scale, const Peak& peak)
 {
-    std::printf("| %s | %.3f %s | %.3f %s | %.2fx | %.3f %s | %.3f %s | %.2fx |\n", what, ours.elapsed * scale, unit,
-                plain.elapsed * scale, unit, ours.elapsed / plain.elapsed, ours.cpu * scale, unit, plain.cpu * scale,
-                unit, ours.cpu / plain.cpu);
+    std::printf("| %s | %.3f %s | %.3f %s | %.2fx | %.3f %s | %.3f %s | %.2fx | %.0f MB -> %.0f MB |\n", what,
+                ours.elapsed * scale, unit, plain.elapsed * scale, unit, ours.elapsed / plain.elapsed, ours.cpu * scale,
+                unit, plain.cpu * scale, unit, ours.cpu / plain.cpu, peak.before, peak.after);
 }
 
 }  // namespace
@@ -178,14 +185,15 @@ int main(int argc, char** argv)
     std::printf("\nReports of a project of %d plots, median of %d runs (reports: the mean over %d units):\n\n", plots,
                 repetitions, reportUnits);
     std::printf("| measured | program elapsed | plain SQLite elapsed | ratio | program processor |"
-                " plain SQLite processor | ratio |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+                " plain SQLite processor | ratio | peak resident memory |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
 
     // "R&un"'s unit list, every value read.
     const reports::BoundClause unitQuery = reports::UnitListQuery({}, {}, project, reports::DataType::Both, false);
     std::vector<Unit> units;
     {
         std::vector<Time> ours, theirs;
+        Peak peak{bench::peakMb(), 0};
         for (int r = 0; r < repetitions; ++r) {
             ours.push_back(seconds([&] {
                 const db::RecordsetPtr list = db::Recordset::snapshot(db, unitQuery.text, unitQuery.params);
@@ -202,7 +210,8 @@ int main(int argc, char** argv)
             }));
             theirs.push_back(seconds([&] { bench::RunPlain(plain, unitQuery.text, unitQuery.params); }));
         }
-        row("unit list (R&un)", median(ours), median(theirs), "ms", 1e3);
+        peak.after = bench::peakMb();
+        row("unit list (R&un)", median(ours), median(theirs), "ms", 1e3, peak);
     }
 
     // Environment unit reports of units spread over the list.
@@ -220,6 +229,7 @@ int main(int argc, char** argv)
     grid.show();
     {
         std::vector<Time> query, whole, theirs;
+        Peak peak{bench::peakMb(), 0};
         for (int r = 0; r < repetitions; ++r) {
             query.push_back(seconds([&] {
                 for (const reports::BoundClause& q : reportQueries)
@@ -237,8 +247,9 @@ int main(int argc, char** argv)
         }
         if (grid.rows() != reports::kEnvironmentFieldCount || grid.columnCount() != kPlotsPerUnit + 2)
             die(nullptr, "the grid does not show the report");
-        row("environment report: query and rows", median(query), median(theirs), "ms", 1e3 * perReport);
-        row("environment report: with the grid", median(whole), median(theirs), "ms", 1e3 * perReport);
+        peak.after = bench::peakMb();
+        row("environment report: query and rows", median(query), median(theirs), "ms", 1e3 * perReport, peak);
+        row("environment report: with the grid", median(whole), median(theirs), "ms", 1e3 * perReport, peak);
     }
 
     // A criteria list: the zones of the full plots.
@@ -247,6 +258,7 @@ int main(int argc, char** argv)
         const reports::BoundClause criteria =
             reports::CriteriaQuery(zone, false, {}, project, reports::DataType::LongForm);
         std::vector<Time> ours, theirs;
+        Peak peak{bench::peakMb(), 0};
         for (int r = 0; r < repetitions; ++r) {
             ours.push_back(seconds([&] {
                 QStringList values;
@@ -257,7 +269,8 @@ int main(int argc, char** argv)
             }));
             theirs.push_back(seconds([&] { bench::RunPlain(plain, criteria.text, criteria.params); }));
         }
-        row("criteria list (Zone, Long Form)", median(ours), median(theirs), "ms", 1e3);
+        peak.after = bench::peakMb();
+        row("criteria list (Zone, Long Form)", median(ours), median(theirs), "ms", 1e3, peak);
     }
     // "Plot-Type ratings": the saved queries made anew, then the report read.
     QStringList plotColumns;
@@ -267,17 +280,24 @@ int main(int argc, char** argv)
     const QString& ratings = reports::WhaReportSql(reports::WhaKind::Ratings);
     const auto timeReport = [&](const char* what, const std::function<reports::ReportTable()>& ours,
                                 const std::function<void()>& theirs, qsizetype expectedRows, int twips, int minimum) {
-        std::vector<Time> query, filling, plainTimes;
+        std::vector<Time> query, filling, whole, plainTimes;
         reports::ReportTable table;
+        Peak peak{bench::peakMb(), 0};
         for (int r = 0; r < repetitions; ++r) {
+            table = {};  // the previous run's rows gone, as when the window shows a new report
             query.push_back(seconds([&] { table = ours(); }));
+            whole.push_back(query.back());
             if (qsizetype(table.rows.size()) != expectedRows)
                 die(nullptr, what);
             filling.push_back(seconds([&] { reports::ShowReportTable(grid, table, twips, minimum); }));
+            whole.back().elapsed += filling.back().elapsed;
+            whole.back().cpu += filling.back().cpu;
             plainTimes.push_back(seconds(theirs));
         }
-        row((QByteArray(what) + ": query and rows").constData(), median(query), median(plainTimes), "ms", 1e3);
-        row((QByteArray(what) + ": grid filling").constData(), median(filling), median(plainTimes), "ms", 1e3);
+        peak.after = bench::peakMb();
+        row((QByteArray(what) + ": query and rows").constData(), median(query), median(plainTimes), "ms", 1e3, peak);
+        row((QByteArray(what) + ": grid filling").constData(), median(filling), median(plainTimes), "ms", 1e3, peak);
+        row((QByteArray(what) + ": query and grid").constData(), median(whole), median(plainTimes), "ms", 1e3, peak);
     };
     // The plain side makes the same TEMP views on its own connection.
     const auto plainView = [&](const QString& name, const QString& sql) {
@@ -325,8 +345,9 @@ int main(int argc, char** argv)
         const QString unit = reports::InlineParams(reports::UnitCondition(QStringLiteral("ZV"), QStringLiteral("ab"),
                                                                           QStringLiteral("99")));
         const QString vegetation = reports::VegetationQuerySql(QString(), unit, project, reports::DataType::Both);
-        std::vector<Time> query, filling, theirs;
+        std::vector<Time> query, filling, whole, theirs;
         reports::VegetationReport report;
+        Peak peak{bench::peakMb(), 0};
         for (int r = 0; r < repetitions; ++r) {
             query.push_back(seconds([&] {
                 reports::RecreateTempQuery(*db, reports::kVegetationQueryName, vegetation);
@@ -334,11 +355,14 @@ int main(int argc, char** argv)
             }));
             if (report.plotNumbers.size() != kUnitPlots || int(report.rows.size()) != kSpeciesPerPlot + kMoreSpeciesPerUnitPlot)
                 die(nullptr, "the vegetation report");
-            filling.push_back(seconds([&] { reports::ShowVegetationReport(grid, report); }));
+            filling.push_back(seconds([&] { reports::ShowVegetationReport(grid, std::move(report)); }));
+            whole.push_back({query.back().elapsed + filling.back().elapsed, query.back().cpu + filling.back().cpu});
             theirs.push_back(seconds([&] { bench::RunPlain(plain, vegetation); }));
         }
-        row("vegetation report (240 plots): query and crosstab", median(query), median(theirs), "ms", 1e3);
-        row("vegetation report (240 plots): grid filling", median(filling), median(theirs), "ms", 1e3);
+        peak.after = bench::peakMb();
+        row("vegetation report (240 plots): query and crosstab", median(query), median(theirs), "ms", 1e3, peak);
+        row("vegetation report (240 plots): grid filling", median(filling), median(theirs), "ms", 1e3, peak);
+        row("vegetation report (240 plots): query and grid", median(whole), median(theirs), "ms", 1e3, peak);
     }
     sqlite3_close(plain);
     return 0;

@@ -10,7 +10,8 @@
 //   write   the tree file written from the work table; plain: the same
 //           bytes formatted from a plain SELECT and written;
 //   step 1  the 500,000-line result file staged (and its shown rows kept);
-//           plain: the lines cut and staged through one prepared INSERT in
+//           plain: the lines cut with plain C, their shown rows kept through
+//           one prepared INSERT and staged from there in one statement, in
 //           one transaction;
 //   step 2  the site indices written into the trees; plain: the same
 //           statements.
@@ -20,6 +21,7 @@
 #include "exchange/siteindex/TreeFile.h"
 #include "platform/ui/DataGrid.h"
 #include "BenchDatabase.h"
+#include "BenchTiming.h"
 
 #include <QApplication>
 #include <QFile>
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace kalto;
@@ -162,44 +165,60 @@ void step1Program(const DatabasePtr& db, const QString& resultFile)
         bench::die(nullptr, "step 1");
 }
 
+// The lines cut with plain C, every tree line kept for the window in a
+// table of the connection's own (its texts trimmed), then staged from there
+// in one statement, as the program does.
 void step1Plain(sqlite3* plain, const QString& resultFile)
 {
+    execPlain(plain, "CREATE TEMP TABLE IF NOT EXISTS PlainIncoming (RowKey INTEGER PRIMARY KEY, Project TEXT, "
+                     "PlotNumber TEXT, MensurationID INTEGER, Species TEXT, BHAge INTEGER, TotalHeight TEXT, "
+                     "SiteIndex1 TEXT, SiteIndex2 TEXT, Chosen REAL)");
     execPlain(plain, "BEGIN");
     execPlain(plain, "DELETE FROM TmpBramtor");
+    execPlain(plain, "DELETE FROM temp.PlainIncoming");
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(plain, "INSERT INTO TmpBramtor (PlotNumber, TreeSiteIndex, MensurationID) VALUES (?, ?, ?)", -1,
-                       &s, nullptr);
+    sqlite3_prepare_v2(plain, "INSERT INTO temp.PlainIncoming (Project, PlotNumber, MensurationID, Species, BHAge, "
+                              "TotalHeight, SiteIndex1, SiteIndex2, Chosen) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                       -1, &s, nullptr);
     FILE* in = std::fopen(QFile::encodeName(resultFile).constData(), "rb");
     char line[256];
     while (std::fgets(line, sizeof line, in)) {
         if (std::strlen(line) < 79 || line[1] == '*')
             continue;
-        char plot[16];
-        std::memcpy(plot, line + 20, 15);
-        plot[15] = 0;
-        const char* p = plot;
-        while (*p == ' ')
-            ++p;
-        char field[16];
-        const auto cut = [&](int from, int width) {
-            std::memcpy(field, line + from, size_t(width));
-            field[width] = 0;
-            return field;
+        char fields[8][24];
+        // Each field trimmed of its blanks; bound as text.
+        const auto cut = [&](int slot, int from, int width) {
+            const char* p = line + from;
+            const char* e = p + width;
+            while (p < e && *p == ' ')
+                ++p;
+            while (e > p && e[-1] == ' ')
+                --e;
+            std::memcpy(fields[slot], p, size_t(e - p));
+            fields[slot][e - p] = 0;
+            return fields[slot];
         };
-        const long key = std::atol(cut(35, 10));
-        const int age = std::atoi(cut(49, 6));
-        const double si1 = std::atof(cut(63, 8));
-        const double si2 = std::atof(cut(71, 8));
+        const double si1 = std::atof(cut(6, 63, 8));
         if (si1 <= 0)
             continue;
-        sqlite3_bind_text(s, 1, p, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(s, 2, age <= 50 && si2 > 0 ? si2 : si1);
-        sqlite3_bind_int64(s, 3, key);
+        const double si2 = std::atof(cut(7, 71, 8));
+        const int age = std::atoi(cut(4, 49, 6));
+        sqlite3_bind_text(s, 1, cut(0, 0, 20), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, cut(1, 20, 15), -1, SQLITE_STATIC);
+        sqlite3_bind_int64(s, 3, std::atol(cut(2, 35, 10)));
+        sqlite3_bind_text(s, 4, cut(3, 45, 4), -1, SQLITE_STATIC);
+        sqlite3_bind_int(s, 5, age);
+        sqlite3_bind_text(s, 6, cut(5, 55, 8), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 7, fields[6], -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 8, fields[7], -1, SQLITE_STATIC);
+        sqlite3_bind_double(s, 9, double(float(age <= 50 && si2 > 0 ? si2 : si1)));
         sqlite3_step(s);
         sqlite3_reset(s);
     }
     std::fclose(in);
     sqlite3_finalize(s);
+    execPlain(plain, "INSERT INTO TmpBramtor (PlotNumber, TreeSiteIndex, MensurationID) SELECT PlotNumber, Chosen, "
+                     "MensurationID FROM temp.PlainIncoming ORDER BY RowKey");
     execPlain(plain, "COMMIT");
 }
 
@@ -252,6 +271,7 @@ int main(int argc, char** argv)
     const QString plainTreeFile = dir.filePath("plain.in");
     const QString resultFile = dir.filePath("trees.out");
     std::vector<bench::Time> program[4], plainTimes[4];
+    double peakBeforeImport = 0, peakAfterImport = 0;
     for (int i = 0; i < repetitions; ++i) {
         program[0].push_back(bench::seconds([&] { fillProgram(db); }));
         plainTimes[0].push_back(bench::seconds([&] { fillPlain(plain); }));
@@ -259,7 +279,11 @@ int main(int argc, char** argv)
         plainTimes[1].push_back(bench::seconds([&] { writePlain(plain, plainTreeFile); }));
         if (i == 0)
             makeResultFile(treeFile, resultFile);
+        if (i == 0)
+            peakBeforeImport = bench::peakMb();
         program[2].push_back(bench::seconds([&] { step1Program(db, resultFile); }));
+        if (i == 0)
+            peakAfterImport = bench::peakMb();
         plainTimes[2].push_back(bench::seconds([&] { step1Plain(plain, resultFile); }));
         program[3].push_back(bench::seconds([&] { step2Program(db); }));
         plainTimes[3].push_back(bench::seconds([&] { step2Plain(plain); }));
@@ -267,6 +291,8 @@ int main(int argc, char** argv)
     const char* names[] = {"fill", "write", "step 1", "step 2"};
     for (int k = 0; k < 4; ++k)
         report(names[k], bench::median(program[k]), bench::median(plainTimes[k]));
+    std::printf("peak resident memory %.0f MB before the first step 1, %.0f MB after\n", peakBeforeImport,
+                peakAfterImport);
     sqlite3_close(plain);
     return 0;
 }

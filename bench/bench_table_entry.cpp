@@ -1,8 +1,9 @@
 // The Table Entry Tool over a project of many full plots with one or two
 // trees each, beside plain SQLite on the same file in the same run: each
 // line is the tool's step and the least plain SQLite needs for the same
-// result (the key SELECT and the rows of one screen, the one-row UPDATE, the
-// one count). Medians of several runs, elapsed and processor time.
+// result (the keys alone, through a statement naming only the key, and the
+// rows of one screen by key; the one-row UPDATE; the one count; the plot
+// list's two columns). Medians of several runs, elapsed and processor time.
 //
 //   bench_table_entry [plots] [repetitions]
 #include "BenchDatabase.h"
@@ -36,14 +37,15 @@ constexpr int kScreenRows = 30;
 using Stmt = bench::PlainStatement;
 using bench::Exec;
 
-// The key column of every row of a record source, as the grid reads them.
-std::vector<qint64> plainKeys(sqlite3* db, const QString& sql, int keyColumn, qint64 project)
+// The key of every row of a record source, in its order, through a
+// statement that names the key alone: the least SQLite needs for them.
+std::vector<qint64> plainKeys(sqlite3* db, const QString& sql, const QString& key, qint64 project)
 {
-    Stmt s(db, sql);
+    Stmt s(db, QStringLiteral("SELECT %1 FROM (%2)").arg(key, sql));
     sqlite3_bind_int64(s.s, 1, project);
     std::vector<qint64> keys;
     while (sqlite3_step(s.s) == SQLITE_ROW)
-        keys.push_back(sqlite3_column_int64(s.s, keyColumn));
+        keys.push_back(sqlite3_column_int64(s.s, 0));
     return keys;
 }
 
@@ -150,7 +152,7 @@ int main(int argc, char** argv)
         }));
         std::vector<qint64> siteKeys;
         plainSite.push_back(seconds([&] {
-            siteKeys = plainKeys(plain, site->source.sql, 64, project);
+            siteKeys = plainKeys(plain, site->source.sql, QStringLiteral("PlotID"), project);
             sink += plainScreen(plain, QStringLiteral("tblPlotData"), QStringLiteral("PlotID"), siteKeys, 0);
         }));
 
@@ -196,9 +198,9 @@ int main(int argc, char** argv)
             sink += readScreen(tool->SSDBGrid1(0)) + readScreen(tool->SSDBGrid1(1));
         }));
         plainTrees.push_back(seconds([&] {
-            const std::vector<qint64> top = plainKeys(plain, trees->topSource.sql, 2, project);
+            const std::vector<qint64> top = plainKeys(plain, trees->topSource.sql, QStringLiteral("PlotID"), project);
             sink += plainScreen(plain, QStringLiteral("tblPlotData"), QStringLiteral("PlotID"), top, 0);
-            const std::vector<qint64> bottom = plainKeys(plain, trees->source.sql, 1, project);
+            const std::vector<qint64> bottom = plainKeys(plain, trees->source.sql, QStringLiteral("MensurationID"), project);
             sink += plainScreen(plain, QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"), bottom, 0);
         }));
     }

@@ -3,6 +3,11 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Ui.h"
 
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+
 namespace kalto::reports {
 
 QString SqlLiteral(const QVariant& value)
@@ -65,21 +70,62 @@ QString ReportValue(const QVariant& value)
 
 ReportTable ReadReport(db::Database& database, const QString& sql, const QVariantList& params)
 {
+    // Stepped here rather than through Database::query, so that the result
+    // is held once, as the report's texts. A column's value equal to the one
+    // above it shares that row's string (report columns repeat much).
     ReportTable table;
-    std::vector<db::Row> rows = database.query(sql, params);
-    if (rows.empty())
-        return table;
-    table.columns = rows.front().names();
-    table.rows.reserve(rows.size());
-    for (db::Row& row : rows) {
-        const QVariantList& values = row.values();
-        ReportRow text;
-        text.reserve(values.size());
-        for (const QVariant& value : values)
-            text.append(ReportValue(value));
-        table.rows.push_back(std::move(text));
-        row = db::Row();  // its texts share the strings; the rest goes now
+    const db::Database::CachedStatement lease = database.cached(sql);
+    sqlite3_stmt* const stmt = lease.get();
+    database.bindAll(stmt, params);
+    const int n = sqlite3_column_count(stmt);
+    std::vector<std::string> lastBytes;
+    std::vector<QString> lastText;
+    lastBytes.resize(size_t(n));
+    lastText.resize(size_t(n));
+    std::vector<int> lastKind(size_t(n), SQLITE_NULL);
+    std::vector<qlonglong> lastNumber(size_t(n), 0);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ReportRow row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER: {
+                const qlonglong number = sqlite3_column_int64(stmt, i);
+                if (lastKind[size_t(i)] != SQLITE_INTEGER || lastNumber[size_t(i)] != number) {
+                    lastKind[size_t(i)] = SQLITE_INTEGER;
+                    lastNumber[size_t(i)] = number;
+                    lastText[size_t(i)] = QString::number(number);
+                }
+                row.append(lastText[size_t(i)]);
+                break;
+            }
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                const size_t bytes = size_t(sqlite3_column_bytes(stmt, i));
+                std::string& last = lastBytes[size_t(i)];
+                if (lastKind[size_t(i)] != SQLITE_TEXT || last.size() != bytes ||
+                    std::memcmp(last.data(), text, bytes) != 0) {
+                    lastKind[size_t(i)] = SQLITE_TEXT;
+                    last.assign(text, bytes);
+                    lastText[size_t(i)] = QString::fromUtf8(text, qsizetype(bytes));
+                }
+                row.append(lastText[size_t(i)]);
+                break;
+            }
+            default:
+                row.append(ReportValue(db::columnValue(stmt, i)));
+                break;
+            }
+        }
+        table.rows.push_back(std::move(row));
     }
+    if (rc != SQLITE_DONE)
+        database.fail(rc, sql);
+    if (table.rows.empty())
+        return ReportTable();
+    for (int i = 0; i < n; ++i)
+        table.columns.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
     return table;
 }
 

@@ -24,7 +24,6 @@ void run(db::Database& database, sqlite3_stmt* stmt, const char* what)
         database.fail(rc, QString::fromLatin1(what));
 }
 
-const char* const kStage = "INSERT INTO TmpBramtor (PlotNumber, TreeSiteIndex, MensurationID) VALUES (?, ?, ?)";
 
 }  // namespace
 
@@ -85,9 +84,11 @@ void CreateTmpBramtorTable(db::Database& database)
 
 void CreateResultTables(db::Database& database, const ResultTables& tables)
 {
+    // Chosen holds the site index the tree receives, which the staging
+    // takes from here; the grid does not show it.
     database.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (RowKey INTEGER PRIMARY KEY, "
                                     "Project TEXT, PlotNumber TEXT, MensurationID INTEGER, Species TEXT, "
-                                    "BHAge INTEGER, TotalHeight TEXT, SiteIndex1 TEXT, SiteIndex2 TEXT)")
+                                    "BHAge INTEGER, TotalHeight TEXT, SiteIndex1 TEXT, SiteIndex2 TEXT, Chosen REAL)")
                          .arg(db::Database::quoteName(tables.shown)));
     database.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (RowKey INTEGER PRIMARY KEY, Errors TEXT, "
                                     "Row INTEGER)")
@@ -104,7 +105,7 @@ ReadOutcome ReadResultFile(db::Database& database, const QString& path, const Re
         return outcome;
     }
     const QString showSql = QStringLiteral("INSERT INTO temp.%1 (Project, PlotNumber, MensurationID, Species, BHAge, "
-                                           "TotalHeight, SiteIndex1, SiteIndex2) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                                           "TotalHeight, SiteIndex1, SiteIndex2, Chosen) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                 .arg(db::Database::quoteName(tables.shown));
     const QString messageSql = QStringLiteral("INSERT INTO temp.%1 (Errors, Row) VALUES (?, ?)")
                                    .arg(db::Database::quoteName(tables.messages));
@@ -115,7 +116,6 @@ ReadOutcome ReadResultFile(db::Database& database, const QString& path, const Re
     database.execute(QStringLiteral("DELETE FROM temp.%1").arg(db::Database::quoteName(tables.shown)));
     database.execute(QStringLiteral("DELETE FROM temp.%1").arg(db::Database::quoteName(tables.messages)));
     {
-        const auto stage = database.cached(QString::fromLatin1(kStage));
         const auto show = database.cached(showSql);
         const auto message = database.cached(messageSql);
         LineReader reader(file);
@@ -138,12 +138,6 @@ ReadOutcome ReadResultFile(db::Database& database, const QString& path, const Re
             case ResultLine::Kind::Tree:
                 break;
             }
-            sqlite3_reset(stage.get());
-            bindText(stage.get(), 1, tree.plotNumber);
-            sqlite3_bind_double(stage.get(), 2, double(tree.chosen()));
-            sqlite3_bind_int(stage.get(), 3, tree.treeKey);
-            run(database, stage.get(), kStage);
-
             sqlite3_reset(show.get());
             bindText(show.get(), 1, tree.project);
             bindText(show.get(), 2, tree.plotNumber);
@@ -153,6 +147,7 @@ ReadOutcome ReadResultFile(db::Database& database, const QString& path, const Re
             bindText(show.get(), 6, tree.height ? SingleText(*tree.height) : QString());
             bindText(show.get(), 7, SingleText(tree.siteIndex1));
             bindText(show.get(), 8, SingleText(tree.siteIndex2));
+            sqlite3_bind_double(show.get(), 9, double(tree.chosen()));
             run(database, show.get(), "shown row");
             ++outcome.staged;
         }
@@ -162,6 +157,11 @@ ReadOutcome ReadResultFile(db::Database& database, const QString& path, const Re
             return outcome;  // the transaction rolls back
         }
     }
+    // The trees shown are the trees staged, in file order: one statement
+    // stages them all.
+    database.execute(QStringLiteral("INSERT INTO TmpBramtor (PlotNumber, TreeSiteIndex, MensurationID) "
+                                    "SELECT PlotNumber, Chosen, MensurationID FROM temp.%1 ORDER BY RowKey")
+                         .arg(db::Database::quoteName(tables.shown)));
     transaction.commit();
     outcome.read = true;
     return outcome;

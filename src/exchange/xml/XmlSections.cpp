@@ -274,6 +274,12 @@ struct SectionWriter::Impl {
     void fields(const QString& indent, sqlite3_stmt* row, const Columns& columns)
     {
         for (const Column& c : columns) {
+            // Null and empty text are never written, whatever the rule: most
+            // of a plot's columns are, and they cost no conversion.
+            const int type = sqlite3_column_type(row, c.index);
+            if (c.rule == WriteRule::Never || type == SQLITE_NULL
+                || (type == SQLITE_TEXT && sqlite3_column_bytes(row, c.index) == 0))
+                continue;
             const QVariant value = db::columnValue(row, c.index);
             const QString text = ValueText(value, c.engineType);
             if (WriteAValue(value, text, c.rule))

@@ -33,11 +33,11 @@ size_t foldedHash(QStringView name)
     return h;
 }
 
-QString valuesList(int rows)
+QString keyMarks(int keys)
 {
     QString list;
-    list.reserve(rows * 5);
-    for (int i = 0; i < rows; ++i) list += i == 0 ? QStringLiteral("(?)") : QStringLiteral(",(?)");
+    list.reserve(keys * 2);
+    for (int i = 0; i < keys; ++i) list += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
     return list;
 }
 
@@ -354,45 +354,67 @@ void Recordset::fetchWindow(int first, int size) const
 {
     // The statement reads `size` keys; near the end the rest are Null.
     const int count = std::min(size, int(m_keys.size()) - first);
-    m_windowColumns.clear();
-    m_windowSlot.assign(size_t(m_names.size()), -1);
-    QStringList select{QStringLiteral("s.") + Database::quoteName(m_names.at(m_keyIndex))};
-    for (int i = 0; i < m_names.size(); ++i) {
-        if (!m_wanted[size_t(i)]) continue;
-        m_windowSlot[size_t(i)] = int(m_windowColumns.size());
-        m_windowColumns.push_back(i);
-        // By name, which SQLite reads as the first column of the name, as value() does.
-        select << QStringLiteral("s.") + Database::quoteName(m_names.at(i));
+    // The columns read: those the caller has read so far. Their statements
+    // are made again only when a field is read the first time.
+    std::vector<int> columns;
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_wanted[size_t(i)]) columns.push_back(i);
+    if (columns != m_windowColumns || m_windowSlot.size() != size_t(m_names.size())) {
+        m_windowColumns = std::move(columns);
+        m_windowSlot.assign(size_t(m_names.size()), -1);
+        QStringList select{QStringLiteral("s.") + Database::quoteName(m_names.at(m_keyIndex))};
+        for (size_t slot = 0; slot < m_windowColumns.size(); ++slot) {
+            const int i = m_windowColumns[slot];
+            m_windowSlot[size_t(i)] = int(slot);
+            // By name, which SQLite reads as the first column of the name, as value() does.
+            select << QStringLiteral("s.") + Database::quoteName(m_names.at(i));
+        }
+        m_windowSelect = select.join(QStringLiteral(", "));
+        m_windowSql.clear();
     }
     const size_t width = m_windowColumns.size();
     m_windowValues.assign(size_t(count) * width, QVariant());
     m_windowFound.assign(size_t(count), 0);
     m_cacheValid = false;
 
-    // The keys drive the lookup, one after the other, so each row is found by
-    // its key and the rows come in the order of the keys; only the columns
-    // named are read.
-    const QString sql = QStringLiteral("SELECT %1 FROM (VALUES %2) AS k CROSS JOIN (%3) AS s ON s.%4 = k.column1")
-                            .arg(select.join(QStringLiteral(", ")), valuesList(size), m_unorderedSql,
-                                 Database::quoteName(m_keyColumn));
+    // Each row is found by its key through the key's own index; only the
+    // columns named are read. A list of keys, not a join with a table of
+    // them, which would have SQLite build a filter over the whole table for
+    // every window once the file has statistics.
+    QString& sql = m_windowSql[size];
+    if (sql.isEmpty()) {
+        sql = QStringLiteral("SELECT ") + m_windowSelect + QStringLiteral(" FROM (") + m_unorderedSql
+            + QStringLiteral(") AS s WHERE s.") + Database::quoteName(m_keyColumn) + QStringLiteral(" IN (")
+            + keyMarks(size) + QLatin1Char(')');
+    }
     const auto stmt = m_db->cached(sql);
-    QVariantList params;
-    params.reserve(size + m_params.size());
+    QVariantList params = m_params;
+    params.reserve(m_params.size() + size);
     for (int i = 0; i < size; ++i) params << (i < count ? QVariant(m_keys[size_t(first + i)]) : QVariant());
-    params << m_params;
     m_db->bindAll(stmt.get(), params);
-    int next = 0;  // the window row the next result belongs to, or a later one
+    // Where each key stands in the window (the first place of a key that
+    // stands twice; the others take its values after).
+    std::unordered_map<qint64, int> offsetOf;
+    offsetOf.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) offsetOf.emplace(m_keys[size_t(first + i)], i);
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        const qint64 key = sqlite3_column_int64(stmt.get(), 0);
-        while (next < count && m_keys[size_t(first + next)] != key) ++next;
-        if (next == count) break;
-        if (m_windowFound[size_t(next)]) continue;  // a second row of one key
-        m_windowFound[size_t(next)] = 1;
-        QVariant* row = m_windowValues.data() + size_t(next) * width;
+        const auto it = offsetOf.find(sqlite3_column_int64(stmt.get(), 0));
+        if (it == offsetOf.end()) continue;
+        const int offset = it->second;
+        if (m_windowFound[size_t(offset)]) continue;  // a second row of one key
+        m_windowFound[size_t(offset)] = 1;
+        QVariant* row = m_windowValues.data() + size_t(offset) * width;
         for (size_t c = 0; c < width; ++c) row[c] = columnValue(stmt.get(), int(c) + 1);
     }
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) m_db->fail(rc, sql);
+    if (rc != SQLITE_DONE) m_db->fail(rc, sql);
+    for (int i = 0; i < count; ++i) {
+        const int offset = offsetOf.at(m_keys[size_t(first + i)]);
+        if (offset == i || !m_windowFound[size_t(offset)]) continue;
+        m_windowFound[size_t(i)] = 1;
+        std::copy_n(m_windowValues.begin() + qsizetype(size_t(offset) * width), width,
+                    m_windowValues.begin() + qsizetype(size_t(i) * width));
+    }
     m_windowFirst = first;
     m_windowCount = count;
     m_windowChanges = sqlite3_total_changes64(m_db->handle());
@@ -401,10 +423,10 @@ void Recordset::fetchWindow(int first, int size) const
 
 void Recordset::fetchFullRow() const
 {
-    const QString sql = QStringLiteral("SELECT s.* FROM (VALUES (?)) AS k CROSS JOIN (%1) AS s ON s.%2 = k.column1")
+    const QString sql = QStringLiteral("SELECT s.* FROM (%1) AS s WHERE s.%2 = ?")
                             .arg(m_unorderedSql, Database::quoteName(m_keyColumn));
     const auto stmt = m_db->cached(sql);
-    m_db->bindAll(stmt.get(), QVariantList{QVariant(m_keys[size_t(m_pos)])} + m_params);
+    m_db->bindAll(stmt.get(), m_params + QVariantList{QVariant(m_keys[size_t(m_pos)])});
     m_fullRow.clear();
     m_fullRowPos = -1;
     const int rc = sqlite3_step(stmt.get());

@@ -139,6 +139,8 @@ private:
     mutable std::vector<char> m_wanted;       // per column: read by the caller
     mutable std::vector<int> m_windowColumns;
     mutable std::vector<int> m_windowSlot;    // per column: its place in a window row, -1 when not read
+    mutable QString m_windowSelect;           // the columns read, as the window's statements name them
+    mutable std::unordered_map<int, QString> m_windowSql;  // by window size
     mutable std::vector<QVariant> m_windowValues;
     mutable std::vector<char> m_windowFound;
     mutable int m_windowFirst = 0;

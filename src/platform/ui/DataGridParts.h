@@ -182,9 +182,16 @@ public:
     // The height of the group captions' band over the column captions.
     int groupBand() const { return fontMetrics().height() + 6; }
 
+    // The height is the captions' lines; the width the widest column. Not
+    // the base class's hint, which lays out every caption's text to find
+    // both and costs a wide grid more than reading its rows.
     QSize sizeHint() const override
     {
-        QSize s = QHeaderView::sizeHint();
+        int widest = 0;
+        for (int i = 0; i < count(); ++i)
+            if (!isSectionHidden(i))
+                widest = std::max(widest, sectionSize(i));
+        QSize s(widest, 0);
         const int line = groupBand();
         const int captions = line + (m_captionLines - 1) * fontMetrics().lineSpacing();
         s.setHeight(twoLevel() ? line + captions : captions);

@@ -14,6 +14,20 @@ namespace kalto::ui {
 using db::Database;
 using db::DbError;
 
+namespace {
+
+// Whether the column is the first of its name in the statement: an outer
+// statement naming it reaches that one.
+bool firstOfItsName(const QStringList& names, int index)
+{
+    for (int i = 0; i < index; ++i)
+        if (sameName(names[i], names[index]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 // --- Binding ----------------------------------------------------------------------------
 
 void DataGrid::setRecordSource(const RecordSource& source)
@@ -94,8 +108,17 @@ void DataGrid::setRecordSource(const RecordSource& source)
         b->writable.assign(size_t(n), false);
     }
 
-    // Read the keys (or, for a read-only source, every row) in one pass.
+    // Read the keys alone, through a statement that names only the key, so
+    // that SQLite works out no other column; a read-only source has its
+    // rows read whole, in one pass.
     std::vector<qint64> keys;
+    int keyColumn = b->keyIndex;
+    if (!b->readOnly && firstOfItsName(b->names, b->keyIndex)) {
+        stmt.reset();
+        stmt = db->prepare(
+            QStringLiteral("SELECT %1 FROM (%2)").arg(Database::quoteName(b->names[b->keyIndex]), b->sql));
+        keyColumn = 0;
+    }
     db->bindAll(stmt.get(), source.params);
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -106,8 +129,8 @@ void DataGrid::setRecordSource(const RecordSource& source)
                 row.append(db::columnValue(stmt.get(), i));
             b->materialized.push_back(std::move(row));
             keys.push_back(qint64(keys.size()) + 1);
-        } else if (sqlite3_column_type(stmt.get(), b->keyIndex) != SQLITE_NULL) {
-            keys.push_back(sqlite3_column_int64(stmt.get(), b->keyIndex));
+        } else if (sqlite3_column_type(stmt.get(), keyColumn) != SQLITE_NULL) {
+            keys.push_back(sqlite3_column_int64(stmt.get(), keyColumn));
         }
     }
     if (rc != SQLITE_DONE)
