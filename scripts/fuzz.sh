@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a while, in a build folder of its own made with
-# clang and the sanitizers (installs clang 16 when it is missing).
+# clang and the sanitizers (installs clang 16 and the libraries when missing).
 #   scripts/fuzz.sh TARGET SECONDS
 # TARGET: xlsx, xls, jet, result, env2, env4, veg (or fuzz_<name>).
 # The corpus grows in build-fuzz/corpus/TARGET, seeded from the test data and
@@ -14,13 +14,20 @@ build=${KALTO5_FUZZ_BUILD_DIR:-$root/build-fuzz}
 jobs=${KALTO5_JOBS:-4}
 [ "$jobs" -le 4 ] || jobs=4
 
-# clang 16: the code captures structured bindings in lambdas, which the
-# system's default clang 14 refuses.
-if ! command -v clang++-16 >/dev/null; then
+# What the library needs to build, and clang 16: the code captures
+# structured bindings in lambdas, which the system's default clang 14 refuses.
+packages=(cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+          libsqlite3-dev libxlsxwriter-dev mdbtools-dev libzip-dev libfreexl-dev
+          clang-16 libclang-rt-16-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang-16 libclang-rt-16-dev
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
 # Qt and the libraries it loads leak a little at exit by design.
