@@ -19,16 +19,8 @@ jobs=${KALTO5_JOBS:-4}
 packages=(cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libsqlite3-dev libxlsxwriter-dev mdbtools-dev libzip-dev libfreexl-dev
           clang-16 libclang-rt-16-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-fi
+. "$root/scripts/packages.sh"
+install_missing "${packages[@]}"
 
 # Qt and the libraries it loads leak a little at exit by design.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}

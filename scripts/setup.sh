@@ -25,16 +25,8 @@ packages=(build-essential cmake ninja-build pkg-config
           libzip-dev libfreexl-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           libxml2-utils python3-openpyxl poppler-utils)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-fi
+. "$root/scripts/packages.sh"
+install_missing "${packages[@]}"
 
 if [ "$mode" = sanitize ]; then
   # Qt and the libraries it loads leak a little at exit by design; leaks are

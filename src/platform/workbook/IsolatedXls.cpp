@@ -61,10 +61,7 @@ public:
 
     void readSheet(const QString& sheet, const std::function<void(int, const CellRow&)>& rowOut) override
     {
-        int index = -1;
-        for (int i = 0; i < m_sheetNames.size(); ++i)
-            if (m_sheetNames[i].compare(sheet, Qt::CaseInsensitive) == 0) index = i;
-        if (index < 0) throw WorkbookError(QStringLiteral("The workbook has no sheet %1.").arg(sheet));
+        const int index = SheetIndex(m_sheetNames, sheet);
         if (!m_errors[index].isEmpty()) throw WorkbookError(m_errors[index]);
         Statement cells = prepare("SELECT row, col, kind, number, text FROM cells WHERE sheet = ? ORDER BY rowid");
         sqlite3_bind_int(cells.get(), 1, index);

@@ -108,4 +108,12 @@ std::unique_ptr<WorkbookReader> OpenWorkbook(const QString& path)
     throw WorkbookError(QStringLiteral("The file %1 is not a workbook.").arg(path));
 }
 
+int SheetIndex(const QStringList& names, const QString& sheet)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(sheet, Qt::CaseInsensitive) == 0)
+            return i;
+    throw WorkbookError(QStringLiteral("The workbook has no sheet %1.").arg(sheet));
+}
+
 }  // namespace kalto::workbook

@@ -86,6 +86,10 @@ QString DecodeEscapes(const QString& text);
 // back: every "_x" that begins one is written "_x005F_x".
 QString EncodeEscapes(const QString& text);
 
+// Where `sheet` stands among `names`, whatever its letter case. Throws
+// WorkbookError naming the sheet when the workbook has none of that name.
+int SheetIndex(const QStringList& names, const QString& sheet);
+
 // Whether a number format shows a date: built-in ids 14-22 and 45-47, or a
 // format code holding d, m or y outside quotes and brackets.
 bool IsDateFormat(int id, const QString& code);

@@ -66,10 +66,7 @@ public:
 
     void readSheet(const QString& sheet, const std::function<void(int, const CellRow&)>& rowOut) override
     {
-        int index = -1;
-        for (int i = 0; i < m_sheetNames.size(); ++i)
-            if (m_sheetNames[i].compare(sheet, Qt::CaseInsensitive) == 0) index = i;
-        if (index < 0) throw WorkbookError(QStringLiteral("The workbook has no sheet %1.").arg(sheet));
+        const int index = SheetIndex(m_sheetNames, sheet);
         unsigned int rows = 0;
         unsigned short columns = 0;
         if (freexl_select_active_worksheet(m_handle, (unsigned short)index) != FREEXL_OK ||
