@@ -1,6 +1,5 @@
 // The .xlsx reader, which runs in the program itself: every sheet read whole.
-#include "FuzzSupport.h"
-#include "platform/workbook/Workbook.h"
+#include "FuzzWorkbook.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -10,19 +9,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace kalto::workbook;
-    const QString path = kalto::fuzz::InputFile(data, size, "input.xlsx");
-    try {
-        const auto book = OpenXlsx(path);
-        for (const QString& sheet : book->sheetNames()) {
-            try {
-                book->readSheet(sheet, [](int, const CellRow& cells) {
-                    for (const Cell& c : cells) (void)c.value();
-                });
-            } catch (const WorkbookError&) {
-            }
-        }
-    } catch (const WorkbookError&) {
-    }
-    return 0;
+    return kalto::fuzz::ReadWholeWorkbook(kalto::workbook::OpenXlsx, data, size, "input.xlsx");
 }
