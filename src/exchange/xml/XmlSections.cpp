@@ -3,7 +3,7 @@
 #include "platform/db/FieldTypes.h"
 
 #include <QHash>
-#include <functional>
+#include <cstring>
 #include <sqlite3.h>
 
 #include <vector>
@@ -18,6 +18,7 @@ struct Column {
     QString element;
     int engineType = db::dbText;
     WriteRule rule = WriteRule::Never;
+    QByteArray start;  // "<element value='", encoded
 };
 using Columns = std::vector<Column>;
 
@@ -101,7 +102,9 @@ CatalogueList catalogueList(db::Database& database, const QString& formCondition
         const QString name = columnName(stmt, i);
         if (IsKeyName(name) || name == never)
             continue;
-        list.columns.push_back({i, prefix(name), types.value(name.toLower(), db::dbText), RuleOfType(row[1].toString())});
+        const QString element = prefix(name);
+        list.columns.push_back({i, element, types.value(name.toLower(), db::dbText), RuleOfType(row[1].toString()),
+                                Encoded(QLatin1Char('<') + element + QLatin1String(" value='"))});
     }
     return list;
 }
@@ -124,7 +127,9 @@ Columns tableColumns(db::Database& database, const QString& table, sqlite3_stmt*
         if (IsKeyName(name) || name == never)
             continue;
         const int type = types.value(name.toLower(), db::dbText);
-        columns.push_back({i, prefix(name), type, RuleOfType(QString::number(type))});
+        const QString element = prefix(name);
+        columns.push_back({i, element, type, RuleOfType(QString::number(type)),
+                           Encoded(QLatin1Char('<') + element + QLatin1String(" value='"))});
     }
     return columns;
 }
@@ -159,6 +164,51 @@ struct RowQuery {
     int key = -1;
 };
 
+// A row element's tags at its level, encoded once: the start up to its
+// attribute's value, and the end tag's line.
+struct RowTags {
+    QByteArray start;  // indent<name attribute='
+    QByteArray end;    // indent</name>
+    QString attribute;
+};
+
+RowTags rowTags(const QString& indent, const QString& name, const QString& attribute)
+{
+    return {Encoded(indent + QLatin1Char('<') + name + QLatin1Char(' ') + attribute + QLatin1String("='")),
+            Encoded(indent + QLatin1String("</") + name + QLatin1Char('>')), attribute};
+}
+
+// A section's start and end lines, "<name>" and "</name>".
+struct SectionTags {
+    QByteArray start, end;
+};
+
+SectionTags sectionTags(const QString& indent, const QString& name)
+{
+    return {Encoded(indent + QLatin1Char('<') + name + QLatin1Char('>')),
+            Encoded(indent + QLatin1String("</") + name + QLatin1Char('>'))};
+}
+
+// Whether a memo's ASCII bytes hold more than blanks (the characters
+// QString::trimmed() takes away); a byte of any other character is no blank.
+bool asciiNonBlank(const char* text, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80 && c != ' ' && (c < '\t' || c > '\r'))
+            return true;
+    }
+    return false;
+}
+
+bool ascii(const char* text, int size)
+{
+    for (int i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 struct SectionWriter::Impl {
@@ -166,7 +216,6 @@ struct SectionWriter::Impl {
     XmlFile& file;
     sqlite3_stmt* plot;
     Sections sections;
-    QHash<QString, int> plotTypes;
 
     Columns sitePlot, mensurationPlot, soilPlot, vegetationPlot, treeAttributePlot, cwdPlot, whaPlot, wildlifeGroup;
     int wildlifeGroupRows = 0;
@@ -177,7 +226,15 @@ struct SectionWriter::Impl {
     std::unique_ptr<Query> species[4];
     int speciesType = db::dbText, layerType = db::dbText, coverType = db::dbSingle;
 
-    Impl(db::Database& database, XmlFile& f, sqlite3_stmt* plotRow, const Sections& chosen)
+    // The levels below the sections' own, and every tag, encoded once.
+    QByteArray level1, level2, level3;
+    SectionTags site_, mensuration_, soil_, vegetation_, treeAttributes_, cwd_, wha_, speciesEnd_, cwdWildlife_;
+    QByteArray speciesStart_[4];
+    RowTags tree_, horizon_, wildlifeTree_, transect_, pile_, habitatList_, habitatUse_, management_, wildPiece_;
+    QByteArray wildlifeGroupStart_, wildlifeGroupEnd_, totalStart_;
+    QByteArray valueStart_[3], valueEnd_[3];
+
+    Impl(db::Database& database, XmlFile& f, sqlite3_stmt* plotRow, const Sections& chosen, const QString& indent)
         : db(database), file(f), plot(plotRow), sections(chosen)
     {
         const QString plots = QStringLiteral("tblPlotData");
@@ -269,181 +326,302 @@ struct SectionWriter::Impl {
             totalLineLengthType =
                 engineTypes(db, plots).value(QStringLiteral("totallinelengthobserved"), db::dbText);
         }
+        encodeTags(indent);
     }
 
-    void fields(const QString& indent, sqlite3_stmt* row, const Columns& columns)
+    void encodeTags(const QString& in)
+    {
+        const QString inner = AddTab(in), values = AddTab(inner), deepest = AddTab(values);
+        level1 = Encoded(inner);
+        level2 = Encoded(values);
+        level3 = Encoded(deepest);
+        site_ = sectionTags(in, QStringLiteral("Site_Form"));
+        mensuration_ = sectionTags(in, QStringLiteral("Mensuration_Form"));
+        soil_ = sectionTags(in, QStringLiteral("Soil_Form"));
+        vegetation_ = sectionTags(in, QStringLiteral("Vegetation_Form"));
+        treeAttributes_ = sectionTags(in, QStringLiteral("TreeAttributesWildlife_Form"));
+        cwd_ = sectionTags(in, QStringLiteral("CWD_Form"));
+        wha_ = sectionTags(in, QStringLiteral("WHA_Form"));
+        for (int g = 0; g < 4; ++g)
+            speciesStart_[g] = Encoded(inner + QLatin1Char('<') + QString::fromUtf16(kSpeciesGroups[g].type) + QLatin1Char('>'));
+        speciesEnd_ = sectionTags(inner, QStringLiteral("Veg_Species"));
+        const QString names[3] = {QStringLiteral("Species"), QStringLiteral("Layer"), QStringLiteral("Cover")};
+        for (int v = 0; v < 3; ++v) {
+            valueStart_[v] = Encoded(values + QLatin1Char('<') + names[v] + QLatin1Char('>'));
+            valueEnd_[v] = Encoded(QLatin1String("</") + names[v] + QLatin1Char('>'));
+        }
+        const QString id = QStringLiteral("ID_value"), whaId = QStringLiteral("id_Value");
+        tree_ = rowTags(inner, QStringLiteral("Mensuration"), id);
+        horizon_ = rowTags(inner, QStringLiteral("Horizons"), QStringLiteral("name"));
+        wildlifeTree_ = rowTags(inner, QStringLiteral("TreeAttributesWildlife"), id);
+        transect_ = rowTags(inner, QStringLiteral("Transect"), id);
+        pile_ = rowTags(inner, QStringLiteral("Pile"), QStringLiteral("PileNumber"));
+        habitatList_ = rowTags(inner, QStringLiteral("WHA_List"), whaId);
+        habitatUse_ = rowTags(inner, QStringLiteral("WHA_Use"), whaId);
+        management_ = rowTags(inner, QStringLiteral("WHA_Management"), whaId);
+        // The group has no row of its own, so no key to name.
+        const RowTags group = rowTags(inner, QStringLiteral("TreeAttributes_Wildlife"), whaId);
+        wildlifeGroupStart_ = group.start + "'>";
+        wildlifeGroupEnd_ = group.end;
+        cwdWildlife_ = sectionTags(inner, QStringLiteral("CWD_Wildlife"));
+        totalStart_ = Encoded(values + QLatin1String("<Wild_Total_Line_Length_Observed value='"));
+        wildPiece_ = rowTags(values, QStringLiteral("CWD_Wild"), whaId);
+    }
+
+    void line(const QByteArray& bytes)
+    {
+        file.appendBytes(bytes);
+        file.endLine();
+    }
+
+    // A stored value's text as ValueText() gives it, escaped: SQLite's own
+    // whole numbers and UTF-8 as they are, any other value through the
+    // general conversion.
+    void value(sqlite3_stmt* row, int column, int engineType, QStringView field)
+    {
+        switch (sqlite3_column_type(row, column)) {
+        case SQLITE_NULL: return;
+        case SQLITE_INTEGER: file.appendNumber(sqlite3_column_int64(row, column)); return;
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+            file.appendEscapedUtf8(text, sqlite3_column_bytes(row, column), field);
+            return;
+        }
+        default: file.appendEscaped(ValueText(db::columnValue(row, column), engineType), field);
+        }
+    }
+
+    void fieldStart(const QByteArray& indent, const Column& c)
+    {
+        file.appendBytes(indent);
+        file.appendBytes(c.start);
+    }
+    void fieldEnd()
+    {
+        file.appendBytes("'/>", 3);
+        file.endLine();
+    }
+
+    void fields(const QByteArray& indent, sqlite3_stmt* row, const Columns& columns)
     {
         for (const Column& c : columns) {
             // Null and empty text are never written, whatever the rule: most
             // of a plot's columns are, and they cost no conversion.
-            const int type = sqlite3_column_type(row, c.index);
-            if (c.rule == WriteRule::Never || type == SQLITE_NULL
-                || (type == SQLITE_TEXT && sqlite3_column_bytes(row, c.index) == 0))
+            if (c.rule == WriteRule::Never)
                 continue;
+            const int type = sqlite3_column_type(row, c.index);
+            if (type == SQLITE_NULL)
+                continue;
+            if (type == SQLITE_INTEGER) {
+                // Digits are never blank; a number's 0 is not written.
+                const qint64 number = sqlite3_column_int64(row, c.index);
+                if (c.rule == WriteRule::Number && number == 0)
+                    continue;
+                fieldStart(indent, c);
+                file.appendNumber(number);
+                fieldEnd();
+                continue;
+            }
+            if (type == SQLITE_TEXT) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, c.index));
+                const int size = sqlite3_column_bytes(row, c.index);
+                if (size == 0)
+                    continue;
+                if (c.rule == WriteRule::Text || (c.rule == WriteRule::Memo && asciiNonBlank(text, size))) {
+                    fieldStart(indent, c);
+                    file.appendEscapedUtf8(text, size, c.element);
+                    fieldEnd();
+                    continue;
+                }
+                if (c.rule == WriteRule::Memo && ascii(text, size))
+                    continue;  // blanks only
+            }
+            // Fractions, text in a number column, a memo of blanks beyond
+            // ASCII: the general rules.
             const QVariant value = db::columnValue(row, c.index);
             const QString text = ValueText(value, c.engineType);
-            if (WriteAValue(value, text, c.rule))
-                file.fieldElement(indent, c.element, text);
+            if (!WriteAValue(value, text, c.rule))
+                continue;
+            fieldStart(indent, c);
+            file.appendEscaped(text, c.element);
+            fieldEnd();
         }
     }
 
-    QString keyText(const RowQuery& q) const
+    void rowStart(const RowTags& tags)
     {
-        return q.key < 0 ? QString() : ValueText(db::columnValue(q.query->get(), q.key), db::dbLong);
+        file.appendBytes(tags.start);
+    }
+    void rowStartEnd()
+    {
+        file.appendBytes("'>", 2);
+        file.endLine();
     }
 
-    // One row element per row of the query, holding the row's fields.
-    void rows(RowQuery& q, qint64 plotId, const QString& indent, const QString& name, const QString& attribute,
-              const std::function<QString()>& value, qint64 second = 0)
+    // One row element per row of the query, its key in the attribute,
+    // holding the row's fields.
+    void keyedRows(RowQuery& q, qint64 plotId, const RowTags& tags, const QByteArray& fieldLevel)
+    {
+        q.query->run(plotId);
+        while (q.query->next()) {
+            rowStart(tags);
+            if (q.key >= 0)
+                value(q.query->get(), q.key, db::dbLong, tags.attribute);
+            rowStartEnd();
+            fields(fieldLevel, q.query->get(), q.columns);
+            line(tags.end);
+        }
+    }
+    // The same with a fixed attribute value.
+    void namedRows(RowQuery& q, qint64 plotId, const RowTags& tags, const char* name, qint64 second = 0)
     {
         q.query->run(plotId, second);
-        const QString inner = AddTab(indent);
         while (q.query->next()) {
-            file.rowStart(indent, name, attribute, value());
-            fields(inner, q.query->get(), q.columns);
-            file.endTag(indent, name);
+            rowStart(tags);
+            file.appendBytes(name, std::strlen(name));
+            rowStartEnd();
+            fields(level2, q.query->get(), q.columns);
+            line(tags.end);
         }
     }
-    void keyedRows(RowQuery& q, qint64 plotId, const QString& indent, const QString& name, const QString& attribute)
+
+    void site()
     {
-        rows(q, plotId, indent, name, attribute, [&] { return keyText(q); });
+        line(site_.start);
+        fields(level1, plot, sitePlot);
+        line(site_.end);
     }
 
-    void site(const QString& in)
+    void mensuration(qint64 plotId)
     {
-        file.startTag(in, u"Site_Form");
-        fields(AddTab(in), plot, sitePlot);
-        file.endTag(in, u"Site_Form");
+        line(mensuration_.start);
+        fields(level1, plot, mensurationPlot);
+        keyedRows(trees, plotId, tree_, level2);
+        line(mensuration_.end);
     }
 
-    void mensuration(qint64 plotId, const QString& in)
+    void soil(qint64 plotId)
     {
-        const QString inner = AddTab(in);
-        file.startTag(in, u"Mensuration_Form");
-        fields(inner, plot, mensurationPlot);
-        keyedRows(trees, plotId, inner, QStringLiteral("Mensuration"), QStringLiteral("ID_value"));
-        file.endTag(in, u"Mensuration_Form");
+        line(soil_.start);
+        fields(level1, plot, soilPlot);
+        namedRows(minerals, plotId, horizon_, "Mineral");
+        namedRows(organics, plotId, horizon_, "Organic");
+        line(soil_.end);
     }
 
-    void soil(qint64 plotId, const QString& in)
+    void vegetation(qint64 plotId)
     {
-        const QString inner = AddTab(in);
-        file.startTag(in, u"Soil_Form");
-        fields(inner, plot, soilPlot);
-        const QString horizons = QStringLiteral("Horizons");
-        const QString name = QStringLiteral("name");
-        rows(minerals, plotId, inner, horizons, name, [] { return QStringLiteral("Mineral"); });
-        rows(organics, plotId, inner, horizons, name, [] { return QStringLiteral("Organic"); });
-        file.endTag(in, u"Soil_Form");
-    }
-
-    void vegetation(qint64 plotId, const QString& in)
-    {
-        const QString inner = AddTab(in);
-        const QString values = AddTab(inner);
-        file.startTag(in, u"Vegetation_Form");
-        fields(inner, plot, vegetationPlot);
+        static const QString names[3] = {QStringLiteral("Species"), QStringLiteral("Layer"), QStringLiteral("Cover")};
+        const int types[3] = {speciesType, layerType, coverType};
+        line(vegetation_.start);
+        fields(level1, plot, vegetationPlot);
         for (int g = 0; g < 4; ++g) {
             Query& q = *species[g];
             q.run(plotId);
             while (q.next()) {
-                file.startTag(inner, kSpeciesGroups[g].type);
-                file.valueElement(values, u"Species", ValueText(db::columnValue(q.get(), 0), speciesType));
-                file.valueElement(values, u"Layer", ValueText(db::columnValue(q.get(), 1), layerType));
-                file.valueElement(values, u"Cover", ValueText(db::columnValue(q.get(), 2), coverType));
-                file.endTag(inner, u"Veg_Species");
+                line(speciesStart_[g]);
+                for (int v = 0; v < 3; ++v) {
+                    file.appendBytes(valueStart_[v]);
+                    value(q.get(), v, types[v], names[v]);
+                    line(valueEnd_[v]);
+                }
+                line(speciesEnd_.end);
             }
         }
-        file.endTag(in, u"Vegetation_Form");
+        line(vegetation_.end);
     }
 
-    void treeAttributes(qint64 plotId, const QString& in)
+    void treeAttributes(qint64 plotId)
     {
-        const QString inner = AddTab(in);
-        file.startTag(in, u"TreeAttributesWildlife_Form");
-        fields(inner, plot, treeAttributePlot);
-        keyedRows(wildlifeTrees, plotId, inner, QStringLiteral("TreeAttributesWildlife"), QStringLiteral("ID_value"));
-        file.endTag(in, u"TreeAttributesWildlife_Form");
+        line(treeAttributes_.start);
+        fields(level1, plot, treeAttributePlot);
+        keyedRows(wildlifeTrees, plotId, wildlifeTree_, level2);
+        line(treeAttributes_.end);
     }
 
-    void cwd(qint64 plotId, const QString& in)
+    void cwd(qint64 plotId)
     {
-        const QString inner = AddTab(in);
-        file.startTag(in, u"CWD_Form");
-        fields(inner, plot, cwdPlot);
-        for (int transect = 1; transect <= 2; ++transect) {
-            const QString number = QString::number(transect);
-            rows(pieces, plotId, inner, QStringLiteral("Transect"), QStringLiteral("ID_value"), [&] { return number; },
-                 transect);
+        line(cwd_.start);
+        fields(level1, plot, cwdPlot);
+        namedRows(pieces, plotId, transect_, "1", 1);
+        namedRows(pieces, plotId, transect_, "2", 2);
+        // The pile's number stands in the attribute, as its value text.
+        piles.query->run(plotId);
+        while (piles.query->next()) {
+            rowStart(pile_);
+            if (piles.key >= 0)
+                value(piles.query->get(), piles.key, db::dbText, pile_.attribute);
+            rowStartEnd();
+            fields(level2, piles.query->get(), piles.columns);
+            line(pile_.end);
         }
-        rows(piles, plotId, inner, QStringLiteral("Pile"), QStringLiteral("PileNumber"), [&] {
-            // The pile's number stands in the attribute, as its value text.
-            return ValueText(db::columnValue(piles.query->get(), piles.key), db::dbText);
-        });
-        file.endTag(in, u"CWD_Form");
+        line(cwd_.end);
     }
 
-    void wha(qint64 plotId, const QString& in)
+    void wha(qint64 plotId)
     {
-        const QString inner = AddTab(in);
-        const QString id = QStringLiteral("id_Value");
-        file.startTag(in, u"WHA_Form");
-        fields(inner, plot, whaPlot);
-        keyedRows(habitatList, plotId, inner, QStringLiteral("WHA_List"), id);
-        keyedRows(habitatUse, plotId, inner, QStringLiteral("WHA_Use"), id);
-        keyedRows(management, plotId, inner, QStringLiteral("WHA_Management"), id);
+        line(wha_.start);
+        fields(level1, plot, whaPlot);
+        keyedRows(habitatList, plotId, habitatList_, level2);
+        keyedRows(habitatUse, plotId, habitatUse_, level2);
+        keyedRows(management, plotId, management_, level2);
         if (wildlifeGroupRows > 0) {
-            // The group has no row of its own, so no key to name.
-            file.rowStart(inner, u"TreeAttributes_Wildlife", id, QString());
-            fields(AddTab(inner), plot, wildlifeGroup);
-            file.endTag(inner, u"TreeAttributes_Wildlife");
+            line(wildlifeGroupStart_);
+            fields(level2, plot, wildlifeGroup);
+            line(wildlifeGroupEnd_);
         }
         Query& q = *wildPieces.query;
         q.run(plotId);
         if (q.next()) {
-            const QString pieceLevel = AddTab(inner);
-            const QString fieldLevel = AddTab(pieceLevel);
-            file.startTag(inner, u"CWD_Wildlife");
+            line(cwdWildlife_.start);
             if (totalLineLength >= 0) {
                 // Written whenever it has a text, 0 included.
-                const QString total = ValueText(db::columnValue(plot, totalLineLength), totalLineLengthType);
-                if (!total.isEmpty())
-                    file.fieldElement(pieceLevel, u"Wild_Total_Line_Length_Observed", total);
+                const int type = sqlite3_column_type(plot, totalLineLength);
+                if (type != SQLITE_NULL && type != SQLITE_BLOB &&
+                    !(type == SQLITE_TEXT && sqlite3_column_bytes(plot, totalLineLength) == 0)) {
+                    file.appendBytes(totalStart_);
+                    value(plot, totalLineLength, totalLineLengthType, u"Wild_Total_Line_Length_Observed");
+                    fieldEnd();
+                }
             }
             do {
-                file.rowStart(pieceLevel, u"CWD_Wild", id, keyText(wildPieces));
-                fields(fieldLevel, q.get(), wildPieces.columns);
-                file.endTag(pieceLevel, u"CWD_Wild");
+                rowStart(wildPiece_);
+                if (wildPieces.key >= 0)
+                    value(q.get(), wildPieces.key, db::dbLong, wildPiece_.attribute);
+                rowStartEnd();
+                fields(level3, q.get(), wildPieces.columns);
+                line(wildPiece_.end);
             } while (q.next());
-            file.endTag(inner, u"CWD_Wildlife");
+            line(cwdWildlife_.end);
         }
-        file.endTag(in, u"WHA_Form");
+        line(wha_.end);
     }
 };
 
-SectionWriter::SectionWriter(db::Database& db, XmlFile& file, sqlite3_stmt* plotRow, const Sections& sections)
-    : d(std::make_unique<Impl>(db, file, plotRow, sections))
+SectionWriter::SectionWriter(db::Database& db, XmlFile& file, sqlite3_stmt* plotRow, const Sections& sections,
+                             const QString& indent)
+    : d(std::make_unique<Impl>(db, file, plotRow, sections, indent))
 {
 }
 
 SectionWriter::~SectionWriter() = default;
 
-void SectionWriter::writePlot(qint64 plotId, const QString& indent)
+void SectionWriter::writePlot(qint64 plotId)
 {
     if (d->sections.site)
-        d->site(indent);
+        d->site();
     if (d->sections.mensuration)
-        d->mensuration(plotId, indent);
+        d->mensuration(plotId);
     if (d->sections.soil)
-        d->soil(plotId, indent);
+        d->soil(plotId);
     if (d->sections.vegetation)
-        d->vegetation(plotId, indent);
+        d->vegetation(plotId);
     if (d->sections.treeAttributes)
-        d->treeAttributes(plotId, indent);
+        d->treeAttributes(plotId);
     if (d->sections.cwd)
-        d->cwd(plotId, indent);
+        d->cwd(plotId);
     if (d->sections.wha)
-        d->wha(plotId, indent);
+        d->wha(plotId);
 }
 
 }  // namespace kalto::xml

@@ -29,14 +29,16 @@ class SectionWriter {
 public:
     // Reads the field lists and prepares the child queries of the chosen
     // sections. `plotRow` is the statement whose current row is the plot
-    // (every column of tblPlotData). Throws db::DbError.
-    SectionWriter(db::Database& db, XmlFile& file, sqlite3_stmt* plotRow, const Sections& sections);
+    // (every column of tblPlotData); the sections' tags stand at `indent`.
+    // Throws db::DbError.
+    SectionWriter(db::Database& db, XmlFile& file, sqlite3_stmt* plotRow, const Sections& sections,
+                  const QString& indent);
     ~SectionWriter();
     SectionWriter(const SectionWriter&) = delete;
     SectionWriter& operator=(const SectionWriter&) = delete;
 
-    // The chosen sections of the current plot row, their tags at `indent`.
-    void writePlot(qint64 plotId, const QString& indent);
+    // The chosen sections of the current plot row.
+    void writePlot(qint64 plotId);
 
 private:
     struct Impl;
