@@ -6,8 +6,11 @@
 //
 // The plain figure runs the same per-plot SELECTs through the SQLite C API,
 // prepared once, and writes the same document with plain string appends:
-// the field lists read once, values read as text, escaped and appended to a
-// buffer that goes to the file in blocks. Both documents are compared.
+// the field lists and their start tags made once, whole numbers written as
+// digits straight from sqlite3_column_int64, text and fractions read as
+// SQLite's own text, escaped (runs of ASCII appended whole) and appended to
+// a buffer that goes to the file in 64 kB blocks. Both documents are
+// compared byte for byte.
 //
 // Also printed: the export's peak resident memory before and after, which
 // stays flat since the document is written line by line.
@@ -23,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
@@ -182,6 +186,7 @@ struct Field {
     int column;
     std::string element;
     Rule rule;
+    std::string start;  // "<element value='"
 };
 
 struct Plain {
@@ -196,19 +201,23 @@ struct Plain {
             out.clear();
         }
     }
-    // UTF-8 in, ISO-8859-1 out (the bench's texts hold nothing beyond it).
+    // UTF-8 in, ISO-8859-1 out (the bench's texts hold nothing beyond it):
+    // ASCII runs appended whole.
     void latin1(const char* s, int n)
     {
+        int from = 0;
         for (int i = 0; i < n; ++i) {
             const unsigned char c = static_cast<unsigned char>(s[i]);
-            if (c < 0x80) {
-                out += char(c);
-            } else if ((c & 0xE0) == 0xC0 && i + 1 < n) {
+            if (c < 0x80)
+                continue;
+            out.append(s + from, size_t(i - from));
+            if ((c & 0xE0) == 0xC0 && i + 1 < n)
                 out += char(((c & 0x1F) << 6) | (static_cast<unsigned char>(s[++i]) & 0x3F));
-            } else {
+            else
                 out += '?';
-            }
+            from = i + 1;
         }
+        out.append(s + from, size_t(n - from));
     }
     void escaped(const char* s, int n)
     {
@@ -247,7 +256,7 @@ struct Plain {
         out += ">\r\n";
         flush();
     }
-    void row(const std::string& indent, const char* name, const char* attribute, const char* value, int n)
+    void rowStart(const std::string& indent, const char* name, const char* attribute)
     {
         out += indent;
         out += '<';
@@ -255,30 +264,68 @@ struct Plain {
         out += ' ';
         out += attribute;
         out += "='";
+    }
+    void row(const std::string& indent, const char* name, const char* attribute, const char* value, int n)
+    {
+        rowStart(indent, name, attribute);
         escaped(value, n);
         out += "'>\r\n";
         flush();
+    }
+    void row(const std::string& indent, const char* name, const char* attribute, sqlite3_stmt* s, int column)
+    {
+        rowStart(indent, name, attribute);
+        value(s, column);
+        out += "'>\r\n";
+        flush();
+    }
+    // A whole number in digits, as SQLite's own text of it, without asking
+    // SQLite to make that text.
+    void number(sqlite3_int64 v)
+    {
+        char digits[24];
+        out.append(digits, size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+    }
+    // A value's text: whole numbers as digits, text escaped, any other
+    // number as SQLite's own text.
+    void value(sqlite3_stmt* s, int column)
+    {
+        if (sqlite3_column_type(s, column) == SQLITE_INTEGER)
+            return number(sqlite3_column_int64(s, column));
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        escaped(text, sqlite3_column_bytes(s, column));
     }
     void fields(const std::string& indent, sqlite3_stmt* s, const std::vector<Field>& list)
     {
         for (const Field& f : list) {
             const int type = sqlite3_column_type(s, f.column);
+            if (type == SQLITE_NULL || f.rule == Never)
+                continue;
+            if (type == SQLITE_INTEGER) {
+                const sqlite3_int64 v = sqlite3_column_int64(s, f.column);
+                if (f.rule == Number && v == 0)
+                    continue;
+                out += indent;
+                out += f.start;
+                number(v);
+                out += "'/>\r\n";
+                flush();
+                continue;
+            }
+            bool write = false;
+            if (f.rule == Number)
+                write = sqlite3_column_double(s, f.column) != 0;
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, f.column));
             const int n = sqlite3_column_bytes(s, f.column);
-            bool write = false;
             if (f.rule == Text)
                 write = n > 0;
-            else if (f.rule == Number)
-                write = type != SQLITE_NULL && sqlite3_column_double(s, f.column) != 0;
             else if (f.rule == Memo)
                 for (int i = 0; i < n && !write; ++i)
                     write = text[i] != ' ';
             if (!write)
                 continue;
             out += indent;
-            out += '<';
-            out += f.element;
-            out += " value='";
+            out += f.start;
             escaped(text, n);
             out += "'/>\r\n";
             flush();
@@ -317,8 +364,9 @@ std::vector<Field> catalogue(sqlite3* db, const std::string& where, bool byField
         if (i < 0 || isKey(names[i]) || names[i] == never)
             continue;
         std::string scratch;
-        list.push_back({i, name ? name(names[i], scratch) : names[i],
-                        ruleOf(reinterpret_cast<const char*>(sqlite3_column_text(q, 1)))});
+        const std::string element = name ? name(names[i], scratch) : names[i];
+        list.push_back({i, element, ruleOf(reinterpret_cast<const char*>(sqlite3_column_text(q, 1))),
+                        "<" + element + " value='"});
     }
     sqlite3_finalize(q);
     return list;
@@ -342,7 +390,7 @@ std::vector<Field> tableFields(sqlite3* db, const std::string& table, sqlite3_st
         for (const auto& [n, t] : types)
             if (strcasecmp(n.c_str(), names[i].c_str()) == 0)
                 declared = t.substr(0, t.find('('));
-        list.push_back({int(i), prefix + names[i], ruleOf(codeOf(declared))});
+        list.push_back({int(i), prefix + names[i], ruleOf(codeOf(declared)), "<" + prefix + names[i] + " value='"});
     }
     return list;
 }
@@ -441,12 +489,11 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
         if (second)
             sqlite3_bind_int(s, 2, second);
     };
-    auto text = [](sqlite3_stmt* s, int c) { return reinterpret_cast<const char*>(sqlite3_column_text(s, c)); };
     auto keyed = [&](sqlite3_stmt* s, sqlite3_int64 id, const char* name, const char* attribute,
                      const std::vector<Field>& list) {
         run(s, id);
         while (sqlite3_step(s) == SQLITE_ROW) {
-            w.row(l3, name, attribute, text(s, 0), sqlite3_column_bytes(s, 0));
+            w.row(l3, name, attribute, s, 0);
             w.fields(l4, s, list);
             w.end(l3, name);
         }
@@ -455,7 +502,7 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
         if (sqlite3_column_type(plots, orlanti) == SQLITE_NULL || sqlite3_column_int64(plots, orlanti) != 0)
             continue;
         const sqlite3_int64 id = sqlite3_column_int64(plots, plotId);
-        w.row(l1, "PlotNumber", "IDvalue", text(plots, plotId), sqlite3_column_bytes(plots, plotId));
+        w.row(l1, "PlotNumber", "IDvalue", plots, plotId);
         w.line(l2, "<Site_Form>");
         w.fields(l3, plots, site);
         w.end(l2, "Site_Form");
@@ -479,12 +526,17 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
         for (int g = 0; g < 4; ++g) {
             run(species[g], id);
             while (sqlite3_step(species[g]) == SQLITE_ROW) {
-                w.out += l3 + "<" + groups[g][0] + ">\r\n";
-                const char* names[3] = {"Species", "Layer", "Cover"};
+                w.out += l3;
+                w.out += '<';
+                w.out += groups[g][0];
+                w.out += ">\r\n";
+                const char* names[3][2] = {{"<Species>", "</Species>\r\n"}, {"<Layer>", "</Layer>\r\n"},
+                                           {"<Cover>", "</Cover>\r\n"}};
                 for (int c = 0; c < 3; ++c) {
-                    w.out += l4 + "<" + names[c] + ">";
-                    w.escaped(text(species[g], c), sqlite3_column_bytes(species[g], c));
-                    w.out += std::string("</") + names[c] + ">\r\n";
+                    w.out += l4;
+                    w.out += names[c][0];
+                    w.value(species[g], c);
+                    w.out += names[c][1];
                 }
                 w.end(l3, "Veg_Species");
             }
@@ -506,7 +558,7 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
         }
         run(piles, id);
         while (sqlite3_step(piles) == SQLITE_ROW) {
-            w.row(l3, "Pile", "PileNumber", text(piles, pileNumber), sqlite3_column_bytes(piles, pileNumber));
+            w.row(l3, "Pile", "PileNumber", piles, pileNumber);
             w.fields(l4, piles, pileFields);
             w.end(l3, "Pile");
         }
@@ -522,13 +574,15 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
         run(wild, id);
         if (sqlite3_step(wild) == SQLITE_ROW) {
             w.line(l3, "<CWD_Wildlife>");
-            if (sqlite3_column_bytes(plots, total) > 0) {
-                w.out += l4 + "<Wild_Total_Line_Length_Observed value='";
-                w.escaped(text(plots, total), sqlite3_column_bytes(plots, total));
+            const int totalType = sqlite3_column_type(plots, total);
+            if (totalType == SQLITE_INTEGER || totalType == SQLITE_FLOAT) {
+                w.out += l4;
+                w.out += "<Wild_Total_Line_Length_Observed value='";
+                w.value(plots, total);
                 w.out += "'/>\r\n";
             }
             do {
-                w.row(l4, "CWD_Wild", "id_Value", text(wild, 0), sqlite3_column_bytes(wild, 0));
+                w.row(l4, "CWD_Wild", "id_Value", wild, 0);
                 w.fields(l5, wild, wildFields);
                 w.end(l4, "CWD_Wild");
             } while (sqlite3_step(wild) == SQLITE_ROW);
