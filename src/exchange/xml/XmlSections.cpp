@@ -209,6 +209,42 @@ bool ascii(const char* text, int size)
     return true;
 }
 
+// The text of a fraction and whether its field is written, as ValueText()
+// and WriteAValue() decide, worked out once per value met: the general
+// conversion costs more than the rest of the line, and a project's
+// fractions repeat (covers, diameters, lengths). Each slot holds the last
+// value that fell in it.
+class FractionTexts {
+public:
+    struct Text {
+        quint64 bits = 0;
+        int engineType = -1;
+        WriteRule rule = WriteRule::Never;
+        bool written = false;
+        QString text;
+    };
+
+    const Text& of(double number, int engineType, WriteRule rule)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &number, sizeof bits);
+        const size_t slot = size_t(((bits ^ (quint64(engineType) << 3) ^ quint64(rule)) * 0x9E3779B97F4A7C15ull) >> 54);
+        Text& t = m_slots[slot];
+        if (t.bits != bits || t.engineType != engineType || t.rule != rule) {
+            const QVariant value(number);
+            t.text = ValueText(value, engineType);
+            t.written = WriteAValue(value, t.text, rule);
+            t.bits = bits;
+            t.engineType = engineType;
+            t.rule = rule;
+        }
+        return t;
+    }
+
+private:
+    std::vector<Text> m_slots = std::vector<Text>(size_t(1) << 10);
+};
+
 }  // namespace
 
 struct SectionWriter::Impl {
@@ -233,6 +269,7 @@ struct SectionWriter::Impl {
     RowTags tree_, horizon_, wildlifeTree_, transect_, pile_, habitatList_, habitatUse_, management_, wildPiece_;
     QByteArray wildlifeGroupStart_, wildlifeGroupEnd_, totalStart_;
     QByteArray valueStart_[3], valueEnd_[3];
+    FractionTexts fractions;
 
     Impl(db::Database& database, XmlFile& f, sqlite3_stmt* plotRow, const Sections& chosen, const QString& indent)
         : db(database), file(f), plot(plotRow), sections(chosen)
@@ -387,6 +424,9 @@ struct SectionWriter::Impl {
             file.appendEscapedUtf8(text, sqlite3_column_bytes(row, column), field);
             return;
         }
+        case SQLITE_FLOAT:
+            file.appendEscaped(fractions.of(sqlite3_column_double(row, column), engineType, WriteRule::Text).text, field);
+            return;
         default: file.appendEscaped(ValueText(db::columnValue(row, column), engineType), field);
         }
     }
@@ -422,6 +462,15 @@ struct SectionWriter::Impl {
                 fieldEnd();
                 continue;
             }
+            if (type == SQLITE_FLOAT) {
+                const FractionTexts::Text& fraction = fractions.of(sqlite3_column_double(row, c.index), c.engineType, c.rule);
+                if (fraction.written) {
+                    fieldStart(indent, c);
+                    file.appendEscaped(fraction.text, c.element);
+                    fieldEnd();
+                }
+                continue;
+            }
             if (type == SQLITE_TEXT) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, c.index));
                 const int size = sqlite3_column_bytes(row, c.index);
@@ -436,8 +485,8 @@ struct SectionWriter::Impl {
                 if (c.rule == WriteRule::Memo && ascii(text, size))
                     continue;  // blanks only
             }
-            // Fractions, text in a number column, a memo of blanks beyond
-            // ASCII: the general rules.
+            // Text in a number column, a memo of blanks beyond ASCII: the
+            // general rules.
             const QVariant value = db::columnValue(row, c.index);
             const QString text = ValueText(value, c.engineType);
             if (!WriteAValue(value, text, c.rule))
