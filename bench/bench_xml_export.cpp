@@ -435,7 +435,9 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
         }
         sqlite3_finalize(p);
     }
-    sqlite3_stmt* plots = prepare(db, "SELECT * FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotID");
+    // Keys from the project's index in key order: no sort of whole rows.
+    sqlite3_stmt* plots = prepare(db, "SELECT * FROM tblPlotData WHERE PlotID IN "
+                                      "(SELECT PlotID FROM tblPlotData WHERE ProjectID = ?) ORDER BY PlotID");
     sqlite3_bind_int64(plots, 1, project);
     const std::vector<std::string> plotColumns = columnNames(plots);
     const int plotId = indexOf(plotColumns, "PlotID"), orlanti = indexOf(plotColumns, "Orlanti");

@@ -54,7 +54,10 @@ void writePlots(db::Database& db, XmlFile& file, const ExportRequest& request, c
         db.scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?"), {request.projectId}).toInt();
     if (progress.started)
         progress.started(plotRows);
-    const db::Database::Stmt plots = db.prepare(QStringLiteral("SELECT * FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotID"));
+    // The plots' keys come from the project's index in key order, so that
+    // SQLite reads each plot row once and never sorts whole rows.
+    const db::Database::Stmt plots = db.prepare(QStringLiteral(
+        "SELECT * FROM tblPlotData WHERE PlotID IN (SELECT PlotID FROM tblPlotData WHERE ProjectID = ?) ORDER BY PlotID"));
     sqlite3_bind_int64(plots.get(), 1, request.projectId);
     int plotId = -1, orlanti = -1, plotNumber = -1;
     for (int i = 0, n = sqlite3_column_count(plots.get()); i < n; ++i) {
