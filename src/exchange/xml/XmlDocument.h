@@ -1,7 +1,7 @@
 #pragma once
 // The project XML document: the writing rules every part of it follows.
 // One byte per character (ISO-8859-1), every line ended by CR LF, two blanks
-// per nesting level; a line goes to the file as soon as it is complete, so
+// per nesting level; complete lines go to the file in blocks of 64 kB, so
 // the document is never held whole in memory.
 //
 // The bytes are fixed by readers of these files (apostrophe-quoted
