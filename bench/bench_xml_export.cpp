@@ -471,27 +471,35 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
                veg = plotList("Vegetation"), ta = plotList("TreeAttributes"), wha = plotList("Wildlfe"),
                group = plotList("Wildlife");
     const auto cwd = catalogue(db, "Form LIKE '%CWD%' AND \"Table\" = 'tblPlotData'", true, plots);
-    sqlite3_stmt* trees = prepare(db, "SELECT * FROM tblMensuration WHERE PlotID = ? ORDER BY MensurationID");
-    sqlite3_stmt* minerals = prepare(db, "SELECT * FROM tblMineralHorizons WHERE PlotID = ? ORDER BY MinHrzID");
-    sqlite3_stmt* organics = prepare(db, "SELECT * FROM tblOrganicHorizons WHERE PlotID = ? ORDER BY OrgHrzID");
+    // Each child table in one ordered pass over the project's plots, rather
+    // than a statement run per plot: the same rows, read in plot order.
+    const std::string ofProject = "PlotID IN (SELECT PlotID FROM tblPlotData WHERE ProjectID = ?1)";
+    auto walk = [&](const std::string& table, const std::string& order, const std::string& also = "") {
+        return prepare(db, "SELECT * FROM " + table + " WHERE " + ofProject + also + " ORDER BY PlotID, " + order);
+    };
+    sqlite3_stmt* trees = walk("tblMensuration", "MensurationID");
+    sqlite3_stmt* minerals = walk("tblMineralHorizons", "MinHrzID");
+    sqlite3_stmt* organics = walk("tblOrganicHorizons", "OrgHrzID");
     const char* groups[4][2] = {{"Veg_Species type='Tree'", "'1', '2', '3', 'A'"},
                                 {"Veg_Species type='Shrub'", "'4', '5', 'B'"},
                                 {"Veg_Species type='Herb'", "'6'"},
                                 {"Veg_Species type='Moss'", "'7'"}};
     sqlite3_stmt* species[4];
     for (int g = 0; g < 4; ++g)
-        species[g] = prepare(db, std::string("SELECT tblVegSpecies.Species, tblVegLayer.Layer, tblVegSpecies.Cover "
-                                             "FROM tblVegLayer INNER JOIN tblVegSpecies ON tblVegLayer.VegLayerID = "
-                                             "tblVegSpecies.VegLayerID WHERE tblVegLayer.PlotID = ? AND "
-                                             "tblVegLayer.Layer IN (") +
-                                     groups[g][1] + ") ORDER BY tblVegLayer.VegLayerID, tblVegSpecies.VegSpeciesID");
-    sqlite3_stmt* wildlifeTrees = prepare(db, "SELECT * FROM tblTreeAttributesWildlife WHERE PlotID = ? ORDER BY TreeAttID");
-    sqlite3_stmt* pieces = prepare(db, "SELECT * FROM tblCWDList WHERE PlotID = ? AND TransectNum = ? ORDER BY CwdListID");
-    sqlite3_stmt* piles = prepare(db, "SELECT * FROM tblCWDPile WHERE PlotID = ? ORDER BY PileID");
-    sqlite3_stmt* ratings = prepare(db, "SELECT * FROM tblWildlifeHabitatList WHERE PlotID = ? ORDER BY WildHabListID");
-    sqlite3_stmt* uses = prepare(db, "SELECT * FROM tblWildlifeHabitatUse WHERE PlotID = ? ORDER BY WildHabUseID");
-    sqlite3_stmt* manages = prepare(db, "SELECT * FROM tblWildlifeManagement WHERE PlotID = ? ORDER BY WildHabManageID");
-    sqlite3_stmt* wild = prepare(db, "SELECT * FROM tblCWDList WHERE PlotID = ? AND TreeSpp = 'U' ORDER BY PieceNumber, CwdListID");
+        species[g] = prepare(db, "SELECT tblVegSpecies.Species, tblVegLayer.Layer, tblVegSpecies.Cover, tblVegLayer.PlotID "
+                                 "FROM tblVegLayer INNER JOIN tblVegSpecies ON tblVegLayer.VegLayerID = "
+                                 "tblVegSpecies.VegLayerID WHERE tblVegLayer." + ofProject + " AND "
+                                 "tblVegLayer.Layer IN (" + groups[g][1] + ") ORDER BY tblVegLayer.PlotID, "
+                                 "tblVegLayer.VegLayerID, tblVegSpecies.VegSpeciesID");
+    sqlite3_stmt* wildlifeTrees = walk("tblTreeAttributesWildlife", "TreeAttID");
+    sqlite3_stmt* transects[2] = {walk("tblCWDList", "CwdListID", " AND TransectNum = 1"),
+                                  walk("tblCWDList", "CwdListID", " AND TransectNum = 2")};
+    sqlite3_stmt* pieces = transects[0];
+    sqlite3_stmt* piles = walk("tblCWDPile", "PileID");
+    sqlite3_stmt* ratings = walk("tblWildlifeHabitatList", "WildHabListID");
+    sqlite3_stmt* uses = walk("tblWildlifeHabitatUse", "WildHabUseID");
+    sqlite3_stmt* manages = walk("tblWildlifeManagement", "WildHabManageID");
+    sqlite3_stmt* wild = walk("tblCWDList", "PieceNumber, CwdListID", " AND TreeSpp = 'U'");
     const auto treeFields = catalogue(db, "Form = 'Mensuration' AND \"Table\" = 'tblMensuration'", false, trees, mensurationName);
     const auto mineralFields = catalogue(db, "Form = 'Soil' AND \"Table\" = 'tblMineralHorizons'", false, minerals);
     const auto organicFields = catalogue(db, "Form = 'Soil' AND \"Table\" = 'tblOrganicHorizons'", false, organics);
@@ -506,18 +514,40 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
     const int pileNumber = indexOf(columnNames(piles), "PileNumber");
 
     const std::string l1 = "  ", l2 = "    ", l3 = "      ", l4 = "        ", l5 = "          ";
-    auto run = [&](sqlite3_stmt* s, sqlite3_int64 id, int second = 0) {
-        sqlite3_reset(s);
-        sqlite3_bind_int64(s, 1, id);
-        if (second)
-            sqlite3_bind_int(s, 2, second);
+    // Where each pass stands: its statement, its PlotID column, whether it
+    // holds a row.
+    struct Pass {
+        sqlite3_stmt* s;
+        int plot;
+        bool row;
+        // Whether the pass's row belongs to plot `id`, passing over rows of
+        // plots before it (plots not exported).
+        bool at(sqlite3_int64 id)
+        {
+            while (row && sqlite3_column_int64(s, plot) < id)
+                row = sqlite3_step(s) == SQLITE_ROW;
+            return row && sqlite3_column_int64(s, plot) == id;
+        }
+        void next() { row = sqlite3_step(s) == SQLITE_ROW; }
     };
-    auto keyed = [&](sqlite3_stmt* s, sqlite3_int64 id, const char* name, const char* attribute,
+    std::vector<Pass> passes;
+    auto pass = [&](sqlite3_stmt* s, int plot = -1) {
+        sqlite3_bind_int64(s, 1, project);
+        passes.push_back({s, plot < 0 ? indexOf(columnNames(s), "PlotID") : plot, sqlite3_step(s) == SQLITE_ROW});
+        return passes.size() - 1;
+    };
+    const size_t treePass = pass(trees), mineralPass = pass(minerals), organicPass = pass(organics);
+    size_t speciesPass[4];
+    for (int g = 0; g < 4; ++g)
+        speciesPass[g] = pass(species[g], 3);
+    const size_t wildlifeTreePass = pass(wildlifeTrees), transectPass[2] = {pass(transects[0]), pass(transects[1])};
+    const size_t pilePass = pass(piles), ratingPass = pass(ratings), usePass = pass(uses), managePass = pass(manages);
+    const size_t wildPass = pass(wild);
+    auto keyed = [&](size_t p, sqlite3_int64 id, const char* name, const char* attribute,
                      const std::vector<Field>& list) {
-        run(s, id);
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            w.row(l3, name, attribute, s, 0);
-            w.fields(l4, s, list);
+        for (Pass& q = passes[p]; q.at(id); q.next()) {
+            w.row(l3, name, attribute, q.s, 0);
+            w.fields(l4, q.s, list);
             w.end(l3, name);
         }
     };
@@ -531,15 +561,14 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
         w.end(l2, "Site_Form");
         w.line(l2, "<Mensuration_Form>");
         w.fields(l3, plots, men);
-        keyed(trees, id, "Mensuration", "ID_value", treeFields);
+        keyed(treePass, id, "Mensuration", "ID_value", treeFields);
         w.end(l2, "Mensuration_Form");
         w.line(l2, "<Soil_Form>");
         w.fields(l3, plots, soil);
-        for (auto [s, list, name] : {std::tuple{minerals, &mineralFields, "Mineral"}, std::tuple{organics, &organicFields, "Organic"}}) {
-            run(s, id);
-            while (sqlite3_step(s) == SQLITE_ROW) {
+        for (auto [p, list, name] : {std::tuple{mineralPass, &mineralFields, "Mineral"}, std::tuple{organicPass, &organicFields, "Organic"}}) {
+            for (Pass& q = passes[p]; q.at(id); q.next()) {
                 w.row(l3, "Horizons", "name", name, int(std::strlen(name)));
-                w.fields(l4, s, *list);
+                w.fields(l4, q.s, *list);
                 w.end(l3, "Horizons");
             }
         }
@@ -547,8 +576,7 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
         w.line(l2, "<Vegetation_Form>");
         w.fields(l3, plots, veg);
         for (int g = 0; g < 4; ++g) {
-            run(species[g], id);
-            while (sqlite3_step(species[g]) == SQLITE_ROW) {
+            for (Pass& q = passes[speciesPass[g]]; q.at(id); q.next()) {
                 w.out += l3;
                 w.out += '<';
                 w.out += groups[g][0];
@@ -558,7 +586,7 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
                 for (int c = 0; c < 3; ++c) {
                     w.out += l4;
                     w.out += names[c][0];
-                    w.value(species[g], c);
+                    w.value(q.s, c);
                     w.out += names[c][1];
                 }
                 w.end(l3, "Veg_Species");
@@ -567,35 +595,32 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
         w.end(l2, "Vegetation_Form");
         w.line(l2, "<TreeAttributesWildlife_Form>");
         w.fields(l3, plots, ta);
-        keyed(wildlifeTrees, id, "TreeAttributesWildlife", "ID_value", wildlifeTreeFields);
+        keyed(wildlifeTreePass, id, "TreeAttributesWildlife", "ID_value", wildlifeTreeFields);
         w.end(l2, "TreeAttributesWildlife_Form");
         w.line(l2, "<CWD_Form>");
         w.fields(l3, plots, cwd);
         for (int t = 1; t <= 2; ++t) {
-            run(pieces, id, t);
-            while (sqlite3_step(pieces) == SQLITE_ROW) {
+            for (Pass& q = passes[transectPass[t - 1]]; q.at(id); q.next()) {
                 w.row(l3, "Transect", "ID_value", t == 1 ? "1" : "2", 1);
-                w.fields(l4, pieces, pieceFields);
+                w.fields(l4, q.s, pieceFields);
                 w.end(l3, "Transect");
             }
         }
-        run(piles, id);
-        while (sqlite3_step(piles) == SQLITE_ROW) {
-            w.row(l3, "Pile", "PileNumber", piles, pileNumber);
-            w.fields(l4, piles, pileFields);
+        for (Pass& q = passes[pilePass]; q.at(id); q.next()) {
+            w.row(l3, "Pile", "PileNumber", q.s, pileNumber);
+            w.fields(l4, q.s, pileFields);
             w.end(l3, "Pile");
         }
         w.end(l2, "CWD_Form");
         w.line(l2, "<WHA_Form>");
         w.fields(l3, plots, wha);
-        keyed(ratings, id, "WHA_List", "id_Value", ratingFields);
-        keyed(uses, id, "WHA_Use", "id_Value", useFields);
-        keyed(manages, id, "WHA_Management", "id_Value", manageFields);
+        keyed(ratingPass, id, "WHA_List", "id_Value", ratingFields);
+        keyed(usePass, id, "WHA_Use", "id_Value", useFields);
+        keyed(managePass, id, "WHA_Management", "id_Value", manageFields);
         w.line(l3, "<TreeAttributes_Wildlife id_Value=''>");
         w.fields(l4, plots, group);
         w.end(l3, "TreeAttributes_Wildlife");
-        run(wild, id);
-        if (sqlite3_step(wild) == SQLITE_ROW) {
+        if (Pass& q = passes[wildPass]; q.at(id)) {
             w.line(l3, "<CWD_Wildlife>");
             const int totalType = sqlite3_column_type(plots, total);
             if (totalType == SQLITE_INTEGER || totalType == SQLITE_FLOAT) {
@@ -604,11 +629,11 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
                 w.value(plots, total);
                 w.out += "'/>\r\n";
             }
-            do {
-                w.row(l4, "CWD_Wild", "id_Value", wild, 0);
-                w.fields(l5, wild, wildFields);
+            for (; q.at(id); q.next()) {
+                w.row(l4, "CWD_Wild", "id_Value", q.s, 0);
+                w.fields(l5, q.s, wildFields);
                 w.end(l4, "CWD_Wild");
-            } while (sqlite3_step(wild) == SQLITE_ROW);
+            }
             w.end(l3, "CWD_Wildlife");
         }
         w.end(l2, "WHA_Form");
@@ -618,7 +643,7 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
     w.flush(true);
     std::fclose(w.file);
     for (sqlite3_stmt* s : {plots, trees, minerals, organics, species[0], species[1], species[2], species[3],
-                            wildlifeTrees, pieces, piles, ratings, uses, manages, wild})
+                            wildlifeTrees, transects[0], transects[1], piles, ratings, uses, manages, wild})
         sqlite3_finalize(s);
     sqlite3_close(db);
 }
