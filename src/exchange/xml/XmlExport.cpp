@@ -70,7 +70,7 @@ void writePlots(db::Database& db, XmlFile& file, const ExportRequest& request, c
             plotNumber = i;
     }
     const QString plotLevel = AddTab(QString());
-    SectionWriter sections(db, file, plots.get(), request.sections, AddTab(plotLevel));
+    SectionWriter sections(db, file, plots.get(), request.sections, request.projectId, AddTab(plotLevel));
     const QByteArray plotStart = Encoded(plotLevel + QLatin1String("<PlotNumber IDvalue='"));
     const QByteArray plotEnd = Encoded(plotLevel + QLatin1String("</PlotNumber>"));
     for (;;) {

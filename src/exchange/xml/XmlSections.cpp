@@ -22,33 +22,47 @@ struct Column {
 };
 using Columns = std::vector<Column>;
 
-// A statement made once and run again for each plot.
-class Query {
+// A child table read in one ordered pass over the project's plots: its rows
+// come in plot key order and each plot takes those that are its own. The
+// same rows in the same order as a statement run per plot, for less work.
+class Pass {
 public:
-    Query(db::Database& database, const QString& sql) : m_db(database), m_stmt(database.prepare(sql)) {}
+    Pass(db::Database& database, const QString& sql) : m_db(database), m_stmt(database.prepare(sql)) {}
 
-    void run(qint64 first, qint64 second = 0)
+    // Binds the project and reads the first row; `plotColumn` holds the
+    // row's plot key.
+    void start(qint64 projectId, int plotColumn)
     {
-        sqlite3_reset(m_stmt.get());
-        sqlite3_bind_int64(m_stmt.get(), 1, first);
-        if (sqlite3_bind_parameter_count(m_stmt.get()) > 1)
-            sqlite3_bind_int64(m_stmt.get(), 2, second);
+        sqlite3_bind_int64(m_stmt.get(), 1, projectId);
+        m_plot = plotColumn;
+        next();
     }
-    bool next()
+    // Whether the current row is one of plot `plotId`'s, passing over the
+    // rows of plots before it (plots not exported).
+    bool at(qint64 plotId)
+    {
+        while (m_row && sqlite3_column_int64(m_stmt.get(), m_plot) < plotId)
+            next();
+        return m_row && sqlite3_column_int64(m_stmt.get(), m_plot) == plotId;
+    }
+    void next()
     {
         const int rc = sqlite3_step(m_stmt.get());
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
+        m_row = rc == SQLITE_ROW;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             m_db.fail(rc);
-        return false;
     }
     sqlite3_stmt* get() const { return m_stmt.get(); }
 
 private:
     db::Database& m_db;
     db::Database::Stmt m_stmt;
+    int m_plot = 0;
+    bool m_row = false;
 };
+
+// The condition that keeps a child table's rows to the project's plots.
+const QString kOfProject = QStringLiteral("PlotID IN (SELECT PlotID FROM tblPlotData WHERE ProjectID = ?1)");
 
 QString columnName(sqlite3_stmt* stmt, int i) { return QString::fromUtf8(sqlite3_column_name(stmt, i)); }
 
@@ -159,7 +173,7 @@ constexpr SpeciesGroup kSpeciesGroups[] = {
 
 // A row element's child query with its key and its field columns.
 struct RowQuery {
-    std::unique_ptr<Query> query;
+    std::unique_ptr<Pass> query;
     Columns columns;
     int key = -1;
 };
@@ -259,7 +273,8 @@ struct SectionWriter::Impl {
     int totalLineLengthType = db::dbText;
 
     RowQuery trees, minerals, organics, wildlifeTrees, pieces, piles, habitatList, habitatUse, management, wildPieces;
-    std::unique_ptr<Query> species[4];
+    std::unique_ptr<Pass> species[4];
+    std::unique_ptr<Pass> secondTransect;  // pieces holds the first
     int speciesType = db::dbText, layerType = db::dbText, coverType = db::dbSingle;
 
     // The levels below the sections' own, and every tag, encoded once.
@@ -271,16 +286,25 @@ struct SectionWriter::Impl {
     QByteArray valueStart_[3], valueEnd_[3];
     FractionTexts fractions;
 
-    Impl(db::Database& database, XmlFile& f, sqlite3_stmt* plotRow, const Sections& chosen, const QString& indent)
+    Impl(db::Database& database, XmlFile& f, sqlite3_stmt* plotRow, const Sections& chosen, qint64 projectId,
+         const QString& indent)
         : db(database), file(f), plot(plotRow), sections(chosen)
     {
         const QString plots = QStringLiteral("tblPlotData");
         auto plotList = [&](const QString& form, const QString& never = {}) {
             return formList(db, form, plots, true, plot, samePrefix, never).columns;
         };
-        auto rowQuery = [&](const QString& sql, const QString& key) {
+        // Each child table in key order within each plot, as it was read
+        // plot by plot.
+        auto pass = [&](const QString& table, const QString& order, const QString& also = {}) {
+            auto p = std::make_unique<Pass>(db, QStringLiteral("SELECT * FROM %1 WHERE %2%3 ORDER BY PlotID, %4")
+                                                    .arg(table, kOfProject, also, order));
+            p->start(projectId, keyColumn(p->get(), QStringLiteral("PlotID")));
+            return p;
+        };
+        auto rowQuery = [&](const QString& table, const QString& order, const QString& key, const QString& also = {}) {
             RowQuery q;
-            q.query = std::make_unique<Query>(db, sql);
+            q.query = pass(table, order, also);
             q.key = keyColumn(q.query->get(), key);
             return q;
         };
@@ -288,7 +312,7 @@ struct SectionWriter::Impl {
             sitePlot = plotList(QStringLiteral("Site"), QStringLiteral("PlotNumber"));
         if (sections.mensuration) {
             mensurationPlot = plotList(QStringLiteral("Mensuration"));
-            trees = rowQuery(QStringLiteral("SELECT * FROM tblMensuration WHERE PlotID = ? ORDER BY MensurationID"),
+            trees = rowQuery(QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"),
                              QStringLiteral("MensurationID"));
             trees.columns = formList(db, QStringLiteral("Mensuration"), QStringLiteral("tblMensuration"), false,
                                      trees.query->get(), mensurationName)
@@ -296,27 +320,27 @@ struct SectionWriter::Impl {
         }
         if (sections.soil) {
             soilPlot = plotList(QStringLiteral("Soil"));
-            minerals = rowQuery(QStringLiteral("SELECT * FROM tblMineralHorizons WHERE PlotID = ? ORDER BY MinHrzID"),
-                                QStringLiteral("MinHrzID"));
+            minerals = rowQuery(QStringLiteral("tblMineralHorizons"), QStringLiteral("MinHrzID"), QStringLiteral("MinHrzID"));
             minerals.columns = formList(db, QStringLiteral("Soil"), QStringLiteral("tblMineralHorizons"), false,
                                         minerals.query->get())
                                    .columns;
-            organics = rowQuery(QStringLiteral("SELECT * FROM tblOrganicHorizons WHERE PlotID = ? ORDER BY OrgHrzID"),
-                                QStringLiteral("OrgHrzID"));
+            organics = rowQuery(QStringLiteral("tblOrganicHorizons"), QStringLiteral("OrgHrzID"), QStringLiteral("OrgHrzID"));
             organics.columns = formList(db, QStringLiteral("Soil"), QStringLiteral("tblOrganicHorizons"), false,
                                         organics.query->get())
                                    .columns;
         }
         if (sections.vegetation) {
             vegetationPlot = plotList(QStringLiteral("Vegetation"));
-            for (int g = 0; g < 4; ++g)
-                species[g] = std::make_unique<Query>(
-                    db, QStringLiteral("SELECT tblVegSpecies.Species, tblVegLayer.Layer, tblVegSpecies.Cover "
-                                       "FROM tblVegLayer INNER JOIN tblVegSpecies "
+            for (int g = 0; g < 4; ++g) {
+                species[g] = std::make_unique<Pass>(
+                    db, QStringLiteral("SELECT tblVegSpecies.Species, tblVegLayer.Layer, tblVegSpecies.Cover, "
+                                       "tblVegLayer.PlotID FROM tblVegLayer INNER JOIN tblVegSpecies "
                                        "ON tblVegLayer.VegLayerID = tblVegSpecies.VegLayerID "
-                                       "WHERE tblVegLayer.PlotID = ? AND tblVegLayer.Layer IN (%1) "
-                                       "ORDER BY tblVegLayer.VegLayerID, tblVegSpecies.VegSpeciesID")
-                            .arg(QLatin1String(kSpeciesGroups[g].layers)));
+                                       "WHERE tblVegLayer.%1 AND tblVegLayer.Layer IN (%2) "
+                                       "ORDER BY tblVegLayer.PlotID, tblVegLayer.VegLayerID, tblVegSpecies.VegSpeciesID")
+                            .arg(kOfProject, QLatin1String(kSpeciesGroups[g].layers)));
+                species[g]->start(projectId, 3);
+            }
             const QHash<QString, int> speciesTypes = engineTypes(db, QStringLiteral("tblVegSpecies"));
             speciesType = speciesTypes.value(QStringLiteral("species"), db::dbText);
             coverType = speciesTypes.value(QStringLiteral("cover"), db::dbSingle);
@@ -324,21 +348,20 @@ struct SectionWriter::Impl {
         }
         if (sections.treeAttributes) {
             treeAttributePlot = plotList(QStringLiteral("TreeAttributes"));
-            wildlifeTrees = rowQuery(
-                QStringLiteral("SELECT * FROM tblTreeAttributesWildlife WHERE PlotID = ? ORDER BY TreeAttID"),
-                QStringLiteral("TreeAttID"));
+            wildlifeTrees = rowQuery(QStringLiteral("tblTreeAttributesWildlife"), QStringLiteral("TreeAttID"),
+                                     QStringLiteral("TreeAttID"));
             wildlifeTrees.columns = formList(db, QStringLiteral("TreeAttributes"), QStringLiteral("tblTreeAttributesWildlife"),
                                              false, wildlifeTrees.query->get(), wildlifeTreeName)
                                         .columns;
         }
         if (sections.cwd) {
             cwdPlot = catalogueList(db, QStringLiteral("Form LIKE ?"), QStringLiteral("%CWD%"), plots, true, plot).columns;
-            pieces = rowQuery(
-                QStringLiteral("SELECT * FROM tblCWDList WHERE PlotID = ? AND TransectNum = ? ORDER BY CwdListID"),
-                QStringLiteral("CwdListID"));
+            pieces = rowQuery(QStringLiteral("tblCWDList"), QStringLiteral("CwdListID"), QStringLiteral("CwdListID"),
+                              QStringLiteral(" AND TransectNum = 1"));
+            secondTransect = pass(QStringLiteral("tblCWDList"), QStringLiteral("CwdListID"),
+                                  QStringLiteral(" AND TransectNum = 2"));
             pieces.columns = tableColumns(db, QStringLiteral("tblCWDList"), pieces.query->get());
-            piles = rowQuery(QStringLiteral("SELECT * FROM tblCWDPile WHERE PlotID = ? ORDER BY PileID"),
-                             QStringLiteral("PileNumber"));
+            piles = rowQuery(QStringLiteral("tblCWDPile"), QStringLiteral("PileID"), QStringLiteral("PileNumber"));
             piles.columns = tableColumns(db, QStringLiteral("tblCWDPile"), piles.query->get(), samePrefix,
                                          QStringLiteral("PileNumber"));
         }
@@ -348,16 +371,15 @@ struct SectionWriter::Impl {
             wildlifeGroup = group.columns;
             wildlifeGroupRows = group.rows;
             auto whaRows = [&](const QString& table, const QString& key) {
-                RowQuery q = rowQuery(QStringLiteral("SELECT * FROM %1 WHERE PlotID = ? ORDER BY %2").arg(table, key), key);
+                RowQuery q = rowQuery(table, key, key);
                 q.columns = tableColumns(db, table, q.query->get());
                 return q;
             };
             habitatList = whaRows(QStringLiteral("tblWildlifeHabitatList"), QStringLiteral("WildHabListID"));
             habitatUse = whaRows(QStringLiteral("tblWildlifeHabitatUse"), QStringLiteral("WildHabUseID"));
             management = whaRows(QStringLiteral("tblWildlifeManagement"), QStringLiteral("WildHabManageID"));
-            wildPieces = rowQuery(QStringLiteral("SELECT * FROM tblCWDList WHERE PlotID = ? AND TreeSpp = 'U' "
-                                                 "ORDER BY PieceNumber, CwdListID"),
-                                  QStringLiteral("CWDListID"));
+            wildPieces = rowQuery(QStringLiteral("tblCWDList"), QStringLiteral("PieceNumber, CwdListID"),
+                                  QStringLiteral("CWDListID"), QStringLiteral(" AND TreeSpp = 'U'"));
             wildPieces.columns = tableColumns(db, QStringLiteral("tblCWDList"), wildPieces.query->get(), wildPieceName);
             totalLineLength = keyColumn(plot, QStringLiteral("TotalLineLengthObserved"));
             totalLineLengthType =
@@ -511,8 +533,7 @@ struct SectionWriter::Impl {
     // holding the row's fields.
     void keyedRows(RowQuery& q, qint64 plotId, const RowTags& tags, const QByteArray& fieldLevel)
     {
-        q.query->run(plotId);
-        while (q.query->next()) {
+        for (Pass& p = *q.query; p.at(plotId); p.next()) {
             rowStart(tags);
             if (q.key >= 0)
                 value(q.query->get(), q.key, db::dbLong, tags.attribute);
@@ -522,14 +543,13 @@ struct SectionWriter::Impl {
         }
     }
     // The same with a fixed attribute value.
-    void namedRows(RowQuery& q, qint64 plotId, const RowTags& tags, const char* name, qint64 second = 0)
+    void namedRows(Pass& p, const Columns& columns, qint64 plotId, const RowTags& tags, const char* name)
     {
-        q.query->run(plotId, second);
-        while (q.query->next()) {
+        for (; p.at(plotId); p.next()) {
             rowStart(tags);
             file.appendBytes(name, std::strlen(name));
             rowStartEnd();
-            fields(level2, q.query->get(), q.columns);
+            fields(level2, p.get(), columns);
             line(tags.end);
         }
     }
@@ -553,8 +573,8 @@ struct SectionWriter::Impl {
     {
         line(soil_.start);
         fields(level1, plot, soilPlot);
-        namedRows(minerals, plotId, horizon_, "Mineral");
-        namedRows(organics, plotId, horizon_, "Organic");
+        namedRows(*minerals.query, minerals.columns, plotId, horizon_, "Mineral");
+        namedRows(*organics.query, organics.columns, plotId, horizon_, "Organic");
         line(soil_.end);
     }
 
@@ -565,9 +585,7 @@ struct SectionWriter::Impl {
         line(vegetation_.start);
         fields(level1, plot, vegetationPlot);
         for (int g = 0; g < 4; ++g) {
-            Query& q = *species[g];
-            q.run(plotId);
-            while (q.next()) {
+            for (Pass& q = *species[g]; q.at(plotId); q.next()) {
                 line(speciesStart_[g]);
                 for (int v = 0; v < 3; ++v) {
                     file.appendBytes(valueStart_[v]);
@@ -592,11 +610,10 @@ struct SectionWriter::Impl {
     {
         line(cwd_.start);
         fields(level1, plot, cwdPlot);
-        namedRows(pieces, plotId, transect_, "1", 1);
-        namedRows(pieces, plotId, transect_, "2", 2);
+        namedRows(*pieces.query, pieces.columns, plotId, transect_, "1");
+        namedRows(*secondTransect, pieces.columns, plotId, transect_, "2");
         // The pile's number stands in the attribute, as its value text.
-        piles.query->run(plotId);
-        while (piles.query->next()) {
+        for (Pass& p = *piles.query; p.at(plotId); p.next()) {
             rowStart(pile_);
             if (piles.key >= 0)
                 value(piles.query->get(), piles.key, db::dbText, pile_.attribute);
@@ -619,9 +636,8 @@ struct SectionWriter::Impl {
             fields(level2, plot, wildlifeGroup);
             line(wildlifeGroupEnd_);
         }
-        Query& q = *wildPieces.query;
-        q.run(plotId);
-        if (q.next()) {
+        Pass& q = *wildPieces.query;
+        if (q.at(plotId)) {
             line(cwdWildlife_.start);
             if (totalLineLength >= 0) {
                 // Written whenever it has a text, 0 included.
@@ -633,14 +649,14 @@ struct SectionWriter::Impl {
                     fieldEnd();
                 }
             }
-            do {
+            for (; q.at(plotId); q.next()) {
                 rowStart(wildPiece_);
                 if (wildPieces.key >= 0)
                     value(q.get(), wildPieces.key, db::dbLong, wildPiece_.attribute);
                 rowStartEnd();
                 fields(level3, q.get(), wildPieces.columns);
                 line(wildPiece_.end);
-            } while (q.next());
+            }
             line(cwdWildlife_.end);
         }
         line(wha_.end);
@@ -648,8 +664,8 @@ struct SectionWriter::Impl {
 };
 
 SectionWriter::SectionWriter(db::Database& db, XmlFile& file, sqlite3_stmt* plotRow, const Sections& sections,
-                             const QString& indent)
-    : d(std::make_unique<Impl>(db, file, plotRow, sections, indent))
+                             qint64 projectId, const QString& indent)
+    : d(std::make_unique<Impl>(db, file, plotRow, sections, projectId, indent))
 {
 }
 
