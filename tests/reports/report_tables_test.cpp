@@ -91,7 +91,9 @@ TEST(VegetationRules, ReportReadInOnePassKeepsTheCrosstabsResult)
         {"P10", 0, "BETUPAP", "6"},     {"P2", 3, "ZZZ", "a"},       {"P2", 4, "zzz", "A"},
         {"P10", 7, "QQQ", "x"},         {"P10", 8, QVariant(), QVariant()}, {"P1", 1.0 / 3, "ACERMAC", "6"},
         {QVariant(), 2, "ACERMAC", "6"}, {"P1", "none", "ABIELAS", "7"}, {"Äb", 9, "Ärg", "7"},
-        {"äB", 1, "ärg", "7"},
+        {"äB", 1, "ärg", "7"},           {"P1", 123456789012345.0, "BIG", "5"}, {"P1", 1e15, "HUGE", "5"},
+        {"P1", -0.0, "NEGZERO", "5"},    {"P1", -5, "MINUS", "5"},   {"P1", 2.5, "HALF", "5"},
+        {"P10", 0.1, "TENTHS", "5"},     {"P10", 0.7, "TENTHS", "5"},
     };
     for (const QVariantList& row : rows)
         db->execute("INSERT INTO PreVegQry VALUES (?, ?, ?, ?)", row);
@@ -110,6 +112,12 @@ TEST(VegetationRules, ReportReadInOnePassKeepsTheCrosstabsResult)
         "~|~|20|8|~|~|8|~|~\n"
         "~|QQQ|20|7|~|~|7|~|~\n"
         "A1|ABIELAS|40|4.26666666666667|~|~|0.3|12.5|~\n"
+        "B2|BIG|20|123456789012345|~|123456789012345|~|~|~\n"
+        "~|HALF|20|2.5|~|2.5|~|~|~\n"
+        "~|HUGE|20|1e+15|~|1e+15|~|~|~\n"
+        "~|MINUS|0|-5|~|-5|~|~|~\n"
+        "~|NEGZERO|0|0|~|0|~|~|~\n"
+        "~|TENTHS|20|0.4|~|~|0.8|~|~\n"
         "C|ACERMAC|60|4.33333333333333|2|0.333333333333333|~|15|~\n"
         "~|BETUPAP|0|0|~|~|0|~|~\n"
         "D|ABIELAS|0|0|~|0|~|~|~\n"
