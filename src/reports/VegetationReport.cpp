@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace kalto::reports {
 
@@ -20,6 +23,10 @@ const QString kNumberFormat = QStringLiteral("0.00");
 
 QString number(double x)
 {
+    // Covers are mostly whole numbers: their digits are what "%.15g" gives,
+    // without its long way round (negative zero and 1e15 up take it).
+    if (std::fabs(x) < 1e15 && x == std::trunc(x) && !(x == 0 && std::signbit(x)))
+        return QString::number(qint64(x));
     return QString::number(x, 'g', 15);
 }
 
@@ -89,6 +96,20 @@ bool sameBytes(const QByteArray& seen, sqlite3_stmt* stmt, int column)
     return !seen.isNull() && seen.size() == size && std::memcmp(seen.constData(), text, size_t(size)) == 0;
 }
 
+// A value as stored, its length first, Null told from empty text.
+void appendKeyPart(std::string& key, sqlite3_stmt* stmt, int column)
+{
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL) {
+        key += 'N';
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const int size = sqlite3_column_bytes(stmt, column);
+    key += 'T';
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(text, size_t(size));
+}
+
 QByteArray bytesOf(sqlite3_stmt* stmt, int column)
 {
     if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
@@ -131,7 +152,9 @@ VegetationReport ReadVegetationReport(db::Database& database)
     const QString sql = QStringLiteral("SELECT Layer, Species, PlotNumber, Cover FROM PreVegQry");
     const db::Database::CachedStatement lease = database.cached(sql);
     sqlite3_stmt* const stmt = lease.get();
-    QByteArray lastPlot, lastLayer, lastSpecies;
+    QByteArray lastPlot, lastLayer;
+    std::string rawKey;
+    std::unordered_map<std::string, int> rawRows;
     bool first = true;
     int plot = -1, spelling = -1, row = -1;
     QString label, foldedLabel;
@@ -161,8 +184,12 @@ VegetationReport ReadVegetationReport(db::Database& database)
                 spellings << number;
             }
         }
-        if (newLayer || newPlot || !sameBytes(lastSpecies, stmt, 1)) {
-            lastSpecies = bytesOf(stmt, 1);
+        // The layer and species as stored find their row; only a spelling
+        // not met before is folded.
+        appendKeyPart(rawKey.erase(), stmt, 0);
+        appendKeyPart(rawKey, stmt, 1);
+        auto raw = rawRows.find(rawKey);
+        if (raw == rawRows.end()) {
             const QString species = columnText(stmt, 1);
             const QString key = foldedLabel + QChar(0x1f) + species.toCaseFolded();
             auto it = rowIndex.constFind(key);
@@ -170,8 +197,9 @@ VegetationReport ReadVegetationReport(db::Database& database)
                 it = rowIndex.insert(key, int(rows.size()));
                 rows.push_back({label, species, {}, {}, {}});
             }
-            row = *it;
+            raw = rawRows.emplace(rawKey, *it).first;
         }
+        row = raw->second;
         first = false;
         sources.push_back({plot, spelling, row});
         Row& r = rows[size_t(row)];
