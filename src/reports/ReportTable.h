@@ -1,6 +1,6 @@
 #pragma once
 // What the wildlife habitat and summary reports share: a query result read
-// as rows of texts, the grid filled from it cell by cell, and the saved
+// into compact cells of text, the grid given them whole, and the saved
 // queries they re-create. A saved query is a TEMP view on the open
 // connection, so a report writes nothing into the user's file and runs on
 // a read-only database; a view takes no bound parameters, so its values are

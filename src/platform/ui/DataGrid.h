@@ -12,7 +12,8 @@
 //
 // Unbound: rows are added as text (AddItem) with a field separator (TAB by
 // default), or cell by cell (addRow), and edited in memory; the form writes them itself in its
-// before-update handler.
+// before-update handler. A report's result comes whole as compact cells
+// (setCells), each turned into text only when it is read.
 //
 // Editing, as the forms were written against it: an edited cell is taken into
 // the current row when the user leaves the cell (beforeColUpdate may change or
