@@ -150,6 +150,7 @@ void DataGrid::setRecordSource(const RecordSource& source)
     }
     m_keys = std::move(keys);
     rebuildColumns();
+    m_cells.reset();
     m_rows.assign(m_keys.size(), RowData());
     m_selected.clear();
     m_row = 0;
