@@ -223,11 +223,14 @@ int main(int argc, char** argv)
     print(lines);
 
     // Walks: open the recordset (or run the statement) and read five fields of every row.
+    // The field names are held as strings once, as a form holds them in its
+    // controls' tags.
+    const QStringList readFields{kReadFields[0], kReadFields[1], kReadFields[2], kReadFields[3], kReadFields[4]};
     auto walkEngine = [&](const std::function<RecordsetPtr()>& open) {
         qint64 sum = 0;
         RecordsetPtr rs = open();
         for (; !rs->eof(); rs->moveNext())
-            for (const char* f : kReadFields) sum += rs->value(QLatin1String(f)).toString().size();
+            for (const QString& f : readFields) sum += rs->value(f).toString().size();
         return sum;
     };
     auto walkPlain = [&](Stmt& stmt, const QVariantList& params) {
@@ -260,7 +263,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < repetitions; ++r) {
             eo.push_back(seconds([&] {
                 RecordsetPtr rs = OpenFullPlots(db, project);
-                for (const char* f : kReadFields) rs->value(QLatin1String(f));
+                for (const QString& f : readFields) rs->value(f);
             }));
             po.push_back(seconds([&] {
                 for (Stmt* s : {&count, &oneProjectRead}) {

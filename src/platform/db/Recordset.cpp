@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <sqlite3.h>
 #include <unordered_set>
@@ -35,6 +36,26 @@ size_t foldedHash(QStringView name)
         h = (h ^ u) * 1099511628211ull;
     }
     return h;
+}
+
+// The names looked up last, by where their text lies: a caller reads the
+// same few fields row after row through the same strings, which are then
+// found without hashing or comparing them. Each entry holds both strings,
+// so neither text can be freed and another put in its place meanwhile; a
+// recordset opened or requeried anew has new column names, which the
+// entry's column no longer matches.
+struct NameMemo {
+    const void* owner = nullptr;
+    QString name;    // as the caller gave it
+    QString column;  // as the recordset names it
+    int index = -1;
+};
+constexpr size_t kNameMemoSize = 32;
+
+NameMemo& nameMemo(const QString& name)
+{
+    thread_local std::array<NameMemo, kNameMemoSize> memo;
+    return memo[(quintptr(name.constData()) >> 3) % kNameMemoSize];
 }
 
 QString keyMarks(int keys)
@@ -342,9 +363,20 @@ QStringList Recordset::fieldNames() const
 
 int Recordset::columnIndex(const QString& name) const
 {
+    NameMemo& memo = nameMemo(name);
+    if (memo.owner == this && memo.name.constData() == name.constData() && memo.name.size() == name.size()
+        && memo.index < m_names.size() && m_names.at(memo.index).constData() == memo.column.constData())
+        return memo.index;
     const auto [first, last] = m_nameIndex.equal_range(foldedHash(name));
-    for (auto it = first; it != last; ++it)
-        if (m_names.at(it->second).compare(name, Qt::CaseInsensitive) == 0) return it->second;
+    for (auto it = first; it != last; ++it) {
+        if (m_names.at(it->second).compare(name, Qt::CaseInsensitive) == 0) {
+            memo.owner = this;
+            memo.name = name;
+            memo.column = m_names.at(it->second);
+            memo.index = it->second;
+            return it->second;
+        }
+    }
     return -1;
 }
 
