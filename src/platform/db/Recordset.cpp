@@ -17,9 +17,21 @@ const QString kRowNumber = QStringLiteral("__rn");
 // Rows read at once by key while the caller walks on: the window grows
 // fourfold from one row up to this many.
 constexpr int kLargestWindow = 1024;
+// Which stretch of a pass of the statement a row is in, counted from the
+// pass's first row: the file is checked for another program's changes once
+// per stretch. The stretches are the windows a walk read by key would read
+// (4, 16, 64, then 256 rows), so that a row another program deleted or
+// changed is seen as soon as it would be with them.
+int runStretch(int offset)
+{
+    int start = 0, size = 4, stretch = 0;
+    for (; size < 256; start += size, size *= 4, ++stretch)
+        if (offset < start + size) return stretch;
+    return stretch + (offset - start) / 256;
+}
 // The most bytes the rows read in one pass of the statement may take; a
 // walk on past them reads on in another pass.
-constexpr size_t kLargestRun = size_t(32) << 20;
+constexpr size_t kLargestRun = size_t(16) << 20;
 
 // A hash of a name that ignores letter case, so that a field is found by
 // name without making a lower-case copy of it.
@@ -50,12 +62,23 @@ struct NameMemo {
     QString column;  // as the recordset names it
     int index = -1;
 };
-constexpr size_t kNameMemoSize = 32;
+constexpr size_t kNameMemoSize = 64;
 
-NameMemo& nameMemo(const QString& name)
+// The two entries a name's text may be kept in.
+std::pair<NameMemo*, NameMemo*> nameMemo(const QString& name)
 {
     thread_local std::array<NameMemo, kNameMemoSize> memo;
-    return memo[(quintptr(name.constData()) >> 3) % kNameMemoSize];
+    const size_t slot = size_t((quint64(quintptr(name.constData())) * 0x9E3779B97F4A7C15ull) >> 58);
+    return {&memo[slot], &memo[slot ^ 1]};
+}
+
+// Changes when another connection commits to the main file.
+qint64 dataVersion(const Database& db)
+{
+    const auto stmt = db.cached(QStringLiteral("PRAGMA main.data_version"));
+    const int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW) db.fail(rc, QStringLiteral("PRAGMA main.data_version"));
+    return sqlite3_column_int64(stmt.get(), 0);
 }
 
 QString keyMarks(int keys)
@@ -256,7 +279,12 @@ void Recordset::indexNames()
     m_nameIndex.clear();
     for (int i = 0; i < m_names.size(); ++i) {
         if (m_hidden.contains(m_names.at(i))) continue;
-        if (columnIndex(m_names.at(i)) < 0) m_nameIndex.emplace(foldedHash(m_names.at(i)), i);  // the first of a name
+        const size_t hash = foldedHash(m_names.at(i));
+        const auto [first, last] = m_nameIndex.equal_range(hash);
+        const bool named = std::any_of(first, last, [&](const auto& entry) {
+            return m_names.at(entry.second).compare(m_names.at(i), Qt::CaseInsensitive) == 0;
+        });
+        if (!named) m_nameIndex.emplace(hash, i);  // the first of a name
     }
 }
 
@@ -363,13 +391,18 @@ QStringList Recordset::fieldNames() const
 
 int Recordset::columnIndex(const QString& name) const
 {
-    NameMemo& memo = nameMemo(name);
-    if (memo.owner == this && memo.name.constData() == name.constData() && memo.name.size() == name.size()
-        && memo.index < m_names.size() && m_names.at(memo.index).constData() == memo.column.constData())
-        return memo.index;
+    const auto [one, other] = nameMemo(name);
+    const auto holds = [&](const NameMemo& memo) {
+        return memo.owner == this && memo.name.constData() == name.constData() && memo.name.size() == name.size()
+            && memo.index < m_names.size() && m_names.at(memo.index).constData() == memo.column.constData();
+    };
+    if (holds(*one)) return one->index;
+    if (holds(*other)) return other->index;
     const auto [first, last] = m_nameIndex.equal_range(foldedHash(name));
     for (auto it = first; it != last; ++it) {
         if (m_names.at(it->second).compare(name, Qt::CaseInsensitive) == 0) {
+            // The entry another of this recordset's names does not hold.
+            NameMemo& memo = one->owner == this && other->owner != this ? *other : *one;
             memo.owner = this;
             memo.name = name;
             memo.column = m_names.at(it->second);
@@ -406,6 +439,15 @@ QVariant Recordset::currentValue(int column) const
         return m_fullRow.at(column);
     };
 
+    if (m_cacheValid && m_runVersion >= 0 && m_pos >= m_windowFirst && m_pos < m_windowFirst + m_windowCount) {
+        // Rows of a pass are read again, by key, once another program has
+        // changed the file since; checked once per stretch of rows.
+        const int stretch = runStretch(m_pos - m_windowFirst);
+        if (stretch != m_runChecked) {
+            if (dataVersion(*m_db) != m_runVersion) m_cacheValid = false;
+            else m_runChecked = stretch;
+        }
+    }
     const bool inWindow = m_cacheValid && m_pos >= m_windowFirst && m_pos < m_windowFirst + m_windowCount;
     if (inWindow && m_windowSlot[size_t(column)] >= 0) return fromWindow();
     if (m_fullRowPos == m_pos) return fromFullRow();
@@ -424,11 +466,11 @@ QVariant Recordset::currentValue(int column) const
     }
     const bool forward = count > 0 && m_pos == first + count;
     const bool backward = count > 0 && m_pos == first - 1;
-    // A walk onwards past a window reads the rest of the rows in one pass of
-    // the statement in its own order, which costs SQLite far less than
-    // finding each row by its key; the pass steps over the rows before it,
-    // so it is taken when those are not more than the rows it reads.
-    if (forward && m_cacheValid && !m_runRefused && m_pos <= int(m_keys.size()) - m_pos) {
+    // A walk onwards reads the rest of the rows in one pass of the statement
+    // in its own order, which costs SQLite far less than finding each row by
+    // its key; the pass steps over the rows before it, so it is taken when
+    // those are not more than the rows it reads.
+    if (forward && !m_runRefused && m_pos <= int(m_keys.size()) - m_pos) {
         fetchRun(m_pos);
         if (m_cacheValid && m_windowCount > 0) return fromWindow();
     }
@@ -561,6 +603,7 @@ void Recordset::fetchWindow(int first, int size) const
     m_windowFirst = first;
     m_windowCount = count;
     m_windowChanges = sqlite3_total_changes64(m_db->handle());
+    m_runVersion = -1;
     m_cacheValid = true;
 }
 
@@ -574,13 +617,19 @@ void Recordset::fetchRun(int first) const
     m_cacheValid = false;
     if (m_runSql.isEmpty())
         m_runSql = QStringLiteral("SELECT ") + m_windowSelect + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") AS s");
+    // Taken before the rows: a commit between the two is seen as a change.
+    const qint64 version = dataVersion(*m_db);
     const auto stmt = m_db->cached(m_runSql);
     m_db->bindAll(stmt.get(), m_params);
     const int total = int(m_keys.size());
     const size_t rowsWanted = size_t(total - first);
-    lendSpare(m_cells, spare<Cell>().cells, rowsWanted * width);
-    lendSpare(m_bytes, spare<Cell>().bytes, rowsWanted * width * 8);
-    if (rowsWanted * width * sizeof(Cell) <= kLargestRun) m_cells.reserve(rowsWanted * width);
+    const size_t rowsHeld = std::min(rowsWanted, std::max<size_t>(1, kLargestRun / (std::max<size_t>(width, 1) * sizeof(Cell))));
+    lendSpare(m_cells, spare<Cell>().cells, rowsHeld * width);
+    lendSpare(m_bytes, spare<Cell>().bytes, rowsHeld * width * 8);
+    m_cells.resize(rowsHeld * width);
+    m_bytes.reserve(std::min(rowsHeld * width * 8, kLargestRun));
+    m_windowFound.assign(rowsHeld, 1);
+    size_t stored = 0;
     int row = 0;
     int rc = SQLITE_ROW;
     while (row < total && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -591,17 +640,19 @@ void Recordset::fetchRun(int first) const
             break;
         }
         if (row >= first) {
-            if (m_cells.size() * sizeof(Cell) + m_bytes.size() >= kLargestRun) break;
-            m_cells.resize(m_cells.size() + width);
-            storeRow(stmt.get(), m_windowFound.size());
-            m_windowFound.push_back(1);
+            if (stored == rowsHeld || stored * width * sizeof(Cell) + m_bytes.size() >= kLargestRun) break;
+            storeRow(stmt.get(), stored++);
         }
         ++row;
     }
+    m_cells.resize(stored * width);
+    m_windowFound.resize(stored);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) m_db->fail(rc, m_runSql);
     m_windowFirst = first;
     m_windowCount = int(m_windowFound.size());
     m_windowChanges = sqlite3_total_changes64(m_db->handle());
+    m_runVersion = version;
+    m_runChecked = 0;
     m_cacheValid = m_windowCount > 0;
 }
 

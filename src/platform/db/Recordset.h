@@ -1,11 +1,14 @@
 #pragma once
 // Recordsets over a table or any SELECT. A recordset with a key keeps the
 // ordered keys in memory (opening reads only the keys) and reads rows only
-// when they are needed, a window of rows by key at a time: one row after a
-// jump, more and more rows while the caller walks on. Of a row only the
-// fields the caller has read from the recordset are converted. Writes go to
-// the base table by key and name only the columns that changed, so two
-// windows working on one row do not undo each other's writes.
+// when they are needed: one row by key after a jump; a caller walking on
+// gets the rest of the rows from one pass of the statement in its own order
+// (up to a bound in bytes), or windows of rows by key when the pass would
+// step over more rows than it reads or when walking back. Of a row only the
+// fields the caller has read from the recordset are read and converted.
+// Writes go to the base table by key and name only the columns that
+// changed, so two windows working on one row do not undo each other's
+// writes.
 
 #include "platform/db/Database.h"
 
@@ -156,6 +159,11 @@ private:
     mutable std::vector<Cell> m_cells;        // the window's rows, m_windowColumns.size() cells each
     mutable std::string m_bytes;              // the cells' text and blobs
     mutable bool m_runRefused = false;        // the statement's rows no longer follow the keys read
+    // When the rows read are a pass of the statement: the file's data version
+    // (another program's commits change it) when they were read, -1 when they
+    // are a window read by key; and the stretch of them last checked against it.
+    mutable qint64 m_runVersion = -1;
+    mutable int m_runChecked = -1;
     mutable std::vector<char> m_windowFound;
     mutable int m_windowFirst = 0;
     mutable int m_windowCount = 0;
