@@ -15,7 +15,10 @@
 // that names only those. The program's recordset reads the keys first and
 // then only the columns asked for; the form's statement over every column
 // of both tables, which plain SQLite would run to do what the form does
-// without a recordset, is a second line.
+// without a recordset, is a second line. A third sets it beside plain SQLite
+// reading the keys in one pass and the five columns in a second, the least a
+// recordset that knows its rows (count, positions, bookmarks) on opening
+// needs before the caller has said which fields it reads.
 //
 //   bench_engine_vs_sqlite [plots-per-project] [repetitions]
 #include "platform/db/Recordset.h"
@@ -97,6 +100,15 @@ const QString kProjectPlotsRead = QStringLiteral(
     "tblProjectManager.ProjectName FROM tblProjectManager "
     "INNER JOIN tblPlotData ON tblProjectManager.ProjectID = tblPlotData.ProjectID "
     "WHERE tblProjectManager.ProjectID = ? AND (tblPlotData.Orlanti <> 0) = ? ORDER BY tblPlotData.PlotID");
+// The keys alone, as a recordset reads them on opening to know its rows.
+const QString kProjectPlotKeys = QStringLiteral(
+    "SELECT tblPlotData.PlotID FROM tblProjectManager "
+    "INNER JOIN tblPlotData ON tblProjectManager.ProjectID = tblPlotData.ProjectID "
+    "WHERE tblProjectManager.ProjectID = ? AND (tblPlotData.Orlanti <> 0) = ? ORDER BY tblPlotData.PlotID");
+const QString kAllPlotKeys = QStringLiteral(
+    "SELECT tblPlotData.PlotID FROM tblProjectManager "
+    "INNER JOIN tblPlotData ON tblProjectManager.ProjectID = tblPlotData.ProjectID "
+    "WHERE (tblPlotData.Orlanti <> 0) = ? ORDER BY tblPlotData.PlotID");
 // What opening a project's plots gives: their count and the first row.
 const QString kProjectPlotCount = QStringLiteral(
     "SELECT count(*) FROM tblPlotData WHERE ProjectID = ? AND (Orlanti <> 0) = ?");
@@ -223,11 +235,14 @@ int main(int argc, char** argv)
     print(lines);
 
     // Walks: open the recordset (or run the statement) and read five fields of every row.
+    // The field names are held as strings once, as a form holds them in its
+    // controls' tags.
+    const QStringList readFields{kReadFields[0], kReadFields[1], kReadFields[2], kReadFields[3], kReadFields[4]};
     auto walkEngine = [&](const std::function<RecordsetPtr()>& open) {
         qint64 sum = 0;
         RecordsetPtr rs = open();
         for (; !rs->eof(); rs->moveNext())
-            for (const char* f : kReadFields) sum += rs->value(QLatin1String(f)).toString().size();
+            for (const QString& f : readFields) sum += rs->value(f).toString().size();
         return sum;
     };
     auto walkPlain = [&](Stmt& stmt, const QVariantList& params) {
@@ -245,22 +260,33 @@ int main(int argc, char** argv)
         sqlite3_reset(stmt.s);
         return sum;
     };
+    // What a recordset that knows its rows on opening needs at least: the
+    // keys in one pass, then the fields read in a second.
+    auto keysThenWalkPlain = [&](Stmt& keys, Stmt& stmt, const QVariantList& params) {
+        for (int i = 0; i < params.size(); ++i) sqlite3_bind_int64(keys.s, i + 1, params[i].toLongLong());
+        std::vector<qint64> held;
+        while (sqlite3_step(keys.s) == SQLITE_ROW) held.push_back(sqlite3_column_int64(keys.s, 0));
+        sqlite3_reset(keys.s);
+        return qint64(held.size()) + walkPlain(stmt, params);
+    };
     {
-        Stmt oneProjectRead(plain, kProjectPlotsRead), oneProject(plain, kProjectPlots);
-        std::vector<Time> e, p, pf;
+        Stmt oneProjectRead(plain, kProjectPlotsRead), oneProject(plain, kProjectPlots), oneProjectKeys(plain, kProjectPlotKeys);
+        std::vector<Time> e, p, pf, pk;
         for (int r = 0; r < repetitions; ++r) {
             e.push_back(seconds([&] { walkEngine([&] { return OpenFullPlots(db, project); }); }));
             p.push_back(seconds([&] { walkPlain(oneProjectRead, {project, 0}); }));
             pf.push_back(seconds([&] { walkPlain(oneProject, {project, 0}); }));
+            pk.push_back(seconds([&] { keysThenWalkPlain(oneProjectKeys, oneProjectRead, {project, 0}); }));
         }
         lines.push_back({"open and walk one project (1,000 plots), reading 5 fields per row", median(e), median(p), "ms"});
         lines.push_back({"  the same, plain SQLite running the form's statement (every column)", median(e), median(pf), "ms"});
+        lines.push_back({"  the same, plain SQLite reading the keys first, then the 5 fields (two passes)", median(e), median(pk), "ms"});
         Stmt count(plain, kProjectPlotCount);
         std::vector<Time> eo, po;
         for (int r = 0; r < repetitions; ++r) {
             eo.push_back(seconds([&] {
                 RecordsetPtr rs = OpenFullPlots(db, project);
-                for (const char* f : kReadFields) rs->value(QLatin1String(f));
+                for (const QString& f : readFields) rs->value(f);
             }));
             po.push_back(seconds([&] {
                 for (Stmt* s : {&count, &oneProjectRead}) {
@@ -274,17 +300,19 @@ int main(int argc, char** argv)
         lines.push_back({"open one project's plots: their count and the first row's 5 fields", median(eo), median(po), "ms"});
     }
     {
-        Stmt allRead(plain, kAllPlotsRead), all(plain, kAllPlots);
-        std::vector<Time> e, p, pf;
+        Stmt allRead(plain, kAllPlotsRead), all(plain, kAllPlots), allKeys(plain, kAllPlotKeys);
+        std::vector<Time> e, p, pf, pk;
         for (int r = 0; r < std::max(5, repetitions / 4); ++r) {
             e.push_back(seconds([&] {
                 walkEngine([&] { return Recordset::open(db, kAllPlots, {0}, {QStringLiteral("tblPlotData"), QStringLiteral("PlotID")}); });
             }));
             p.push_back(seconds([&] { walkPlain(allRead, {0}); }));
             pf.push_back(seconds([&] { walkPlain(all, {0}); }));
+            pk.push_back(seconds([&] { keysThenWalkPlain(allKeys, allRead, {0}); }));
         }
         lines.push_back({"open and walk all 100,000 plots, 5 fields per row", median(e), median(p), "s"});
         lines.push_back({"  the same, plain SQLite running the form's statement (every column)", median(e), median(pf), "s"});
+        lines.push_back({"  the same, plain SQLite reading the keys first, then the 5 fields (two passes)", median(e), median(pk), "s"});
     }
     print(lines);
 

@@ -4,6 +4,7 @@
 #include "support/TestInstall.h"
 
 #include <QTemporaryDir>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 using namespace kalto;
@@ -288,4 +289,40 @@ TEST_F(PlotRecordset, LongWalksReadEveryRowAsStored)
         const int pos = i < 501 ? i : i + 1;
         EXPECT_EQ(backward.at(i), QStringLiteral("W%1").arg(700 - pos)) << "position " << pos;
     }
+}
+
+// A walk reads the rest of the rows in one pass once it goes on past the
+// first rows read; rows another program deleted or changed after the keys
+// were read are still told apart there: a deleted row is reported, the
+// others read as stored.
+TEST_F(PlotRecordset, WalksPastRowsChangedByAnotherProgram)
+{
+    auto rs = plots();
+    ASSERT_EQ(rs->recordCount(), 12);
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("P1"));
+    rs->moveNext();
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("P2"));
+
+    sqlite3* elsewhere = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db->path().toUtf8().constData(), &elsewhere, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(elsewhere,
+                           "DELETE FROM tblPlotData WHERE PlotNumber = 'P7';"
+                           "UPDATE tblPlotData SET PlotNumber = 'P9 changed' WHERE PlotNumber = 'P9'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(elsewhere);
+
+    QStringList read;
+    for (rs->moveNext(); !rs->eof(); rs->moveNext()) {
+        try {
+            read << rs->value(QStringLiteral("PlotNumber")).toString();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), errRecordDeleted);
+            read << QStringLiteral("(deleted)");
+        }
+    }
+    EXPECT_EQ(read, (QStringList{QStringLiteral("P3"), QStringLiteral("P4"), QStringLiteral("O'Brien 5"),
+                                 QStringLiteral("P6"), QStringLiteral("(deleted)"), QStringLiteral("P8"),
+                                 QStringLiteral("P9 changed"), QStringLiteral("P10"), QStringLiteral("P11"),
+                                 QStringLiteral("P12")}));
 }

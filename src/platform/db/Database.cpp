@@ -449,39 +449,40 @@ void Database::bindAll(sqlite3_stmt* stmt, const QVariantList& params) const
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != params.size())
         throw DbError(errGeneric, QStringLiteral("%1 values given for %2 parameters.").arg(params.size()).arg(expected));
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& v = params.at(i);
-        const int n = i + 1;
-        int rc = SQLITE_OK;
-        if (!v.isValid() || v.isNull()) {
-            rc = sqlite3_bind_null(stmt, n);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool: rc = sqlite3_bind_int(stmt, n, v.toBool() ? -1 : 0); break;
-            case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
-            case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(stmt, n, v.toLongLong()); break;
-            case QMetaType::Double: case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, n, v.toDouble()); break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob64(stmt, n, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QDate: case QMetaType::QDateTime: {
-                const QByteArray t = toIsoDate(v).value_or(QString()).toUtf8();
-                rc = sqlite3_bind_text64(stmt, n, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-                break;
-            }
-            default: {
-                const QByteArray t = storableText(v.toString()).toUtf8();
-                rc = sqlite3_bind_text64(stmt, n, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-                break;
-            }
-            }
+    for (int i = 0; i < params.size(); ++i) bind(stmt, i + 1, params.at(i));
+}
+
+void Database::bind(sqlite3_stmt* stmt, int n, const QVariant& v) const
+{
+    int rc = SQLITE_OK;
+    if (!v.isValid() || v.isNull()) {
+        rc = sqlite3_bind_null(stmt, n);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool: rc = sqlite3_bind_int(stmt, n, v.toBool() ? -1 : 0); break;
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+        case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(stmt, n, v.toLongLong()); break;
+        case QMetaType::Double: case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, n, v.toDouble()); break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, n, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
         }
-        if (rc != SQLITE_OK) fail(rc);
+        case QMetaType::QDate: case QMetaType::QDateTime: {
+            const QByteArray t = toIsoDate(v).value_or(QString()).toUtf8();
+            rc = sqlite3_bind_text64(stmt, n, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        default: {
+            const QByteArray t = storableText(v.toString()).toUtf8();
+            rc = sqlite3_bind_text64(stmt, n, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
     }
+    if (rc != SQLITE_OK) fail(rc);
 }
 
 int Database::execute(const QString& sql, const QVariantList& params)

@@ -202,6 +202,7 @@ public:
     };
     CachedStatement cached(const QString& sql) const;
     void bindAll(sqlite3_stmt* stmt, const QVariantList& params) const;
+    void bind(sqlite3_stmt* stmt, int index, const QVariant& value) const;  // index from 1
     [[noreturn]] void fail(int rc, const QString& context = {}) const;
 
 private:

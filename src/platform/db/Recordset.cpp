@@ -2,6 +2,8 @@
 
 #include <QSet>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <sqlite3.h>
 #include <unordered_set>
 
@@ -12,9 +14,24 @@ namespace {
 const QString kRowidAlias = QStringLiteral("__rowid");
 const QString kRowNumber = QStringLiteral("__rn");
 
-// Rows read at once while the caller walks on: the window grows fourfold
-// from one row up to this many.
-constexpr int kLargestWindow = 256;
+// Rows read at once by key while the caller walks on: the window grows
+// fourfold from one row up to this many.
+constexpr int kLargestWindow = 1024;
+// Which stretch of a pass of the statement a row is in, counted from the
+// pass's first row: the file is checked for another program's changes once
+// per stretch. The stretches are the windows a walk read by key would read
+// (4, 16, 64, then 256 rows), so that a row another program deleted or
+// changed is seen as soon as it would be with them.
+int runStretch(int offset)
+{
+    int start = 0, size = 4, stretch = 0;
+    for (; size < 256; start += size, size *= 4, ++stretch)
+        if (offset < start + size) return stretch;
+    return stretch + (offset - start) / 256;
+}
+// The most bytes the rows read in one pass of the statement may take; a
+// walk on past them reads on in another pass.
+constexpr size_t kLargestRun = size_t(16) << 20;
 
 // A hash of a name that ignores letter case, so that a field is found by
 // name without making a lower-case copy of it.
@@ -31,6 +48,37 @@ size_t foldedHash(QStringView name)
         h = (h ^ u) * 1099511628211ull;
     }
     return h;
+}
+
+// The names looked up last, by where their text lies: a caller reads the
+// same few fields row after row through the same strings, which are then
+// found without hashing or comparing them. Each entry holds both strings,
+// so neither text can be freed and another put in its place meanwhile; a
+// recordset opened or requeried anew has new column names, which the
+// entry's column no longer matches.
+struct NameMemo {
+    const void* owner = nullptr;
+    QString name;    // as the caller gave it
+    QString column;  // as the recordset names it
+    int index = -1;
+};
+constexpr size_t kNameMemoSize = 64;
+
+// The two entries a name's text may be kept in.
+std::pair<NameMemo*, NameMemo*> nameMemo(const QString& name)
+{
+    thread_local std::array<NameMemo, kNameMemoSize> memo;
+    const size_t slot = size_t((quint64(quintptr(name.constData())) * 0x9E3779B97F4A7C15ull) >> 58);
+    return {&memo[slot], &memo[slot ^ 1]};
+}
+
+// Changes when another connection commits to the main file.
+qint64 dataVersion(const Database& db)
+{
+    const auto stmt = db.cached(QStringLiteral("PRAGMA main.data_version"));
+    const int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW) db.fail(rc, QStringLiteral("PRAGMA main.data_version"));
+    return sqlite3_column_int64(stmt.get(), 0);
 }
 
 QString keyMarks(int keys)
@@ -71,6 +119,40 @@ QString withoutTopLevelOrderBy(const QString& sql)
     return sql.left(orderAt).trimmed();
 }
 
+// The buffers of the last rows read by a recordset let go, handed to the
+// next that reads as many: a recordset opened and walked again and again
+// would otherwise take fresh memory from the system and give it back each
+// time, which costs more than reading the rows.
+template <typename Cell>
+struct SpareBuffers {
+    std::vector<Cell> cells;
+    std::string bytes;
+};
+constexpr size_t kLargestSpare = size_t(8) << 20;
+
+template <typename Cell>
+SpareBuffers<Cell>& spare()
+{
+    thread_local SpareBuffers<Cell> buffers;
+    return buffers;
+}
+
+template <typename Buffer>
+void lendSpare(Buffer& own, Buffer& spare, size_t wanted)
+{
+    if (own.capacity() >= wanted || spare.capacity() <= own.capacity()) return;
+    spare.clear();
+    own.swap(spare);
+}
+
+template <typename Buffer>
+void keepSpare(Buffer& own, Buffer& spare, size_t itemSize)
+{
+    if (own.capacity() <= spare.capacity() || own.capacity() * itemSize > kLargestSpare) return;
+    own.clear();
+    own.swap(spare);
+}
+
 }  // namespace
 
 Recordset::Recordset(DatabasePtr db, QString sql, QVariantList params)
@@ -79,7 +161,11 @@ Recordset::Recordset(DatabasePtr db, QString sql, QVariantList params)
     m_unorderedSql = withoutTopLevelOrderBy(m_sql);
 }
 
-Recordset::~Recordset() = default;
+Recordset::~Recordset()
+{
+    keepSpare(m_cells, spare<Cell>().cells, sizeof(Cell));
+    keepSpare(m_bytes, spare<Cell>().bytes, 1);
+}
 
 RecordsetPtr Recordset::openTable(const DatabasePtr& db, const QString& table)
 {
@@ -177,6 +263,11 @@ void Recordset::loadKeys()
     m_pos = 0;
     m_afterDelete = false;
     m_cacheValid = false;
+    m_runRefused = false;
+    keepSpare(m_cells, spare<Cell>().cells, sizeof(Cell));
+    keepSpare(m_bytes, spare<Cell>().bytes, 1);
+    m_cells = {};
+    m_bytes = {};
     m_fullRowPos = -1;
     m_fieldInfoLoaded = false;
     m_mode = Mode::None;
@@ -188,7 +279,12 @@ void Recordset::indexNames()
     m_nameIndex.clear();
     for (int i = 0; i < m_names.size(); ++i) {
         if (m_hidden.contains(m_names.at(i))) continue;
-        if (columnIndex(m_names.at(i)) < 0) m_nameIndex.emplace(foldedHash(m_names.at(i)), i);  // the first of a name
+        const size_t hash = foldedHash(m_names.at(i));
+        const auto [first, last] = m_nameIndex.equal_range(hash);
+        const bool named = std::any_of(first, last, [&](const auto& entry) {
+            return m_names.at(entry.second).compare(m_names.at(i), Qt::CaseInsensitive) == 0;
+        });
+        if (!named) m_nameIndex.emplace(hash, i);  // the first of a name
     }
 }
 
@@ -295,9 +391,25 @@ QStringList Recordset::fieldNames() const
 
 int Recordset::columnIndex(const QString& name) const
 {
+    const auto [one, other] = nameMemo(name);
+    const auto holds = [&](const NameMemo& memo) {
+        return memo.owner == this && memo.name.constData() == name.constData() && memo.name.size() == name.size()
+            && memo.index < m_names.size() && m_names.at(memo.index).constData() == memo.column.constData();
+    };
+    if (holds(*one)) return one->index;
+    if (holds(*other)) return other->index;
     const auto [first, last] = m_nameIndex.equal_range(foldedHash(name));
-    for (auto it = first; it != last; ++it)
-        if (m_names.at(it->second).compare(name, Qt::CaseInsensitive) == 0) return it->second;
+    for (auto it = first; it != last; ++it) {
+        if (m_names.at(it->second).compare(name, Qt::CaseInsensitive) == 0) {
+            // The entry another of this recordset's names does not hold.
+            NameMemo& memo = one->owner == this && other->owner != this ? *other : *one;
+            memo.owner = this;
+            memo.name = name;
+            memo.column = m_names.at(it->second);
+            memo.index = it->second;
+            return it->second;
+        }
+    }
     return -1;
 }
 
@@ -308,7 +420,7 @@ void Recordset::ensureCurrent() const
     if (bof() || eof() || m_afterDelete) throw DbError(errNoCurrentRecord, QStringLiteral("No current record."));
 }
 
-const QVariant& Recordset::currentValue(int column) const
+QVariant Recordset::currentValue(int column) const
 {
     ensureCurrent();
     if (m_materialized) return m_rows[size_t(m_pos)].at(column);
@@ -316,17 +428,26 @@ const QVariant& Recordset::currentValue(int column) const
     if (m_windowChanges != changes) m_cacheValid = false;
     if (m_fullRowChanges != changes) m_fullRowPos = -1;
     const auto deleted = [] { return DbError(errRecordDeleted, QStringLiteral("Record is deleted.")); };
-    const auto fromWindow = [&]() -> const QVariant& {
+    const auto fromWindow = [&]() -> QVariant {
         const size_t offset = size_t(m_pos - m_windowFirst);
         if (!m_windowFound[offset]) throw deleted();
-        return m_windowValues[offset * m_windowColumns.size() + size_t(m_windowSlot[size_t(column)])];
+        return cellValue(offset, m_windowSlot[size_t(column)]);
     };
-    const auto fromFullRow = [&]() -> const QVariant& {
+    const auto fromFullRow = [&]() -> QVariant {
         m_wanted[size_t(column)] = 1;
         if (m_fullRow.isEmpty()) throw deleted();
         return m_fullRow.at(column);
     };
 
+    if (m_cacheValid && m_runVersion >= 0 && m_pos >= m_windowFirst && m_pos < m_windowFirst + m_windowCount) {
+        // Rows of a pass are read again, by key, once another program has
+        // changed the file since; checked once per stretch of rows.
+        const int stretch = runStretch(m_pos - m_windowFirst);
+        if (stretch != m_runChecked) {
+            if (dataVersion(*m_db) != m_runVersion) m_cacheValid = false;
+            else m_runChecked = stretch;
+        }
+    }
     const bool inWindow = m_cacheValid && m_pos >= m_windowFirst && m_pos < m_windowFirst + m_windowCount;
     if (inWindow && m_windowSlot[size_t(column)] >= 0) return fromWindow();
     if (m_fullRowPos == m_pos) return fromFullRow();
@@ -345,35 +466,96 @@ const QVariant& Recordset::currentValue(int column) const
     }
     const bool forward = count > 0 && m_pos == first + count;
     const bool backward = count > 0 && m_pos == first - 1;
+    // A walk onwards reads the rest of the rows in one pass of the statement
+    // in its own order, which costs SQLite far less than finding each row by
+    // its key; the pass steps over the rows before it, so it is taken when
+    // those are not more than the rows it reads.
+    if (forward && !m_runRefused && m_pos <= int(m_keys.size()) - m_pos) {
+        fetchRun(m_pos);
+        if (m_cacheValid && m_windowCount > 0) return fromWindow();
+    }
     const int size = forward || backward ? std::min(count * 4, kLargestWindow) : 1;
     fetchWindow(backward ? std::max(0, m_pos - size + 1) : m_pos, size);
     return fromWindow();
+}
+
+void Recordset::chooseWindowColumns() const
+{
+    // The columns read: those the caller has read so far. Their statements
+    // are made again only when a field is read the first time.
+    std::vector<int> columns;
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_wanted[size_t(i)]) columns.push_back(i);
+    if (columns == m_windowColumns && m_windowSlot.size() == size_t(m_names.size())) return;
+    m_windowColumns = std::move(columns);
+    m_windowSlot.assign(size_t(m_names.size()), -1);
+    QStringList select{QStringLiteral("s.") + Database::quoteName(m_names.at(m_keyIndex))};
+    for (size_t slot = 0; slot < m_windowColumns.size(); ++slot) {
+        const int i = m_windowColumns[slot];
+        m_windowSlot[size_t(i)] = int(slot);
+        // By name, which SQLite reads as the first column of the name, as value() does.
+        select << QStringLiteral("s.") + Database::quoteName(m_names.at(i));
+    }
+    m_windowSelect = select.join(QStringLiteral(", "));
+    m_windowSql.clear();
+    m_runSql.clear();
+    m_cacheValid = false;
+}
+
+void Recordset::storeRow(sqlite3_stmt* stmt, size_t offset) const
+{
+    const size_t width = m_windowColumns.size();
+    Cell* cell = m_cells.data() + offset * width;
+    for (size_t c = 0; c < width; ++c, ++cell) {
+        const int i = int(c) + 1;  // after the key
+        cell->type = sqlite3_column_type(stmt, i);
+        cell->size = 0;
+        switch (cell->type) {
+        case SQLITE_INTEGER: cell->number = sqlite3_column_int64(stmt, i); break;
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(stmt, i);
+            std::memcpy(&cell->number, &d, sizeof d);
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const auto* data = cell->type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, i))
+                                                         : static_cast<const char*>(sqlite3_column_blob(stmt, i));
+            cell->size = sqlite3_column_bytes(stmt, i);
+            cell->number = qint64(m_bytes.size());
+            if (cell->size > 0) m_bytes.append(data, size_t(cell->size));
+            break;
+        }
+        default: cell->number = 0; break;
+        }
+    }
+}
+
+// The value as columnValue() gives it.
+QVariant Recordset::cellValue(size_t offset, int slot) const
+{
+    const Cell& cell = m_cells[offset * m_windowColumns.size() + size_t(slot)];
+    switch (cell.type) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(cell.number));
+    case SQLITE_FLOAT: {
+        double d;
+        std::memcpy(&d, &cell.number, sizeof d);
+        return QVariant(d);
+    }
+    case SQLITE_TEXT: return QVariant(QString::fromUtf8(m_bytes.data() + cell.number, cell.size));
+    case SQLITE_BLOB: return QVariant(cell.size > 0 ? QByteArray(m_bytes.data() + cell.number, cell.size) : QByteArray());
+    default: return QVariant();
+    }
 }
 
 void Recordset::fetchWindow(int first, int size) const
 {
     // The statement reads `size` keys; near the end the rest are Null.
     const int count = std::min(size, int(m_keys.size()) - first);
-    // The columns read: those the caller has read so far. Their statements
-    // are made again only when a field is read the first time.
-    std::vector<int> columns;
-    for (int i = 0; i < m_names.size(); ++i)
-        if (m_wanted[size_t(i)]) columns.push_back(i);
-    if (columns != m_windowColumns || m_windowSlot.size() != size_t(m_names.size())) {
-        m_windowColumns = std::move(columns);
-        m_windowSlot.assign(size_t(m_names.size()), -1);
-        QStringList select{QStringLiteral("s.") + Database::quoteName(m_names.at(m_keyIndex))};
-        for (size_t slot = 0; slot < m_windowColumns.size(); ++slot) {
-            const int i = m_windowColumns[slot];
-            m_windowSlot[size_t(i)] = int(slot);
-            // By name, which SQLite reads as the first column of the name, as value() does.
-            select << QStringLiteral("s.") + Database::quoteName(m_names.at(i));
-        }
-        m_windowSelect = select.join(QStringLiteral(", "));
-        m_windowSql.clear();
-    }
+    chooseWindowColumns();
     const size_t width = m_windowColumns.size();
-    m_windowValues.assign(size_t(count) * width, QVariant());
+    m_cells.assign(size_t(count) * width, Cell());
+    m_bytes.clear();
     m_windowFound.assign(size_t(count), 0);
     m_cacheValid = false;
 
@@ -388,10 +570,15 @@ void Recordset::fetchWindow(int first, int size) const
             + keyMarks(size) + QLatin1Char(')');
     }
     const auto stmt = m_db->cached(sql);
-    QVariantList params = m_params;
-    params.reserve(m_params.size() + size);
-    for (int i = 0; i < size; ++i) params << (i < count ? QVariant(m_keys[size_t(first + i)]) : QVariant());
-    m_db->bindAll(stmt.get(), params);
+    if (sqlite3_bind_parameter_count(stmt.get()) != m_params.size() + size)
+        throw DbError(errGeneric, QStringLiteral("%1 values given for %2 parameters.")
+                                      .arg(m_params.size() + size)
+                                      .arg(sqlite3_bind_parameter_count(stmt.get())));
+    for (int i = 0; i < m_params.size(); ++i) m_db->bind(stmt.get(), i + 1, m_params.at(i));
+    for (int i = 0; i < count; ++i) {
+        const int rc = sqlite3_bind_int64(stmt.get(), int(m_params.size()) + i + 1, m_keys[size_t(first + i)]);
+        if (rc != SQLITE_OK) m_db->fail(rc, sql);
+    }
     // Where each key stands in the window (the first place of a key that
     // stands twice; the others take its values after).
     std::unordered_map<qint64, int> offsetOf;
@@ -404,21 +591,69 @@ void Recordset::fetchWindow(int first, int size) const
         const int offset = it->second;
         if (m_windowFound[size_t(offset)]) continue;  // a second row of one key
         m_windowFound[size_t(offset)] = 1;
-        QVariant* row = m_windowValues.data() + size_t(offset) * width;
-        for (size_t c = 0; c < width; ++c) row[c] = columnValue(stmt.get(), int(c) + 1);
+        storeRow(stmt.get(), size_t(offset));
     }
     if (rc != SQLITE_DONE) m_db->fail(rc, sql);
     for (int i = 0; i < count; ++i) {
         const int offset = offsetOf.at(m_keys[size_t(first + i)]);
         if (offset == i || !m_windowFound[size_t(offset)]) continue;
         m_windowFound[size_t(i)] = 1;
-        std::copy_n(m_windowValues.begin() + qsizetype(size_t(offset) * width), width,
-                    m_windowValues.begin() + qsizetype(size_t(i) * width));
+        std::copy_n(m_cells.begin() + qsizetype(size_t(offset) * width), width, m_cells.begin() + qsizetype(size_t(i) * width));
     }
     m_windowFirst = first;
     m_windowCount = count;
     m_windowChanges = sqlite3_total_changes64(m_db->handle());
+    m_runVersion = -1;
     m_cacheValid = true;
+}
+
+void Recordset::fetchRun(int first) const
+{
+    chooseWindowColumns();
+    const size_t width = m_windowColumns.size();
+    m_cells.clear();
+    m_bytes.clear();
+    m_windowFound.clear();
+    m_cacheValid = false;
+    if (m_runSql.isEmpty())
+        m_runSql = QStringLiteral("SELECT ") + m_windowSelect + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") AS s");
+    // Taken before the rows: a commit between the two is seen as a change.
+    const qint64 version = dataVersion(*m_db);
+    const auto stmt = m_db->cached(m_runSql);
+    m_db->bindAll(stmt.get(), m_params);
+    const int total = int(m_keys.size());
+    const size_t rowsWanted = size_t(total - first);
+    const size_t rowsHeld = std::min(rowsWanted, std::max<size_t>(1, kLargestRun / (std::max<size_t>(width, 1) * sizeof(Cell))));
+    lendSpare(m_cells, spare<Cell>().cells, rowsHeld * width);
+    lendSpare(m_bytes, spare<Cell>().bytes, rowsHeld * width * 8);
+    m_cells.resize(rowsHeld * width);
+    m_bytes.reserve(std::min(rowsHeld * width * 8, kLargestRun));
+    m_windowFound.assign(rowsHeld, 1);
+    size_t stored = 0;
+    int row = 0;
+    int rc = SQLITE_ROW;
+    while (row < total && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        // The rows follow the keys read unless the table was changed
+        // elsewhere meanwhile; then the rows are found by key from here on.
+        if (sqlite3_column_int64(stmt.get(), 0) != m_keys[size_t(row)]) {
+            m_runRefused = true;
+            break;
+        }
+        if (row >= first) {
+            if (stored == rowsHeld || stored * width * sizeof(Cell) + m_bytes.size() >= kLargestRun) break;
+            storeRow(stmt.get(), stored++);
+        }
+        ++row;
+    }
+    m_cells.resize(stored * width);
+    m_windowFound.resize(stored);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) m_db->fail(rc, m_runSql);
+    m_windowFirst = first;
+    m_windowCount = int(m_windowFound.size());
+    m_windowChanges = sqlite3_total_changes64(m_db->handle());
+    m_runVersion = version;
+    m_runChecked = 0;
+    m_cacheValid = m_windowCount > 0;
 }
 
 void Recordset::fetchFullRow() const

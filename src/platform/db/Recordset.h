@@ -1,11 +1,14 @@
 #pragma once
 // Recordsets over a table or any SELECT. A recordset with a key keeps the
 // ordered keys in memory (opening reads only the keys) and reads rows only
-// when they are needed, a window of rows by key at a time: one row after a
-// jump, more and more rows while the caller walks on. Of a row only the
-// fields the caller has read from the recordset are converted. Writes go to
-// the base table by key and name only the columns that changed, so two
-// windows working on one row do not undo each other's writes.
+// when they are needed: one row by key after a jump; a caller walking on
+// gets the rest of the rows from one pass of the statement in its own order
+// (up to a bound in bytes), or windows of rows by key when the pass would
+// step over more rows than it reads or when walking back. Of a row only the
+// fields the caller has read from the recordset are read and converted.
+// Writes go to the base table by key and name only the columns that
+// changed, so two windows working on one row do not undo each other's
+// writes.
 
 #include "platform/db/Database.h"
 
@@ -13,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -99,8 +103,12 @@ private:
     void loadKeys();
     void indexNames();
     void ensureCurrent() const;
-    const QVariant& currentValue(int column) const;
+    QVariant currentValue(int column) const;
+    void chooseWindowColumns() const;
     void fetchWindow(int first, int count) const;
+    void fetchRun(int first) const;
+    void storeRow(sqlite3_stmt* stmt, size_t offset) const;
+    QVariant cellValue(size_t offset, int column) const;
     void fetchFullRow() const;
     int columnIndex(const QString& name) const;  // -1 when unknown
     int find(const QString& criteria, const QVariantList& params, int from, int step);
@@ -134,14 +142,28 @@ private:
     // of m_keys with the fields the caller has read so far (a row missing
     // from the table has none), and the current row whole when a field was
     // read the first time on it. Any change through the connection makes
-    // both stale.
+    // both stale. The values are kept as SQLite gives them (numbers, and
+    // text and blobs as bytes) and made into a QVariant only when read.
+    struct Cell {
+        qint64 number = 0;  // the integer, the double's bits, or the bytes' place in m_bytes
+        int size = 0;       // bytes of text or blob
+        int type = 0;       // SQLite's type; 0 is Null
+    };
     int m_keyIndex = -1;                      // the key's column
     mutable std::vector<char> m_wanted;       // per column: read by the caller
     mutable std::vector<int> m_windowColumns;
     mutable std::vector<int> m_windowSlot;    // per column: its place in a window row, -1 when not read
     mutable QString m_windowSelect;           // the columns read, as the window's statements name them
     mutable std::unordered_map<int, QString> m_windowSql;  // by window size
-    mutable std::vector<QVariant> m_windowValues;
+    mutable QString m_runSql;                 // the statement in its own order, with the columns read
+    mutable std::vector<Cell> m_cells;        // the window's rows, m_windowColumns.size() cells each
+    mutable std::string m_bytes;              // the cells' text and blobs
+    mutable bool m_runRefused = false;        // the statement's rows no longer follow the keys read
+    // When the rows read are a pass of the statement: the file's data version
+    // (another program's commits change it) when they were read, -1 when they
+    // are a window read by key; and the stretch of them last checked against it.
+    mutable qint64 m_runVersion = -1;
+    mutable int m_runChecked = -1;
     mutable std::vector<char> m_windowFound;
     mutable int m_windowFirst = 0;
     mutable int m_windowCount = 0;
