@@ -162,8 +162,10 @@ int main(int argc, char** argv)
         plainShow.push_back(seconds([&] {
             Stmt s(plain, QStringLiteral("SELECT PlotNumber, PlotID FROM tblPlotData WHERE ProjectID = ?1 ORDER BY PlotNumber, PlotID"));
             sqlite3_bind_int64(s.s, 1, project);
+            // The list needs each plot number's text, not only its length.
             while (sqlite3_step(s.s) == SQLITE_ROW)
-                sink += sqlite3_column_bytes(s.s, 0) + sqlite3_column_int64(s.s, 1);
+                sink += (sqlite3_column_text(s.s, 0) != nullptr) + sqlite3_column_bytes(s.s, 0)
+                    + sqlite3_column_int64(s.s, 1);
         }));
 
         pickSite.push_back(seconds([&] {

@@ -281,9 +281,10 @@ CREATE TABLE tblPlotData (
 -- Leading ProjectID also serves the foreign key.
 CREATE INDEX idx_tblPlotData_Project_PlotNumber ON tblPlotData(ProjectID, PlotNumber);
 -- The project's full plots in key order, read without reading the plot rows
--- (the grids of the Table Entry Tool). The layout upgrade on opening adds it
--- and the child-table indexes below to older files.
-CREATE INDEX idx_tblPlotData_Project_Orlanti ON tblPlotData(ProjectID, Orlanti);
+-- (the grids of the Table Entry Tool). It holds only full plots, so that a
+-- statement over every plot of a project reads them as before. The layout
+-- upgrade on opening adds it and the child-table indexes below to older files.
+CREATE INDEX idx_tblPlotData_FullPlots ON tblPlotData(ProjectID, Orlanti) WHERE Orlanti = 0;
 -- TMP holds a key only on the rows a copy is re-keying; these indexes hold
 -- just those rows, so copying and clearing cost what is copied, not the
 -- size of the file. The layout upgrade on opening adds them to older files.

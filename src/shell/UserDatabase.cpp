@@ -489,8 +489,9 @@ void AddGridOrderIndexes(Database& database) noexcept
         const char* table;
         const char* index;
         QStringList columns;
+        const char* where = "";
     } kIndexes[] = {
-        {"tblPlotData", "idx_tblPlotData_Project_Orlanti", {"ProjectID", "Orlanti"}},
+        {"tblPlotData", "idx_tblPlotData_FullPlots", {"ProjectID", "Orlanti"}, " WHERE Orlanti = 0"},
         {"tblMensuration", "idx_tblMensuration_GridOrder", {"PlotID", "TreeNUM"}},
         {"tblTreeAttributesWildlife", "idx_tblTreeAttributesWildlife_GridOrder", {"PlotID", "TreeNum"}},
         {"tblCWDList", "idx_tblCWDList_GridOrder", {"PlotID", "TransectNum", "TreeSpp"}},
@@ -509,9 +510,9 @@ void AddGridOrderIndexes(Database& database) noexcept
                 quoted << Database::quoteName(column);
             }
             if (quoted.size() != i.columns.size()) continue;
-            database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS main.%1 ON %2(%3)")
+            database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS main.%1 ON %2(%3)%4")
                                  .arg(Database::quoteName(QLatin1String(i.index)), Database::quoteName(table),
-                                      quoted.join(QStringLiteral(", "))));
+                                      quoted.join(QStringLiteral(", ")), QLatin1String(i.where)));
         } catch (const DbError&) {
             // A file that cannot take it shows its grids as before, only slower.
         }

@@ -111,11 +111,13 @@ GridSource PlotChildSource(const QString& select, const QString& table, const QS
             stepAll(database, stmt.get(), plotsSql, [&] { plots.push_back(sqlite3_column_int64(stmt.get(), 0)); });
         }
         std::vector<qint64> keys;
+        keys.reserve(plots.size() * 2);  // room for a few rows a plot; untouched room costs nothing
         auto stmt = database.prepare(childrenSql);
         size_t plot = 0;
         stepAll(database, stmt.get(), childrenSql, [&] {
-            // Only a whole number equals a plot's key in the join.
-            if (sqlite3_column_type(stmt.get(), 1) != SQLITE_INTEGER || sqlite3_column_type(stmt.get(), 0) == SQLITE_NULL)
+            // Only a whole number equals a plot's key in the join (the
+            // table's key, its integer primary key, is never Null).
+            if (sqlite3_column_type(stmt.get(), 1) != SQLITE_INTEGER)
                 return;
             const qint64 parent = sqlite3_column_int64(stmt.get(), 1);
             while (plot < plots.size() && plots[plot] < parent)

@@ -116,7 +116,8 @@ GridSource PlotLevelSource(const QString& columns);
 
 // The rows of a plot child table under the open project's full plots: the
 // columns `select` names (qualified), in the plots' order, then `order`
-// (qualified columns; may be empty), then the table's key.
+// (qualified columns; may be empty), then the table's key (its integer
+// primary key).
 GridSource PlotChildSource(const QString& select, const QString& table, const QString& key, const QString& order);
 
 // --- The groups of definitions, each in its own source file ---------------
