@@ -10,13 +10,15 @@
 //         same rows staged through one prepared INSERT, then the same set
 //         statements.
 // Each figure is the median of the repetitions, in elapsed and processor
-// time; each run starts from a fresh copy of the same database.
+// time; each run starts from a fresh copy of the same database. The peak
+// resident memory of the program's runs is given beside them.
 //
 //   bench_card_import [records] [repetitions]
 #include "exchange/siteindex/EnvCardImport.h"
 #include "exchange/siteindex/FixedColumns.h"
 #include "exchange/siteindex/VegCardImport.h"
 #include "BenchDatabase.h"
+#include "BenchMemory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -324,9 +326,11 @@ int main(int argc, char** argv)
     const QString vegBase = buildBase(dir, records, 'V', false);
     const QString log = dir.filePath(QStringLiteral("TabIn.err"));
     std::vector<bench::Time> program, plain;
+    bench::Memory envMemory, vegMemory;
     for (int r = 0; r < repetitions; ++r) {
         const QString a = freshCopy(dir, envBase, QStringLiteral("env-program-%1.mdb").arg(r));
-        program.push_back(bench::seconds([&] { envProgram(a, envFile, log); }));
+        program.push_back(
+            bench::watchMemory(envMemory, [&] { return bench::seconds([&] { envProgram(a, envFile, log); }); }));
         const QString b = freshCopy(dir, envBase, QStringLiteral("env-plain-%1.mdb").arg(r));
         plain.push_back(bench::seconds([&] { envPlain(b, envFile); }));
         QFile::remove(a);
@@ -337,12 +341,16 @@ int main(int argc, char** argv)
     plain.clear();
     for (int r = 0; r < repetitions; ++r) {
         const QString a = freshCopy(dir, vegBase, QStringLiteral("veg-program-%1.mdb").arg(r));
-        program.push_back(bench::seconds([&] { vegProgram(a, vegFile, log); }));
+        program.push_back(
+            bench::watchMemory(vegMemory, [&] { return bench::seconds([&] { vegProgram(a, vegFile, log); }); }));
         const QString b = freshCopy(dir, vegBase, QStringLiteral("veg-plain-%1.mdb").arg(r));
         plain.push_back(bench::seconds([&] { vegPlain(b, vegFile); }));
         QFile::remove(a);
         QFile::remove(b);
     }
     report("veg", program, plain);
+    bench::printMemoryHeading(qPrintable(QStringLiteral("%1 records").arg(records)));
+    bench::printMemory("environment cards", envMemory);
+    bench::printMemory("vegetation cards", vegMemory);
     return 0;
 }

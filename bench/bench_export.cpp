@@ -13,11 +13,14 @@
 //            copyStatement writes them) in one transaction, foreign keys on,
 //            DETACH.
 //
+// The peak resident memory of the program's runs is given beside them.
+//
 //   bench_export [plots] [repetitions]
 #include "exchange/projects/ProjectExport.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "BenchDatabase.h"
+#include "BenchMemory.h"
 #include "BenchProjects.h"
 
 #include <QApplication>
@@ -125,8 +128,9 @@ int main(int argc, char** argv)
         {"staged half", exchange::ExportedPlots::Staged, plots / 2},
     };
     std::printf("\n| export of %d plots | program | plain SQLite | ratio |\n|---|---|---|---|\n", plots);
-    std::vector<QString> lines;
-    for (const Case& c : cases) {
+    std::vector<bench::Memory> memory(std::size(cases));
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
         const QByteArray statements = plainStatements(c.plots, dir.filePath("scratch.mdb"));
         std::vector<bench::Time> program;
         std::vector<bench::Time> plain;
@@ -134,7 +138,9 @@ int main(int argc, char** argv)
             const QString target = dir.filePath("program.mdb");
             QFile::remove(target);
             std::optional<QString> failure;
-            program.push_back(bench::seconds([&] { failure = exchange::ExportProject(kProject, c.plots, target); }));
+            program.push_back(bench::watchMemory(memory[k], [&] {
+                return bench::seconds([&] { failure = exchange::ExportProject(kProject, c.plots, target); });
+            }));
             if (failure || plotsIn(target) != c.expected) bench::die(nullptr, "the export did not write every plot");
             // The plain run closes its own connection: the program's lets go of
             // the page cache it warmed, as a fresh run would find it.
@@ -153,6 +159,8 @@ int main(int argc, char** argv)
         std::printf("| %s, processor | %.3f s | %.3f s | %.2fx |\n", c.name, p.cpu, q.cpu, p.cpu / q.cpu);
         std::fflush(stdout);
     }
+    bench::printMemoryHeading(qPrintable(QStringLiteral("%1 plots").arg(plots)));
+    for (std::size_t k = 0; k < std::size(cases); ++k) bench::printMemory(cases[k].name, memory[k]);
     gUserDatabase->close();
     gUserDatabase.reset();
     return 0;

@@ -1,6 +1,6 @@
 // A report grid of 200,000 rows and 44 columns (the width of the wildlife
-// habitat ratings report) exported through the main window's commands,
-// beside the least the same result needs, in the same run:
+// habitat ratings report), its cells held as a report holds them, exported
+// through the main window's commands, beside the least the same result needs, in the same run:
 //   text file  "Export G&rid to File" (the dialog answered by a script):
 //              the grid read, the fields quoted where needed, the file
 //              written under another name and renamed;
@@ -110,16 +110,19 @@ int main(int argc, char** argv)
         captions.push_back(columns.back().name.toStdString());
     }
     grid.replaceColumns(columns);
-    grid.setRedraw(false);
+    // Held as a report holds its rows: compact cells handed to the grid.
+    ui::CellStore store(kColumns);
     std::vector<std::vector<std::string>> cells(static_cast<size_t>(rowCount), std::vector<std::string>(static_cast<size_t>(kColumns)));
     for (int r = 0; r < rowCount; ++r) {
-        const QString row = reportRow(r);
-        grid.addItem(row);
-        const QStringList parts = row.split(u'\t');
-        for (int c = 0; c < kColumns; ++c)
+        const QStringList parts = reportRow(r).split(u'\t');
+        for (int c = 0; c < kColumns; ++c) {
             cells[size_t(r)][size_t(c)] = parts[c].toStdString();
+            store.appendText(c, parts[c]);
+        }
+        store.endRow();
     }
-    grid.setRedraw(true);
+    store.finish();
+    grid.setCells(std::move(store));
     QObject owner;
     SetGridCommandTarget(&owner, {&grid}, [] { return SheetLayout::WildlifeRatings; });
     const QByteArray text = GridExportText({&grid});

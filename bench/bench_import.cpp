@@ -16,11 +16,14 @@
 //            the validation rows and the terrain update, in one transaction,
 //            foreign keys on, the user database's own guards in force.
 //
+// The peak resident memory of the program's runs is given beside them.
+//
 //   bench_import [plots] [repetitions]
 #include "exchange/projects/Release5Import.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "BenchDatabase.h"
+#include "BenchMemory.h"
 #include "BenchProjects.h"
 
 #include <QApplication>
@@ -132,13 +135,16 @@ int main(int argc, char** argv)
 
     std::vector<bench::Time> program;
     std::vector<bench::Time> plain;
+    bench::Memory memory;
     for (int r = 0; r < repetitions; ++r) {
         {
             const QString user = bench::NewUserDatabase(dir, "user.mdb");
             gUserDatabase = Database::open(user);
             gUserDatabasePath = user;
             bool ran = false;
-            program.push_back(bench::seconds([&] { ran = exchange::ImportFile(exchange::Release5Import(), source); }));
+            program.push_back(bench::watchMemory(memory, [&] {
+                return bench::seconds([&] { ran = exchange::ImportFile(exchange::Release5Import(), source); });
+            }));
             if (!ran || gUserDatabase->scalar("SELECT count(*) FROM tblPlotData").toInt() != plots)
                 bench::die(nullptr, "the import did not copy every plot");
             gUserDatabase->close();
@@ -155,5 +161,7 @@ int main(int argc, char** argv)
                 repetitions, plots);
     std::printf("| elapsed | %.3f s | %.3f s | %.2fx |\n", p.elapsed, q.elapsed, p.elapsed / q.elapsed);
     std::printf("| processor | %.3f s | %.3f s | %.2fx |\n", p.cpu, q.cpu, p.cpu / q.cpu);
+    bench::printMemoryHeading(qPrintable(QStringLiteral("%1 plots").arg(plots)));
+    bench::printMemory("release 5 import", memory);
     return 0;
 }

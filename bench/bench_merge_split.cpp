@@ -19,11 +19,15 @@
 // its time in the small one: a copy should cost what it copies, not what
 // the file holds.
 //
+// The peak resident memory of the program's runs is given for each.
+//
 //   bench_merge_split [plots-per-project] [repetitions] [other-plots]
+//   bench_merge_split 50000 5          100,000 plots merged, 100,000 split
 //   bench_merge_split 5000 5 90000     the two projects among 90,000 other plots
 #include "projects/Merge.h"
 #include "projects/Split.h"
 #include "BenchDatabase.h"
+#include "BenchMemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -212,6 +216,7 @@ double runShell(const QString& shell, const QString& path, const QByteArray& scr
 
 struct Figures {
     std::vector<double> program, plain, shell;
+    bench::Memory memory;
 };
 
 void print(const QString& operation, const Figures& f, const Figures* small = nullptr)
@@ -249,7 +254,8 @@ Run measure(const QString& basePath, const Base& base, const QTemporaryDir& dir,
         {
             DatabasePtr db = Database::open(fresh("merge.mdb"));
             qint64 made = 0;
-            run.merge.program.push_back(elapsed([&] { made = MergeProjects(*db, base.a, base.b, "AB"); }));
+            run.merge.program.push_back(bench::watchMemory(
+                run.merge.memory, [&] { return elapsed([&] { made = MergeProjects(*db, base.a, base.b, "AB"); }); }));
             if (r == 0)
                 std::printf("The merged project has %d plots.\n",
                             db->scalar("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?", {made}).toInt());
@@ -259,7 +265,8 @@ Run measure(const QString& basePath, const Base& base, const QTemporaryDir& dir,
         {
             DatabasePtr db = Database::open(fresh("split.mdb"));
             std::pair<qint64, qint64> made;
-            run.split.program.push_back(elapsed([&] { made = SplitProject(*db, base.s, "S1", "S2"); }));
+            run.split.program.push_back(bench::watchMemory(
+                run.split.memory, [&] { return elapsed([&] { made = SplitProject(*db, base.s, "S1", "S2"); }); }));
             splitSql = clearTmp() + newProject(made.first, "S1") + steps(SplitSteps(*db, base.s, "TmpSplit1", made.first)) +
                        clearTmp() + newProject(made.second, "S2") +
                        steps(SplitSteps(*db, base.s, "TmpSplit2", made.second)) + clearTmp();
@@ -336,6 +343,13 @@ int main(int argc, char** argv)
     if (large) {
         print("merge A + B" + in.arg(largePlots), large->merge, &small.merge);
         print("split S" + in.arg(largePlots), large->split, &small.split);
+    }
+    bench::printMemoryHeading(qPrintable(QStringLiteral("%1 plots merged, %2 split").arg(2 * plots).arg(2 * plots)));
+    bench::printMemory(qPrintable("merge A + B" + in.arg(smallPlots)), small.merge.memory);
+    bench::printMemory(qPrintable("split S" + in.arg(smallPlots)), small.split.memory);
+    if (large) {
+        bench::printMemory(qPrintable("merge A + B" + in.arg(largePlots)), large->merge.memory);
+        bench::printMemory(qPrintable("split S" + in.arg(largePlots)), large->split.memory);
     }
     return 0;
 }

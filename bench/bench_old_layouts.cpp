@@ -11,7 +11,8 @@
 //           with the 4.2 values beside a file copy, ATTACH and the same
 //           statements (without the runner's counting and fitting) with the
 //           same soil-notes rule, in one transaction.
-// Each figure the median of several runs, elapsed and processor time.
+// Each figure the median of several runs, elapsed and processor time; the
+// peak resident memory of the program's runs beside them.
 //
 //   bench_old_layouts [plots] [repetitions]
 #include "exchange/projects/OlderLayouts.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "BenchDatabase.h"
+#include "BenchMemory.h"
 #include "BenchProjects.h"
 
 #include <QApplication>
@@ -227,13 +229,15 @@ int main(int argc, char** argv)
     }
 
     std::vector<bench::Time> program, plain;
+    bench::Memory exportMemory, importMemory;
     const QString exported = dir.filePath("exported.mdb");
     for (int r = 0; r < repetitions; ++r) {
         QFile::remove(exported);
         gUserDatabase = Database::open(user);
         gUserDatabasePath = user;
         std::optional<QString> failure;
-        program.push_back(bench::seconds([&] { failure = ExportTo42(exported); }));
+        program.push_back(
+            bench::watchMemory(exportMemory, [&] { return bench::seconds([&] { failure = ExportTo42(exported); }); }));
         if (failure) bench::die(nullptr, qPrintable(*failure));
         gUserDatabase->close();
         gUserDatabase.reset();
@@ -251,7 +255,8 @@ int main(int argc, char** argv)
             gUserDatabase = Database::open(target);
             gUserDatabasePath = target;
             bool ran = false;
-            program.push_back(bench::seconds([&] { ran = ImportFile(Release42Import(), exported); }));
+            program.push_back(bench::watchMemory(
+                importMemory, [&] { return bench::seconds([&] { ran = ImportFile(Release42Import(), exported); }); }));
             if (!ran || gUserDatabase->scalar("SELECT count(*) FROM tblPlotData").toInt() != plots)
                 bench::die(nullptr, "the import did not copy every plot");
             gUserDatabase->close();
@@ -262,5 +267,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     report("4.2 import", plots, repetitions, program, plain);
+    bench::printMemoryHeading(qPrintable(QStringLiteral("%1 plots").arg(plots)));
+    bench::printMemory("export to 4.2", exportMemory);
+    bench::printMemory("4.2 import", importMemory);
     return 0;
 }

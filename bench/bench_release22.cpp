@@ -18,6 +18,8 @@
 //                      SELECTs of the steps passed, each run to its end, on a
 //                      connection with the same function registered.
 //
+// The peak resident memory of the program's runs is given beside them.
+//
 //   bench_release22 [plots] [repetitions]
 #include "exchange/projects/Release22Load.h"
 #include "exchange/projects/Release22Numbers.h"
@@ -28,6 +30,7 @@
 #include "projects/Linking.h"
 #include "shell/Globals.h"
 #include "BenchDatabase.h"
+#include "BenchMemory.h"
 
 #include <QApplication>
 #include <QFile>
@@ -161,7 +164,9 @@ int recordWrite(unsigned, void* context, void* statement, void* unexpanded)
     return 0;
 }
 
-void identity(sqlite3_context* ctx, int argc, sqlite3_value** argv) { sqlite3_result_value(ctx, argv[argc - 1]); }
+// The counting functions' value is their second argument (after the slot;
+// the longer form adds the plot and project it names).
+void identity(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_value(ctx, argv[1]); }
 
 // The staging and the load as the program runs them; the statements
 // recorded when asked.
@@ -221,11 +226,13 @@ int main(int argc, char** argv)
     }
 
     std::vector<bench::Time> program, plain, press, select;
+    bench::Memory loadMemory, pressMemory;
     for (int r = 0; r < repetitions; ++r) {
         const QString user = bench::NewUserDatabase(dir, "user.mdb");
         gUserDatabase = Database::open(user);
         gUserDatabasePath = user;
-        program.push_back(bench::seconds([&] { runProgram(source, plots, nullptr, nullptr); }));
+        program.push_back(bench::watchMemory(
+            loadMemory, [&] { return bench::seconds([&] { runProgram(source, plots, nullptr, nullptr); }); }));
 
         // One press of Next over the staged plots, beside the steps' SELECTs;
         // one basal area corrected wrongly stops it.
@@ -233,7 +240,8 @@ int main(int argc, char** argv)
         AttachTables(*gUserDatabase, source);
         {
             exchange::frmUpgrade wizard(gUserDatabase);
-            press.push_back(bench::seconds([&] { wizard.cmdNext_Click(); }));
+            press.push_back(
+                bench::watchMemory(pressMemory, [&] { return bench::seconds([&] { wizard.cmdNext_Click(); }); }));
             if (wizard.currentStep() != 12) bench::die(nullptr, "the press did not stop at the basal area step");
             wizard.hide();
         }
@@ -278,8 +286,10 @@ int main(int argc, char** argv)
             const DatabasePtr conn = Database::open(plainUser);
             exchange::InstallRelease22Numbers(*conn);
             sqlite3* db = conn->handle();
-            sqlite3_create_function_v2(db, "kalto_import_value", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                       identity, nullptr, nullptr, nullptr);
+            for (const auto& [name, arguments] : {std::pair{"kalto_import_value", 2}, std::pair{"kalto_import_value", 4},
+                                                  std::pair{"kalto_import_row", 2}})
+                sqlite3_create_function_v2(db, name, arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, identity,
+                                           nullptr, nullptr, nullptr);
             char* error = nullptr;
             const QByteArray attach = "ATTACH DATABASE '" + QFile::encodeName(copyPath) + "' AS linked";
             if (sqlite3_exec(db, attach.constData(), nullptr, nullptr, &error) != SQLITE_OK) bench::die(db, error);
@@ -309,5 +319,8 @@ int main(int argc, char** argv)
                 repetitions, plots);
     line("staged and loaded", program, plain);
     line("one press of Next", press, select);
+    bench::printMemoryHeading(qPrintable(QStringLiteral("%1 plots").arg(plots)));
+    bench::printMemory("staged and loaded", loadMemory);
+    bench::printMemory("one press of Next", pressMemory);
     return 0;
 }

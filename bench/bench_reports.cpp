@@ -287,7 +287,7 @@ int main(int argc, char** argv)
             table = {};  // the previous run's rows gone, as when the window shows a new report
             query.push_back(seconds([&] { table = ours(); }));
             whole.push_back(query.back());
-            if (qsizetype(table.rows.size()) != expectedRows)
+            if (qsizetype(table.rowCount()) != expectedRows)
                 die(nullptr, what);
             filling.push_back(seconds([&] { reports::ShowReportTable(grid, table, twips, minimum); }));
             whole.back().elapsed += filling.back().elapsed;

@@ -16,11 +16,14 @@
 //   step 2  the site indices written into the trees; plain: the same
 //           statements.
 //
+// The peak resident memory of each program step is given beside them.
+//
 //   bench_siteindex [plots] [repetitions]
 #include "exchange/siteindex/ResultFile.h"
 #include "exchange/siteindex/TreeFile.h"
 #include "platform/ui/DataGrid.h"
 #include "BenchDatabase.h"
+#include "BenchMemory.h"
 #include "BenchTiming.h"
 
 #include <QApplication>
@@ -149,12 +152,12 @@ void makeResultFile(const QString& treeFile, const QString& resultFile)
     QFile out(resultFile);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
         bench::die(nullptr, "result file");
-    const QList<QByteArray> lines = in.readAll().split('\n');
-    QByteArray all;
-    for (const QByteArray& line : lines)
-        if (line.size() > 1)
-            all += line.chopped(1) + "    18.5    21.0\r\n";
-    out.write(all);
+    // A line at a time, so that the bench's own memory stays small.
+    while (!in.atEnd()) {
+        const QByteArray line = in.readLine();
+        if (line.size() > 2)
+            out.write(line.chopped(2) + "    18.5    21.0\r\n");
+    }
 }
 
 void step1Program(const DatabasePtr& db, const QString& resultFile)
@@ -271,28 +274,27 @@ int main(int argc, char** argv)
     const QString plainTreeFile = dir.filePath("plain.in");
     const QString resultFile = dir.filePath("trees.out");
     std::vector<bench::Time> program[4], plainTimes[4];
-    double peakBeforeImport = 0, peakAfterImport = 0;
+    bench::Memory memory[4];
     for (int i = 0; i < repetitions; ++i) {
-        program[0].push_back(bench::seconds([&] { fillProgram(db); }));
+        program[0].push_back(bench::watchMemory(memory[0], [&] { return bench::seconds([&] { fillProgram(db); }); }));
         plainTimes[0].push_back(bench::seconds([&] { fillPlain(plain); }));
-        program[1].push_back(bench::seconds([&] { writeProgram(db, treeFile); }));
+        program[1].push_back(
+            bench::watchMemory(memory[1], [&] { return bench::seconds([&] { writeProgram(db, treeFile); }); }));
         plainTimes[1].push_back(bench::seconds([&] { writePlain(plain, plainTreeFile); }));
         if (i == 0)
             makeResultFile(treeFile, resultFile);
-        if (i == 0)
-            peakBeforeImport = bench::peakMb();
-        program[2].push_back(bench::seconds([&] { step1Program(db, resultFile); }));
-        if (i == 0)
-            peakAfterImport = bench::peakMb();
+        program[2].push_back(
+            bench::watchMemory(memory[2], [&] { return bench::seconds([&] { step1Program(db, resultFile); }); }));
         plainTimes[2].push_back(bench::seconds([&] { step1Plain(plain, resultFile); }));
-        program[3].push_back(bench::seconds([&] { step2Program(db); }));
+        program[3].push_back(bench::watchMemory(memory[3], [&] { return bench::seconds([&] { step2Program(db); }); }));
         plainTimes[3].push_back(bench::seconds([&] { step2Plain(plain); }));
     }
     const char* names[] = {"fill", "write", "step 1", "step 2"};
     for (int k = 0; k < 4; ++k)
         report(names[k], bench::median(program[k]), bench::median(plainTimes[k]));
-    std::printf("peak resident memory %.0f MB before the first step 1, %.0f MB after\n", peakBeforeImport,
-                peakAfterImport);
+    bench::printMemoryHeading(qPrintable(QStringLiteral("%1 plots").arg(plots)));
+    for (int k = 0; k < 4; ++k)
+        bench::printMemory(names[k], memory[k]);
     sqlite3_close(plain);
     return 0;
 }

@@ -13,13 +13,14 @@
 //                     and every row inserted straight into its table with
 //                     prepared INSERTs, plots found through a hash.
 // Each figure is the median of the runs, in elapsed and processor time, with
-// the peak resident memory of the phase.
+// the peak resident memory of each side (see BenchMemory.h).
 //
 //   bench_workbook [plots] [repetitions] [export|import|both]
 #include "exchange/projects/ProjectWorkbook.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "BenchDatabase.h"
+#include "BenchMemory.h"
 #include "BenchProjects.h"
 #include "BenchTiming.h"
 
@@ -42,21 +43,6 @@ using namespace kalto;
 namespace {
 
 constexpr qint64 kProject = 1;
-
-// The peak resident size since the last reset, in MB; reset() starts anew.
-double peakMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
 
 void plainExport(const QString& userPath, const QString& target)
 {
@@ -290,32 +276,28 @@ int main(int argc, char** argv)
     const QString programFile = dir.filePath("program.xlsx");
     const QString plainFile = dir.filePath("plain.xlsx");
     std::vector<bench::Time> program, plain;
-    double programPeak = 0, plainPeak = 0, programTop = 0, plainTop = 0;
+    bench::Memory exportMemory, plainExportMemory, importMemory, plainImportMemory;
     const db::DatabasePtr db = db::Database::open(user);
     // The import reads the program's workbook.
     if (phases == u"import") exchange::WriteProjectWorkbook(*db, kProject, programFile);
     for (int r = 0; r < (phases == u"import" ? 0 : repetitions); ++r) {
-        resetPeak();
-        const double base = peakMb();
-        program.push_back(bench::seconds([&] { exchange::WriteProjectWorkbook(*db, kProject, programFile); }));
-        programPeak = std::max(programPeak, peakMb() - base);
-        programTop = std::max(programTop, peakMb());
-        resetPeak();
-        const double plainBase = peakMb();
-        plain.push_back(bench::seconds([&] { plainExport(user, plainFile); }));
-        plainPeak = std::max(plainPeak, peakMb() - plainBase);
-        plainTop = std::max(plainTop, peakMb());
+        program.push_back(bench::watchMemory(exportMemory, [&] {
+            return bench::seconds([&] { exchange::WriteProjectWorkbook(*db, kProject, programFile); });
+        }));
+        plain.push_back(
+            bench::watchMemory(plainExportMemory, [&] { return bench::seconds([&] { plainExport(user, plainFile); }); }));
     }
     db->close();
     if (phases == u"import") program = plain = {bench::Time{1, 1}};
     bench::Time p = bench::median(program), q = bench::median(plain);
-    if (phases != u"import") std::printf("export  program %.2f / %.2f   plain %.2f / %.2f   ratio %.2fx / %.2fx   peak %.0f MB (+%.0f) / %.0f MB (+%.0f)\n",
-                p.elapsed, p.cpu, q.elapsed, q.cpu, p.elapsed / q.elapsed, p.cpu / q.cpu, programTop, programPeak, plainTop,
-                plainPeak);
+    if (phases != u"import")
+        std::printf("export  program %.2f / %.2f   plain %.2f / %.2f   ratio %.2fx / %.2fx   peak %.0f MB (+%.0f) / %.0f MB (+%.0f)\n",
+                    p.elapsed, p.cpu, q.elapsed, q.cpu, p.elapsed / q.elapsed, p.cpu / q.cpu, exportMemory.peak,
+                    exportMemory.peak - exportMemory.before, plainExportMemory.peak,
+                    plainExportMemory.peak - plainExportMemory.before);
 
     program.clear();
     plain.clear();
-    programPeak = plainPeak = programTop = plainTop = 0;
     exchange::WorkbookImportHooks hooks;
     hooks.fail = [](const QString& message) { bench::die(nullptr, qPrintable(message)); };
     hooks.askName = [](const QString&) { return std::optional<QString>(); };
@@ -323,26 +305,26 @@ int main(int argc, char** argv)
     for (int r = 0; r < (phases == u"export" ? 0 : repetitions); ++r) {
         const QString target = bench::NewUserDatabase(dir, "target.mdb");
         const db::DatabasePtr into = db::Database::open(target);
-        resetPeak();
-        const double base = peakMb();
-        program.push_back(bench::seconds([&] {
-            if (!exchange::ReadInExcel(*into, programFile, hooks)) bench::die(nullptr, "import");
+        program.push_back(bench::watchMemory(importMemory, [&] {
+            return bench::seconds([&] {
+                if (!exchange::ReadInExcel(*into, programFile, hooks)) bench::die(nullptr, "import");
+            });
         }));
-        programPeak = std::max(programPeak, peakMb() - base);
-        programTop = std::max(programTop, peakMb());
         into->close();
         const QString plainTarget = bench::NewUserDatabase(dir, "plain-target.mdb");
-        resetPeak();
-        const double plainBase = peakMb();
-        plain.push_back(bench::seconds([&] { plainImport(programFile, plainTarget); }));
-        plainPeak = std::max(plainPeak, peakMb() - plainBase);
-        plainTop = std::max(plainTop, peakMb());
+        plain.push_back(bench::watchMemory(plainImportMemory,
+                                           [&] { return bench::seconds([&] { plainImport(programFile, plainTarget); }); }));
     }
-    if (phases == u"export") return 0;
-    p = bench::median(program);
-    q = bench::median(plain);
-    std::printf("import  program %.2f / %.2f   plain %.2f / %.2f   ratio %.2fx / %.2fx   peak %.0f MB (+%.0f) / %.0f MB (+%.0f)\n",
-                p.elapsed, p.cpu, q.elapsed, q.cpu, p.elapsed / q.elapsed, p.cpu / q.cpu, programTop, programPeak, plainTop,
-                plainPeak);
+    if (phases != u"export") {
+        p = bench::median(program);
+        q = bench::median(plain);
+        std::printf("import  program %.2f / %.2f   plain %.2f / %.2f   ratio %.2fx / %.2fx   peak %.0f MB (+%.0f) / %.0f MB (+%.0f)\n",
+                    p.elapsed, p.cpu, q.elapsed, q.cpu, p.elapsed / q.elapsed, p.cpu / q.cpu, importMemory.peak,
+                    importMemory.peak - importMemory.before, plainImportMemory.peak,
+                    plainImportMemory.peak - plainImportMemory.before);
+    }
+    bench::printMemoryHeading(qPrintable(QStringLiteral("%1 plots").arg(plots)));
+    if (phases != u"import") bench::printMemory("workbook export", exportMemory);
+    if (phases != u"export") bench::printMemory("workbook import", importMemory);
     return 0;
 }

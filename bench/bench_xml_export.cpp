@@ -6,8 +6,13 @@
 //
 // The plain figure runs the same per-plot SELECTs through the SQLite C API,
 // prepared once, and writes the same document with plain string appends:
-// the field lists read once, values read as text, escaped and appended to a
-// buffer that goes to the file in blocks. Both documents are compared.
+// the field lists and their start tags made once, whole numbers written as
+// digits straight from sqlite3_column_int64, fractions as their shortest
+// text straight from sqlite3_column_double (which for the bench's values is
+// the program's text), text as SQLite's UTF-8, escaped (runs of ASCII
+// appended whole), all appended to a buffer that goes to the file in 64 kB
+// blocks. The plot rows come in key order from the project's index, so
+// SQLite sorts no rows. Both documents are compared byte for byte.
 //
 // Also printed: the export's peak resident memory before and after, which
 // stays flat since the document is written line by line.
@@ -23,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
@@ -182,6 +188,7 @@ struct Field {
     int column;
     std::string element;
     Rule rule;
+    std::string start;  // "<element value='"
 };
 
 struct Plain {
@@ -196,19 +203,23 @@ struct Plain {
             out.clear();
         }
     }
-    // UTF-8 in, ISO-8859-1 out (the bench's texts hold nothing beyond it).
+    // UTF-8 in, ISO-8859-1 out (the bench's texts hold nothing beyond it):
+    // ASCII runs appended whole.
     void latin1(const char* s, int n)
     {
+        int from = 0;
         for (int i = 0; i < n; ++i) {
             const unsigned char c = static_cast<unsigned char>(s[i]);
-            if (c < 0x80) {
-                out += char(c);
-            } else if ((c & 0xE0) == 0xC0 && i + 1 < n) {
+            if (c < 0x80)
+                continue;
+            out.append(s + from, size_t(i - from));
+            if ((c & 0xE0) == 0xC0 && i + 1 < n)
                 out += char(((c & 0x1F) << 6) | (static_cast<unsigned char>(s[++i]) & 0x3F));
-            } else {
+            else
                 out += '?';
-            }
+            from = i + 1;
         }
+        out.append(s + from, size_t(n - from));
     }
     void escaped(const char* s, int n)
     {
@@ -247,7 +258,7 @@ struct Plain {
         out += ">\r\n";
         flush();
     }
-    void row(const std::string& indent, const char* name, const char* attribute, const char* value, int n)
+    void rowStart(const std::string& indent, const char* name, const char* attribute)
     {
         out += indent;
         out += '<';
@@ -255,30 +266,87 @@ struct Plain {
         out += ' ';
         out += attribute;
         out += "='";
+    }
+    void row(const std::string& indent, const char* name, const char* attribute, const char* value, int n)
+    {
+        rowStart(indent, name, attribute);
         escaped(value, n);
         out += "'>\r\n";
         flush();
+    }
+    void row(const std::string& indent, const char* name, const char* attribute, sqlite3_stmt* s, int column)
+    {
+        rowStart(indent, name, attribute);
+        value(s, column);
+        out += "'>\r\n";
+        flush();
+    }
+    // A whole number in digits, as SQLite's own text of it, without asking
+    // SQLite to make that text.
+    void number(sqlite3_int64 v)
+    {
+        char digits[24];
+        out.append(digits, size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+    }
+    // A fraction's shortest text (the bench's fractions need no more
+    // digits, so this is the program's text of them), without asking SQLite
+    // to make a text.
+    void fraction(double v)
+    {
+        char digits[32];
+        out.append(digits, size_t(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+    }
+    // A value's text: numbers as digits, text escaped.
+    void value(sqlite3_stmt* s, int column)
+    {
+        switch (sqlite3_column_type(s, column)) {
+        case SQLITE_INTEGER: return number(sqlite3_column_int64(s, column));
+        case SQLITE_FLOAT: return fraction(sqlite3_column_double(s, column));
+        default: escaped(reinterpret_cast<const char*>(sqlite3_column_text(s, column)), sqlite3_column_bytes(s, column));
+        }
     }
     void fields(const std::string& indent, sqlite3_stmt* s, const std::vector<Field>& list)
     {
         for (const Field& f : list) {
             const int type = sqlite3_column_type(s, f.column);
+            if (type == SQLITE_NULL || f.rule == Never)
+                continue;
+            if (type == SQLITE_INTEGER) {
+                const sqlite3_int64 v = sqlite3_column_int64(s, f.column);
+                if (f.rule == Number && v == 0)
+                    continue;
+                out += indent;
+                out += f.start;
+                number(v);
+                out += "'/>\r\n";
+                flush();
+                continue;
+            }
+            if (type == SQLITE_FLOAT) {
+                const double v = sqlite3_column_double(s, f.column);
+                if (f.rule == Number && v == 0)
+                    continue;
+                out += indent;
+                out += f.start;
+                fraction(v);
+                out += "'/>\r\n";
+                flush();
+                continue;
+            }
+            bool write = false;
+            if (f.rule == Number)
+                write = sqlite3_column_double(s, f.column) != 0;
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, f.column));
             const int n = sqlite3_column_bytes(s, f.column);
-            bool write = false;
             if (f.rule == Text)
                 write = n > 0;
-            else if (f.rule == Number)
-                write = type != SQLITE_NULL && sqlite3_column_double(s, f.column) != 0;
             else if (f.rule == Memo)
                 for (int i = 0; i < n && !write; ++i)
                     write = text[i] != ' ';
             if (!write)
                 continue;
             out += indent;
-            out += '<';
-            out += f.element;
-            out += " value='";
+            out += f.start;
             escaped(text, n);
             out += "'/>\r\n";
             flush();
@@ -317,8 +385,9 @@ std::vector<Field> catalogue(sqlite3* db, const std::string& where, bool byField
         if (i < 0 || isKey(names[i]) || names[i] == never)
             continue;
         std::string scratch;
-        list.push_back({i, name ? name(names[i], scratch) : names[i],
-                        ruleOf(reinterpret_cast<const char*>(sqlite3_column_text(q, 1)))});
+        const std::string element = name ? name(names[i], scratch) : names[i];
+        list.push_back({i, element, ruleOf(reinterpret_cast<const char*>(sqlite3_column_text(q, 1))),
+                        "<" + element + " value='"});
     }
     sqlite3_finalize(q);
     return list;
@@ -342,7 +411,7 @@ std::vector<Field> tableFields(sqlite3* db, const std::string& table, sqlite3_st
         for (const auto& [n, t] : types)
             if (strcasecmp(n.c_str(), names[i].c_str()) == 0)
                 declared = t.substr(0, t.find('('));
-        list.push_back({int(i), prefix + names[i], ruleOf(codeOf(declared))});
+        list.push_back({int(i), prefix + names[i], ruleOf(codeOf(declared)), "<" + prefix + names[i] + " value='"});
     }
     return list;
 }
@@ -387,7 +456,9 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
         }
         sqlite3_finalize(p);
     }
-    sqlite3_stmt* plots = prepare(db, "SELECT * FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotID");
+    // Keys from the project's index in key order: no sort of whole rows.
+    sqlite3_stmt* plots = prepare(db, "SELECT * FROM tblPlotData WHERE PlotID IN "
+                                      "(SELECT PlotID FROM tblPlotData WHERE ProjectID = ?) ORDER BY PlotID");
     sqlite3_bind_int64(plots, 1, project);
     const std::vector<std::string> plotColumns = columnNames(plots);
     const int plotId = indexOf(plotColumns, "PlotID"), orlanti = indexOf(plotColumns, "Orlanti");
@@ -400,27 +471,35 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
                veg = plotList("Vegetation"), ta = plotList("TreeAttributes"), wha = plotList("Wildlfe"),
                group = plotList("Wildlife");
     const auto cwd = catalogue(db, "Form LIKE '%CWD%' AND \"Table\" = 'tblPlotData'", true, plots);
-    sqlite3_stmt* trees = prepare(db, "SELECT * FROM tblMensuration WHERE PlotID = ? ORDER BY MensurationID");
-    sqlite3_stmt* minerals = prepare(db, "SELECT * FROM tblMineralHorizons WHERE PlotID = ? ORDER BY MinHrzID");
-    sqlite3_stmt* organics = prepare(db, "SELECT * FROM tblOrganicHorizons WHERE PlotID = ? ORDER BY OrgHrzID");
+    // Each child table in one ordered pass over the project's plots, rather
+    // than a statement run per plot: the same rows, read in plot order.
+    const std::string ofProject = "PlotID IN (SELECT PlotID FROM tblPlotData WHERE ProjectID = ?1)";
+    auto walk = [&](const std::string& table, const std::string& order, const std::string& also = "") {
+        return prepare(db, "SELECT * FROM " + table + " WHERE " + ofProject + also + " ORDER BY PlotID, " + order);
+    };
+    sqlite3_stmt* trees = walk("tblMensuration", "MensurationID");
+    sqlite3_stmt* minerals = walk("tblMineralHorizons", "MinHrzID");
+    sqlite3_stmt* organics = walk("tblOrganicHorizons", "OrgHrzID");
     const char* groups[4][2] = {{"Veg_Species type='Tree'", "'1', '2', '3', 'A'"},
                                 {"Veg_Species type='Shrub'", "'4', '5', 'B'"},
                                 {"Veg_Species type='Herb'", "'6'"},
                                 {"Veg_Species type='Moss'", "'7'"}};
     sqlite3_stmt* species[4];
     for (int g = 0; g < 4; ++g)
-        species[g] = prepare(db, std::string("SELECT tblVegSpecies.Species, tblVegLayer.Layer, tblVegSpecies.Cover "
-                                             "FROM tblVegLayer INNER JOIN tblVegSpecies ON tblVegLayer.VegLayerID = "
-                                             "tblVegSpecies.VegLayerID WHERE tblVegLayer.PlotID = ? AND "
-                                             "tblVegLayer.Layer IN (") +
-                                     groups[g][1] + ") ORDER BY tblVegLayer.VegLayerID, tblVegSpecies.VegSpeciesID");
-    sqlite3_stmt* wildlifeTrees = prepare(db, "SELECT * FROM tblTreeAttributesWildlife WHERE PlotID = ? ORDER BY TreeAttID");
-    sqlite3_stmt* pieces = prepare(db, "SELECT * FROM tblCWDList WHERE PlotID = ? AND TransectNum = ? ORDER BY CwdListID");
-    sqlite3_stmt* piles = prepare(db, "SELECT * FROM tblCWDPile WHERE PlotID = ? ORDER BY PileID");
-    sqlite3_stmt* ratings = prepare(db, "SELECT * FROM tblWildlifeHabitatList WHERE PlotID = ? ORDER BY WildHabListID");
-    sqlite3_stmt* uses = prepare(db, "SELECT * FROM tblWildlifeHabitatUse WHERE PlotID = ? ORDER BY WildHabUseID");
-    sqlite3_stmt* manages = prepare(db, "SELECT * FROM tblWildlifeManagement WHERE PlotID = ? ORDER BY WildHabManageID");
-    sqlite3_stmt* wild = prepare(db, "SELECT * FROM tblCWDList WHERE PlotID = ? AND TreeSpp = 'U' ORDER BY PieceNumber, CwdListID");
+        species[g] = prepare(db, "SELECT tblVegSpecies.Species, tblVegLayer.Layer, tblVegSpecies.Cover, tblVegLayer.PlotID "
+                                 "FROM tblVegLayer INNER JOIN tblVegSpecies ON tblVegLayer.VegLayerID = "
+                                 "tblVegSpecies.VegLayerID WHERE tblVegLayer." + ofProject + " AND "
+                                 "tblVegLayer.Layer IN (" + groups[g][1] + ") ORDER BY tblVegLayer.PlotID, "
+                                 "tblVegLayer.VegLayerID, tblVegSpecies.VegSpeciesID");
+    sqlite3_stmt* wildlifeTrees = walk("tblTreeAttributesWildlife", "TreeAttID");
+    sqlite3_stmt* transects[2] = {walk("tblCWDList", "CwdListID", " AND TransectNum = 1"),
+                                  walk("tblCWDList", "CwdListID", " AND TransectNum = 2")};
+    sqlite3_stmt* pieces = transects[0];
+    sqlite3_stmt* piles = walk("tblCWDPile", "PileID");
+    sqlite3_stmt* ratings = walk("tblWildlifeHabitatList", "WildHabListID");
+    sqlite3_stmt* uses = walk("tblWildlifeHabitatUse", "WildHabUseID");
+    sqlite3_stmt* manages = walk("tblWildlifeManagement", "WildHabManageID");
+    sqlite3_stmt* wild = walk("tblCWDList", "PieceNumber, CwdListID", " AND TreeSpp = 'U'");
     const auto treeFields = catalogue(db, "Form = 'Mensuration' AND \"Table\" = 'tblMensuration'", false, trees, mensurationName);
     const auto mineralFields = catalogue(db, "Form = 'Soil' AND \"Table\" = 'tblMineralHorizons'", false, minerals);
     const auto organicFields = catalogue(db, "Form = 'Soil' AND \"Table\" = 'tblOrganicHorizons'", false, organics);
@@ -435,19 +514,40 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
     const int pileNumber = indexOf(columnNames(piles), "PileNumber");
 
     const std::string l1 = "  ", l2 = "    ", l3 = "      ", l4 = "        ", l5 = "          ";
-    auto run = [&](sqlite3_stmt* s, sqlite3_int64 id, int second = 0) {
-        sqlite3_reset(s);
-        sqlite3_bind_int64(s, 1, id);
-        if (second)
-            sqlite3_bind_int(s, 2, second);
+    // Where each pass stands: its statement, its PlotID column, whether it
+    // holds a row.
+    struct Pass {
+        sqlite3_stmt* s;
+        int plot;
+        bool row;
+        // Whether the pass's row belongs to plot `id`, passing over rows of
+        // plots before it (plots not exported).
+        bool at(sqlite3_int64 id)
+        {
+            while (row && sqlite3_column_int64(s, plot) < id)
+                row = sqlite3_step(s) == SQLITE_ROW;
+            return row && sqlite3_column_int64(s, plot) == id;
+        }
+        void next() { row = sqlite3_step(s) == SQLITE_ROW; }
     };
-    auto text = [](sqlite3_stmt* s, int c) { return reinterpret_cast<const char*>(sqlite3_column_text(s, c)); };
-    auto keyed = [&](sqlite3_stmt* s, sqlite3_int64 id, const char* name, const char* attribute,
+    std::vector<Pass> passes;
+    auto pass = [&](sqlite3_stmt* s, int plot = -1) {
+        sqlite3_bind_int64(s, 1, project);
+        passes.push_back({s, plot < 0 ? indexOf(columnNames(s), "PlotID") : plot, sqlite3_step(s) == SQLITE_ROW});
+        return passes.size() - 1;
+    };
+    const size_t treePass = pass(trees), mineralPass = pass(minerals), organicPass = pass(organics);
+    size_t speciesPass[4];
+    for (int g = 0; g < 4; ++g)
+        speciesPass[g] = pass(species[g], 3);
+    const size_t wildlifeTreePass = pass(wildlifeTrees), transectPass[2] = {pass(transects[0]), pass(transects[1])};
+    const size_t pilePass = pass(piles), ratingPass = pass(ratings), usePass = pass(uses), managePass = pass(manages);
+    const size_t wildPass = pass(wild);
+    auto keyed = [&](size_t p, sqlite3_int64 id, const char* name, const char* attribute,
                      const std::vector<Field>& list) {
-        run(s, id);
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            w.row(l3, name, attribute, text(s, 0), sqlite3_column_bytes(s, 0));
-            w.fields(l4, s, list);
+        for (Pass& q = passes[p]; q.at(id); q.next()) {
+            w.row(l3, name, attribute, q.s, 0);
+            w.fields(l4, q.s, list);
             w.end(l3, name);
         }
     };
@@ -455,21 +555,20 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
         if (sqlite3_column_type(plots, orlanti) == SQLITE_NULL || sqlite3_column_int64(plots, orlanti) != 0)
             continue;
         const sqlite3_int64 id = sqlite3_column_int64(plots, plotId);
-        w.row(l1, "PlotNumber", "IDvalue", text(plots, plotId), sqlite3_column_bytes(plots, plotId));
+        w.row(l1, "PlotNumber", "IDvalue", plots, plotId);
         w.line(l2, "<Site_Form>");
         w.fields(l3, plots, site);
         w.end(l2, "Site_Form");
         w.line(l2, "<Mensuration_Form>");
         w.fields(l3, plots, men);
-        keyed(trees, id, "Mensuration", "ID_value", treeFields);
+        keyed(treePass, id, "Mensuration", "ID_value", treeFields);
         w.end(l2, "Mensuration_Form");
         w.line(l2, "<Soil_Form>");
         w.fields(l3, plots, soil);
-        for (auto [s, list, name] : {std::tuple{minerals, &mineralFields, "Mineral"}, std::tuple{organics, &organicFields, "Organic"}}) {
-            run(s, id);
-            while (sqlite3_step(s) == SQLITE_ROW) {
+        for (auto [p, list, name] : {std::tuple{mineralPass, &mineralFields, "Mineral"}, std::tuple{organicPass, &organicFields, "Organic"}}) {
+            for (Pass& q = passes[p]; q.at(id); q.next()) {
                 w.row(l3, "Horizons", "name", name, int(std::strlen(name)));
-                w.fields(l4, s, *list);
+                w.fields(l4, q.s, *list);
                 w.end(l3, "Horizons");
             }
         }
@@ -477,14 +576,18 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
         w.line(l2, "<Vegetation_Form>");
         w.fields(l3, plots, veg);
         for (int g = 0; g < 4; ++g) {
-            run(species[g], id);
-            while (sqlite3_step(species[g]) == SQLITE_ROW) {
-                w.out += l3 + "<" + groups[g][0] + ">\r\n";
-                const char* names[3] = {"Species", "Layer", "Cover"};
+            for (Pass& q = passes[speciesPass[g]]; q.at(id); q.next()) {
+                w.out += l3;
+                w.out += '<';
+                w.out += groups[g][0];
+                w.out += ">\r\n";
+                const char* names[3][2] = {{"<Species>", "</Species>\r\n"}, {"<Layer>", "</Layer>\r\n"},
+                                           {"<Cover>", "</Cover>\r\n"}};
                 for (int c = 0; c < 3; ++c) {
-                    w.out += l4 + "<" + names[c] + ">";
-                    w.escaped(text(species[g], c), sqlite3_column_bytes(species[g], c));
-                    w.out += std::string("</") + names[c] + ">\r\n";
+                    w.out += l4;
+                    w.out += names[c][0];
+                    w.value(q.s, c);
+                    w.out += names[c][1];
                 }
                 w.end(l3, "Veg_Species");
             }
@@ -492,46 +595,45 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
         w.end(l2, "Vegetation_Form");
         w.line(l2, "<TreeAttributesWildlife_Form>");
         w.fields(l3, plots, ta);
-        keyed(wildlifeTrees, id, "TreeAttributesWildlife", "ID_value", wildlifeTreeFields);
+        keyed(wildlifeTreePass, id, "TreeAttributesWildlife", "ID_value", wildlifeTreeFields);
         w.end(l2, "TreeAttributesWildlife_Form");
         w.line(l2, "<CWD_Form>");
         w.fields(l3, plots, cwd);
         for (int t = 1; t <= 2; ++t) {
-            run(pieces, id, t);
-            while (sqlite3_step(pieces) == SQLITE_ROW) {
+            for (Pass& q = passes[transectPass[t - 1]]; q.at(id); q.next()) {
                 w.row(l3, "Transect", "ID_value", t == 1 ? "1" : "2", 1);
-                w.fields(l4, pieces, pieceFields);
+                w.fields(l4, q.s, pieceFields);
                 w.end(l3, "Transect");
             }
         }
-        run(piles, id);
-        while (sqlite3_step(piles) == SQLITE_ROW) {
-            w.row(l3, "Pile", "PileNumber", text(piles, pileNumber), sqlite3_column_bytes(piles, pileNumber));
-            w.fields(l4, piles, pileFields);
+        for (Pass& q = passes[pilePass]; q.at(id); q.next()) {
+            w.row(l3, "Pile", "PileNumber", q.s, pileNumber);
+            w.fields(l4, q.s, pileFields);
             w.end(l3, "Pile");
         }
         w.end(l2, "CWD_Form");
         w.line(l2, "<WHA_Form>");
         w.fields(l3, plots, wha);
-        keyed(ratings, id, "WHA_List", "id_Value", ratingFields);
-        keyed(uses, id, "WHA_Use", "id_Value", useFields);
-        keyed(manages, id, "WHA_Management", "id_Value", manageFields);
+        keyed(ratingPass, id, "WHA_List", "id_Value", ratingFields);
+        keyed(usePass, id, "WHA_Use", "id_Value", useFields);
+        keyed(managePass, id, "WHA_Management", "id_Value", manageFields);
         w.line(l3, "<TreeAttributes_Wildlife id_Value=''>");
         w.fields(l4, plots, group);
         w.end(l3, "TreeAttributes_Wildlife");
-        run(wild, id);
-        if (sqlite3_step(wild) == SQLITE_ROW) {
+        if (Pass& q = passes[wildPass]; q.at(id)) {
             w.line(l3, "<CWD_Wildlife>");
-            if (sqlite3_column_bytes(plots, total) > 0) {
-                w.out += l4 + "<Wild_Total_Line_Length_Observed value='";
-                w.escaped(text(plots, total), sqlite3_column_bytes(plots, total));
+            const int totalType = sqlite3_column_type(plots, total);
+            if (totalType == SQLITE_INTEGER || totalType == SQLITE_FLOAT) {
+                w.out += l4;
+                w.out += "<Wild_Total_Line_Length_Observed value='";
+                w.value(plots, total);
                 w.out += "'/>\r\n";
             }
-            do {
-                w.row(l4, "CWD_Wild", "id_Value", text(wild, 0), sqlite3_column_bytes(wild, 0));
-                w.fields(l5, wild, wildFields);
+            for (; q.at(id); q.next()) {
+                w.row(l4, "CWD_Wild", "id_Value", q.s, 0);
+                w.fields(l5, q.s, wildFields);
                 w.end(l4, "CWD_Wild");
-            } while (sqlite3_step(wild) == SQLITE_ROW);
+            }
             w.end(l3, "CWD_Wildlife");
         }
         w.end(l2, "WHA_Form");
@@ -541,7 +643,7 @@ void plainExport(const QString& path, sqlite3_int64 project, const QString& targ
     w.flush(true);
     std::fclose(w.file);
     for (sqlite3_stmt* s : {plots, trees, minerals, organics, species[0], species[1], species[2], species[3],
-                            wildlifeTrees, pieces, piles, ratings, uses, manages, wild})
+                            wildlifeTrees, transects[0], transects[1], piles, ratings, uses, manages, wild})
         sqlite3_finalize(s);
     sqlite3_close(db);
 }

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -70,75 +71,60 @@ QString ReportValue(const QVariant& value)
 
 ReportTable ReadReport(db::Database& database, const QString& sql, const QVariantList& params)
 {
-    // Stepped here rather than through Database::query, so that the result
-    // is held once, as the report's texts. A column's value equal to the one
-    // above it shares that row's string (report columns repeat much).
-    ReportTable table;
+    // Stepped here rather than through Database::query: each value goes from
+    // SQLite's own text or number into the cells, and is held once.
     const db::Database::CachedStatement lease = database.cached(sql);
     sqlite3_stmt* const stmt = lease.get();
     database.bindAll(stmt, params);
     const int n = sqlite3_column_count(stmt);
-    std::vector<std::string> lastBytes;
-    std::vector<QString> lastText;
-    lastBytes.resize(size_t(n));
-    lastText.resize(size_t(n));
-    std::vector<int> lastKind(size_t(n), SQLITE_NULL);
-    std::vector<qlonglong> lastNumber(size_t(n), 0);
+    ReportTable table;
+    table.cells = ui::CellStore(n);
+    // A float's text is made once for a run of equal values.
+    std::vector<double> lastFloat(size_t(n), 0);
+    std::vector<QByteArray> lastFloatText(static_cast<size_t>(n));
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        ReportRow row;
-        row.reserve(n);
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(stmt, i)) {
             case SQLITE_INTEGER: {
-                const qlonglong number = sqlite3_column_int64(stmt, i);
-                if (lastKind[size_t(i)] != SQLITE_INTEGER || lastNumber[size_t(i)] != number) {
-                    lastKind[size_t(i)] = SQLITE_INTEGER;
-                    lastNumber[size_t(i)] = number;
-                    lastText[size_t(i)] = QString::number(number);
-                }
-                row.append(lastText[size_t(i)]);
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(stmt, i)).ptr;
+                table.cells.appendUtf8(i, digits, size_t(end - digits));
                 break;
             }
             case SQLITE_TEXT: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                const size_t bytes = size_t(sqlite3_column_bytes(stmt, i));
-                std::string& last = lastBytes[size_t(i)];
-                if (lastKind[size_t(i)] != SQLITE_TEXT || last.size() != bytes ||
-                    std::memcmp(last.data(), text, bytes) != 0) {
-                    lastKind[size_t(i)] = SQLITE_TEXT;
-                    last.assign(text, bytes);
-                    lastText[size_t(i)] = QString::fromUtf8(text, qsizetype(bytes));
-                }
-                row.append(lastText[size_t(i)]);
+                table.cells.appendUtf8(i, text, size_t(sqlite3_column_bytes(stmt, i)));
                 break;
             }
+            case SQLITE_FLOAT: {
+                const double x = sqlite3_column_double(stmt, i);
+                QByteArray& text = lastFloatText[size_t(i)];
+                if (text.isNull() || std::memcmp(&lastFloat[size_t(i)], &x, sizeof x) != 0) {
+                    lastFloat[size_t(i)] = x;
+                    text = ReportValue(QVariant(x)).toUtf8();
+                }
+                table.cells.appendUtf8(i, text.constData(), size_t(text.size()));
+                break;
+            }
+            case SQLITE_NULL:
+                table.cells.appendNull(i);
+                break;
             default:
-                row.append(ReportValue(db::columnValue(stmt, i)));
+                table.cells.appendText(i, ReportValue(db::columnValue(stmt, i)));
                 break;
             }
         }
-        table.rows.push_back(std::move(row));
+        table.cells.endRow();
     }
     if (rc != SQLITE_DONE)
         database.fail(rc, sql);
-    if (table.rows.empty())
+    if (table.cells.isEmpty())
         return ReportTable();
+    table.cells.finish();
     for (int i = 0; i < n; ++i)
         table.columns.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
     return table;
-}
-
-void AddReportRows(ui::DataGrid& grid, std::vector<ReportRow>& rows, const std::function<void(int row)>& progress)
-{
-    const int count = int(rows.size());
-    for (int i = 0; i < count; ++i) {
-        if (progress)
-            progress(i);
-        grid.addRow(std::move(rows[size_t(i)]));
-    }
-    rows.clear();
-    rows.shrink_to_fit();
 }
 
 void ShowReportTable(ui::DataGrid& grid, ReportTable& table, int twipsPerCharacter, int minimumWidth,
@@ -151,7 +137,11 @@ void ShowReportTable(ui::DataGrid& grid, ReportTable& table, int twipsPerCharact
     for (const QString& name : table.columns)
         columns.push_back({name, std::max(minimumWidth, twipsPerCharacter * int(name.size())), {}});
     grid.replaceColumns(columns);
-    AddReportRows(grid, table.rows, progress);
+    const int rows = table.rowCount();
+    grid.setCells(std::move(table.cells));
+    table.cells = ui::CellStore();
+    if (progress && rows > 0)
+        progress(rows - 1);
     grid.setRedraw(redraw);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the wildlife habitat and summary reports share: a query result read
-// as rows of texts, the grid filled from it cell by cell, and the saved
+// into compact cells of text, the grid given them whole, and the saved
 // queries they re-create. A saved query is a TEMP view on the open
 // connection, so a report writes nothing into the user's file and runs on
 // a read-only database; a view takes no bound parameters, so its values are
@@ -9,6 +9,7 @@
 #include "reports/ReportFilter.h"
 
 #include "platform/db/Database.h"
+#include "platform/ui/CellStore.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,28 +35,24 @@ void RecreateTempQuery(db::Database& database, const QString& name, const QStrin
 
 // A result: the field names and the rows, each value in its default text
 // form (Null gives nothing) in a cell of its own, so that a TAB or a line
-// break inside a value stays in it.
-using ReportRow = QVariantList;
+// break inside a value stays in it. The cells are held compactly, each
+// distinct text of a column once, and go over to the grid as they are.
 struct ReportTable {
     QStringList columns;
-    std::vector<ReportRow> rows;
-    bool isEmpty() const { return rows.empty(); }
+    ui::CellStore cells;
+    bool isEmpty() const { return cells.isEmpty(); }
+    int rowCount() const { return cells.rowCount(); }
 };
 // A value's text in a report row.
 QString ReportValue(const QVariant& value);
-// The values of the database's rows released as they are read over, so that
-// a large result is held once. Throws db::DbError.
+// The result of the statement, read straight from the database into the
+// table's cells. Throws db::DbError.
 ReportTable ReadReport(db::Database& database, const QString& sql, const QVariantList& params = {});
 
-// Adds the rows to the grid cell by cell, handing each over (the table is
-// left without them).
-void AddReportRows(ui::DataGrid& grid, std::vector<ReportRow>& rows,
-                   const std::function<void(int row)>& progress = {});
-
 // Replaces the grid's columns by the table's (each `twipsPerCharacter`
-// wide per character of its name, at least `minimumWidth`) and adds its
-// rows, which the table hands over; `progress` hears each row's index
-// (from 0).
+// wide per character of its name, at least `minimumWidth`) and its rows by
+// the table's, which the table hands over; `progress` hears the last row's
+// index once they are in.
 void ShowReportTable(ui::DataGrid& grid, ReportTable& table, int twipsPerCharacter, int minimumWidth,
                      const std::function<void(int row)>& progress = {});
 

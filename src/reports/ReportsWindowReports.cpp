@@ -47,8 +47,8 @@ void showSummary(frmReportsA& window, const std::function<ReportTable()>& read, 
         return;
     }
     QProgressBar* gauge = window.Gauge();
-    gauge->setRange(0, int(table.rows.size()));
-    window.lblTotalRecs()->setText(totalRecords(table.rows.size()));
+    gauge->setRange(0, table.rowCount());
+    window.lblTotalRecs()->setText(totalRecords(table.rowCount()));
     gauge->show();
     ShowReportTable(*window.SSDBGrid1(), table, 110, 1000, [gauge](int row) { gauge->setValue(row); });
     gauge->hide();
@@ -156,7 +156,7 @@ void frmReportsA::RunWHAPreQueries()
         m_grid->removeAllColumns();
         return;
     }
-    m_gauge->setRange(0, int(table.rows.size()));
+    m_gauge->setRange(0, table.rowCount());
     m_gauge->show();
     ShowReportTable(*m_grid, table, 100, 0, [this](int row) { m_gauge->setValue(row); });
     m_gauge->hide();

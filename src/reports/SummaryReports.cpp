@@ -137,11 +137,7 @@ ReportTable ReadSummary(db::Database& database, const BoundClause& query)
     if (column < 0)
         return table;
     // A double's text gives back the same double.
-    for (ReportRow& row : table.rows) {
-        QVariant& cell = row[column];
-        if (!cell.toString().isEmpty())
-            cell = AverageText(cell.toString().toDouble());
-    }
+    table.cells.rewriteColumn(column, [](const QString& text) { return AverageText(text.toDouble()); });
     return table;
 }
 
@@ -157,16 +153,18 @@ ReportTable ReadLifeformCrosstab(db::Database& database)
         return table;
     const QStringList& species = crosstab.columns();
     table.columns << QStringLiteral("Lifeform") << QStringLiteral("Total Of Species") << species;
+    table.cells = ui::CellStore(int(table.columns.size()));
     for (int r = 0; r < crosstab.rowCount(); ++r) {
-        ReportRow row;
+        QStringList row;
         row.reserve(species.size() + 2);
         row << crosstab.rowKey(r).constFirst() << QString::number(crosstab.entries(r));
         for (int c = 0; c < species.size(); ++c) {
             const std::optional<double> average = crosstab.cell(r, c);
             row << (average ? AverageText(*average) : QString());
         }
-        table.rows.push_back(std::move(row));
+        table.cells.appendRow(row);
     }
+    table.cells.finish();
     return table;
 }
 

@@ -74,6 +74,58 @@ TEST(VegetationRules, LayerLabels)
         EXPECT_EQ(LayerLabel(layer), label) << layer;
 }
 
+// The vegetation report as read from a query of source rows in the order
+// given: plot numbers and species written in more than one case, Null and
+// text covers, a zero cover, a cell taken twice, layer codes in either case,
+// unknown and Null, and sums of many digits. Each row: the cells joined by
+// "|", Null as "~". The expected text was made by the crosstab reading the
+// report had before it was read in one pass.
+TEST(VegetationRules, ReportReadInOnePassKeepsTheCrosstabsResult)
+{
+    QTemporaryDir dir;
+    const db::DatabasePtr db = db::Database::open(dir.filePath("veg.mdb"), true);
+    db->execute("CREATE TABLE PreVegQry (PlotNumber, Cover, Species, Layer)");
+    const QVariantList rows[] = {
+        {"p2", 10, "ACERMAC", "6"},     {"p2", 5, "acermac", "6"},   {"p2", QVariant(), "BETUPAP", "6"},
+        {"p2", "12.5", "ABIELAS", "1"}, {"P10", 0.1, "ABIELAS", "1"}, {"P10", 0.2, "ABIELAS", "1"},
+        {"P10", 0, "BETUPAP", "6"},     {"P2", 3, "ZZZ", "a"},       {"P2", 4, "zzz", "A"},
+        {"P10", 7, "QQQ", "x"},         {"P10", 8, QVariant(), QVariant()}, {"P1", 1.0 / 3, "ACERMAC", "6"},
+        {QVariant(), 2, "ACERMAC", "6"}, {"P1", "none", "ABIELAS", "7"}, {"Äb", 9, "Ärg", "7"},
+        {"äB", 1, "ärg", "7"},           {"P1", 123456789012345.0, "BIG", "5"}, {"P1", 1e15, "HUGE", "5"},
+        {"P1", -0.0, "NEGZERO", "5"},    {"P1", -5, "MINUS", "5"},   {"P1", 2.5, "HALF", "5"},
+        {"P10", 0.1, "TENTHS", "5"},     {"P10", 0.7, "TENTHS", "5"},
+    };
+    for (const QVariantList& row : rows)
+        db->execute("INSERT INTO PreVegQry VALUES (?, ?, ?, ?)", row);
+    const VegetationReport report = ReadVegetationReport(*db);
+    QStringList lines;
+    lines << QString::number(report.plots) << report.plotNumbers.join(u'|');
+    for (const QVariantList& row : report.rows) {
+        QStringList cells;
+        for (const QVariant& cell : row)
+            cells << (cell.toString().isNull() ? QStringLiteral("~") : cell.toString());
+        lines << cells.join(u'|');
+    }
+    const QString expected = QString::fromUtf8(
+        "5\n"
+        "|P1|P10|p2|Äb\n"
+        "~|~|20|8|~|~|8|~|~\n"
+        "~|QQQ|20|7|~|~|7|~|~\n"
+        "A1|ABIELAS|40|4.26666666666667|~|~|0.3|12.5|~\n"
+        "B2|BIG|20|123456789012345|~|123456789012345|~|~|~\n"
+        "~|HALF|20|2.5|~|2.5|~|~|~\n"
+        "~|HUGE|20|1e+15|~|1e+15|~|~|~\n"
+        "~|MINUS|0|-5|~|-5|~|~|~\n"
+        "~|NEGZERO|0|0|~|0|~|~|~\n"
+        "~|TENTHS|20|0.4|~|~|0.8|~|~\n"
+        "C|ACERMAC|60|4.33333333333333|2|0.333333333333333|~|15|~\n"
+        "~|BETUPAP|0|0|~|~|0|~|~\n"
+        "D|ABIELAS|0|0|~|0|~|~|~\n"
+        "~|Ärg|20|5|~|~|~|~|10\n"
+        "Total A|ZZZ|20|3.5|~|~|~|7|~");
+    EXPECT_EQ(lines.join(u'\n'), expected) << qPrintable(lines.join(u'\n'));
+}
+
 TEST(ReportLiterals, ValuesAreWrittenIntoViewTextsSafely)
 {
     EXPECT_EQ(SqlLiteral(QVariant()), "NULL");

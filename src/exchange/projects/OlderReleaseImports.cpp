@@ -1,6 +1,7 @@
 #include "exchange/projects/OlderReleaseImports.h"
 
 #include "exchange/projects/OlderLayouts.h"
+#include "exchange/projects/RowStream.h"
 #include "platform/ui/Ui.h"
 #include "shell/InstallationFiles.h"
 #include "shell/UserDatabase.h"
@@ -162,14 +163,23 @@ void finishTerrain(ImportRun& run)
     read << kSoilNotesTerrainColumns;
     QStringList quoted;
     for (const QString& c : read) quoted << q(c);
-    for (const db::Row& row : run.db().query(
-             QStringLiteral("SELECT %1 FROM tblPlotData WHERE TMP IS NOT NULL").arg(quoted.join(QStringLiteral(", "))))) {
-        QVariantMap plot;
-        for (int i = 1; i < read.size(); ++i) plot.insert(read[i], row[i]);
-        const QVariant notes = SoilNotesWithTerrain(plot);
-        if (notes != plot.value(QStringLiteral("SoilNotes")))
-            run.db().execute(QStringLiteral("UPDATE tblPlotData SET SoilNotes = ? WHERE PlotID = ?"), {notes, row[0]});
-    }
+    // The plots are read one at a time and the changed notes kept in a TEMP
+    // table (the plots must not change under the read), then written in one
+    // statement; a failure rolls the TEMP table back with the import.
+    run.db().execute(QStringLiteral("DROP TABLE IF EXISTS temp.TmpTerrainSoilNotes"));
+    run.db().execute(QStringLiteral("CREATE TEMP TABLE TmpTerrainSoilNotes (PlotID INTEGER PRIMARY KEY, SoilNotes)"));
+    ForEachRow(run.db(), QStringLiteral("SELECT %1 FROM tblPlotData WHERE TMP IS NOT NULL").arg(quoted.join(QStringLiteral(", "))),
+               {}, [&](const db::Row& row) {
+                   QVariantMap plot;
+                   for (int i = 1; i < read.size(); ++i) plot.insert(read[i], row[i]);
+                   const QVariant notes = SoilNotesWithTerrain(plot);
+                   if (notes != plot.value(QStringLiteral("SoilNotes")))
+                       run.db().execute(QStringLiteral("INSERT INTO temp.TmpTerrainSoilNotes (PlotID, SoilNotes) VALUES (?, ?)"),
+                                        {row[0], notes});
+               });
+    run.db().execute(QStringLiteral("UPDATE tblPlotData SET SoilNotes = n.SoilNotes FROM temp.TmpTerrainSoilNotes AS n "
+                                    "WHERE tblPlotData.PlotID = n.PlotID"));
+    run.db().execute(QStringLiteral("DROP TABLE temp.TmpTerrainSoilNotes"));
 }
 
 // The steps after the project rows, alike for both releases.

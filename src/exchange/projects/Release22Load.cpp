@@ -3,6 +3,7 @@
 #include "exchange/projects/ImportRunner.h"
 #include "exchange/projects/ImportTally.h"
 #include "exchange/projects/Release22Numbers.h"
+#include "exchange/projects/RowStream.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/db/JetFile.h"
 #include "projects/Linking.h"
@@ -284,9 +285,10 @@ QStringList Release22KeysThatDoNotFit(Database& db)
         const std::optional<db::FieldInfo> field = db.field(QLatin1String(k.target), QLatin1String(k.targetColumn));
         if (!field) continue;
         const QString where = k.where ? QString::fromLatin1(k.where) : QStringLiteral("''");
-        for (const db::Row& row : db.query(QStringLiteral("SELECT s.%1, min(%2) FROM %3 AS s WHERE s.%1 IS NOT NULL "
-                                                          "GROUP BY s.%1 ORDER BY 1")
-                                               .arg(q(QLatin1String(k.column)), where, q(QLatin1String(k.source))))) {
+        // One value at a time: every plot number of a large file is read.
+        ForEachRow(db, QStringLiteral("SELECT s.%1, min(%2) FROM %3 AS s WHERE s.%1 IS NOT NULL GROUP BY s.%1 ORDER BY 1")
+                           .arg(q(QLatin1String(k.column)), where, q(QLatin1String(k.source))),
+                   {}, [&](const db::Row& row) {
             const QString value = row[0].toString();
             bool fits = true;
             try {
@@ -294,17 +296,17 @@ QStringList Release22KeysThatDoNotFit(Database& db)
             } catch (const DbError&) {
                 fits = false;
             }
-            if (fits) continue;
+            if (fits) return;
             QString line = QStringLiteral("the %1 \"%2\"").arg(QLatin1String(k.what), value);
             if (!row[1].toString().isEmpty()) line += QStringLiteral(" in the ") + row[1].toString();
             if (field->type == db::dbText && value.size() > field->size)
                 line += QStringLiteral(": %1 characters, at most %2").arg(value.size()).arg(field->size);
             else
                 line += QStringLiteral(": not a value of the %1 field").arg(QLatin1String(k.targetColumn));
-            if (seen.contains(line)) continue;
+            if (seen.contains(line)) return;
             seen << line;
             faults << line;
-        }
+        });
     }
     return faults;
 }

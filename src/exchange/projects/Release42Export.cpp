@@ -2,6 +2,7 @@
 
 #include "exchange/projects/LinkedRun.h"
 #include "exchange/projects/OlderLayouts.h"
+#include "exchange/projects/RowStream.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "projects/Linking.h"
@@ -85,14 +86,16 @@ void foldNotes(Database& db)
     db.execute(QStringLiteral("CREATE TEMP TABLE TmpSoilNotes (PlotID INTEGER PRIMARY KEY, SoilNotes TEXT)"));
     QStringList quoted;
     for (const QString& c : kFoldedNotesColumns) quoted << q(c);
-    for (const db::Row& row : db.query(
-             QStringLiteral("SELECT PlotID, %1 FROM main.tblPlotData").arg(quoted.join(QStringLiteral(", "))))) {
-        QVariantMap plot;
-        for (int i = 0; i < kFoldedNotesColumns.size(); ++i) plot.insert(kFoldedNotesColumns[i], row[i + 1]);
-        const QVariant folded = FoldedSoilNotes(plot);
-        if (!folded.isNull())
-            db.execute(QStringLiteral("INSERT INTO temp.TmpSoilNotes (PlotID, SoilNotes) VALUES (?, ?)"), {row[0], folded});
-    }
+    // Read a plot at a time; the folds go to the TEMP table meanwhile.
+    ForEachRow(db, QStringLiteral("SELECT PlotID, %1 FROM main.tblPlotData").arg(quoted.join(QStringLiteral(", "))), {},
+               [&](const db::Row& row) {
+                   QVariantMap plot;
+                   for (int i = 0; i < kFoldedNotesColumns.size(); ++i) plot.insert(kFoldedNotesColumns[i], row[i + 1]);
+                   const QVariant folded = FoldedSoilNotes(plot);
+                   if (!folded.isNull())
+                       db.execute(QStringLiteral("INSERT INTO temp.TmpSoilNotes (PlotID, SoilNotes) VALUES (?, ?)"),
+                                  {row[0], folded});
+               });
 }
 
 void copy(Database& db, const ExportStatement& statement)

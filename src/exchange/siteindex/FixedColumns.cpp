@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace kalto::exchange {
@@ -282,12 +283,21 @@ float SingleOrZero(const QString& text)
     return ToSingle(text).value_or(0.0f);
 }
 
-QString SingleText(float value)
+int SingleText(float value, char* text)
 {
     // The shortest text that reads back as the same single.
+    const auto [end, error] = std::to_chars(text, text + 32, value);
+    if (error == std::errc())
+        return int(end - text);
+    const QByteArray fallback = QByteArray::number(double(value), 'g', 7).left(32);
+    std::memcpy(text, fallback.constData(), size_t(fallback.size()));
+    return int(fallback.size());
+}
+
+QString SingleText(float value)
+{
     char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc() ? QString::fromLatin1(text, end - text) : QString::number(double(value), 'g', 7);
+    return QString::fromLatin1(text, SingleText(value, text));
 }
 
 QString Pattern00_00(double value)

@@ -100,6 +100,8 @@ float SingleOrZero(QByteArrayView bytes);
 // A single-precision number as plain text: up to seven significant digits,
 // no trailing zeros ("21", "18.5").
 QString SingleText(float value);
+// The same text written into `text` (room for 32 characters), its length.
+int SingleText(float value, char* text);
 // The number in the pattern "00.00": at least two whole digits and exactly
 // two decimals, a half rounded away from zero.
 QString Pattern00_00(double value);

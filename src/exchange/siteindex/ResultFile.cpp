@@ -13,8 +13,26 @@ namespace {
 
 void bindText(sqlite3_stmt* stmt, int index, const QString& text)
 {
+    // A tree line's fields are short and mostly plain ASCII: bound without
+    // a converted copy of their own.
+    char ascii[64];
+    if (text.size() <= qsizetype(sizeof ascii)) {
+        qsizetype i = 0;
+        for (; i < text.size() && text[i].unicode() < 0x80; ++i)
+            ascii[i] = char(text[i].unicode());
+        if (i == text.size()) {
+            sqlite3_bind_text(stmt, index, ascii, int(i), SQLITE_TRANSIENT);
+            return;
+        }
+    }
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void bindSingle(sqlite3_stmt* stmt, int index, float value)
+{
+    char text[32];
+    sqlite3_bind_text(stmt, index, text, SingleText(value, text), SQLITE_TRANSIENT);
 }
 
 void run(db::Database& database, sqlite3_stmt* stmt, const char* what)
@@ -144,9 +162,12 @@ ReadOutcome ReadResultFile(db::Database& database, const QString& path, const Re
             sqlite3_bind_int(show.get(), 3, tree.treeKey);
             bindText(show.get(), 4, tree.species);
             sqlite3_bind_int(show.get(), 5, tree.age);
-            bindText(show.get(), 6, tree.height ? SingleText(*tree.height) : QString());
-            bindText(show.get(), 7, SingleText(tree.siteIndex1));
-            bindText(show.get(), 8, SingleText(tree.siteIndex2));
+            if (tree.height)
+                bindSingle(show.get(), 6, *tree.height);
+            else
+                bindText(show.get(), 6, QString());
+            bindSingle(show.get(), 7, tree.siteIndex1);
+            bindSingle(show.get(), 8, tree.siteIndex2);
             sqlite3_bind_double(show.get(), 9, double(tree.chosen()));
             run(database, show.get(), "shown row");
             ++outcome.staged;

@@ -90,8 +90,13 @@ int FillTreeList(db::Database& database, std::optional<qint64> projectId, QStrin
     // The file is one byte a character: a plot whose number or project name
     // holds a character ISO-8859-1 lacks would be written with "?" and its
     // site index could never come back to it. Its trees stay out, named.
-    for (const db::Row& row : database.query(QStringLiteral(
-             "SELECT DISTINCT ProjectName, PlotNumber FROM tmpBramtorExport ORDER BY ProjectName, PlotNumber"))) {
+    // Only the plots with such a character are read (the pattern: any
+    // character outside U+0001-U+00FF), not every plot of the list.
+    const QString beyondLatin1 = QStringLiteral("*[^") + QChar(1) + QLatin1Char('-') + QChar(0xFF) + QStringLiteral("]*");
+    for (const db::Row& row : database.query(
+             QStringLiteral("SELECT DISTINCT ProjectName, PlotNumber FROM tmpBramtorExport WHERE ProjectName GLOB ?1 "
+                            "OR PlotNumber GLOB ?1 ORDER BY ProjectName, PlotNumber"),
+             {beyondLatin1})) {
         const QString project = row[0].toString();
         const QString plot = row[1].toString();
         const auto beyond = [](const QString& text) {

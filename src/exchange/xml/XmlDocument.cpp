@@ -4,6 +4,7 @@
 #include "platform/db/NumberText.h"
 
 #include <QFile>
+#include <charconv>
 
 namespace kalto::xml {
 
@@ -41,6 +42,31 @@ bool isXmlChar(char32_t c)
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// Encoded: one byte per character of ISO-8859-1, a character reference for
+// any other.
+void encode(std::string& out, QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x100) {
+            out += char(c);
+            continue;
+        }
+        // ISO-8859-1 lacks it: a character reference keeps it.
+        char32_t code = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            code = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            code = 0xFFFD;  // half a pair stands for no character
+        }
+        out += "&#";
+        out += std::to_string(quint32(code));
+        out += ';';
+    }
+}
+
 }  // namespace
 
 QString UnwritableMessage(const UnwritableCharacter& u)
@@ -51,6 +77,13 @@ QString UnwritableMessage(const UnwritableCharacter& u)
     return QStringLiteral("%1 holds the character %2, which an XML file cannot carry, so no XML file was written. "
                           "Please remove the character and export again.")
         .arg(where, character);
+}
+
+QByteArray Encoded(QStringView text)
+{
+    std::string bytes;
+    encode(bytes, text);
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
 QString AddTab(const QString& indent) { return indent + QLatin1String("  "); }
@@ -170,10 +203,15 @@ bool XmlFile::open()
     return m_file.open(QIODevice::WriteOnly);
 }
 
-bool XmlFile::commit() { return m_file.commit(); }
+bool XmlFile::commit()
+{
+    flush();
+    return m_file.commit();
+}
 
 void XmlFile::cancel()
 {
+    m_buffer.clear();
     if (m_file.isOpen())
         m_file.cancelWriting();
 }
@@ -206,18 +244,18 @@ void XmlFile::line(QStringView indent, QStringView text)
 void XmlFile::startTag(QStringView indent, QStringView text)
 {
     append(indent);
-    m_line += '<';
+    m_buffer += '<';
     append(text);
-    m_line += '>';
+    m_buffer += '>';
     endLine();
 }
 
 void XmlFile::endTag(QStringView indent, QStringView name)
 {
     append(indent);
-    m_line += "</";
+    m_buffer += "</";
     append(name);
-    m_line += '>';
+    m_buffer += '>';
     endLine();
 }
 
@@ -235,51 +273,59 @@ void XmlFile::attributeElement(QStringView indent, QStringView name, QStringView
                                const char* close)
 {
     append(indent);
-    m_line += '<';
+    m_buffer += '<';
     append(name);
-    m_line += ' ';
+    m_buffer += ' ';
     append(attribute);
-    m_line += "='";
+    m_buffer += "='";
     appendEscaped(value, close[0] == '>' ? attribute : name);
-    m_line += '\'';
-    m_line += close;
+    m_buffer += '\'';
+    m_buffer += close;
     endLine();
 }
 
 void XmlFile::valueElement(QStringView indent, QStringView name, const QString& text)
 {
     append(indent);
-    m_line += '<';
+    m_buffer += '<';
     append(name);
-    m_line += '>';
+    m_buffer += '>';
     appendEscaped(text, name);
-    m_line += "</";
+    m_buffer += "</";
     append(name);
-    m_line += '>';
+    m_buffer += '>';
     endLine();
 }
 
-void XmlFile::append(QStringView text)
+void XmlFile::append(QStringView text) { encode(m_buffer, text); }
+
+void XmlFile::appendNumber(qint64 number)
 {
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x100) {
-            m_line += char(c);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    m_buffer.append(digits, size_t(end - digits));
+}
+
+void XmlFile::appendEscapedUtf8(const char* text, qsizetype size, QStringView field)
+{
+    // The common case, ASCII, byte by byte; any other text as before, through
+    // its characters.
+    for (qsizetype i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return appendEscaped(QString::fromUtf8(text, size), field);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '\'')
             continue;
-        }
-        // ISO-8859-1 lacks it: a character reference keeps it.
-        char32_t code = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            code = QChar::surrogateToUcs4(c, text[i + 1].unicode());
-            ++i;
-        } else if (QChar::isSurrogate(c)) {
-            code = 0xFFFD;  // half a pair stands for no character
-        }
-        m_line += "&#";
-        m_line += QByteArray::number(quint32(code));
-        m_line += ';';
+        const char* entity = entityOf(char16_t(c));
+        if (!entity)
+            throw UnwritableCharacter{field.toString(), char32_t(c), QString()};
+        m_buffer.append(text + from, size_t(i - from));
+        m_buffer += entity;
+        from = i + 1;
     }
+    m_buffer.append(text + from, size_t(size - from));
 }
 
 void XmlFile::appendEscaped(QStringView text, QStringView field)
@@ -302,7 +348,7 @@ void XmlFile::appendEscaped(QStringView text, QStringView field)
             continue;
         }
         append(text.mid(from, i - from));
-        m_line += entity;
+        m_buffer += entity;
         from = i + 1;
     }
     append(text.mid(from));
@@ -310,9 +356,16 @@ void XmlFile::appendEscaped(QStringView text, QStringView field)
 
 void XmlFile::endLine()
 {
-    m_line += "\r\n";
-    m_file.write(m_line);
-    m_line.clear();
+    m_buffer += "\r\n";
+    if (m_buffer.size() >= (size_t(1) << 16))
+        flush();
+}
+
+void XmlFile::flush()
+{
+    if (!m_buffer.empty() && m_file.isOpen())
+        m_file.write(m_buffer.data(), qint64(m_buffer.size()));
+    m_buffer.clear();
 }
 
 }  // namespace kalto::xml

@@ -1,7 +1,7 @@
 #pragma once
 // The project XML document: the writing rules every part of it follows.
 // One byte per character (ISO-8859-1), every line ended by CR LF, two blanks
-// per nesting level; a line goes to the file as soon as it is complete, so
+// per nesting level; complete lines go to the file in blocks of 64 kB, so
 // the document is never held whole in memory.
 //
 // The bytes are fixed by readers of these files (apostrophe-quoted
@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringView>
 #include <QVariant>
+#include <string>
 
 namespace kalto::xml {
 
@@ -57,6 +58,10 @@ WriteRule RuleOfType(QStringView type);
 bool WriteAValue(const QVariant& value, const QString& valueText, WriteRule rule);
 bool WriteAValue(const QVariant& value, const QString& valueText, QStringView type);
 
+// A text's bytes as the file holds it, unescaped: tag and attribute names
+// and indentation, made once and written for every row.
+QByteArray Encoded(QStringView text);
+
 // Whether a column is a key, never written as a field element.
 inline bool IsKeyName(QStringView name) { return name.endsWith(u"ID", Qt::CaseSensitive); }
 
@@ -96,18 +101,29 @@ public:
     // <name>text</name>, the text escaped without quoting.
     void valueElement(QStringView indent, QStringView name, const QString& text);
 
+    // The parts of a line, for rows written many times over: bytes already
+    // encoded (see Encoded()), a whole number, a text escaped by the
+    // Test4Chrs rules (the stored UTF-8 of a value, or a QString), and the
+    // line's end. An escaped text throws UnwritableCharacter naming `field`
+    // for a character no document can hold.
+    void appendBytes(const QByteArray& bytes) { m_buffer.append(bytes.constData(), size_t(bytes.size())); }
+    void appendBytes(const char* bytes, size_t size) { m_buffer.append(bytes, size); }
+    void appendNumber(qint64 number);
+    void appendEscapedUtf8(const char* text, qsizetype size, QStringView field);
+    void appendEscaped(QStringView text, QStringView field);
+    void endLine();
+
 private:
     // <name attribute='value' then `close` (">" opens, "/>" ends it).
     void attributeElement(QStringView indent, QStringView name, QStringView attribute, const QString& value,
                           const char* close);
     void append(QStringView text);         // encoded, unescaped
-    // Encoded, by the Test4Chrs rules; throws UnwritableCharacter naming
-    // `field` for a character no document can hold.
-    void appendEscaped(QStringView text, QStringView field);
-    void endLine();
+    void flush();
 
     QSaveFile m_file;
-    QByteArray m_line;
+    // Complete lines go to the file in blocks: a write per line costs more
+    // than the line.
+    std::string m_buffer;
 };
 
 // The schema copy's path: beside the document, in its folder, with its

@@ -54,7 +54,10 @@ void writePlots(db::Database& db, XmlFile& file, const ExportRequest& request, c
         db.scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?"), {request.projectId}).toInt();
     if (progress.started)
         progress.started(plotRows);
-    const db::Database::Stmt plots = db.prepare(QStringLiteral("SELECT * FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotID"));
+    // The plots' keys come from the project's index in key order, so that
+    // SQLite reads each plot row once and never sorts whole rows.
+    const db::Database::Stmt plots = db.prepare(QStringLiteral(
+        "SELECT * FROM tblPlotData WHERE PlotID IN (SELECT PlotID FROM tblPlotData WHERE ProjectID = ?) ORDER BY PlotID"));
     sqlite3_bind_int64(plots.get(), 1, request.projectId);
     int plotId = -1, orlanti = -1, plotNumber = -1;
     for (int i = 0, n = sqlite3_column_count(plots.get()); i < n; ++i) {
@@ -66,9 +69,10 @@ void writePlots(db::Database& db, XmlFile& file, const ExportRequest& request, c
         else if (name.compare(QLatin1String("PlotNumber"), Qt::CaseInsensitive) == 0)
             plotNumber = i;
     }
-    SectionWriter sections(db, file, plots.get(), request.sections);
     const QString plotLevel = AddTab(QString());
-    const QString sectionLevel = AddTab(plotLevel);
+    SectionWriter sections(db, file, plots.get(), request.sections, request.projectId, AddTab(plotLevel));
+    const QByteArray plotStart = Encoded(plotLevel + QLatin1String("<PlotNumber IDvalue='"));
+    const QByteArray plotEnd = Encoded(plotLevel + QLatin1String("</PlotNumber>"));
     for (;;) {
         const int rc = sqlite3_step(plots.get());
         if (rc == SQLITE_DONE)
@@ -83,9 +87,13 @@ void writePlots(db::Database& db, XmlFile& file, const ExportRequest& request, c
             continue;
         const qint64 id = sqlite3_column_int64(plots.get(), plotId);
         try {
-            file.rowStart(plotLevel, u"PlotNumber", u"IDvalue", QString::number(id));
-            sections.writePlot(id, sectionLevel);
-            file.endTag(plotLevel, u"PlotNumber");
+            file.appendBytes(plotStart);
+            file.appendNumber(id);
+            file.appendBytes("'>", 2);
+            file.endLine();
+            sections.writePlot(id);
+            file.appendBytes(plotEnd);
+            file.endLine();
         } catch (UnwritableCharacter& unwritable) {
             unwritable.plot = plotNumber < 0 ? QString::number(id)
                                              : QString::fromUtf8(reinterpret_cast<const char*>(

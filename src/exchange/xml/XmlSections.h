@@ -1,8 +1,9 @@
 #pragma once
 // The form sections of a plot element: Site, Mensuration, Soil,
 // Vegetation, Tree Attributes, CWD and WHA, always in that order. Each
-// field list of the catalogue and each child query is made once per export
-// and run for every plot: their rows are the same for every plot.
+// field list of the catalogue is made once per export, and each child table
+// is read in one pass in plot key order, the plots taking their rows in
+// turn.
 
 #include "exchange/xml/XmlDocument.h"
 #include "platform/db/Database.h"
@@ -27,16 +28,20 @@ struct Sections {
 
 class SectionWriter {
 public:
-    // Reads the field lists and prepares the child queries of the chosen
-    // sections. `plotRow` is the statement whose current row is the plot
-    // (every column of tblPlotData). Throws db::DbError.
-    SectionWriter(db::Database& db, XmlFile& file, sqlite3_stmt* plotRow, const Sections& sections);
+    // Reads the field lists and starts the child tables' passes of the
+    // chosen sections over project `projectId`'s plots. `plotRow` is the
+    // statement whose current row is the plot (every column of
+    // tblPlotData); the sections' tags stand at `indent`. Throws
+    // db::DbError.
+    SectionWriter(db::Database& db, XmlFile& file, sqlite3_stmt* plotRow, const Sections& sections, qint64 projectId,
+                  const QString& indent);
     ~SectionWriter();
     SectionWriter(const SectionWriter&) = delete;
     SectionWriter& operator=(const SectionWriter&) = delete;
 
-    // The chosen sections of the current plot row, their tags at `indent`.
-    void writePlot(qint64 plotId, const QString& indent);
+    // The chosen sections of the current plot row. Plots come in
+    // ascending key order.
+    void writePlot(qint64 plotId);
 
 private:
     struct Impl;

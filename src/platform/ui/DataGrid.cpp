@@ -336,6 +336,7 @@ GridColumn* DataGrid::column(const QString& name) const
 GridColumn* DataGrid::addColumn(const QString& name, const QString& caption, const QString& dataField)
 {
     closeEditor();
+    materializeCells();
     auto c = std::unique_ptr<GridColumn>(new GridColumn(this));
     c->m_name = name;
     c->m_caption = caption.isNull() ? name : caption;
@@ -378,6 +379,7 @@ GridColumn* DataGrid::addUnboundColumn(const QString& name, const QString& capti
 GridColumn* DataGrid::insertColumn(int position, const QString& name, const QString& caption)
 {
     closeEditor();
+    materializeCells();
     position = std::clamp(position, 0, columnCount());
     auto c = std::unique_ptr<GridColumn>(new GridColumn(this));
     c->m_name = name;
@@ -485,6 +487,7 @@ void DataGrid::addRow(QVariantList values)
 {
     if (m_bound)
         return;
+    materializeCells();
     if (values.size() != columnCount())
         values.resize(columnCount());  // a shared list of the right size is kept shared
     RowData row;
@@ -518,6 +521,7 @@ void DataGrid::removeAll()
     closeEditor();
     m_edit = EditBuffer();
     m_rows.clear();
+    m_cells.reset();
     m_keys.clear();
     m_selected.clear();
     m_row = 0;
@@ -538,6 +542,7 @@ void DataGrid::replaceColumns(const std::vector<ColumnSpec>& columns)
     closeEditor();
     m_edit = EditBuffer();
     m_rows.clear();
+    m_cells.reset();
     m_selected.clear();
     m_columns.clear();
     for (const ColumnSpec& spec : columns) {
@@ -556,7 +561,36 @@ void DataGrid::replaceColumns(const std::vector<ColumnSpec>& columns)
 
 int DataGrid::rows() const
 {
-    return int(m_rows.size());
+    return m_cells ? m_cells->rowCount() : int(m_rows.size());
+}
+
+void DataGrid::setCells(CellStore cells)
+{
+    if (m_bound)
+        return;
+    closeEditor();
+    m_edit = EditBuffer();
+    m_rows.clear();
+    m_selected.clear();
+    m_cells = std::make_unique<CellStore>(std::move(cells));
+    m_row = 0;
+    resetModel();
+}
+
+void DataGrid::materializeCells()
+{
+    if (!m_cells)
+        return;
+    const std::unique_ptr<CellStore> cells = std::move(m_cells);
+    const int stored = std::min(cells->columnCount(), columnCount());
+    m_rows.resize(size_t(cells->rowCount()));
+    for (int r = 0; r < cells->rowCount(); ++r) {
+        RowData& row = m_rows[size_t(r)];
+        row.values = QVariantList(columnCount());
+        for (int c = 0; c < stored; ++c)
+            row.values[c] = cells->text(r, c);
+        row.loaded = true;
+    }
 }
 
 int DataGrid::modelRows() const
@@ -569,6 +603,8 @@ QVariant DataGrid::storedValue(int row, int col) const
 {
     if (row < 0 || row >= rows() || col < 0 || col >= columnCount())
         return {};
+    if (m_cells)
+        return col < m_cells->columnCount() ? QVariant(m_cells->text(row, col)) : QVariant();
     ensureLoaded(row);
     const QVariantList& values = m_rows[size_t(row)].values;
     return col < values.size() ? values[col] : QVariant();
@@ -621,6 +657,7 @@ void DataGrid::beginRowEdit()
 {
     if (m_edit.active)
         return;
+    materializeCells();
     m_edit.active = true;
     m_edit.isNew = isAddRow();
     m_edit.dirty = false;

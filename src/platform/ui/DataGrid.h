@@ -12,7 +12,8 @@
 //
 // Unbound: rows are added as text (AddItem) with a field separator (TAB by
 // default), or cell by cell (addRow), and edited in memory; the form writes them itself in its
-// before-update handler.
+// before-update handler. A report's result comes whole as compact cells
+// (setCells), each turned into text only when it is read.
 //
 // Editing, as the forms were written against it: an edited cell is taken into
 // the current row when the user leaves the cell (beforeColUpdate may change or
@@ -28,6 +29,7 @@
 // loaded; everywhere else they work on the current row.
 
 #include "platform/db/Database.h"
+#include "platform/ui/CellStore.h"
 
 #include <QColor>
 #include <QString>
@@ -219,6 +221,11 @@ public:
     // A row given cell by cell, taken over as it is (no separator to split,
     // so a value may hold one); raises rowLoaded for it.
     void addRow(QVariantList values);
+    // Puts a read-only result's cells in place of all rows at once, held as
+    // the store holds them (a report of many rows); column i shows the
+    // store's column i. Raises no rowLoaded. A later edit, delete or added
+    // row or column turns them into ordinary rows first.
+    void setCells(CellStore cells);
     void removeAll();
     // Removes every column, and the rows with them (a report's grid that
     // takes the columns of each result it shows).
@@ -416,6 +423,8 @@ private:
     QString displayText(int row, int col) const;
     QVariant storedValue(int row, int col) const;
     void ensureLoaded(int row) const;
+    // Turns the cells of setCells into ordinary rows (before an edit).
+    void materializeCells();
     std::vector<int> fetch(const std::vector<int>& rows) const;  // the rows found
     void beginRowEdit();
     // On the new-row line, begins the new row unless beforeInsert refuses it.
@@ -467,6 +476,7 @@ private:
     bool m_autoColumns = false;
     bool m_everBound = false;
     mutable RowStore m_rows;
+    std::unique_ptr<CellStore> m_cells;  // the rows instead of m_rows, when set
     std::vector<qint64> m_keys;  // bound rows
     mutable int m_loadingRow = -1;
     EditBuffer m_edit;

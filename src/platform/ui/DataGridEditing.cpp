@@ -370,6 +370,7 @@ bool DataGrid::deleteSelectedRows()
             return false;
         }
     }
+    materializeCells();
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
         m_rows.erase(size_t(*it));
         if (m_bound)

@@ -155,6 +155,7 @@ void DataGrid::setRecordSource(const RecordSource& source)
     }
     m_keys = std::move(keys);
     rebuildColumns();
+    m_cells.reset();
     m_rows.clear();
     m_rows.resize(m_keys.size());
     m_selected.clear();

@@ -173,6 +173,25 @@ TEST_F(SiteIndexImport, StepOneStagesTheChosenSiteIndexAndShowsWhatCameIn)
     EXPECT_EQ(column(errors, "Row"), QStringList({"8", "9"}));
 }
 
+// The file is one byte a character: a plot number beyond ASCII comes in
+// as the character that byte stands for; an empty height stays empty.
+TEST_F(SiteIndexImport, PlotNumbersBeyondAsciiAndEmptyHeightsComeInAsWritten)
+{
+    startWithProject();
+    frmImport* window = openImport();
+    ASSERT_TRUE(window);
+    const QString path = dir.filePath("results.out");
+    writeFile(path, resultLine("ABCDEFGHIJ", QStringLiteral(u"Pé-ÿ"), "1", "Fdi", "60", "", "18.5", "21.0") +
+                        resultLine(QStringLiteral(u"Québec"), "P2", "2", "Sx", "40", "7.25", "12.125", "0"));
+    step1(window, path);
+    EXPECT_EQ(staged(), QStringList({QStringLiteral(u"Pé-ÿ 1 18.5"), "P2 2 12.125"}));
+    ui::DataGrid* grid = window->SSDBGrid1();
+    EXPECT_EQ(column(grid, "Project"), QStringList({"ABCDEFGHIJ", QStringLiteral(u"Québec")}));
+    EXPECT_EQ(column(grid, "Plot Number"), QStringList({QStringLiteral(u"Pé-ÿ"), "P2"}));
+    EXPECT_EQ(column(grid, "Total Height"), QStringList({"", "7.25"}));
+    EXPECT_EQ(column(grid, "Tree Site Index1"), QStringList({"18.5", "12.125"}));
+}
+
 TEST_F(SiteIndexImport, AFileWithoutMessagesLeavesTheErrorGridHidden)
 {
     startWithProject();

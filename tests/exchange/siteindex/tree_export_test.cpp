@@ -171,6 +171,11 @@ TEST_F(TreeExport, PlotsTheFileCannotNameAreLeftOutNamedAndEmptySpeciesListed)
     addTree(addPlot("P1", "IDF"), 10, "Fd", 50, 20);
     addTree(addPlot(QStringLiteral(u"Łódź-1"), "IDF"), 11, "Fd", 50, 20);
     addTree(addPlot(QStringLiteral(u"Montréal"), "IDF"), 12, "", 50, 20);
+    // Either side of the last character the file can hold, and one beyond
+    // the first 65,536.
+    addTree(addPlot(QStringLiteral(u"Pÿ"), "IDF"), 13, "Fd", 50, 20);
+    addTree(addPlot(QStringLiteral(u"PĀ"), "IDF"), 14, "Fd", 50, 20);
+    addTree(addPlot(QStringLiteral(u"P\U0001F332"), "IDF"), 15, "Fd", 50, 20);
     startWithProject();
     ui::TestScript script;
     script.answerMsgBox(ui::vbOK);
@@ -181,10 +186,13 @@ TEST_F(TreeExport, PlotsTheFileCannotNameAreLeftOutNamedAndEmptySpeciesListed)
         << script.shown()[0].text.toStdString();
     EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral(u"\nplot \"Łódź-1\" of project \"ABCDEFGHIJ\"\n")))
         << script.shown()[0].text.toStdString();
+    for (const QString& plot : {QStringLiteral(u"PĀ"), QStringLiteral(u"P\U0001F332")})
+        EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral(u"plot \"%1\" of project").arg(plot)))
+            << script.shown()[0].text.toStdString();
     frmExport* window = exchange::LoadedTreeExport();
     ASSERT_TRUE(window);
-    EXPECT_EQ(column(window, "Plot Number"), QStringList({"15 char", QStringLiteral(u"Montréal"), "P1"}));
-    EXPECT_EQ(column(window, "Tree Spp"), QStringList({"4 char", "", "Fdi"}));
+    EXPECT_EQ(column(window, "Plot Number"), QStringList({"15 char", QStringLiteral(u"Montréal"), "P1", QStringLiteral(u"Pÿ")}));
+    EXPECT_EQ(column(window, "Tree Spp"), QStringList({"4 char", "", "Fdi", "Fdi"}));
 }
 
 TEST_F(TreeExport, NoTreesSaysSoAndWritesAnEmptyFile)

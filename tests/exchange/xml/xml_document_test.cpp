@@ -4,6 +4,7 @@
 #include "platform/db/FieldTypes.h"
 
 #include <QTemporaryDir>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -148,4 +149,45 @@ TEST(XmlDocument, ACancelledFileLeavesTheOldOneAsItWas)
     }
     EXPECT_EQ(test::readBytes(target), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"t.xml"}));
+}
+
+namespace {
+
+// The bytes (or the refusal) one escaping way gives a text, on a file of
+// its own.
+QByteArray escapedBytes(const std::function<void(XmlFile&)>& write)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("t.xml");
+    XmlFile file(target);
+    if (!file.open())
+        return "not opened";
+    try {
+        write(file);
+    } catch (const UnwritableCharacter& u) {
+        file.cancel();
+        return "refused " + u.field.toLatin1() + " " + QByteArray::number(quint32(u.character), 16);
+    }
+    file.endLine();
+    return file.commit() ? test::readBytes(target) : QByteArray("not committed");
+}
+
+}  // namespace
+
+// A stored value's UTF-8, written as it is read from the database, gives
+// the bytes its text gives, and refuses the same characters.
+TEST(XmlDocument, StoredTextGivesTheSameBytesAsItsCharacters)
+{
+    const QByteArray cases[] = {
+        "", "plain", "a&b<c>d'e\"f", "line one\r\nline two\ttab", "]]>", QByteArray("ring\x07", 5),
+        QByteArray("nul\0x", 5), "tab\x0B", "del\x7F", "\x1F", "Lac \xc3\xa9t\xc3\xa9", "\xe2\x82\xac & \xf0\x9f\x98\x80",
+        "broken \xff\xfe", "half \xc3", "\xef\xbf\xbe", "nbsp\xc2\xa0",
+    };
+    for (const QByteArray& utf8 : cases) {
+        const QByteArray stored = escapedBytes([&](XmlFile& f) { f.appendEscapedUtf8(utf8.constData(), utf8.size(), u"F"); });
+        const QByteArray general = escapedBytes([&](XmlFile& f) { f.appendEscaped(QString::fromUtf8(utf8), u"F"); });
+        EXPECT_EQ(stored, general) << utf8.toHex().toStdString();
+    }
+    EXPECT_EQ(escapedBytes([](XmlFile& f) { f.appendEscapedUtf8("a\x07", 2, u"SiteNotes"); }), "refused SiteNotes 7");
+    EXPECT_EQ(escapedBytes([](XmlFile& f) { f.appendEscapedUtf8("a'\t<", 4, u"F"); }), "a&apos;&#9;&lt;\r\n");
 }

@@ -323,6 +323,49 @@ QString wellFormedProblems(const QString& document)
 
 }  // namespace
 
+// Stored values of every kind the writer reads straight from the database,
+// and those it hands to the general conversion (numbers with many digits,
+// huge, tiny and negative ones, text in a number column, text beyond
+// ISO-8859-1, a broken UTF-8 sequence, blank memos, markup in keys and
+// attributes), give the same bytes as ever.
+TEST_F(XmlExportTest, StoredValuesOfEveryKindGiveTheGoldenDocument)
+{
+    // Text in a number column comes only from files written elsewhere: the
+    // program's own checks refuse it.
+    gUserDatabase->execute("PRAGMA ignore_check_constraints = ON");
+    gUserDatabase->execute("UPDATE tblPlotData SET XCoord = 1.0 / 3, YCoord = -1e21, StrataCoverTree = 1.0 / 3, "
+                           "StrataCoverHerb = 3e20, StrataCoverShrub = -12.75, Elevation = 'high', Aspect = ' 12', "
+                           "Location = ?, SiteNotes = ?, SoilNotes = ?, SiteSurveyor = ?, FieldNumber = "
+                           "CAST(X'41FF42' AS TEXT), TotalLineLengthObserved = 12.25, WildlifeTreeComments = ?, "
+                           "UTMEasting = 0.0, SlopeGradient = 0.0000001 WHERE PlotID = 1",
+                           {QString::fromUtf8("Z\u00fcrich \u20ac \U0001F600"), QString::fromUtf8("\u00a0 \t\r\n"),
+                            "  tab\there ", "a\x7f", QString::fromUtf8("\u00e9")});
+    gUserDatabase->execute("UPDATE tblPlotData SET Zone = 'a]]>b', SubZone = ? WHERE PlotID = 3",
+                           {QString::fromUtf8("\u00c4\u0394")});
+    gUserDatabase->execute("UPDATE tblMensuration SET DBH = 0.0, Height = -0.0, TreeSpp = '<&>''' "
+                           "WHERE MensurationID = 11");
+    gUserDatabase->execute("UPDATE tblMensuration SET DBH = 123456.789, Height = 0.000012345678 WHERE MensurationID = 12");
+    gUserDatabase->execute("UPDATE tblVegSpecies SET Species = ?, Cover = 1.0 / 3 WHERE Species = 'FD' AND Cover = 30",
+                           {QString::fromUtf8("\u00c4\u20ac")});
+    gUserDatabase->execute("UPDATE tblVegSpecies SET Cover = 'some' WHERE Species = 'HYLOSPL'");
+    gUserDatabase->execute("UPDATE tblCWDPile SET PileNumber = 'x<1' WHERE PileID = 31");
+    gUserDatabase->execute("UPDATE tblCWDList SET Diameter = 2.5e-7, TreeSpp = ? WHERE CwdListID = 26",
+                           {QString::fromUtf8("U\u00df")});
+    gUserDatabase->execute("UPDATE tblWildlifeHabitatList SET WildlifeSpecies = 'M&M', Season = 7 "
+                           "WHERE WildHabListID = 5");
+    gUserDatabase->execute("PRAGMA ignore_check_constraints = OFF");
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    const auto shown = exportTo(window, out("values.xml"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Done");
+    const QByteArray written = readBytes(out("values.xml"));
+    QByteArray golden = readBytes(QStringLiteral(KALTO5_TEST_DATA_DIR "/xml/alpha-stored-values.xml"));
+    golden.replace("@SCHEMA@", out("values.xsd").toLatin1());
+    EXPECT_EQ(written, golden) << written.toStdString();
+    EXPECT_EQ(wellFormedProblems(out("values.xml")), QString());
+}
+
 // Line breaks, TABs, "]]>" and small single-precision values come back to
 // another reader exactly as stored, and the document stays valid.
 TEST_F(XmlExportTest, AwkwardValuesReadBackExactlyByAnotherParser)
