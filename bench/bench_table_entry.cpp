@@ -1,8 +1,9 @@
 // The Table Entry Tool over a project of many full plots with one or two
 // trees each, beside plain SQLite on the same file in the same run: each
 // line is the tool's step and the least plain SQLite needs for the same
-// result (the keys alone, through a statement naming only the key, and the
-// rows of one screen by key; the one-row UPDATE; the one count; the plot
+// result (the keys alone, through a statement naming only the key, the
+// trees' keys matched by plot from two index-only scans, and the rows of one
+// screen by key; the one-row UPDATE; the one count; the plot
 // list's two columns). Medians of several runs, elapsed and processor time.
 //
 //   bench_table_entry [plots] [repetitions]
@@ -46,6 +47,25 @@ std::vector<qint64> plainKeys(sqlite3* db, const QString& sql, const QString& ke
     std::vector<qint64> keys;
     while (sqlite3_step(s.s) == SQLITE_ROW)
         keys.push_back(sqlite3_column_int64(s.s, 0));
+    return keys;
+}
+
+// The keys of the project's trees in their grid's order (plot, tree number,
+// key): the full plots' keys (an index-only scan) matched against every
+// tree's key and plot in that order (one index-only scan), where a join
+// would search the trees once per plot.
+std::vector<qint64> plainTreeKeys(sqlite3* db, const std::vector<qint64>& plots)
+{
+    Stmt s(db, QStringLiteral("SELECT MensurationID, PlotID FROM tblMensuration ORDER BY PlotID, TreeNUM, MensurationID"));
+    std::vector<qint64> keys;
+    size_t p = 0;
+    while (sqlite3_step(s.s) == SQLITE_ROW) {
+        const qint64 plot = sqlite3_column_int64(s.s, 1);
+        while (p < plots.size() && plots[p] < plot)
+            ++p;
+        if (p < plots.size() && plots[p] == plot)
+            keys.push_back(sqlite3_column_int64(s.s, 0));
+    }
     return keys;
 }
 
@@ -142,8 +162,10 @@ int main(int argc, char** argv)
         plainShow.push_back(seconds([&] {
             Stmt s(plain, QStringLiteral("SELECT PlotNumber, PlotID FROM tblPlotData WHERE ProjectID = ?1 ORDER BY PlotNumber, PlotID"));
             sqlite3_bind_int64(s.s, 1, project);
+            // The list needs each plot number's text, not only its length.
             while (sqlite3_step(s.s) == SQLITE_ROW)
-                sink += sqlite3_column_bytes(s.s, 0) + sqlite3_column_int64(s.s, 1);
+                sink += (sqlite3_column_text(s.s, 0) != nullptr) + sqlite3_column_bytes(s.s, 0)
+                    + sqlite3_column_int64(s.s, 1);
         }));
 
         pickSite.push_back(seconds([&] {
@@ -200,7 +222,7 @@ int main(int argc, char** argv)
         plainTrees.push_back(seconds([&] {
             const std::vector<qint64> top = plainKeys(plain, trees->topSource.sql, QStringLiteral("PlotID"), project);
             sink += plainScreen(plain, QStringLiteral("tblPlotData"), QStringLiteral("PlotID"), top, 0);
-            const std::vector<qint64> bottom = plainKeys(plain, trees->source.sql, QStringLiteral("MensurationID"), project);
+            const std::vector<qint64> bottom = plainTreeKeys(plain, top);
             sink += plainScreen(plain, QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"), bottom, 0);
         }));
     }

@@ -280,6 +280,11 @@ CREATE TABLE tblPlotData (
 
 -- Leading ProjectID also serves the foreign key.
 CREATE INDEX idx_tblPlotData_Project_PlotNumber ON tblPlotData(ProjectID, PlotNumber);
+-- The project's full plots in key order, read without reading the plot rows
+-- (the grids of the Table Entry Tool). It holds only full plots, so that a
+-- statement over every plot of a project reads them as before. The layout
+-- upgrade on opening adds it and the child-table indexes below to older files.
+CREATE INDEX idx_tblPlotData_FullPlots ON tblPlotData(ProjectID, Orlanti) WHERE Orlanti = 0;
 -- TMP holds a key only on the rows a copy is re-keying; these indexes hold
 -- just those rows, so copying and clearing cost what is copied, not the
 -- size of the file. The layout upgrade on opening adds them to older files.
@@ -321,6 +326,8 @@ CREATE TABLE tblMensuration (
   SummaryDataFlag YESNO
 );
 CREATE INDEX idx_tblMensuration_PlotID ON tblMensuration(PlotID);
+-- Each plot's rows in the order of their grid.
+CREATE INDEX idx_tblMensuration_GridOrder ON tblMensuration(PlotID, TreeNUM);
 
 CREATE TABLE tblTreeAttributesWildlife (
   TreeAttID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -346,6 +353,8 @@ CREATE TABLE tblTreeAttributesWildlife (
   WildLifeUse VARCHAR(50) COLLATE NOCASE
 );
 CREATE INDEX idx_tblTreeAttributesWildlife_PlotID ON tblTreeAttributesWildlife(PlotID);
+-- Each plot's rows in the order of their grid.
+CREATE INDEX idx_tblTreeAttributesWildlife_GridOrder ON tblTreeAttributesWildlife(PlotID, TreeNum);
 
 CREATE TABLE tblCWDList (
   CwdListID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -362,6 +371,8 @@ CREATE TABLE tblCWDList (
   TransectNum SMALLINT
 );
 CREATE INDEX idx_tblCWDList_PlotID ON tblCWDList(PlotID);
+-- Each plot's rows in the order of their grid.
+CREATE INDEX idx_tblCWDList_GridOrder ON tblCWDList(PlotID, TransectNum, TreeSpp);
 
 CREATE TABLE tblCWDPile (
   PileID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -374,6 +385,8 @@ CREATE TABLE tblCWDPile (
   PileInterSpace VARCHAR(10) COLLATE NOCASE
 );
 CREATE INDEX idx_tblCWDPile_PlotID ON tblCWDPile(PlotID);
+-- Each plot's rows in the order of their grid.
+CREATE INDEX idx_tblCWDPile_GridOrder ON tblCWDPile(PlotID, PileNumber);
 
 CREATE TABLE tblOrganicHorizons (
   OrgHrzID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -445,6 +458,8 @@ CREATE TABLE tblWildlifeHabitatList (
   CommentsFlag SMALLINT
 );
 CREATE INDEX idx_tblWildlifeHabitatList_PlotID ON tblWildlifeHabitatList(PlotID);
+-- Each plot's rows in the order of their grid.
+CREATE INDEX idx_tblWildlifeHabitatList_GridOrder ON tblWildlifeHabitatList(PlotID, WildlifeSpecies);
 
 CREATE TABLE tblWildlifeHabitatUse (
   WildHabUseID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -469,6 +484,8 @@ CREATE TABLE tblWildlifeHabitatUse (
   EUComments VARCHAR(255) COLLATE NOCASE
 );
 CREATE INDEX idx_tblWildlifeHabitatUse_PlotID ON tblWildlifeHabitatUse(PlotID);
+-- Each plot's rows in the order of their grid.
+CREATE INDEX idx_tblWildlifeHabitatUse_GridOrder ON tblWildlifeHabitatUse(PlotID, UseSpecies);
 
 CREATE TABLE tblWildlifeManagement (
   WildHabManageID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -483,6 +500,8 @@ CREATE TABLE tblWildlifeManagement (
   ManagementComments VARCHAR(255) COLLATE NOCASE
 );
 CREATE INDEX idx_tblWildlifeManagement_PlotID ON tblWildlifeManagement(PlotID);
+-- Each plot's rows in the order of their grid.
+CREATE INDEX idx_tblWildlifeManagement_GridOrder ON tblWildlifeManagement(PlotID, ManagementSpecies);
 
 -- Vegetation: plot -> layer -> species -> species attributes, each level
 -- deleted with its parent.

@@ -481,6 +481,44 @@ void AddCopyIndexes(Database& database) noexcept
     }
 }
 
+void AddGridOrderIndexes(Database& database) noexcept
+{
+    // Each index holds the rows a grid of the Table Entry Tool reads, in the
+    // grid's order, so that their keys come from the index alone.
+    static const struct {
+        const char* table;
+        const char* index;
+        QStringList columns;
+        const char* where = "";
+    } kIndexes[] = {
+        {"tblPlotData", "idx_tblPlotData_FullPlots", {"ProjectID", "Orlanti"}, " WHERE Orlanti = 0"},
+        {"tblMensuration", "idx_tblMensuration_GridOrder", {"PlotID", "TreeNUM"}},
+        {"tblTreeAttributesWildlife", "idx_tblTreeAttributesWildlife_GridOrder", {"PlotID", "TreeNum"}},
+        {"tblCWDList", "idx_tblCWDList_GridOrder", {"PlotID", "TransectNum", "TreeSpp"}},
+        {"tblCWDPile", "idx_tblCWDPile_GridOrder", {"PlotID", "PileNumber"}},
+        {"tblWildlifeHabitatList", "idx_tblWildlifeHabitatList_GridOrder", {"PlotID", "WildlifeSpecies"}},
+        {"tblWildlifeHabitatUse", "idx_tblWildlifeHabitatUse_GridOrder", {"PlotID", "UseSpecies"}},
+        {"tblWildlifeManagement", "idx_tblWildlifeManagement_GridOrder", {"PlotID", "ManagementSpecies"}},
+    };
+    for (const auto& i : kIndexes) {
+        const QString table = QLatin1String(i.table);
+        try {
+            if (!hasMainTable(database, table)) continue;
+            QStringList quoted;
+            for (const QString& column : i.columns) {
+                if (!database.field(table, column)) break;
+                quoted << Database::quoteName(column);
+            }
+            if (quoted.size() != i.columns.size()) continue;
+            database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS main.%1 ON %2(%3)%4")
+                                 .arg(Database::quoteName(QLatin1String(i.index)), Database::quoteName(table),
+                                      quoted.join(QStringLiteral(", ")), QLatin1String(i.where)));
+        } catch (const DbError&) {
+            // A file that cannot take it shows its grids as before, only slower.
+        }
+    }
+}
+
 bool BringToCurrentLayout(Database& database, QString* refusal)
 {
     // A file that cannot be written is read with the types it has.
@@ -493,6 +531,7 @@ bool BringToCurrentLayout(Database& database, QString* refusal)
             *refusal = *refused;
         correctFieldCatalogue(database);
         AddCopyIndexes(database);
+        AddGridOrderIndexes(database);
         const std::optional<float> version = ReadLayoutVersion(database);
         const bool olderLayout = version && *version == kOlderLayoutVersion;
         std::vector<LayoutColumn> missing = missingColumns(database, kTerrainColumns);

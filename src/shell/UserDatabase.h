@@ -77,8 +77,9 @@ bool AddMissingTerrainFields(db::Database& database);
 // values kept, in one transaction of their own; when a value does not fit,
 // none of them changes and `refusal` gets the message that names the column.
 // A field catalogue copied by an earlier build gets the template's date
-// types and wildlife groups, and the parent tables the copy indexes
-// (AddCopyIndexes). A read-only database is left as it is (false).
+// types and wildlife groups, the parent tables the copy indexes
+// (AddCopyIndexes) and the tables the grid-order indexes
+// (AddGridOrderIndexes). A read-only database is left as it is (false).
 bool BringToCurrentLayout(db::Database& database, QString* refusal = nullptr);
 
 // Gives a column of the main database another declared type, its rows kept:
@@ -92,6 +93,12 @@ void ChangeColumnType(db::Database& database, const QString& table, const QStrin
 // to the four parent tables that lack them. Failures are ignored: a file
 // that cannot take them copies as before, only slower.
 void AddCopyIndexes(db::Database& database) noexcept;
+
+// Adds the indexes that hand the Table Entry Tool's grids their keys in
+// their order (the project's full plots; each plot's child rows) to a file
+// that lacks them. Failures are ignored: such a file shows its grids as
+// before, only slower.
+void AddGridOrderIndexes(db::Database& database) noexcept;
 
 // Copies the field catalogue tmpObjectDefinition from the template into a
 // database that lacks it. False when it could not.

@@ -1,5 +1,9 @@
 #include "tools/GridDefinitions.h"
 
+#include "platform/db/Database.h"
+
+#include <sqlite3.h>
+
 namespace kalto::tools {
 
 const QStringList& ChooserEntries()
@@ -52,14 +56,77 @@ const GridDefinition* FindTableChoice(const QString& choice)
     return nullptr;
 }
 
+namespace {
+
+const QString kFullPlotsOfProject = QStringLiteral("tblPlotData.ProjectID = ? AND tblPlotData.Orlanti = 0");
+
+// Steps a statement to its end, handing each row on.
+template <typename Row>
+void stepAll(const db::Database& database, sqlite3_stmt* stmt, const QString& sql, Row&& row)
+{
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        row();
+    if (rc != SQLITE_DONE)
+        database.fail(rc, sql);
+}
+
+}  // namespace
+
 GridSource PlotLevelSource(const QString& columns)
 {
     GridSource source;
     // The plot's key comes along (hidden): the grid writes by it.
-    source.sql = QStringLiteral("SELECT ") + columns
-        + QStringLiteral(", PlotID FROM tblPlotData WHERE ProjectID = ? AND Orlanti = 0 ORDER BY PlotID");
+    source.sql = QStringLiteral("SELECT ") + columns + QStringLiteral(", PlotID FROM tblPlotData WHERE ")
+        + kFullPlotsOfProject + QStringLiteral(" ORDER BY PlotID");
     source.baseTable = QStringLiteral("tblPlotData");
     source.keyColumn = QStringLiteral("PlotID");
+    return source;
+}
+
+GridSource PlotChildSource(const QString& select, const QString& table, const QString& key, const QString& order)
+{
+    const QString qualifiedKey = table + QLatin1Char('.') + key;
+    const QString then = order.isEmpty() ? qualifiedKey : order + QStringLiteral(", ") + qualifiedKey;
+    GridSource source;
+    source.sql = QStringLiteral("SELECT ") + select + QStringLiteral(" FROM tblPlotData INNER JOIN ") + table
+        + QStringLiteral(" ON tblPlotData.PlotID = ") + table + QStringLiteral(".PlotID WHERE ") + kFullPlotsOfProject
+        + QStringLiteral(" ORDER BY tblPlotData.PlotID, ") + then;
+    source.baseTable = table;
+    source.keyColumn = key;
+    // The same keys in the same order without the join, which would search
+    // the child rows once per plot: the project's full plots and every child
+    // row in its grid order each come from one index in plot order, and are
+    // matched here.
+    const QString plotsSql = QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ") + kFullPlotsOfProject
+        + QStringLiteral(" ORDER BY PlotID");
+    const QString childrenSql = QStringLiteral("SELECT ") + qualifiedKey + QStringLiteral(", ") + table
+        + QStringLiteral(".PlotID FROM ") + table + QStringLiteral(" ORDER BY ") + table + QStringLiteral(".PlotID, ")
+        + then;
+    source.readKeys = [plotsSql, childrenSql](const db::Database& database, const QVariantList& params) {
+        std::vector<qint64> plots;
+        {
+            auto stmt = database.prepare(plotsSql);
+            database.bindAll(stmt.get(), params);
+            stepAll(database, stmt.get(), plotsSql, [&] { plots.push_back(sqlite3_column_int64(stmt.get(), 0)); });
+        }
+        std::vector<qint64> keys;
+        keys.reserve(plots.size() * 2);  // room for a few rows a plot; untouched room costs nothing
+        auto stmt = database.prepare(childrenSql);
+        size_t plot = 0;
+        stepAll(database, stmt.get(), childrenSql, [&] {
+            // Only a whole number equals a plot's key in the join (the
+            // table's key, its integer primary key, is never Null).
+            if (sqlite3_column_type(stmt.get(), 1) != SQLITE_INTEGER)
+                return;
+            const qint64 parent = sqlite3_column_int64(stmt.get(), 1);
+            while (plot < plots.size() && plots[plot] < parent)
+                ++plot;
+            if (plot < plots.size() && plots[plot] == parent)
+                keys.push_back(sqlite3_column_int64(stmt.get(), 0));
+        });
+        return keys;
+    };
     return source;
 }
 

@@ -8,12 +8,16 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
+namespace kalto::db {
+class Database;
+}
 namespace kalto::ui {
 class DataGrid;
 }
@@ -49,6 +53,9 @@ struct GridSource {
     QString keyColumn;           // the base table's key as the SELECT names it
     QStringList writableColumns; // empty: every base-table column but the key
     bool projectParameter = true;  // bind the open project's key to "?"
+    // The keys of the rows in their order, read the cheapest way (see
+    // ui::RecordSource); empty: through the statement naming the key alone.
+    std::function<std::vector<qint64>(const db::Database& database, const QVariantList& params)> readKeys = {};
 };
 
 // The row check of a grid, run before a changed row is written. Returns
@@ -106,6 +113,12 @@ const GridDefinition* FindTableChoice(const QString& choice);
 // The plot rows of the open project's full plots with these columns and,
 // hidden, their key (the plot-level top grids, "Site" and "Soil").
 GridSource PlotLevelSource(const QString& columns);
+
+// The rows of a plot child table under the open project's full plots: the
+// columns `select` names (qualified), in the plots' order, then `order`
+// (qualified columns; may be empty), then the table's key (its integer
+// primary key).
+GridSource PlotChildSource(const QString& select, const QString& table, const QString& key, const QString& order);
 
 // --- The groups of definitions, each in its own source file ---------------
 void AddSiteAndSoilGrids(std::vector<GridDefinition>& list);

@@ -55,18 +55,11 @@ const QStringList kOrganicColumns{
 // its own PlotID and key.
 GridSource horizonRows(const QString& table, const QString& key, const QStringList& columns)
 {
-    QString select = QStringLiteral("SELECT tblPlotData.PlotNumber");
+    QString select = QStringLiteral("tblPlotData.PlotNumber");
     for (const QString& c : columns)
         select += QStringLiteral(", ") + table + QLatin1Char('.') + c;
-    GridSource source;
-    source.sql = select + QStringLiteral(", ") + table + QStringLiteral(".PlotID, ") + table + QLatin1Char('.') + key
-        + QStringLiteral(" FROM tblPlotData INNER JOIN ") + table + QStringLiteral(" ON tblPlotData.PlotID = ") + table
-        + QStringLiteral(".PlotID WHERE tblPlotData.ProjectID = ? AND tblPlotData.Orlanti = 0 ORDER BY "
-                         "tblPlotData.PlotID, ")
-        + table + QLatin1Char('.') + key;
-    source.baseTable = table;
-    source.keyColumn = key;
-    return source;
+    return PlotChildSource(select + QStringLiteral(", ") + table + QStringLiteral(".PlotID, ") + table + QLatin1Char('.') + key,
+                           table, key, QString());
 }
 
 GridDefinition horizonGrid(const QString& choice, const QString& caption, const QString& table, const QString& key,

@@ -447,6 +447,7 @@ void frmTable::bind(ui::DataGrid& grid, const GridSource& source)
     rs.baseTable = source.baseTable;
     rs.keyColumn = source.keyColumn;
     rs.writableColumns = source.writableColumns;
+    rs.readKeys = source.readKeys;
     grid.setRecordSource(rs);
 }
 

@@ -18,14 +18,7 @@ namespace {
 
 GridSource childRows(const QString& table, const QString& key, const QString& order)
 {
-    GridSource source;
-    source.sql = QStringLiteral("SELECT tblPlotData.PlotNumber, ") + table + QStringLiteral(".* FROM tblPlotData INNER JOIN ")
-        + table + QStringLiteral(" ON tblPlotData.PlotID = ") + table
-        + QStringLiteral(".PlotID WHERE tblPlotData.ProjectID = ? AND tblPlotData.Orlanti = 0 ORDER BY tblPlotData.PlotID, ")
-        + order + QStringLiteral(", ") + table + QLatin1Char('.') + key;
-    source.baseTable = table;
-    source.keyColumn = key;
-    return source;
+    return PlotChildSource(QStringLiteral("tblPlotData.PlotNumber, ") + table + QStringLiteral(".*"), table, key, order);
 }
 
 GridDefinition childGrid(const QString& choice, const QString& formKey, const QString& caption, const QString& table,

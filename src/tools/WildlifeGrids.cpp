@@ -32,12 +32,8 @@ GridDefinition wildlifeGrid(const WildlifeTable& t)
     def.kind = ChoiceKind::TwoGrid;
     def.formKey = QStringLiteral("Wildlife");
     def.caption = QString::fromLatin1(t.caption);
-    def.source.sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM tblPlotData INNER JOIN ")
-        + table + QStringLiteral(" ON tblPlotData.PlotID = ") + table
-        + QStringLiteral(".PlotID WHERE tblPlotData.ProjectID = ? AND tblPlotData.Orlanti = 0 ORDER BY tblPlotData.PlotID, ")
-        + table + QLatin1Char('.') + QString::fromLatin1(t.species) + QStringLiteral(", ") + table + QLatin1Char('.') + key;
-    def.source.baseTable = table;
-    def.source.keyColumn = key;
+    def.source = PlotChildSource(select.join(QStringLiteral(", ")), table, key,
+                                 table + QLatin1Char('.') + QString::fromLatin1(t.species));
     // Only what the grid shows, and the plot key, is ever written.
     def.source.writableColumns = t.fields;
     def.source.writableColumns << QStringLiteral("PlotID");

@@ -122,6 +122,35 @@ const Operation kOperations[] = {
     {"split", [](db::Database& db, qint64 a, qint64) { SplitProject(db, a, "Left", "Right"); }},
 };
 
+// The grids' keys come from indexes alone: an earlier build's file gets
+// the indexes on opening, and then neither the project's full plots nor a
+// plot's trees in their grid's order are read from the table rows or sorted.
+TEST_F(CopyCost, AFileOfAnEarlierBuildGetsTheGridOrderIndexes)
+{
+    const QStringList statements{
+        QStringLiteral("SELECT PlotID FROM tblPlotData WHERE tblPlotData.ProjectID = ? AND tblPlotData.Orlanti = 0 "
+                       "ORDER BY PlotID"),
+        QStringLiteral("SELECT tblMensuration.MensurationID, tblMensuration.PlotID FROM tblMensuration ORDER BY "
+                       "tblMensuration.PlotID, tblMensuration.TreeNUM, tblMensuration.MensurationID"),
+    };
+    const auto plans = [&] {
+        QStringList out;
+        for (const QString& sql : statements)
+            for (const db::Row& row : db->query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql,
+                                                sql.contains(QLatin1Char('?')) ? QVariantList{a} : QVariantList{}))
+                out << row[3].toString();
+        return out.join(QStringLiteral(" / "));
+    };
+    for (const char* name : {"idx_tblPlotData_FullPlots", "idx_tblMensuration_GridOrder"})
+        db->execute(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name)));
+    EXPECT_FALSE(plans().contains(QStringLiteral("COVERING INDEX idx_tblMensuration_GridOrder"))) << plans().toStdString();
+    EXPECT_TRUE(BringToCurrentLayout(*db));
+    const QString after = plans();
+    EXPECT_TRUE(after.contains(QStringLiteral("COVERING INDEX idx_tblPlotData_FullPlots"))) << after.toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("COVERING INDEX idx_tblMensuration_GridOrder"))) << after.toStdString();
+    EXPECT_FALSE(after.contains(QStringLiteral("TEMP B-TREE"))) << after.toStdString();
+}
+
 }  // namespace
 
 TEST_F(CopyCost, MergeAndSplitReadOnlyTheRowsTheyCopyAndLeaveNoTmpBehind)

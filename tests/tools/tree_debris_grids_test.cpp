@@ -6,6 +6,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DropDown.h"
 #include "support/ModalDialog.h"
+#include "tools/GridDefinitions.h"
 #include "tools/TableEntryTool.h"
 
 #include <QCheckBox>
@@ -51,6 +52,50 @@ protected:
 };
 
 }  // namespace
+
+// Every grid of a plot's child rows lists the rows its own statement
+// selects, in its order, whatever order they were stored in: ties, a Null
+// number, text compared without regard to case, a ground inspection plot
+// and another project's plot left out.
+TEST_F(TreeGrids, ChildGridsListTheRowsOfTheirStatementInItsOrder)
+{
+    {
+        const db::DatabasePtr db = open();
+        db->execute("INSERT INTO tblProjectManager (ProjectID, ProjectName, ProjectType) VALUES (8, 'Beta', 0)");
+        db->execute("INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber, Orlanti) VALUES (4, 8, 'B1', 0)");
+        db->execute("INSERT INTO tblMensuration (MensurationID, PlotID, TreeNUM) VALUES (40, 3, 2), (41, 1, NULL), "
+                    "(42, 4, 1), (43, 1, 2), (44, 1, 2), (45, 2, 3), (46, 3, 1)");
+        db->execute("INSERT INTO tblTreeAttributesWildlife (TreeAttID, PlotID, TreeNum) VALUES (60, 3, 1.5), "
+                    "(61, 1, 2), (62, 1, 1), (63, 4, 1)");
+        db->execute("INSERT INTO tblCWDList (CwdListID, PlotID, TransectNum, TreeSpp) VALUES (50, 1, 1, 'fd'), "
+                    "(51, 1, 1, 'BA'), (52, 4, 1, 'X'), (53, 3, NULL, 'b')");
+        db->execute("INSERT INTO tblCWDPile (PileID, PlotID, PileNumber) VALUES (70, 3, 2), (71, 3, 1), (72, 4, 1)");
+        db->execute("INSERT INTO tblMineralHorizons (MinHrzID, PlotID) VALUES (80, 3), (81, 1), (82, 4), (83, 1)");
+        db->execute("INSERT INTO tblOrganicHorizons (OrgHrzID, PlotID) VALUES (90, 3), (91, 1), (92, 2)");
+        db->execute("INSERT INTO tblWildlifeHabitatList (WildHabListID, PlotID, WildlifeSpecies) VALUES (100, 1, 'm'), "
+                    "(101, 1, 'B'), (102, 3, 'a'), (103, 4, 'A')");
+        db->execute("INSERT INTO tblWildlifeHabitatUse (WildHabUseID, PlotID, UseSpecies) VALUES (110, 3, 'x'), "
+                    "(111, 1, 'Y'), (112, 1, NULL)");
+        db->execute("INSERT INTO tblWildlifeManagement (WildHabManageID, PlotID, ManagementSpecies) VALUES "
+                    "(120, 3, 'c'), (121, 3, 'B'), (122, 2, 'a')");
+    }
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
+    ASSERT_NE(tool, nullptr);
+    const db::DatabasePtr db = open();
+    for (const char* choice : {"Mensuration", "Tree Attributes for Wildlife", "CWD", "CWD Pile", "Mineral Horizons",
+                               "Organic Horizons", "Wildlife", "Wildlife Use", "Wildlife Management"}) {
+        const tools::GridDefinition* def = tools::FindTableChoice(QString::fromLatin1(choice));
+        ASSERT_NE(def, nullptr) << choice;
+        pick(tool, def->choice);
+        QList<qint64> expected;
+        for (const db::Row& row : db->query(QStringLiteral("SELECT %1 FROM (%2)").arg(def->source.keyColumn, def->source.sql),
+                                            {7}))
+            expected << row[0].toLongLong();
+        EXPECT_GE(expected.size(), 2) << choice;
+        const ui::DataGrid* grid = tool->SSDBGrid1(def->kind == tools::ChoiceKind::TwoGrid ? 1 : 0);
+        EXPECT_EQ(keys(grid), expected) << choice;
+    }
+}
 
 TEST_F(TreeGrids, DebrisListsEveryPieceOfTheFullPlotsAndSwitchesOnlyTheBottomGrid)
 {

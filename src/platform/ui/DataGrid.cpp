@@ -359,11 +359,12 @@ GridColumn* DataGrid::addColumn(const QString& name, const QString& caption, con
     }
     if (m_bound && out->m_source >= 0) {
         // A bound column added to a bound grid needs its cells read again.
-        for (size_t i = 0; i < m_rows.size(); ++i) {
-            if (m_bound->readOnly)
+        if (m_bound->readOnly) {
+            for (size_t i = 0; i < m_rows.size(); ++i)
                 m_rows[i].values[columnCount() - 1] = m_bound->materialized[i][out->m_source];
-            else
-                m_rows[i].loaded = false;
+        } else {
+            for (RowData& r : m_rows)
+                r.loaded = false;
         }
     }
     resetModel();

@@ -36,6 +36,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -138,6 +139,9 @@ struct RecordSource {
     // The SELECT's columns that may be written; empty: every column of the
     // base table but the key.
     QStringList writableColumns;
+    // The keys of the SELECT's rows, in its order, read the cheapest way the
+    // source allows; empty: read through a statement naming the key alone.
+    std::function<std::vector<qint64>(const db::Database& database, const QVariantList& params)> readKeys = {};
 };
 
 struct DeleteEvent {
@@ -346,6 +350,51 @@ private:
         bool loaded = false;
         std::vector<QColor> cellColors;  // by column; none when empty
     };
+    // The rows, each made when first reached: a grid bound to a hundred
+    // thousand rows holds only those shown or worked on. Walking it visits
+    // the rows made; a row not made is an empty row not yet loaded.
+    class RowStore {
+    public:
+        size_t size() const { return m_rows.size(); }
+        RowData& operator[](size_t i) const
+        {
+            std::unique_ptr<RowData>& row = m_rows[i];
+            if (!row)
+                row = std::make_unique<RowData>();
+            return *row;
+        }
+        void clear() { m_rows.clear(); }
+        void resize(size_t n) { m_rows.resize(n); }
+        void push_back(RowData row) { m_rows.push_back(std::make_unique<RowData>(std::move(row))); }
+        void erase(size_t i) { m_rows.erase(m_rows.begin() + std::ptrdiff_t(i)); }
+
+        class iterator {
+        public:
+            using Slot = std::vector<std::unique_ptr<RowData>>::iterator;
+            iterator(Slot at, Slot end) : m_at(at), m_end(end) { skip(); }
+            RowData& operator*() const { return **m_at; }
+            iterator& operator++()
+            {
+                ++m_at;
+                skip();
+                return *this;
+            }
+            bool operator!=(const iterator& other) const { return m_at != other.m_at; }
+
+        private:
+            void skip()
+            {
+                while (m_at != m_end && !*m_at)
+                    ++m_at;
+            }
+            Slot m_at, m_end;
+        };
+        iterator begin() { return iterator(m_rows.begin(), m_rows.end()); }
+        iterator end() { return iterator(m_rows.end(), m_rows.end()); }
+
+    private:
+        mutable std::vector<std::unique_ptr<RowData>> m_rows;
+    };
     struct EditBuffer {
         bool active = false;  // the current row's values live here
         bool isNew = false;
@@ -426,7 +475,7 @@ private:
     std::unique_ptr<Bound> m_bound;
     bool m_autoColumns = false;
     bool m_everBound = false;
-    mutable std::vector<RowData> m_rows;
+    mutable RowStore m_rows;
     std::unique_ptr<CellStore> m_cells;  // the rows instead of m_rows, when set
     std::vector<qint64> m_keys;  // bound rows
     mutable int m_loadingRow = -1;

@@ -372,7 +372,7 @@ bool DataGrid::deleteSelectedRows()
     }
     materializeCells();
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
-        m_rows.erase(m_rows.begin() + *it);
+        m_rows.erase(size_t(*it));
         if (m_bound)
             m_keys.erase(m_keys.begin() + *it);
     }

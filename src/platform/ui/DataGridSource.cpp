@@ -108,34 +108,39 @@ void DataGrid::setRecordSource(const RecordSource& source)
         b->writable.assign(size_t(n), false);
     }
 
-    // Read the keys alone, through a statement that names only the key, so
-    // that SQLite works out no other column; a read-only source has its
-    // rows read whole, in one pass.
+    // Read the keys alone: through the source's own key reader, or a
+    // statement that names only the key, so that SQLite works out no other
+    // column; a read-only source has its rows read whole, in one pass.
     std::vector<qint64> keys;
     int keyColumn = b->keyIndex;
-    if (!b->readOnly && firstOfItsName(b->names, b->keyIndex)) {
+    if (!b->readOnly && source.readKeys) {
+        stmt.reset();
+        keys = source.readKeys(*db, source.params);
+    } else if (!b->readOnly && firstOfItsName(b->names, b->keyIndex)) {
         stmt.reset();
         stmt = db->prepare(
             QStringLiteral("SELECT %1 FROM (%2)").arg(Database::quoteName(b->names[b->keyIndex]), b->sql));
         keyColumn = 0;
     }
-    db->bindAll(stmt.get(), source.params);
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        if (b->readOnly) {
-            QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i)
-                row.append(db::columnValue(stmt.get(), i));
-            b->materialized.push_back(std::move(row));
-            keys.push_back(qint64(keys.size()) + 1);
-        } else if (sqlite3_column_type(stmt.get(), keyColumn) != SQLITE_NULL) {
-            keys.push_back(sqlite3_column_int64(stmt.get(), keyColumn));
+    if (stmt) {
+        db->bindAll(stmt.get(), source.params);
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            if (b->readOnly) {
+                QVariantList row;
+                row.reserve(n);
+                for (int i = 0; i < n; ++i)
+                    row.append(db::columnValue(stmt.get(), i));
+                b->materialized.push_back(std::move(row));
+                keys.push_back(qint64(keys.size()) + 1);
+            } else if (sqlite3_column_type(stmt.get(), keyColumn) != SQLITE_NULL) {
+                keys.push_back(sqlite3_column_int64(stmt.get(), keyColumn));
+            }
         }
+        if (rc != SQLITE_DONE)
+            db->fail(rc, b->sql);
+        stmt.reset();
     }
-    if (rc != SQLITE_DONE)
-        db->fail(rc, b->sql);
-    stmt.reset();
 
     // A refused row is kept only over the same rows: rows of another plot
     // never take it (the user was told why it was not written).
@@ -151,7 +156,8 @@ void DataGrid::setRecordSource(const RecordSource& source)
     m_keys = std::move(keys);
     rebuildColumns();
     m_cells.reset();
-    m_rows.assign(m_keys.size(), RowData());
+    m_rows.clear();
+    m_rows.resize(m_keys.size());
     m_selected.clear();
     m_row = 0;
     m_col = firstVisibleColumn();

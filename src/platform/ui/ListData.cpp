@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace kalto::ui {
 
@@ -106,10 +107,20 @@ void ListData::addUtf8Row(std::initializer_list<QByteArrayView> cells)
     m_text.resize(start + bytes);
     QChar* const base = m_text.data();
     QChar* out = base + start;
-    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    std::optional<QStringDecoder> decode;
     for (const QByteArrayView cell : cells) {
         m_cellStart.push_back(int(out - base));
-        out = decode.appendToBuffer(out, cell);
+        // Plain ASCII (most codes and plot numbers) is widened as it is;
+        // anything else goes through the decoder.
+        const auto ascii = std::find_if(cell.begin(), cell.end(), [](char c) { return uchar(c) >= 0x80; });
+        if (ascii == cell.end()) {
+            for (const char c : cell)
+                *out++ = QChar(uchar(c));
+            continue;
+        }
+        if (!decode)
+            decode.emplace(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        out = decode->appendToBuffer(out, cell);
     }
     m_text.truncate(out - base);
 }
