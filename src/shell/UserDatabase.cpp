@@ -467,17 +467,36 @@ void correctFieldCatalogue(Database& database)
 
 }  // namespace
 
+namespace {
+
+// Adds an index the template has to a file of an earlier build. A file
+// without the table or one of its columns, or one that cannot take it, keeps
+// working as before, only slower.
+void addMissingIndex(Database& database, const QString& table, const QString& index, const QStringList& columns,
+                     const QString& where = {}) noexcept
+{
+    try {
+        if (!hasMainTable(database, table)) return;
+        QStringList quoted;
+        for (const QString& column : columns) {
+            if (!database.field(table, column)) return;
+            quoted << Database::quoteName(column);
+        }
+        database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS main.%1 ON %2(%3)%4")
+                             .arg(Database::quoteName(index), Database::quoteName(table),
+                                  quoted.join(QStringLiteral(", ")), where));
+    } catch (const DbError&) {
+    }
+}
+
+}  // namespace
+
 void AddCopyIndexes(Database& database) noexcept
 {
     for (const char* table : {"tblProjectManager", "tblPlotData", "tblVegLayer", "tblVegSpecies"}) {
         const QString name = QLatin1String(table);
-        try {
-            if (!hasMainTable(database, name) || !database.field(name, QStringLiteral("TMP"))) continue;
-            database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS main.%1 ON %2(TMP) WHERE TMP IS NOT NULL")
-                                 .arg(Database::quoteName(QStringLiteral("idx_%1_TMP").arg(name)), Database::quoteName(name)));
-        } catch (const DbError&) {
-            // A read-only file copies as before, only slower.
-        }
+        addMissingIndex(database, name, QStringLiteral("idx_%1_TMP").arg(name), {QStringLiteral("TMP")},
+                        QStringLiteral(" WHERE TMP IS NOT NULL"));
     }
 }
 
@@ -500,23 +519,8 @@ void AddGridOrderIndexes(Database& database) noexcept
         {"tblWildlifeHabitatUse", "idx_tblWildlifeHabitatUse_GridOrder", {"PlotID", "UseSpecies"}},
         {"tblWildlifeManagement", "idx_tblWildlifeManagement_GridOrder", {"PlotID", "ManagementSpecies"}},
     };
-    for (const auto& i : kIndexes) {
-        const QString table = QLatin1String(i.table);
-        try {
-            if (!hasMainTable(database, table)) continue;
-            QStringList quoted;
-            for (const QString& column : i.columns) {
-                if (!database.field(table, column)) break;
-                quoted << Database::quoteName(column);
-            }
-            if (quoted.size() != i.columns.size()) continue;
-            database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS main.%1 ON %2(%3)%4")
-                                 .arg(Database::quoteName(QLatin1String(i.index)), Database::quoteName(table),
-                                      quoted.join(QStringLiteral(", ")), QLatin1String(i.where)));
-        } catch (const DbError&) {
-            // A file that cannot take it shows its grids as before, only slower.
-        }
-    }
+    for (const auto& i : kIndexes)
+        addMissingIndex(database, QLatin1String(i.table), QLatin1String(i.index), i.columns, QLatin1String(i.where));
 }
 
 bool BringToCurrentLayout(Database& database, QString* refusal)

@@ -1,7 +1,6 @@
 #include "exchange/projects/OlderReleaseImports.h"
 
 #include "exchange/projects/OlderLayouts.h"
-#include "exchange/projects/RowStream.h"
 #include "platform/ui/Ui.h"
 #include "shell/InstallationFiles.h"
 #include "shell/UserDatabase.h"
@@ -168,7 +167,7 @@ void finishTerrain(ImportRun& run)
     // statement; a failure rolls the TEMP table back with the import.
     run.db().execute(QStringLiteral("DROP TABLE IF EXISTS temp.TmpTerrainSoilNotes"));
     run.db().execute(QStringLiteral("CREATE TEMP TABLE TmpTerrainSoilNotes (PlotID INTEGER PRIMARY KEY, SoilNotes)"));
-    ForEachRow(run.db(), QStringLiteral("SELECT %1 FROM tblPlotData WHERE TMP IS NOT NULL").arg(quoted.join(QStringLiteral(", "))),
+    run.db().forEachRow(QStringLiteral("SELECT %1 FROM tblPlotData WHERE TMP IS NOT NULL").arg(quoted.join(QStringLiteral(", "))),
                {}, [&](const db::Row& row) {
                    QVariantMap plot;
                    for (int i = 1; i < read.size(); ++i) plot.insert(read[i], row[i]);

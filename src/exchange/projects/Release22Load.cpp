@@ -3,7 +3,6 @@
 #include "exchange/projects/ImportRunner.h"
 #include "exchange/projects/ImportTally.h"
 #include "exchange/projects/Release22Numbers.h"
-#include "exchange/projects/RowStream.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/db/JetFile.h"
 #include "projects/Linking.h"
@@ -286,7 +285,7 @@ QStringList Release22KeysThatDoNotFit(Database& db)
         if (!field) continue;
         const QString where = k.where ? QString::fromLatin1(k.where) : QStringLiteral("''");
         // One value at a time: every plot number of a large file is read.
-        ForEachRow(db, QStringLiteral("SELECT s.%1, min(%2) FROM %3 AS s WHERE s.%1 IS NOT NULL GROUP BY s.%1 ORDER BY 1")
+        db.forEachRow(QStringLiteral("SELECT s.%1, min(%2) FROM %3 AS s WHERE s.%1 IS NOT NULL GROUP BY s.%1 ORDER BY 1")
                            .arg(q(QLatin1String(k.column)), where, q(QLatin1String(k.source))),
                    {}, [&](const db::Row& row) {
             const QString value = row[0].toString();

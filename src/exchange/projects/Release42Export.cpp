@@ -2,7 +2,6 @@
 
 #include "exchange/projects/LinkedRun.h"
 #include "exchange/projects/OlderLayouts.h"
-#include "exchange/projects/RowStream.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "projects/Linking.h"
@@ -87,7 +86,7 @@ void foldNotes(Database& db)
     QStringList quoted;
     for (const QString& c : kFoldedNotesColumns) quoted << q(c);
     // Read a plot at a time; the folds go to the TEMP table meanwhile.
-    ForEachRow(db, QStringLiteral("SELECT PlotID, %1 FROM main.tblPlotData").arg(quoted.join(QStringLiteral(", "))), {},
+    db.forEachRow(QStringLiteral("SELECT PlotID, %1 FROM main.tblPlotData").arg(quoted.join(QStringLiteral(", "))), {},
                [&](const db::Row& row) {
                    QVariantMap plot;
                    for (int i = 0; i < kFoldedNotesColumns.size(); ++i) plot.insert(kFoldedNotesColumns[i], row[i + 1]);

@@ -499,21 +499,26 @@ int Database::execute(const QString& sql, const QVariantList& params)
 
 std::vector<Row> Database::query(const QString& sql, const QVariantList& params)
 {
+    std::vector<Row> rows;
+    forEachRow(sql, params, [&](const Row& row) { rows.push_back(row); });
+    return rows;
+}
+
+void Database::forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& each)
+{
     const CachedStatement stmt = cached(sql);
     bindAll(stmt.get(), params);
     const int n = sqlite3_column_count(stmt.get());
     auto names = std::make_shared<QStringList>();
     for (int i = 0; i < n; ++i) names->append(QString::fromUtf8(sqlite3_column_name(stmt.get(), i)));
-    std::vector<Row> rows;
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         QVariantList values;
         values.reserve(n);
         for (int i = 0; i < n; ++i) values.append(columnValue(stmt.get(), i));
-        rows.emplace_back(names, std::move(values));
+        each(Row(names, std::move(values)));
     }
     if (rc != SQLITE_DONE) fail(rc, sql);
-    return rows;
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params)

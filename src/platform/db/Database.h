@@ -119,6 +119,9 @@ public:
     // Statements with bound parameters. A bool binds as -1/0.
     int execute(const QString& sql, const QVariantList& params = {});
     std::vector<Row> query(const QString& sql, const QVariantList& params = {});
+    // Each row as SQLite steps to it, one held at a time, for results too
+    // large to hold whole. The rows read must not change under the statement.
+    void forEachRow(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& each);
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     void executeScript(const QString& sqlText);  // several statements, no parameters
     qint64 lastInsertId() const;
