@@ -238,11 +238,20 @@ int main(int argc, char** argv)
     // The field names are held as strings once, as a form holds them in its
     // controls' tags.
     const QStringList readFields{kReadFields[0], kReadFields[1], kReadFields[2], kReadFields[3], kReadFields[4]};
+    // Both sides take the same from each value (a number's sign, a text's
+    // length; the texts are ASCII, so characters and bytes agree), and their
+    // sums are compared before the runs are timed.
+    const auto text = [](const QVariant& v) { return v.isNull() ? 0 : v.toString().size() + 1; };
     auto walkEngine = [&](const std::function<RecordsetPtr()>& open) {
         qint64 sum = 0;
         RecordsetPtr rs = open();
-        for (; !rs->eof(); rs->moveNext())
-            for (const QString& f : readFields) sum += rs->value(f).toString().size();
+        for (; !rs->eof(); rs->moveNext()) {
+            sum += rs->value(readFields[0]).toLongLong() > 0;
+            sum += text(rs->value(readFields[1]));
+            sum += rs->value(readFields[2]).toLongLong() > 0;
+            sum += text(rs->value(readFields[3]));
+            sum += text(rs->value(readFields[4]));
+        }
         return sum;
     };
     auto walkPlain = [&](Stmt& stmt, const QVariantList& params) {
@@ -271,6 +280,8 @@ int main(int argc, char** argv)
     };
     {
         Stmt oneProjectRead(plain, kProjectPlotsRead), oneProject(plain, kProjectPlots), oneProjectKeys(plain, kProjectPlotKeys);
+        if (walkEngine([&] { return OpenFullPlots(db, project); }) != walkPlain(oneProjectRead, {project, 0}))
+            die(plain, "the walks of one project read different values");
         std::vector<Time> e, p, pf, pk;
         for (int r = 0; r < repetitions; ++r) {
             e.push_back(seconds([&] { walkEngine([&] { return OpenFullPlots(db, project); }); }));
@@ -301,11 +312,13 @@ int main(int argc, char** argv)
     }
     {
         Stmt allRead(plain, kAllPlotsRead), all(plain, kAllPlots), allKeys(plain, kAllPlotKeys);
+        const auto openAll = [&] {
+            return Recordset::open(db, kAllPlots, {0}, {QStringLiteral("tblPlotData"), QStringLiteral("PlotID")});
+        };
+        if (walkEngine(openAll) != walkPlain(allRead, {0})) die(plain, "the walks of all plots read different values");
         std::vector<Time> e, p, pf, pk;
         for (int r = 0; r < std::max(5, repetitions / 4); ++r) {
-            e.push_back(seconds([&] {
-                walkEngine([&] { return Recordset::open(db, kAllPlots, {0}, {QStringLiteral("tblPlotData"), QStringLiteral("PlotID")}); });
-            }));
+            e.push_back(seconds([&] { walkEngine(openAll); }));
             p.push_back(seconds([&] { walkPlain(allRead, {0}); }));
             pf.push_back(seconds([&] { walkPlain(all, {0}); }));
             pk.push_back(seconds([&] { keysThenWalkPlain(allKeys, allRead, {0}); }));

@@ -4,6 +4,7 @@
 #include "support/TestInstall.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <sqlite3.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,10 @@ protected:
     void SetUp() override
     {
         db = install.openNewUserDatabase();
+        fill();
+    }
+    void fill()
+    {
         db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Coast 2004', 0)"));
         project = db->lastInsertId();
         db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Other', 0)"));
@@ -325,4 +330,96 @@ TEST_F(PlotRecordset, WalksPastRowsChangedByAnotherProgram)
                                  QStringLiteral("P6"), QStringLiteral("(deleted)"), QStringLiteral("P8"),
                                  QStringLiteral("P9 changed"), QStringLiteral("P10"), QStringLiteral("P11"),
                                  QStringLiteral("P12")}));
+}
+
+// Opened again over a statement that was walked before, a recordset reads
+// the fields walked with its keys; what changes between opening and reading
+// is still seen, whoever made the change.
+TEST_F(PlotRecordset, OpenedAgainAfterAWalkSeesChangesMadeAfterOpening)
+{
+    const auto walk = [](const RecordsetPtr& rs) {
+        QStringList read;
+        for (; !rs->eof(); rs->moveNext()) {
+            try {
+                read << rs->value(QStringLiteral("PlotNumber")).toString() + QLatin1Char('/')
+                            + rs->value(QStringLiteral("Elevation")).toString();
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.number(), errRecordDeleted);
+                read << QStringLiteral("(deleted)");
+            }
+        }
+        return read;
+    };
+    const auto elsewhere = [this](const char* sql) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(db->path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close_v2(other);
+    };
+    QStringList unchanged;
+    for (int i = 1; i <= 12; ++i) unchanged << (i == 5 ? QStringLiteral("O'Brien 5/") : QStringLiteral("P%1/").arg(i));
+    const auto with = [&](std::initializer_list<std::pair<int, QString>> changes) {
+        QStringList rows = unchanged;
+        for (const auto& [position, row] : changes) rows[position] = row;
+        return rows;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QStringList expected;
+    } cases[] = {
+        {"nothing", [] {}, unchanged},
+        {"another program",
+         [&] {
+             elsewhere("DELETE FROM tblPlotData WHERE PlotNumber = 'P7';"
+                       "UPDATE tblPlotData SET PlotNumber = 'P9 changed', Elevation = 900 WHERE PlotNumber = 'P9'");
+         },
+         with({{6, QStringLiteral("(deleted)")}, {8, QStringLiteral("P9 changed/900")}})},
+        {"this connection",
+         [&] {
+             db->execute(QStringLiteral("UPDATE tblPlotData SET Elevation = 200 WHERE PlotNumber = 'P2'"));
+             db->execute(QStringLiteral("DELETE FROM tblPlotData WHERE PlotNumber = 'P11'"));
+         },
+         with({{1, QStringLiteral("P2/200")}, {10, QStringLiteral("(deleted)")}})},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        db = install.openNewUserDatabase(QStringLiteral("reopened%1.mdb").arg(++n));
+        fill();
+        EXPECT_EQ(walk(plots()).join(u" | "), unchanged.join(u" | ")) << c.what;
+        auto rs = plots();
+        c.change();
+        EXPECT_EQ(walk(rs).join(u" | "), c.expected.join(u" | ")) << c.what;
+        // A field not walked before is read as well.
+        rs->moveFirst();
+        EXPECT_EQ(rs->value(QStringLiteral("ProjectName")).toString(), QStringLiteral("Coast 2004")) << c.what;
+    }
+}
+
+// Rows past what opening holds in memory are read when the walk gets there.
+TEST_F(PlotRecordset, OpenedAgainReadsRowsPastWhatItHolds)
+{
+    db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Long notes', 0)"));
+    const qint64 notes = db->lastInsertId();
+    {
+        Transaction tx(*db);
+        for (int i = 1; i <= 24; ++i)
+            db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteNotes) VALUES (?, ?, 0, ?)"),
+                        {notes, QStringLiteral("N%1").arg(i), QString(1 << 20, QChar(u'a' + i))});
+        tx.commit();
+    }
+    const auto walk = [&] {
+        QStringList read;
+        auto rs = Recordset::open(db, kPlotsSql, {notes}, {QStringLiteral("tblPlotData"), QStringLiteral("PlotID")});
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString text = rs->value(QStringLiteral("SiteNotes")).toString();
+            read << rs->value(QStringLiteral("PlotNumber")).toString() + QLatin1Char(' ') + text.left(1)
+                        + QString::number(text.size());
+        }
+        return read;
+    };
+    QStringList expected;
+    for (int i = 1; i <= 24; ++i) expected << QStringLiteral("N%1 %2%3").arg(i).arg(QChar(u'a' + i)).arg(1 << 20);
+    EXPECT_EQ(walk().join(u" | "), expected.join(u" | "));
+    EXPECT_EQ(walk().join(u" | "), expected.join(u" | ")) << "opened again";
 }

@@ -229,7 +229,9 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     }
 
     std::shared_ptr<Database> db(new Database(key), &Database::release);
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A connection is only ever used by the thread that opened it (work on
+    // other threads opens its own), so SQLite need not lock it on every call.
+    const int flags = SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
     const int rc = sqlite3_open_v2(key.toUtf8().constData(), &db->m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db->m_db ? QString::fromUtf8(sqlite3_errmsg(db->m_db)) : QStringLiteral("out of memory");

@@ -1,5 +1,6 @@
 #include "platform/db/Recordset.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -20,14 +21,16 @@ constexpr int kLargestWindow = 1024;
 // Which stretch of a pass of the statement a row is in, counted from the
 // pass's first row: the file is checked for another program's changes once
 // per stretch. The stretches are the windows a walk read by key would read
-// (4, 16, 64, then 256 rows), so that a row another program deleted or
-// changed is seen as soon as it would be with them.
-int runStretch(int offset)
+// (4, 16, 64, 256, then 1,024 rows), so that a row another program deleted
+// or changed is seen as soon as it would be with them.
+// The stretch's first row and the row past its last.
+std::pair<int, int> runStretch(int offset)
 {
-    int start = 0, size = 4, stretch = 0;
-    for (; size < 256; start += size, size *= 4, ++stretch)
-        if (offset < start + size) return stretch;
-    return stretch + (offset - start) / 256;
+    int start = 0, size = 4;
+    for (; size < kLargestWindow; start += size, size *= 4)
+        if (offset < start + size) return {start, start + size};
+    const int from = start + (offset - start) / kLargestWindow * kLargestWindow;
+    return {from, from + kLargestWindow};
 }
 // The most bytes the rows read in one pass of the statement may take; a
 // walk on past them reads on in another pass.
@@ -50,26 +53,22 @@ size_t foldedHash(QStringView name)
     return h;
 }
 
-// The names looked up last, by where their text lies: a caller reads the
-// same few fields row after row through the same strings, which are then
-// found without hashing or comparing them. Each entry holds both strings,
-// so neither text can be freed and another put in its place meanwhile; a
-// recordset opened or requeried anew has new column names, which the
-// entry's column no longer matches.
-struct NameMemo {
-    const void* owner = nullptr;
-    QString name;    // as the caller gave it
-    QString column;  // as the recordset names it
-    int index = -1;
+// The columns of a statement and their index by name, kept by the
+// statement's text: opening a recordset over a statement again (a window
+// opened again, a requery) takes them from here once the statement's
+// column names are found to be still the same.
+struct StatementColumns {
+    std::vector<QByteArray> spelled;  // as SQLite names them
+    QStringList names;
+    QStringList hidden;
+    std::shared_ptr<const std::unordered_multimap<size_t, int>> index;
 };
-constexpr size_t kNameMemoSize = 64;
+constexpr int kColumnsLimit = 64;
 
-// The two entries a name's text may be kept in.
-std::pair<NameMemo*, NameMemo*> nameMemo(const QString& name)
+QHash<QString, StatementColumns>& statementColumns()
 {
-    thread_local std::array<NameMemo, kNameMemoSize> memo;
-    const size_t slot = size_t((quint64(quintptr(name.constData())) * 0x9E3779B97F4A7C15ull) >> 58);
-    return {&memo[slot], &memo[slot ^ 1]};
+    thread_local QHash<QString, StatementColumns> columns;
+    return columns;
 }
 
 // Changes when another connection commits to the main file.
@@ -137,6 +136,24 @@ SpareBuffers<Cell>& spare()
     return buffers;
 }
 
+// The fields read by the last recordset over a statement that was walked
+// past its first row, by the statement's text: a recordset opened again over
+// it (the same window opened again, a requery) reads them with its keys in
+// the one pass that finds the rows, instead of a pass for the keys and
+// another for the fields. A recordset that read no further than its first
+// row forgets them, so that opening one row's worth does not read them all.
+struct LearnedFields {
+    const void* database = nullptr;
+    QStringList columns;
+};
+constexpr int kLearnedLimit = 64;
+
+QHash<QString, LearnedFields>& learnedFields()
+{
+    thread_local QHash<QString, LearnedFields> learned;
+    return learned;
+}
+
 template <typename Buffer>
 void lendSpare(Buffer& own, Buffer& spare, size_t wanted)
 {
@@ -163,6 +180,7 @@ Recordset::Recordset(DatabasePtr db, QString sql, QVariantList params)
 
 Recordset::~Recordset()
 {
+    rememberFields();
     keepSpare(m_cells, spare<Cell>().cells, sizeof(Cell));
     keepSpare(m_bytes, spare<Cell>().bytes, 1);
 }
@@ -226,22 +244,35 @@ RecordsetPtr Recordset::snapshot(const DatabasePtr& db, const QString& sql, cons
 
 void Recordset::loadKeys()
 {
+    readColumns();
     int keyIndex = -1;
-    {
-        // The columns, from the statement itself (not run).
-        const auto full = m_db->cached(m_sql);
-        const int n = sqlite3_column_count(full.get());
-        m_names.clear();
-        for (int i = 0; i < n; ++i) {
-            m_names << QString::fromUtf8(sqlite3_column_name(full.get(), i));
-            if (keyIndex < 0 && m_names.last().compare(m_keyColumn, Qt::CaseInsensitive) == 0) keyIndex = i;
-        }
-    }
+    for (int i = 0; i < m_names.size() && keyIndex < 0; ++i)
+        if (m_names.at(i).compare(m_keyColumn, Qt::CaseInsensitive) == 0) keyIndex = i;
     if (keyIndex < 0)
         throw DbError(errUnknownField, QStringLiteral("The key '%1' is not a column of the query.").arg(m_keyColumn));
     m_keyIndex = keyIndex;
     m_keys.clear();
     m_rows.clear();
+    m_lookups = {};
+    m_wanted.assign(size_t(m_names.size()), 0);
+    m_windowColumns.clear();
+    m_windowSlot.clear();
+    m_pos = 0;
+    m_afterDelete = false;
+    m_cacheValid = false;
+    m_runRefused = false;
+    m_walked = false;
+    keepSpare(m_cells, spare<Cell>().cells, sizeof(Cell));
+    keepSpare(m_bytes, spare<Cell>().bytes, 1);
+    m_cells = {};
+    m_bytes = {};
+    m_windowFound.clear();
+    m_fullRowPos = -1;
+    m_fieldInfoLoaded = false;
+    m_mode = Mode::None;
+    m_buffer.clear();
+    if (!m_materialized && readKeysWithLearnedFields()) return;
+
     // Only the keys, in the statement's order; SQLite reads no other column for them.
     const QString sql = m_materialized ? m_sql : QStringLiteral("SELECT %1 FROM (%2)").arg(Database::quoteName(m_keyColumn), m_sql);
     const auto stmt = m_db->cached(sql);
@@ -258,34 +289,109 @@ void Recordset::loadKeys()
         }
     }
     if (rc != SQLITE_DONE) m_db->fail(rc, sql);
-    indexNames();
-    m_wanted.assign(size_t(m_names.size()), 0);
-    m_pos = 0;
-    m_afterDelete = false;
-    m_cacheValid = false;
-    m_runRefused = false;
-    keepSpare(m_cells, spare<Cell>().cells, sizeof(Cell));
-    keepSpare(m_bytes, spare<Cell>().bytes, 1);
-    m_cells = {};
-    m_bytes = {};
-    m_fullRowPos = -1;
-    m_fieldInfoLoaded = false;
-    m_mode = Mode::None;
-    m_buffer.clear();
 }
 
-void Recordset::indexNames()
+bool Recordset::readKeysWithLearnedFields()
 {
-    m_nameIndex.clear();
-    for (int i = 0; i < m_names.size(); ++i) {
-        if (m_hidden.contains(m_names.at(i))) continue;
-        const size_t hash = foldedHash(m_names.at(i));
-        const auto [first, last] = m_nameIndex.equal_range(hash);
-        const bool named = std::any_of(first, last, [&](const auto& entry) {
-            return m_names.at(entry.second).compare(m_names.at(i), Qt::CaseInsensitive) == 0;
-        });
-        if (!named) m_nameIndex.emplace(hash, i);  // the first of a name
+    auto& learned = learnedFields();
+    const auto it = learned.constFind(m_sql);
+    if (it == learned.constEnd() || it->database != m_db.get()) return false;
+    bool any = false;
+    for (const QString& column : it->columns) {
+        const int i = int(m_names.indexOf(column));
+        if (i < 0) return false;  // the statement's columns changed
+        m_wanted[size_t(i)] = 1;
+        any = true;
     }
+    if (!any) return false;
+    chooseWindowColumns();
+    if (m_runSql.isEmpty())
+        m_runSql = QStringLiteral("SELECT ") + m_windowSelect + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") AS s");
+    const size_t width = m_windowColumns.size();
+    const auto stmt = m_db->cached(m_runSql);
+    m_db->bindAll(stmt.get(), m_params);
+    lendSpare(m_cells, spare<Cell>().cells, 1);
+    lendSpare(m_bytes, spare<Cell>().bytes, 1);
+    qint64 version = -1;
+    size_t stored = 0;
+    bool storing = true;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        // Read while the pass holds the file: the version of the rows read.
+        if (version < 0) version = dataVersion(*m_db);
+        m_keys.push_back(sqlite3_column_int64(stmt.get(), 0));
+        if (!storing) continue;
+        if ((stored + 1) * width * sizeof(Cell) + m_bytes.size() >= kLargestRun) {
+            storing = false;  // the rest are read when the walk gets there
+            continue;
+        }
+        m_cells.resize((stored + 1) * width);
+        storeRow(stmt.get(), stored++);
+    }
+    if (rc != SQLITE_DONE) m_db->fail(rc, m_runSql);
+    m_windowFound.assign(stored, 1);
+    m_windowFirst = 0;
+    m_windowCount = int(stored);
+    m_windowChanges = sqlite3_total_changes64(m_db->handle());
+    m_runVersion = version;
+    m_runChecked = {0, runStretch(0).second};
+    m_cacheValid = stored > 0;
+    return true;
+}
+
+void Recordset::rememberFields() const
+{
+    if (m_materialized || m_wanted.empty()) return;
+    auto& learned = learnedFields();
+    if (!m_walked) {
+        learned.remove(m_sql);
+        return;
+    }
+    QStringList columns;
+    for (size_t i = 0; i < m_wanted.size(); ++i)
+        if (m_wanted[i]) columns << m_names.at(int(i));
+    if (columns.isEmpty()) return;
+    if (learned.size() >= kLearnedLimit && !learned.contains(m_sql)) learned.clear();
+    learned.insert(m_sql, LearnedFields{m_db.get(), columns});
+}
+
+void Recordset::readColumns()
+{
+    // The columns, from the statement itself (not run).
+    const auto full = m_db->cached(m_sql);
+    const int n = sqlite3_column_count(full.get());
+    auto& known = statementColumns();
+    if (const auto it = known.constFind(m_sql); it != known.constEnd() && it->hidden == m_hidden && int(it->spelled.size()) == n) {
+        bool same = true;
+        for (int i = 0; i < n && same; ++i) same = it->spelled[size_t(i)] == sqlite3_column_name(full.get(), i);
+        if (same) {
+            m_names = it->names;
+            m_nameIndex = it->index;
+            return;
+        }
+    }
+    StatementColumns columns;
+    columns.hidden = m_hidden;
+    for (int i = 0; i < n; ++i) {
+        columns.spelled.emplace_back(sqlite3_column_name(full.get(), i));
+        columns.names << QString::fromUtf8(columns.spelled.back());
+    }
+    auto index = std::make_shared<std::unordered_multimap<size_t, int>>();
+    for (int i = 0; i < columns.names.size(); ++i) {
+        const QString& name = columns.names.at(i);
+        if (m_hidden.contains(name)) continue;
+        const size_t hash = foldedHash(name);
+        const auto [first, last] = index->equal_range(hash);
+        const bool named = std::any_of(first, last, [&](const auto& entry) {
+            return columns.names.at(entry.second).compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (!named) index->emplace(hash, i);  // the first of a name
+    }
+    columns.index = std::move(index);
+    m_names = columns.names;
+    m_nameIndex = columns.index;
+    if (known.size() >= kColumnsLimit && !known.contains(m_sql)) known.clear();
+    known.insert(m_sql, std::move(columns));
 }
 
 bool Recordset::bof() const { return m_keys.empty() || m_pos < 0; }
@@ -391,22 +497,19 @@ QStringList Recordset::fieldNames() const
 
 int Recordset::columnIndex(const QString& name) const
 {
-    const auto [one, other] = nameMemo(name);
-    const auto holds = [&](const NameMemo& memo) {
-        return memo.owner == this && memo.name.constData() == name.constData() && memo.name.size() == name.size()
-            && memo.index < m_names.size() && m_names.at(memo.index).constData() == memo.column.constData();
-    };
-    if (holds(*one)) return one->index;
-    if (holds(*other)) return other->index;
-    const auto [first, last] = m_nameIndex.equal_range(foldedHash(name));
+    // A caller reads the same few fields row after row through the same
+    // strings, which are then found by where their text lies, without
+    // hashing or comparing them. Each entry holds the name, so its text
+    // cannot be freed and another put in its place meanwhile.
+    for (const NameLookup& lookup : m_lookups)
+        if (lookup.name.constData() == name.constData() && lookup.name.size() == name.size() && lookup.index >= 0)
+            return lookup.index;
+    const auto [first, last] = m_nameIndex->equal_range(foldedHash(name));
     for (auto it = first; it != last; ++it) {
         if (m_names.at(it->second).compare(name, Qt::CaseInsensitive) == 0) {
-            // The entry another of this recordset's names does not hold.
-            NameMemo& memo = one->owner == this && other->owner != this ? *other : *one;
-            memo.owner = this;
-            memo.name = name;
-            memo.column = m_names.at(it->second);
-            memo.index = it->second;
+            NameLookup& lookup = m_lookups[m_nextLookup++ % m_lookups.size()];
+            lookup.name = name;
+            lookup.index = it->second;
             return it->second;
         }
     }
@@ -442,14 +545,20 @@ QVariant Recordset::currentValue(int column) const
     if (m_cacheValid && m_runVersion >= 0 && m_pos >= m_windowFirst && m_pos < m_windowFirst + m_windowCount) {
         // Rows of a pass are read again, by key, once another program has
         // changed the file since; checked once per stretch of rows.
-        const int stretch = runStretch(m_pos - m_windowFirst);
-        if (stretch != m_runChecked) {
+        const int offset = m_pos - m_windowFirst;
+        if (offset < m_runChecked.start || offset >= m_runChecked.end) {
             if (dataVersion(*m_db) != m_runVersion) m_cacheValid = false;
-            else m_runChecked = stretch;
+            else {
+                const auto [start, end] = runStretch(offset);
+                m_runChecked = {start, end};
+            }
         }
     }
     const bool inWindow = m_cacheValid && m_pos >= m_windowFirst && m_pos < m_windowFirst + m_windowCount;
-    if (inWindow && m_windowSlot[size_t(column)] >= 0) return fromWindow();
+    if (inWindow && m_windowSlot[size_t(column)] >= 0) {
+        if (m_pos > 0 && m_runVersion >= 0) m_walked = true;
+        return fromWindow();
+    }
     if (m_fullRowPos == m_pos) return fromFullRow();
     if (!m_wanted[size_t(column)]) {
         // A field read the first time: the row is read whole, so that the
@@ -609,6 +718,7 @@ void Recordset::fetchWindow(int first, int size) const
 
 void Recordset::fetchRun(int first) const
 {
+    m_walked = true;
     chooseWindowColumns();
     const size_t width = m_windowColumns.size();
     m_cells.clear();
@@ -652,7 +762,7 @@ void Recordset::fetchRun(int first) const
     m_windowCount = int(m_windowFound.size());
     m_windowChanges = sqlite3_total_changes64(m_db->handle());
     m_runVersion = version;
-    m_runChecked = 0;
+    m_runChecked = {0, runStretch(0).second};
     m_cacheValid = m_windowCount > 0;
 }
 
@@ -821,6 +931,10 @@ void Recordset::remove()
     m_buffer.clear();
 }
 
-void Recordset::requery() { loadKeys(); }
+void Recordset::requery()
+{
+    rememberFields();
+    loadKeys();
+}
 
 }  // namespace kalto::db

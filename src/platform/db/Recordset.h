@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -101,7 +102,9 @@ private:
     enum class Mode { None, Edit, AddNew };
     Recordset(DatabasePtr db, QString sql, QVariantList params);
     void loadKeys();
-    void indexNames();
+    bool readKeysWithLearnedFields();
+    void rememberFields() const;
+    void readColumns();
     void ensureCurrent() const;
     QVariant currentValue(int column) const;
     void chooseWindowColumns() const;
@@ -134,7 +137,13 @@ private:
     Bookmark m_lastModified = 0;
 
     QStringList m_names;
-    std::unordered_multimap<size_t, int> m_nameIndex;  // case-folded name's hash -> first visible column
+    std::shared_ptr<const std::unordered_multimap<size_t, int>> m_nameIndex;  // case-folded name's hash -> first visible column
+    struct NameLookup {
+        QString name;  // as the caller gave it
+        int index = -1;
+    };
+    mutable std::array<NameLookup, 8> m_lookups;  // the names read last
+    mutable size_t m_nextLookup = 0;
     mutable std::vector<std::optional<FieldInfo>> m_fieldInfo;
     mutable bool m_fieldInfoLoaded = false;
 
@@ -158,12 +167,17 @@ private:
     mutable QString m_runSql;                 // the statement in its own order, with the columns read
     mutable std::vector<Cell> m_cells;        // the window's rows, m_windowColumns.size() cells each
     mutable std::string m_bytes;              // the cells' text and blobs
-    mutable bool m_runRefused = false;        // the statement's rows no longer follow the keys read
+    mutable bool m_runRefused = false;
+    mutable bool m_walked = false;            // read on past the first row in a pass        // the statement's rows no longer follow the keys read
     // When the rows read are a pass of the statement: the file's data version
     // (another program's commits change it) when they were read, -1 when they
     // are a window read by key; and the stretch of them last checked against it.
     mutable qint64 m_runVersion = -1;
-    mutable int m_runChecked = -1;
+    struct Stretch {
+        int start = 0;
+        int end = 0;
+    };
+    mutable Stretch m_runChecked;
     mutable std::vector<char> m_windowFound;
     mutable int m_windowFirst = 0;
     mutable int m_windowCount = 0;
