@@ -363,18 +363,20 @@ TEST_F(PlotRecordset, OpenedAgainAfterAWalkSeesChangesMadeAfterOpening)
         for (const auto& [position, row] : changes) rows[position] = row;
         return rows;
     };
+    const auto byAnotherProgram = [&] {
+        elsewhere("DELETE FROM tblPlotData WHERE PlotNumber = 'P7';"
+                  "UPDATE tblPlotData SET PlotNumber = 'P9 changed', Elevation = 900 WHERE PlotNumber = 'P9'");
+    };
+    const QStringList changedByAnotherProgram = with({{6, QStringLiteral("(deleted)")}, {8, QStringLiteral("P9 changed/900")}});
     const struct {
         const char* what;
         std::function<void()> change;
         QStringList expected;
+        bool writeAheadLog = false;
     } cases[] = {
         {"nothing", [] {}, unchanged},
-        {"another program",
-         [&] {
-             elsewhere("DELETE FROM tblPlotData WHERE PlotNumber = 'P7';"
-                       "UPDATE tblPlotData SET PlotNumber = 'P9 changed', Elevation = 900 WHERE PlotNumber = 'P9'");
-         },
-         with({{6, QStringLiteral("(deleted)")}, {8, QStringLiteral("P9 changed/900")}})},
+        {"another program", byAnotherProgram, changedByAnotherProgram},
+        {"another program, the file kept with a write-ahead log", byAnotherProgram, changedByAnotherProgram, true},
         {"this connection",
          [&] {
              db->execute(QStringLiteral("UPDATE tblPlotData SET Elevation = 200 WHERE PlotNumber = 'P2'"));
@@ -386,10 +388,13 @@ TEST_F(PlotRecordset, OpenedAgainAfterAWalkSeesChangesMadeAfterOpening)
     for (const auto& c : cases) {
         db = install.openNewUserDatabase(QStringLiteral("reopened%1.mdb").arg(++n));
         fill();
-        EXPECT_EQ(walk(plots()).join(u" | "), unchanged.join(u" | ")) << c.what;
+        if (c.writeAheadLog) {
+            ASSERT_EQ(db->scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+        }
+        EXPECT_EQ(walk(plots()).join(u" | ").toStdString(), unchanged.join(u" | ").toStdString()) << c.what;
         auto rs = plots();
         c.change();
-        EXPECT_EQ(walk(rs).join(u" | "), c.expected.join(u" | ")) << c.what;
+        EXPECT_EQ(walk(rs).join(u" | ").toStdString(), c.expected.join(u" | ").toStdString()) << c.what;
         // A field not walked before is read as well.
         rs->moveFirst();
         EXPECT_EQ(rs->value(QStringLiteral("ProjectName")).toString(), QStringLiteral("Coast 2004")) << c.what;
@@ -420,6 +425,6 @@ TEST_F(PlotRecordset, OpenedAgainReadsRowsPastWhatItHolds)
     };
     QStringList expected;
     for (int i = 1; i <= 24; ++i) expected << QStringLiteral("N%1 %2%3").arg(i).arg(QChar(u'a' + i)).arg(1 << 20);
-    EXPECT_EQ(walk().join(u" | "), expected.join(u" | "));
-    EXPECT_EQ(walk().join(u" | "), expected.join(u" | ")) << "opened again";
+    EXPECT_EQ(walk().join(u" | ").toStdString(), expected.join(u" | ").toStdString());
+    EXPECT_EQ(walk().join(u" | ").toStdString(), expected.join(u" | ").toStdString()) << "opened again";
 }

@@ -71,13 +71,28 @@ QHash<QString, StatementColumns>& statementColumns()
     return columns;
 }
 
-// Changes when another connection commits to the main file.
+// Changes when another connection commits to the main file. In a file kept
+// with a rollback journal (as the program keeps its files) every commit
+// raises the change counter in the file's header, which is read straight
+// from the file: one read, where asking SQLite takes and lets go of the
+// file's lock. Read without the lock, it is the counter before or after a
+// commit under way, which only tells of a change later or sooner; the
+// connection's own commits raise it too, and they change the rows read
+// anyway. A file kept with a write-ahead log is asked through SQLite.
 qint64 dataVersion(const Database& db)
 {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file
+        && file->pMethods) {
+        unsigned char header[10];
+        if (file->pMethods->xRead(file, header, sizeof header, 18) == SQLITE_OK && header[0] == 1 && header[1] == 1)
+            return qint64(header[6]) << 24 | qint64(header[7]) << 16 | qint64(header[8]) << 8 | qint64(header[9]);
+    }
     const auto stmt = db.cached(QStringLiteral("PRAGMA main.data_version"));
     const int rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_ROW) db.fail(rc, QStringLiteral("PRAGMA main.data_version"));
-    return sqlite3_column_int64(stmt.get(), 0);
+    // Kept apart from the counters read from the file.
+    return (qint64(1) << 40) + sqlite3_column_int64(stmt.get(), 0);
 }
 
 QString keyMarks(int keys)
@@ -106,11 +121,12 @@ QString withoutTopLevelOrderBy(const QString& sql)
         if (c == u'(') { ++depth; continue; }
         if (c == u')') { --depth; continue; }
         if (depth != 0 || !(i == 0 || !sql.at(i - 1).isLetterOrNumber())) continue;
-        if (sql.mid(i, 5).compare(u"ORDER", Qt::CaseInsensitive) == 0) {
+        const QStringView text(sql);
+        if (text.mid(i, 5).compare(u"ORDER", Qt::CaseInsensitive) == 0) {
             int j = i + 5;
             while (j < sql.size() && sql.at(j).isSpace()) ++j;
-            if (j > i + 5 && sql.mid(j, 2).compare(u"BY", Qt::CaseInsensitive) == 0) { orderAt = i; limitAfter = false; }
-        } else if (orderAt >= 0 && sql.mid(i, 5).compare(u"LIMIT", Qt::CaseInsensitive) == 0) {
+            if (j > i + 5 && text.mid(j, 2).compare(u"BY", Qt::CaseInsensitive) == 0) { orderAt = i; limitAfter = false; }
+        } else if (orderAt >= 0 && text.mid(i, 5).compare(u"LIMIT", Qt::CaseInsensitive) == 0) {
             limitAfter = true;
         }
     }
@@ -145,6 +161,7 @@ SpareBuffers<Cell>& spare()
 struct LearnedFields {
     const void* database = nullptr;
     QStringList columns;
+    size_t rows = 0;  // the rows it had, to make room for as many
 };
 constexpr int kLearnedLimit = 64;
 
@@ -214,13 +231,18 @@ RecordsetPtr Recordset::open(const DatabasePtr& db, const QString& sql, const QV
 {
     if (options.baseTable.isEmpty()) return snapshot(db, sql, params);
     RecordsetPtr rs(new Recordset(db, sql, params));
-    const auto fields = db->fields(options.baseTable);
-    rs->m_baseTable = fields.empty() ? options.baseTable : fields.front().table;
     rs->m_readOnly = options.readOnly;
     QString key = options.keyColumn;
-    if (key.isEmpty()) {
-        for (const FieldInfo& f : fields)
-            if (f.primaryKey) key = f.name;
+    // The table as its columns spell it, from the key's column when the key is one.
+    if (const auto keyField = key.isEmpty() ? std::nullopt : db->field(options.baseTable, key)) {
+        rs->m_baseTable = keyField->table;
+    } else {
+        const auto fields = db->fields(options.baseTable);
+        rs->m_baseTable = fields.empty() ? options.baseTable : fields.front().table;
+        if (key.isEmpty()) {
+            for (const FieldInfo& f : fields)
+                if (f.primaryKey) key = f.name;
+        }
     }
     if (key.isEmpty())
         throw DbError(errGeneric, QStringLiteral("The table '%1' has no key to edit its rows by.").arg(options.baseTable));
@@ -266,6 +288,7 @@ void Recordset::loadKeys()
     keepSpare(m_bytes, spare<Cell>().bytes, 1);
     m_cells = {};
     m_bytes = {};
+    m_texts.clear();
     m_windowFound.clear();
     m_fullRowPos = -1;
     m_fieldInfoLoaded = false;
@@ -312,6 +335,9 @@ bool Recordset::readKeysWithLearnedFields()
     m_db->bindAll(stmt.get(), m_params);
     lendSpare(m_cells, spare<Cell>().cells, 1);
     lendSpare(m_bytes, spare<Cell>().bytes, 1);
+    m_texts.assign(width, Text());
+    m_keys.reserve(it->rows);
+    m_cells.reserve(std::min(it->rows * width, kLargestRun / sizeof(Cell)));
     qint64 version = -1;
     size_t stored = 0;
     bool storing = true;
@@ -352,7 +378,7 @@ void Recordset::rememberFields() const
         if (m_wanted[i]) columns << m_names.at(int(i));
     if (columns.isEmpty()) return;
     if (learned.size() >= kLearnedLimit && !learned.contains(m_sql)) learned.clear();
-    learned.insert(m_sql, LearnedFields{m_db.get(), columns});
+    learned.insert(m_sql, LearnedFields{m_db.get(), columns, m_keys.size()});
 }
 
 void Recordset::readColumns()
@@ -616,23 +642,37 @@ void Recordset::storeRow(sqlite3_stmt* stmt, size_t offset) const
     const size_t width = m_windowColumns.size();
     Cell* cell = m_cells.data() + offset * width;
     for (size_t c = 0; c < width; ++c, ++cell) {
-        const int i = int(c) + 1;  // after the key
-        cell->type = sqlite3_column_type(stmt, i);
+        // The column's value once, then its parts: fewer calls into SQLite.
+        sqlite3_value* value = sqlite3_column_value(stmt, int(c) + 1);  // after the key
+        cell->type = sqlite3_value_type(value);
         cell->size = 0;
         switch (cell->type) {
-        case SQLITE_INTEGER: cell->number = sqlite3_column_int64(stmt, i); break;
+        case SQLITE_INTEGER: cell->number = sqlite3_value_int64(value); break;
         case SQLITE_FLOAT: {
-            const double d = sqlite3_column_double(stmt, i);
+            const double d = sqlite3_value_double(value);
             std::memcpy(&cell->number, &d, sizeof d);
             break;
         }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-            const auto* data = cell->type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, i))
-                                                         : static_cast<const char*>(sqlite3_column_blob(stmt, i));
-            cell->size = sqlite3_column_bytes(stmt, i);
+            const auto* data = cell->type == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_value_text(value))
+                                                         : static_cast<const char*>(sqlite3_value_blob(value));
+            cell->size = sqlite3_value_bytes(value);
+            // A text the column held in the row stored before is kept once
+            // (a project's name on each of its plots, a code repeated).
+            Text& last = m_texts[c];
+            if (cell->type == SQLITE_TEXT && last.size == cell->size && last.offset >= 0
+                && std::memcmp(m_bytes.data() + last.offset, data, size_t(cell->size)) == 0) {
+                cell->number = last.offset;
+                break;
+            }
             cell->number = qint64(m_bytes.size());
             if (cell->size > 0) m_bytes.append(data, size_t(cell->size));
+            if (cell->type == SQLITE_TEXT) {
+                last.offset = cell->number;
+                last.size = cell->size;
+                last.read.reset();
+            }
             break;
         }
         default: cell->number = 0; break;
@@ -651,7 +691,15 @@ QVariant Recordset::cellValue(size_t offset, int slot) const
         std::memcpy(&d, &cell.number, sizeof d);
         return QVariant(d);
     }
-    case SQLITE_TEXT: return QVariant(QString::fromUtf8(m_bytes.data() + cell.number, cell.size));
+    case SQLITE_TEXT: {
+        // A text kept once is made into a string once.
+        Text& text = m_texts[size_t(slot)];
+        if (text.offset == cell.number && text.size == cell.size) {
+            if (!text.read) text.read = QString::fromUtf8(m_bytes.data() + cell.number, cell.size);
+            return QVariant(*text.read);
+        }
+        return QVariant(QString::fromUtf8(m_bytes.data() + cell.number, cell.size));
+    }
     case SQLITE_BLOB: return QVariant(cell.size > 0 ? QByteArray(m_bytes.data() + cell.number, cell.size) : QByteArray());
     default: return QVariant();
     }
@@ -665,6 +713,7 @@ void Recordset::fetchWindow(int first, int size) const
     const size_t width = m_windowColumns.size();
     m_cells.assign(size_t(count) * width, Cell());
     m_bytes.clear();
+    m_texts.assign(width, Text());
     m_windowFound.assign(size_t(count), 0);
     m_cacheValid = false;
 
@@ -723,6 +772,7 @@ void Recordset::fetchRun(int first) const
     const size_t width = m_windowColumns.size();
     m_cells.clear();
     m_bytes.clear();
+    m_texts.assign(width, Text());
     m_windowFound.clear();
     m_cacheValid = false;
     if (m_runSql.isEmpty())

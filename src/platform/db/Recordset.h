@@ -167,6 +167,14 @@ private:
     mutable QString m_runSql;                 // the statement in its own order, with the columns read
     mutable std::vector<Cell> m_cells;        // the window's rows, m_windowColumns.size() cells each
     mutable std::string m_bytes;              // the cells' text and blobs
+    // Per column read: the text stored last (a text equal to it is not
+    // stored again) and the string made of it.
+    struct Text {
+        qint64 offset = -1;
+        int size = 0;
+        std::optional<QString> read;
+    };
+    mutable std::vector<Text> m_texts;
     mutable bool m_runRefused = false;
     mutable bool m_walked = false;            // read on past the first row in a pass        // the statement's rows no longer follow the keys read
     // When the rows read are a pass of the statement: the file's data version
