@@ -12,11 +12,14 @@
 //
 // A read is set beside the least plain SQLite needs to give the same values:
 // the keys and the five columns read, in the same order, through a statement
-// that names only those. The program's recordset reads the keys first and
-// then only the columns asked for; the form's statement over every column
-// of both tables, which plain SQLite would run to do what the form does
-// without a recordset, is a second line. A third sets it beside plain SQLite
-// reading the keys in one pass and the five columns in a second, the least a
+// that names only those; both sides take the same from each value and their
+// sums are compared before the runs. The program's recordset reads the keys
+// first and then only the columns asked for; opened again over a statement
+// it walked before (as each timed run is), it reads the keys and the fields
+// walked in one pass. The form's statement over every column of both tables,
+// which plain SQLite would run to do what the form does without a
+// recordset, is a second line. A third sets it beside plain SQLite reading
+// the keys in one pass and the five columns in a second, the least a
 // recordset that knows its rows (count, positions, bookmarks) on opening
 // needs before the caller has said which fields it reads.
 //
@@ -120,6 +123,21 @@ struct Line {
     const char* unit;  // "s", "ms" or "rows/s" (then the times are of `rows` rows)
     int rows = 0;
 };
+
+// Runs each timed operation `runs` times, in turns, so that the machine's
+// ups and downs fall on all of them alike. Each runs once more untimed just
+// before it is timed: a side would otherwise find the processor's caches
+// holding another's data, or its own connection's pages just read by one of
+// its siblings (the plain lines share one connection), which favours
+// whichever runs after a sibling.
+void takeTurns(int runs, const std::vector<std::pair<std::vector<Time>*, std::function<void()>>>& operations)
+{
+    for (int r = 0; r < runs; ++r)
+        for (const auto& [times, operation] : operations) {
+            operation();
+            times->push_back(seconds(operation));
+        }
+}
 
 void print(const std::vector<Line>& lines)
 {
@@ -283,12 +301,12 @@ int main(int argc, char** argv)
         if (walkEngine([&] { return OpenFullPlots(db, project); }) != walkPlain(oneProjectRead, {project, 0}))
             die(plain, "the walks of one project read different values");
         std::vector<Time> e, p, pf, pk;
-        for (int r = 0; r < repetitions; ++r) {
-            e.push_back(seconds([&] { walkEngine([&] { return OpenFullPlots(db, project); }); }));
-            p.push_back(seconds([&] { walkPlain(oneProjectRead, {project, 0}); }));
-            pf.push_back(seconds([&] { walkPlain(oneProject, {project, 0}); }));
-            pk.push_back(seconds([&] { keysThenWalkPlain(oneProjectKeys, oneProjectRead, {project, 0}); }));
-        }
+        takeTurns(repetitions, {
+            {&e, [&] { walkEngine([&] { return OpenFullPlots(db, project); }); }},
+            {&p, [&] { walkPlain(oneProjectRead, {project, 0}); }},
+            {&pf, [&] { walkPlain(oneProject, {project, 0}); }},
+            {&pk, [&] { keysThenWalkPlain(oneProjectKeys, oneProjectRead, {project, 0}); }},
+        });
         lines.push_back({"open and walk one project (1,000 plots), reading 5 fields per row", median(e), median(p), "ms"});
         lines.push_back({"  the same, plain SQLite running the form's statement (every column)", median(e), median(pf), "ms"});
         lines.push_back({"  the same, plain SQLite reading the keys first, then the 5 fields (two passes)", median(e), median(pk), "ms"});
@@ -317,12 +335,12 @@ int main(int argc, char** argv)
         };
         if (walkEngine(openAll) != walkPlain(allRead, {0})) die(plain, "the walks of all plots read different values");
         std::vector<Time> e, p, pf, pk;
-        for (int r = 0; r < std::max(5, repetitions / 4); ++r) {
-            e.push_back(seconds([&] { walkEngine(openAll); }));
-            p.push_back(seconds([&] { walkPlain(allRead, {0}); }));
-            pf.push_back(seconds([&] { walkPlain(all, {0}); }));
-            pk.push_back(seconds([&] { keysThenWalkPlain(allKeys, allRead, {0}); }));
-        }
+        takeTurns(std::max(5, repetitions / 4), {
+            {&e, [&] { walkEngine(openAll); }},
+            {&p, [&] { walkPlain(allRead, {0}); }},
+            {&pf, [&] { walkPlain(all, {0}); }},
+            {&pk, [&] { keysThenWalkPlain(allKeys, allRead, {0}); }},
+        });
         lines.push_back({"open and walk all 100,000 plots, 5 fields per row", median(e), median(p), "s"});
         lines.push_back({"  the same, plain SQLite running the form's statement (every column)", median(e), median(pf), "s"});
         lines.push_back({"  the same, plain SQLite reading the keys first, then the 5 fields (two passes)", median(e), median(pk), "s"});

@@ -284,6 +284,7 @@ void Recordset::loadKeys()
     m_cacheValid = false;
     m_runRefused = false;
     m_walked = false;
+    m_learnedColumns = -1;
     keepSpare(m_cells, spare<Cell>().cells, sizeof(Cell));
     keepSpare(m_bytes, spare<Cell>().bytes, 1);
     m_cells = {};
@@ -327,6 +328,7 @@ bool Recordset::readKeysWithLearnedFields()
         any = true;
     }
     if (!any) return false;
+    m_learnedColumns = int(it->columns.size());
     chooseWindowColumns();
     if (m_runSql.isEmpty())
         m_runSql = QStringLiteral("SELECT ") + m_windowSelect + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") AS s");
@@ -369,10 +371,13 @@ void Recordset::rememberFields() const
 {
     if (m_materialized || m_wanted.empty()) return;
     auto& learned = learnedFields();
-    if (!m_walked) {
+    const int wanted = int(std::count(m_wanted.begin(), m_wanted.end(), 1));
+    // A result of a few rows costs no more read with its fields.
+    if (!m_walked && !(m_keys.size() <= 4 && wanted > 0)) {
         learned.remove(m_sql);
         return;
     }
+    if (wanted == m_learnedColumns) return;  // the same fields as learned
     QStringList columns;
     for (size_t i = 0; i < m_wanted.size(); ++i)
         if (m_wanted[i]) columns << m_names.at(int(i));
@@ -624,11 +629,14 @@ void Recordset::chooseWindowColumns() const
     if (columns == m_windowColumns && m_windowSlot.size() == size_t(m_names.size())) return;
     m_windowColumns = std::move(columns);
     m_windowSlot.assign(size_t(m_names.size()), -1);
+    m_windowSource.assign(m_windowColumns.size(), 0);
     QStringList select{QStringLiteral("s.") + Database::quoteName(m_names.at(m_keyIndex))};
     for (size_t slot = 0; slot < m_windowColumns.size(); ++slot) {
         const int i = m_windowColumns[slot];
         m_windowSlot[size_t(i)] = int(slot);
+        if (i == m_keyIndex) continue;  // the key, read first anyway
         // By name, which SQLite reads as the first column of the name, as value() does.
+        m_windowSource[slot] = int(select.size());
         select << QStringLiteral("s.") + Database::quoteName(m_names.at(i));
     }
     m_windowSelect = select.join(QStringLiteral(", "));
@@ -643,7 +651,7 @@ void Recordset::storeRow(sqlite3_stmt* stmt, size_t offset) const
     Cell* cell = m_cells.data() + offset * width;
     for (size_t c = 0; c < width; ++c, ++cell) {
         // The column's value once, then its parts: fewer calls into SQLite.
-        sqlite3_value* value = sqlite3_column_value(stmt, int(c) + 1);  // after the key
+        sqlite3_value* value = sqlite3_column_value(stmt, m_windowSource[c]);
         cell->type = sqlite3_value_type(value);
         cell->size = 0;
         switch (cell->type) {
@@ -662,7 +670,9 @@ void Recordset::storeRow(sqlite3_stmt* stmt, size_t offset) const
             // (a project's name on each of its plots, a code repeated).
             Text& last = m_texts[c];
             if (cell->type == SQLITE_TEXT && last.size == cell->size && last.offset >= 0
-                && std::memcmp(m_bytes.data() + last.offset, data, size_t(cell->size)) == 0) {
+                && (cell->size == 0
+                    || (m_bytes[size_t(last.offset + cell->size - 1)] == data[cell->size - 1]
+                        && std::memcmp(m_bytes.data() + last.offset, data, size_t(cell->size)) == 0))) {
                 cell->number = last.offset;
                 break;
             }
@@ -840,6 +850,18 @@ QVariant Recordset::value(const QString& name) const
 {
     const int index = columnIndex(name);
     if (index < 0) throw DbError(errUnknownField, QStringLiteral("Item not found in this collection. (%1)").arg(name));
+    if (m_mode == Mode::None && m_cacheValid && !m_afterDelete) {
+        // The usual case of a walk: the row is among the rows read, which
+        // nothing has changed since, and the field was read with them.
+        const int offset = m_pos - m_windowFirst;
+        const int slot = m_windowSlot[size_t(index)];
+        if (offset >= 0 && offset < m_windowCount && slot >= 0 && m_windowFound[size_t(offset)]
+            && (m_runVersion < 0 || (offset >= m_runChecked.start && offset < m_runChecked.end))
+            && m_windowChanges == sqlite3_total_changes64(m_db->handle())) {
+            if (m_pos > 0 && m_runVersion >= 0) m_walked = true;
+            return cellValue(size_t(offset), slot);
+        }
+    }
     if (m_mode != Mode::None) {
         for (const auto& [column, v] : m_buffer)
             if (column.compare(name, Qt::CaseInsensitive) == 0) return v;

@@ -162,6 +162,7 @@ private:
     mutable std::vector<char> m_wanted;       // per column: read by the caller
     mutable std::vector<int> m_windowColumns;
     mutable std::vector<int> m_windowSlot;    // per column: its place in a window row, -1 when not read
+    mutable std::vector<int> m_windowSource;  // per place: the statement's column it is read from
     mutable QString m_windowSelect;           // the columns read, as the window's statements name them
     mutable std::unordered_map<int, QString> m_windowSql;  // by window size
     mutable QString m_runSql;                 // the statement in its own order, with the columns read
@@ -175,10 +176,11 @@ private:
         std::optional<QString> read;
     };
     mutable std::vector<Text> m_texts;
-    mutable bool m_runRefused = false;
-    mutable bool m_walked = false;            // read on past the first row in a pass        // the statement's rows no longer follow the keys read
-    // When the rows read are a pass of the statement: the file's data version
-    // (another program's commits change it) when they were read, -1 when they
+    mutable bool m_runRefused = false;        // the statement's rows no longer follow the keys read
+    mutable bool m_walked = false;            // read on past the first row in a pass
+    int m_learnedColumns = -1;                // the fields read at opening with the keys; -1: none
+    // When the rows read are a pass of the statement: the file's change
+    // counter (another program's commits change it) when they were read, -1 when they
     // are a window read by key; and the stretch of them last checked against it.
     mutable qint64 m_runVersion = -1;
     struct Stretch {
