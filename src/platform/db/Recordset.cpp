@@ -65,12 +65,6 @@ struct StatementColumns {
 };
 constexpr int kColumnsLimit = 64;
 
-QHash<QString, StatementColumns>& statementColumns()
-{
-    thread_local QHash<QString, StatementColumns> columns;
-    return columns;
-}
-
 // Changes when another connection commits to the main file. In a file kept
 // with a rollback journal (as the program keeps its files) every commit
 // raises the change counter in the file's header, which is read straight
@@ -145,13 +139,6 @@ struct SpareBuffers {
 };
 constexpr size_t kLargestSpare = size_t(8) << 20;
 
-template <typename Cell>
-SpareBuffers<Cell>& spare()
-{
-    thread_local SpareBuffers<Cell> buffers;
-    return buffers;
-}
-
 // The fields read by the last recordset over a statement that was walked
 // past its first row, by the statement's text: a recordset opened again over
 // it (the same window opened again, a requery) reads them with its keys in
@@ -165,10 +152,25 @@ struct LearnedFields {
 };
 constexpr int kLearnedLimit = 64;
 
-QHash<QString, LearnedFields>& learnedFields()
+// What the recordsets of a thread share. Null once the thread's own objects
+// are gone: a recordset a global holds ends after them.
+template <typename Cell>
+struct Shared {
+    QHash<QString, StatementColumns> columns;
+    QHash<QString, LearnedFields> learned;
+    SpareBuffers<Cell> spare;
+};
+
+template <typename Cell>
+Shared<Cell>* shared()
 {
-    thread_local QHash<QString, LearnedFields> learned;
-    return learned;
+    thread_local bool gone = false;  // nothing to destroy: readable to the end
+    struct Holder {
+        Shared<Cell> value;
+        ~Holder() { gone = true; }
+    };
+    thread_local Holder holder;
+    return gone ? nullptr : &holder.value;
 }
 
 template <typename Buffer>
@@ -198,8 +200,10 @@ Recordset::Recordset(DatabasePtr db, QString sql, QVariantList params)
 Recordset::~Recordset()
 {
     rememberFields();
-    keepSpare(m_cells, spare<Cell>().cells, sizeof(Cell));
-    keepSpare(m_bytes, spare<Cell>().bytes, 1);
+    if (auto* memo = shared<Cell>()) {
+        keepSpare(m_cells, memo->spare.cells, sizeof(Cell));
+        keepSpare(m_bytes, memo->spare.bytes, 1);
+    }
 }
 
 RecordsetPtr Recordset::openTable(const DatabasePtr& db, const QString& table)
@@ -285,8 +289,10 @@ void Recordset::loadKeys()
     m_runRefused = false;
     m_walked = false;
     m_learnedColumns = -1;
-    keepSpare(m_cells, spare<Cell>().cells, sizeof(Cell));
-    keepSpare(m_bytes, spare<Cell>().bytes, 1);
+    if (auto* memo = shared<Cell>()) {
+        keepSpare(m_cells, memo->spare.cells, sizeof(Cell));
+        keepSpare(m_bytes, memo->spare.bytes, 1);
+    }
     m_cells = {};
     m_bytes = {};
     m_texts.clear();
@@ -317,7 +323,9 @@ void Recordset::loadKeys()
 
 bool Recordset::readKeysWithLearnedFields()
 {
-    auto& learned = learnedFields();
+    auto* memo = shared<Cell>();
+    if (!memo) return false;
+    const auto& learned = memo->learned;
     const auto it = learned.constFind(m_sql);
     if (it == learned.constEnd() || it->database != m_db.get()) return false;
     bool any = false;
@@ -335,8 +343,8 @@ bool Recordset::readKeysWithLearnedFields()
     const size_t width = m_windowColumns.size();
     const auto stmt = m_db->cached(m_runSql);
     m_db->bindAll(stmt.get(), m_params);
-    lendSpare(m_cells, spare<Cell>().cells, 1);
-    lendSpare(m_bytes, spare<Cell>().bytes, 1);
+    lendSpare(m_cells, memo->spare.cells, 1);
+    lendSpare(m_bytes, memo->spare.bytes, 1);
     m_texts.assign(width, Text());
     m_keys.reserve(it->rows);
     m_cells.reserve(std::min(it->rows * width, kLargestRun / sizeof(Cell)));
@@ -369,8 +377,9 @@ bool Recordset::readKeysWithLearnedFields()
 
 void Recordset::rememberFields() const
 {
-    if (m_materialized || m_wanted.empty()) return;
-    auto& learned = learnedFields();
+    auto* memo = shared<Cell>();
+    if (m_materialized || m_wanted.empty() || !memo) return;
+    auto& learned = memo->learned;
     const int wanted = int(std::count(m_wanted.begin(), m_wanted.end(), 1));
     // A result of a few rows costs no more read with its fields.
     if (!m_walked && !(m_keys.size() <= 4 && wanted > 0)) {
@@ -391,9 +400,10 @@ void Recordset::readColumns()
     // The columns, from the statement itself (not run).
     const auto full = m_db->cached(m_sql);
     const int n = sqlite3_column_count(full.get());
-    auto& known = statementColumns();
-    if (const auto it = known.constFind(m_sql); it != known.constEnd() && it->hidden == m_hidden && int(it->spelled.size()) == n) {
-        bool same = true;
+    auto* memo = shared<Cell>();
+    if (memo) {
+        const auto it = memo->columns.constFind(m_sql);
+        bool same = it != memo->columns.constEnd() && it->hidden == m_hidden && int(it->spelled.size()) == n;
         for (int i = 0; i < n && same; ++i) same = it->spelled[size_t(i)] == sqlite3_column_name(full.get(), i);
         if (same) {
             m_names = it->names;
@@ -421,8 +431,9 @@ void Recordset::readColumns()
     columns.index = std::move(index);
     m_names = columns.names;
     m_nameIndex = columns.index;
-    if (known.size() >= kColumnsLimit && !known.contains(m_sql)) known.clear();
-    known.insert(m_sql, std::move(columns));
+    if (!memo) return;
+    if (memo->columns.size() >= kColumnsLimit && !memo->columns.contains(m_sql)) memo->columns.clear();
+    memo->columns.insert(m_sql, std::move(columns));
 }
 
 bool Recordset::bof() const { return m_keys.empty() || m_pos < 0; }
@@ -794,8 +805,10 @@ void Recordset::fetchRun(int first) const
     const int total = int(m_keys.size());
     const size_t rowsWanted = size_t(total - first);
     const size_t rowsHeld = std::min(rowsWanted, std::max<size_t>(1, kLargestRun / (std::max<size_t>(width, 1) * sizeof(Cell))));
-    lendSpare(m_cells, spare<Cell>().cells, rowsHeld * width);
-    lendSpare(m_bytes, spare<Cell>().bytes, rowsHeld * width * 8);
+    if (auto* memo = shared<Cell>()) {
+        lendSpare(m_cells, memo->spare.cells, rowsHeld * width);
+        lendSpare(m_bytes, memo->spare.bytes, rowsHeld * width * 8);
+    }
     m_cells.resize(rowsHeld * width);
     m_bytes.reserve(std::min(rowsHeld * width * 8, kLargestRun));
     m_windowFound.assign(rowsHeld, 1);
