@@ -22,8 +22,8 @@ constexpr int kLargestWindow = 1024;
 // pass's first row: the file is checked for another program's changes once
 // per stretch. The stretches are the windows a walk read by key would read
 // (4, 16, 64, 256, then 1,024 rows), so that a row another program deleted
-// or changed is seen as soon as it would be with them.
-// The stretch's first row and the row past its last.
+// or changed is seen as soon as it would be with them. Gives the stretch's
+// first row and the row past its last.
 std::pair<int, int> runStretch(int offset)
 {
     int start = 0, size = 4;
