@@ -4,7 +4,9 @@
 #include "support/TestInstall.h"
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <sqlite3.h>
 #include <gtest/gtest.h>
 
@@ -427,4 +429,25 @@ TEST_F(PlotRecordset, OpenedAgainReadsRowsPastWhatItHolds)
     for (int i = 1; i <= 24; ++i) expected << QStringLiteral("N%1 %2%3").arg(i).arg(QChar(u'a' + i)).arg(1 << 20);
     EXPECT_EQ(walk().join(u" | ").toStdString(), expected.join(u" | ").toStdString());
     EXPECT_EQ(walk().join(u" | ").toStdString(), expected.join(u" | ").toStdString()) << "opened again";
+}
+
+// A user moving from row to row sees what another program stored in the row
+// meanwhile, also within the rows read in one pass.
+TEST_F(PlotRecordset, ARowReachedLaterShowsAnotherProgramsChange)
+{
+    auto rs = plots();
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("P1"));
+    rs->moveNext();
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("P2"));
+
+    sqlite3* elsewhere = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db->path().toUtf8().constData(), &elsewhere, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(elsewhere, "UPDATE tblPlotData SET PlotNumber = 'P3 changed' WHERE PlotNumber = 'P3'", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(elsewhere);
+    // The user takes a moment before moving on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    rs->moveNext();
+    EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString().toStdString(), "P3 changed");
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <sqlite3.h>
+#include <time.h>
 #include <unordered_set>
 
 namespace kalto::db {
@@ -32,6 +33,18 @@ std::pair<int, int> runStretch(int offset)
     const int from = start + (offset - start) / kLargestWindow * kLargestWindow;
     return {from, from + kLargestWindow};
 }
+// A row of a pass reached this long after the file was last checked for
+// another program's changes is checked again, whatever its stretch.
+constexpr qint64 kLookAgainMs = 50;
+
+// A clock that is cheap to read, to a few milliseconds.
+qint64 coarseMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // The most bytes the rows read in one pass of the statement may take; a
 // walk on past them reads on in another pass.
 constexpr size_t kLargestRun = size_t(16) << 20;
@@ -371,6 +384,8 @@ bool Recordset::readKeysWithLearnedFields()
     m_windowChanges = sqlite3_total_changes64(m_db->handle());
     m_runVersion = version;
     m_runChecked = {0, runStretch(0).second};
+    m_runCheckedAt = coarseMilliseconds();
+    m_runCheckedRow = -1;
     m_cacheValid = stored > 0;
     return true;
 }
@@ -587,14 +602,24 @@ QVariant Recordset::currentValue(int column) const
     if (m_cacheValid && m_runVersion >= 0 && m_pos >= m_windowFirst && m_pos < m_windowFirst + m_windowCount) {
         // Rows of a pass are read again, by key, once another program has
         // changed the file since; checked once per stretch of rows.
+        // A row reached a while after the file was last looked at (a user
+        // moving from row to row) is checked as well, so that it shows what
+        // another program stored meanwhile.
         const int offset = m_pos - m_windowFirst;
-        if (offset < m_runChecked.start || offset >= m_runChecked.end) {
-            if (dataVersion(*m_db) != m_runVersion) m_cacheValid = false;
-            else {
-                const auto [start, end] = runStretch(offset);
-                m_runChecked = {start, end};
+        const bool newStretch = offset < m_runChecked.start || offset >= m_runChecked.end;
+        const qint64 now = m_pos == m_runCheckedRow ? 0 : coarseMilliseconds();
+        if (newStretch || (m_pos != m_runCheckedRow && now - m_runCheckedAt >= kLookAgainMs)) {
+            if (dataVersion(*m_db) != m_runVersion) {
+                m_cacheValid = false;
+            } else {
+                if (newStretch) {
+                    const auto [start, end] = runStretch(offset);
+                    m_runChecked = {start, end};
+                }
+                m_runCheckedAt = now ? now : coarseMilliseconds();
             }
         }
+        m_runCheckedRow = m_pos;
     }
     const bool inWindow = m_cacheValid && m_pos >= m_windowFirst && m_pos < m_windowFirst + m_windowCount;
     if (inWindow && m_windowSlot[size_t(column)] >= 0) {
@@ -836,6 +861,8 @@ void Recordset::fetchRun(int first) const
     m_windowChanges = sqlite3_total_changes64(m_db->handle());
     m_runVersion = version;
     m_runChecked = {0, runStretch(0).second};
+    m_runCheckedAt = coarseMilliseconds();
+    m_runCheckedRow = -1;
     m_cacheValid = m_windowCount > 0;
 }
 
@@ -869,7 +896,7 @@ QVariant Recordset::value(const QString& name) const
         const int offset = m_pos - m_windowFirst;
         const int slot = m_windowSlot[size_t(index)];
         if (offset >= 0 && offset < m_windowCount && slot >= 0 && m_windowFound[size_t(offset)]
-            && (m_runVersion < 0 || (offset >= m_runChecked.start && offset < m_runChecked.end))
+            && (m_runVersion < 0 || m_pos == m_runCheckedRow)
             && m_windowChanges == sqlite3_total_changes64(m_db->handle())) {
             if (m_pos > 0 && m_runVersion >= 0) m_walked = true;
             return cellValue(size_t(offset), slot);

@@ -188,6 +188,8 @@ private:
         int end = 0;
     };
     mutable Stretch m_runChecked;
+    mutable qint64 m_runCheckedAt = 0;        // when, on a coarse clock in milliseconds
+    mutable int m_runCheckedRow = -1;         // the row read last that was checked
     mutable std::vector<char> m_windowFound;
     mutable int m_windowFirst = 0;
     mutable int m_windowCount = 0;
