@@ -451,3 +451,19 @@ TEST_F(PlotRecordset, ARowReachedLaterShowsAnotherProgramsChange)
     rs->moveNext();
     EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString().toStdString(), "P3 changed");
 }
+
+// A recordset a global holds ends after the thread's own objects, when the
+// program ends; ending it then must not reach what they were.
+TEST_F(PlotRecordset, AGlobalRecordsetEndsCleanlyAfterTheProgram)
+{
+    EXPECT_EXIT(
+        {
+            static RecordsetPtr kept;
+            kept = plots();
+            for (; !kept->eof(); kept->moveNext()) kept->value(QStringLiteral("PlotNumber"));
+            kept = plots();  // opened again over the walked statement
+            kept->moveLast();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
