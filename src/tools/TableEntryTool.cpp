@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableView>
 
 #include <sqlite3.h>
 
@@ -35,6 +36,18 @@
 namespace kalto::tools {
 
 namespace {
+
+// A grid is named on the accessibility bus by its caption, as on the
+// screen, and so is the table inside it that takes the keys; without a
+// caption it keeps the name of its place.
+void setGridCaption(ui::DataGrid* grid, const QString& caption, bool top)
+{
+    grid->setCaption(caption);
+    const QString name = !caption.isEmpty() ? caption : top ? QStringLiteral("Top grid") : QStringLiteral("Bottom grid");
+    grid->setAccessibleName(name);
+    grid->view()->setAccessibleName(name);
+}
+
 
 QPointer<frmTable>& instance()
 {
@@ -176,11 +189,11 @@ void frmTable::buildControls()
 
     m_top = new ui::DataGrid(this);
     m_top->setObjectName(ui::controlName(QStringLiteral("SSDBGrid1"), 0));
-    m_top->setAccessibleName(QStringLiteral("Top grid"));
+    setGridCaption(m_top, QString(), true);
     ui::placeInTwips(m_top, 60, 690, 9480, 1755);
     m_bottom = new ui::DataGrid(this);
     m_bottom->setObjectName(ui::controlName(QStringLiteral("SSDBGrid1"), 1));
-    m_bottom->setAccessibleName(QStringLiteral("Bottom grid"));
+    setGridCaption(m_bottom, QString(), false);
     ui::placeInTwips(m_bottom, 0, 2370, 9480, 1755);
     connectGrid(0);
     connectGrid(1);
@@ -236,7 +249,7 @@ void frmTable::startAfresh()
             grid->cancelUpdate();
         grid->hide();
         grid->clearRecordSource();
-        grid->setCaption(QString());
+        setGridCaption(grid, QString(), grid == m_top);
     }
     m_topDefinition = nullptr;
     m_bottomDefinition = nullptr;
@@ -285,7 +298,7 @@ void frmTable::readAgain()
     // The choice once more, as if picked: the validation gate asks again,
     // and every grid reads its rows afresh.
     m_top->clearRecordSource();
-    m_top->setCaption(QString());
+    setGridCaption(m_top, QString(), true);
     m_topDefinition = nullptr;
     m_topIsPlotLevel = false;
     pickTable(m_choice);
@@ -504,7 +517,7 @@ void frmTable::chooseTable()
                 wait.emplace(kLoadingRecords);
             m_hideTop->setEnabled(false);
             if (!def->reloadByCaption || m_top->caption() != def->caption || !m_top->isBound()) {
-                m_top->setCaption(def->caption);
+                setGridCaption(m_top, def->caption, true);
                 m_topDefinition = def;
                 m_topIsPlotLevel = false;
                 bind(*m_top, def->source);
@@ -527,7 +540,7 @@ void frmTable::chooseTable()
             }
             WaitWindow wait(kLoadingRecords);
             // Every pick binds the bottom grid afresh: its rows were let go above.
-            m_bottom->setCaption(def->caption);
+            setGridCaption(m_bottom, def->caption, false);
             m_bottomDefinition = def;
             bind(*m_bottom, def->source);
             sizeColumnsToCaptions(*m_bottom);
@@ -560,14 +573,14 @@ void frmTable::FillTopGrid()
         return;
     }
     if (m_top->caption() != def->topCaption || !m_top->isBound() || !m_topIsPlotLevel) {
-        m_top->setCaption(def->topCaption);
+        setGridCaption(m_top, def->topCaption, true);
         WaitWindow wait(kLoadingRecords);
         m_topDefinition = def;
         m_topIsPlotLevel = true;
         try {
             bind(*m_top, def->topSource);
         } catch (const db::DbError& e) {
-            m_top->setCaption(QString());
+            setGridCaption(m_top, QString(), true);
             ui::ShowDbError(e, QStringLiteral("The plots could not be shown."));
             return;
         }

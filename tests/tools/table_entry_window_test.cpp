@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 
 namespace kalto::test {
 
@@ -71,6 +72,10 @@ TEST_F(TableEntryTest, OpensOnTheProjectAndComesBackAsItWasLeft)
     pick(tool, QStringLiteral("Site"));
     ASSERT_TRUE(tool->SSDBGrid1(0)->isVisible());
     EXPECT_EQ(layoutProblems(tool), QStringList());
+    // Named by its caption, and so is the table in it that takes the keys.
+    EXPECT_EQ(tool->SSDBGrid1(0)->caption(), "Site");
+    EXPECT_EQ(tool->SSDBGrid1(0)->accessibleName(), "Site");
+    EXPECT_EQ(tool->SSDBGrid1(0)->view()->accessibleName(), "Site");
 
     QTest::keyClick(tool->cmdMainMenu(), Qt::Key_M, Qt::AltModifier);
     EXPECT_TRUE(waitFor([tool] { return !tool->isVisible(); }, QStringLiteral("the tool hidden")));
