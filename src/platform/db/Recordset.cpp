@@ -379,15 +379,20 @@ bool Recordset::readKeysWithLearnedFields()
     }
     if (rc != SQLITE_DONE) m_db->fail(rc, m_runSql);
     m_windowFound.assign(stored, 1);
-    m_windowFirst = 0;
-    m_windowCount = int(stored);
+    holdPass(0, version);
+    return true;
+}
+
+void Recordset::holdPass(int first, qint64 version) const
+{
+    m_windowFirst = first;
+    m_windowCount = int(m_windowFound.size());
     m_windowChanges = sqlite3_total_changes64(m_db->handle());
     m_runVersion = version;
     m_runChecked = {0, runStretch(0).second};
     m_runCheckedAt = coarseMilliseconds();
     m_runCheckedRow = -1;
-    m_cacheValid = stored > 0;
-    return true;
+    m_cacheValid = m_windowCount > 0;
 }
 
 void Recordset::rememberFields() const
@@ -856,14 +861,7 @@ void Recordset::fetchRun(int first) const
     m_cells.resize(stored * width);
     m_windowFound.resize(stored);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) m_db->fail(rc, m_runSql);
-    m_windowFirst = first;
-    m_windowCount = int(m_windowFound.size());
-    m_windowChanges = sqlite3_total_changes64(m_db->handle());
-    m_runVersion = version;
-    m_runChecked = {0, runStretch(0).second};
-    m_runCheckedAt = coarseMilliseconds();
-    m_runCheckedRow = -1;
-    m_cacheValid = m_windowCount > 0;
+    holdPass(first, version);
 }
 
 void Recordset::fetchFullRow() const

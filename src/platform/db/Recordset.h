@@ -110,6 +110,8 @@ private:
     void chooseWindowColumns() const;
     void fetchWindow(int first, int count) const;
     void fetchRun(int first) const;
+    // The rows just stored, from position `first`, as a pass read at `version`.
+    void holdPass(int first, qint64 version) const;
     void storeRow(sqlite3_stmt* stmt, size_t offset) const;
     QVariant cellValue(size_t offset, int column) const;
     void fetchFullRow() const;
