@@ -351,8 +351,7 @@ bool Recordset::readKeysWithLearnedFields()
     if (!any) return false;
     m_learnedColumns = int(it->columns.size());
     chooseWindowColumns();
-    if (m_runSql.isEmpty())
-        m_runSql = QStringLiteral("SELECT ") + m_windowSelect + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") AS s");
+    if (m_runSql.isEmpty()) m_runSql = runSelect();
     const size_t width = m_windowColumns.size();
     const auto stmt = m_db->cached(m_runSql);
     m_db->bindAll(stmt.get(), m_params);
@@ -580,6 +579,12 @@ int Recordset::columnIndex(const QString& name) const
 
 bool Recordset::hasField(const QString& name) const { return columnIndex(name) >= 0; }
 
+int Recordset::heldOffset(int column) const
+{
+    const int offset = m_pos - m_windowFirst;
+    return m_cacheValid && offset >= 0 && offset < m_windowCount && m_windowSlot[size_t(column)] >= 0 ? offset : -1;
+}
+
 void Recordset::ensureCurrent() const
 {
     if (bof() || eof() || m_afterDelete) throw DbError(errNoCurrentRecord, QStringLiteral("No current record."));
@@ -612,22 +617,19 @@ QVariant Recordset::currentValue(int column) const
         // another program stored meanwhile.
         const int offset = m_pos - m_windowFirst;
         const bool newStretch = offset < m_runChecked.start || offset >= m_runChecked.end;
-        const qint64 now = m_pos == m_runCheckedRow ? 0 : coarseMilliseconds();
-        if (newStretch || (m_pos != m_runCheckedRow && now - m_runCheckedAt >= kLookAgainMs)) {
+        const bool newRow = m_pos != m_runCheckedRow;
+        if (newStretch || (newRow && coarseMilliseconds() - m_runCheckedAt >= kLookAgainMs)) {
             if (dataVersion(*m_db) != m_runVersion) {
                 m_cacheValid = false;
             } else {
-                if (newStretch) {
-                    const auto [start, end] = runStretch(offset);
-                    m_runChecked = {start, end};
-                }
-                m_runCheckedAt = now ? now : coarseMilliseconds();
+                const auto [start, end] = runStretch(offset);
+                m_runChecked = {start, end};
+                m_runCheckedAt = coarseMilliseconds();
             }
         }
         m_runCheckedRow = m_pos;
     }
-    const bool inWindow = m_cacheValid && m_pos >= m_windowFirst && m_pos < m_windowFirst + m_windowCount;
-    if (inWindow && m_windowSlot[size_t(column)] >= 0) {
+    if (heldOffset(column) >= 0) {
         if (m_pos > 0 && m_runVersion >= 0) m_walked = true;
         return fromWindow();
     }
@@ -658,6 +660,12 @@ QVariant Recordset::currentValue(int column) const
     const int size = forward || backward ? std::min(count * 4, kLargestWindow) : 1;
     fetchWindow(backward ? std::max(0, m_pos - size + 1) : m_pos, size);
     return fromWindow();
+}
+
+// The statement in its own order, with the key and the columns read.
+QString Recordset::runSelect() const
+{
+    return QStringLiteral("SELECT ") + m_windowSelect + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") AS s");
 }
 
 void Recordset::chooseWindowColumns() const
@@ -826,8 +834,7 @@ void Recordset::fetchRun(int first) const
     m_texts.assign(width, Text());
     m_windowFound.clear();
     m_cacheValid = false;
-    if (m_runSql.isEmpty())
-        m_runSql = QStringLiteral("SELECT ") + m_windowSelect + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") AS s");
+    if (m_runSql.isEmpty()) m_runSql = runSelect();
     // Taken before the rows: a commit between the two is seen as a change.
     const qint64 version = dataVersion(*m_db);
     const auto stmt = m_db->cached(m_runSql);
@@ -891,13 +898,11 @@ QVariant Recordset::value(const QString& name) const
     if (m_mode == Mode::None && m_cacheValid && !m_afterDelete) {
         // The usual case of a walk: the row is among the rows read, which
         // nothing has changed since, and the field was read with them.
-        const int offset = m_pos - m_windowFirst;
-        const int slot = m_windowSlot[size_t(index)];
-        if (offset >= 0 && offset < m_windowCount && slot >= 0 && m_windowFound[size_t(offset)]
-            && (m_runVersion < 0 || m_pos == m_runCheckedRow)
+        const int offset = heldOffset(index);
+        if (offset >= 0 && m_windowFound[size_t(offset)] && (m_runVersion < 0 || m_pos == m_runCheckedRow)
             && m_windowChanges == sqlite3_total_changes64(m_db->handle())) {
             if (m_pos > 0 && m_runVersion >= 0) m_walked = true;
-            return cellValue(size_t(offset), slot);
+            return cellValue(size_t(offset), m_windowSlot[size_t(index)]);
         }
     }
     if (m_mode != Mode::None) {

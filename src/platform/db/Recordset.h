@@ -108,6 +108,9 @@ private:
     void ensureCurrent() const;
     QVariant currentValue(int column) const;
     void chooseWindowColumns() const;
+    QString runSelect() const;
+    // The current row's place among the rows held, when they hold the column; -1 otherwise.
+    int heldOffset(int column) const;
     void fetchWindow(int first, int count) const;
     void fetchRun(int first) const;
     // The rows just stored, from position `first`, as a pass read at `version`.
