@@ -42,17 +42,6 @@ struct FixedList {
     const char* table;     // where the grid stores its rows
 };
 
-// The form shown with its lists filled, or nullptr.
-PlotForm* shownForm(const QString& name)
-{
-    PlotForm* form = nullptr;
-    const bool shown = QTest::qWaitFor([&] {
-        form = LoadedPlotForm(name);
-        return form && form->isVisible() && !form->lblLoading()->isVisible() && !form->Timer1()->isActive();
-    }, kalto::test::kStateBoundMs);
-    return shown ? form : nullptr;
-}
-
 using Opening = std::function<PlotForm*(MdiForm&)>;
 
 // A form opened by its button on the main window.
@@ -60,7 +49,7 @@ Opening byButton(QPushButton* (MdiForm::*button)() const, const QString& name)
 {
     return [button, name](MdiForm& w) {
         QTest::mouseClick((w.*button)(), Qt::LeftButton);
-        return shownForm(name);
+        return shownPlotForm(name);
     };
 }
 
@@ -68,11 +57,11 @@ Opening byButton(QPushButton* (MdiForm::*button)() const, const QString& name)
 PlotForm* groundInspectionPage2(MdiForm& w)
 {
     QTest::mouseClick(w.cmdOrlanti(), Qt::LeftButton);
-    PlotForm* page1 = shownForm(gif::kPage1Name);
+    PlotForm* page1 = shownPlotForm(gif::kPage1Name);
     if (!page1)
         return nullptr;
     QTest::mouseClick(page1->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
-    return shownForm(gif::kPage2Name);
+    return shownPlotForm(gif::kPage2Name);
 }
 
 struct FormLists {
@@ -179,11 +168,7 @@ TEST_F(FixedLists, EveryCodeAFormOffersIsStoredAndPassesItsValidation)
             for (const QString& code : codes) {
                 SCOPED_TRACE(code.toStdString());
                 // Into the new row's cell, the code typed, the row left.
-                const int row = grid->rows();
-                grid->view()->scrollTo(grid->view()->model()->index(row, col));
-                QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
-                ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isAncestorOf(QApplication::focusWidget()); },
-                                            kalto::test::kStateBoundMs)) << "the grid takes the focus";
+                ASSERT_TRUE(clickIntoCell(grid, grid->rows(), col)) << "the grid takes the focus";
                 ui::TestScript script;
                 // Each key where the focus is: the first opens the cell.
                 for (const QChar c : code)

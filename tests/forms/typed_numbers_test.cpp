@@ -102,11 +102,8 @@ TEST_F(FormNumberCells, TypedNumbersAreReadAsTheBoxesReadThem)
         QApplication::setActiveWindow(&w);
         ASSERT_TRUE(kalto::test::activateWindow(&w));
         QTest::mouseClick((w.*cell.button)(), Qt::LeftButton);
-        PlotForm* form = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            form = LoadedPlotForm(cell.formName);
-            return form && form->isVisible() && !form->lblLoading()->isVisible() && !form->Timer1()->isActive();
-        }, kalto::test::kStateBoundMs)) << "the form shown with its lists filled";
+        PlotForm* form = shownPlotForm(cell.formName);
+        ASSERT_NE(form, nullptr) << "the form shown with its lists filled";
         ui::DataGrid* grid = cell.grid(form);
         ASSERT_NE(grid, nullptr);
         const int col = grid->column(QString::fromLatin1(cell.column))->index();
@@ -120,11 +117,7 @@ TEST_F(FormNumberCells, TypedNumbersAreReadAsTheBoxesReadThem)
             SCOPED_TRACE(typed.toStdString());
             QApplication::setActiveWindow(&w);
             ASSERT_TRUE(kalto::test::activateWindow(&w));
-            const int row = grid->rows();  // the new row
-            grid->view()->scrollTo(grid->view()->model()->index(row, col));
-            QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
-            ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isAncestorOf(QApplication::focusWidget()); },
-                                        kalto::test::kStateBoundMs)) << "the grid takes the focus";
+            ASSERT_TRUE(clickIntoCell(grid, grid->rows(), col)) << "the grid takes the new row's focus";
             ui::TestScript script;
             script.answerMsgBox(ui::vbOK);
             type(typed);
