@@ -23,6 +23,7 @@ TEST(TypedNumber, OnlyPlainDecimalNumbersInTheUsersLocale)
         {"C", "-5", -5, "-5"},
         {"C", "+2.5", 2.5, "+2.5"},
         {"C", ".5", 0.5, ".5"},
+        {"C", "5.", 5, "5."},
         {"C", "1e2", std::nullopt, "1e2"},
         {"C", "1E+02", std::nullopt, "1E+02"},
         {"C", "12,5", std::nullopt, "12,5"},
