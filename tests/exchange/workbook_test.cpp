@@ -530,6 +530,9 @@ TEST_F(WorkbookExchange, WorkbooksMadeElsewhereImportAsStored)
         {"empty_text_lo.xls", "Empty", emptyTextPlots, {}, {"<null>", "typed"}},
         // Told by its content, not its name.
         {"xls_named.xlsx", "Formulas", formulaPlots, formulaChildren, {"<null>", "<null>"}},
+        // Columns of the office's own, more than a table may have, are left.
+        {"many_columns.xlsx", "Wide", {"PlotNumber=W1;Zone=<null>;SiteSeries=<null>;Orlanti=0;Date=<null>;Elevation=<null>"},
+         {}, {"<null>"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

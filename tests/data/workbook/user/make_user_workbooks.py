@@ -28,6 +28,8 @@
 #                       the data (saved by LibreOffice)
 #   no_plot_number.xlsx a plot row with data but no plot number (openpyxl)
 #   xls_named.xlsx      formulas_lo.xls under an .xlsx name
+#   many_columns.xlsx   a plot sheet with 2,000 columns of the office's own
+#                       beside the workbook's (openpyxl)
 #   locked.xlsx         the container of an .xlsx saved with a password: a
 #                       compound file holding the EncryptionInfo and
 #                       EncryptedPackage streams (LibreOffice here saves no
@@ -221,6 +223,18 @@ write_xlsx(os.path.join(here, 'no_plot_number.xlsx'), {
 })
 
 shutil.copyfile(os.path.join(here, 'formulas_lo.xls'), os.path.join(here, 'xls_named.xlsx'))
+
+wide = openpyxl.Workbook()
+wide.remove(wide.active)
+for name, columns in sheets:
+    ws = wide.create_sheet(name)
+    if name == 'tblPlotData':
+        extra = ['Extra%d' % i for i in range(1, 2001)]
+        ws.append(columns + extra)
+        ws.append(['Wide', 'W1'] + [None] * (len(columns) - 2) + list(range(1, 2001)))
+    else:
+        ws.append(columns)
+wide.save(os.path.join(here, 'many_columns.xlsx'))
 
 
 def write_compound_file(path, streams):
