@@ -3,6 +3,7 @@
 // process held to 1 GB of address space: a reader that held the padding
 // would end the child, not pass the test.
 #include "exchange/projects/ProjectWorkbook.h"
+#include "support/Sanitizers.h"
 #include "support/TestInstall.h"
 
 #include <QCoreApplication>
@@ -17,12 +18,6 @@
 using namespace kalto;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 constexpr char kWorkbookVariable[] = "KALTO5_PADDED_WORKBOOK";
 constexpr char kSaidMark[] = "import said: ";
@@ -79,7 +74,7 @@ TEST(PaddedWorkbooks, AreRefusedNamingTheFileWithinAFixedBudget)
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.setChildProcessModifier([] {
             // An AddressSanitizer build reserves far more address space.
-            if (kAddressSanitizer) return;
+            if (test::kAddressSanitizer) return;
             const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
             setrlimit(RLIMIT_AS, &limit);
         });

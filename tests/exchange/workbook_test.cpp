@@ -630,61 +630,55 @@ TEST_F(WorkbookExchange, WorkbooksThatCannotBeReadAsStoredAreRefused)
 }
 
 
-// What openpyxl reads from cells of a workbook, one line per cell asked
-// ("sheet!A1"), as Python's repr.
-QStringList openpyxlReads(const QString& file, const QStringList& cells)
+// What a Python script prints, one line per cell asked ("sheet!A1"), given
+// the workbook and the cells as its arguments.
+QStringList pythonReads(const char* reader, const QString& script, const QString& file, const QStringList& cells)
 {
     QProcess python;
-    const QStringList arguments = QStringList{QStringLiteral("-c"),
-                                              QStringLiteral("import sys, openpyxl\n"
-                                                             "book = openpyxl.load_workbook(sys.argv[1])\n"
-                                                             "for ref in sys.argv[2:]:\n"
-                                                             "    sheet, cell = ref.split('!')\n"
-                                                             "    print(ascii(book[sheet][cell].value))\n"),
-                                              file}
-                                  + cells;
-    // The system interpreter, which the Debian package of openpyxl serves.
-    python.start(QStringLiteral("/usr/bin/python3"), arguments);
+    // The system interpreter, which the Debian packages of openpyxl and xlrd serve.
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script, file} + cells);
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "openpyxl could not read " << file.toStdString() << ": "
+        ADD_FAILURE() << reader << " could not read " << file.toStdString() << ": "
                       << python.readAllStandardError().toStdString();
         return {};
     }
     return QString::fromLatin1(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// What xlrd reads from date cells of an .xls ("sheet!A1"), each stored day
-// number turned into a date by openpyxl in the workbook's own count: the
-// date as "yyyy-mm-dd", with "Thh:mm:ss" when it holds a time of day.
+// What openpyxl reads from cells of a workbook, as Python's repr.
+QStringList openpyxlReads(const QString& file, const QStringList& cells)
+{
+    return pythonReads("openpyxl",
+                       QStringLiteral("import sys, openpyxl\n"
+                                      "book = openpyxl.load_workbook(sys.argv[1])\n"
+                                      "for ref in sys.argv[2:]:\n"
+                                      "    sheet, cell = ref.split('!')\n"
+                                      "    print(ascii(book[sheet][cell].value))\n"),
+                       file, cells);
+}
+
+// What xlrd reads from date cells of an .xls, each stored day number turned
+// into a date by openpyxl in the workbook's own count: the date as
+// "yyyy-mm-dd", with "Thh:mm:ss" when it holds a time of day.
 QStringList xlrdDates(const QString& file, const QStringList& cells)
 {
-    QProcess python;
-    const QStringList arguments =
-        QStringList{QStringLiteral("-c"),
-                    QStringLiteral("import sys, datetime, xlrd\n"
-                                   "from openpyxl.utils.cell import coordinate_to_tuple\n"
-                                   "from openpyxl.utils.datetime import from_excel, CALENDAR_MAC_1904, "
-                                   "CALENDAR_WINDOWS_1900\n"
-                                   "book = xlrd.open_workbook(sys.argv[1])\n"
-                                   "epoch = CALENDAR_MAC_1904 if book.datemode else CALENDAR_WINDOWS_1900\n"
-                                   "for ref in sys.argv[2:]:\n"
-                                   "    sheet, cell = ref.split('!')\n"
-                                   "    row, column = coordinate_to_tuple(cell)\n"
-                                   "    c = book.sheet_by_name(sheet).cell(row - 1, column - 1)\n"
-                                   "    d = from_excel(c.value, epoch) if c.ctype == xlrd.XL_CELL_DATE else None\n"
-                                   "    if isinstance(d, datetime.datetime):\n"
-                                   "        print(d.date().isoformat() if d.time() == datetime.time() else d.isoformat())\n"
-                                   "    else:\n"
-                                   "        print(ascii(d if d is not None else c.value))\n"),
-                    file} +
-        cells;
-    python.start(QStringLiteral("/usr/bin/python3"), arguments);
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "xlrd could not read " << file.toStdString() << ": "
-                      << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromLatin1(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return pythonReads("xlrd",
+                       QStringLiteral("import sys, datetime, xlrd\n"
+                                      "from openpyxl.utils.cell import coordinate_to_tuple\n"
+                                      "from openpyxl.utils.datetime import from_excel, CALENDAR_MAC_1904, "
+                                      "CALENDAR_WINDOWS_1900\n"
+                                      "book = xlrd.open_workbook(sys.argv[1])\n"
+                                      "epoch = CALENDAR_MAC_1904 if book.datemode else CALENDAR_WINDOWS_1900\n"
+                                      "for ref in sys.argv[2:]:\n"
+                                      "    sheet, cell = ref.split('!')\n"
+                                      "    row, column = coordinate_to_tuple(cell)\n"
+                                      "    c = book.sheet_by_name(sheet).cell(row - 1, column - 1)\n"
+                                      "    d = from_excel(c.value, epoch) if c.ctype == xlrd.XL_CELL_DATE else None\n"
+                                      "    if isinstance(d, datetime.datetime):\n"
+                                      "        print(d.date().isoformat() if d.time() == datetime.time() else d.isoformat())\n"
+                                      "    else:\n"
+                                      "        print(ascii(d if d is not None else c.value))\n"),
+                       file, cells);
 }
 
 // .xls dates are the day numbers stored, in the workbook's own count, with

@@ -306,18 +306,19 @@ private:
             throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its part %2 is missing or damaged (%3).")
                                     .arg(m_path, name, reason));
         }
+        // Beyond a budget: what is too much, in the user's words.
+        const auto beyondBudget = [&](const QString& what) {
+            return WorkbookError(QStringLiteral("The workbook %1 cannot be read: %2, more than any workbook of this program "
+                                                "holds.")
+                                     .arg(m_path, what));
+        };
         const auto checkSize = [&](qint64 size) {
             if (size > budget)
-                throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its part %2 unpacks to more than %3 MB, "
-                                                   "more than any workbook of this program holds.")
-                                        .arg(m_path, name)
-                                        .arg(budget / kMB));
+                throw beyondBudget(QStringLiteral("its part %1 unpacks to more than %2 MB").arg(name).arg(budget / kMB));
             if (size > m_partsLeft)
-                throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its parts unpack to more than %3 MB "
-                                                   "in all (reached at the part %2), more than any workbook of this "
-                                                   "program holds.")
-                                        .arg(m_path, name)
-                                        .arg(kAllPartsBudget / kMB));
+                throw beyondBudget(QStringLiteral("its parts unpack to more than %1 MB in all (reached at the part %2)")
+                                       .arg(kAllPartsBudget / kMB)
+                                       .arg(name));
             if (size > m_unpackLimit)
                 throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its part %2 unpacks to more than %3 "
                                                    "times the size of the file, which no spreadsheet program writes.")
@@ -355,11 +356,10 @@ private:
                     throw WorkbookError(QStringLiteral("The workbook %1 is damaged: its part %2 is not readable (%3).")
                                             .arg(m_path, name, xml.errorString()));
                 if (sinceItem > kLongestItem)
-                    throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its part %2 holds one item (a "
-                                                       "text, a tag or a value) of more than %3 MB, more than any "
-                                                       "workbook of this program holds.")
-                                            .arg(m_path, name)
-                                            .arg(kLongestItem / kMB));
+                    throw beyondBudget(QStringLiteral("its part %1 holds one item (a text, a tag or a value) of more than "
+                                                      "%2 MB")
+                                           .arg(name)
+                                           .arg(kLongestItem / kMB));
                 if (n == 0 || ended) break;
             }
         } catch (...) {
