@@ -6,6 +6,7 @@
 #include "platform/reader/ReaderProcess.h"
 #include "platform/workbook/Workbook.h"
 #include "shell/UserDatabase.h"
+#include "support/Sanitizers.h"
 #include "support/TestInstall.h"
 
 #include <QFile>
@@ -21,11 +22,7 @@ using namespace kalto;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using test::kAddressSanitizer;
 
 // The test's own address space held to 2 GB while it lives: a reader that
 // grew inside this process would fail the test instead of the machine.

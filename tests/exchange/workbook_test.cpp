@@ -187,6 +187,18 @@ protected:
 const QString kFailure = "There was a problem importing the excel file. Please check the field names and try again\r\n"
                          "Please check: %1 for any data errors.";
 
+// P1's two plots hold a second site series and a subdominant moisture
+// regime, whose flags the workbook does not carry.
+const QString kP1Imported = "Excel import successful.\r\n\r\n"
+                            "The workbook does not carry these flags; they were set off on the plots that hold the "
+                            "values behind them:\r\n"
+                            "SiteSeriesFlag (multiple site series): 2 plots\r\n"
+                            "MoistureRegimeFlag (subdominant moisture regime): 2 plots";
+
+// The older releases' workbook holds a tree of a plot it does not hold.
+const QString kTwoPlotsImported = "Excel import finished, but 1 row of the workbook was left out, as it names no plot "
+                                  "of its sheet tblPlotData:\r\nsheet tblMensuration, row 4, plot number \"Z9\"";
+
 TEST_F(WorkbookExchange, AProjectGoesOutAndComesBackWhole)
 {
     const qint64 p1 = addP1();
@@ -251,7 +263,7 @@ TEST_F(WorkbookExchange, AProjectGoesOutAndComesBackWhole)
     EXPECT_EQ(imported[0].kind, ui::BoxKind::OpenFile);
     EXPECT_EQ(imported[0].title, "Choose an Excel file to Import.");
     EXPECT_EQ(imported[0].filter, "Excel file (*.xls;*.xlsx)|*.xls;*.xlsx");
-    EXPECT_EQ(imported[1].text, "Excel import successful.");
+    EXPECT_EQ(imported[1].text.toStdString(), kP1Imported.toStdString());
     EXPECT_FALSE(label(manager)->isVisible());
     EXPECT_EQ(stagingTables(), 0);
     EXPECT_EQ(listed(manager), (QStringList{"Other", "P1"}));
@@ -268,18 +280,22 @@ TEST_F(WorkbookExchange, AProjectGoesOutAndComesBackWhole)
     EXPECT_EQ(validation, (QStringList{"CWD=0", "Mensuration=0", "Orlanti=0", "Site=0", "Soil=0",
                                        "TreeAttributesForWildlife=0", "Vegetation=0", "Wildlife=0"}));
 
-    // The same workbook again: its name is taken, so is the one typed, and
-    // Cancel ends it with nothing added.
+    // The same workbook again: its name is taken, so is the one typed, one
+    // typed too long is asked for again with that reason (trimmed, as the
+    // forms trim), and Cancel ends it with nothing added.
     const QByteArray held = fileBytes(path);
     const std::vector<ui::ShownBox> again = importFrom(manager, file, [](ui::TestScript& s) {
-        s.answerInput("other").cancelInput().answerMsgBox(ui::vbOK);
+        s.answerInput("other").answerInput(" A name of thirty characters!! ").cancelInput().answerMsgBox(ui::vbOK);
     });
-    ASSERT_EQ(again.size(), 4u);
+    ASSERT_EQ(again.size(), 5u);
     EXPECT_EQ(again[1].kind, ui::BoxKind::Input);
     EXPECT_EQ(again[1].title, "Excel Import");
     EXPECT_EQ(again[1].text, "The Project Name: P1 already exists in the database. Please choose a different name.");
     EXPECT_EQ(again[2].text, "The Project Name: other already exists in the database. Please choose a different name.");
-    EXPECT_EQ(again[3].text, kFailure.arg("Connecting to Excel file: " + file));
+    EXPECT_EQ(again[3].kind, ui::BoxKind::Input);
+    EXPECT_EQ(again[3].text,
+              "The Project Name: A name of thirty characters!! is longer than 20 characters. Please choose a shorter name.");
+    EXPECT_EQ(again[4].text, kFailure.arg("Connecting to Excel file: " + file));
     EXPECT_TRUE(label(manager)->isVisible());
     EXPECT_EQ(fileBytes(path), held) << "nothing added";
 }
@@ -450,7 +466,7 @@ TEST_F(WorkbookExchange, AnOlderReleasesXlsWorkbookImportsAsItsXlsxTwin)
     const QString xls = install.path("two_plots.xls");
     ASSERT_TRUE(QFile::copy(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/two_plots.xls"), xls));
     ASSERT_EQ(importFrom(manager, xls, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); }).back().text,
-              "Excel import successful.");
+              kTwoPlotsImported);
     const qint64 old = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'Old XLS'").toLongLong();
     ASSERT_GT(old, 0);
     QStringList plots;
@@ -495,6 +511,10 @@ TEST_F(WorkbookExchange, WorkbooksMadeElsewhereImportAsStored)
         "PlotNumber=F1;Zone=<null>;SiteSeries=<null>;Orlanti=0;Date=<null>;Elevation=1250",
         "PlotNumber=F2;Zone=<null>;SiteSeries=<null>;Orlanti=-1;Date=<null>;Elevation=900"};
     const QStringList formulaChildren = {"tblMensuration F1 1 23.5"};
+    // A formula whose result is an empty text shows nothing: Null.
+    const QStringList emptyTextPlots = {
+        "PlotNumber=E1;Zone=IDF;SiteSeries=<null>;Orlanti=0;Date=<null>;Elevation=<null>",
+        "PlotNumber=E2;Zone=<null>;SiteSeries=<null>;Orlanti=0;Date=<null>;Elevation=1020"};
     const struct {
         const char* file;
         const char* project;
@@ -506,6 +526,13 @@ TEST_F(WorkbookExchange, WorkbooksMadeElsewhereImportAsStored)
         {"typed_lo.xlsx", "Typed", typedPlots, typedChildren, {"Line1\r\nLine2", "bell\x07 and _x0041_"}},
         {"formulas_lo.xlsx", "Formulas", formulaPlots, formulaChildren, {"dry ridge", "<null>"}},
         {"formulas_lo.xls", "Formulas", formulaPlots, formulaChildren, {"<null>", "<null>"}},
+        {"empty_text_lo.xlsx", "Empty", emptyTextPlots, {}, {"<null>", "typed"}},
+        {"empty_text_lo.xls", "Empty", emptyTextPlots, {}, {"<null>", "typed"}},
+        // Told by its content, not its name.
+        {"xls_named.xlsx", "Formulas", formulaPlots, formulaChildren, {"<null>", "<null>"}},
+        // Columns of the office's own, more than a table may have, are left.
+        {"many_columns.xlsx", "Wide", {"PlotNumber=W1;Zone=<null>;SiteSeries=<null>;Orlanti=0;Date=<null>;Elevation=<null>"},
+         {}, {"<null>"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -553,7 +580,7 @@ TEST_F(WorkbookExchange, YesNoFormulasOfALibreOfficeXlsKeepTheirValues)
     const QString xls = install.path("two_plots_lo.xls");
     ASSERT_TRUE(QFile::copy(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/two_plots_lo.xls"), xls));
     ASSERT_EQ(importFrom(manager, xls, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); }).back().text,
-              "Excel import successful.");
+              kTwoPlotsImported);
     QStringList plots;
     for (const db::Row& row : gUserDatabase->query(
              "SELECT PlotNumber, Orlanti, Date, Elevation FROM tblPlotData p JOIN tblProjectManager j ON "
@@ -582,6 +609,8 @@ TEST_F(WorkbookExchange, WorkbooksThatCannotBeReadAsStoredAreRefused)
         {"user/formulas.xls", {"formula without its result", "sheet tblPlotData, row 2, column BD"}},
         {"user/text_formula_lo.xls", {"formula without its result", "sheet tblPlotData, row 2, column BT"}},
         {"user/long_text.xls", {"could not be read", "16,000 characters"}},
+        {"user/no_plot_number.xlsx", {"a plot without a plot number", "sheet tblPlotData, row 3, column B"}},
+        {"user/locked.xlsx", {"protected by a password"}},
         {"hostile/xlsx-huge-cell-reference.xlsx", {"beyond the last row or column"}},
         {"hostile/xlsx-sheet-unpacks-to-2GB.xlsx", {"unpacks to more than"}},
     };
@@ -601,27 +630,148 @@ TEST_F(WorkbookExchange, WorkbooksThatCannotBeReadAsStoredAreRefused)
 }
 
 
-// What openpyxl reads from cells of a workbook, one line per cell asked
-// ("sheet!A1"), as Python's repr.
-QStringList openpyxlReads(const QString& file, const QStringList& cells)
+// What a Python script prints, one line per cell asked ("sheet!A1"), given
+// the workbook and the cells as its arguments.
+QStringList pythonReads(const char* reader, const QString& script, const QString& file, const QStringList& cells)
 {
     QProcess python;
-    const QStringList arguments = QStringList{QStringLiteral("-c"),
-                                              QStringLiteral("import sys, openpyxl\n"
-                                                             "book = openpyxl.load_workbook(sys.argv[1])\n"
-                                                             "for ref in sys.argv[2:]:\n"
-                                                             "    sheet, cell = ref.split('!')\n"
-                                                             "    print(ascii(book[sheet][cell].value))\n"),
-                                              file}
-                                  + cells;
-    // The system interpreter, which the Debian package of openpyxl serves.
-    python.start(QStringLiteral("/usr/bin/python3"), arguments);
+    // The system interpreter, which the Debian packages of openpyxl and xlrd serve.
+    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script, file} + cells);
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "openpyxl could not read " << file.toStdString() << ": "
+        ADD_FAILURE() << reader << " could not read " << file.toStdString() << ": "
                       << python.readAllStandardError().toStdString();
         return {};
     }
     return QString::fromLatin1(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// What openpyxl reads from cells of a workbook, as Python's repr.
+QStringList openpyxlReads(const QString& file, const QStringList& cells)
+{
+    return pythonReads("openpyxl",
+                       QStringLiteral("import sys, openpyxl\n"
+                                      "book = openpyxl.load_workbook(sys.argv[1])\n"
+                                      "for ref in sys.argv[2:]:\n"
+                                      "    sheet, cell = ref.split('!')\n"
+                                      "    print(ascii(book[sheet][cell].value))\n"),
+                       file, cells);
+}
+
+// What xlrd reads from date cells of an .xls, each stored day number turned
+// into a date by openpyxl in the workbook's own count: the date as
+// "yyyy-mm-dd", with "Thh:mm:ss" when it holds a time of day.
+QStringList xlrdDates(const QString& file, const QStringList& cells)
+{
+    return pythonReads("xlrd",
+                       QStringLiteral("import sys, datetime, xlrd\n"
+                                      "from openpyxl.utils.cell import coordinate_to_tuple\n"
+                                      "from openpyxl.utils.datetime import from_excel, CALENDAR_MAC_1904, "
+                                      "CALENDAR_WINDOWS_1900\n"
+                                      "book = xlrd.open_workbook(sys.argv[1])\n"
+                                      "epoch = CALENDAR_MAC_1904 if book.datemode else CALENDAR_WINDOWS_1900\n"
+                                      "for ref in sys.argv[2:]:\n"
+                                      "    sheet, cell = ref.split('!')\n"
+                                      "    row, column = coordinate_to_tuple(cell)\n"
+                                      "    c = book.sheet_by_name(sheet).cell(row - 1, column - 1)\n"
+                                      "    d = from_excel(c.value, epoch) if c.ctype == xlrd.XL_CELL_DATE else None\n"
+                                      "    if isinstance(d, datetime.datetime):\n"
+                                      "        print(d.date().isoformat() if d.time() == datetime.time() else d.isoformat())\n"
+                                      "    else:\n"
+                                      "        print(ascii(d if d is not None else c.value))\n"),
+                       file, cells);
+}
+
+// .xls dates are the day numbers stored, in the workbook's own count, with
+// their time of day: as xlrd and openpyxl read them, far outside the years
+// 1900 to 2100 too.
+TEST_F(WorkbookExchange, XlsDatesImportAsTheDayNumbersStored)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    // Date AD, CWDDate FS, WHADate GH, TreeAttributesDate GS.
+    const QStringList cells = {"tblPlotData!AD2", "tblPlotData!FS2", "tblPlotData!GH2", "tblPlotData!GS2",
+                               "tblPlotData!AD3", "tblPlotData!FS3", "tblPlotData!GH3"};
+    const QStringList typed = {"1850-06-01", "1899-12-31", "2040-07-15T13:45:30", "1900-03-01",
+                               "2100-03-01", "2100-12-31", "9999-12-31"};
+    for (const char* name : {"dates_lo.xls", "dates1904_lo.xls"}) {
+        SCOPED_TRACE(name);
+        const QString file = install.path(name);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/") + name, file));
+        QStringList read = xlrdDates(file, cells);
+        ASSERT_EQ(read.size(), typed.size());
+        // Day 0 of the 1900 count is 31 December 1899, which openpyxl gives
+        // as a time of day alone.
+        if (QLatin1String(name) == QLatin1String("dates_lo.xls")) {
+            EXPECT_EQ(read[1], "datetime.time(0, 0)");
+            read[1] = typed[1];
+        }
+        EXPECT_EQ(read, typed) << "the files hold the dates typed";
+        gUserDatabase->execute("DELETE FROM tblProjectManager");
+        ASSERT_EQ(importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); }).back().text,
+                  "Excel import successful.");
+        QStringList imported;
+        for (const db::Row& row : gUserDatabase->query("SELECT Date, CWDDate, WHADate, TreeAttributesDate FROM "
+                                                       "tblPlotData ORDER BY PlotID"))
+            for (const QVariant& v : row.values())
+                if (!v.isNull()) imported << v.toString();
+        EXPECT_EQ(imported, read);
+    }
+}
+
+// Plot numbers are matched as the forms keep them, trimmed; rows holding
+// only the project name are no rows; rows that still name no plot are left
+// out as the Part says, and named in the closing message.
+TEST_F(WorkbookExchange, RowsOfNoPlotAreNamedAndBlankEdgesDoNotPartRowsFromTheirPlot)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QString file = install.path("plot_numbers_lo.xlsx");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/plot_numbers_lo.xlsx"), file));
+    EXPECT_EQ(openpyxlReads(file, {"tblMensuration!A2", "LayerSpecies!B2", "tblPlotData!A13", "tblPlotData!B13"}),
+              (QStringList{"'007 '", "' 007'", "'Numbers'", "None"}));
+    const std::vector<ui::ShownBox> shown =
+        importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); });
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text.toStdString(),
+              "Excel import finished, but 3 rows of the workbook were left out, as they name no plot of its sheet "
+              "tblPlotData:\r\n"
+              "sheet tblMensuration, row 3, plot number \"P9\"\r\n"
+              "sheet tblMensuration, row 5, no plot number\r\n"
+              "sheet LayerSpecies, row 3, plot number \"P9\"");
+    EXPECT_FALSE(label(manager)->isVisible());
+    QStringList rows;
+    for (const db::Row& row : gUserDatabase->query("SELECT PlotNumber, Elevation FROM tblPlotData ORDER BY PlotID"))
+        rows << rowText(row, {});
+    for (const db::Row& row : gUserDatabase->query("SELECT p.PlotNumber, m.TreeNUM FROM tblMensuration m JOIN "
+                                                   "tblPlotData p ON p.PlotID = m.PlotID ORDER BY m.TreeNUM"))
+        rows << rowText(row, {});
+    for (const db::Row& row : gUserDatabase->query("SELECT p.PlotNumber, l.Layer, s.Species FROM tblVegSpecies s JOIN "
+                                                   "tblVegLayer l ON l.VegLayerID = s.VegLayerID JOIN tblPlotData p ON "
+                                                   "p.PlotID = l.PlotID"))
+        rows << rowText(row, {});
+    EXPECT_EQ(rows, (QStringList{"PlotNumber=007;Elevation=700", "PlotNumber=P2;Elevation=800",
+                                 "PlotNumber=007;TreeNUM=1", "PlotNumber=P2;TreeNUM=3",
+                                 "PlotNumber=007;Layer=A;Species=FDI"}));
+}
+
+// A note with many line breaks is written with an escape for each CR; it is
+// counted as the spreadsheet shows it, so it comes back whole.
+TEST_F(WorkbookExchange, ALongNoteWithLineBreaksComesBackWhole)
+{
+    const qint64 p1 = addP1();
+    // 30,000 characters with 2,000 line breaks: 42,000 as written.
+    const QString note = QStringLiteral("nnnnnnnnnnnnn\r\n").repeated(2000);
+    ASSERT_EQ(note.size(), 30000);
+    user->execute("UPDATE tblPlotData SET SiteNotes = ? WHERE PlotNumber = 'F1'", {note});
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QStringList before = carriedContent(*gUserDatabase, p1);
+    const QString file = install.path("note.xlsx");
+    ASSERT_EQ(exportTo(manager, "P1", file).back().text, "Export to Excel successful.");
+    gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {p1});
+    ASSERT_EQ(importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); }).back().text, kP1Imported);
+    const qint64 back = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'P1'").toLongLong();
+    EXPECT_EQ(carriedContent(*gUserDatabase, back).join("\n\n").toStdString(), before.join("\n\n").toStdString());
 }
 
 // A project holding every kind of awkward value goes out and comes back
@@ -633,6 +783,9 @@ TEST_F(WorkbookExchange, AwkwardValuesGoOutAndComeBackUnchanged)
                   "WHADate = '1900-03-01', Zone = '12', SiteSeries = '007' WHERE PlotNumber = 'F1'",
                   {QString::fromUtf8("Line1\r\nLine2\x01 typed _x000D_ and _x005F_ \u00e9")});
     user->execute("UPDATE tblPlotData SET PlotNumber = '12' WHERE PlotNumber = 'G''1'");
+    // A Yes/No left empty goes out as an empty cell and comes back empty.
+    user->execute("UPDATE tblMensuration SET SummaryDataFlag = NULL WHERE PlotID = (SELECT PlotID FROM tblPlotData "
+                  "WHERE PlotNumber = 'F1')");
     frmProjectManager* manager = startProgram();
     ASSERT_TRUE(manager);
     const QStringList before = carriedContent(*gUserDatabase, p1);
@@ -645,8 +798,7 @@ TEST_F(WorkbookExchange, AwkwardValuesGoOutAndComeBackUnchanged)
         << "dates before March 1900 as the text the import reads back";
 
     gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {p1});
-    ASSERT_EQ(importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); }).back().text,
-              "Excel import successful.");
+    ASSERT_EQ(importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); }).back().text, kP1Imported);
     const qint64 back = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'P1'").toLongLong();
     EXPECT_EQ(carriedContent(*gUserDatabase, back).join("\n\n").toStdString(), before.join("\n\n").toStdString());
 }

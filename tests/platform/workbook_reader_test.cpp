@@ -1,7 +1,7 @@
 // The workbook reader on .xlsx files made with the writer the export uses,
 // cell by cell, and on files it must refuse with a reason.
 #include "platform/workbook/Workbook.h"
-#include "platform/workbook/XlsFormulas.h"
+#include "platform/workbook/XlsStoredValues.h"
 
 #include <gtest/gtest.h>
 
@@ -141,9 +141,11 @@ TEST_F(WorkbookReaderTest, FilesThatAreNoReadableWorkbookAreRefusedWithAReason)
         {write("notes.xlsx", "PlotNumber,DBH\n1,2\n"), "The file %1 is not a workbook."},
         {write("cut.xlsx", bytes.left(bytes.size() / 2)), "The file %1 cannot be read as a workbook"},
         {write("scrambled.xlsx", scrambled), "The "},
-        {write("locked.xlsx", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(504, '\0')),
-         "The workbook %1 is protected by a password"},
+        {QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/locked.xlsx"), "The workbook %1 is protected by a password"},
         {write("old.xls", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(504, '\0')),
+         "The file %1 cannot be read as an .xls workbook"},
+        // The container says nothing of a password: no name makes it one.
+        {write("empty.xlsx", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(504, '\0')),
          "The file %1 cannot be read as an .xls workbook"},
         {dir.filePath("absent.xlsx"), "The file %1 does not exist."},
     };
@@ -208,16 +210,16 @@ TEST(WorkbookTexts, EscapesDecodeOnceAndEncodeWhatWouldReadAsOne)
 // The formula results of an .xls are read from bytes of the file itself:
 // a cut or damaged file gives a WorkbookError or fewer results, never a
 // read outside the bytes there are (run under the sanitizers too).
-TEST(XlsFormulaResults, DamagedFilesAreRefusedOrReadWithinTheirBytes)
+TEST(XlsStoredValues, DamagedFilesAreRefusedOrReadWithinTheirBytes)
 {
     QFile f(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/formulas_lo.xls"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray whole = f.readAll();
-    const XlsFormulaResults intact = ReadXlsFormulaResults(whole, "intact.xls");
+    const XlsStoredValues intact = ReadXlsStoredValues(whole, "intact.xls");
     const QHash<quint64, Cell> plots = intact.sheets.value("tblplotdata");
-    ASSERT_TRUE(plots.contains(XlsFormulaResults::key(1, 55)));
-    EXPECT_EQ(plots.value(XlsFormulaResults::key(1, 55)).display(), "1250");
-    EXPECT_EQ(plots.value(XlsFormulaResults::key(2, 147)).display(), "TRUE");
+    ASSERT_TRUE(plots.contains(XlsStoredValues::key(1, 55)));
+    EXPECT_EQ(plots.value(XlsStoredValues::key(1, 55)).display(), "1250");
+    EXPECT_EQ(plots.value(XlsStoredValues::key(2, 147)).display(), "TRUE");
 
     std::vector<QByteArray> damaged;
     for (const int size : {0, 8, 511, 512, 1000, 4096, int(whole.size()) / 2, int(whole.size()) - 1})
@@ -234,7 +236,7 @@ TEST(XlsFormulaResults, DamagedFilesAreRefusedOrReadWithinTheirBytes)
     int refused = 0;
     for (const QByteArray& bytes : damaged) {
         try {
-            ReadXlsFormulaResults(bytes, "damaged.xls");
+            ReadXlsStoredValues(bytes, "damaged.xls");
         } catch (const WorkbookError& e) {
             ++refused;
             EXPECT_TRUE(e.reason().contains("damaged.xls"));

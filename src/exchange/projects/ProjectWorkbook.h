@@ -51,11 +51,30 @@ struct WorkbookImportHooks {
 // Drops the staging tables of an earlier import ("Deleting tmp tables").
 void ClearExcelTables(db::Database& db, const WorkbookImportHooks& hooks);
 
+// What an import that went through did not take as the workbook has it.
+struct WorkbookImportNotes {
+    // Rows of the sheets below the plots that name no plot of the workbook
+    // (or, in LayerSpecies, no layer), and the first few of them as
+    // "sheet tblMensuration, row 7, plot number "P9"".
+    qint64 rowsLeftOut = 0;
+    QStringList firstLeftOut;
+    // Flags the workbook does not carry, set off on plots that hold the
+    // values behind them: "SiteSeriesFlag (multiple site series): 1 plot".
+    QStringList flagsSetOff;
+};
+
 // Reads the workbook at `path` into the database as a new project, all or
 // nothing: the project row, its eight validation rows, its plots and the
 // rows below them in one transaction. False when it stopped (the reason has
 // gone to hooks.fail, except when the user gave no new name); the caption
-// then names the last step completed.
-bool ReadInExcel(db::Database& db, const QString& path, const WorkbookImportHooks& hooks);
+// then names the last step completed. When it went through, `notes` (if
+// given) says what it did not take as the workbook has it.
+bool ReadInExcel(db::Database& db, const QString& path, const WorkbookImportHooks& hooks,
+                 WorkbookImportNotes* notes = nullptr);
+
+// The message that closes an import that went through: "Excel import
+// successful." only when every row went in; what was left out or set is
+// named.
+QString WorkbookImportClosing(const WorkbookImportNotes& notes);
 
 }  // namespace kalto::exchange

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -56,46 +57,85 @@ QString shortestText(double number)
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
-// One sheet into its staging table: row 1 names the columns. Numbers bound
-// for text columns are staged as their text, so that plot numbers typed as
-// numbers match their child rows and are stored as typed.
-void stageSheet(Database& db, workbook::WorkbookReader& book, const QString& sheet)
+// Whether a staged value holds anything: blanks alone are nothing.
+bool holdsValue(const QVariant& value)
 {
-    QStringList header;
-    std::vector<bool> textual;
+    return !value.isNull() && !(value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
+}
+
+// One sheet into its staging table, each row under its row number in the
+// sheet. Row 1 names the columns; those the import reads are staged (the
+// first of a name), any others left in the sheet. Numbers bound for text
+// columns are staged as their text, so that plot numbers typed as numbers
+// match their child rows and are stored as typed; plot numbers and project
+// names are trimmed, as the forms trim what is typed. A row holding nothing
+// but a project name (one filled down past the data) is no row; a plot row
+// holding data but no plot number is refused, as no row could find it.
+void stageSheet(Database& db, workbook::WorkbookReader& book, const QString& path, const QString& sheet)
+{
+    const WorkbookSheet& layout = WorkbookSheetNamed(sheet);
+    struct StagedColumn {
+        int cell;       // where it stands in the sheet's rows
+        QString name;   // as the layout spells it
+        bool text;      // bound for a text column
+        bool key;       // a plot number or project name
+    };
+    std::vector<StagedColumn> staged;
     QString insert;
     bool headed = false;
     book.readSheet(sheet, [&](int number, const workbook::CellRow& cells) {
         if (!headed) {
             headed = true;
-            if (number == 1) {
-                QSet<QString> seen;
-                for (int i = 0; i < int(cells.size()); ++i) {
-                    QString name = cells[i].display().trimmed();
-                    if (name.isEmpty()) name = QStringLiteral("F%1").arg(i + 1);
-                    while (seen.contains(name.toLower())) name += u'_';
-                    seen.insert(name.toLower());
-                    header << name;
+            if (number != 1) throw ImportStop{QStringLiteral("The sheet %1 has no heading row.").arg(sheet)};
+            for (int i = 0; i < int(cells.size()); ++i) {
+                const QString heading = cells[i].display().trimmed();
+                for (const QString& name : layout.columns) {
+                    if (name.compare(heading, Qt::CaseInsensitive) != 0) continue;
+                    if (std::none_of(staged.begin(), staged.end(), [&](const StagedColumn& c) { return c.name == name; }))
+                        staged.push_back({i, name, isTextColumn(db, sheet, name),
+                                          name == u"PlotNumber" || name == u"ProjectName"});
+                    break;
                 }
             }
-            if (header.isEmpty()) throw ImportStop{QStringLiteral("The sheet %1 has no heading row.").arg(sheet)};
-            for (const QString& name : header) textual.push_back(isTextColumn(db, sheet, name));
-            QStringList columns, marks;
-            for (const QString& name : header) {
-                columns << Database::quoteName(name);
+            if (staged.empty())
+                throw ImportStop{QStringLiteral("The sheet %1 has none of the columns of a project workbook in its heading "
+                                                "row.").arg(sheet)};
+            QStringList columns, marks{QStringLiteral("?")};
+            for (const StagedColumn& c : staged) {
+                columns << Database::quoteName(c.name);
                 marks << QStringLiteral("?");
             }
-            db.execute(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(Database::quoteName(WorkbookSheetNamed(sheet).staging), columns.join(u',')));
-            insert = QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(stagingName(sheet), marks.join(u','));
-            if (number == 1) return;
+            db.execute(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(Database::quoteName(layout.staging), columns.join(u',')));
+            insert = QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (%3)")
+                         .arg(stagingName(sheet), columns.join(u','), marks.join(u','));
+            return;
         }
-        QVariantList values;
-        values.reserve(header.size());
-        for (int i = 0; i < header.size(); ++i) {
-            if (i >= int(cells.size())) values << QVariant();
-            else if (textual[i] && cells[i].kind == workbook::Cell::Number) values << shortestText(cells[i].number);
-            else values << cells[i].value();
+        QVariantList values{number};
+        values.reserve(int(staged.size()) + 1);
+        bool data = false;
+        const StagedColumn* plotNumber = nullptr;
+        for (const StagedColumn& c : staged) {
+            QVariant value;
+            if (c.cell < int(cells.size())) {
+                const workbook::Cell& cell = cells[size_t(c.cell)];
+                value = c.text && cell.kind == workbook::Cell::Number ? QVariant(shortestText(cell.number)) : cell.value();
+            }
+            if (c.key && value.typeId() == QMetaType::QString) {
+                const QString trimmed = value.toString().trimmed();
+                value = trimmed.isEmpty() ? QVariant() : QVariant(trimmed);
+            }
+            if (c.name == u"PlotNumber") plotNumber = &c;
+            if (c.name != u"ProjectName" && holdsValue(value)) data = true;
+            values << value;
         }
+        if (!data) return;
+        if (sheet == u"tblPlotData" && plotNumber && !holdsValue(values[int(plotNumber - staged.data()) + 1]))
+            throw ImportStop{QStringLiteral("The workbook %1 holds a plot without a plot number in the sheet %2, row %3, "
+                                            "column %4 (PlotNumber). Give the plot its number, or remove the row, and "
+                                            "try again.")
+                                 .arg(path, sheet)
+                                 .arg(number)
+                                 .arg(workbook::ColumnLetters(plotNumber->cell))};
         db.execute(insert, values);
     });
     if (!headed) throw ImportStop{QStringLiteral("The sheet %1 has no heading row.").arg(sheet)};
@@ -110,18 +150,23 @@ QHash<QString, QString> stagedColumns(Database& db, const QString& sheet)
 }
 
 // A staged value as its target column takes it: Yes/No as -1/0 from
-// "True"/"False" or a number, an empty Yes/No cell as No (the template's
-// default: a plot whose Orlanti is Null shows in no plot list); a date
+// "True"/"False" or a number, an empty Yes/No cell as the column's default
+// (No for Orlanti: a plot whose Orlanti is Null shows in no plot list; Null
+// where the column has none, as the workbook export writes Null); a date
 // written as "mm/dd/yyyy" text (so are dates before 1900) as its ISO form;
 // an empty text as Null in any other column that is not text.
 QString converted(const QString& source, const db::FieldInfo& target)
 {
-    if (target.type == db::dbBoolean)
-        return QStringLiteral("CASE WHEN %1 IS NULL THEN 0 WHEN typeof(%1) = 'text' THEN CASE upper(trim(%1)) "
-                              "WHEN 'TRUE' THEN -1 WHEN 'FALSE' THEN 0 WHEN '' THEN 0 ELSE %1 END "
+    if (target.type == db::dbBoolean) {
+        bool number = false;
+        const qint64 byDefault = target.defaultValue.trimmed().toLongLong(&number);
+        const QString empty = number ? QString::number(byDefault) : QStringLiteral("NULL");
+        return QStringLiteral("CASE WHEN %1 IS NULL THEN %2 WHEN typeof(%1) = 'text' THEN CASE upper(trim(%1)) "
+                              "WHEN 'TRUE' THEN -1 WHEN 'FALSE' THEN 0 WHEN '' THEN %2 ELSE %1 END "
                               "WHEN typeof(%1) IN ('integer', 'real') THEN CASE WHEN %1 <> 0 THEN -1 ELSE 0 END "
                               "ELSE %1 END")
-            .arg(source);
+            .arg(source, empty);
+    }
     if (target.type == db::dbDate) {
         const QString iso = QStringLiteral("(substr(trim(%1), 7, 4) || '-' || substr(trim(%1), 1, 2) || '-' || "
                                            "substr(trim(%1), 4, 2) || CASE WHEN length(trim(%1)) > 10 THEN 'T' || "
@@ -205,11 +250,14 @@ QString copyStatement(Database& db, const Copy& copy)
 
 bool nameTaken(Database& db, const QString& name)
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ProjectName = ?"), {name}).toLongLong() > 0;
+    return db.scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE trim(ProjectName) = ? COLLATE NOCASE"),
+                     {name})
+               .toLongLong() > 0;
 }
 
 // The name of the workbook's project, or a new one the user gives for it;
-// nullopt when the user gives none.
+// nullopt when the user gives none. A name given is trimmed, as the forms
+// trim what is typed, and asked for again when taken or too long.
 std::optional<QString> projectName(Database& db, QString name, const WorkbookImportHooks& hooks)
 {
     const int longest = [&] {
@@ -217,14 +265,87 @@ std::optional<QString> projectName(Database& db, QString name, const WorkbookImp
         return f && f->size > 0 ? f->size : 20;
     }();
     bool asked = false;
-    while (nameTaken(db, name) || (asked && name.size() > longest)) {
-        const std::optional<QString> answer = hooks.askName(
-            QStringLiteral("The Project Name: %1 already exists in the database. Please choose a different name.").arg(name));
-        if (!answer || answer->isEmpty()) return std::nullopt;
-        name = *answer;
+    for (;;) {
+        QString prompt;
+        if (nameTaken(db, name))
+            prompt = QStringLiteral("The Project Name: %1 already exists in the database. Please choose a different name.")
+                         .arg(name);
+        else if (asked && name.size() > longest)
+            prompt = QStringLiteral("The Project Name: %1 is longer than %2 characters. Please choose a shorter name.")
+                         .arg(name)
+                         .arg(longest);
+        else
+            return name;
+        const std::optional<QString> answer = hooks.askName(prompt);
+        if (!answer || answer->trimmed().isEmpty()) return std::nullopt;
+        name = answer->trimmed();
         asked = true;
     }
-    return name;
+}
+
+// How many of a sheet's rows no copy took, and the first few of them: rows
+// whose plot number names no plot of the new project (and, in LayerSpecies,
+// rows without a layer).
+void noteLeftOut(Database& db, qint64 project, const QString& sheet, WorkbookImportNotes& notes)
+{
+    constexpr int kNamed = 5;
+    const QHash<QString, QString> columns = stagedColumns(db, sheet);
+    const QString number = QStringLiteral("s.") + Database::quoteName(columns.value(QStringLiteral("plotnumber")));
+    QString condition = QStringLiteral("NOT EXISTS (SELECT 1 FROM tblPlotData p WHERE p.ProjectID = ?1 AND "
+                                       "p.PlotNumber = %1 AND %1 <> '')")
+                            .arg(number);
+    QString layer = QStringLiteral("NULL");
+    if (sheet == u"LayerSpecies") {
+        layer = QStringLiteral("s.") + Database::quoteName(columns.value(QStringLiteral("layer")));
+        condition += QStringLiteral(" OR %1 IS NULL").arg(layer);
+    }
+    const QString from = QStringLiteral("FROM %1 s WHERE %2").arg(stagingName(sheet), condition);
+    const qint64 count = db.scalar(QStringLiteral("SELECT count(*) ") + from, {project}).toLongLong();
+    if (count == 0) return;
+    notes.rowsLeftOut += count;
+    const qsizetype room = kNamed - notes.firstLeftOut.size();
+    if (room <= 0) return;
+    for (const db::Row& row : db.query(QStringLiteral("SELECT s.rowid, %1, %2 %3 ORDER BY s.rowid LIMIT %4")
+                                           .arg(number, layer, from)
+                                           .arg(room),
+                                       {project})) {
+        QString line = QStringLiteral("sheet %1, row %2, ").arg(sheet, row[0].toString());
+        line += row[1].isNull() ? QStringLiteral("no plot number")
+                                : QStringLiteral("plot number \"%1\"").arg(row[1].toString());
+        if (sheet == u"LayerSpecies" && row[2].isNull()) line += QStringLiteral(", no layer");
+        notes.firstLeftOut << line;
+    }
+}
+
+// Flags the workbook does not carry, and the columns whose values they
+// open: a plot holding such values has its flag set off by the import.
+struct FlagNotCarried {
+    const char* flag;
+    const char* what;
+    QStringList behind;
+};
+
+void noteFlagsSetOff(Database& db, qint64 project, WorkbookImportNotes& notes)
+{
+    static const FlagNotCarried flags[] = {
+        {"SiteSeriesFlag", "multiple site series",
+         {"SiteSeries2", "SiteSeries2Prcnt", "SiteSeries3", "SiteSeries3Prcnt", "SiteSeriesRange"}},
+        {"MoistureRegimeFlag", "subdominant moisture regime", {"MoistureRegimeSub", "MoistureRegimeRange"}},
+    };
+    for (const FlagNotCarried& f : flags) {
+        QStringList held;
+        for (const QString& column : f.behind)
+            held << QStringLiteral("trim(coalesce(%1, '')) <> ''").arg(Database::quoteName(column));
+        const qint64 plots = db.scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ? AND (%1)")
+                                           .arg(held.join(QStringLiteral(" OR "))),
+                                       {project})
+                                 .toLongLong();
+        if (plots > 0)
+            notes.flagsSetOff << QStringLiteral("%1 (%2): %3 %4")
+                                     .arg(QLatin1String(f.flag), QLatin1String(f.what))
+                                     .arg(plots)
+                                     .arg(plots == 1 ? QStringLiteral("plot") : QStringLiteral("plots"));
+    }
 }
 
 }  // namespace
@@ -241,7 +362,7 @@ void ClearExcelTables(Database& db, const WorkbookImportHooks& hooks)
     }
 }
 
-bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& hooks)
+bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& hooks, WorkbookImportNotes* notes)
 {
     const auto fail = [&](const QString& message) {
         if (hooks.fail) hooks.fail(message);
@@ -254,7 +375,7 @@ bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& h
         {
             const std::unique_ptr<workbook::WorkbookReader> book = workbook::OpenWorkbook(path);
             db::Transaction tx(db);
-            for (const QString& sheet : kStagingOrder) stageSheet(db, *book, sheet);
+            for (const QString& sheet : kStagingOrder) stageSheet(db, *book, path, sheet);
             tx.commit();
         }
         const QHash<QString, QString> plotColumns = stagedColumns(db, QStringLiteral("tblPlotData"));
@@ -287,7 +408,12 @@ bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& h
             }
             if (!copy.caption.isEmpty() && hooks.caption) hooks.caption(copy.caption);
         }
+        WorkbookImportNotes noted;
+        for (const QString& sheet : kStagingOrder)
+            if (sheet != u"tblPlotData") noteLeftOut(db, project, sheet, noted);
+        noteFlagsSetOff(db, project, noted);
         tx.commit();
+        if (notes) *notes = noted;
     } catch (const workbook::WorkbookError& e) {
         return fail(e.reason());
     } catch (const ImportStop& stop) {
@@ -297,6 +423,29 @@ bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& h
     }
     ClearExcelTables(db, hooks);
     return true;
+}
+
+QString WorkbookImportClosing(const WorkbookImportNotes& notes)
+{
+    QString message;
+    if (notes.rowsLeftOut == 0) {
+        message = QStringLiteral("Excel import successful.");
+    } else {
+        message = notes.rowsLeftOut == 1
+                      ? QStringLiteral("Excel import finished, but 1 row of the workbook was left out, as it names no "
+                                       "plot of its sheet tblPlotData:")
+                      : QStringLiteral("Excel import finished, but %1 rows of the workbook were left out, as they name no "
+                                       "plot of its sheet tblPlotData:")
+                            .arg(notes.rowsLeftOut);
+        for (const QString& line : notes.firstLeftOut) message += QStringLiteral("\r\n") + line;
+        if (notes.rowsLeftOut > notes.firstLeftOut.size())
+            message += QStringLiteral("\r\n... and %1 more").arg(notes.rowsLeftOut - notes.firstLeftOut.size());
+    }
+    if (!notes.flagsSetOff.isEmpty())
+        message += QStringLiteral("\r\n\r\nThe workbook does not carry these flags; they were set off on the plots that "
+                                  "hold the values behind them:\r\n") +
+                   notes.flagsSetOff.join(QStringLiteral("\r\n"));
+    return message;
 }
 
 }  // namespace kalto::exchange

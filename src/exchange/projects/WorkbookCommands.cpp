@@ -149,15 +149,16 @@ void ImportExcel(frmProjectManager& manager)
     hooks.askName = [](const QString& prompt) { return ui::InputBox(prompt, QStringLiteral("Excel Import")); };
     hooks.fail = [](const QString& message) { ui::MsgBox(message); };
     bool imported = false;
+    WorkbookImportNotes notes;
     {
         const ui::BusyCursor busy;
         const db::DatabasePtr database = gUserDatabase;
-        imported = ReadInExcel(*database, *chosen, hooks);
+        imported = ReadInExcel(*database, *chosen, hooks, &notes);
     }
     if (imported) {
         if (alive) alive->LoadListBox();
         if (label) label->hide();
-        ui::MsgBox(QStringLiteral("Excel import successful."));
+        ui::MsgBox(WorkbookImportClosing(notes));
         return;
     }
     ui::MsgBox(QStringLiteral("There was a problem importing the excel file. Please check the field names and try "

@@ -97,15 +97,17 @@ std::unique_ptr<WorkbookReader> OpenWorkbook(const QString& path)
     const QByteArray head = file.read(8);
     file.close();
     if (head.startsWith("PK\x03\x04")) return OpenXlsx(path);
-    if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) {
-        // A workbook saved with a password is kept in the older container
-        // whatever its name says.
-        if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-            throw WorkbookError(QStringLiteral("The workbook %1 is protected by a password; save it without one and "
-                                               "try again.").arg(path));
-        return OpenXls(path);
-    }
+    // The older container, whatever the name says: an .xls, or an .xlsx
+    // saved with a password, which the .xls reader tells apart.
+    if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) return OpenXls(path);
     throw WorkbookError(QStringLiteral("The file %1 is not a workbook.").arg(path));
+}
+
+QString ColumnLetters(int column)
+{
+    QString name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26) name.prepend(QChar(u'A' + (c - 1) % 26));
+    return name;
 }
 
 int SheetIndex(const QStringList& names, const QString& sheet)

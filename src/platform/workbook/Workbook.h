@@ -86,6 +86,9 @@ QString DecodeEscapes(const QString& text);
 // back: every "_x" that begins one is written "_x005F_x".
 QString EncodeEscapes(const QString& text);
 
+// A column's letters as a spreadsheet shows them (0 → "A", 27 → "AB").
+QString ColumnLetters(int column);
+
 // Where `sheet` stands among `names`, whatever its letter case. Throws
 // WorkbookError naming the sheet when the workbook has none of that name.
 int SheetIndex(const QStringList& names, const QString& sheet);

@@ -1,7 +1,7 @@
-// The .xls reader, over FreeXL (read only): its dates come as ISO text and
-// its texts as UTF-8.
+// The .xls reader, over FreeXL (read only): its texts come as UTF-8; its
+// formula cells and dates are taken from the records (XlsStoredValues.h).
 #include "platform/workbook/Workbook.h"
-#include "platform/workbook/XlsFormulas.h"
+#include "platform/workbook/XlsStoredValues.h"
 
 #include <QFile>
 
@@ -11,17 +11,20 @@ namespace kalto::workbook {
 
 namespace {
 
-QString columnLetters(int column)
-{
-    QString name;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26) name.prepend(QChar(u'A' + (c - 1) % 26));
-    return name;
-}
-
 class XlsReader : public WorkbookReader {
 public:
     explicit XlsReader(const QString& path) : m_path(path)
     {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw WorkbookError(QStringLiteral("The file %1 cannot be read: %2.").arg(path, file.errorString()));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        // An .xlsx saved with a password is kept in this container too,
+        // whatever its name says.
+        if (IsEncryptedPackage(bytes))
+            throw WorkbookError(QStringLiteral("The workbook %1 is protected by a password; save it without one and "
+                                               "try again.").arg(path));
         const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
         if (rc != FREEXL_OK) {
             if (m_handle) freexl_close(m_handle);
@@ -51,10 +54,7 @@ public:
             m_sheetNames << QString::fromUtf8(name ? name : "");
         }
         try {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw WorkbookError(QStringLiteral("The file %1 cannot be read: %2.").arg(path, file.errorString()));
-            m_formulas = ReadXlsFormulaResults(file.readAll(), path);
+            m_stored = ReadXlsStoredValues(bytes, path);
         } catch (...) {
             freexl_close(m_handle);
             throw;
@@ -72,24 +72,24 @@ public:
         if (freexl_select_active_worksheet(m_handle, (unsigned short)index) != FREEXL_OK ||
             freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK)
             throw WorkbookError(QStringLiteral("The workbook %1 is damaged: its sheet %2 cannot be read.").arg(m_path, sheet));
-        // The library gives formula cells as empty: their stored results
-        // stand in for them.
-        const QHash<quint64, Cell> formulas = m_formulas.sheets.value(m_sheetNames[index].toLower());
-        const QSet<quint64> unresolved = m_formulas.unresolved.value(m_sheetNames[index].toLower());
+        // The library gives formula cells as empty and dates as its own
+        // text: the values stored in the records stand in for them.
+        const QHash<quint64, Cell> stored = m_stored.sheets.value(m_sheetNames[index].toLower());
+        const QSet<quint64> unresolved = m_stored.unresolved.value(m_sheetNames[index].toLower());
         CellRow cells;
         for (unsigned int r = 0; r < rows; ++r) {
             cells.assign(columns, Cell());
             for (unsigned short c = 0; c < columns; ++c) {
-                if (unresolved.contains(XlsFormulaResults::key(r, c)))
+                if (unresolved.contains(XlsStoredValues::key(r, c)))
                     throw WorkbookError(
                         QStringLiteral("The workbook %1 holds a formula without its result in the sheet %2, row %3, "
                                        "column %4. Open it in a spreadsheet program, save it there and try again.")
                             .arg(m_path, m_sheetNames[index])
                             .arg(r + 1)
-                            .arg(columnLetters(c)));
-                const auto formula = formulas.constFind(XlsFormulaResults::key(r, c));
-                if (formula != formulas.constEnd()) {
-                    cells[c] = *formula;
+                            .arg(ColumnLetters(c)));
+                const auto value = stored.constFind(XlsStoredValues::key(r, c));
+                if (value != stored.constEnd()) {
+                    cells[c] = *value;
                     continue;
                 }
                 FreeXL_CellValue v;
@@ -125,7 +125,7 @@ private:
     QString m_path;
     const void* m_handle = nullptr;
     QStringList m_sheetNames;
-    XlsFormulaResults m_formulas;
+    XlsStoredValues m_stored;
 };
 
 }  // namespace

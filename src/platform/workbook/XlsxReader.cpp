@@ -1,16 +1,22 @@
 // The .xlsx reader: the zip parts opened with libzip and each XML part
 // streamed through QXmlStreamReader in chunks, so that a large sheet is
-// never held whole.
+// never held whole. What it does hold (the shared texts, the styles, the
+// sheet names, one XML item at a time, the zip's directory) has a fixed
+// budget, whatever the file's size says.
 #include "platform/workbook/Workbook.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
+#include <QtEndian>
 
 #include <zip.h>
 
 #include <array>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace kalto::workbook {
 
@@ -34,8 +40,23 @@ constexpr int kMaxRows = 1048576;
 constexpr qint64 kUnpackRatio = 100;
 constexpr qint64 kUnpackFloor = 16 * 1024 * 1024;
 
+// Fixed budgets: no workbook of this program comes near them, and together
+// they keep the reader within a few hundred MB whatever the file claims.
+constexpr qint64 kMB = 1024 * 1024;
+constexpr qint64 kTextTableBudget = 64 * kMB;  // the shared texts, held for the whole read
+constexpr qint64 kHeldPartBudget = 16 * kMB;   // the workbook part, its relations, the styles
+constexpr qint64 kAllPartsBudget = 256 * kMB;  // every part read, together
+// The XML reader holds one tag or text whole until it ends; the longest a
+// workbook has is a cell text of 32,767 characters written with escapes.
+constexpr qint64 kLongestItem = 4 * kMB;
+// libzip holds the zip's whole directory and an entry for each part.
+constexpr qint64 kMostParts = 65535;
+constexpr qint64 kDirectoryBudget = 16 * kMB;
+
 // Excel's longest cell text; a longer one is no cell a spreadsheet wrote.
 constexpr int kLongestText = 32767;
+// The same text as written: each character may take an escape of seven.
+constexpr int kLongestWrittenText = 7 * kLongestText;
 
 // The column of a cell reference ("AB12" → 27, counted from 0); -1 when it
 // names none, kMaxColumns when it names one beyond the last.
@@ -49,13 +70,6 @@ int columnOf(QStringView ref)
         if (++letters > 3 || column > kMaxColumns) return kMaxColumns;
     }
     return letters ? column - 1 : -1;
-}
-
-QString columnLetters(int column)
-{
-    QString name;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26) name.prepend(QChar(u'A' + (c - 1) % 26));
-    return name;
 }
 
 bool isHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
@@ -85,11 +99,54 @@ QString DecodeEscapes(const QString& text)
 
 namespace {
 
+// A field of a zip record: 2, 4 or 8 bytes, little-endian.
+qint64 field(const uchar* at, int bytes)
+{
+    if (bytes == 2) return qFromLittleEndian<quint16>(at);
+    if (bytes == 4) return qFromLittleEndian<quint32>(at);
+    return qint64(qMin<quint64>(qFromLittleEndian<quint64>(at), quint64(std::numeric_limits<qint64>::max())));
+}
+
+// The zip's directory as its end record gives it, checked before libzip
+// reads the directory whole. A file whose end record cannot be found is
+// left to libzip, which says why.
+void checkDirectory(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const qint64 size = file.size();
+    const qint64 tailSize = qMin<qint64>(size, 22 + 65535);
+    if (!file.seek(size - tailSize)) return;
+    const QByteArray tail = file.read(tailSize);
+    const qsizetype end = tail.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > tail.size()) return;
+    const auto* record = reinterpret_cast<const uchar*>(tail.constData()) + end;
+    qint64 parts = field(record + 10, 2);
+    qint64 directory = field(record + 12, 4);
+    if ((parts == 0xFFFF || directory == 0xFFFFFFFF) && end >= 20 &&
+        std::memcmp(record - 20, "PK\x06\x07", 4) == 0 && file.seek(field(record - 20 + 8, 8))) {
+        // A zip64 file: the counts stand in a record of their own.
+        const QByteArray large = file.read(56);
+        if (large.size() == 56 && large.startsWith(QByteArrayView("PK\x06\x06", 4))) {
+            const auto* at = reinterpret_cast<const uchar*>(large.constData());
+            parts = field(at + 32, 8);
+            directory = field(at + 40, 8);
+        }
+    }
+    if (parts > kMostParts || directory > kDirectoryBudget)
+        throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: it holds more parts than any workbook of this "
+                                           "program (over %2, or a list of them over %3 MB).")
+                                .arg(path)
+                                .arg(kMostParts)
+                                .arg(kDirectoryBudget / kMB));
+}
+
 class XlsxReader : public WorkbookReader {
 public:
     explicit XlsxReader(const QString& path) : m_path(path)
     {
         m_unpackLimit = qMax(kUnpackFloor, QFileInfo(path).size() * kUnpackRatio);
+        checkDirectory(path);
         int code = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
         if (!m_zip)
@@ -126,12 +183,20 @@ public:
                                                 "row or column a workbook may have (%3).")
                                      .arg(m_path, sheet, where));
         };
+        const auto tooLong = [&] {
+            return WorkbookError(QStringLiteral("The workbook %1 is damaged: the cell %2%3 of its sheet %4 holds more "
+                                                "than %5 characters.")
+                                     .arg(m_path, ColumnLetters(column))
+                                     .arg(rowNumber)
+                                     .arg(sheet)
+                                     .arg(kLongestText));
+        };
         const auto finishRow = [&] {
             while (!cells.empty() && cells.back().kind == Cell::Empty) cells.pop_back();
             if (!cells.empty()) rowOut(rowNumber, cells);
             cells.clear();
         };
-        streamPart(part, [&](QXmlStreamReader& xml) {
+        streamPart(part, kAllPartsBudget, [&](QXmlStreamReader& xml) {
             const auto name = xml.name();
             if (xml.isStartElement()) {
                 if (name == u"row") {
@@ -167,10 +232,7 @@ public:
                 }
             } else if (xml.isCharacters() && inValue && !phonetic) {
                 QString& into = inInline ? inlineText : value;
-                if (into.size() + xml.text().size() > kLongestText)
-                    throw WorkbookError(QStringLiteral("The workbook %1 is damaged: the cell %2%3 of its sheet %4 holds "
-                                                       "more than %5 characters.")
-                                            .arg(m_path, columnLetters(column)).arg(rowNumber).arg(sheet).arg(kLongestText));
+                if (into.size() + xml.text().size() > kLongestWrittenText) throw tooLong();
                 into += xml.text();
             } else if (xml.isEndElement()) {
                 if (name == u"v" || name == u"t") {
@@ -181,15 +243,18 @@ public:
                     phonetic = false;
                 } else if (name == u"c" && inRow) {
                     // A formula saved without its result (as some programs
-                    // write them) has no value to take.
-                    if (formula && (!valued || value.isEmpty()) && type != u"inlineStr")
+                    // write them) has no value to take; an empty text
+                    // result (t="str" with an empty value) is a result.
+                    if (formula && type != u"inlineStr" && !(valued && (!value.isEmpty() || type == u"str")))
                         throw WorkbookError(
                             QStringLiteral("The workbook %1 holds a formula without its result in the sheet %2, row %3, "
                                            "column %4. Open it in a spreadsheet program, save it there and try again.")
                                 .arg(m_path, sheet)
                                 .arg(rowNumber)
-                                .arg(columnLetters(column)));
+                                .arg(ColumnLetters(column)));
                     current = makeCell(type, value, inlineText, style);
+                    // Counted as the spreadsheet shows it, its escapes decoded.
+                    if (current.kind == Cell::Text && current.text.size() > kLongestText) throw tooLong();
                     if (int(cells.size()) <= column) cells.resize(column + 1);
                     cells[column] = std::move(current);
                     nextColumn = column + 1;
@@ -207,13 +272,15 @@ private:
         if (type == u"s") {
             bool ok = false;
             const int index = value.trimmed().toInt(&ok);
-            if (!ok || index < 0 || index >= m_strings.size())
+            if (!ok || index < 0 || index + 1 >= qsizetype(m_textStarts.size()))
                 throw WorkbookError(QStringLiteral("The workbook %1 is damaged: a cell names a text it does not hold.")
                                         .arg(m_path));
-            return Cell::ofText(m_strings[index]);
+            return Cell::ofText(QString::fromUtf8(m_texts.constData() + m_textStarts[index],
+                                                  m_textStarts[index + 1] - m_textStarts[index]));
         }
         if (type == u"inlineStr") return Cell::ofText(DecodeEscapes(inlineText));
-        if (type == u"str") return Cell::ofText(DecodeEscapes(value));
+        // A formula whose result is an empty text shows nothing.
+        if (type == u"str") return value.isEmpty() ? Cell() : Cell::ofText(DecodeEscapes(value));
         if (type == u"b") return Cell::ofBoolean(value.trimmed() == u"1");
         if (type == u"e") return {};
         if (value.isEmpty()) return {};
@@ -227,8 +294,10 @@ private:
 
     bool hasPart(const char* name) const { return zip_name_locate(m_zip, name, ZIP_FL_NOCASE) >= 0; }
 
-    // Feeds a part to `handler` token by token, reading it in chunks.
-    void streamPart(const QString& name, const std::function<void(QXmlStreamReader&)>& handler) const
+    // Feeds a part to `handler` token by token, reading it in chunks; the
+    // part may unpack to `budget` bytes, and all parts together to the
+    // budget of them all.
+    void streamPart(const QString& name, qint64 budget, const std::function<void(QXmlStreamReader&)>& handler)
     {
         const QByteArray encoded = name.toUtf8();
         zip_file_t* file = zip_fopen(m_zip, encoded.constData(), ZIP_FL_NOCASE);
@@ -237,24 +306,35 @@ private:
             throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its part %2 is missing or damaged (%3).")
                                     .arg(m_path, name, reason));
         }
-        const auto tooLarge = [&] {
-            return WorkbookError(QStringLiteral("The workbook %1 cannot be read: its part %2 unpacks to more than %3 times "
-                                                "the size of the file, which no spreadsheet program writes.")
-                                     .arg(m_path, name)
-                                     .arg(kUnpackRatio));
+        // Beyond a budget: what is too much, in the user's words.
+        const auto beyondBudget = [&](const QString& what) {
+            return WorkbookError(QStringLiteral("The workbook %1 cannot be read: %2, more than any workbook of this program "
+                                                "holds.")
+                                     .arg(m_path, what));
         };
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat(m_zip, encoded.constData(), ZIP_FL_NOCASE, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
-            stat.size > zip_uint64_t(m_unpackLimit)) {
-            zip_fclose(file);
-            throw tooLarge();
-        }
+        const auto checkSize = [&](qint64 size) {
+            if (size > budget)
+                throw beyondBudget(QStringLiteral("its part %1 unpacks to more than %2 MB").arg(name).arg(budget / kMB));
+            if (size > m_partsLeft)
+                throw beyondBudget(QStringLiteral("its parts unpack to more than %1 MB in all (reached at the part %2)")
+                                       .arg(kAllPartsBudget / kMB)
+                                       .arg(name));
+            if (size > m_unpackLimit)
+                throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its part %2 unpacks to more than %3 "
+                                                   "times the size of the file, which no spreadsheet program writes.")
+                                        .arg(m_path, name)
+                                        .arg(kUnpackRatio));
+        };
         QXmlStreamReader xml;
         std::array<char, 1 << 16> buffer;
         bool ended = false;
         qint64 unpacked = 0;
+        qint64 sinceItem = 0;  // bytes handed to the XML reader since it last gave an item
         try {
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            if (zip_stat(m_zip, encoded.constData(), ZIP_FL_NOCASE, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+                checkSize(qint64(qMin<zip_uint64_t>(stat.size, zip_uint64_t(std::numeric_limits<qint64>::max()))));
             for (;;) {
                 const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
                 if (n < 0)
@@ -262,23 +342,32 @@ private:
                                             .arg(m_path, name, QString::fromUtf8(zip_file_strerror(file))));
                 // The size the zip directory gives may be false.
                 unpacked += n;
-                if (unpacked > m_unpackLimit) throw tooLarge();
+                checkSize(unpacked);
                 if (n > 0) xml.addData(QByteArray(buffer.data(), int(n)));
+                sinceItem += n;
                 while (!xml.atEnd()) {
                     xml.readNext();
                     if (xml.hasError()) break;
+                    sinceItem = 0;
                     handler(xml);
                     if (xml.isEndDocument()) ended = true;
                 }
                 if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
                     throw WorkbookError(QStringLiteral("The workbook %1 is damaged: its part %2 is not readable (%3).")
                                             .arg(m_path, name, xml.errorString()));
+                if (sinceItem > kLongestItem)
+                    throw beyondBudget(QStringLiteral("its part %1 holds one item (a text, a tag or a value) of more than "
+                                                      "%2 MB")
+                                           .arg(name)
+                                           .arg(kLongestItem / kMB));
                 if (n == 0 || ended) break;
             }
         } catch (...) {
+            m_partsLeft -= unpacked;
             zip_fclose(file);
             throw;
         }
+        m_partsLeft -= unpacked;
         zip_fclose(file);
         if (!ended)
             throw WorkbookError(QStringLiteral("The workbook %1 is damaged: its part %2 ends too early.").arg(m_path, name));
@@ -288,7 +377,7 @@ private:
     {
         if (!hasPart("xl/_rels/workbook.xml.rels"))
             throw WorkbookError(QStringLiteral("The file %1 is not a workbook.").arg(m_path));
-        streamPart(QStringLiteral("xl/_rels/workbook.xml.rels"), [&](QXmlStreamReader& xml) {
+        streamPart(QStringLiteral("xl/_rels/workbook.xml.rels"), kHeldPartBudget, [&](QXmlStreamReader& xml) {
             if (!xml.isStartElement() || xml.name() != u"Relationship") return;
             QString target = xml.attributes().value(QLatin1String("Target")).toString();
             target = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
@@ -299,7 +388,7 @@ private:
     void readWorkbook()
     {
         if (!hasPart("xl/workbook.xml")) throw WorkbookError(QStringLiteral("The file %1 is not a workbook.").arg(m_path));
-        streamPart(QStringLiteral("xl/workbook.xml"), [&](QXmlStreamReader& xml) {
+        streamPart(QStringLiteral("xl/workbook.xml"), kHeldPartBudget, [&](QXmlStreamReader& xml) {
             if (!xml.isStartElement()) return;
             const auto a = xml.attributes();
             if (xml.name() == u"workbookPr") {
@@ -317,9 +406,14 @@ private:
 
     void readSharedStrings()
     {
+        const auto tooLong = [&] {
+            return WorkbookError(QStringLiteral("The workbook %1 is damaged: a text of it holds more than %2 characters.")
+                                     .arg(m_path)
+                                     .arg(kLongestText));
+        };
         QString text;
         bool inItem = false, inText = false, phonetic = false;
-        streamPart(QStringLiteral("xl/sharedStrings.xml"), [&](QXmlStreamReader& xml) {
+        streamPart(QStringLiteral("xl/sharedStrings.xml"), kTextTableBudget, [&](QXmlStreamReader& xml) {
             const auto name = xml.name();
             if (xml.isStartElement()) {
                 if (name == u"si") {
@@ -331,16 +425,20 @@ private:
                     inText = true;
                 }
             } else if (xml.isCharacters() && inText) {
-                if (text.size() + xml.text().size() > kLongestText)
-                    throw WorkbookError(QStringLiteral("The workbook %1 is damaged: a text of it holds more than %2 "
-                                                       "characters.").arg(m_path).arg(kLongestText));
+                if (text.size() + xml.text().size() > kLongestWrittenText) throw tooLong();
                 text += xml.text();
             } else if (xml.isEndElement()) {
                 if (name == u"t") inText = false;
                 else if (name == u"rPh") phonetic = false;
                 else if (name == u"si") {
                     inItem = false;
-                    m_strings << DecodeEscapes(text);
+                    // Counted as the spreadsheet shows it, its escapes decoded.
+                    const QString shown = DecodeEscapes(text);
+                    if (shown.size() > kLongestText) throw tooLong();
+                    // One block of UTF-8 for all: a text table of many short
+                    // texts takes little more than its own size.
+                    m_texts += shown.toUtf8();
+                    m_textStarts.push_back(quint32(m_texts.size()));
                 }
             }
         });
@@ -351,7 +449,7 @@ private:
         QHash<int, QString> codes;
         bool inCellXfs = false;
         std::vector<int> formats;
-        streamPart(QStringLiteral("xl/styles.xml"), [&](QXmlStreamReader& xml) {
+        streamPart(QStringLiteral("xl/styles.xml"), kHeldPartBudget, [&](QXmlStreamReader& xml) {
             const auto name = xml.name();
             if (xml.isStartElement()) {
                 const auto a = xml.attributes();
@@ -371,10 +469,13 @@ private:
     QString m_path;
     zip_t* m_zip = nullptr;
     QHash<QString, QString> m_relations;
-    QStringList m_sheetNames, m_sheetParts, m_strings;
+    QStringList m_sheetNames, m_sheetParts;
+    QByteArray m_texts;                        // the shared texts, one after another
+    std::vector<quint32> m_textStarts = {0};  // where each begins; the last entry ends the last text
     QList<bool> m_dateStyles;
     bool m_from1904 = false;
     qint64 m_unpackLimit = kUnpackFloor;
+    qint64 m_partsLeft = kAllPartsBudget;
 };
 
 }  // namespace

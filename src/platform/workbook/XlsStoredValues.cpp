@@ -1,9 +1,9 @@
-// Formula results of .xls workbooks: the compound file's workbook stream
-// found through its allocation tables, then its records walked for the
-// formats, the sheets and each sheet's FORMULA records. Every offset read
-// from the file is checked against the bytes there are; chains are cut at
-// the number of sectors the file holds.
-#include "platform/workbook/XlsFormulas.h"
+// Formula results and dates of .xls workbooks: the compound file's workbook
+// stream found through its allocation tables, then its records walked for
+// the formats, the sheets and each sheet's FORMULA and number records. Every
+// offset read from the file is checked against the bytes there are; chains
+// are cut at the number of sectors the file holds.
+#include "platform/workbook/XlsStoredValues.h"
 
 #include <QtEndian>
 
@@ -76,6 +76,15 @@ public:
         m_miniFatStart = file.u32(0x3C);
     }
 
+    // Whether the directory holds a stream of one of the names.
+    bool has(const QStringList& names) const
+    {
+        const Bytes dir(m_directory.constData(), m_directory.size());
+        for (qint64 e = 0; e + 128 <= dir.size(); e += 128)
+            if (dir.u8(e + 0x42) == 2 && names.contains(entryName(dir, e), Qt::CaseInsensitive)) return true;
+        return false;
+    }
+
     // The named stream's bytes, or empty when there is none.
     QByteArray stream(const QStringList& names) const
     {
@@ -83,9 +92,7 @@ public:
         QByteArray root;
         for (qint64 e = 0; e + 128 <= dir.size(); e += 128) {
             const quint8 type = dir.u8(e + 0x42);
-            const int length = qMin<int>(dir.u16(e + 0x40), 64);
-            QString name;
-            for (int i = 0; i + 1 < length - 1; i += 2) name += QChar(dir.u16(e + i));
+            const QString name = entryName(dir, e);
             const quint32 start = dir.u32(e + 0x74);
             const qint64 size = dir.u32(e + 0x78);
             if (type == 5) {
@@ -99,6 +106,14 @@ public:
     }
 
 private:
+    static QString entryName(const Bytes& dir, qint64 e)
+    {
+        const int length = qMin<int>(dir.u16(e + 0x40), 64);
+        QString name;
+        for (int i = 0; i + 1 < length - 1; i += 2) name += QChar(dir.u16(e + i));
+        return name;
+    }
+
     qint64 offsetOf(quint32 sector) const
     {
         if (qint64(sector) >= m_sectors) throw Damaged{};
@@ -166,6 +181,20 @@ QString biffText(const Bytes& r, qint64 at, int count)
     return text;
 }
 
+// An RK value: a number packed into 32 bits, whole or the high half of a
+// double, divided by 100 when its lowest bit says so.
+double rkNumber(quint32 rk)
+{
+    double value;
+    if (rk & 0x02) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 0x01) ? value / 100 : value;
+}
+
 enum : quint16 {
     kBof = 0x0809,
     kEof = 0x000A,
@@ -176,13 +205,17 @@ enum : quint16 {
     kFormula = 0x0006,
     kString = 0x0207,
     kContinue = 0x003C,
+    kRecalcId = 0x01C1,
+    kNumber = 0x0203,
+    kRk = 0x027E,
+    kMulRk = 0x00BD,
 };
 
 }  // namespace
 
-XlsFormulaResults ReadXlsFormulaResults(const QByteArray& bytes, const QString& path)
+XlsStoredValues ReadXlsStoredValues(const QByteArray& bytes, const QString& path)
 {
-    XlsFormulaResults results;
+    XlsStoredValues results;
     try {
         const Bytes file(bytes.constData(), bytes.size());
         if (!file.has(0, 512) || std::memcmp(file.at(0, 8), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) != 0) return results;
@@ -194,6 +227,10 @@ XlsFormulaResults ReadXlsFormulaResults(const QByteArray& bytes, const QString& 
         QHash<int, QString> formats;
         std::vector<int> xfFormats;
         bool from1904 = false;
+        // A workbook last computed by a calculation engine names that
+        // engine; a writer that computes nothing (xlwt) names none, and its
+        // formulas' stored empty texts are no results.
+        bool computed = false;
         struct SheetAt {
             QString name;
             qint64 offset;
@@ -208,6 +245,7 @@ XlsFormulaResults ReadXlsFormulaResults(const QByteArray& bytes, const QString& 
             if (type == kFormat && length >= 5) formats.insert(stream.u16(data), biffText(stream, data + 4, stream.u16(data + 2)));
             else if (type == kXf && length >= 4) xfFormats.push_back(stream.u16(data + 2));
             else if (type == kDateMode && length >= 2) from1904 = stream.u16(data) == 1;
+            else if (type == kRecalcId) computed = true;
             else if (type == kSheet && length >= 8) sheets.push_back({biffText(stream, data + 7, stream.u8(data + 6)), stream.u32(data)});
             p = data + length;
             if (type == kEof || !stream.has(p, 4)) break;
@@ -220,6 +258,11 @@ XlsFormulaResults ReadXlsFormulaResults(const QByteArray& bytes, const QString& 
         };
         for (const SheetAt& sheet : sheets) {
             QHash<quint64, Cell>& cells = results.sheets[sheet.name.toLower()];
+            // A number shown as a date, as the workbook's own day count
+            // gives it, with its time of day.
+            const auto number = [&](quint16 row, quint16 column, int xf, double value) {
+                if (isDate(xf)) cells.insert(XlsStoredValues::key(row, column), Cell::ofDate(SerialToDateTime(value, from1904)));
+            };
             QSet<quint64>& unresolved = results.unresolved[sheet.name.toLower()];
             p = sheet.offset;
             if (!stream.has(p, 8) || stream.u16(p) != kBof) continue;
@@ -232,13 +275,16 @@ XlsFormulaResults ReadXlsFormulaResults(const QByteArray& bytes, const QString& 
                 const qint64 data = p + 4;
                 if (!stream.has(data, length)) throw Damaged{};
                 if (type == kFormula && length >= 20) {
-                    const quint64 key = XlsFormulaResults::key(stream.u16(data), stream.u16(data + 2));
+                    const quint64 key = XlsStoredValues::key(stream.u16(data), stream.u16(data + 2));
                     const int xf = stream.u16(data + 4);
                     if (stream.u16(data + 12) == 0xFFFF) {
                         switch (stream.u8(data + 6)) {
                         case 0: pendingText = key; break;
                         case 1: cells.insert(key, Cell::ofBoolean(stream.u8(data + 8) != 0)); break;
-                        case 3: unresolved.insert(key); break;
+                        case 3:  // an empty text: nothing to show
+                            if (computed) cells.insert(key, Cell());
+                            else unresolved.insert(key);
+                            break;
                         default: cells.insert(key, Cell()); break;  // an error value
                         }
                     } else if (const quint16 tokens = stream.u16(data + 20);
@@ -251,6 +297,15 @@ XlsFormulaResults ReadXlsFormulaResults(const QByteArray& bytes, const QString& 
                         const double number = stream.f64(data + 6);
                         cells.insert(key, isDate(xf) ? Cell::ofDate(SerialToDateTime(number, from1904)) : Cell::ofNumber(number));
                     }
+                } else if (type == kNumber && length >= 14) {
+                    number(stream.u16(data), stream.u16(data + 2), stream.u16(data + 4), stream.f64(data + 6));
+                } else if (type == kRk && length >= 10) {
+                    number(stream.u16(data), stream.u16(data + 2), stream.u16(data + 4), rkNumber(stream.u32(data + 6)));
+                } else if (type == kMulRk && length >= 12) {
+                    const quint16 row = stream.u16(data);
+                    const quint16 first = stream.u16(data + 2);
+                    for (qint64 i = 0; i < (length - 6) / 6; ++i)
+                        number(row, quint16(first + i), stream.u16(data + 4 + 6 * i), rkNumber(stream.u32(data + 6 + 6 * i)));
                 } else if (type == kString && pendingText != ~quint64(0) && length >= 3) {
                     textLeft = stream.u16(data);
                     text = biffText(stream, data + 2, textLeft);
@@ -275,6 +330,17 @@ XlsFormulaResults ReadXlsFormulaResults(const QByteArray& bytes, const QString& 
         throw WorkbookError(QStringLiteral("The workbook %1 is damaged: its records cannot be followed.").arg(path));
     }
     return results;
+}
+
+bool IsEncryptedPackage(const QByteArray& bytes)
+{
+    try {
+        const Bytes file(bytes.constData(), bytes.size());
+        if (!file.has(0, 512) || std::memcmp(file.at(0, 8), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) != 0) return false;
+        return CompoundFile(file).has({QStringLiteral("EncryptedPackage")});
+    } catch (const Damaged&) {
+        return false;
+    }
 }
 
 }  // namespace kalto::workbook
