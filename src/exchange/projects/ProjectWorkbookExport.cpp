@@ -18,7 +18,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <unistd.h>
 
 namespace kalto::exchange {
 
@@ -142,6 +145,47 @@ void checkWritten(const QString& path, const std::vector<qint64>& written)
     }
 }
 
+// The library's scratch files, made in `folder` and removed at once, are
+// left open when it fails to write the workbook: their space would stay
+// taken until the program ends. Closes those of the writing it watched.
+class ScratchFilesClosed {
+public:
+    // The system names open files by their real path.
+    explicit ScratchFilesClosed(const QString& folder)
+        : m_prefix(QFile::encodeName(QFileInfo(folder).canonicalFilePath()) + '/'), m_before(scratchFiles())
+    {
+    }
+    ~ScratchFilesClosed()
+    {
+        for (const int fd : scratchFiles())
+            if (!m_before.contains(fd)) ::close(fd);
+    }
+    ScratchFilesClosed(const ScratchFilesClosed&) = delete;
+    ScratchFilesClosed& operator=(const ScratchFilesClosed&) = delete;
+
+private:
+    // The open files of the process that are removed files of the folder.
+    QList<int> scratchFiles() const
+    {
+        QList<int> found;
+        DIR* dir = ::opendir("/proc/self/fd");
+        if (!dir) return found;
+        while (const dirent* entry = ::readdir(dir)) {
+            char target[4096];
+            const QByteArray link = QByteArray("/proc/self/fd/") + entry->d_name;
+            const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+            if (n <= 0) continue;
+            const QByteArray path(target, qsizetype(n));
+            if (path.startsWith(m_prefix) && path.endsWith(" (deleted)")) found << std::atoi(entry->d_name);
+        }
+        ::closedir(dir);
+        return found;
+    }
+
+    QByteArray m_prefix;
+    QList<int> m_before;
+};
+
 }  // namespace
 
 void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& path,
@@ -151,8 +195,10 @@ void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& pat
     options.constant_memory = LXW_TRUE;
     // Its scratch files on the disk of the workbook: a disk too full for
     // them is too full for the workbook.
-    QByteArray scratch = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    QByteArray scratch = QFile::encodeName(folder);
     options.tmpdir = scratch.data();
+    const ScratchFilesClosed scratchClosed(folder);
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook* book = workbook_new_opt(file.constData(), &options);
     if (!book) throw WorkbookNotWritten(errno);

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPointer>
 #include <QUuid>
 
@@ -120,9 +121,9 @@ void ExportExcel(frmProjectManager& manager)
                                        "%1:\n\n%2\n\n")
                             .arg(target, uncarried);
         if (!overlong.isEmpty())
-            question += QStringLiteral("These texts are longer than a cell holds; they will be cut at 32,767 "
-                                       "characters:\n\n%1\n\n")
-                            .arg(overlong);
+            question += QStringLiteral("These texts are longer than a cell holds; they will be cut at %1 "
+                                       "characters:\n\n%2\n\n")
+                            .arg(QLocale(QLocale::English).toString(kLongestCellText), overlong);
         if (ui::MsgBox(question + QStringLiteral("Export the rest?"), ui::vbYesNo | ui::vbQuestion,
                        QStringLiteral("Export a Project to Excel")) != ui::vbYes)
             return;
