@@ -100,14 +100,14 @@ void check(lxw_error error, int systemError = 0)
 // the two halves of a character.
 QString cutToCell(const QString& text)
 {
-    qsizetype n = std::min<qsizetype>(text.size(), kLongestCellText);
-    for (;;) {
-        const qsizetype over = workbook::EncodeEscapes(text.left(n)).size() - kLongestCellText;
-        if (over <= 0) break;
-        n -= over;
+    // A longer start never writes shorter, so the longest is found halving.
+    qsizetype fits = 0, over = std::min<qsizetype>(text.size(), kLongestCellText) + 1;
+    while (over - fits > 1) {
+        const qsizetype n = (fits + over) / 2;
+        (workbook::EncodeEscapes(text.left(n)).size() <= kLongestCellText ? fits : over) = n;
     }
-    if (n > 0 && text[n - 1].isHighSurrogate()) --n;
-    return text.left(n);
+    if (fits > 0 && text[fits - 1].isHighSurrogate()) --fits;
+    return text.left(fits);
 }
 
 // Each sheet's cells as the packed file holds them, counted against those

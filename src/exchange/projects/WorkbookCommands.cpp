@@ -148,6 +148,8 @@ void ExportExcel(frmProjectManager& manager)
                            e.reason().isEmpty() ? FileWriteFailure(e.systemError(), targetInfo.absolutePath()) : e.reason());
     } catch (const db::DbError& e) {
         failure = QStringLiteral("the project could not be read: %1").arg(e.plainText());
+    } catch (const std::exception&) {
+        failure = QStringLiteral("the workbook %1 could not be written.").arg(QDir::toNativeSeparators(target));
     }
     if (failure) {
         QFile::remove(temporary);
