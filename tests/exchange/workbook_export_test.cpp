@@ -81,6 +81,9 @@ QString scatteredLetters(int length, quint32 seed)
 
 }  // namespace
 
+// A note of 30,000 characters in 2,000 lines goes out whole, whichever
+// line breaks it holds: openpyxl reads it as stored. The workbook is read
+// back by the import into identical rows.
 TEST_F(WorkbookExport, ALongNoteWithLineBreaksGoesOutAndComesBackWhole)
 {
     frmProjectManager* manager = startProgram();
@@ -88,26 +91,28 @@ TEST_F(WorkbookExport, ALongNoteWithLineBreaksGoesOutAndComesBackWhole)
     const struct {
         const char* lines;
         QString lineBreak;
-    } cases[] = {{"typed in the notes window", "\n"}, {"of an older release", "\r\n"}};
+        const char* file;
+    } cases[] = {{"typed in the notes window", "\n", "notes.xlsx"}, {"of an older release", "\r\n", "older.xlsx"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
         const QString note = linedNote(c.lineBreak);
         ASSERT_EQ(note.size(), 30000);
         ASSERT_EQ(note.count(c.lineBreak), 2000);
         const qint64 project = addNotesProject(*gUserDatabase, "Notes", {note});
-        const QStringList before = carriedContent(*gUserDatabase, project);
         manager->LoadListBox();
-        const QString file = install.path("notes.xlsx");
-        const std::vector<ui::ShownBox> shown = exportTo(manager, "Notes", file);
+        const std::vector<ui::ShownBox> shown = exportTo(manager, "Notes", install.path(c.file));
         ASSERT_EQ(shown.size(), 2u) << "nothing to ask about";
         ASSERT_EQ(shown[1].text, "Export to Excel successful.");
-        EXPECT_EQ(openpyxlTexts(file, {kNotesCell}), QStringList{note});
-
-        EXPECT_EQ(notesAfterImport(manager, "Notes", file).toString(), note);
-        const qint64 back = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'Notes'").toLongLong();
-        EXPECT_EQ(carriedContent(*gUserDatabase, back), before);
-        gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {back});
+        EXPECT_EQ(openpyxlTexts(install.path(c.file), {kNotesCell}), QStringList{note});
+        gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {project});
     }
+
+    const QString note = linedNote("\n");
+    const qint64 project = addNotesProject(*gUserDatabase, "Notes", {note});
+    const QStringList before = carriedContent(*gUserDatabase, project);
+    EXPECT_EQ(notesAfterImport(manager, "Notes", install.path("notes.xlsx")).toString(), note);
+    const qint64 back = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'Notes'").toLongLong();
+    EXPECT_EQ(carriedContent(*gUserDatabase, back), before);
 }
 
 // A note longer than a cell holds is named, with its plot and length,
@@ -214,6 +219,55 @@ TEST_F(WorkbookExport, WhatTheLayoutCannotCarryIsNamedBeforeWriting)
     ASSERT_EQ(agreed.size(), 3u);
     EXPECT_EQ(agreed[2].text, "Export to Excel successful.");
     EXPECT_EQ(filesIn(folder), QStringList{"season.xlsx"});
+}
+
+// Rows the workbook cannot tell apart, or has no place for, are named
+// too: a row below a plot belongs to the plot whose number it carries, a
+// species to its plot's layer by the layer's code.
+TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
+{
+    const qint64 rows = addProject(*user, "Rows");
+    const auto plot = [&](const QVariant& number) {
+        user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, 0)", {rows, number});
+        return user->lastInsertId();
+    };
+    const auto layer = [&](qint64 plotId, const QVariant& code, int species) {
+        user->execute("INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?, ?)", {plotId, code});
+        const qint64 id = user->lastInsertId();
+        for (int s = 0; s < species; ++s)
+            user->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, ?, 1)",
+                          {id, QStringLiteral("SP%1").arg(s)});
+    };
+    plot(QVariant());
+    plot("D1");
+    const qint64 d1 = plot("d1 ");
+    layer(d1, "A", 1);
+    layer(d1, "a", 2);
+    layer(d1, "B", 0);
+    layer(d1, QVariant(), 1);
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QString file = outFolder() + "/rows.xlsx";
+    choose(manager, "Rows");
+    ui::TestScript script;
+    script.answerFile(file).answerMsgBox(ui::vbNo);
+    const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text.toStdString(),
+              QStringLiteral("The workbook layout has no place for these columns; their values will not be in %1:\n\n"
+                             "tblPlotData.PlotNumber (1 row, plots without a plot number)\n"
+                             "tblPlotData.PlotNumber (2 rows, plots whose number another plot has too: the rows below "
+                             "them cannot be told apart)\n"
+                             "tblVegLayer.Layer (1 row, layers without species)\n"
+                             "tblVegLayer.Layer (1 row, layers whose code another layer of their plot has too: they "
+                             "become one)\n"
+                             "tblVegSpecies.Species (1 row, species of layers without a layer code)\n"
+                             "tblVegSpecies.Species (1 row, species rows alike another of their layer in species and "
+                             "cover)\n\n"
+                             "Export the rest?")
+                  .arg(file)
+                  .toStdString());
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 namespace {

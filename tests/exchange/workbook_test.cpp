@@ -103,6 +103,9 @@ TEST_F(WorkbookExchange, AProjectGoesOutAndComesBackWhole)
     EXPECT_EQ(exported[0].filter, "Excel file (*.xlsx)|*.xlsx");
     EXPECT_EQ(exported[0].defaultExtension, "xlsx");
     EXPECT_EQ(exported[1].buttons & 7, ui::vbYesNo) << "what the layout leaves out, asked about";
+    EXPECT_TRUE(exported[1].text.contains(
+        "\ntblVegSpecies.Species (1 row, species rows alike another of their layer in species and cover)\n"))
+        << exported[1].text.toStdString();
     EXPECT_EQ(exported[2].text, "Export to Excel successful.");
     EXPECT_FALSE(label(manager)->isVisible());
     EXPECT_EQ(label(manager)->text(), "Exporting: tblWildlifeManagement");
