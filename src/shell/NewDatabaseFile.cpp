@@ -70,10 +70,15 @@ void RemoveExportLeftovers(const QString& folder)
     }
 }
 
-void SyncFile(const QString& path)
+bool SyncFile(const QString& path)
 {
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) ::fsync(f.handle());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
 }
 
 bool RenameOver(const QString& from, const QString& to, QString* error)

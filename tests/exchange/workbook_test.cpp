@@ -2,8 +2,7 @@
 // manager's two buttons in the real program: the entry chosen with the
 // mouse, the dialogs and boxes scripted, the workbook read with the
 // program's reader and the database checked afterwards.
-#include "projects/ManagerFixture.h"
-#include "projects/ProjectTreeFixture.h"
+#include "WorkbookFixture.h"
 
 #include "exchange/projects/ProjectWorkbook.h"
 #include "platform/workbook/Workbook.h"
@@ -85,105 +84,6 @@ void rewriteWorkbook(const QString& from, const QString& to, const QString& leav
     ASSERT_EQ(workbook_close(out), LXW_NO_ERROR);
 }
 
-// What the workbook carries of a project, without keys: its plots with the
-// columns the plot sheet holds, their child rows, and layer → species/cover.
-QStringList carriedContent(db::Database& db, qint64 project)
-{
-    const QStringList notCarried = {"PlotID", "ProjectID", "SiteSeriesFlag", "QelUnitFlag", "MoistureRegimeFlag",
-                                    "TerrainMoreGeoInNotesFlag", "TerrainPartialCoverFlag", "WhaCWDNotes",
-                                    "ImportFlag", "pHMineral"};
-    QStringList plots;
-    for (const db::Row& plot : db.query("SELECT * FROM tblPlotData WHERE ProjectID = ?", {project})) {
-        const QVariant id = plot.value("PlotID");
-        QStringList parts{rowText(plot, notCarried)};
-        for (const QString& table : kPlotChildTables) {
-            QStringList rows;
-            const QString key = keyOf(db, table);
-            for (const db::Row& row : db.query(QStringLiteral("SELECT * FROM %1 WHERE PlotID = ?").arg(table), {id}))
-                rows << rowText(row, QStringList(notCarried) << key);
-            rows.sort();
-            parts << table + ": " + rows.join(" | ");
-        }
-        QStringList layers;
-        for (const db::Row& layer : db.query("SELECT VegLayerID, Layer FROM tblVegLayer WHERE PlotID = ?", {id})) {
-            QStringList species;
-            for (const db::Row& s : db.query("SELECT DISTINCT Species, Cover FROM tblVegSpecies WHERE VegLayerID = ?",
-                                             {layer[0]}))
-                species << s[0].toString() + "=" + s[1].toString();
-            species.sort();
-            layers << layer[1].toString() + ": " + species.join(",");
-        }
-        layers.sort();
-        parts << "veg: " + layers.join(" | ");
-        plots << parts.join("\n");
-    }
-    plots.sort();
-    return plots;
-}
-
-class WorkbookExchange : public ProgramOnUserDatabase {
-protected:
-    // P1 with a full and a ground inspection plot, each with every kind of
-    // child row, and two species rows of one layer alike in species and
-    // cover.
-    qint64 addP1()
-    {
-        const qint64 p1 = addProject(*user, "P1");
-        const qint64 full = addPlot(*user, p1, "F1", false, 10);
-        addPlot(*user, p1, "G'1", true, 40);
-        const QVariant layer = user->scalar("SELECT min(VegLayerID) FROM tblVegLayer WHERE PlotID = ?", {full});
-        user->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, 'PLNTX', 12.5)", {layer});
-        user->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, 'PLNTX', 12.5)", {layer});
-        return p1;
-    }
-
-
-    void choose(frmProjectManager* manager, const QString& entry)
-    {
-        QListWidget* list = projectList(manager);
-        const QList<QListWidgetItem*> found = list->findItems(entry, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << entry.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
-    }
-
-    // Clicks a button of the manager; the command runs inside the click.
-    std::vector<ui::ShownBox> press(frmProjectManager* manager, const char* button, ui::TestScript& script)
-    {
-        auto* b = manager->findChild<QPushButton*>(button);
-        EXPECT_TRUE(b && b->isEnabled());
-        if (b) QTest::mouseClick(b, Qt::LeftButton);
-        EXPECT_EQ(script.pendingAnswers(), 0) << button << " took every answer";
-        EXPECT_EQ(script.failures(), 0) << button << " showed no box without an answer";
-        return script.shown();
-    }
-
-    std::vector<ui::ShownBox> exportTo(frmProjectManager* manager, const QString& entry, const QString& target)
-    {
-        choose(manager, entry);
-        ui::TestScript script;
-        script.answerFile(target).answerMsgBox(ui::vbOK);
-        return press(manager, "cmdExportExcel", script);
-    }
-
-    // The import of `file`, then `more` answers; the final message answered.
-    std::vector<ui::ShownBox> importFrom(frmProjectManager* manager, const QString& file,
-                                         const std::function<void(ui::TestScript&)>& more = {})
-    {
-        ui::TestScript script;
-        script.answerFile(file);
-        if (more) more(script);
-        return press(manager, "cmdImportExcel", script);
-    }
-
-    static QLabel* label(frmProjectManager* manager) { return manager->findChild<QLabel*>("lblImport"); }
-
-    int stagingTables() const
-    {
-        return gUserDatabase->scalar("SELECT count(*) FROM temp.sqlite_master WHERE name LIKE 'tmpEx%'").toInt();
-    }
-
-};
-
 const QString kFailure = "There was a problem importing the excel file. Please check the field names and try again\r\n"
                          "Please check: %1 for any data errors.";
 
@@ -208,13 +108,17 @@ TEST_F(WorkbookExchange, AProjectGoesOutAndComesBackWhole)
     const QStringList before = carriedContent(*gUserDatabase, p1);
 
     // A name typed with the older ending gets the one the writer makes.
-    const std::vector<ui::ShownBox> exported = exportTo(manager, "P1", install.path("p1.xls"));
-    ASSERT_EQ(exported.size(), 2u);
+    const std::vector<ui::ShownBox> exported = exportTo(manager, "P1", install.path("p1.xls"), true);
+    ASSERT_EQ(exported.size(), 3u);
     EXPECT_EQ(exported[0].kind, ui::BoxKind::SaveFile);
     EXPECT_EQ(exported[0].title, "Choose filename to export.");
     EXPECT_EQ(exported[0].filter, "Excel file (*.xlsx)|*.xlsx");
     EXPECT_EQ(exported[0].defaultExtension, "xlsx");
-    EXPECT_EQ(exported[1].text, "Export to Excel successful.");
+    EXPECT_EQ(exported[1].buttons & 7, ui::vbYesNo) << "what the layout leaves out, asked about";
+    EXPECT_TRUE(exported[1].text.contains(
+        "\ntblVegSpecies.Species (1 row, species rows alike another of their layer in species and cover)\n"))
+        << exported[1].text.toStdString();
+    EXPECT_EQ(exported[2].text, "Export to Excel successful.");
     EXPECT_FALSE(label(manager)->isVisible());
     EXPECT_EQ(label(manager)->text(), "Exporting: tblWildlifeManagement");
     const QString file = install.path("p1.xlsx");
@@ -375,8 +279,8 @@ TEST_F(WorkbookExchange, ExportMessages)
         EXPECT_FALSE(label(manager)->isVisible());
     }
     {
-        // A note longer than a cell holds fails the writing part way: the
-        // file chosen stays as it was, and nothing is left beside it.
+        // A note longer than a cell holds is named before anything is
+        // written: No leaves the file chosen as it was, and nothing beside it.
         const QString file = install.path("kept.xlsx");
         {
             QFile f(file);
@@ -386,10 +290,11 @@ TEST_F(WorkbookExchange, ExportMessages)
         gUserDatabase->execute("UPDATE tblPlotData SET SiteNotes = ? WHERE PlotNumber = 'F1'", {QString(40000, u'n')});
         choose(manager, "P1");
         ui::TestScript script;
-        script.answerFile(file).answerMsgBox(ui::vbOK);
+        script.answerFile(file).answerMsgBox(ui::vbNo);
         const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
         ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(shown[1].text, "An error exporting has occurred.");
+        EXPECT_TRUE(shown[1].text.contains("\ntblPlotData.SiteNotes of plot F1 (40,000 characters)\n"))
+            << shown[1].text.toStdString();
         EXPECT_FALSE(label(manager)->isVisible());
         EXPECT_EQ(fileBytes(file), "earlier content");
         EXPECT_EQ(QDir(install.folder()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
@@ -402,7 +307,7 @@ TEST_F(WorkbookExchange, AWorkbookThatCannotBeImportedAddsNothing)
     frmProjectManager* manager = startProgram();
     ASSERT_TRUE(manager);
     const QString good = install.path("good.xlsx");
-    ASSERT_EQ(exportTo(manager, "P1", good).back().text, "Export to Excel successful.");
+    ASSERT_EQ(exportTo(manager, "P1", good, true).back().text, "Export to Excel successful.");
     gUserDatabase->execute("DELETE FROM tblProjectManager");
     gUserDatabase->execute("DELETE FROM tblValidation");
     const QByteArray held = fileBytes(path);
@@ -645,18 +550,6 @@ QStringList pythonReads(const char* reader, const QString& script, const QString
     return QString::fromLatin1(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// What openpyxl reads from cells of a workbook, as Python's repr.
-QStringList openpyxlReads(const QString& file, const QStringList& cells)
-{
-    return pythonReads("openpyxl",
-                       QStringLiteral("import sys, openpyxl\n"
-                                      "book = openpyxl.load_workbook(sys.argv[1])\n"
-                                      "for ref in sys.argv[2:]:\n"
-                                      "    sheet, cell = ref.split('!')\n"
-                                      "    print(ascii(book[sheet][cell].value))\n"),
-                       file, cells);
-}
-
 // What xlrd reads from date cells of an .xls, each stored day number turned
 // into a date by openpyxl in the workbook's own count: the date as
 // "yyyy-mm-dd", with "Thh:mm:ss" when it holds a time of day.
@@ -767,7 +660,7 @@ TEST_F(WorkbookExchange, ALongNoteWithLineBreaksComesBackWhole)
     ASSERT_TRUE(manager);
     const QStringList before = carriedContent(*gUserDatabase, p1);
     const QString file = install.path("note.xlsx");
-    ASSERT_EQ(exportTo(manager, "P1", file).back().text, "Export to Excel successful.");
+    ASSERT_EQ(exportTo(manager, "P1", file, true).back().text, "Export to Excel successful.");
     gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {p1});
     ASSERT_EQ(importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); }).back().text, kP1Imported);
     const qint64 back = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'P1'").toLongLong();
@@ -790,7 +683,7 @@ TEST_F(WorkbookExchange, AwkwardValuesGoOutAndComeBackUnchanged)
     ASSERT_TRUE(manager);
     const QStringList before = carriedContent(*gUserDatabase, p1);
     const QString file = install.path("awkward.xlsx");
-    ASSERT_EQ(exportTo(manager, "P1", file).back().text, "Export to Excel successful.");
+    ASSERT_EQ(exportTo(manager, "P1", file, true).back().text, "Export to Excel successful.");
 
     // Columns: Date AD, CWDDate FS, WHADate GH.
     EXPECT_EQ(openpyxlReads(file, {"tblPlotData!AD2", "tblPlotData!FS2", "tblPlotData!GH2"}),
@@ -825,14 +718,15 @@ TEST_F(WorkbookExchange, AnXlsNameOverAnExistingXlsxAsksFirst)
         choose(manager, "P1");
         ui::TestScript script;
         script.answerFile(install.path("p1.xls")).answerMsgBox(c.answer);
-        if (c.replaced) script.answerMsgBox(ui::vbOK);
+        // Then what the layout leaves out of P1, answered Yes.
+        if (c.replaced) script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
         const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
-        ASSERT_EQ(shown.size(), c.replaced ? 3u : 2u);
+        ASSERT_EQ(shown.size(), c.replaced ? 4u : 2u);
         EXPECT_TRUE(shown[1].text.contains("p1.xlsx")) << shown[1].text.toStdString();
         EXPECT_EQ(shown[1].buttons & 7, ui::vbYesNo);
         EXPECT_EQ(fileBytes(existing) == "earlier content", !c.replaced);
         if (c.replaced) {
-            EXPECT_EQ(shown[2].text, "Export to Excel successful.");
+            EXPECT_EQ(shown[3].text, "Export to Excel successful.");
         }
     }
     EXPECT_FALSE(QFile::exists(install.path("p1.xls")));

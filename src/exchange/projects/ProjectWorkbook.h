@@ -9,12 +9,15 @@
 // database key: the project is named by ProjectName, a row belongs to the
 // plot whose PlotNumber it carries, a species to its plot's layer by Layer.
 
+#include "exchange/projects/UncarriedColumns.h"
 #include "platform/db/Database.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace kalto::exchange {
@@ -32,13 +35,56 @@ const WorkbookSheet& WorkbookSheetNamed(const QString& name);
 
 // The statement that yields a sheet's rows, its one parameter the project.
 QString WorkbookSheetSelect(const WorkbookSheet& sheet);
+// The table a column of a sheet comes from (ProjectName from
+// tblProjectManager, PlotNumber from tblPlotData, Layer from tblVegLayer).
+QString WorkbookColumnTable(const WorkbookSheet& sheet, int column);
+
+// The most characters a cell holds.
+inline constexpr int kLongestCellText = 32767;
+
+// A text of the project longer than a cell holds.
+struct OverlongText {
+    QString plotNumber;
+    QString table;
+    QString column;
+    qint64 length = 0;  // in characters
+};
+
+// What the workbook of a project has no place for, asked about before it
+// is written: the columns it leaves out, with the rows holding values
+// there, and the rows it cannot tell apart or merges (notes say which).
+std::vector<UncarriedColumn> ValuesTheWorkbookCannotHold(db::Database& db, qint64 projectId);
+// The texts of a project that a cell cannot hold whole.
+std::vector<OverlongText> TextsLongerThanACell(db::Database& db, qint64 projectId);
+// One line per text, "tblPlotData.SiteNotes of plot F1 (40,000 characters)";
+// the first `shown`, then "... and N more".
+QString OverlongList(const std::vector<OverlongText>& texts, int shown = 20);
+
+// Why the workbook was not written: the system's error number where the
+// failing step told it (0 where it did not), or the reason in words.
+class WorkbookNotWritten : public std::runtime_error {
+public:
+    explicit WorkbookNotWritten(int systemError, const QString& reason = {})
+        : std::runtime_error(reason.toStdString()), m_systemError(systemError), m_reason(reason)
+    {
+    }
+    int systemError() const { return m_systemError; }
+    const QString& reason() const { return m_reason; }
+
+private:
+    int m_systemError;
+    QString m_reason;
+};
 
 // Writes the project to a new .xlsx file at `path` (replacing one there),
-// sheet by sheet, calling `onSheet` before each. Rows are streamed, so a
-// large project is never held whole. Throws db::DbError or
-// std::runtime_error with the reason; the file may then be partial.
+// sheet by sheet, calling `onSheet` before each, then reads the file back
+// to make sure every cell is in it. Rows are streamed, so a large project
+// is never held whole; the writing's own scratch files go beside `path`.
+// With `cutLongTexts` a text longer than a cell holds goes out cut to
+// kLongestCellText characters; without, it stops the writing. Throws
+// WorkbookNotWritten or db::DbError; the file may then be partial.
 void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& path,
-                          const std::function<void(const QString& sheet)>& onSheet = {});
+                          const std::function<void(const QString& sheet)>& onSheet = {}, bool cutLongTexts = false);
 
 // What the import reports to its window as it goes.
 struct WorkbookImportHooks {

@@ -168,16 +168,14 @@ std::vector<Unheld42Column> ColumnsThe42LayoutCannotHold(Database& db)
     std::vector<Unheld42Column> unheld;
     for (const QString& table : tables) {
         if (!db.tableExists(table)) continue;
-        for (const db::FieldInfo& f : db.fields(table)) {
-            const bool inNotes = table == u"tblPlotData" && folded.contains(f.name, Qt::CaseInsensitive);
-            if (f.primaryKey || keys.contains(f.name, Qt::CaseInsensitive) ||
-                (read.value(table).contains(f.name, Qt::CaseInsensitive) && !inNotes))
-                continue;
-            const QString held = f.type == db::dbBoolean ? QStringLiteral("%1 <> 0") : QStringLiteral("%1 <> ''");
-            const qint64 rows = db.scalar(QStringLiteral("SELECT count(*) FROM main.%1 WHERE %2 IS NOT NULL AND %3")
-                                              .arg(q(table), q(f.name), held.arg(q(f.name))))
-                                    .toLongLong();
-            unheld.push_back({table, f.name, rows, inNotes});
+        QStringList carried = read.value(table);
+        if (table == u"tblPlotData")
+            carried.removeIf([&](const QString& c) { return folded.contains(c, Qt::CaseInsensitive); });
+        for (UncarriedColumn& c : ColumnsLeftOut(db, table, carried, keys, QStringLiteral("main.%1 AS t").arg(q(table)), {},
+                                                 LostValues::AnyValue)) {
+            if (table == u"tblPlotData" && folded.contains(c.column, Qt::CaseInsensitive))
+                c.note = QStringLiteral("only as text in the soil notes");
+            unheld.push_back(std::move(c));
         }
     }
     return unheld;
@@ -234,20 +232,9 @@ void Export42(frmProjectManager&)
     }
     // What the 4.2 layout has no column for is named before anything is
     // written, and the user decides.
-    QStringList lost;
-    qsizetype more = 0;
+    QString lost;
     try {
-        for (const Unheld42Column& c : ColumnsThe42LayoutCannotHold(*gUserDatabase)) {
-            if (c.rowsWithValues == 0) continue;
-            if (lost.size() < 20)
-                lost << QStringLiteral("%1.%2 (%3 %4%5)")
-                            .arg(c.table, c.column)
-                            .arg(c.rowsWithValues)
-                            .arg(c.rowsWithValues == 1 ? QStringLiteral("row") : QStringLiteral("rows"),
-                                 c.foldedIntoNotes ? QStringLiteral(", only as text in the soil notes") : QString());
-            else
-                ++more;
-        }
+        lost = UncarriedList(ColumnsThe42LayoutCannotHold(*gUserDatabase));
     } catch (const DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The database could not be read for the export; nothing was written."));
         return;
@@ -256,8 +243,7 @@ void Export42(frmProjectManager&)
         ui::MsgBox(QStringLiteral("The Kalto 4.2 layout has no place for these columns; their values will not be in "
                                   "%1:\n\n")
                            .arg(*chosen) +
-                       lost.join(QLatin1Char('\n')) + (more > 0 ? QStringLiteral("\n... and %1 more").arg(more) : QString()) +
-                       QStringLiteral("\n\nExport the rest?"),
+                       lost + QStringLiteral("\n\nExport the rest?"),
                    ui::vbYesNo | ui::vbQuestion, QStringLiteral("Export Kalto 4.2")) != ui::vbYes)
         return;
     std::optional<QString> failure;

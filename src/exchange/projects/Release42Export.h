@@ -15,6 +15,7 @@
 // The file holds the 4.2 layout in an SQLite file: "Import Kalto &4.2"
 // reads it back; the old release's own program cannot open it.
 
+#include "exchange/projects/UncarriedColumns.h"
 #include "platform/db/Database.h"
 
 #include <QString>
@@ -39,13 +40,9 @@ void Export42(frmProjectManager& manager);
 std::optional<QString> ExportTo42(const QString& target);
 
 // A column of the current layout that no column of the 4.2 layout takes:
-// its values are not in the exported file.
-struct Unheld42Column {
-    QString table;
-    QString column;
-    qint64 rowsWithValues = 0;  // in the open database
-    bool foldedIntoNotes = false;  // carried only as text in the 4.2 soil notes
-};
+// its values are not in the exported file, or (the note says so) only as
+// text in the 4.2 soil notes.
+using Unheld42Column = UncarriedColumn;
 std::vector<Unheld42Column> ColumnsThe42LayoutCannotHold(db::Database& db);
 
 }  // namespace kalto::exchange

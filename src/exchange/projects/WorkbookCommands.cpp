@@ -8,6 +8,7 @@
 #include "shell/Globals.h"
 #include "shell/NewDatabaseFile.h"
 #include "shell/FileFolders.h"
+#include "shell/FileWriteFailure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,8 +16,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPointer>
 #include <QUuid>
+
+#include <cerrno>
 
 namespace kalto::exchange {
 
@@ -100,25 +104,59 @@ void ExportExcel(frmProjectManager& manager)
         ui::MsgBox(*reason + QStringLiteral("\r\n") + kBlankWorkbookLine);
         return;
     }
+    // What the workbook cannot hold is named before anything is written,
+    // and the user decides.
+    QString uncarried, overlong;
+    try {
+        uncarried = UncarriedList(ValuesTheWorkbookCannotHold(*gUserDatabase, projectId));
+        overlong = OverlongList(TextsLongerThanACell(*gUserDatabase, projectId));
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The project could not be read for the export; nothing was written."));
+        return;
+    }
+    if (!uncarried.isEmpty() || !overlong.isEmpty()) {
+        QString question;
+        if (!uncarried.isEmpty())
+            question += QStringLiteral("The workbook layout has no place for these columns; their values will not be in "
+                                       "%1:\n\n%2\n\n")
+                            .arg(target, uncarried);
+        if (!overlong.isEmpty())
+            question += QStringLiteral("These texts are longer than a cell holds; they will be cut at %1 "
+                                       "characters:\n\n%2\n\n")
+                            .arg(QLocale(QLocale::English).toString(kLongestCellText), overlong);
+        if (ui::MsgBox(question + QStringLiteral("Export the rest?"), ui::vbYesNo | ui::vbQuestion,
+                       QStringLiteral("Export a Project to Excel")) != ui::vbYes)
+            return;
+    }
     QCoreApplication::processEvents();
 
     const QPointer<QLabel> label = importLabel(manager);
     if (label) label->show();
-    bool written = false;
+    const bool replacing = QFileInfo::exists(target);
+    std::optional<QString> failure;
     try {
         const ui::BusyCursor busy;
-        WriteProjectWorkbook(*gUserDatabase, projectId, temporary,
-                             [&](const QString& sheet) { setCaption(label, QStringLiteral("Exporting: ") + sheet); });
-        SyncFile(temporary);
+        WriteProjectWorkbook(
+            *gUserDatabase, projectId, temporary,
+            [&](const QString& sheet) { setCaption(label, QStringLiteral("Exporting: ") + sheet); }, !overlong.isEmpty());
+        if (!SyncFile(temporary)) throw WorkbookNotWritten(errno);
         QString error;
-        written = RenameOver(temporary, target, &error);
+        if (!RenameOver(temporary, target, &error)) throw WorkbookNotWritten(errno);
+    } catch (const WorkbookNotWritten& e) {
+        failure = QStringLiteral("the workbook %1 could not be written: %2.")
+                      .arg(QDir::toNativeSeparators(target),
+                           e.reason().isEmpty() ? FileWriteFailure(e.systemError(), targetInfo.absolutePath()) : e.reason());
+    } catch (const db::DbError& e) {
+        failure = QStringLiteral("the project could not be read: %1").arg(e.plainText());
     } catch (const std::exception&) {
-        written = false;
+        failure = QStringLiteral("the workbook %1 could not be written.").arg(QDir::toNativeSeparators(target));
     }
-    if (!written) {
+    if (failure) {
         QFile::remove(temporary);
         if (label) label->hide();
-        ui::MsgBox(QStringLiteral("An error exporting has occurred."));
+        ui::MsgBox(QStringLiteral("An error exporting has occurred: %1\r\n%2")
+                       .arg(*failure, replacing ? QStringLiteral("The file there is as it was.")
+                                                : QStringLiteral("Nothing was written.")));
         return;
     }
     ui::MsgBox(QStringLiteral("Export to Excel successful."));

@@ -1,0 +1,175 @@
+#pragma once
+// The project manager's workbook buttons driven as a user drives them: a
+// project chosen in the list with the mouse, the dialogs and boxes
+// scripted. Also what a workbook carries of a project, and what another
+// reader (openpyxl) reads from the workbooks the program writes.
+#include "projects/ManagerFixture.h"
+#include "projects/ProjectTreeFixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kalto::test {
+
+// What the workbook carries of a project, without keys: its plots with the
+// columns the plot sheet holds, their child rows, and layer → species/cover.
+inline QStringList carriedContent(db::Database& db, qint64 project)
+{
+    const QStringList notCarried = {"PlotID", "ProjectID", "SiteSeriesFlag", "QelUnitFlag", "MoistureRegimeFlag",
+                                    "TerrainMoreGeoInNotesFlag", "TerrainPartialCoverFlag", "WhaCWDNotes",
+                                    "ImportFlag", "pHMineral"};
+    QStringList plots;
+    for (const db::Row& plot : db.query("SELECT * FROM tblPlotData WHERE ProjectID = ?", {project})) {
+        const QVariant id = plot.value("PlotID");
+        QStringList parts{rowText(plot, notCarried)};
+        for (const QString& table : kPlotChildTables) {
+            QStringList rows;
+            const QString key = keyOf(db, table);
+            for (const db::Row& row : db.query(QStringLiteral("SELECT * FROM %1 WHERE PlotID = ?").arg(table), {id}))
+                rows << rowText(row, QStringList(notCarried) << key);
+            rows.sort();
+            parts << table + ": " + rows.join(" | ");
+        }
+        QStringList layers;
+        for (const db::Row& layer : db.query("SELECT VegLayerID, Layer FROM tblVegLayer WHERE PlotID = ?", {id})) {
+            QStringList species;
+            for (const db::Row& s : db.query("SELECT DISTINCT Species, Cover FROM tblVegSpecies WHERE VegLayerID = ?",
+                                             {layer[0]}))
+                species << s[0].toString() + "=" + s[1].toString();
+            species.sort();
+            layers << layer[1].toString() + ": " + species.join(",");
+        }
+        layers.sort();
+        parts << "veg: " + layers.join(" | ");
+        plots << parts.join("\n");
+    }
+    plots.sort();
+    return plots;
+}
+
+class WorkbookExchange : public ProgramOnUserDatabase {
+protected:
+    // P1 with a full and a ground inspection plot, each with every kind of
+    // child row, and two species rows of one layer alike in species and
+    // cover.
+    qint64 addP1()
+    {
+        const qint64 p1 = addProject(*user, "P1");
+        const qint64 full = addPlot(*user, p1, "F1", false, 10);
+        addPlot(*user, p1, "G'1", true, 40);
+        const QVariant layer = user->scalar("SELECT min(VegLayerID) FROM tblVegLayer WHERE PlotID = ?", {full});
+        user->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, 'PLNTX', 12.5)", {layer});
+        user->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, 'PLNTX', 12.5)", {layer});
+        return p1;
+    }
+
+
+    void choose(frmProjectManager* manager, const QString& entry)
+    {
+        QListWidget* list = projectList(manager);
+        const QList<QListWidgetItem*> found = list->findItems(entry, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << entry.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+    }
+
+    // Clicks a button of the manager; the command runs inside the click.
+    std::vector<ui::ShownBox> press(frmProjectManager* manager, const char* button, ui::TestScript& script)
+    {
+        auto* b = manager->findChild<QPushButton*>(button);
+        EXPECT_TRUE(b && b->isEnabled());
+        if (b) QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(script.pendingAnswers(), 0) << button << " took every answer";
+        EXPECT_EQ(script.failures(), 0) << button << " showed no box without an answer";
+        return script.shown();
+    }
+
+    // `asked`: the project holds values the workbook cannot, and the
+    // question about them is answered Yes.
+    std::vector<ui::ShownBox> exportTo(frmProjectManager* manager, const QString& entry, const QString& target,
+                                       bool asked = false)
+    {
+        choose(manager, entry);
+        ui::TestScript script;
+        script.answerFile(target);
+        if (asked) script.answerMsgBox(ui::vbYes);
+        script.answerMsgBox(ui::vbOK);
+        return press(manager, "cmdExportExcel", script);
+    }
+
+    // The import of `file`, then `more` answers; the final message answered.
+    std::vector<ui::ShownBox> importFrom(frmProjectManager* manager, const QString& file,
+                                         const std::function<void(ui::TestScript&)>& more = {})
+    {
+        ui::TestScript script;
+        script.answerFile(file);
+        if (more) more(script);
+        return press(manager, "cmdImportExcel", script);
+    }
+
+    static QLabel* label(frmProjectManager* manager) { return manager->findChild<QLabel*>("lblImport"); }
+
+    int stagingTables() const
+    {
+        return gUserDatabase->scalar("SELECT count(*) FROM temp.sqlite_master WHERE name LIKE 'tmpEx%'").toInt();
+    }
+
+};
+
+// What a Python script prints about the cells of a workbook, given the
+// file and the cells ("sheet!A1") as its arguments; empty, with a failure
+// recorded, when it could not read them.
+inline QByteArray openpyxlRun(const char* script, const QString& file, const QStringList& cells)
+{
+    QProcess python;
+    const QStringList arguments = QStringList{QStringLiteral("-c"),
+                                              QStringLiteral("import sys, json, openpyxl\n"
+                                                             "book = openpyxl.load_workbook(sys.argv[1])\n"
+                                                             "values = [book[ref.split('!')[0]][ref.split('!')[1]].value "
+                                                             "for ref in sys.argv[2:]]\n") +
+                                                  QLatin1String(script),
+                                              file} +
+                                  cells;
+    // The system interpreter, which the Debian package of openpyxl serves.
+    python.start(QStringLiteral("/usr/bin/python3"), arguments);
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "openpyxl could not read " << file.toStdString() << ": "
+                      << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return python.readAllStandardOutput();
+}
+
+// What openpyxl reads from cells of a workbook, one line per cell asked,
+// as Python's repr.
+inline QStringList openpyxlReads(const QString& file, const QStringList& cells)
+{
+    return QString::fromLatin1(openpyxlRun("for v in values: print(ascii(v))\n", file, cells))
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The texts openpyxl reads from cells, whole; an empty text for a cell
+// that holds none. openpyxl hands back as they stand the "_xHHHH_" escapes
+// the format writes for characters such as CR; they are read here by the
+// format's rule ("_x005F_" is the "_" that keeps the next one literal).
+inline QStringList openpyxlTexts(const QString& file, const QStringList& cells)
+{
+    QStringList texts;
+    const QJsonArray read =
+        QJsonDocument::fromJson(openpyxlRun("import re\n"
+                                            "def unescaped(v):\n"
+                                            "    return re.sub('_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), v)\n"
+                                            "print(json.dumps([unescaped(v) if isinstance(v, str) else '' for v in values]))\n",
+                                            file, cells))
+            .array();
+    for (const QJsonValue& v : read) texts << v.toString();
+    return texts;
+}
+
+}  // namespace kalto::test

@@ -1,0 +1,375 @@
+// "Export a Project to Excel" with what the workbook cannot hold as it
+// stands: long notes, columns the layout leaves out, and a disk that will
+// not take the file. Each through the project manager's button, the boxes
+// scripted, the file read back with openpyxl and through the import.
+#include "WorkbookFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+// SiteNotes in the plot sheet.
+const QString kNotesCell = QStringLiteral("tblPlotData!BT2");
+
+const QString kQuestionTitle = QStringLiteral("Export a Project to Excel");
+
+class WorkbookExport : public WorkbookExchange {
+protected:
+    // A project of plots holding nothing but their number and `notes`.
+    static qint64 addNotesProject(db::Database& db, const QString& name, const QStringList& notes)
+    {
+        const qint64 project = addProject(db, name);
+        for (int i = 0; i < notes.size(); ++i)
+            db.execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteNotes) VALUES (?, ?, 0, ?)",
+                       {project, QStringLiteral("N%1").arg(i + 1), notes[i]});
+        return project;
+    }
+
+    // The notes of plot N1 after `file` is imported into the database
+    // without the project.
+    QVariant notesAfterImport(frmProjectManager* manager, const QString& name, const QString& file)
+    {
+        gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectName = ?", {name});
+        const std::vector<ui::ShownBox> shown = importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); });
+        EXPECT_EQ(shown.back().text, "Excel import successful.");
+        return gUserDatabase->scalar("SELECT p.SiteNotes FROM tblPlotData p JOIN tblProjectManager m ON m.ProjectID = "
+                                     "p.ProjectID WHERE m.ProjectName = ? AND p.PlotNumber = 'N1'",
+                                     {name});
+    }
+
+    // The files of a folder, hidden ones too.
+    static QStringList filesIn(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    // A folder of its own for the workbooks of a test.
+    QString outFolder()
+    {
+        const QString folder = install.path("out");
+        QDir().mkpath(folder);
+        return folder;
+    }
+};
+
+// 30,000 characters in 2,000 lines, each ended by `lineBreak`.
+QString linedNote(const QString& lineBreak)
+{
+    QString note;
+    const int width = 15 - int(lineBreak.size());
+    for (int line = 0; line < 2000; ++line)
+        note += QStringLiteral("L%1 \u00e9t\u00e9 ____").arg(line, 4, 10, QLatin1Char('0')).left(width) + lineBreak;
+    return note;
+}
+
+// `length` letters that pack badly, the same for the same seed.
+QString scatteredLetters(int length, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QString text(length, u' ');
+    for (QChar& c : text) c = QChar(u'a' + random.bounded(26));
+    return text;
+}
+
+}  // namespace
+
+// A note of 30,000 characters in 2,000 lines goes out whole, whichever
+// line breaks it holds: openpyxl reads it as stored. The workbook is read
+// back by the import into identical rows.
+TEST_F(WorkbookExport, ALongNoteWithLineBreaksGoesOutAndComesBackWhole)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const struct {
+        const char* lines;
+        QString lineBreak;
+        const char* file;
+    } cases[] = {{"typed in the notes window", "\n", "notes.xlsx"}, {"of an older release", "\r\n", "older.xlsx"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const QString note = linedNote(c.lineBreak);
+        ASSERT_EQ(note.size(), 30000);
+        ASSERT_EQ(note.count(c.lineBreak), 2000);
+        const qint64 project = addNotesProject(*gUserDatabase, "Notes", {note});
+        manager->LoadListBox();
+        const std::vector<ui::ShownBox> shown = exportTo(manager, "Notes", install.path(c.file));
+        ASSERT_EQ(shown.size(), 2u) << "nothing to ask about";
+        ASSERT_EQ(shown[1].text, "Export to Excel successful.");
+        EXPECT_EQ(openpyxlTexts(install.path(c.file), {kNotesCell}), QStringList{note});
+        gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {project});
+    }
+
+    const QString note = linedNote("\n");
+    const qint64 project = addNotesProject(*gUserDatabase, "Notes", {note});
+    const QStringList before = carriedContent(*gUserDatabase, project);
+    EXPECT_EQ(notesAfterImport(manager, "Notes", install.path("notes.xlsx")).toString(), note);
+    const qint64 back = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'Notes'").toLongLong();
+    EXPECT_EQ(carriedContent(*gUserDatabase, back), before);
+}
+
+// A note longer than a cell holds is named, with its plot and length,
+// before anything is written; Yes writes the rest with the note cut to
+// what a cell holds, No writes nothing.
+TEST_F(WorkbookExport, ANoteLongerThanACellIsNamedBeforeWriting)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QString folder = outFolder();
+    const QString file = folder + "/long.xlsx";
+    const struct {
+        const char* name;
+        int answer;
+        int pairAt;     // where a character of two halves begins; -1: none
+        int cellHolds;  // the characters that go out
+    } cases[] = {
+        {"No", ui::vbNo, -1, 0},
+        {"Yes", ui::vbYes, -1, 32767},
+        {"Yes, a character of two halves at the cut", ui::vbYes, 32766, 32766},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString note = scatteredLetters(40000, 7);
+        if (c.pairAt >= 0) note.replace(c.pairAt, 2, QString::fromUtf8("\xf0\x9f\x8c\xb2"));
+        ASSERT_EQ(note.size(), 40000);
+        addNotesProject(*gUserDatabase, "Long", {note});
+        manager->LoadListBox();
+        choose(manager, "Long");
+        ui::TestScript script;
+        script.answerFile(file).answerMsgBox(c.answer);
+        if (c.answer == ui::vbYes) script.answerMsgBox(ui::vbOK);
+        const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
+        ASSERT_EQ(shown.size(), c.answer == ui::vbYes ? 3u : 2u);
+        EXPECT_EQ(shown[1].title, kQuestionTitle);
+        EXPECT_EQ(shown[1].buttons & 7, ui::vbYesNo);
+        EXPECT_EQ(shown[1].text, "These texts are longer than a cell holds; they will be cut at 32,767 characters:\n\n"
+                                 "tblPlotData.SiteNotes of plot N1 (40,000 characters)\n\nExport the rest?");
+        if (c.answer == ui::vbNo) {
+            EXPECT_EQ(filesIn(folder), QStringList()) << "No writes nothing";
+            EXPECT_FALSE(label(manager)->isVisible());
+        } else {
+            EXPECT_EQ(shown[2].text, "Export to Excel successful.");
+            EXPECT_EQ(openpyxlTexts(file, {kNotesCell}), QStringList{note.left(c.cellHolds)});
+            EXPECT_EQ(notesAfterImport(manager, "Long", file).toString(), note.left(c.cellHolds));
+        }
+        gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectName = 'Long'");
+    }
+}
+
+// A season with mineral pH, species attributes, a plot with three site
+// series (and the flags its dialog sets) and a validation switch on: the
+// question names each column with the rows holding a value, before
+// anything is written, and No writes nothing.
+TEST_F(WorkbookExport, WhatTheLayoutCannotCarryIsNamedBeforeWriting)
+{
+    const qint64 season = addProject(*user, "Season");
+    addValidation(*user, season, "Soil", 1);
+    addValidation(*user, season, "Site", 0);
+    user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteSeries, SiteSeries2, SiteSeries3, "
+                  "SiteSeriesFlag, MoistureRegimeFlag) VALUES (?, 'S1', 0, '01', '02', '03', -1, -1)",
+                  {season});
+    const qint64 s1 = user->lastInsertId();
+    user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'S2', 0)", {season});
+    const qint64 s2 = user->lastInsertId();
+    for (const QVariantList& horizon : {QVariantList{s1, "Bm", 5.5}, QVariantList{s1, "C", 6.1}, QVariantList{s2, "Bf", QVariant()}})
+        user->execute("INSERT INTO tblMineralHorizons (PlotID, Horizon, pHMineral) VALUES (?, ?, ?)", horizon);
+    user->execute("INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?, 'B')", {s1});
+    const qint64 layer = user->lastInsertId();
+    for (const char* species : {"ROSANUT", "SYMPALB"}) {
+        user->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, ?, 5)", {layer, species});
+        const qint64 row = user->lastInsertId();
+        user->execute("INSERT INTO tblVegExtraInfo (VegSpeciesID, VegExtraInfoCode, ValueCode) VALUES (?, 'VIG', '2')", {row});
+        if (QLatin1String(species) == "ROSANUT")
+            user->execute("INSERT INTO tblVegExtraInfo (VegSpeciesID, VegExtraInfoCode) VALUES (?, 'PHEN')", {row});
+    }
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QByteArray held = fileBytes(path);
+    const QString folder = outFolder();
+    const QString file = folder + "/season.xlsx";
+
+    choose(manager, "Season");
+    ui::TestScript script;
+    script.answerFile(file).answerMsgBox(ui::vbNo);
+    const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, kQuestionTitle);
+    EXPECT_EQ(shown[1].text, QStringLiteral("The workbook layout has no place for these columns; their values will not be in "
+                                            "%1:\n\n"
+                                            "tblValidation.Status (1 row)\n"
+                                            "tblPlotData.SiteSeriesFlag (1 row)\n"
+                                            "tblPlotData.MoistureRegimeFlag (1 row)\n"
+                                            "tblMineralHorizons.pHMineral (2 rows)\n"
+                                            "tblVegExtraInfo.VegExtraInfoCode (3 rows)\n"
+                                            "tblVegExtraInfo.ValueCode (2 rows)\n\n"
+                                            "Export the rest?")
+                                 .arg(file));
+    EXPECT_EQ(filesIn(folder), QStringList()) << "No writes nothing";
+    EXPECT_FALSE(label(manager)->isVisible());
+    EXPECT_EQ(fileBytes(path), held);
+
+    const std::vector<ui::ShownBox> agreed = exportTo(manager, "Season", file, true);
+    ASSERT_EQ(agreed.size(), 3u);
+    EXPECT_EQ(agreed[2].text, "Export to Excel successful.");
+    EXPECT_EQ(filesIn(folder), QStringList{"season.xlsx"});
+}
+
+// Rows the workbook cannot tell apart, or has no place for, are named
+// too: a row below a plot belongs to the plot whose number it carries, a
+// species to its plot's layer by the layer's code.
+TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
+{
+    const qint64 rows = addProject(*user, "Rows");
+    const auto plot = [&](const QVariant& number) {
+        user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, 0)", {rows, number});
+        return user->lastInsertId();
+    };
+    const auto layer = [&](qint64 plotId, const QVariant& code, int species) {
+        user->execute("INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?, ?)", {plotId, code});
+        const qint64 id = user->lastInsertId();
+        for (int s = 0; s < species; ++s)
+            user->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, ?, 1)",
+                          {id, QStringLiteral("SP%1").arg(s)});
+    };
+    plot(QVariant());
+    plot("D1");
+    const qint64 d1 = plot("d1 ");
+    layer(d1, "A", 1);
+    layer(d1, "a", 2);
+    layer(d1, "B", 0);
+    layer(d1, QVariant(), 1);
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QString file = outFolder() + "/rows.xlsx";
+    choose(manager, "Rows");
+    ui::TestScript script;
+    script.answerFile(file).answerMsgBox(ui::vbNo);
+    const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text.toStdString(),
+              QStringLiteral("The workbook layout has no place for these columns; their values will not be in %1:\n\n"
+                             "tblPlotData.PlotNumber (1 row, plots without a plot number)\n"
+                             "tblPlotData.PlotNumber (2 rows, plots whose number another plot has too: the rows below "
+                             "them cannot be told apart)\n"
+                             "tblVegLayer.Layer (1 row, layers without species)\n"
+                             "tblVegLayer.Layer (1 row, layers whose code another layer of their plot has too: they "
+                             "become one)\n"
+                             "tblVegSpecies.Species (1 row, species of layers without a layer code)\n"
+                             "tblVegSpecies.Species (1 row, species rows alike another of their layer in species and "
+                             "cover)\n\n"
+                             "Export the rest?")
+                  .arg(file)
+                  .toStdString());
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+namespace {
+
+// The files this process may write held to `bytes` while it lives, with
+// the signal for a file grown past it ignored: a write beyond it fails as
+// on a full disk, and the program is not ended.
+class FileSizeHeld {
+public:
+    explicit FileSizeHeld(rlim_t bytes)
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &m_signal);
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit held = m_before;
+        held.rlim_cur = std::min(bytes, m_before.rlim_max);
+        m_set = setrlimit(RLIMIT_FSIZE, &held) == 0;
+    }
+    ~FileSizeHeld()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        sigaction(SIGXFSZ, &m_signal, nullptr);
+    }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_before{};
+    struct sigaction m_signal {};
+    bool m_set = false;
+};
+
+}  // namespace
+
+// A workbook the disk will not take whole: the message says why in plain
+// words, naming the file; a file of that name stays as it was, nothing is
+// left beside it, and the program goes on.
+TEST_F(WorkbookExport, AWorkbookTheDiskWillNotTakeIsNamedWithTheReason)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QString folder = outFolder();
+    constexpr rlim_t kLimit = 64 * 1024;
+    const QString tooLarge = QStringLiteral("An error exporting has occurred: the workbook %1 could not be written: it would "
+                                            "be larger than the largest file the program may write.\r\n%2");
+    // Comments of rows below plot N1, a sheet of 150 rows for each.
+    const std::pair<const char*, const char*> below[] = {{"tblOrganicHorizons", "Comment"},
+                                                          {"tblMineralHorizons", "Comments"},
+                                                          {"tblWildlifeHabitatList", "PlotTypeComments"},
+                                                          {"tblWildlifeManagement", "ManagementComments"}};
+    const struct {
+        const char* name;
+        QStringList notes;    // of the plots
+        bool textsBelow;      // comments of 255 scattered letters in each of `below`
+        bool earlier;         // a file of the name is there before
+    } cases[] = {
+        // The plot sheet outgrows the limit while the packed file would
+        // not: the writer's own scratch file is cut short without a word.
+        {"a sheet beyond the limit", QStringList(12, QString(30000, u'n')), false, false},
+        // Each sheet within the limit, the packed file beyond it.
+        {"the file beyond the limit", {scatteredLetters(20000, 1)}, true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("Full%1").arg(++n);
+        const qint64 project = addNotesProject(*gUserDatabase, name, c.notes);
+        if (c.textsBelow) {
+            const QVariant plot = gUserDatabase->scalar("SELECT PlotID FROM tblPlotData WHERE ProjectID = ?", {project});
+            quint32 seed = 10;
+            db::Transaction tx(*gUserDatabase);
+            for (const auto& [table, column] : below)
+                for (int row = 0; row < 150; ++row)
+                    gUserDatabase->execute(QStringLiteral("INSERT INTO %1 (PlotID, %2) VALUES (?, ?)").arg(table, column),
+                                           {plot, scatteredLetters(255, ++seed)});
+            tx.commit();
+        }
+        manager->LoadListBox();
+        const QString file = folder + "/" + name + ".xlsx";
+        if (c.earlier) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("earlier content");
+        }
+        const QStringList filesBefore = filesIn(folder);
+        std::vector<ui::ShownBox> shown;
+        {
+            const FileSizeHeld held(kLimit);
+            ASSERT_TRUE(held.set());
+            shown = exportTo(manager, name, file);
+        }
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].text, tooLarge.arg(QDir::toNativeSeparators(file),
+                                              c.earlier ? "The file there is as it was." : "Nothing was written."));
+        EXPECT_EQ(filesIn(folder), filesBefore) << "nothing left beside it";
+        if (c.earlier) {
+            EXPECT_EQ(fileBytes(file), "earlier content");
+        }
+        EXPECT_FALSE(label(manager)->isVisible());
+
+        // Without the limit the same export goes through.
+        ASSERT_EQ(exportTo(manager, name, file).back().text, "Export to Excel successful.");
+        EXPECT_EQ(openpyxlTexts(file, {kNotesCell}), QStringList{c.notes.front()});
+    }
+}
