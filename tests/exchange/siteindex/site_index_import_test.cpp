@@ -42,6 +42,21 @@ protected:
         return window;
     }
 
+    // The project opened and its import window with one tree's site index
+    // staged: 18.5 for tree 1 of plot P1.
+    frmImport* openWithOneStaged()
+    {
+        startWithProject();
+        frmImport* window = openImport();
+        if (!window)
+            return nullptr;
+        const QString path = dir.filePath("first.out");
+        writeFile(path, resultLine("ABCDEFGHIJ", "P1", "1", "Fdi", "60", "20.00", "18.5", "21.0"));
+        step1(window, path);
+        EXPECT_EQ(staged(), QStringList({"P1 1 18.5"}));
+        return window;
+    }
+
     // Step 1 by its access key on the file; the boxes shown.
     std::vector<ui::ShownBox> step1(frmImport* window, const QString& path)
     {
@@ -212,13 +227,8 @@ TEST_F(SiteIndexImport, AMillionLinesOfTreesAndMessagesAreReadWithinAFixedBudget
 // anything is staged: the rows of the reading before stay.
 TEST_F(SiteIndexImport, AFileOfMoreLinesThanAnyResultFileIsRefusedNamingIt)
 {
-    startWithProject();
-    frmImport* window = openImport();
+    frmImport* window = openWithOneStaged();
     ASSERT_TRUE(window);
-    const QString earlier = dir.filePath("earlier.out");
-    writeFile(earlier, resultLine("ABCDEFGHIJ", "P1", "1", "Fdi", "60", "20.00", "18.5", "21.0"));
-    step1(window, earlier);
-    ASSERT_EQ(staged(), QStringList({"P1 1 18.5"}));
 
     const QString path = dir.filePath("long.out");
     writeLines(path, int(exchange::kMostResultLines) + 1, [](int) { return QByteArray(); });
@@ -303,13 +313,8 @@ TEST_F(SiteIndexImport, StepTwoWritesMatchingTreesOnlyAndStaysOff)
 TEST_F(SiteIndexImport, ADatabaseThatRefusesTheWritesIsSaidInPlainWordsAndNothingIsHalfDone)
 {
     addTree(addPlot("P1", "IDF"), 1, "Fd", 60, 20);
-    startWithProject();
-    frmImport* window = openImport();
+    frmImport* window = openWithOneStaged();
     ASSERT_TRUE(window);
-    const QString first = dir.filePath("first.out");
-    writeFile(first, resultLine("ABCDEFGHIJ", "P1", "1", "Fdi", "60", "20.00", "18.5", "21.0"));
-    step1(window, first);
-    ASSERT_EQ(staged(), QStringList({"P1 1 18.5"}));
 
     const QString second = dir.filePath("second.out");
     writeFile(second, resultLine("ABCDEFGHIJ", "P1", "1", "Fdi", "60", "20.00", "30", "0") +
