@@ -66,6 +66,69 @@ inline QByteArray renameColumn(QByteArray bytes, const QByteArray& from, const Q
     return bytes;
 }
 
+// Every byte of a page replaced by bytes that look random.
+inline QByteArray scramblePage(QByteArray bytes, int page)
+{
+    const int size = jetPageSize(bytes);
+    quint32 state = 2463534242u;
+    for (int i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[qsizetype(page) * size + i] = char(state);
+    }
+    return bytes;
+}
+
+// The page of long values (a data page owned by "LVAL") that holds `text`.
+inline int longValuePage(const QByteArray& bytes, const QByteArray& text)
+{
+    const int size = jetPageSize(bytes);
+    for (int p = 0; p < bytes.size() / size; ++p) {
+        const QByteArray page = bytes.mid(qsizetype(p) * size, size);
+        if (page[0] == 1 && page.mid(4, 4) == "LVAL" && page.contains(text)) return p;
+    }
+    return -1;
+}
+
+// The catalogue's row of a table holds its name (as the 3.x format stores
+// texts, one byte a character, followed by the row's next field); its last
+// byte is turned into its complement, as a transfer garbling one byte does.
+inline QByteArray garbleTableName(QByteArray bytes, const QByteArray& name)
+{
+    const int size = jetPageSize(bytes);
+    qsizetype last = -1;
+    for (int p : jetPages(bytes, 1, 2)) {
+        const qsizetype start = qsizetype(p) * size;
+        for (qsizetype at = bytes.indexOf('\0' + name, start); at >= 0 && at < start + size;
+             at = bytes.indexOf('\0' + name, at + 1))
+            if (uchar(bytes[at + 1 + name.size()]) < 0x20) last = at + name.size();
+    }
+    if (last < 0) return {};
+    bytes[last] = char(~bytes[last]);
+    return bytes;
+}
+
+// Damaged copies whose damage lies in long texts (memos) only: their
+// tables read whole, some of their long texts cannot be.
+inline std::vector<DamagedJetFile> lostLongTextFiles()
+{
+    // The description of the first category, on a page of long values.
+    const QByteArray description = "Soft drinks, coffees, teas, beers, and ales";
+    return {
+        {"the page of a long text zeroed", "nwind.mdb",
+         [description](QByteArray b) {
+             const int page = longValuePage(b, description);
+             return page < 0 ? QByteArray() : zeroPage(b, page);
+         }},
+        {"the page of a long text overwritten with random bytes", "nwind.mdb",
+         [description](QByteArray b) {
+             const int page = longValuePage(b, description);
+             return page < 0 ? QByteArray() : scramblePage(b, page);
+         }},
+    };
+}
+
 inline std::vector<DamagedJetFile> damagedJetFiles()
 {
     std::vector<DamagedJetFile> files;
@@ -82,6 +145,8 @@ inline std::vector<DamagedJetFile> damagedJetFiles()
     files.push_back({"the catalogue's definition zeroed", "DateTestDatabase.mdb", [](QByteArray b) { return zeroPage(b, 2); }});
     files.push_back({"a column name garbled with a control character", "nwind.mdb",
                      [](QByteArray b) { return renameColumn(b, "CompanyName", QByteArray("Comp\x01nyName", 11)); }});
+    files.push_back({"a table name garbled in the catalogue", "nwind.mdb",
+                     [](QByteArray b) { return garbleTableName(b, "Orders"); }});
     files.push_back({"a column name garbled into another's", "nwind.mdb",
                      [](QByteArray b) { return renameColumn(b, "ContactName", "CompanyName"); }});
     files.push_back({"a table definition page zeroed", "nwind.mdb", [](QByteArray b) {

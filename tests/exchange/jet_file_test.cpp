@@ -1,5 +1,6 @@
 // The reader of the older releases' database files, on two real files of the
 // old engine as they come, on damaged files, and on its value conversion.
+#include "platform/db/IsolatedJetFile.h"
 #include "platform/db/JetFile.h"
 #include "shell/UserDatabase.h"
 
@@ -306,5 +307,48 @@ TEST(JetFiles, DamagedFilesAreRefusedAsDamagedNamingTheFile)
                 << c.what << ": " << e.description().toStdString();
         }
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("copy%1.mdb").arg(n)))) << c.what;
+    }
+}
+
+// A long text whose pages are lost or overwritten is never read as another
+// text, nor as an empty one: it is Null and counted with the values the
+// copy left empty, by the reader and by the reader program alike. Every
+// other value is as in the sound file.
+TEST(JetFiles, LongTextsWhosePagesAreLostAreCountedNeverReadAsSound)
+{
+    QTemporaryDir dir;
+    const Copied sound = copyOf(fixture("nwind.mdb"), dir);
+    int n = 0;
+    for (const test::DamagedJetFile& c : test::lostLongTextFiles()) {
+        const QByteArray bytes = c.damage(test::realJetFile(c.source));
+        ASSERT_FALSE(bytes.isEmpty()) << c.what;
+        const QString path = writeFile(dir.filePath(QStringLiteral("lost%1.mdb").arg(++n)), bytes);
+        const QString target = dir.filePath(QStringLiteral("lost%1-copy.mdb").arg(n));
+        JetValuesEmptied emptied;
+        try {
+            emptied = JetFile(path).copyTo(target);
+        } catch (const DbError& e) {
+            ADD_FAILURE() << c.what << ": refused although its tables read whole: " << e.description().toStdString();
+            continue;
+        }
+        EXPECT_EQ(IsolatedJetFile(path).copyTo(dir.filePath(QStringLiteral("lost%1-isolated.mdb").arg(n))), emptied)
+            << c.what;
+        const DatabasePtr copy = Database::open(target);
+        JetValuesEmptied differing;
+        for (const QString& table : sound.db->tableNames()) {
+            const QString select = QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Database::quoteName(table));
+            const std::vector<Row> before = sound.db->query(select);
+            const std::vector<Row> after = copy->query(select);
+            ASSERT_EQ(after.size(), before.size()) << c.what << ": " << table.toStdString();
+            for (size_t r = 0; r < before.size(); ++r)
+                for (int v = 0; v < before[r].size(); ++v) {
+                    if (after[r][v] == before[r][v]) continue;
+                    EXPECT_TRUE(after[r][v].isNull()) << c.what << ": " << table.toStdString() << " row " << r
+                                                      << " read as " << after[r][v].toString().toStdString();
+                    ++differing[table];
+                }
+        }
+        EXPECT_EQ(emptied, differing) << c.what << ": every value lost is counted, and only those";
+        EXPECT_GT(emptied[QStringLiteral("Categories")], 0) << c.what;
     }
 }

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRadioButton>
@@ -146,51 +147,64 @@ RejectLog::RejectLog(QString path, QString cardPath, QStringList columns)
 {
 }
 
+RejectLog::~RejectLog() = default;
+
+namespace {
+
+[[noreturn]] void logNotWritten(const QString& path, const QString& reason)
+{
+    throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, reason));
+}
+
+}  // namespace
+
 void RejectLog::open()
 {
-    m_file = std::make_unique<QFile>(m_path);
-    // The first rejection of a run makes the log anew, later ones append.
-    const QIODevice::OpenMode mode =
-        m_written ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!m_file->open(mode)) {
-        const QString reason = m_file->errorString();
-        m_file.reset();
-        throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(m_path, reason));
-    }
-    if (!m_written) {
-        const QByteArray head = ToFileBytes(m_cardPath) + kLineEnd + ToFileBytes(m_columns.join(u',')) + kLineEnd;
-        if (m_file->write(head) != head.size())
-            throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(m_path, m_file->errorString()));
-        m_written = true;
-    }
+    // Written beside the log and put in its place when the run commits.
+    auto file = std::make_unique<QSaveFile>(m_path);
+    if (!file->open(QIODevice::WriteOnly))
+        logNotWritten(m_path, file->errorString());
+    const QByteArray head = ToFileBytes(m_cardPath) + kLineEnd + ToFileBytes(m_columns.join(u',')) + kLineEnd;
+    if (file->write(head) != head.size())
+        logNotWritten(m_path, file->errorString());
+    m_file = std::move(file);
+    m_written = true;
 }
 
 void RejectLog::write(const QStringList& values)
 {
-    if (!m_file)
-        open();
-    const QByteArray line = ToFileBytes(values.join(u',')) + kLineEnd;
-    if (m_file->write(line) != line.size())
-        throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(m_path, m_file->errorString()));
+    writeLine(values.join(u','));
 }
 
-void RejectLog::close()
+void RejectLog::writeLine(const QString& line)
+{
+    if (!m_file)
+        open();
+    const QByteArray bytes = ToFileBytes(line) + kLineEnd;
+    if (m_file->write(bytes) != bytes.size())
+        logNotWritten(m_path, m_file->errorString());
+}
+
+void RejectLog::commit()
 {
     if (!m_file)
         return;
-    const bool flushed = m_file->flush();
+    const bool committed = m_file->commit();
     const QString reason = m_file->errorString();
     m_file.reset();
-    if (!flushed)
-        throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(m_path, reason));
+    if (!committed)
+        logNotWritten(m_path, reason);
+    m_committed = true;
 }
 
 void RejectLog::discard()
 {
+    // A log not yet committed is let go unwritten: an earlier one stays.
     m_file.reset();
-    if (m_written)
+    if (m_committed)
         QFile::remove(m_path);
     m_written = false;
+    m_committed = false;
 }
 
 QString LogText(const QVariant& value, bool yesNo)
@@ -214,6 +228,53 @@ QString LogText(const QVariant& value, bool yesNo)
     }
 }
 
+StagedColumns::StagedColumns(db::Database& database, QString table, QStringList names)
+    : m_table(std::move(table)), m_names(std::move(names))
+{
+    const std::vector<db::FieldInfo> fields = database.fields(m_table);
+    if (m_names.isEmpty()) {
+        for (const db::FieldInfo& field : fields)
+            m_names << field.name;
+    }
+    QStringList quoted;
+    for (const QString& name : m_names) {
+        const auto field = std::find_if(fields.begin(), fields.end(), [&](const db::FieldInfo& f) {
+            return f.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        m_yesNo.push_back(field != fields.end() && field->type == db::dbBoolean);
+        quoted << QStringLiteral("t.") + db::Database::quoteName(name);
+    }
+    m_select = quoted.join(QStringLiteral(", "));
+}
+
+QString StagedColumns::select(const QString& where, const QString& order) const
+{
+    return QStringLiteral("SELECT %1 FROM %2 AS t WHERE %3 ORDER BY %4")
+        .arg(m_select, db::Database::quoteName(m_table), where, order);
+}
+
+void StagedColumns::forEachLine(db::Database& database, const QString& select, const QVariantList& params,
+                                const std::function<void(const QString&)>& each) const
+{
+    // Straight from the statement: of a row only its line is made.
+    const db::Database::CachedStatement stmt = database.cached(select);
+    database.bindAll(stmt.get(), params);
+    const int columns = sqlite3_column_count(stmt.get());
+    QString line;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        line.clear();
+        for (int i = 0; i < columns; ++i) {
+            if (i > 0)
+                line += u',';
+            line += LogText(db::columnValue(stmt.get(), i), m_yesNo[size_t(i)]);
+        }
+        each(line);
+    }
+    if (rc != SQLITE_DONE)
+        database.fail(rc, select);
+}
+
 void StartCardCheck(CardProgress& progress, const QString& caption)
 {
     progress.caption(caption);
@@ -232,31 +293,22 @@ void BindFileText(sqlite3_stmt* stmt, int index, const std::optional<QByteArray>
     sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-int RejectStagedRows(db::Database& database, const QString& table, const QString& key, const QString& columns,
-                     const QString& where, const QString& order, const QVariantList& params, RejectLog& log,
-                     CardProgress& progress)
+int RejectStagedRows(db::Database& database, const StagedColumns& columns, const QString& key, const QString& where,
+                     const QString& order, const QVariantList& params, RejectLog& log, CardProgress& progress)
 {
-    const auto rows = database.query(
-        QStringLiteral("SELECT %1 FROM %2 AS t WHERE %3 ORDER BY %4").arg(columns, table, where, order), params);
-    if (rows.empty())
+    const QString table = db::Database::quoteName(columns.table());
+    const int total = database.scalar(QStringLiteral("SELECT count(*) FROM %1 AS t WHERE %2").arg(table, where), params)
+                          .toInt();
+    if (total == 0)
         return 0;
-    std::vector<bool> yesNo;
-    for (const QString& name : rows.front().names()) {
-        const std::optional<db::FieldInfo> field = database.field(table, name);
-        yesNo.push_back(field && field->type == db::dbBoolean);
-    }
-    progress.range(int(std::min<std::size_t>(rows.size(), 32000)));
+    progress.range(std::min(total, 32000));
     progress.text(QString());
     int done = 0;
-    for (const db::Row& row : rows) {
-        QStringList values;
-        for (int i = 0; i < row.size(); ++i)
-            values << LogText(row[i], yesNo[i]);
-        log.write(values);
+    columns.forEachLine(database, columns.select(where, order), params, [&](const QString& line) {
+        log.writeLine(line);
         progress.value(++done);
         progress.yield();
-    }
-    log.close();
+    });
     database.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT t.%2 FROM %1 AS t WHERE %3)")
                          .arg(table, key, where),
                      params);

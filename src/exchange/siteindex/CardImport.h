@@ -5,16 +5,22 @@
 //
 // Each import stages its card file, checks the staged rows and loads them in
 // one transaction of the user database's connection: a failure anywhere
-// leaves the project as it was.
+// leaves the project as it was. The file is read one record at a time and
+// checked as it is read: what is held is one record, the staged rows the
+// load needs (one per plot, or per plot, layer, species and cover) and the
+// database's own bounded caches, whatever the file's size; a rejected row
+// is written to its log when it is found.
 
 #include "platform/db/Database.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -47,18 +53,26 @@ int VegetationMaximum(qint64 bytes);
 bool ReadsAsNumber(QByteArrayView text);
 
 // A log of rejected rows in the system folder: comma-separated values, no
-// quoting, lines ending in CR LF. Made (an earlier one replaced) with its
-// head lines by the first rejection of a run, appended to afterwards.
+// quoting, lines ending in CR LF. Made with its head lines by the first
+// rejection of a run, each row written as it is rejected. The run's log
+// takes the place of an earlier one only when the run commits: a refused or
+// rolled-back run leaves the earlier log as it was.
 class RejectLog {
 public:
     RejectLog(QString path, QString cardPath, QStringList columns);
+    ~RejectLog();
     const QString& path() const { return m_path; }
+    // Whether this run rejected a row.
     bool written() const { return m_written; }
     // Writes one row; throws db::DbError when the file cannot be written,
     // since the log is the only record of a rejected row.
     void write(const QStringList& values);
-    void close();
-    // The run was rolled back: the log goes, since none of what it would
+    // One row whose values are already joined by ",".
+    void writeLine(const QString& line);
+    // The run is kept: its log, when it rejected anything, stands at the
+    // log's path. Throws db::DbError when it cannot be put there.
+    void commit();
+    // The run was rolled back: its log goes, since none of what it would
     // explain was loaded (and it would only mislead).
     void discard();
 
@@ -67,13 +81,36 @@ private:
     QString m_path;
     QString m_cardPath;
     QStringList m_columns;
-    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<QSaveFile> m_file;
     bool m_written = false;
+    bool m_committed = false;
 };
 
 // A stored value as the logs write it: Null empty, Yes/No "True"/"False",
 // numbers in plain decimals.
 QString LogText(const QVariant& value, bool yesNo);
+
+// The columns of a staging table that its log writes, in their order, and
+// the rows a check rejects read one at a time, never held together.
+class StagedColumns {
+public:
+    // Every column of the table in the table's order when `names` is empty.
+    StagedColumns(db::Database& database, QString table, QStringList names = {});
+    const QString& table() const { return m_table; }
+    const QStringList& names() const { return m_names; }
+    // The statement reading the rows that `where` (the table named t)
+    // selects, in `order`.
+    QString select(const QString& where, const QString& order) const;
+    // Each row of such a statement as its log line.
+    void forEachLine(db::Database& database, const QString& select, const QVariantList& params,
+                     const std::function<void(const QString&)>& each) const;
+
+private:
+    QString m_table;
+    QStringList m_names;
+    QString m_select;
+    std::vector<bool> m_yesNo;
+};
 
 // The start of a check: its caption, "Processing..." and the bar at 0.
 void StartCardCheck(CardProgress& progress, const QString& caption);
@@ -81,12 +118,10 @@ void StartCardCheck(CardProgress& progress, const QString& caption);
 // Binds bytes of a card file as the database's text; nullopt as Null.
 void BindFileText(sqlite3_stmt* stmt, int index, const std::optional<QByteArray>& value);
 
-// Logs the staged rows of `table` (named t in `where` and `order`) that a
-// check rejects, their `columns` in the order given, and deletes them by
-// their `key`. Returns how many.
-int RejectStagedRows(db::Database& database, const QString& table, const QString& key, const QString& columns,
-                     const QString& where, const QString& order, const QVariantList& params, RejectLog& log,
-                     CardProgress& progress);
+// Logs the staged rows that a check rejects, as they are read, and deletes
+// them by their `key`. Returns how many.
+int RejectStagedRows(db::Database& database, const StagedColumns& columns, const QString& key, const QString& where,
+                     const QString& order, const QVariantList& params, RejectLog& log, CardProgress& progress);
 
 // The failure message of both imports.
 QString CardImportFailure(const db::DbError& error);

@@ -3,6 +3,7 @@
 #include "exchange/siteindex/FixedColumns.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -302,9 +303,107 @@ const Assignment kInsert[] = {
     throw db::DbError(75, QStringLiteral("The file %1 could not be read: %2").arg(path, reason));
 }
 
-// Reads the card file into TmpEnvTable in one pass; false when its lines
-// make no whole records.
-bool stage(db::Database& database, const QString& cardPath, EnvLayout layout, CardProgress& progress, int& staged)
+// The rows of a repeated plot number that a later row of it replaces, put
+// aside while the file is read: the log lists them after the rows without a
+// plot number, each plot number's rows together in the order they were
+// read, as a check over the whole staged file would. They wait in a
+// database file of their own in a temporary folder, so that what is held
+// stays bounded however many there are.
+class RepeatedRows {
+public:
+    RepeatedRows() = default;
+    RepeatedRows(const RepeatedRows&) = delete;
+    RepeatedRows& operator=(const RepeatedRows&) = delete;
+    ~RepeatedRows()
+    {
+        m_insert.reset();
+        if (m_db)
+            sqlite3_close(m_db);
+    }
+
+    void add(const QString& plotNumber, const QString& line)
+    {
+        if (!m_db)
+            open();
+        sqlite3_stmt* stmt = m_insert.get();
+        sqlite3_reset(stmt);
+        const QByteArray plot = plotNumber.toUtf8();
+        const QByteArray text = line.toUtf8();
+        sqlite3_bind_text(stmt, 1, plot.constData(), int(plot.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(stmt), SQLITE_DONE);
+        ++m_count;
+    }
+
+    // Every row put aside, into the log.
+    void writeTo(RejectLog& log, CardProgress& progress)
+    {
+        if (!m_db)
+            return;
+        progress.range(std::min(m_count, 32000));
+        progress.text(QString());
+        sqlite3_stmt* raw = nullptr;
+        check(sqlite3_prepare_v2(m_db, "SELECT line FROM repeated ORDER BY plot, seq", -1, &raw, nullptr), SQLITE_OK);
+        const db::Database::Stmt stmt(raw);
+        int done = 0;
+        int rc;
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            log.writeLine(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)),
+                                            sqlite3_column_bytes(raw, 0)));
+            progress.value(++done);
+            progress.yield();
+        }
+        check(rc, SQLITE_DONE);
+    }
+
+private:
+    void open()
+    {
+        if (!m_folder.isValid())
+            fail(QStringLiteral("no temporary folder could be made: %1").arg(m_folder.errorString()));
+        const QByteArray path = QFile::encodeName(m_folder.filePath(QStringLiteral("repeated.sqlite")));
+        check(sqlite3_open_v2(path.constData(), &m_db,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr),
+              SQLITE_OK);
+        // Thrown away with its folder: nothing to recover after a crash,
+        // and no other connection; one transaction, never committed.
+        check(sqlite3_exec(m_db,
+                           "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE; "
+                           "CREATE TABLE repeated (seq INTEGER PRIMARY KEY, plot TEXT COLLATE NOCASE, line TEXT); "
+                           "CREATE INDEX repeated_plot ON repeated (plot); BEGIN;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+        sqlite3_stmt* raw = nullptr;
+        check(sqlite3_prepare_v2(m_db, "INSERT INTO repeated (plot, line) VALUES (?, ?)", -1, &raw, nullptr),
+              SQLITE_OK);
+        m_insert.reset(raw);
+    }
+    void check(int rc, int expected)
+    {
+        if (rc != expected)
+            fail(rc == SQLITE_FULL ? QStringLiteral("the disk is full") : QStringLiteral("the temporary file failed"),
+                 rc);
+    }
+    [[noreturn]] void fail(const QString& reason, int rc = 0)
+    {
+        throw db::DbError(rc == SQLITE_FULL ? int(db::errDiskFull) : int(db::errGeneric),
+                          QStringLiteral("The rows of repeated plot numbers could not be put aside: %1.").arg(reason),
+                          rc);
+    }
+
+    QTemporaryDir m_folder;
+    sqlite3* m_db = nullptr;
+    db::Database::Stmt m_insert;
+    int m_count = 0;
+};
+
+// Reads the card file into TmpEnvTable in one pass, each record checked as
+// it is staged: one without a plot number is logged and goes; one whose
+// plot number a row staged before has takes that row's place (of a
+// repeated plot number the row read last stays), the row it replaces put
+// aside for the log. False when the file's lines make no whole records.
+bool stage(db::Database& database, const QString& cardPath, EnvLayout layout, CardProgress& progress,
+           const StagedColumns& logged, RejectLog& log, RepeatedRows& repeated, EnvImportOutcome& outcome)
 {
     QFile file(cardPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -321,11 +420,20 @@ bool stage(db::Database& database, const QString& cardPath, EnvLayout layout, Ca
         }
         slot.push_back(at);
     }
+    const std::size_t plotSlot = std::size_t(columns.indexOf(QStringLiteral("Plotnumber")));
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
     const auto insert = database.cached(QStringLiteral("INSERT INTO TmpEnvTable (%1, Flag) VALUES (%2, 0)")
                                             .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    // The row staged before with the same plot number, found by its index.
+    const QString earlierSql = QStringLiteral("SELECT u.rowid, u.Plotnumber FROM TmpEnvTable AS t, TmpEnvTable AS u "
+                                              "WHERE t.rowid = ?1 AND u.Plotnumber = t.Plotnumber AND u.rowid <> ?1");
+    const QString deleteSql = QStringLiteral("DELETE FROM TmpEnvTable WHERE rowid = ?1");
+    const QString rowSql = logged.select(QStringLiteral("t.rowid = ?1"), QStringLiteral("t.rowid"));
+    const auto logRow = [&](qint64 row, const std::function<void(const QString&)>& each) {
+        logged.forEachLine(database, rowSql, {row}, each);
+    };
     std::vector<std::optional<QByteArray>> values(columns.size());
 
     const int cards = CardsPerRecord(layout);
@@ -353,22 +461,39 @@ bool stage(db::Database& database, const QString& cardPath, EnvLayout layout, Ca
                     values[slot[i]] = ReadEnvField(fields[i], bytes);
             }
         }
-        if (card == cards) {
-            card = 0;
-            if (refused)
-                continue;
-            sqlite3_stmt* stmt = insert.get();
-            sqlite3_reset(stmt);
-            for (std::size_t i = 0; i < values.size(); ++i)
-                BindFileText(stmt, int(i) + 1, values[i]);
-            try {
+        if (card != cards)
+            continue;
+        card = 0;
+        if (refused)
+            continue;
+        try {
+            {
+                sqlite3_stmt* stmt = insert.get();
+                sqlite3_reset(stmt);
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    BindFileText(stmt, int(i) + 1, values[i]);
                 const int rc = sqlite3_step(stmt);
                 if (rc != SQLITE_DONE)
                     database.fail(rc, QStringLiteral("staged card record"));
-                ++staged;
-            } catch (const db::DbError& e) {
-                refused = e;
+                sqlite3_reset(stmt);
             }
+            ++outcome.staged;
+            const qint64 row = database.lastInsertId();
+            if (!values[plotSlot]) {
+                logRow(row, [&](const QString& text) { log.writeLine(text); });
+                database.execute(deleteSql, {row});
+                ++outcome.rejected;
+                continue;
+            }
+            for (const db::Row& earlier : database.query(earlierSql, {row})) {
+                const qint64 earlierRow = earlier[0].toLongLong();
+                const QString plotNumber = earlier[1].toString();
+                logRow(earlierRow, [&](const QString& text) { repeated.add(plotNumber, text); });
+                database.execute(deleteSql, {earlierRow});
+                ++outcome.rejected;
+            }
+        } catch (const db::DbError& e) {
+            refused = e;
         }
     }
     if (reader.failed())
@@ -378,14 +503,6 @@ bool stage(db::Database& database, const QString& cardPath, EnvLayout layout, Ca
     if (refused)
         throw *refused;
     return true;
-}
-
-// Logs and deletes the staged rows a check rejects.
-int reject(db::Database& database, const QString& where, const QString& order, const QVariantList& params,
-           RejectLog& log, CardProgress& progress)
-{
-    return RejectStagedRows(database, QStringLiteral("TmpEnvTable"), QStringLiteral("rowid"), QStringLiteral("t.*"),
-                            where, order, params, log, progress);
 }
 
 }  // namespace
@@ -511,27 +628,27 @@ EnvImportOutcome RunEnvironmentImport(db::Database& database, const QString& car
     database.execute(QStringLiteral("DELETE FROM TmpEnvTable"));
     progress.yield();
     db::Transaction transaction(database);
-    if (!stage(database, cardPath, layout, progress, outcome.staged)) {
-        outcome.wrongFormat = true;
-        outcome.staged = 0;
-        return outcome;
+    const StagedColumns logged(database, QStringLiteral("TmpEnvTable"));
+    {
+        // The rows without a plot number are logged as the file is read,
+        // then those of repeated plot numbers.
+        StartCardCheck(progress, QStringLiteral("Testing for NULLs in the primary key."));
+        RepeatedRows repeated;
+        if (!stage(database, cardPath, layout, progress, logged, log, repeated, outcome)) {
+            outcome = EnvImportOutcome();
+            outcome.wrongFormat = true;
+            return outcome;
+        }
+        StartCardCheck(progress, QStringLiteral("Testing for duplicates in the primary key."));
+        repeated.writeTo(log, progress);
     }
-
-    StartCardCheck(progress, QStringLiteral("Testing for NULLs in the primary key."));
-    outcome.rejected += reject(database, QStringLiteral("t.Plotnumber IS NULL"), QStringLiteral("t.rowid"), {}, log,
-                               progress);
-    // Of a repeated plot number the row read last stays.
-    StartCardCheck(progress, QStringLiteral("Testing for duplicates in the primary key."));
-    outcome.rejected += reject(database,
-                               QStringLiteral("EXISTS (SELECT 1 FROM TmpEnvTable AS u WHERE u.Plotnumber = t.Plotnumber "
-                                              "AND u.rowid > t.rowid)"),
-                               QStringLiteral("t.Plotnumber, t.rowid"), {}, log, progress);
     // Plots the project made itself are never overwritten.
     StartCardCheck(progress, QStringLiteral("Testing for duplicates in the primary key - second pass."));
-    outcome.rejected += reject(database,
-                               QStringLiteral("EXISTS (SELECT 1 FROM tblPlotData AS p WHERE p.ProjectID = ?1 "
-                                              "AND p.PlotNumber = t.Plotnumber AND ifnull(p.ImportFlag, 0) = 0)"),
-                               QStringLiteral("t.rowid"), {projectId}, log, progress);
+    outcome.rejected +=
+        RejectStagedRows(database, logged, QStringLiteral("rowid"),
+                         QStringLiteral("EXISTS (SELECT 1 FROM tblPlotData AS p WHERE p.ProjectID = ?1 "
+                                        "AND p.PlotNumber = t.Plotnumber AND ifnull(p.ImportFlag, 0) = 0)"),
+                         QStringLiteral("t.rowid"), {projectId}, log, progress);
 
     progress.range(35);
     progress.caption(QStringLiteral("Updating Tables..."));
@@ -553,6 +670,7 @@ EnvImportOutcome RunEnvironmentImport(db::Database& database, const QString& car
         progress.yield();
     }
     database.execute(QStringLiteral("UPDATE tblValidation SET Status = 0 WHERE ProjectID = ?"), {projectId});
+    log.commit();
     transaction.commit();
     return outcome;
 }

@@ -113,7 +113,8 @@ void CreateResultTables(db::Database& database, const ResultTables& tables)
                          .arg(db::Database::quoteName(tables.messages)));
 }
 
-ReadOutcome ReadResultFile(db::Database& database, const QString& path, const ResultTables& tables)
+ReadOutcome ReadResultFile(db::Database& database, const QString& path, const ResultTables& tables,
+                           qint64 mostLines)
 {
     ReadOutcome outcome;
     const QString shownPath = QDir::toNativeSeparators(path);
@@ -140,7 +141,14 @@ ReadOutcome ReadResultFile(db::Database& database, const QString& path, const Re
         QByteArray line;
         int number = 0;
         while (reader.next(line)) {
-            ++number;
+            if (++number > mostLines) {
+                outcome = ReadOutcome();
+                outcome.error = QStringLiteral("The file %1 holds more than %2 lines, more than any site-index "
+                                               "result file: it was not read.")
+                                    .arg(shownPath)
+                                    .arg(mostLines);
+                return outcome;  // the transaction rolls back
+            }
             const ResultLine tree = ReadResultLine(QByteArrayView(line));
             switch (tree.kind) {
             case ResultLine::Kind::Passed:

@@ -52,6 +52,11 @@ void CreateTmpBramtorTable(db::Database& database);
 // Creates the two tables (temporary, of this connection) when missing.
 void CreateResultTables(db::Database& database, const ResultTables& tables);
 
+// The most lines a result file is read for: far more than any project's
+// trees, and few enough that the grids' keys of its rows stay small. A
+// longer file is refused before anything is staged.
+inline constexpr qint64 kMostResultLines = 5000000;
+
 struct ReadOutcome {
     bool read = false;  // false: the file could not be read; nothing changed
     QString error;      // why, in plain words, naming the file
@@ -59,8 +64,10 @@ struct ReadOutcome {
     int messages = 0;
 };
 // Reads the file into TmpBramtor and the window's tables, all in one
-// transaction: a failure leaves the tables as they were. Throws db::DbError.
-ReadOutcome ReadResultFile(db::Database& database, const QString& path, const ResultTables& tables);
+// transaction: a failure leaves the tables as they were. A file of more
+// than `mostLines` lines is not read. Throws db::DbError.
+ReadOutcome ReadResultFile(db::Database& database, const QString& path, const ResultTables& tables,
+                           qint64 mostLines = kMostResultLines);
 
 struct UpdateOutcome {
     int updated = 0;   // trees that received a site index

@@ -20,13 +20,28 @@ std::optional<QByteArray> field(QByteArrayView line, int first, int last)
     return text.toByteArray();
 }
 
-int stage(db::Database& database, const QString& cardPath, CardProgress& progress)
+const QString kColumns = QStringLiteral("Plotnumber, Layer, Species, Cover, Dist, Vig, Flag, Surveyor");
+
+// Reads the card file into TmpVegTable in one pass, each species group
+// checked as it is staged: one with a missing plot number, layer, species
+// or cover is logged and goes; an exact copy of a row staged before (the
+// same plot number, layer, species and cover) takes that row's place
+// without a word, as of exact copies the one read last stays. So the table
+// holds a row per plot, layer, species and cover, however long the file.
+int stage(db::Database& database, const QString& cardPath, CardProgress& progress, const StagedColumns& logged,
+          RejectLog& log)
 {
     QFile file(cardPath);
     if (!file.open(QIODevice::ReadOnly))
         throw db::DbError(75, QStringLiteral("The file %1 could not be read: %2").arg(cardPath, file.errorString()));
     const auto insert = database.cached(QStringLiteral(
         "INSERT INTO TmpVegTable (Plotnumber, Layer, Species, Cover, Dist, Vig, Flag) VALUES (?, ?, ?, ?, ?, ?, 0)"));
+    const QString rowSql = logged.select(QStringLiteral("t.RowKey = ?1"), QStringLiteral("t.RowKey"));
+    // Found through the table's index on plot number, layer and species.
+    const QString copiesSql = QStringLiteral(
+        "DELETE FROM TmpVegTable WHERE RowKey IN (SELECT u.RowKey FROM TmpVegTable AS t, TmpVegTable AS u "
+        "WHERE t.RowKey = ?1 AND u.Plotnumber = t.Plotnumber AND u.Layer = t.Layer AND u.Species = t.Species "
+        "AND u.Cover = t.Cover AND u.RowKey <> ?1)");
     LineReader reader(file);
     QByteArray line;
     int lines = 0;
@@ -37,36 +52,36 @@ int stage(db::Database& database, const QString& cardPath, CardProgress& progres
         const QByteArray bytes = CardLineBytes(line);
         const VegLine read = ReadVegLine(QByteArrayView(bytes));
         for (const VegGroup& group : read.groups) {
-            sqlite3_stmt* stmt = insert.get();
-            sqlite3_reset(stmt);
-            BindFileText(stmt, 1, read.plotNumber);
-            BindFileText(stmt, 2, read.layer);
-            BindFileText(stmt, 3, group.species);
-            if (group.cover)
-                sqlite3_bind_double(stmt, 4, double(*group.cover));
-            else
-                sqlite3_bind_null(stmt, 4);
-            BindFileText(stmt, 5, group.dist);
-            BindFileText(stmt, 6, group.vig);
-            const int rc = sqlite3_step(stmt);
-            if (rc != SQLITE_DONE)
-                database.fail(rc, QStringLiteral("staged species group"));
+            {
+                sqlite3_stmt* stmt = insert.get();
+                sqlite3_reset(stmt);
+                BindFileText(stmt, 1, read.plotNumber);
+                BindFileText(stmt, 2, read.layer);
+                BindFileText(stmt, 3, group.species);
+                if (group.cover)
+                    sqlite3_bind_double(stmt, 4, double(*group.cover));
+                else
+                    sqlite3_bind_null(stmt, 4);
+                BindFileText(stmt, 5, group.dist);
+                BindFileText(stmt, 6, group.vig);
+                const int rc = sqlite3_step(stmt);
+                if (rc != SQLITE_DONE)
+                    database.fail(rc, QStringLiteral("staged species group"));
+                sqlite3_reset(stmt);
+            }
             ++staged;
+            const qint64 row = database.lastInsertId();
+            if (!read.plotNumber || !read.layer || !group.species || !group.cover) {
+                logged.forEachLine(database, rowSql, {row}, [&](const QString& text) { log.writeLine(text); });
+                database.execute(QStringLiteral("DELETE FROM TmpVegTable WHERE RowKey = ?1"), {row});
+                continue;
+            }
+            database.execute(copiesSql, {row});
         }
     }
     if (reader.failed())
         throw db::DbError(75, QStringLiteral("The file %1 could not be read: %2").arg(cardPath, reader.errorString()));
     return staged;
-}
-
-const QString kColumns = QStringLiteral("Plotnumber, Layer, Species, Cover, Dist, Vig, Flag, Surveyor");
-
-// Logs and deletes the staged rows a test rejects.
-void reject(db::Database& database, const QString& where, const QString& order, const QVariantList& params,
-            RejectLog& log, CardProgress& progress)
-{
-    RejectStagedRows(database, QStringLiteral("TmpVegTable"), QStringLiteral("RowKey"), kColumns, where, order, params,
-                     log, progress);
 }
 
 // The project's species rows of a staged row's plot number and layer code.
@@ -79,7 +94,7 @@ QString existingSpecies(const QString& also)
 }
 
 // The species check: the staged rows whose code the species list lacks, one
-// block per layer group, appended to the log.
+// block per layer group, appended to the log as they are read.
 bool checkSpecies(db::Database& database, const QString& cardPath, const QString& logPath, CardProgress& progress)
 {
     progress.caption(QStringLiteral("Testing Species against the Provincal Species List"));
@@ -94,39 +109,48 @@ bool checkSpecies(db::Database& database, const QString& cardPath, const QString
         {"Processing...Herb Layer 6", "t.Layer = '6'"},
         {"Processing...Moss Layer 7 and Other Layers", "t.Layer NOT IN ('1', '2', '3', '4', '5', '6')"},
     };
-    std::vector<std::vector<db::Row>> found;
-    std::size_t total = 0;
+    const auto unknown = [](const Group& g) {
+        return QStringLiteral("FROM TmpVegTable AS t WHERE %1 AND NOT EXISTS (SELECT 1 FROM sys.USysAllSpecs AS a "
+                              "WHERE a.Code = t.Species COLLATE NOCASE)")
+            .arg(QLatin1String(g.where));
+    };
+    std::vector<int> found;
+    int total = 0;
     for (const Group& g : groups) {
         progress.text(QLatin1String(g.text));
         progress.yield();
-        found.push_back(database.query(
-            QStringLiteral("SELECT Plotnumber, Layer, Species FROM TmpVegTable AS t WHERE %1 AND NOT EXISTS "
-                           "(SELECT 1 FROM sys.USysAllSpecs AS a WHERE a.Code = t.Species COLLATE NOCASE) "
-                           "ORDER BY t.RowKey")
-                .arg(QLatin1String(g.where))));
-        total += found.back().size();
+        found.push_back(database.scalar(QStringLiteral("SELECT count(*) ") + unknown(g)).toInt());
+        total += found.back();
     }
     QFile::remove(logPath);
     if (total == 0)
         return false;
-    progress.range(int(std::min<std::size_t>(total, 32000)));
+    progress.range(std::min(total, 32000));
     QFile file(logPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(logPath, file.errorString()));
-    int done = 0;
-    for (const auto& rows : found) {
-        if (rows.empty())
-            continue;
-        QByteArray block = ToFileBytes(cardPath) + kLineEnd + "PlotNumber,Layer,Species" + kLineEnd;
-        for (const db::Row& row : rows) {
-            block += ToFileBytes(row[0].toString() + u',' + row[1].toString() + u',' + row[2].toString()) + kLineEnd;
-            progress.value(std::min(++done, 32000));
-        }
-        if (file.write(block) != block.size())
+    const auto write = [&](const QByteArray& bytes) {
+        if (file.write(bytes) != bytes.size())
             throw db::DbError(75,
                               QStringLiteral("The file %1 could not be written: %2").arg(logPath, file.errorString()));
+    };
+    int done = 0;
+    for (std::size_t i = 0; i < std::size(groups); ++i) {
+        if (found[i] == 0)
+            continue;
+        write(ToFileBytes(cardPath) + kLineEnd + "PlotNumber,Layer,Species" + kLineEnd);
+        database.forEachRow(QStringLiteral("SELECT Plotnumber, Layer, Species ") + unknown(groups[i]) +
+                                QStringLiteral(" ORDER BY t.RowKey"),
+                            {}, [&](const db::Row& row) {
+                                write(ToFileBytes(row[0].toString() + u',' + row[1].toString() + u',' +
+                                                  row[2].toString()) +
+                                      kLineEnd);
+                                progress.value(std::min(++done, 32000));
+                                progress.yield();
+                            });
     }
-    file.close();
+    if (!file.flush())
+        throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(logPath, file.errorString()));
     return true;
 }
 
@@ -188,31 +212,27 @@ VegImportOutcome RunVegetationImport(db::Database& database, const QString& card
     database.execute(QStringLiteral("DELETE FROM TmpVegTable"));
     progress.yield();
     db::Transaction transaction(database);
-    outcome.staged = stage(database, cardPath, progress);
+    const StagedColumns logged(database, QStringLiteral("TmpVegTable"), kColumns.split(QStringLiteral(", ")));
 
+    // Rows with a missing value are logged as the file is read.
     StartCardCheck(progress, QStringLiteral("Testing for NULLs in the primary key."));
-    reject(database,
-           QStringLiteral("t.Plotnumber IS NULL OR t.Layer IS NULL OR t.Species IS NULL OR t.Cover IS NULL"),
-           QStringLiteral("t.RowKey"), {}, log, progress);
+    outcome.staged = stage(database, cardPath, progress, logged, log);
 
-    // Exact copies go silently: all of them when the project holds the
-    // species row already, else all but the one read last.
+    // Exact copies of the project's species rows go silently.
     StartCardCheck(progress, QStringLiteral("Testing for exact record duplicates."));
-    database.execute(
-        QStringLiteral("DELETE FROM TmpVegTable WHERE RowKey IN (SELECT t.RowKey FROM TmpVegTable AS t WHERE "
-                       "EXISTS (SELECT 1 FROM TmpVegTable AS u WHERE u.Plotnumber = t.Plotnumber AND u.Layer = t.Layer "
-                       "AND u.Species = t.Species AND u.Cover = t.Cover AND u.RowKey > t.RowKey) OR %1)")
-            .arg(existingSpecies(QStringLiteral(" AND s.Cover = t.Cover"))),
-        {projectId});
+    database.execute(QStringLiteral("DELETE FROM TmpVegTable WHERE RowKey IN (SELECT t.RowKey FROM TmpVegTable AS t "
+                                    "WHERE %1)")
+                         .arg(existingSpecies(QStringLiteral(" AND s.Cover = t.Cover"))),
+                     {projectId});
     progress.yield();
 
     // A species a plot's layer holds once: the others are logged.
     StartCardCheck(progress, QStringLiteral("Testing for duplicates in the primary key."));
-    reject(database,
-           QStringLiteral("EXISTS (SELECT 1 FROM TmpVegTable AS u WHERE u.Plotnumber = t.Plotnumber AND "
-                          "u.Layer = t.Layer AND u.Species = t.Species AND u.RowKey > t.RowKey) OR %1")
-               .arg(existingSpecies(QString())),
-           QStringLiteral("t.Plotnumber, t.Layer, t.Species, t.RowKey"), {projectId}, log, progress);
+    RejectStagedRows(database, logged, QStringLiteral("RowKey"),
+                     QStringLiteral("EXISTS (SELECT 1 FROM TmpVegTable AS u WHERE u.Plotnumber = t.Plotnumber AND "
+                                    "u.Layer = t.Layer AND u.Species = t.Species AND u.RowKey > t.RowKey) OR %1")
+                         .arg(existingSpecies(QString())),
+                     QStringLiteral("t.Plotnumber, t.Layer, t.Species, t.RowKey"), {projectId}, log, progress);
 
     if (speciesLogPath)
         outcome.speciesLogWritten = checkSpecies(database, cardPath, *speciesLogPath, progress);
@@ -228,6 +248,7 @@ VegImportOutcome RunVegetationImport(db::Database& database, const QString& card
         progress.value(std::min(done += 2, 10));
         progress.yield();
     }
+    log.commit();
     transaction.commit();
     return outcome;
 }

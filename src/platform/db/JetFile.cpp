@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -61,13 +62,26 @@ bool isEnginesOwn(const QString& name)
     return name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive) || name.startsWith(QLatin1Char('~'));
 }
 
+// Whether a character may stand in a name of a table or a column: the
+// engine takes no control character and none of . ! ` [ ], the tables of
+// every layout of ours are named in plain ASCII, and other programs' files
+// name theirs in printable ASCII and the letters of Latin-1 ("Umsätze"). A
+// byte garbled in the file's code page reads as something else: a control
+// character, a sign such as "°", a letter beyond Latin-1 such as "Œ".
+bool fitsAName(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0x20 && u < 0x7f) return u != u'.' && u != u'!' && u != u'`' && u != u'[' && u != u']';
+    return u >= 0xc0 && u <= 0xff && u != 0xd7 && u != 0xf7;
+}
+
 // What is wrong with a name the file gives a table or a column: the engine
-// writes no empty name and none with a control character; a garbled one
-// holds them, or bytes the library could not turn into characters.
+// writes no empty name and none with a character no name holds; a garbled
+// one holds them, or bytes the library could not turn into characters.
 QString nameFault(const QString& name)
 {
     if (name.trimmed().isEmpty()) return QStringLiteral("an empty name");
-    const auto unfit = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::ReplacementCharacter; };
+    const auto unfit = [](QChar c) { return !fitsAName(c); };
     if (std::none_of(name.begin(), name.end(), unfit)) return {};
     QString shown = name;
     std::replace_if(shown.begin(), shown.end(), unfit, QLatin1Char('?'));
@@ -97,6 +111,50 @@ QString definitionFault(MdbCatalogEntry* entry, const QString& name)
     }
     mdb_free_tabledef(table);
     return fault;
+}
+
+// A page of long values: a data page whose owner is given as "LVAL".
+bool isLongValuePage(const void* page)
+{
+    const auto* bytes = static_cast<const unsigned char*>(page);
+    return bytes[0] == MDB_PAGE_DATA && std::memcmp(bytes + 4, "LVAL", 4) == 0;
+}
+
+// Whether the long text (memo) of the row just read can be followed to its
+// pages: the library reads one whose page is lost as an empty text, and
+// one whose page is another as whatever it finds there. Each page of the
+// chain must be a page of long values that holds the row the chain names,
+// and together they must hold the length the row gives, no more and no
+// less. The row's page is the library's page buffer still.
+bool longTextFollows(MdbHandle* mdb, const MdbColumn* column)
+{
+    const int start = column->cur_value_start;
+    const int size = column->cur_value_len;
+    if (size == 0) return true;  // Null
+    if (size < MDB_MEMO_OVERHEAD || start < 0 || start + size > int(mdb->fmt->pg_size)) return false;
+    const quint32 header = quint32(mdb_get_int32(mdb->pg_buf, start));
+    const quint32 length = header & 0x3fffffffu;
+    // In the row itself.
+    if (header & 0x80000000u) return quint32(size - MDB_MEMO_OVERHEAD) == length;
+    const auto pageRow = [&](gint32 at, void** page, int* offset, size_t* bytes) {
+        return mdb_find_pg_row(mdb, at, page, offset, bytes) == 0 && isLongValuePage(*page);
+    };
+    gint32 next = gint32(mdb_get_int32(mdb->pg_buf, start + 4));
+    void* page = nullptr;
+    int offset = 0;
+    size_t bytes = 0;
+    // On one page of its own.
+    if (header & 0x40000000u) return pageRow(next, &page, &offset, &bytes) && bytes == length;
+    if (header & 0xff000000u) return false;
+    // On a chain of pages, each row beginning with the next one's place.
+    quint64 held = 0;
+    do {
+        if (!pageRow(next, &page, &offset, &bytes) || bytes <= 4) return false;
+        held += bytes - 4;
+        if (held > length) return false;
+        next = gint32(mdb_get_int32(page, offset));
+    } while (next != 0);
+    return held == length;
 }
 
 std::optional<QVariant> readDate(const QByteArray& text)
@@ -161,6 +219,8 @@ public:
             const int length = std::clamp(m_lengths[size_t(m_bound[c])], 0, int(kBindSize) - 1);
             texts[c] = QByteArray(m_buffers[c].get(), length);
             cut[c] = size_t(length) >= kBindSize - 1;
+            const auto* column = static_cast<MdbColumn*>(g_ptr_array_index(m_table->columns, guint(m_bound[c])));
+            if (column->col_type == MDB_MEMO && !longTextFollows(m_table->entry->mdb, column)) cut[c] = true;
         }
         return true;
     }

@@ -11,8 +11,9 @@
 // dates in the format we give it, Yes/No as "1"/"0". An empty text stands
 // for Null and for an empty text alike; both become Null. A date the library
 // cannot place (it gives day 0 for dates before 30 December 1899 and after
-// the year 4637) and a memo longer than the bind size are not stored wrong:
-// they become Null and are counted, so that the import can tell the user.
+// the year 4637), a memo longer than the bind size and a memo whose pages
+// cannot be followed (a damaged file) are not stored wrong: they become
+// Null and are counted, so that the import can tell the user.
 
 #include "platform/db/Database.h"
 
@@ -70,8 +71,9 @@ struct JetColumn {
 };
 
 // A table as the copy reads it, row by row, each value as the library's
-// text. `cut` marks a value that filled the whole bind buffer and may have
-// been cut short.
+// text. `cut` marks a value that was not read whole: one that filled the
+// whole bind buffer and may have been cut short, or a long text whose
+// pages could not be followed.
 class JetRows {
 public:
     virtual ~JetRows() = default;
@@ -98,7 +100,7 @@ public:
     // permission), errDamaged (a format the library does not read, or a
     // damaged file: the file cut short, its catalogue read only in part, a
     // table it lists whose definition cannot be read, a name that is empty,
-    // twice in one list or holds control characters), each naming the file.
+    // twice in one list or holds a character no name holds), each naming the file.
     explicit JetFile(const QString& path);
     ~JetFile();
     JetFile(const JetFile&) = delete;

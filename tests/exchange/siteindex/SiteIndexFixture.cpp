@@ -117,4 +117,32 @@ void SiteIndexTest::writeFile(const QString& path, const QByteArray& bytes) cons
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+void SiteIndexTest::writeLines(const QString& path, int count, const std::function<QByteArray(int)>& line) const
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray block;
+    for (int n = 0; n < count; ++n) {
+        block += line(n) + "\r\n";
+        if (block.size() >= (1 << 20) || n + 1 == count) {
+            ASSERT_EQ(file.write(block), block.size());
+            block.clear();
+        }
+    }
+}
+
+qint64 SiteIndexTest::forEachLine(const QString& path, const std::function<void(qint64, const QByteArray&)>& each) const
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    qint64 n = 0;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        each(n++, line);
+    }
+    return n;
+}
+
 }  // namespace kalto::test

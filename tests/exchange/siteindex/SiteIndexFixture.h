@@ -8,6 +8,8 @@
 
 #include <QVariant>
 
+#include <functional>
+
 class QAbstractButton;
 
 namespace kalto::test {
@@ -37,6 +39,11 @@ protected:
     QVariant treeSiteIndex(qint64 key) const;
     QByteArray readFile(const QString& path) const;
     void writeFile(const QString& path, const QByteArray& bytes) const;
+    // A file of `count` lines, line n (from 0) made by `line` with its CR LF,
+    // written a block at a time: files larger than a test may hold.
+    void writeLines(const QString& path, int count, const std::function<QByteArray(int)>& line) const;
+    // Each line of a file without its end, none held; the number of lines.
+    qint64 forEachLine(const QString& path, const std::function<void(qint64, const QByteArray&)>& each) const;
 
     QString databasePath;
     qint64 projectId = 0;

@@ -9,6 +9,7 @@
 #include "exchange/siteindex/ImportWindow.h"
 #include "exchange/siteindex/VegCardImport.h"
 #include "shell/ValidationSwitches.h"
+#include "support/HeldAddressSpace.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalDialog.h"
 
@@ -572,6 +573,75 @@ TEST_F(CardImport, TheTwoCardLayoutLoadsThroughTheSameChecks)
     EXPECT_EQ(value("SELECT GroundCoverRocks FROM TmpEnvTable").toInt(), 15);
 }
 
+// Rows of repeated plot numbers are logged after those without a plot
+// number, each plot number's rows together in the order read, though the
+// records of two plots alternate in the file.
+TEST_F(CardImport, RepeatedPlotNumbersAreLoggedTogetherInTheOrderRead)
+{
+    startWithProject();
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    QList<QByteArray> lines;
+    for (const auto& [plot, elevation] : std::vector<std::pair<QByteArray, QByteArray>>{
+             {"B", "1"}, {"A", "2"}, {"", "3"}, {"B", "4"}, {"a", "5"}, {"A", "6"}, {"", "7"}, {"B", "8"}})
+        lines += record(plot, put(padded("", 80), 45, elevation.rightJustified(4, ' ')));
+    EXPECT_EQ(texts(importEnv(window, cardFile(QStringLiteral("alternate.env"), lines))),
+              QStringList{"Import: Some rows could not be imported. They are listed in " + environmentLog() + "."});
+    QStringList logged;
+    int elevationAt = -1;
+    forEachLine(environmentLog(), [&](qint64 n, const QByteArray& line) {
+        const QList<QByteArray> fields = line.split(',');
+        if (n == 1)
+            elevationAt = int(fields.indexOf("Elevation"));
+        else if (n > 1 && elevationAt > 0)
+            logged << QString::fromLatin1(fields[1] + ':' + fields[elevationAt]);
+    });
+    EXPECT_EQ(logged, QStringList({":3", ":7", "A:2", "a:5", "B:1", "B:4"}));
+    EXPECT_EQ(value("SELECT group_concat(PlotNumber || ':' || Elevation, ' ') FROM "
+                    "(SELECT * FROM tblPlotData ORDER BY PlotID)"),
+              "A:6 B:8");
+}
+
+// A file of a million records of one plot is read one record at a time:
+// each record replaces the one before, which goes to the log at once. The
+// test runs in a process of its own held to 1 GB of address space.
+TEST_F(CardImport, AMillionRecordsOfOnePlotAreReadWithinAFixedBudget)
+{
+    if (!RunHeldToAddressSpace(qint64(1) << 30, 20 * 60 * 1000))
+        return;
+    startWithProject();
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    constexpr int kRecords = 1000000;
+    const auto elevation = [](int record) { return QByteArray::number(record % 9000); };
+    const QString path = dir.filePath(QStringLiteral("million.env"));
+    // Card 1 with the plot number and an elevation; cards 2 to 4 blank.
+    writeLines(path, 4 * kRecords, [&](int line) {
+        return line % 4 == 0 ? put("      7", 45, elevation(line / 4).rightJustified(4, ' ')) : QByteArray();
+    });
+    EXPECT_EQ(texts(importEnv(window, path)),
+              QStringList{"Import: Some rows could not be imported. They are listed in " + environmentLog() + "."});
+    EXPECT_EQ(value("SELECT group_concat(PlotNumber || ':' || Elevation) FROM tblPlotData"),
+              "7:" + elevation(kRecords - 1));
+    EXPECT_EQ(value("SELECT count(*) FROM TmpEnvTable").toInt(), 1);
+
+    // Every record but the last in the log, in the order read.
+    int elevationAt = -1;
+    int wrong = 0;
+    const qint64 lines = forEachLine(environmentLog(), [&](qint64 n, const QByteArray& line) {
+        if (n == 1)
+            elevationAt = int(line.split(',').indexOf("Elevation"));
+        if (n < 2 || elevationAt < 0)
+            return;
+        const QList<QByteArray> fields = line.split(',');
+        if (fields.size() != 144 || fields[1] != "7" || fields[elevationAt] != elevation(int(n - 2)))
+            ++wrong;
+    });
+    EXPECT_EQ(lines, kRecords + 1);
+    EXPECT_GE(elevationAt, 0);
+    EXPECT_EQ(wrong, 0);
+}
+
 // --- Vegetation -----------------------------------------------------------------
 
 class VegetationCardImport : public CardImport {
@@ -694,6 +764,41 @@ TEST_F(VegetationCardImport, ARefusedSpeciesRowRollsTheImportBack)
     // Cancel: only the dialog.
     EXPECT_EQ(press(window, 0, QString(), 0).size(), 1u);
     EXPECT_FALSE(window->mDataImported);
+}
+
+// Many lines, each with a group that comes back again and again and groups
+// with no species: every rejected group is logged as it is read, and the
+// staging keeps one row per plot, layer, species and cover. In a process
+// of its own held to 1 GB of address space.
+TEST_F(VegetationCardImport, ManyLinesOfRejectedGroupsAreReadWithinAFixedBudget)
+{
+    if (!RunHeldToAddressSpace(qint64(1) << 30, 20 * 60 * 1000))
+        return;
+    startWithProject();
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    constexpr int kLines = 400000;
+    const QString path = dir.filePath(QStringLiteral("many.veg"));
+    writeLines(path, kLines, [](int n) {
+        const QByteArray missing = group("", QByteArray::number(n % 90 + 1));
+        return line("7", '1', {group("PSEUMEN", n % 2 ? "20" : "10"), missing, missing, missing, missing, missing});
+    });
+    EXPECT_EQ(texts(press(window, 0, path, 1)),
+              QStringList{"Import: Some rows could not be imported. They are listed in " + vegLog() + "."});
+    // The cover read last stays; the other is logged as a repeat after the
+    // groups without a species.
+    EXPECT_EQ(species(), "7/1/PSEUMEN=20");
+    int wrong = 0;
+    QByteArray last;
+    const qint64 lines = forEachLine(vegLog(), [&](qint64 n, const QByteArray& line) {
+        if (n >= 2 && n < 2 + 5 * qint64(kLines) &&
+            line != "7,1,," + QByteArray::number((n - 2) / 5 % 90 + 1) + ",a,b,False,")
+            ++wrong;
+        last = line;
+    });
+    EXPECT_EQ(lines, 2 + 5 * qint64(kLines) + 1);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(last, "7,1,PSEUMEN,10,a,b,False,");
 }
 
 // A database made before the card tables gets them, and the plot flag, when

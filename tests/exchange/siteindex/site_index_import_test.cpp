@@ -6,6 +6,7 @@
 #include "exchange/siteindex/ImportWindow.h"
 #include "platform/ui/DataGrid.h"
 #include "support/ForeignLock.h"
+#include "support/HeldAddressSpace.h"
 #include "support/ModalDialog.h"
 #include "support/LayoutCheck.h"
 
@@ -38,6 +39,21 @@ protected:
         main->mnuImportSiteIndex()->trigger();
         frmImport* window = exchange::LoadedSiteIndexImport();
         EXPECT_TRUE(window && window->isVisible());
+        return window;
+    }
+
+    // The project opened and its import window with one tree's site index
+    // staged: 18.5 for tree 1 of plot P1.
+    frmImport* openWithOneStaged()
+    {
+        startWithProject();
+        frmImport* window = openImport();
+        if (!window)
+            return nullptr;
+        const QString path = dir.filePath("first.out");
+        writeFile(path, resultLine("ABCDEFGHIJ", "P1", "1", "Fdi", "60", "20.00", "18.5", "21.0"));
+        step1(window, path);
+        EXPECT_EQ(staged(), QStringList({"P1 1 18.5"}));
         return window;
     }
 
@@ -173,6 +189,60 @@ TEST_F(SiteIndexImport, StepOneStagesTheChosenSiteIndexAndShowsWhatCameIn)
     EXPECT_EQ(column(errors, "Row"), QStringList({"8", "9"}));
 }
 
+// A result file of a million lines, every other one a message of the
+// site-index program: the trees are staged and the messages kept as they
+// are read, both grids show them, and Step 2 writes the site indices. In a
+// process of its own held to 1 GB of address space.
+TEST_F(SiteIndexImport, AMillionLinesOfTreesAndMessagesAreReadWithinAFixedBudget)
+{
+    if (!RunHeldToAddressSpace(qint64(1) << 30, 20 * 60 * 1000))
+        return;
+    const qint64 p1 = addPlot("P1", "IDF");
+    addTree(p1, 2, "Fdi", 60, 20.0);
+    startWithProject();
+    frmImport* window = openImport();
+    ASSERT_TRUE(window);
+    constexpr int kLines = 1000000;
+    const QString path = dir.filePath("million.out");
+    writeLines(path, kLines, [](int n) {
+        if (n % 2)
+            return " *Warning, line " + QByteArray::number(n + 1);
+        return resultLine("ABCDEFGHIJ", "P1", QString::number(n + 2), "Fdi", "60", "20.00", "18.5", "21.0").chopped(2);
+    });
+    ASSERT_EQ(step1(window, path).size(), 1u) << "no message after the file was chosen";
+    EXPECT_EQ(db::Database::open(databasePath)
+                  ->scalar("SELECT count(*) || ' ' || min(MensurationID) || ' ' || max(MensurationID) FROM TmpBramtor")
+                  .toString(),
+              QStringLiteral("%1 2 %2").arg(kLines / 2).arg(kLines));
+    EXPECT_EQ(window->SSDBGrid1()->rows(), kLines / 2);
+    EXPECT_EQ(window->SSDBGrid2()->rows(), kLines / 2);
+    EXPECT_TRUE(window->SSDBGrid2()->isVisible());
+    EXPECT_EQ(window->SSDBGrid2()->cellText(kLines / 2 - 1, 0), QStringLiteral(" *Warning, line %1").arg(kLines));
+    EXPECT_EQ(window->SSDBGrid2()->cellText(kLines / 2 - 1, 1), QString::number(kLines));
+    EXPECT_TRUE(step2(window).startsWith("Import Complete"));
+    EXPECT_EQ(treeSiteIndex(2).toDouble(), 18.5);
+}
+
+// A file of more lines than any result file is refused, named, before
+// anything is staged: the rows of the reading before stay.
+TEST_F(SiteIndexImport, AFileOfMoreLinesThanAnyResultFileIsRefusedNamingIt)
+{
+    frmImport* window = openWithOneStaged();
+    ASSERT_TRUE(window);
+
+    const QString path = dir.filePath("long.out");
+    writeLines(path, int(exchange::kMostResultLines) + 1, [](int) { return QByteArray(); });
+    ui::TestScript script;
+    script.answerFile(path);
+    script.answerMsgBox(ui::vbOK);
+    pressAccessKey(Qt::Key_1, window->cmdBramtor());
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[1].text,
+              "The file " + path + " holds more than 5000000 lines, more than any site-index result file: it was not read.");
+    EXPECT_EQ(staged(), QStringList({"P1 1 18.5"}));
+    EXPECT_EQ(window->SSDBGrid1()->rows(), 1);
+}
+
 // The file is one byte a character: a plot number beyond ASCII comes in
 // as the character that byte stands for; an empty height stays empty.
 TEST_F(SiteIndexImport, PlotNumbersBeyondAsciiAndEmptyHeightsComeInAsWritten)
@@ -243,13 +313,8 @@ TEST_F(SiteIndexImport, StepTwoWritesMatchingTreesOnlyAndStaysOff)
 TEST_F(SiteIndexImport, ADatabaseThatRefusesTheWritesIsSaidInPlainWordsAndNothingIsHalfDone)
 {
     addTree(addPlot("P1", "IDF"), 1, "Fd", 60, 20);
-    startWithProject();
-    frmImport* window = openImport();
+    frmImport* window = openWithOneStaged();
     ASSERT_TRUE(window);
-    const QString first = dir.filePath("first.out");
-    writeFile(first, resultLine("ABCDEFGHIJ", "P1", "1", "Fdi", "60", "20.00", "18.5", "21.0"));
-    step1(window, first);
-    ASSERT_EQ(staged(), QStringList({"P1 1 18.5"}));
 
     const QString second = dir.filePath("second.out");
     writeFile(second, resultLine("ABCDEFGHIJ", "P1", "1", "Fdi", "60", "20.00", "30", "0") +
