@@ -42,9 +42,10 @@ std::function<QDateTime()>& clock()
 
 }  // namespace
 
-// A dialog as the program's others are: framed, with its title, so that a
-// window manager lets the user move it off the project manager's buttons.
-frmXML::frmXML(QWidget* parent) : QWidget(parent, Qt::Dialog)
+// A dialog as the program's others are, though modeless: framed, with its
+// title, so that a window manager lets the user move it off the project
+// manager's buttons.
+frmXML::frmXML(QWidget* parent) : QDialog(parent)
 {
     setObjectName(kXmlExportWindowName);
     setWindowTitle(QStringLiteral("XML EXPORT"));
@@ -124,7 +125,7 @@ void frmXML::Form_Load()
 
 void frmXML::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    QDialog::showEvent(event);
     if (m_placed)
         return;
     m_placed = true;

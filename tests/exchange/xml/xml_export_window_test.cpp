@@ -4,6 +4,7 @@
 #include "exchange/xml/XmlExportFixture.h"
 #include "support/ModalDialog.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -70,6 +71,7 @@ TEST_F(XmlExportTest, OpensForTheChosenProjectWithEveryFormTickedAndCancelTouche
     EXPECT_FALSE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowTitleHint);
     EXPECT_EQ(window->parentWidget(), main.get()) << "it stays over the main window";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Dialog);
     EXPECT_FALSE(window->isModal());
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(128, 255, 255));
     ASSERT_NE(window->screen(), nullptr);
