@@ -2,6 +2,7 @@
 
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
@@ -9,6 +10,7 @@
 #include "shell/ValidationSwitches.h"
 #include "shell/WaitWindows.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -110,13 +112,28 @@ frmProjectManager* ensureProjectManager(MdiForm& main)
 void showProjectManager(MdiForm& main)
 {
     auto* manager = ensureProjectManager(main);
-    manager->show();
-    if (state().frame) {
-        state().frame->showMaximized();
-        state().frame->raise();
-    }
+    // The main panel goes first, so that the window area has the whole
+    // client area when the manager is laid over it.
     if (main.Picture(1))
         main.Picture(1)->hide();
+    manager->show();
+    if (QMdiSubWindow* frame = state().frame) {
+        frame->showMaximized();
+        // A frame hidden while the main panel filled the client area kept
+        // the height the window area had then, none, and is not laid out
+        // again when maximised anew.
+        const QRect room = main.mdiArea()->viewport()->rect();
+        if (frame->geometry() != room)
+            frame->setGeometry(room);
+        frame->raise();
+        main.mdiArea()->setActiveSubWindow(frame);
+    }
+    // The keyboard goes with it: to its first control unless it holds it.
+    if (!manager->isAncestorOf(QApplication::focusWidget())) {
+        const std::vector<QWidget*> order = ui::layoutTabOrder(manager);
+        if (!order.empty())
+            order.front()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/ContextMenus.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
@@ -399,6 +400,10 @@ void MdiForm::buildMenus()
     connect(item(help, "mnuAbout", "&About"), &QAction::triggered, this, &MdiForm::ShowAbout);
 
     m_editMenu = submenu("mnuEdit", "Edit");
+    // Popped up over the forms, never from the bar: found on the
+    // accessibility bus by its own name while it is up.
+    m_editMenu->setAccessibleName(ui::captionText(m_editMenu->title()));
+    ui::exposeContextMenus();
     connect(item(m_editMenu, "mnuCopy", "Copy Form"), &QAction::triggered, this, [this] {
         // As the form's own button does: the entry being typed is saved
         // first, and a refused one stops the copy.

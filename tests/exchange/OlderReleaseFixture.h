@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QPointer>
 
 namespace kalto::test {
 
@@ -39,8 +40,10 @@ protected:
         const char* name = accessKey == Qt::Key_3 ? "cmdImportK3" : "cmdImportK4";
         QApplication::setActiveWindow(main.get());
         projectList(manager)->setFocus(Qt::OtherFocusReason);
+        // The import may close the manager: then it has ended too.
+        const QPointer<frmProjectManager> alive(manager);
         QTest::keyClick(projectList(manager), accessKey, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return script.pendingAnswers() == 0 && button(manager, name)->isEnabled(); }, kalto::test::kStateBoundMs))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.pendingAnswers() == 0 && (!alive || button(alive, name)->isEnabled()); }, kalto::test::kStateBoundMs))
             << "the import did not take every answer";
         EXPECT_EQ(script.failures(), 0) << "a box came without a scripted answer";
     }

@@ -6,6 +6,9 @@
 #include "platform/registry/Registry.h"
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
+#include "projects/Linking.h"
+#include "projects/ProjectWindows.h"
+#include "support/ForeignLock.h"
 
 #include <QProgressBar>
 
@@ -359,6 +362,38 @@ TEST_F(OlderReleaseTest, AFailureInThePlotCopyLeavesTheDatabaseAsItWas)
     EXPECT_EQ(shown[1].title, "Error");
     EXPECT_EQ(fileHash(path), before) << "the database is byte for byte as it was";
     EXPECT_EQ(listed(manager), QStringList{"Kept"});
+}
+
+// Another program holding the user database refuses the import: it is told
+// in plain words, nothing is written, and the project manager stays up with
+// its list.
+TEST_F(OlderReleaseTest, ARefusedImportKeepsTheProjectManagerOpen)
+{
+    path = install.newUserDatabase("user.mdb");
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        addProject(*user, "Kept");
+    }
+    const QString source = makeOlder("Template4.mdb", "locked42.mdb", fill42);
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QPointer<frmProjectManager> alive(manager);
+    std::vector<ui::ShownBox> shown;
+    {
+        test::ForeignLock other(path, test::ForeignLock::Keeps::Everyone);
+        ASSERT_TRUE(other.held());
+        shown = importOlder(manager, Qt::Key_4, source, {ui::vbOK});
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].text.startsWith("Error: The database is in use by another program"))
+        << shown[1].text.toStdString();
+    ASSERT_TRUE(alive) << "the project manager was closed";
+    EXPECT_TRUE(manager->isVisible());
+    EXPECT_EQ(ProjectManagerWindow(), manager);
+    EXPECT_EQ(listed(manager), QStringList{"Kept"});
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 1);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblValidation").toInt(), 0);
+    EXPECT_EQ(LinkedTables(*gUserDatabase), QStringList{});
 }
 
 // A 4.2 file of the most recent version is not completed: one that lacks a

@@ -7,6 +7,8 @@
 #include "platform/registry/Registry.h"
 #include "shell/Globals.h"
 
+#include <QTimer>
+
 using namespace kalto;
 using namespace kalto::test;
 using exchange::frmUpgrade;
@@ -226,8 +228,9 @@ TEST_F(Release22Load, AFailingLoadIsUndoneWhole)
         script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
         click(wizardButton(w, "cmdNext"));
         EXPECT_TRUE(w.isVisible());
-        EXPECT_NE(wizardLabel(w)->text(), QStringLiteral("Import is complete."));
+        EXPECT_EQ(wizardLabel(w)->text(), QStringLiteral("The data was not imported."));
         EXPECT_EQ(wizardButton(w, "cmdCancel")->text(), QStringLiteral("&Cancel"));
+        EXPECT_FALSE(wizardButton(w, "cmdNext")->isEnabled()) << "only Cancel is left";
         click(wizardButton(w, "cmdCancel"));
     });
     const auto shown = messages(script);
@@ -240,9 +243,9 @@ TEST_F(Release22Load, AFailingLoadIsUndoneWhole)
 }
 
 // Names and codes the user database cannot hold would lose every row under
-// them: the load is refused before it starts, naming each, and no project
-// (empty or not) is made.
-TEST_F(Release22Load, NamesAndCodesThatDoNotFitAreRefusedBeforeLoading)
+// them, and the wizard cannot correct them: the file is refused when it is
+// staged, naming each, before the wizard opens; nothing is staged or made.
+TEST_F(Release22Load, NamesAndCodesThatDoNotFitAreRefusedWhenTheFileIsStaged)
 {
     path = install.newUserDatabase("user.mdb");
     const QString longName = QStringLiteral("Northern Interior Forests");  // 25 characters
@@ -260,12 +263,23 @@ TEST_F(Release22Load, NamesAndCodesThatDoNotFitAreRefusedBeforeLoading)
     ASSERT_TRUE(manager);
     ui::TestScript script;
     script.answerMsgBox(ui::vbOK).answerFile(file).answerMsgBox(ui::vbOK);
-    importThroughWizard(manager, script, [&](frmUpgrade& w) {
-        for (int press = 0; press < 6 && messages(script).size() < 2; ++press) click(wizardButton(w, "cmdNext"));
-        EXPECT_EQ(wizardLabel(w)->text(), QStringLiteral("The data was not imported."));
-        EXPECT_EQ(wizardLabel(w)->accessibleName(), wizardLabel(w)->text());
-        click(wizardButton(w, "cmdCancel"));
+    // No wizard may come up; one that does is closed, failing the test.
+    bool wizardShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* w = qobject_cast<frmUpgrade*>(QApplication::activeModalWidget())) {
+            wizardShown = true;
+            w->reject();
+        }
     });
+    watch.start(10);
+    QApplication::setActiveWindow(main.get());
+    projectList(manager)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(projectList(manager), Qt::Key_2, Qt::AltModifier);
+    EXPECT_TRUE(waitFor([&] { return script.pendingAnswers() == 0 && button(manager, "cmdImportK2")->isEnabled(); },
+                        "the import to end", kModalBoundMs));
+    watch.stop();
+    EXPECT_FALSE(wizardShown) << "the wizard opened on a file it cannot import";
     const auto shown = messages(script);
     ASSERT_EQ(shown.size(), 2u);
     const QString text = shown[1].text;
@@ -279,7 +293,10 @@ TEST_F(Release22Load, NamesAndCodesThatDoNotFitAreRefusedBeforeLoading)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblProjectManager").toInt(), 0) << "no project, empty or not";
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblPlotData").toInt(), 0);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblValidation").toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM TmpEnv").toInt(), 0) << "nothing staged";
     EXPECT_EQ(LinkedTables(db), QStringList{});
+    EXPECT_TRUE(manager->isVisible());
+    EXPECT_FALSE(manager->findChild<QLabel*>("lblPleaseWait")->isVisible());
 }
 
 // The keep-or-undo question names each column that loses values, with its
@@ -299,6 +316,9 @@ TEST_F(Release22Load, TheKeepQuestionNamesColumnsAndPlots)
     importThroughWizard(manager, script, [&](frmUpgrade& w) {
         script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbNo);
         for (int press = 0; press < 6 && messages(script).size() < 3; ++press) click(wizardButton(w, "cmdNext"));
+        EXPECT_EQ(wizardLabel(w)->text(), QStringLiteral("The data was not imported."));
+        EXPECT_FALSE(wizardButton(w, "cmdNext")->isEnabled()) << "a press would only ask again";
+        EXPECT_TRUE(wizardButton(w, "cmdCancel")->isEnabled());
         click(wizardButton(w, "cmdCancel"));
     });
     const auto shown = messages(script);

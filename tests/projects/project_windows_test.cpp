@@ -4,6 +4,7 @@
 #include "support/ModalDialog.h"
 #include "projects/ProjectWindows.h"
 #include "shell/ShellFixture.h"
+#include "support/QtPrinters.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -198,4 +199,68 @@ TEST_F(ProjectWindows, UtilitiesMenuFollowsTheOpenProjectThroughTheWindows)
     EXPECT_FALSE(utilities->isEnabled());
     about();
     EXPECT_FALSE(utilities->isEnabled()) << "About after leaving the project";
+}
+
+// Another database opened or created from the main panel of an open project:
+// the project manager comes up whole over the main window's client area,
+// visible, in front and with the keyboard.
+TEST_F(ProjectWindows, ChangingDatabaseFromTheMainPanelShowsTheWholeProjectManager)
+{
+    MdiForm& w = start();
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
+    frmProjectManager* first = createDatabase(w);
+    ASSERT_NE(first, nullptr);
+    newProject("Crew A", 0);
+    QTest::mouseClick(first->findChild<QPushButton*>("cmdCreateProject"), Qt::LeftButton);
+    ASSERT_NE(gCurrentProjectID, 0);
+    const QString other = install.newUserDatabase("other.mdb");
+
+    struct Case {
+        const char* what;
+        std::function<void(ui::TestScript&)> change;
+    };
+    const Case cases[] = {
+        {"File > Open Database",
+         [&](ui::TestScript& script) {
+             script.answerFile(other);
+             w.mnuOpenDatabase()->trigger();
+         }},
+        {"File > Create a New Database",
+         [&](ui::TestScript& script) {
+             script.answerFile(dir.filePath("fresh.mdb"));
+             w.mnuCreateNewDatabase()->trigger();
+         }},
+    };
+    for (const Case& c : cases) {
+        // The main panel with the form buttons, as after the validation tool.
+        if (gCurrentProjectID == 0) {
+            frmProjectManager* pm = ProjectManagerWindow();
+            ASSERT_NE(pm, nullptr) << c.what;
+            newProject(QStringLiteral("Crew %1").arg(&c - cases), 0);
+            QTest::mouseClick(pm->findChild<QPushButton*>("cmdCreateProject"), Qt::LeftButton);
+        }
+        ASSERT_TRUE(w.Picture(1)->isVisible()) << c.what;
+        ASSERT_TRUE(w.cmdSite()->isVisible()) << c.what;
+        {
+            ui::TestScript script;
+            c.change(script);
+            EXPECT_EQ(script.failures(), 0) << c.what;
+        }
+        frmProjectManager* pm = ProjectManagerWindow();
+        ASSERT_NE(pm, nullptr) << c.what;
+        auto* frame = qobject_cast<QMdiSubWindow*>(pm->parentWidget());
+        ASSERT_NE(frame, nullptr) << c.what;
+        QApplication::processEvents();
+        EXPECT_TRUE(pm->isVisible()) << c.what;
+        EXPECT_FALSE(w.Picture(1)->isVisible()) << c.what;
+        const QRect client = w.mdiArea()->viewport()->rect();
+        EXPECT_GT(client.height(), 0) << c.what;
+        EXPECT_EQ(frame->geometry(), client) << c.what;
+        EXPECT_EQ(w.mdiArea()->activeSubWindow(), frame) << c.what << ": in front";
+        EXPECT_EQ(w.mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), frame) << c.what;
+        EXPECT_TRUE(waitFor([&] { return pm->isAncestorOf(QApplication::focusWidget()); },
+                            QStringLiteral("the keyboard in the project manager after %1").arg(c.what)))
+            << c.what;
+        EXPECT_EQ(pm->size(), frame->contentsRect().size()) << c.what;
+    }
 }

@@ -186,6 +186,9 @@ void RunImport(const ImportDefinition& definition, frmProjectManager& manager)
     options.fileMustExist = true;
     const std::optional<QString> chosen = ChooseFileToOpen(options, file_kind::kImport);
     if (!chosen || chosen->isEmpty()) return;
+    // Only what was written is listed again: a refused run changed nothing,
+    // and a list read again from a database another program holds would
+    // close the manager.
     if (ImportFile(definition, *chosen) && managerAlive) managerAlive->LoadListBox();
 }
 
@@ -232,6 +235,7 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
         return false;
     }
 
+    bool committed = false;
     try {
         // A file of another kind taken on the user's word, whose project
         // table is empty or was only completed from a template, holds
@@ -273,7 +277,10 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
         if (definition.finish) definition.finish(run);
 
         if (!run.tally().clean()) gauge.reset();
-        if (KeepWhatWasImported(run.tally(), file)) tx.commit();
+        if (KeepWhatWasImported(run.tally(), file)) {
+            tx.commit();
+            committed = true;
+        }
     } catch (const CopyRefused& e) {
         gauge.reset();
         if (definition.showFailure)
@@ -289,7 +296,7 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
     }
     gauge.reset();
     DetachTables(*database);
-    return true;
+    return committed;
 }
 
 }  // namespace kalto::exchange

@@ -17,7 +17,8 @@
 //      table what was left out or emptied and asks whether to keep the
 //      rest; a failure of the run itself rolls back and says why (in the
 //      release's words when it gives them).
-//   8. The links dropped, the gauge hidden, the project list reloaded.
+//   8. The links dropped, the gauge hidden, the project list reloaded when
+//      rows were kept.
 //
 // Every statement runs on gUserDatabase: a link exists only on the
 // connection that made it. The settings store is never written: the
@@ -141,8 +142,9 @@ bool KeepWhatWasImported(const ImportTally& tally, const QString& file = {});
 void RunImport(const ImportDefinition& definition, frmProjectManager& manager);
 
 // Imports the projects of a file into gUserDatabase, from the kind test on.
-// False when it ended before its transaction (a refusal, a clash, a file
-// that cannot be read or linked): nothing was written.
+// True when its rows were kept. False when nothing was written: it ended
+// before its transaction (a refusal, a clash, a file that cannot be read or
+// linked), the run failed and was undone, or the user chose not to keep it.
 bool ImportFile(const ImportDefinition& definition, const QString& file);
 
 }  // namespace kalto::exchange

@@ -5,6 +5,7 @@
 #include "exchange/projects/Release22Numbers.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/db/JetFile.h"
+#include "platform/ui/Ui.h"
 #include "projects/Linking.h"
 
 #include <QStringList>
@@ -308,6 +309,19 @@ QStringList Release22KeysThatDoNotFit(Database& db)
         });
     }
     return faults;
+}
+
+void ShowRelease22KeysRefused(const QString& file, const QStringList& unfit)
+{
+    const QString name = file.isEmpty() ? QStringLiteral("chosen") : file;
+    ui::MsgBox(QStringLiteral("The file %1 cannot be imported: these names and codes do not fit Kalto 5.0, and every "
+                              "plot, tree, horizon and species under them would be lost:\n\n")
+                       .arg(name) +
+                   unfit.mid(0, 10).join(QLatin1Char('\n')) +
+                   (unfit.size() > 10 ? QStringLiteral("\n... and %1 more").arg(unfit.size() - 10) : QString()) +
+                   QStringLiteral("\n\nCorrect them in Kalto 2.2 and import the file again. Nothing was added to the "
+                                  "database."),
+               ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Import Projects"));
 }
 
 bool LoadRelease22(Database& db, const std::function<void(const QString&)>& caption, const db::JetValuesEmptied& emptied,

@@ -37,5 +37,7 @@ bool LoadRelease22(db::Database& db, const std::function<void(const QString&)>& 
 // why: the rows matched by them would be lost, so the load is refused while
 // there are any. Empty when every one fits.
 QStringList Release22KeysThatDoNotFit(db::Database& db);
+// Tells the user that `file` cannot be imported for those names and codes.
+void ShowRelease22KeysRefused(const QString& file, const QStringList& unfit);
 
 }  // namespace kalto::exchange

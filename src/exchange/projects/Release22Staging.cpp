@@ -1,6 +1,7 @@
 #include "exchange/projects/Release22Staging.h"
 
 #include "exchange/projects/ImportRunner.h"
+#include "exchange/projects/Release22Load.h"
 #include "exchange/projects/Release22Numbers.h"
 #include "exchange/projects/UpgradeWizard.h"
 #include "exchange/projects/WorkingCopy.h"
@@ -284,6 +285,7 @@ void ImportRelease22(frmProjectManager& manager)
         return;
     }
 
+    QStringList unfit;
     try {
         const QStringList clashes = ClashingProjectNames(*database, link(QStringLiteral("ProjectManager")));
         if (!clashes.isEmpty()) {
@@ -295,22 +297,36 @@ void ImportRelease22(frmProjectManager& manager)
         const ui::BusyCursor busy;
         db::Transaction tx(*database);
         StageRelease22(*database);
-        tx.commit();
+        // Names and codes cannot be corrected in the wizard: a file holding
+        // one that does not fit is refused now, not after every step, and
+        // the staging tables stay as they were.
+        unfit = Release22KeysThatDoNotFit(*database);
+        if (unfit.isEmpty()) tx.commit();
     } catch (const DbError& e) {
         DetachTables(*database);
         if (run.wait) run.wait->hide();
         ui::ShowDbError(e, QStringLiteral("The file %1 could not be staged for import. Nothing was changed.").arg(file));
         return;
     }
+    if (!unfit.isEmpty()) {
+        DetachTables(*database);
+        if (run.wait) run.wait->hide();
+        ShowRelease22KeysRefused(file, unfit);
+        return;
+    }
 
+    bool loaded = false;
     {
         frmUpgrade wizard(database);
         wizard.setSource(file, copy->valuesEmptied());
         wizard.exec();
+        loaded = wizard.loaded();
     }
     DetachTables(*database);
     if (run.wait) run.wait->hide();
-    if (managerAlive) managerAlive->LoadListBox();
+    // Only what was written is listed again: a list read again from a
+    // database another program holds would close the manager.
+    if (loaded && managerAlive) managerAlive->LoadListBox();
 }
 
 }  // namespace kalto::exchange

@@ -334,7 +334,8 @@ void frmUpgrade::cmdNext_Click()
 void frmUpgrade::finalQuestion()
 {
     // A name or code its column cannot hold would lose every row under it:
-    // the load is refused before it starts, naming each one.
+    // the import refuses such a file when it stages it, and the load is
+    // never started on one.
     QStringList unfit;
     try {
         unfit = Release22KeysThatDoNotFit(*m_db);
@@ -344,16 +345,8 @@ void frmUpgrade::finalQuestion()
     }
     if (!unfit.isEmpty()) {
         m_grid->hide();
-        const QString file = m_file.isEmpty() ? QStringLiteral("chosen") : m_file;
-        ui::MsgBox(QStringLiteral("The file %1 cannot be imported: these names and codes do not fit Kalto 5.0, and "
-                                  "every plot, tree, horizon and species under them would be lost:\n\n")
-                           .arg(file) +
-                       unfit.mid(0, 10).join(QLatin1Char('\n')) +
-                       (unfit.size() > 10 ? QStringLiteral("\n... and %1 more").arg(unfit.size() - 10) : QString()) +
-                       QStringLiteral("\n\nCorrect them in Kalto 2.2 and import the file again. Nothing was added to "
-                                      "the database."),
-                   ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Import Projects"));
-        showLabel(QStringLiteral("The data was not imported."));
+        ShowRelease22KeysRefused(m_file, unfit);
+        notImported();
         return;
     }
     const int answer = ui::MsgBox(QStringLiteral("The tables have passed the critrea to come in. Press Yes to bring data "
@@ -379,18 +372,28 @@ void frmUpgrade::ImportK2Data()
         const ui::BusyCursor busy;
         kept = LoadRelease22(*m_db, caption, m_emptied, m_file);
     } catch (const DbError& e) {
-        caption(QStringLiteral("The data was not imported."));
+        notImported();
         ui::ShowDbError(e, QStringLiteral("The data could not be imported. Nothing was added to the database."));
         return;
     }
     if (!kept) {
-        caption(QStringLiteral("The data was not imported."));
+        notImported();
         return;
     }
+    m_loaded = true;
     caption(QStringLiteral("Import is complete."));
     m_next->setEnabled(false);
     m_cancel->setText(QStringLiteral("&Finished"));
     m_cancel->setAccessibleName(QStringLiteral("Finished"));
+}
+
+void frmUpgrade::notImported()
+{
+    showLabel(QStringLiteral("The data was not imported."));
+    m_label->repaint();
+    // Another press would only ask the same again: Cancel is the way on.
+    m_next->setEnabled(false);
+    m_cancel->setFocus(Qt::OtherFocusReason);
 }
 
 void frmUpgrade::cmdFlipDate_Click()

@@ -41,6 +41,8 @@ public:
     explicit frmUpgrade(db::DatabasePtr database, QWidget* parent = nullptr);
 
     int currentStep() const { return m_step; }
+    // True once the load has kept the staged rows.
+    bool loaded() const { return m_loaded; }
 
     // The file the staged rows came from, and the values its reader could
     // not read (stored as Null), per table of the file: both are named to
@@ -73,12 +75,15 @@ private:
     void finalQuestion();
     // Label1's text, and its accessible name with it.
     void showLabel(const QString& text);
+    // Says the load did not happen and leaves only Cancel to press.
+    void notImported();
 
     db::DatabasePtr m_db;
     QString m_file;
     db::JetValuesEmptied m_emptied;
     int m_step = 0;
     bool m_introShown = false;
+    bool m_loaded = false;
     QLabel* m_label;
     QPushButton* m_cancel;
     QPushButton* m_next;

@@ -42,7 +42,10 @@ std::function<QDateTime()>& clock()
 
 }  // namespace
 
-frmXML::frmXML(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+// A dialog as the program's others are, though modeless: framed, with its
+// title, so that a window manager lets the user move it off the project
+// manager's buttons.
+frmXML::frmXML(QWidget* parent) : QDialog(parent)
 {
     setObjectName(kXmlExportWindowName);
     setWindowTitle(QStringLiteral("XML EXPORT"));
@@ -122,16 +125,11 @@ void frmXML::Form_Load()
 
 void frmXML::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    QDialog::showEvent(event);
     if (m_placed)
         return;
     m_placed = true;
-    if (QWidget* owner = parentWidget()) {
-        const QRect frame = owner->frameGeometry();
-        move(frame.topLeft() + ui::centredPosition(QRect(QPoint(0, 0), frame.size()), size()));
-    } else {
-        ui::centreOnScreen(this);
-    }
+    ui::centreOnScreen(this);
 }
 
 xml::Sections frmXML::chosenSections()

@@ -9,7 +9,7 @@
 #include "platform/db/Database.h"
 
 #include <QDateTime>
-#include <QWidget>
+#include <QDialog>
 #include <functional>
 #include <memory>
 
@@ -25,7 +25,7 @@ class DataGrid;
 
 inline const QString kXmlExportWindowName = QStringLiteral("frmXML");
 
-class frmXML : public QWidget {
+class frmXML : public QDialog {
     Q_OBJECT
 public:
     explicit frmXML(QWidget* parent = nullptr);

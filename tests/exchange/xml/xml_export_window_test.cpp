@@ -4,12 +4,14 @@
 #include "exchange/xml/XmlExportFixture.h"
 #include "support/ModalDialog.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QScreen>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -63,12 +65,18 @@ TEST_F(XmlExportTest, OpensForTheChosenProjectWithEveryFormTickedAndCancelTouche
     EXPECT_EQ(window->lblNote()->text(), "Kalto provides a Schema along with the xml files.\r\n"
                                          "Edit the xml file to point to the xsd file.");
     EXPECT_FALSE(window->ProgressBar1()->isVisible());
-    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    // Framed and placed as the program's other dialogs: a title bar that
+    // a window manager lets the user move it by, centred on the screen.
+    EXPECT_EQ(window->windowType(), Qt::Dialog);
+    EXPECT_FALSE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowTitleHint);
+    EXPECT_EQ(window->parentWidget(), main.get()) << "it stays over the main window";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Dialog);
     EXPECT_FALSE(window->isModal());
     EXPECT_EQ(window->palette().color(QPalette::Window), QColor(128, 255, 255));
-    // Centred on the main window.
-    const QPoint centre = main->frameGeometry().center();
-    EXPECT_LE((window->frameGeometry().center() - centre).manhattanLength(), 2);
+    ASSERT_NE(window->screen(), nullptr);
+    EXPECT_EQ(window->frameGeometry().topLeft(),
+              ui::centredPosition(window->screen()->geometry(), window->frameGeometry().size()));
     EXPECT_TRUE(LayoutFits(window));
 
     QPointer<frmXML> guard(window);

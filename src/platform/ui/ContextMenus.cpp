@@ -1,0 +1,73 @@
+#include "platform/ui/ContextMenus.h"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QApplication>
+#include <QMenu>
+
+namespace kalto::ui {
+
+namespace {
+
+// The menus up now that hang under the application itself.
+QList<QObject*> contextMenus()
+{
+    QList<QObject*> menus;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(window);
+        if (!menu || !menu->isVisible())
+            continue;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(menu);
+        QAccessibleInterface* parent = iface ? iface->parent() : nullptr;
+        if (parent && parent->object() == qApp)
+            menus << menu;
+    }
+    return menus;
+}
+
+class ApplicationWithContextMenus : public QAccessibleApplication {
+public:
+    int childCount() const override { return QAccessibleApplication::childCount() + int(contextMenus().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows)
+            return QAccessibleApplication::child(index);
+        const QList<QObject*> menus = contextMenus();
+        index -= windows;
+        return index < menus.size() ? QAccessible::queryAccessibleInterface(menus[index]) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int window = QAccessibleApplication::indexOfChild(child);
+        if (window >= 0 || !child)
+            return window;
+        const int menu = int(contextMenus().indexOf(child->object()));
+        return menu < 0 ? -1 : QAccessibleApplication::childCount() + menu;
+    }
+};
+
+QAccessibleInterface* makeApplication(const QString&, QObject* object)
+{
+    return object && object == qApp ? new ApplicationWithContextMenus : nullptr;
+}
+
+}  // namespace
+
+void exposeContextMenus()
+{
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    installed = true;
+    QAccessible::installFactory(makeApplication);
+    // The accessibility bridge may have asked for the application already;
+    // the interface it got then goes, so that the next question makes ours.
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    if (application && !dynamic_cast<ApplicationWithContextMenus*>(application))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(application));
+}
+
+}  // namespace kalto::ui

@@ -1,0 +1,99 @@
+// The Edit menu that a right click on a data form pops up, as a screen
+// reader finds it: from the application down, by role and name, as the
+// menus of the menu bar are found.
+#include "copy_paste_fixture.h"
+
+#include "forms/PlotForm.h"
+#include "support/QtPrinters.h"
+
+#include <QAccessible>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPushButton>
+
+#include <functional>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+// The first interface under `root`, depth first, that `match` accepts.
+QAccessibleInterface* findAccessible(QAccessibleInterface* root,
+                                     const std::function<bool(QAccessibleInterface*)>& match, int depth = 0)
+{
+    if (!root || depth > 40)
+        return nullptr;
+    if (match(root))
+        return root;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (QAccessibleInterface* found = findAccessible(root->child(i), match, depth + 1))
+            return found;
+    return nullptr;
+}
+
+QAccessibleInterface* application() { return QAccessible::queryAccessibleInterface(qApp); }
+
+QAccessibleInterface* byRoleAndName(QAccessibleInterface* root, QAccessible::Role role, const QString& name)
+{
+    return findAccessible(root, [&](QAccessibleInterface* i) {
+        return i->role() == role && i->text(QAccessible::Name) == name && !i->state().invisible;
+    });
+}
+
+// "role name" of each child, "(off)" after one that is disabled.
+QStringList items(QAccessibleInterface* menu)
+{
+    QStringList all;
+    for (int i = 0; i < menu->childCount(); ++i) {
+        QAccessibleInterface* item = menu->child(i);
+        all << QStringLiteral("%1 %2%3")
+                   .arg(int(item->role()))
+                   .arg(item->text(QAccessible::Name), item->state().disabled ? QStringLiteral(" (off)") : QString());
+    }
+    return all;
+}
+
+class EditMenuAccess : public CopyPasteTest {};
+
+TEST_F(EditMenuAccess, ThePoppedUpEditMenuIsFoundByRoleAndNameAsTheMenuBarsMenusAre)
+{
+    setPlot("S1", "Elevation", 120);
+    PlotForm* site = open(w->cmdSite(), "frmSite1");
+    ASSERT_NE(site, nullptr);
+    // The File menu of the menu bar, as a screen reader reaches it.
+    QAccessibleInterface* fileTitle = byRoleAndName(application(), QAccessible::MenuItem, "File");
+    ASSERT_NE(fileTitle, nullptr);
+    ASSERT_EQ(fileTitle->childCount(), 1);
+    const QAccessible::Role menuRole = fileTitle->child(0)->role();
+    EXPECT_EQ(menuRole, QAccessible::PopupMenu);
+
+    EXPECT_EQ(byRoleAndName(application(), menuRole, "Edit"), nullptr) << "not up yet";
+    const QPoint at(4, site->height() - 4);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, site->mapToGlobal(at));
+    QApplication::sendEvent(site, &event);
+    QMenu* edit = w->mnuEdit();
+    ASSERT_TRUE(edit->isVisible());
+
+    QAccessibleInterface* menu = byRoleAndName(application(), menuRole, "Edit");
+    ASSERT_NE(menu, nullptr) << "the popped-up Edit menu is reached from the application";
+    EXPECT_EQ(menu->object(), edit);
+    const QString item = QString::number(int(QAccessible::MenuItem));
+    EXPECT_EQ(items(menu), QStringList({item + " Copy Form", item + " Paste Form (off)"}));
+    // Each step up leads back the way down came.
+    for (QAccessibleInterface* i = menu->child(0); i && i->parent(); i = i->parent())
+        EXPECT_GE(i->parent()->indexOfChild(i), 0) << i->text(QAccessible::Name).toStdString();
+
+    // Its item does what a click does.
+    QAccessibleInterface* copy = byRoleAndName(menu, QAccessible::MenuItem, "Copy Form");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->actionInterface(), nullptr);
+    copy->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(waitFor([&] { return window() && window()->isVisible(); }, "the paste window after Copy Form"));
+    EXPECT_EQ(listed(), QStringList{"Elevation|Elevation|120"});
+
+    edit->hide();
+    EXPECT_EQ(byRoleAndName(application(), menuRole, "Edit"), nullptr) << "gone with the menu";
+}
+
+}  // namespace
