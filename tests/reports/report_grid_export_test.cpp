@@ -312,6 +312,76 @@ TEST_F(ReportGridExport, NoFileTheProgramNeedsIsReplacedAndAFailureSaysWhy)
     }
 }
 
+// "Print &Grid" and "&Print all Units" into a file that cannot be written:
+// the message gives the file system's reason, and a file already there is
+// left as it was, with nothing half-written beside it.
+TEST_F(ReportGridExport, ARefusedPrintNamesTheReasonAndKeepsTheFile)
+{
+    addPlot("P1", "ZA", QVariant(), "01", {{"Elevation", 820}});
+    addPlot("P2", "ZB", QVariant(), "02", {{"Elevation", 900}});
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    choose(QStringLiteral("Environment"));
+    run();
+    ASSERT_EQ(w->UnitCount(), 2);
+
+    const QString missing = dir.filePath(QStringLiteral("missing/units.pdf"));
+    const QString folder = dir.filePath(QStringLiteral("folder.pdf"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString readOnly = dir.filePath(QStringLiteral("kept.pdf"));
+    {
+        QFile f(readOnly);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+    const struct {
+        const char* what;
+        QString path;
+        QString reason;  // the file system's words, as the message ends
+        bool skipAsSuperuser = false;
+    } cases[] = {
+        {"a folder that does not exist", missing, "No such file or directory"},
+        {"the name of a folder", folder, "Filename refers to a directory"},
+        {"a file that may not be written", readOnly, "Existing file " + readOnly + " is not writable", true},
+    };
+    const struct {
+        const char* what;
+        QString message;
+        std::function<void()> print;
+    } commands[] = {
+        {"Print Grid", "The grid could not be printed: ", [this] { main->mnuPrintGrid()->trigger(); }},
+        {"Print all Units", "The units could not be printed: ", [this, w] { click(w->cmdPrintAll()); }},
+    };
+    for (const auto& c : cases) {
+        if (c.skipAsSuperuser && ::geteuid() == 0)
+            continue;  // permissions do not keep the superuser out
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::string(c.what) + ", " + command.what);
+            const QByteArray before = bytes(c.path);
+            ui::TestScript script;
+            script.answerPrint(c.path).answerMsgBox(ui::vbOK);
+            command.print();
+            ASSERT_EQ(script.shown().size(), 2u);
+            EXPECT_EQ(script.shown()[1].text.toStdString(),
+                      (command.message + "the file " + c.path + " could not be written (" + c.reason + ").").toStdString());
+            EXPECT_EQ(bytes(c.path), before) << "the file is as it was";
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf.*")}, QDir::Files | QDir::Hidden), QStringList())
+        << "nothing half-written is left";
+
+    // Printed whole, the file takes the print.
+    ui::TestScript script;
+    script.answerPrint(dir.filePath(QStringLiteral("units.pdf")));
+    click(w->cmdPrintAll());
+    EXPECT_EQ(script.shown().size(), 1u) << "the print dialog and nothing else";
+    EXPECT_TRUE(bytes(dir.filePath(QStringLiteral("units.pdf"))).startsWith("%PDF-"));
+}
+
 TEST_F(ReportGridExport, AnEmptyReportGridCreatesNoFile)
 {
     startWithAlpha();
