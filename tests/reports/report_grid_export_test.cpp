@@ -29,6 +29,14 @@ QByteArray bytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A file that may then only be read.
+bool writeReadOnly(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size() && f.flush() &&
+           QFile::setPermissions(path, QFileDevice::ReadOwner);
+}
+
 class ReportGridExport : public ReportsTest {
 protected:
     // The report's grid stands on a later row, as after paging through it.
@@ -266,12 +274,7 @@ TEST_F(ReportGridExport, NoFileTheProgramNeedsIsReplacedAndAFailureSaysWhy)
 
     const QString nowhere = dir.filePath(QStringLiteral("missing/report"));
     const QString readOnly = dir.filePath(QStringLiteral("kept.csv"));
-    {
-        QFile f(readOnly);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("kept\r\n");
-    }
-    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+    ASSERT_TRUE(writeReadOnly(readOnly, "kept\r\n"));
     const struct {
         const char* what;
         QString path;
@@ -330,12 +333,7 @@ TEST_F(ReportGridExport, ARefusedPrintNamesTheReasonAndKeepsTheFile)
     const QString folder = dir.filePath(QStringLiteral("folder.pdf"));
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString readOnly = dir.filePath(QStringLiteral("kept.pdf"));
-    {
-        QFile f(readOnly);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("kept");
-    }
-    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+    ASSERT_TRUE(writeReadOnly(readOnly, "kept"));
     const struct {
         const char* what;
         QString path;
