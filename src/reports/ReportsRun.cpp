@@ -8,16 +8,15 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Errors.h"
+#include "platform/ui/PrintJob.h"
 #include "platform/ui/Ui.h"
 #include "reports/UnitReports.h"
 #include "shell/Globals.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -431,17 +430,20 @@ void frmReportsA::printAllUnits()
     Working working(this);
     m_grid->printSettings().headerFontName = QStringLiteral("Times New Roman");
     m_grid->printSettings().fontName = QStringLiteral("Arial");
-    // Into a file, every unit goes into the one document, each from a new page.
-    std::optional<QPainter> document;
+    // Into a file, every unit goes into the one document, each from a new
+    // page; on a printer each unit is a job of its own.
+    std::optional<ui::PrintJob> document;
     if (printer->outputFormat() == QPrinter::PdfFormat)
-        document.emplace(printer.get());
+        document.emplace(*printer);
     bool printed = false;
-    bool failed = document && !document->isActive();
+    std::optional<QString> failure;
+    if (document && !document->isActive())
+        failure = document->finish();
     const EscapeWatch escape(this);
     m_units->moveLast();
     const int units = m_units->recordCount();
     m_units->moveFirst();
-    for (int k = 0; k < units && !failed && !escape.pressed(); ++k) {
+    for (int k = 0; k < units && !failure && !escape.pressed(); ++k) {
         m_labels[3]->setCaption(UnitCaption(m_units->value(QStringLiteral("Zone")),
                                             m_units->value(QStringLiteral("SubZone")),
                                             m_units->value(QStringLiteral("SiteSeries"))));
@@ -453,20 +455,27 @@ void frmReportsA::printAllUnits()
         if (m_reportFailed || escape.pressed())
             break;
         if (!m_labels[3]->text().isEmpty() && m_grid->rows() > 0) {
-            const int pages = document ? m_grid->print(*document, printer.get(), printed) : m_grid->print(printer.get());
-            failed = pages == 0;
-            printed = printed || pages > 0;
+            if (document) {
+                m_grid->print(document->painter(), document->device(), printed);
+            } else {
+                ui::PrintJob job(*printer);
+                if (job.isActive())
+                    m_grid->print(job.painter(), job.device(), false);
+                failure = job.finish();
+            }
+            printed = printed || !failure;
         }
         m_units->moveNext();
     }
-    if (document) {
-        // The units printed so far make a whole file; stopped before any, none.
-        document->end();
-        if (!printed && escape.pressed())
-            QFile::remove(printer->outputFileName());
+    if (document && !failure) {
+        // The units printed so far make a whole file; none printed, no file.
+        if (!printed)
+            document->drop();
+        else
+            failure = document->finish();
     }
-    if (failed)
-        ui::MsgBox(QStringLiteral("The units could not be printed."), ui::vbExclamation);
+    if (failure)
+        ui::MsgBox(QStringLiteral("The units could not be printed: ") + *failure + u'.', ui::vbExclamation);
 }
 
 void frmReportsA::exportPlots()

@@ -236,8 +236,11 @@ void frmReportsA::buildControls()
     connect(m_grid, &ui::DataGrid::printBegin, this, [this](ui::PrintSettings& settings) {
         const MdiForm* main = frmMdiForm();
         settings.rowShading = main && main->mnuIncludeRowShading() && main->mnuIncludeRowShading()->isChecked();
-        settings.pageHeader = QStringLiteral("Project: ") + projectName() + QStringLiteral(": QEL Unit: ") +
-                              m_labels[3]->text() + QStringLiteral(": Page <page number>");
+        // The unit shown names the pages; a report without units has none to name.
+        const QString unit = m_labels[3]->text();
+        settings.pageHeader = QStringLiteral("Project: ") + projectName() +
+                              (unit.isEmpty() ? QString() : QStringLiteral(": QEL Unit: ") + unit) +
+                              QStringLiteral(": Page <page number>");
     });
 
     m_list = new QListWidget(this);

@@ -1,6 +1,7 @@
 #include "shell/GridCommands.h"
 
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/PrintJob.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "shell/NewDatabaseFile.h"
@@ -227,6 +228,7 @@ void ExportGridToExcel()
         ui::MsgBox(QStringLiteral("The workbook could not be written to ") + *path + QStringLiteral(": ") + *failure,
                    ui::vbExclamation);
 }
+
 void PrintGrids(const std::vector<ui::DataGrid*>& grids)
 {
     for (ui::DataGrid* grid : gridsWithRows(grids)) {
@@ -235,13 +237,16 @@ void PrintGrids(const std::vector<ui::DataGrid*>& grids)
         const std::unique_ptr<QPrinter> printer = ui::PrintDialog();
         if (!printer)
             return;
-        int pages = 0;
+        std::optional<QString> failure;
         {
             ui::BusyCursor busy;
-            pages = grid->print(printer.get());
+            ui::PrintJob job(*printer);
+            if (job.isActive())
+                grid->print(job.painter(), job.device(), false);
+            failure = job.finish();
         }
-        if (pages == 0) {
-            ui::MsgBox(QStringLiteral("The grid could not be printed."), ui::vbExclamation);
+        if (failure) {
+            ui::MsgBox(QStringLiteral("The grid could not be printed: ") + *failure + u'.', ui::vbExclamation);
             return;
         }
     }

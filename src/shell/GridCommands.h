@@ -60,7 +60,8 @@ QByteArray GridExportText(const std::vector<ui::DataGrid*>& grids);
 std::optional<QString> WriteGridWorkbook(const QString& path, const std::vector<ui::DataGrid*>& grids,
                                          SheetLayout layout);
 // Prints each grid that has rows through the print dialog, captions in
-// "Times New Roman" and cells in "Arial"; stops at a cancelled dialog.
+// "Times New Roman" and cells in "Arial"; stops at a cancelled dialog, and
+// at a print that fails, saying why.
 void PrintGrids(const std::vector<ui::DataGrid*>& grids);
 
 }  // namespace kalto

@@ -10,13 +10,15 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
+#include <QRegularExpression>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <utility>
 
 namespace kalto {
 
@@ -37,43 +39,98 @@ struct ReportFormat {
     bool widenAC = false;
 };
 
-// The number a cell's text is written as, when the text is exactly how a
-// number is shown ("12", "-0.5", "1e+20"; not "007", "12.50" or " 3").
-std::optional<double> numberText(const QString& text)
+// Plain decimal text, as a number is shown: "-12", "0.5", "20.000"; not
+// "007", "+3", " 3", "12." or ".5". The decimals are the third capture.
+const QRegularExpression& decimalText()
 {
-    if (text.isEmpty() || text.size() > 32)
+    static const QRegularExpression pattern(QStringLiteral(R"(^-?(0|[1-9][0-9]*)(\.([0-9]+))?$)"));
+    return pattern;
+}
+
+// A double's own text in exponent form ("1e+20", "-2.5e-07").
+const QRegularExpression& exponentText()
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^-?[1-9](\.[0-9]+)?e[+-][0-9]{2,3}$)"));
+    return pattern;
+}
+
+// A spreadsheet keeps 15 significant digits: a text with more would not
+// read back as it stands, so it stays text.
+constexpr int kSignificantDigits = 15;
+
+int significantDigits(QStringView digits)
+{
+    int count = 0;
+    bool leading = true;
+    for (const QChar c : digits) {
+        if (!c.isDigit())
+            continue;
+        if (leading && c == u'0')
+            continue;
+        leading = false;
+        ++count;
+    }
+    return count;
+}
+
+// The number a text cell stands for, when the text is exactly how a
+// number is shown; a code with a leading zero ("007") stays text.
+std::optional<double> numberOfText(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 40)
+        return std::nullopt;
+    const bool plain = decimalText().match(text).hasMatch();
+    if (!plain && !exponentText().match(text).hasMatch())
+        return std::nullopt;
+    const QStringView mantissa = plain ? QStringView(text) : QStringView(text).left(text.indexOf(u'e'));
+    if (significantDigits(mantissa) > kSignificantDigits)
         return std::nullopt;
     bool ok = false;
     const double d = text.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
+    // "-0" is no number anyone typed.
+    if (!ok || !std::isfinite(d) || (d == 0 && text.startsWith(u'-')))
         return std::nullopt;
-    if (text == QString::number(d, 'g', QLocale::FloatingPointShortest))
-        return d;
-    if (d == std::trunc(d) && std::fabs(d) < 1e15 && text == QString::number(qint64(d)))
-        return d;
-    return std::nullopt;
+    return d;
 }
 
-// Whether a column of a grid holds numbers: every cell with a value is a
-// number or a number's text, and one at least has a value. A column with
-// one text among its numbers stays text throughout.
-bool isNumberColumn(ui::DataGrid* grid, int column)
+// How a number cell shows what the grid shows: as many decimals as the
+// grid's text of it has, a whole number that is none as a whole number;
+// empty for the spreadsheet's general format.
+QString numberFormatFor(const QString& shown, double value)
 {
-    bool any = false;
-    for (int r = 0; r < grid->rows(); ++r) {
-        const QVariant value = grid->cellValue(r, column);
-        if (ui::isNumber(value)) {
-            any = true;
-            continue;
-        }
-        const QString text = value.isValid() && !value.isNull() ? value.toString() : QString();
-        if (text.isEmpty())
-            continue;
-        if (!numberText(text))
-            return false;
-        any = true;
-    }
-    return any;
+    const QRegularExpressionMatch m = decimalText().match(shown);
+    if (!m.hasMatch() || significantDigits(shown) > kSignificantDigits)
+        return QString();
+    const qsizetype decimals = m.capturedLength(3);
+    if (decimals > 0)
+        return QStringLiteral("0.") + QString(decimals, u'0');
+    // The general format turns long whole numbers into exponent form.
+    return value != std::trunc(value) || std::fabs(value) >= 1e10 ? QStringLiteral("0") : QString();
+}
+
+// What goes into a cell: a number with its format, or a text (null: none).
+struct SheetCell {
+    std::optional<double> number;
+    QString numberFormat;
+    QString text;
+};
+
+// Number or text is decided cell by cell from the value: a report's grid
+// holds its values as texts, and one column may hold codes and numbers.
+SheetCell sheetCell(const QVariant& value, const QString& shown)
+{
+    SheetCell cell;
+    if (!value.isValid() || value.isNull())
+        return cell;
+    if (ui::isNumber(value))
+        cell.number = value.toDouble();
+    else
+        cell.number = numberOfText(value.toString());
+    if (cell.number && std::isfinite(*cell.number))
+        cell.numberFormat = numberFormatFor(shown, *cell.number);
+    else
+        cell = SheetCell{std::nullopt, QString(), value.toString()};
+    return cell;
 }
 
 ReportFormat reportFormat(SheetLayout layout)
@@ -94,7 +151,7 @@ ReportFormat reportFormat(SheetLayout layout)
 class SheetWriter {
 public:
     SheetWriter(lxw_workbook* workbook, lxw_worksheet* sheet, const ReportFormat& format)
-        : m_sheet(sheet), m_format(format), m_widest(format.fittedColumns, 0)
+        : m_workbook(workbook), m_sheet(sheet), m_format(format), m_widest(format.fittedColumns, 0)
     {
         if (format.headerColumns == 0)
             return;
@@ -118,21 +175,16 @@ public:
     {
         const lxw_col_t columns = lxw_col_t(grid->columnCount());
         for (lxw_col_t c = 0; c < columns; ++c)
-            write(top, c, grid->column(int(c))->caption());
+            writeText(top, c, grid->column(int(c))->caption());
         // Rows go out in order: the caption row is complete before the next.
         if (top == 0)
             blankHeaderFrom(columns);
         else
             blankShadedFrom(top, columns);
-        // A report's grid holds its values as texts: a column of numbers
-        // goes out as numbers, so that a spreadsheet sums and sorts them.
-        std::vector<bool> numbers(columns);
-        for (lxw_col_t c = 0; c < columns; ++c)
-            numbers[c] = isNumberColumn(grid, int(c));
         for (int r = 0; r < grid->rows(); ++r) {
             const lxw_row_t row = top + 1 + lxw_row_t(r);
             for (lxw_col_t c = 0; c < columns; ++c)
-                write(row, c, grid->cellValue(r, int(c)), numbers[c]);
+                write(row, c, grid->cellValue(r, int(c)), grid->cellText(r, int(c)));
             blankShadedFrom(row, columns);
         }
         m_nextRow = std::max(m_nextRow, top + 1 + lxw_row_t(grid->rows()));
@@ -176,27 +228,42 @@ private:
         return row < kShadedRows && isShaded(c) ? m_shadedCell : nullptr;
     }
 
-    void write(lxw_row_t row, lxw_col_t c, const QVariant& value, bool numberColumn = false)
+    // A number keeps the decimals the grid shows as the cell's format.
+    void write(lxw_row_t row, lxw_col_t c, const QVariant& value, const QString& shown)
     {
-        lxw_format* format = formatAt(row, c);
-        if (ui::isNumber(value)) {
-            worksheet_write_number(m_sheet, row, c, value.toDouble(), format);
-            fit(row, c, value.toString().size());
+        const SheetCell cell = sheetCell(value, shown);
+        if (!cell.number) {
+            writeText(row, c, cell.text);
             return;
         }
-        const QString text = value.isValid() && !value.isNull() ? value.toString() : QString();
-        if (numberColumn) {
-            if (const std::optional<double> number = numberText(text)) {
-                worksheet_write_number(m_sheet, row, c, *number, format);
-                fit(row, c, text.size());
-                return;
-            }
-        }
+        worksheet_write_number(m_sheet, row, c, *cell.number, withNumberFormat(formatAt(row, c), cell.numberFormat));
+        fit(row, c, shown.size());
+    }
+
+    void writeText(lxw_row_t row, lxw_col_t c, const QString& text)
+    {
+        lxw_format* format = formatAt(row, c);
         if (!text.isEmpty())
             worksheet_write_string(m_sheet, row, c, text.toUtf8().constData(), format);
         else if (format)
             worksheet_write_blank(m_sheet, row, c, format);
         fit(row, c, text.size());
+    }
+
+    // The cell's format with a number format added; each pair made once.
+    lxw_format* withNumberFormat(lxw_format* base, const QString& numberFormat)
+    {
+        if (numberFormat.isEmpty())
+            return base;
+        lxw_format*& made = m_numberFormats[{base, numberFormat}];
+        if (!made) {
+            made = workbook_add_format(m_workbook);
+            // Number cells lie below the caption row: only the shade is carried over.
+            if (base == m_shadedCell)
+                shade(made);
+            format_set_num_format(made, numberFormat.toLatin1().constData());
+        }
+        return made;
     }
 
     // Shaded columns to the right of the grid's last one.
@@ -225,6 +292,7 @@ private:
         m_widest[c] = std::max(m_widest[c], needed);
     }
 
+    lxw_workbook* m_workbook;
     lxw_worksheet* m_sheet;
     ReportFormat m_format;
     std::vector<double> m_widest;
@@ -232,6 +300,7 @@ private:
     lxw_format* m_shadedHeader = nullptr;
     lxw_format* m_shadedCell = nullptr;
     lxw_row_t m_nextRow = 0;
+    std::map<std::pair<lxw_format*, QString>, lxw_format*> m_numberFormats;
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "reports_fixture.h"
 
 #include "platform/ui/DataGrid.h"
+#include "support/OpenpyxlCells.h"
+#include "support/QtPrinters.h"
 #include "support/WorkbookReader.h"
 
 #include <QDir>
@@ -12,7 +14,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QMenuBar>
-#include <QProcess>
 #include <QRadioButton>
 
 #include <unistd.h>
@@ -28,27 +29,12 @@ QByteArray bytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The Python type openpyxl reads from each cell of the first sheet, by
-// cell ("B2" -> "int", "float", "str").
-QMap<QString, QString> openpyxlKinds(const QString& path)
+// A file that may then only be read.
+bool writeReadOnly(const QString& path, const QByteArray& content)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, openpyxl\n"
-                                 "for row in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows():\n"
-                                 "    for c in row:\n"
-                                 "        if c.value is not None:\n"
-                                 "            print(c.coordinate, type(c.value).__name__)\n"),
-                  path});
-    QMap<QString, QString> kinds;
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "openpyxl could not read " << path.toStdString();
-        return kinds;
-    }
-    for (const QString& line : QString::fromLatin1(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-        kinds.insert(line.section(u' ', 0, 0), line.section(u' ', 1));
-    return kinds;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size() && f.flush() &&
+           QFile::setPermissions(path, QFileDevice::ReadOwner);
 }
 
 class ReportGridExport : public ReportsTest {
@@ -178,22 +164,103 @@ TEST_F(ReportGridExport, WorkbookSheetIsLaidOutByTheReportKind)
         // Another reader gets the counts as numbers, the species codes and
         // names as texts.
         if (QLatin1String(c.what) == QLatin1String("All Species")) {
-            const QMap<QString, QString> kinds = openpyxlKinds(path);
+            const QMap<QString, ReadCell> kinds = OpenpyxlCells(path);
             int species = 0;
             for (int r = 0; r < grid->rows(); ++r) {
                 const QString row = QString::number(r + 2);
                 if (grid->cellText(r, 0) != "PSEUMEN" && grid->cellText(r, 0) != "GAULSHA")
                     continue;
                 ++species;
-                EXPECT_EQ(kinds.value("A" + row), "str") << grid->cellText(r, 0).toStdString();
+                EXPECT_EQ(kinds.value("A" + row).type, "str") << grid->cellText(r, 0).toStdString();
                 // PSEUMEN is not in the species list: it stays, without a life form or names.
                 const bool listed = grid->cellText(r, 0) == "GAULSHA";
-                EXPECT_EQ(kinds.value("B" + row), listed ? "int" : "") << grid->cellText(r, 1).toStdString();
-                EXPECT_EQ(kinds.value("C" + row), listed ? "str" : "") << grid->cellText(r, 2).toStdString();
+                EXPECT_EQ(kinds.value("B" + row).type, listed ? "int" : "") << grid->cellText(r, 1).toStdString();
+                EXPECT_EQ(kinds.value("C" + row).type, listed ? "str" : "") << grid->cellText(r, 2).toStdString();
             }
             EXPECT_EQ(species, 2);
         }
     }
+}
+
+// Another reader gets a report's numbers as numbers, each showing the
+// decimals the grid shows, and a code with a leading zero as the text it is:
+// cell by cell, also where plots are columns and fields rows.
+TEST_F(ReportGridExport, NumbersGoOutAsNumbersAndCodesAsText)
+{
+    addPlot("007", "ZA", QVariant(), "01",
+            {{"Elevation", 820}, {"SlopeGradient", 12}, {"PhotoFrameNum", "007"}, {"MapUnit", "ZA01"}});
+    addPlot("P2", "ZA", QVariant(), "01", {{"Elevation", 905}, {"SlopeGradient", 7}, {"PhotoFrameNum", "12"}});
+    addSpecies("007", "A", "PSEUMEN", 20);
+    addSpecies("007", "B", "PSEUMEN", 12.5);
+    addSpecies("P2", "A", "GAULSHA", 10);
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    ui::DataGrid* grid = w->SSDBGrid1();
+    const auto cellName = [grid](const QString& caption, int row) {
+        return WorkbookReader::columnName(int(grid->column(caption)->index())) + QString::number(row + 2);
+    };
+
+    choose(QStringLiteral("Group PlotNumber Species Avg Cover"), -1);
+    ASSERT_EQ(gridColumn(QStringLiteral("AvgOfCover")), (QStringList{"16.250", "10.000"}));
+    QString path = dir.filePath(QStringLiteral("averages.xlsx"));
+    ASSERT_EQ(fromFileMenu(Qt::Key_E, path).size(), 1u);
+    QMap<QString, ReadCell> read = OpenpyxlCells(path);
+    const struct {
+        int row;
+        const char* caption;
+        const char* kind;
+        const char* value;
+        const char* numberFormat;
+    } averages[] = {
+        {0, "PlotNumber", "str", "007", "General"},
+        {0, "AvgOfCover", "number", "16.25", "0.000"},
+        {1, "PlotNumber", "str", "P2", "General"},
+        {1, "AvgOfCover", "number", "10", "0.000"},
+    };
+    for (const auto& c : averages) {
+        const ReadCell cell = read.value(cellName(c.caption, c.row));
+        SCOPED_TRACE(cellName(c.caption, c.row).toStdString());
+        EXPECT_EQ(cell.kind, c.kind);
+        EXPECT_EQ(cell.value, c.value);
+        EXPECT_EQ(cell.numberFormat, c.numberFormat);
+    }
+
+    choose(QStringLiteral("Environment"));
+    run();
+    ASSERT_EQ(gridColumns(), (QStringList{"Fields", "Mean", "007", "P2"}));
+    path = dir.filePath(QStringLiteral("environment.xlsx"));
+    ASSERT_EQ(fromFileMenu(Qt::Key_E, path).size(), 1u);
+    read = OpenpyxlCells(path);
+    const QStringList fields = gridColumn(QStringLiteral("Fields"));
+    const struct {
+        const char* field;
+        const char* caption;
+        const char* kind;
+        const char* value;
+        const char* numberFormat;
+    } environment[] = {
+        {"Elevation", "Mean", "number", "862.5", "0.00"},
+        {"Elevation", "007", "number", "820", "General"},
+        {"Elevation", "P2", "number", "905", "General"},
+        {"Slope Gradient", "Mean", "number", "9.5", "0.00"},
+        {"Slope Gradient", "007", "number", "12", "General"},
+        {"Photo Frame Num", "007", "str", "007", "General"},
+        {"Photo Frame Num", "P2", "number", "12", "General"},
+        {"Map Unit", "007", "str", "ZA01", "General"},
+        {"Latitude", "007", "str", "::", "General"},
+    };
+    for (const auto& c : environment) {
+        const int row = int(fields.indexOf(QString::fromUtf8(c.field)));
+        ASSERT_GE(row, 0) << c.field;
+        const ReadCell cell = read.value(cellName(c.caption, row));
+        SCOPED_TRACE(std::string(c.field) + ", " + c.caption);
+        EXPECT_EQ(cell.kind, c.kind);
+        EXPECT_EQ(cell.value, c.value);
+        EXPECT_EQ(cell.numberFormat, c.numberFormat);
+    }
+    EXPECT_EQ(read.value(QStringLiteral("C1")).kind, "str") << "a plot's number as a caption stays text";
+    EXPECT_EQ(read.value(QStringLiteral("C1")).value, "007");
 }
 
 TEST_F(ReportGridExport, NoFileTheProgramNeedsIsReplacedAndAFailureSaysWhy)
@@ -207,12 +274,7 @@ TEST_F(ReportGridExport, NoFileTheProgramNeedsIsReplacedAndAFailureSaysWhy)
 
     const QString nowhere = dir.filePath(QStringLiteral("missing/report"));
     const QString readOnly = dir.filePath(QStringLiteral("kept.csv"));
-    {
-        QFile f(readOnly);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("kept\r\n");
-    }
-    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+    ASSERT_TRUE(writeReadOnly(readOnly, "kept\r\n"));
     const struct {
         const char* what;
         QString path;
@@ -251,6 +313,71 @@ TEST_F(ReportGridExport, NoFileTheProgramNeedsIsReplacedAndAFailureSaysWhy)
         EXPECT_EQ(fromFileMenu(command, cancelled, true).size(), 1u);
         EXPECT_FALSE(QFileInfo::exists(cancelled));
     }
+}
+
+// "Print &Grid" and "&Print all Units" into a file that cannot be written:
+// the message gives the file system's reason, and a file already there is
+// left as it was, with nothing half-written beside it.
+TEST_F(ReportGridExport, ARefusedPrintNamesTheReasonAndKeepsTheFile)
+{
+    addPlot("P1", "ZA", QVariant(), "01", {{"Elevation", 820}});
+    addPlot("P2", "ZB", QVariant(), "02", {{"Elevation", 900}});
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    choose(QStringLiteral("Environment"));
+    run();
+    ASSERT_EQ(w->UnitCount(), 2);
+
+    const QString missing = dir.filePath(QStringLiteral("missing/units.pdf"));
+    const QString folder = dir.filePath(QStringLiteral("folder.pdf"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString readOnly = dir.filePath(QStringLiteral("kept.pdf"));
+    ASSERT_TRUE(writeReadOnly(readOnly, "kept"));
+    const struct {
+        const char* what;
+        QString path;
+        QString reason;  // the file system's words, as the message ends
+        bool skipAsSuperuser = false;
+    } cases[] = {
+        {"a folder that does not exist", missing, "No such file or directory"},
+        {"the name of a folder", folder, "Filename refers to a directory"},
+        {"a file that may not be written", readOnly, "Existing file " + readOnly + " is not writable", true},
+    };
+    const struct {
+        const char* what;
+        QString message;
+        std::function<void()> print;
+    } commands[] = {
+        {"Print Grid", "The grid could not be printed: ", [this] { main->mnuPrintGrid()->trigger(); }},
+        {"Print all Units", "The units could not be printed: ", [this, w] { click(w->cmdPrintAll()); }},
+    };
+    for (const auto& c : cases) {
+        if (c.skipAsSuperuser && ::geteuid() == 0)
+            continue;  // permissions do not keep the superuser out
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::string(c.what) + ", " + command.what);
+            const QByteArray before = bytes(c.path);
+            ui::TestScript script;
+            script.answerPrint(c.path).answerMsgBox(ui::vbOK);
+            command.print();
+            ASSERT_EQ(script.shown().size(), 2u);
+            EXPECT_EQ(script.shown()[1].text.toStdString(),
+                      (command.message + "the file " + c.path + " could not be written (" + c.reason + ").").toStdString());
+            EXPECT_EQ(bytes(c.path), before) << "the file is as it was";
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf.*")}, QDir::Files | QDir::Hidden), QStringList())
+        << "nothing half-written is left";
+
+    // Printed whole, the file takes the print.
+    ui::TestScript script;
+    script.answerPrint(dir.filePath(QStringLiteral("units.pdf")));
+    click(w->cmdPrintAll());
+    EXPECT_EQ(script.shown().size(), 1u) << "the print dialog and nothing else";
+    EXPECT_TRUE(bytes(dir.filePath(QStringLiteral("units.pdf"))).startsWith("%PDF-"));
 }
 
 TEST_F(ReportGridExport, AnEmptyReportGridCreatesNoFile)

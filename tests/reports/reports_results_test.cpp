@@ -7,10 +7,9 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "shell/MdiForm.h"
+#include "support/PrintedWords.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -386,36 +385,6 @@ TEST_F(ReportResults, AFailingReportSaysWhyAndKeepsTheGrid)
 
 }  // namespace
 
-namespace {
-
-// A word pdftotext found on the page, with its box in points.
-struct PrintedWord {
-    QString text;
-    double xMin, yMin, xMax, yMax;
-};
-
-std::vector<PrintedWord> printedWords(const QString& pdf)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext (poppler-utils) did not read " << pdf.toStdString();
-        return {};
-    }
-    std::vector<PrintedWord> words;
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    const QString out = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    for (auto it = word.globalMatch(out); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                         m.captured(4).toDouble()});
-    }
-    return words;
-}
-
-}  // namespace
-
 // The printed grid gives each text the room of its column: a long Latin or
 // common name wraps inside it and never runs over its neighbour.
 TEST_F(ReportResults, PrintedSpeciesNamesDoNotOverlap)
@@ -436,7 +405,7 @@ TEST_F(ReportResults, PrintedSpeciesNamesDoNotOverlap)
         script.answerPrint(pdf);
         main->mnuPrintGrid()->trigger();
     }
-    const std::vector<PrintedWord> words = printedWords(pdf);
+    const std::vector<PrintedWord> words = PrintedWords(pdf);
     QStringList printed;
     for (const PrintedWord& word : words)
         printed << word.text;
@@ -446,11 +415,61 @@ TEST_F(ReportResults, PrintedSpeciesNamesDoNotOverlap)
         for (size_t j = i + 1; j < words.size(); ++j) {
             const PrintedWord& a = words[i];
             const PrintedWord& b = words[j];
-            const bool overlap = a.xMin < b.xMax - 0.5 && b.xMin < a.xMax - 0.5 && a.yMin < b.yMax - 0.5 &&
-                                 b.yMin < a.yMax - 0.5;
-            EXPECT_FALSE(overlap) << '"' << a.text.toStdString() << "\" and \"" << b.text.toStdString()
+            EXPECT_FALSE(Overlap(a, b)) << '"' << a.text.toStdString() << "\" and \"" << b.text.toStdString()
                                   << "\" are printed over one another";
         }
+}
+
+// A report wider than a page goes across more page widths, each beginning
+// with the first column again, rather than squeezing its columns: every
+// caption and every word is printed whole, and nothing over another. A
+// report without units names no unit in its page header.
+TEST_F(ReportResults, AWideReportIsPrintedAcrossPageWidthsWithEveryCaptionWhole)
+{
+    addWildlife();
+    exec("UPDATE tblWildlifeHabitatList SET PlotTypeComments = 'Abundant browse along the riparian edge of the stand'");
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(runWha(0).empty());
+    ui::DataGrid* grid = w->SSDBGrid1();
+    ASSERT_EQ(grid->columnCount(), 44);
+    ASSERT_EQ(grid->rows(), 2);
+    QStringList headers;
+    QObject::connect(grid, &ui::DataGrid::printBegin, w, [&headers](ui::PrintSettings& s) { headers << s.pageHeader; });
+
+    const QString pdf = dir.filePath(QStringLiteral("ratings.pdf"));
+    {
+        ui::TestScript script;
+        script.answerPrint(pdf);
+        main->mnuPrintGrid()->trigger();
+        EXPECT_EQ(script.shown().size(), 1u) << "the print dialog and nothing else";
+    }
+    EXPECT_EQ(headers, QStringList{"Project: Alpha: Page <page number>"});
+
+    const std::vector<PrintedWord> words = PrintedWords(pdf);
+    ASSERT_FALSE(words.empty());
+    const int pages = words.back().page + 1;
+    EXPECT_GT(pages, 1) << "more than one page width";
+    const auto printedOn = [&words](const QString& text, int page) {
+        return std::any_of(words.begin(), words.end(), [&](const PrintedWord& word) {
+            return word.text == text && (page < 0 || word.page == page);
+        });
+    };
+    for (int c = 0; c < grid->columnCount(); ++c)
+        EXPECT_TRUE(printedOn(grid->column(c)->caption(), -1)) << grid->column(c)->caption().toStdString() << " whole";
+    for (int page = 0; page < pages; ++page) {
+        EXPECT_TRUE(printedOn(QStringLiteral("STANDARD_EU"), page)) << "the first column on page " << page + 1;
+        EXPECT_TRUE(printedOn(QStringLiteral("Page"), page) && printedOn(QString::number(page + 1), page));
+    }
+    for (const char* word : {"Abundant", "browse", "along", "riparian", "stand", "M-URAM", "M-ALAM", "Kim"})
+        EXPECT_TRUE(printedOn(QString::fromUtf8(word), -1)) << word << " whole";
+    EXPECT_FALSE(printedOn(QStringLiteral("Unit:"), -1)) << "no unit to name";
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size(); ++j)
+            EXPECT_FALSE(Overlap(words[i], words[j]))
+                << '"' << words[i].text.toStdString() << "\" and \"" << words[j].text.toStdString()
+                << "\" are printed over one another on page " << words[i].page + 1;
 }
 
 }  // namespace kalto::test

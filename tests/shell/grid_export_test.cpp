@@ -2,6 +2,8 @@
 // the workbook's blocks, read back from the file written.
 #include "platform/ui/DataGrid.h"
 #include "shell/GridCommands.h"
+#include "support/OpenpyxlCells.h"
+#include "support/QtPrinters.h"
 #include "support/WorkbookReader.h"
 
 #include <QTemporaryDir>
@@ -106,6 +108,72 @@ TEST(GridExport, AWideReportKeepsEveryColumnAndTheCaptionRangeStays)
     EXPECT_EQ(book.format(QStringLiteral("CC1")).vertical, "top");
     EXPECT_EQ(book.format(QStringLiteral("CD1")).vertical, "") << "past the caption range";
     EXPECT_EQ(GridExportText({grid.get()}).count(','), 2 * 244);
+}
+
+// Number or text is decided cell by cell from the value, as another reader
+// reads the workbook; a number shows the decimals the grid shows.
+TEST(GridExport, EachCellGoesOutAsANumberOrAsTextByItsValue)
+{
+    const struct {
+        const char* what;
+        QVariant value;
+        QString columnFormat;
+        const char* kind;  // as openpyxl reads it; "" for no cell
+        const char* read;
+        const char* numberFormat;
+    } cases[] = {
+        {"an average shown to three decimals", "20.000", {}, "number", "20", "0.000"},
+        {"a whole number's text", "12", {}, "number", "12", "General"},
+        {"a negative decimal", "-3.25", {}, "number", "-3.25", "0.00"},
+        {"zero", "0", {}, "number", "0", "General"},
+        {"below one", "0.5", {}, "number", "0.5", "0.0"},
+        {"a double's exponent form", "1e+20", {}, "number", "1e+20", "General"},
+        {"a code with a leading zero", "007", {}, "str", "007", "General"},
+        {"a leading plus", "+3", {}, "str", "+3", "General"},
+        {"a leading blank", " 3", {}, "str", " 3", "General"},
+        {"a trailing blank", "3 ", {}, "str", "3 ", "General"},
+        {"a trailing point", "12.", {}, "str", "12.", "General"},
+        {"no digit before the point", ".5", {}, "str", ".5", "General"},
+        {"a decimal comma", "1,5", {}, "str", "1,5", "General"},
+        {"a negative zero", "-0", {}, "str", "-0", "General"},
+        {"a code in exponent form", "1E5", {}, "str", "1E5", "General"},
+        {"more digits than a spreadsheet keeps", "1234567890123456", {}, "str", "1234567890123456", "General"},
+        {"a number held as a number", 7.25, {}, "number", "7.25", "0.00"},
+        {"a column shown to two decimals", 12.5, "0.00", "number", "12.5", "0.00"},
+        {"a mean's text in such a column", "12.5", "0.00", "number", "12.5", "0.00"},
+        {"a code in such a column", "ZA", "0.00", "str", "ZA", "General"},
+        {"a long whole number", qlonglong(123456789012), {}, "number", "123456789012", "0"},
+        {"a Null", QVariant(), {}, "", "", ""},
+    };
+    std::vector<ui::DataGrid::ColumnSpec> columns;
+    QVariantList row;
+    for (const auto& c : cases) {
+        columns.push_back({QString::fromUtf8(c.what), 1000, c.columnFormat});
+        row << c.value;
+    }
+    ui::DataGrid grid;
+    grid.replaceColumns(columns);
+    grid.addRow(row);
+    QTemporaryDir dir;
+    for (const SheetLayout layout : {SheetLayout::Plain, SheetLayout::Wildlife}) {
+        const QString path = dir.filePath(QStringLiteral("cells.xlsx"));
+        ASSERT_EQ(WriteGridWorkbook(path, {&grid}, layout), std::nullopt);
+        const QMap<QString, ReadCell> read = OpenpyxlCells(path);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[i];
+            SCOPED_TRACE(c.what);
+            const QString cell = WorkbookReader::columnName(int(i)) + QStringLiteral("2");
+            EXPECT_EQ(read.value(cell).kind, c.kind);
+            EXPECT_EQ(read.value(cell).value, c.read);
+            EXPECT_EQ(read.value(cell).numberFormat, c.numberFormat);
+            EXPECT_EQ(read.value(WorkbookReader::columnName(int(i)) + QStringLiteral("1")).kind, "str")
+                << "a caption is text";
+        }
+        if (layout == SheetLayout::Wildlife) {
+            EXPECT_EQ(WorkbookReader(path).format(QStringLiteral("A2")).fill, "FFFF99")
+                << "a number in a shaded column keeps the shade";
+        }
+    }
 }
 
 }  // namespace

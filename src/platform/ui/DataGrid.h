@@ -299,7 +299,10 @@ public:
     // --- Printing -----------------------------------------------------------------
     PrintSettings& printSettings() { return m_print; }
     // Prints the visible columns and every row, captions on each page; raises
-    // printBegin first. Returns the number of pages.
+    // printBegin first. Columns are as wide as their captions and texts, up
+    // to the page; columns too many for one page width go on the following
+    // pages, each page width beginning with the first column again. Returns
+    // the number of pages.
     int print(QPagedPaintDevice* device);
     // Goes on printing with a painter already open on the device (several
     // grids or reports in one document), on a new page first when asked;
