@@ -209,7 +209,7 @@ TEST_F(TreeGrids, ABottomNumberCellTakesOnlyANumber)
     tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
     ASSERT_NE(tool, nullptr);
     ui::DataGrid* bottom = tool->SSDBGrid1(1);
-    for (const char* typed : {"abc", ""}) {
+    for (const char* typed : {"abc", " "}) {
         ui::TestScript script;
         script.answerMsgBox(ui::vbOK);
         typeCell(bottom, 0, QStringLiteral("DBH"), QString::fromLatin1(typed));
@@ -219,6 +219,44 @@ TEST_F(TreeGrids, ABottomNumberCellTakesOnlyANumber)
     }
     bottom->cancelUpdate();
     EXPECT_EQ(scalar("SELECT DBH FROM tblMensuration WHERE MensurationID = 10"), 20);
+}
+
+// A row that another window changed after the grid read it is refused, and
+// the refusal names the row's plot and the grid by its caption.
+TEST_F(TreeGrids, ARowChangedElsewhereIsRefusedNamingItsPlotAndGrid)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
+    ASSERT_NE(tool, nullptr);
+    const struct {
+        const char* choice;
+        int grid;
+        const char* column;
+        const char* typed;
+        const char* elsewhere;
+        const char* caption;
+    } cases[] = {
+        {"Mensuration", 1, "DBH", "25", "UPDATE tblMensuration SET DBH = 21 WHERE MensurationID = 10",
+         "Mensuration - Sub"},
+        {"Tree Attributes for Wildlife", 0, "BasalAreaFactor", "5",
+         "UPDATE tblPlotData SET BasalAreaFactor = 3 WHERE PlotID = 1", "Tree Attributes for Wildlife - Main"},
+    };
+    for (const auto& c : cases) {
+        pick(tool, QString::fromLatin1(c.choice));
+        ui::DataGrid* grid = tool->SSDBGrid1(c.grid);
+        typeCell(grid, 0, QString::fromLatin1(c.column), QString::fromLatin1(c.typed));
+        ASSERT_TRUE(grid->dataChanged()) << c.caption;
+        open()->execute(QString::fromLatin1(c.elsewhere));
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        EXPECT_FALSE(grid->updateRow());
+        ASSERT_EQ(script.shown().size(), 1u) << c.caption;
+        EXPECT_TRUE(script.shown()[0].text.startsWith(
+            QStringLiteral("The row of plot P1 in \"%1\" was changed or deleted").arg(QString::fromLatin1(c.caption))))
+            << script.shown()[0].text.toStdString();
+        EXPECT_EQ(grid->column(QString::fromLatin1(c.column))->text(), QString::fromLatin1(c.typed)) << "the entry stays";
+        grid->cancelUpdate();
+    }
+    EXPECT_EQ(scalar("SELECT DBH FROM tblMensuration WHERE MensurationID = 10"), 21);
 }
 
 TEST_F(TreeGrids, PrintAndExportTakeTheTopGridThenTheBottomGrid)
