@@ -1,8 +1,9 @@
-// The desktop ends the program (SIGTERM at log-out) while a row of the Table
-// Entry Tool waits, refused: the program ends by itself, nobody to click a
-// box, with what can be written written (the validation switches) and the
-// dropped row named on standard error. Run as a child process with the
-// program's real boxes, since a box that waits would never end in the test.
+// The desktop ends the program (SIGTERM, or the main window closed, at
+// log-out) while a row of the Table Entry Tool waits, refused: the program
+// ends by itself, nobody to click a box, with what can be written written
+// (the validation switches) and the dropped row named on standard error. Run
+// as a child process with the program's real boxes, since a box that waits
+// would never end in the test.
 #include "TableEntryFixture.h"
 
 #include "platform/ui/DataGrid.h"
@@ -12,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -21,11 +23,14 @@ namespace kalto::test {
 namespace {
 
 const char* const kChildDatabase = "KALTO5_ENDING_CHILD_DATABASE";
+const char* const kChildByCloseBox = "KALTO5_ENDING_CHILD_CLOSE_BOX";
 const char* const kReady = "tool-ready";
 
 }  // namespace
 
-class EndingWithARefusedRow : public TableEntryTest {
+// By the signal, or by the main window's close box (a session manager
+// closes the windows at log-out).
+class EndingWithARefusedRow : public TableEntryTest, public ::testing::WithParamInterface<bool> {
 protected:
     void child();
 };
@@ -53,13 +58,16 @@ void EndingWithARefusedRow::child()
     std::fputs(kReady, stdout);
     std::fputs("\n", stdout);
     std::fflush(stdout);
+    if (qEnvironmentVariableIsSet(kChildByCloseBox))
+        QTimer::singleShot(0, main.get(), [this] { main->close(); });
     QCoreApplication::exec();
     ui::setFailureHandler([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
     EXPECT_TRUE(ProgramEnding());
 }
 
-TEST_F(EndingWithARefusedRow, TheProgramEndsAloneWithTheSwitchesSavedAndTheRowNamed)
+TEST_P(EndingWithARefusedRow, TheProgramEndsAloneWithTheSwitchesSavedAndTheRowNamed)
 {
+    const bool byCloseBox = GetParam();
     if (qEnvironmentVariableIsSet(kChildDatabase)) {
         child();
         return;
@@ -69,6 +77,8 @@ TEST_F(EndingWithARefusedRow, TheProgramEndsAloneWithTheSwitchesSavedAndTheRowNa
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kChildDatabase), databasePath);
+    if (byCloseBox)
+        env.insert(QString::fromLatin1(kChildByCloseBox), QStringLiteral("1"));
     program.setProcessEnvironment(env);
     program.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(self->test_suite_name()),
@@ -86,7 +96,9 @@ TEST_F(EndingWithARefusedRow, TheProgramEndsAloneWithTheSwitchesSavedAndTheRowNa
     ASSERT_TRUE(out.contains(kReady)) << "the child reached the refused row\n"
                                       << out.toStdString() << program.readAllStandardError().toStdString();
 
-    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    if (!byCloseBox) {
+        ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    }
     const bool ended = program.waitForFinished(10000);
     if (!ended) {
         program.kill();
@@ -94,7 +106,7 @@ TEST_F(EndingWithARefusedRow, TheProgramEndsAloneWithTheSwitchesSavedAndTheRowNa
     }
     out += program.readAllStandardOutput();
     const QString errors = QString::fromUtf8(program.readAllStandardError());
-    ASSERT_TRUE(ended) << "the program ended within 10 s of the signal\n" << out.toStdString() << errors.toStdString();
+    ASSERT_TRUE(ended) << "the program ended within 10 s of the signal or the close box\n" << out.toStdString() << errors.toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << errors.toStdString();
 
@@ -106,5 +118,10 @@ TEST_F(EndingWithARefusedRow, TheProgramEndsAloneWithTheSwitchesSavedAndTheRowNa
                 && errors.contains(QStringLiteral("DBH = 25")))
         << errors.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(SignalAndCloseBox, EndingWithARefusedRow, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "CloseBox" : "EndSignal");
+                         });
 
 }  // namespace kalto::test
