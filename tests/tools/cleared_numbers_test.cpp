@@ -45,10 +45,8 @@ protected:
 TEST_P(ClearedNumbers, AClearedNumberIsStoredAsNull)
 {
     const ClearedCase& c = GetParam();
-    startWithProject();
-    tools::frmTable* tool = openTool();
+    tools::frmTable* tool = toolOn(QString::fromLatin1(c.choice));
     ASSERT_NE(tool, nullptr);
-    pick(tool, QString::fromLatin1(c.choice));
     ui::DataGrid* grid = tool->SSDBGrid1(c.grid);
     ASSERT_TRUE(grid->isVisible());
     ui::TestScript script;  // no box

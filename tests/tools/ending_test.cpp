@@ -38,11 +38,9 @@ protected:
 void EndingWithARefusedRow::child()
 {
     databasePath = qEnvironmentVariable(kChildDatabase);
-    startWithProject();
-    setSwitch(QStringLiteral("Site"), true);
-    tools::frmTable* tool = openTool();
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
     ASSERT_NE(tool, nullptr);
-    pick(tool, QStringLiteral("Mensuration"));
+    setSwitch(QStringLiteral("Site"), true);
     ui::DataGrid* bottom = tool->SSDBGrid1(1);
     typeCell(bottom, 0, QStringLiteral("DBH"), QStringLiteral("25"));
     open()->execute("UPDATE tblMensuration SET DBH = 21 WHERE MensurationID = 10");

@@ -213,10 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Closings, PendingLookupRow,
 // A row the tool refuses keeps the tool up, with the entry and the reason.
 TEST_F(TableEntryTest, ARefusedRowKeepsTheToolOpenWithItsEntry)
 {
-    startWithProject();
-    tools::frmTable* tool = openTool();
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
     ASSERT_NE(tool, nullptr);
-    pick(tool, QStringLiteral("Mensuration"));
     ui::DataGrid* bottom = tool->SSDBGrid1(1);
     typeCell(bottom, bottom->rows(), QStringLiteral("DBH"), QStringLiteral("5"));
     ui::TestScript script;
@@ -249,10 +247,8 @@ TEST_P(RefusedRowAtAnotherDatabase, KeepsTheOpenDatabaseThenSwitchesCleanly)
 {
     const bool create = GetParam();
     const QString other = create ? install.path(QStringLiteral("new.mdb")) : install.newUserDatabase(QStringLiteral("other.mdb"));
-    startWithProject();
-    tools::frmTable* tool = openTool();
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
     ASSERT_NE(tool, nullptr);
-    pick(tool, QStringLiteral("Mensuration"));
     ui::DataGrid* bottom = tool->SSDBGrid1(1);
     typeCell(bottom, bottom->rows(), QStringLiteral("DBH"), QStringLiteral("5"));
     const QString caption = main->windowTitle();

@@ -17,14 +17,6 @@ namespace {
 
 class SiteGrids : public TableEntryTest {
 protected:
-    tools::frmTable* toolOn(const QString& choice)
-    {
-        startWithProject();
-        tools::frmTable* tool = openTool();
-        if (tool)
-            pick(tool, choice);
-        return tool;
-    }
     // Leaves the row: the grid writes it.
     void leaveRow(ui::DataGrid* grid) { grid->updateRow(); }
 };

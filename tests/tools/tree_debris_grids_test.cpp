@@ -33,14 +33,6 @@ protected:
         db->execute("UPDATE tblPlotData SET TotalLineLengthObserved = 24 WHERE PlotID = 1");
     }
 
-    tools::frmTable* toolOn(const QString& choice)
-    {
-        startWithProject();
-        tools::frmTable* tool = openTool();
-        if (tool)
-            pick(tool, choice);
-        return tool;
-    }
 
     static QList<qint64> keys(const ui::DataGrid* grid)
     {
@@ -221,42 +213,26 @@ TEST_F(TreeGrids, ABottomNumberCellTakesOnlyANumber)
     EXPECT_EQ(scalar("SELECT DBH FROM tblMensuration WHERE MensurationID = 10"), 20);
 }
 
-// A row that another window changed after the grid read it is refused, and
-// the refusal names the row's plot and the grid by its caption.
-TEST_F(TreeGrids, ARowChangedElsewhereIsRefusedNamingItsPlotAndGrid)
+// A plot-level row that another window changed after the grid read it is
+// refused as a tree row is, naming the plot and the grid by its caption.
+TEST_F(TreeGrids, APlotRowChangedElsewhereIsRefusedNamingItsPlotAndGrid)
 {
-    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
+    tools::frmTable* tool = toolOn(QStringLiteral("Tree Attributes for Wildlife"));
     ASSERT_NE(tool, nullptr);
-    const struct {
-        const char* choice;
-        int grid;
-        const char* column;
-        const char* typed;
-        const char* elsewhere;
-        const char* caption;
-    } cases[] = {
-        {"Mensuration", 1, "DBH", "25", "UPDATE tblMensuration SET DBH = 21 WHERE MensurationID = 10",
-         "Mensuration - Sub"},
-        {"Tree Attributes for Wildlife", 0, "BasalAreaFactor", "5",
-         "UPDATE tblPlotData SET BasalAreaFactor = 3 WHERE PlotID = 1", "Tree Attributes for Wildlife - Main"},
-    };
-    for (const auto& c : cases) {
-        pick(tool, QString::fromLatin1(c.choice));
-        ui::DataGrid* grid = tool->SSDBGrid1(c.grid);
-        typeCell(grid, 0, QString::fromLatin1(c.column), QString::fromLatin1(c.typed));
-        ASSERT_TRUE(grid->dataChanged()) << c.caption;
-        open()->execute(QString::fromLatin1(c.elsewhere));
-        ui::TestScript script;
-        script.answerMsgBox(ui::vbOK);
-        EXPECT_FALSE(grid->updateRow());
-        ASSERT_EQ(script.shown().size(), 1u) << c.caption;
-        EXPECT_TRUE(script.shown()[0].text.startsWith(
-            QStringLiteral("The row of plot P1 in \"%1\" was changed or deleted").arg(QString::fromLatin1(c.caption))))
-            << script.shown()[0].text.toStdString();
-        EXPECT_EQ(grid->column(QString::fromLatin1(c.column))->text(), QString::fromLatin1(c.typed)) << "the entry stays";
-        grid->cancelUpdate();
-    }
-    EXPECT_EQ(scalar("SELECT DBH FROM tblMensuration WHERE MensurationID = 10"), 21);
+    ui::DataGrid* top = tool->SSDBGrid1(0);
+    typeCell(top, 0, QStringLiteral("BasalAreaFactor"), QStringLiteral("5"));
+    ASSERT_TRUE(top->dataChanged());
+    open()->execute("UPDATE tblPlotData SET BasalAreaFactor = 3 WHERE PlotID = 1");
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(top->updateRow());
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.startsWith(
+        QStringLiteral("The row of plot P1 in \"Tree Attributes for Wildlife - Main\" was changed or deleted")))
+        << script.shown()[0].text.toStdString();
+    EXPECT_EQ(top->column(QStringLiteral("BasalAreaFactor"))->text(), "5") << "the entry stays";
+    top->cancelUpdate();
+    EXPECT_EQ(scalar("SELECT BasalAreaFactor FROM tblPlotData WHERE PlotID = 1"), 3);
 }
 
 TEST_F(TreeGrids, PrintAndExportTakeTheTopGridThenTheBottomGrid)
