@@ -580,17 +580,18 @@ INSERT INTO USysTableOfListsSoil (ID, vonPostCode, vonPostDescription) VALUES
   (10, '10', 'Completely decomposed; all peat escapes; no plant structure visible')
 ON CONFLICT (ID) DO UPDATE SET vonPostCode = excluded.vonPostCode, vonPostDescription = excluded.vonPostDescription;
 
--- Abundance of fungal mycelia in organic horizons.
+-- Abundance of fungal mycelia in organic horizons; the codes the soil form's
+-- abundance list offers (X for none).
 INSERT INTO USysTableOfListsSoil (ID, MycelAbCode, MycelAbDescription1, MycelAbDescription2) VALUES
-  (1, 'N', 'None', 'Not observed'),
+  (1, 'X', 'None', 'Not observed'),
   (2, 'F', 'Few', 'Under 10 % of the horizon'),
   (3, 'C', 'Common', '10 to 50 % of the horizon'),
   (4, 'A', 'Abundant', 'Over 50 % of the horizon')
 ON CONFLICT (ID) DO UPDATE SET MycelAbCode = excluded.MycelAbCode, MycelAbDescription1 = excluded.MycelAbDescription1, MycelAbDescription2 = excluded.MycelAbDescription2;
 
--- Abundance of droppings of soil animals in organic horizons.
+-- Abundance of droppings of soil animals in organic horizons; the same codes.
 INSERT INTO USysTableOfListsSoil (ID, FecalAbCode, FecalAbDescription1, FecalAbDescription2) VALUES
-  (1, 'N', 'None', 'Not observed'),
+  (1, 'X', 'None', 'Not observed'),
   (2, 'F', 'Few', 'Under 10 % of the horizon'),
   (3, 'C', 'Common', '10 to 50 % of the horizon'),
   (4, 'A', 'Abundant', 'Over 50 % of the horizon')

@@ -281,6 +281,50 @@ void LoadWildlifeLists() { runLoader(Loader::Wildlife); }
 void LoadMensurationLists() { runLoader(Loader::Mensuration); }
 void LoadTreeAttributeLists() { runLoader(Loader::TreeAttribute); }
 
+namespace {
+
+// A code an earlier installation's list held where the form offers another.
+struct ListCodeChange {
+    const char* table;
+    const char* codeColumn;
+    const char* earlier;
+    const char* current;
+};
+
+const ListCodeChange kListCodeChanges[] = {
+    {"USysTableOfListsSoil", "MycelAbCode", "N", "X"},
+    {"USysTableOfListsSoil", "FecalAbCode", "N", "X"},
+};
+
+}  // namespace
+
+void UpdateSystemLists(db::Database& system) noexcept
+{
+    try {
+        // Only a list that still holds the earlier code and lacks the current
+        // one is changed, so that nothing is written on every start.
+        std::vector<const ListCodeChange*> due;
+        for (const ListCodeChange& c : kListCodeChanges) {
+            const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND NOT EXISTS "
+                                               "(SELECT 1 FROM %1 WHERE %2 = ?)")
+                                    .arg(QLatin1String(c.table), QLatin1String(c.codeColumn));
+            if (system.scalar(sql, {QLatin1String(c.earlier), QLatin1String(c.current)}).toInt() > 0)
+                due.push_back(&c);
+        }
+        if (due.empty())
+            return;
+        db::Transaction transaction(system);
+        for (const ListCodeChange* c : due)
+            system.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
+                               .arg(QLatin1String(c->table), QLatin1String(c->codeColumn)),
+                           {QLatin1String(c->current), QLatin1String(c->earlier)});
+        transaction.commit();
+    } catch (const db::DbError& e) {
+        qWarning("kalto5: the code lists of %s could not be brought up to date: %s",
+                 qPrintable(system.path()), qPrintable(e.description()));
+    }
+}
+
 void LoadDropDownLists()
 {
     LoadSiteLists();

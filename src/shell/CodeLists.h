@@ -11,6 +11,10 @@
 
 #include <vector>
 
+namespace kalto::db {
+class Database;
+}
+
 namespace kalto {
 
 // Site lists.
@@ -91,6 +95,15 @@ inline QStringList gListAppearance;
 inline QStringList gListCrownCondition;
 inline QStringList gListBarkRetention;
 inline QStringList gListWoodCondition;
+
+// Brings the code lists of a system database that an earlier installation
+// delivered up to the codes the forms' fixed lists offer (the soil form's
+// organic abundances: "X" for none, where earlier lists held "N"), so that a
+// code picked from a form's own list always passes its validation. One
+// transaction; a database that lacks nothing is not written. A database that
+// cannot be written keeps its lists, and whoever looks after the program is
+// told on standard error.
+void UpdateSystemLists(db::Database& system) noexcept;
 
 // Fills every list from gSystemDatabase, then opens the species selections
 // (LoadSpeciesLists). Throws db::DbError when the system database lacks a

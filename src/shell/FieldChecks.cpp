@@ -37,24 +37,6 @@ void refuseLength(const QString& fieldName, int size)
 
 void refuseNotNumeric(const QString& fieldName) { refuse(limitPrefix(fieldName) + QStringLiteral(" to numeric characters.")); }
 
-// A number is typed in plain decimal form: digits with an optional sign and
-// one decimal separator (a point, or the user's own). "1e2" reads as a
-// number to the platform but would be stored as 100 while the box shows
-// what was typed.
-bool isPlainDecimal(const QString& text)
-{
-    static const QRegularExpression plain(QStringLiteral("^\\s*[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)\\s*$"));
-    return plain.match(text).hasMatch();
-}
-
-bool refuseIfNotPlain(const QString& fieldName, const QString& text)
-{
-    if (isPlainDecimal(text))
-        return false;
-    refuseNotNumeric(fieldName);
-    return true;
-}
-
 bool holdsWholeNumbers(int type) { return type == db::dbByte || type == db::dbInteger || type == db::dbLong; }
 
 // A field of whole numbers takes digits only: a fraction or an exponent
@@ -65,6 +47,20 @@ bool refuseIfNotWhole(const db::FieldInfo& field, const QString& fieldName, cons
     if (!holdsWholeNumbers(field.type) || whole.match(text).hasMatch())
         return false;
     refuse(limitPrefix(fieldName) + QStringLiteral(" to whole numbers."));
+    return true;
+}
+
+// A text that is no typed number. One the platform would still read as a
+// number ("1e2") is refused in a field of whole numbers as any other
+// fraction is; the message is all that this reading decides.
+bool refuseIfNotNumber(const db::FieldInfo& field, const QString& fieldName, const QString& text)
+{
+    if (isNumeric(text))
+        return false;
+    bool platformNumber = false;
+    const double value = text.trimmed().toDouble(&platformNumber);
+    if (!(platformNumber && std::isfinite(value) && refuseIfNotWhole(field, fieldName, text)))
+        refuseNotNumeric(fieldName);
     return true;
 }
 
@@ -137,15 +133,11 @@ CellCheck checkCell(const db::FieldInfo& field, const QString& fieldName, const 
         return {false, cellText};
     }
     if (!usesNumberRule(field.type)) return {false, cellText};
-    if (isNumeric(cellText)) {
-        if (refuseIfNotWhole(field, fieldName, cellText) || refuseIfNotPlain(fieldName, cellText) ||
+    if (!cellText.trimmed().isEmpty()) {
+        if (refuseIfNotNumber(field, fieldName, cellText) || refuseIfNotWhole(field, fieldName, cellText) ||
             refuseIfImpossible(field, fieldName, cellText) || refuseIfOutOfRange(field, fieldName, cellText))
             return {true, cellText};
         return {false, ui::storableNumberText(cellText)};
-    }
-    if (!cellText.trimmed().isEmpty()) {
-        refuseNotNumeric(fieldName);
-        return {true, cellText};
     }
     if (field.validationRule == kNotNullRule)
         return {false, field.defaultValue.isEmpty() ? QStringLiteral("0") : field.defaultValue};
@@ -202,11 +194,7 @@ bool CheckControlEntry(db::Recordset& recordset, QWidget* control, const QString
                 setControlText(control, QString());
             return false;
         }
-        if (!isNumeric(text)) {
-            refuseNotNumeric(fieldName);
-            return true;
-        }
-        return refuseIfNotWhole(*field, fieldName, text) || refuseIfNotPlain(fieldName, text) ||
+        return refuseIfNotNumber(*field, fieldName, text) || refuseIfNotWhole(*field, fieldName, text) ||
                refuseIfImpossible(*field, fieldName, text) || refuseIfOutOfRange(*field, fieldName, text);
     }
     if (field->type == db::dbText && text.size() > field->size) {

@@ -481,6 +481,7 @@ bool MdiForm::Load(const StartupOptions& options)
         EndProgram(1);
         return false;
     }
+    UpdateSystemLists(*gSystemDatabase);
     busy.reset();
 
     m_loadingLabel->show();

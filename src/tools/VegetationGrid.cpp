@@ -12,7 +12,9 @@
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/ListData.h"
+#include "platform/ui/TypedNumber.h"
 #include "platform/ui/Ui.h"
+#include "shell/FieldChecks.h"
 #include "shell/Globals.h"
 
 namespace kalto::tools {
@@ -71,9 +73,7 @@ void columnSetup(frmTable& tool, ui::DataGrid& grid)
             c->setVisible(false);
 }
 
-// The species code as the vegetation form stores it. (The cover is the row
-// check's, by the number parsing of the form's grids; the write-back stores
-// it as that number.)
+// The species code as the vegetation form stores it.
 void speciesCheck(ui::GridColumn& c)
 {
     if (c.caption() != u"Species" || c.value().isNull())
@@ -83,13 +83,26 @@ void speciesCheck(ui::GridColumn& c)
         c.setValue(code);
 }
 
+// A cover is a percentage, refused outside its range as the vegetation
+// form's grids refuse it. (The row check asks for a number above zero; the
+// write-back stores it as that number.)
+void coverCheck(ui::GridColumn& c, bool& cancel)
+{
+    if (c.caption() != u"Cover")
+        return;
+    if (const std::optional<double> cover = ui::readTypedNumber(c.text()))
+        cancel = RefuseImpossibleValue(veg::kCoverField, *cover);
+}
+
 // A layer is one of the nine, written as the list writes it, or the code the
 // row was loaded with; the write-back could store nothing else.
 void layerCheck(frmTable&, ui::DataGrid& grid, int col, bool& cancel)
 {
     ui::GridColumn* c = grid.column(col);
-    if (c && !cancel)
+    if (c && !cancel) {
         speciesCheck(*c);
+        coverCheck(*c, cancel);
+    }
     if (!c || c->caption() != u"Layer" || cancel)
         return;
     const QString typed = c->text();

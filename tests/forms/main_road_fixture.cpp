@@ -2,6 +2,7 @@
 #include "support/ModalDialog.h"
 
 #include "forms/PlotForm.h"
+#include "platform/ui/DataGrid.h"
 #include "projects/PlotNumberDialog.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QTest>
 
 namespace kalto::test {
@@ -20,6 +22,24 @@ void doubleClick(QWidget* w, QPoint at)
     QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
     QApplication::sendEvent(w, &dbl);
     QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
+PlotForm* shownPlotForm(const QString& name)
+{
+    PlotForm* form = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        form = LoadedPlotForm(name);
+        return form && form->isVisible() && !form->lblLoading()->isVisible() && !form->Timer1()->isActive();
+    }, kalto::test::kStateBoundMs);
+    return shown ? form : nullptr;
+}
+
+bool clickIntoCell(ui::DataGrid* grid, int row, int col)
+{
+    grid->view()->scrollTo(grid->view()->model()->index(row, col));
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
+    return QTest::qWaitFor([grid] { return grid->isAncestorOf(QApplication::focusWidget()); },
+                           kalto::test::kStateBoundMs);
 }
 
 void MainRoadTest::TearDown()

@@ -13,11 +13,26 @@
 
 class QWidget;
 
+namespace kalto {
+class PlotForm;
+namespace ui {
+class DataGrid;
+}
+}  // namespace kalto
+
 namespace kalto::test {
 
 // A double click as the window system delivers it: a click, then a second
 // press followed by the double click itself, then the release.
 void doubleClick(QWidget* w, QPoint at);
+
+// The data form of that name once it is shown with its lists filled;
+// nullptr when it is not within the bound.
+PlotForm* shownPlotForm(const QString& name);
+
+// A click into a cell of the grid (row rows() being the new row), scrolled
+// into view first; false when the grid does not take the focus.
+[[nodiscard]] bool clickIntoCell(ui::DataGrid* grid, int row, int col);
 
 class MainRoadTest : public ShellTest {
 protected:

@@ -3,6 +3,8 @@
 
 #include "shell/ShellWidgets.h"
 #include "shell/SingleInstance.h"
+#include "shell/CodeLists.h"
+#include "support/ForeignLock.h"
 
 #include <QMenuBar>
 #include <csignal>
@@ -358,4 +360,59 @@ TEST_F(ShellTest, LeavingSavesTheSwitchesOnlyOfAnOpenProject)
         main.reset();
         test::ResetShellState();
     }
+}
+
+// The soil form offers "X" for no mycelia and no droppings; a system
+// database an earlier installation delivered says "N" instead, so a code
+// picked from the form's own list failed its validation. Start-up brings
+// such a database's lists to the form's codes, once; one that another
+// program holds keeps its lists and the program starts as ever.
+TEST_F(ShellTest, StartUpBringsAnEarlierSystemDatabasesListsToTheFormsCodes)
+{
+    const QString path = install.systemDatabasePath();
+    const auto codes = [&path](const char* column) {
+        QStringList out;
+        for (const db::Row& row :
+             db::Database::open(path)->query(QStringLiteral("SELECT %1 FROM USysTableOfListsSoil WHERE %1 IS NOT NULL "
+                                                            "ORDER BY rowid").arg(QLatin1String(column))))
+            out << row[0].toString();
+        return out;
+    };
+    const auto deliverEarlierLists = [&path] {
+        db::Database::open(path)->execute(QStringLiteral(
+            "UPDATE USysTableOfListsSoil SET MycelAbCode = CASE MycelAbCode WHEN 'X' THEN 'N' ELSE MycelAbCode END, "
+            "FecalAbCode = CASE FecalAbCode WHEN 'X' THEN 'N' ELSE FecalAbCode END"));
+    };
+    const QStringList current{"X", "F", "C", "A"};
+    deliverEarlierLists();
+    ASSERT_EQ(codes("MycelAbCode"), QStringList({"N", "F", "C", "A"}));
+
+    {
+        SCOPED_TRACE("another program holds the system database");
+        test::ForeignLock lock(path, test::ForeignLock::Keeps::Writers);
+        ASSERT_TRUE(lock.held());
+        start();  // no box
+        letTimerRun();
+        EXPECT_TRUE(gListMycelAb.value(0).startsWith(QStringLiteral("N\t"))) << "the lists it holds";
+        main.reset();
+        test::ResetShellState();
+    }
+    EXPECT_EQ(codes("MycelAbCode"), QStringList({"N", "F", "C", "A"}));
+
+    start();
+    letTimerRun();
+    EXPECT_EQ(codes("MycelAbCode"), current);
+    EXPECT_EQ(codes("FecalAbCode"), current);
+    EXPECT_TRUE(gListMycelAb.value(0).startsWith(QStringLiteral("X\tNone")));
+    EXPECT_TRUE(gListFecalAb.value(0).startsWith(QStringLiteral("X\tNone")));
+    main.reset();
+    test::ResetShellState();
+
+    // Brought up to date, the file is not written again.
+    const QByteArray before = test::fileHash(path);
+    start();
+    letTimerRun();
+    main.reset();
+    test::ResetShellState();
+    EXPECT_EQ(test::fileHash(path), before);
 }

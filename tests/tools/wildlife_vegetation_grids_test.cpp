@@ -221,6 +221,8 @@ TEST_F(GridChoicesTest, VegetationRowChecks)
     ASSERT_NE(tool, nullptr);
     ui::DataGrid* bottom = tool->SSDBGrid1(1);
     const QString coverMessage = "The 'Cover' column must contain a number greater than zero.";
+    // A percentage, refused outside its range as the vegetation form refuses it.
+    const QString coverRange = "Please limit your entry for Cover to numbers from 0 to 100.";
     const struct {
         const char* layer;
         const char* species;
@@ -230,12 +232,14 @@ TEST_F(GridChoicesTest, VegetationRowChecks)
         {"", "PL", "5", "The 'Layer' column must contain a value."},
         {"A2", "PL", "0", coverMessage},
         {"A2", "PL", "x", coverMessage},
-        {"A2", "PL", "-5", coverMessage},
+        {"A2", "PL", "-5", coverRange},
+        {"A2", "PL", "1e2", coverMessage},
         {"A1", "FD", "5",
          "The species \"FD\" is already entered for layer A1 in plot P1.\n\n"
          "Only one instance of a species is allowed per layer per plot."},
         {"A2", "FD", "0.5", ""},
-        {"A3", "PL", "120", ""},
+        {"A3", "PL", "120", coverRange},
+        {"A3", "PL", "100", ""},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.layer) + " " + r.species + " " + r.cover);

@@ -260,8 +260,11 @@ void VegForm::treeShrubColumnUpdate(int col, const QVariant& oldValue, bool& can
     }
     if (col >= kFirstCoverColumn && col < kAttrColumn) {
         const QString text = column->text();
-        if (ui::readTypedNumber(text))
+        if (const std::optional<double> cover = ui::readTypedNumber(text)) {
+            // A cover is a percentage, checked as the strata covers above the grids are.
+            cancel = RefuseImpossibleValue(kCoverField, *cover);
             return;
+        }
         if (text.trimmed().isEmpty()) {
             // A cleared cover is 0, which the row's save turns into a delete.
             column->setValue(QStringLiteral("0"));
@@ -462,6 +465,8 @@ void VegForm::layerColumnUpdate(LayerGrid& layer, int col, const QVariant& oldVa
             cancel = true;
         } else if (*cover == 0) {
             tell(QStringLiteral("Please limit your entry to a number greater than zero."), 0);
+            cancel = true;
+        } else if (RefuseImpossibleValue(kCoverField, *cover)) {
             cancel = true;
         } else {
             grid->column(col)->setValue(ui::storableNumberText(cellText(grid, col)));

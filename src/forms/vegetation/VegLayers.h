@@ -31,6 +31,9 @@ inline const std::array<QString, kTreeShrubLayerCount> kTreeShrubLayers = {
     QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("B")};
 inline const QString kHerbLayer = QStringLiteral("6");
 inline const QString kMossLayer = QStringLiteral("7");
+// The field of a species' cover, a percentage: every grid that takes one
+// refuses what lies outside its range (RefuseImpossibleValue) by this name.
+inline const QString kCoverField = QStringLiteral("Cover");
 
 // One species of the plot's tree and shrub layers.
 struct TreeShrubRow {

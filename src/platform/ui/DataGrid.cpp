@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/TypedNumber.h"
 #include "platform/ui/Ui.h"
 
 #include <QLabel>
@@ -58,8 +59,16 @@ QString formatNumber(const QVariant& value, const QString& format)
     static const QRegularExpression pattern(QStringLiteral("^[#0]*(\\.[#0]*)?$"));
     if (f.isEmpty() || !pattern.match(f).hasMatch())
         return text;
+    // A typed text is shown as the number it is only when the boxes read it
+    // as one: "1e2" stays as typed, for the cell check to refuse.
     bool ok = false;
-    double d = isNumber(value) ? value.toDouble(&ok) : text.trimmed().toDouble(&ok);
+    double d = 0;
+    if (isNumber(value)) {
+        d = value.toDouble(&ok);
+    } else if (const std::optional<double> typed = readTypedNumber(text)) {
+        d = *typed;
+        ok = true;
+    }
     if (!ok || !std::isfinite(d))
         return text;
     const int point = int(f.indexOf(u'.'));

@@ -13,6 +13,7 @@
 #include "shell/CodeLists.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
+#include "support/DefaultLocale.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -139,10 +140,16 @@ TEST_F(SiteDialogsTest, PercentBoxesAreCheckedAndRebalancedAsTheyAreLeft)
         const char* typed;
         const char* message;
     };
+    // Numbers are read as the number boxes read them: "1e2" is no 100, nor
+    // "12,5" twelve and a half where the point is the decimal separator.
+    test::DefaultLocale c{QLocale::c()};
     const Refusal refusals[] = {
         {"-1", "Please limit your entry to a number from 0 to 100."},
+        {"-5", "Please limit your entry to a number from 0 to 100."},
         {"100.5", "Please limit your entry to a number from 0 to 100."},
         {"abc", "Please limit your entry to numeric characters."},
+        {"1e2", "Please limit your entry to numeric characters."},
+        {"12,5", "Please limit your entry to numeric characters."},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.typed);

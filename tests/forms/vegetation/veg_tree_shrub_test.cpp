@@ -110,7 +110,7 @@ TEST_F(TreeShrub, RowIsWrittenLayerByLayerAndShownAgainAsOneRow)
 }
 
 // What a cell takes: codes in upper case of at most 8 characters; covers
-// that are numbers, any number; a cleared cover takes the species out of
+// that are numbers from 0 to 100; a cleared cover takes the species out of
 // that layer alone.
 TEST_F(TreeShrub, CellsTakeCodesAndNumbersAndAClearedCoverLeavesItsLayer)
 {
@@ -123,6 +123,10 @@ TEST_F(TreeShrub, CellsTakeCodesAndNumbersAndAClearedCoverLeavesItsLayer)
     const Refusal refusals[] = {
         {Species, "abcdefghi", "Please limit your entry to 8 characters."},
         {A1, "12a", "Please limit your entry to numeric characters."},
+        {A1, "1e2", "Please limit your entry to numeric characters."},
+        // A cover is a percentage, refused outside its range as the strata covers are.
+        {A1, "-5", "Please limit your entry for Cover to numbers from 0 to 100."},
+        {A3, "150", "Please limit your entry for Cover to numbers from 0 to 100."},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.typed.toStdString());
@@ -138,13 +142,13 @@ TEST_F(TreeShrub, CellsTakeCodesAndNumbersAndAClearedCoverLeavesItsLayer)
         keyIn(Qt::Key_Escape);
     }
 
-    typeRow(0, {{Species, "acercir"}, {A1, "-5"}, {A3, "150"}, {B1, "12.5"}, {B, "20"}});
+    typeRow(0, {{Species, "acercir"}, {A1, "0.5"}, {A3, "100"}, {B1, "12.5"}, {B, "20"}});
     {
         ui::TestScript quiet;
         leaveGrid();
     }
-    EXPECT_EQ(joined(species("P01", "1")), "ACERCIR=-5");
-    EXPECT_EQ(joined(species("P01", "3")), "ACERCIR=150");
+    EXPECT_EQ(joined(species("P01", "1")), "ACERCIR=0.5");
+    EXPECT_EQ(joined(species("P01", "3")), "ACERCIR=100");
     EXPECT_EQ(joined(species("P01", "4")), "ACERCIR=12.5");
     EXPECT_EQ(joined(species("P01", "B")), "ACERCIR=20");
 
@@ -156,11 +160,11 @@ TEST_F(TreeShrub, CellsTakeCodesAndNumbersAndAClearedCoverLeavesItsLayer)
         leaveGrid();
     }
     EXPECT_TRUE(species("P01", "4").isEmpty());
-    EXPECT_EQ(joined(species("P01", "1")), "ACERCIR=-5");
+    EXPECT_EQ(joined(species("P01", "1")), "ACERCIR=0.5");
     EXPECT_EQ(joined(species("P01", "B")), "ACERCIR=20");
-    EXPECT_EQ(joined(treeShrubRows()), "ACERCIR:-5::150::::20") << "the row shows what is stored";
+    EXPECT_EQ(joined(treeShrubRows()), "ACERCIR:0.5::100::::20") << "the row shows what is stored";
     reload();
-    EXPECT_EQ(joined(treeShrubRows()), "ACERCIR:-5::150::::20");
+    EXPECT_EQ(joined(treeShrubRows()), "ACERCIR:0.5::100::::20");
 }
 
 // A saved row given another code keeps its rows, covers and attributes:
