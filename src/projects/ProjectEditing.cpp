@@ -27,12 +27,6 @@
 
 namespace kalto {
 
-ProjectEditingTargets& projectEditingTargets()
-{
-    static ProjectEditingTargets targets;
-    return targets;
-}
-
 namespace {
 
 constexpr int kMaxProjectName = 20;
@@ -48,6 +42,17 @@ const QString kDeletePlotTitle = QStringLiteral("Delete Plot Number");
 const QString kRenamePlotTitle = QStringLiteral("Rename Plot Number");
 const QString kInvalidProjectNameTitle = QStringLiteral("Invalid Project Name");
 const QString kRenameSpeciesTitle = QStringLiteral("Rename Species");
+
+// The last question before a plot is deleted or renamed; No is the default.
+bool askAboutPlot(const QString& question, const QString& title)
+{
+    return ui::MsgBox(question, ui::vbYesNo | ui::vbDefaultButton2, title) == ui::vbYes;
+}
+
+QString deletePlotQuestion(const QString& number)
+{
+    return QStringLiteral("Are you sure you want to delete Plot Number ") + number + QStringLiteral("?");
+}
 
 void place(QWidget* w, int left, int top, int width, int height)
 {
@@ -73,6 +78,17 @@ QString kindName(bool groundInspection)
 const QString kPlotOfKind = QStringLiteral("ProjectID = ? AND PlotNumber = ? AND (Orlanti <> 0) = ?");
 
 }  // namespace
+
+ProjectEditingTargets& projectEditingTargets()
+{
+    static ProjectEditingTargets targets;
+    return targets;
+}
+
+bool ConfirmPlotDeletion(const QString& plotNumber)
+{
+    return askAboutPlot(deletePlotQuestion(plotNumber), kDeletePlotTitle);
+}
 
 QString frmProjectEditing::modeCaption(Mode mode)
 {
@@ -637,7 +653,7 @@ std::optional<bool> frmProjectEditing::confirmPlot(const QString& number, const 
         ui::ShowDbError(e, QStringLiteral("The plot could not be found."));
         return std::nullopt;
     }
-    if (ui::MsgBox(question, ui::vbYesNo | ui::vbDefaultButton2, title) != ui::vbYes)
+    if (!askAboutPlot(question, title))
         return std::nullopt;
     return groundInspection;
 }
@@ -652,8 +668,7 @@ void frmProjectEditing::DeletePlotNumber()
     }
     if (!gUserDatabase)
         return;
-    const std::optional<bool> groundInspection = confirmPlot(
-        number, QStringLiteral("Are you sure you want to delete Plot Number ") + number + QStringLiteral("?"), kDeletePlotTitle);
+    const std::optional<bool> groundInspection = confirmPlot(number, deletePlotQuestion(number), kDeletePlotTitle);
     if (!groundInspection)
         return;
 

@@ -52,6 +52,10 @@ struct ProjectEditingTargets {
 };
 ProjectEditingTargets& projectEditingTargets();
 
+// Utilities > Delete Plot's question before the plot of this number goes
+// with every form's rows: true when the user answers Yes (No is the default).
+bool ConfirmPlotDeletion(const QString& plotNumber);
+
 class frmProjectEditing : public QDialog {
     Q_OBJECT
 public:

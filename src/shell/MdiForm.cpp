@@ -599,40 +599,52 @@ void MdiForm::saveValidationIfProjectOpen()
 }
 
 // An entry still being typed in a data form goes through its form's check and
-// save before the program ends; a refused one is not stored. The data forms
-// offer this as an invokable, so that the shell needs no knowledge of them.
-// Windows of their own (a modal list editor open when the desktop ends the
-// program) are visited too, not only the main window's children.
-static void commitPendingEntries(QMdiArea* area)
+// save; a refused one is not stored. The data forms offer this as an
+// invokable, so that the shell needs no knowledge of them. Windows of their
+// own (a modal list editor open when the desktop ends the program) are
+// visited too, not only the main window's children.
+bool MdiForm::commitPendingEntries(bool stopAtRefusal)
 {
     const auto commit = [](QWidget* form) {
+        bool accepted = true;
         if (form && form->metaObject()->indexOfMethod("commitPendingEntry()") >= 0)
-            QMetaObject::invokeMethod(form, "commitPendingEntry", Qt::DirectConnection);
+            QMetaObject::invokeMethod(form, "commitPendingEntry", Qt::DirectConnection, Q_RETURN_ARG(bool, accepted));
+        return accepted;
     };
-    for (QMdiSubWindow* sub : area->subWindowList())
-        commit(sub->widget());
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window != area->window())
-            commit(window);
+    bool all = true;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList()) {
+        all = commit(sub->widget()) && all;
+        if (!all && stopAtRefusal)
+            return false;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window != this)
+            all = commit(window) && all;
+        if (!all && stopAtRefusal)
+            return false;
+    }
+    return all;
 }
 
-void MdiForm::Exit()
+void MdiForm::endProgram()
 {
     if (m_ending) return;
-    commitPendingEntries(m_mdiArea);
-    saveValidationIfProjectOpen();
+    {
+        // The desktop may be logging out: nobody is there to answer a box.
+        // What can be stored is; each window names what it could not.
+        ui::UnattendedBoxes unattended;
+        commitPendingEntries(false);
+        saveValidationIfProjectOpen();
+    }
     m_ending = true;
     EndProgram(0);
 }
 
+void MdiForm::Exit() { endProgram(); }
+
 void MdiForm::closeEvent(QCloseEvent* event)
 {
-    if (!m_ending) {
-        commitPendingEntries(m_mdiArea);
-        saveValidationIfProjectOpen();
-        m_ending = true;
-        EndProgram(0);
-    }
+    endProgram();
     event->accept();
 }
 

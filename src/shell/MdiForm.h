@@ -140,6 +140,13 @@ private:
     void loadPictures();
     void timer1Tick();
     void saveValidationIfProjectOpen();
+    // The entries still being typed in the open windows go through their
+    // windows' checks and saves. Before another database replaces the open
+    // one this stops at the first refusal (false: the window said why and
+    // keeps the entry); at the end of the program every window is visited.
+    bool commitPendingEntries(bool stopAtRefusal);
+    // The end of the program, by File > Exit, the close box or a signal.
+    void endProgram();
     void showDatabaseCaption();
     // Scrolls the client area so that a control of a child window is in view.
     void revealInArea(QWidget* control);

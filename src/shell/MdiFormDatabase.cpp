@@ -127,6 +127,9 @@ void MdiForm::showDatabaseCaption()
 
 void MdiForm::OpenDatabase()
 {
+    // What is being typed goes into the open database first; a refused entry
+    // keeps it open, as every other way of leaving that entry does.
+    if (!commitPendingEntries(true)) return;
     const QString path = OpenDB();
     if (path.isEmpty()) return;
     registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Startup"), path, registry::kRegSz);
@@ -194,6 +197,7 @@ void MdiForm::OpenDatabase()
 
 void MdiForm::CreateNewDatabase()
 {
+    if (!commitPendingEntries(true)) return;
     askProjectManager(ProjectManagerRequest::ClearList);
 
     ui::FileDialogOptions options;

@@ -20,6 +20,7 @@ class Database;
 }
 namespace kalto::ui {
 class DataGrid;
+struct DeleteEvent;
 }
 
 namespace kalto::tools {
@@ -66,6 +67,9 @@ using RowCheck = std::function<bool(frmTable& tool, ui::DataGrid& grid)>;
 using CellCheck = std::function<void(frmTable& tool, ui::DataGrid& grid, int col, bool& cancel)>;
 // Work done after a cell was accepted (the derived columns).
 using AfterCell = std::function<void(frmTable& tool, ui::DataGrid& grid, int col)>;
+// Asks before the selected rows go, in place of the grid's own question;
+// takes rows out of the event, or cancels it.
+using DeleteCheck = std::function<void(frmTable& tool, ui::DataGrid& grid, ui::DeleteEvent& event)>;
 
 struct GridDefinition {
     QString choice;  // the chooser's text
@@ -103,6 +107,7 @@ struct GridDefinition {
     CellCheck cellCheck;
     AfterCell afterCell;       // the grid of the table
     RowCheck rowCheck;         // the grid of the table
+    DeleteCheck deleteCheck;   // the grid of the table; empty: the grid asks
 };
 
 // Every definition, in the order of the chooser.

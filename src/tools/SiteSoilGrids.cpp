@@ -95,6 +95,7 @@ void AddSiteAndSoilGrids(std::vector<GridDefinition>& list)
     site.frozenColumns = 1;
     site.afterCell = DeriveSiteUnits;
     site.rowCheck = PlotRowCheck;
+    site.deleteCheck = AskBeforeDeletingPlots;
     list.push_back(site);
 
     GridDefinition soil;

@@ -7,6 +7,7 @@
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/TypedNumber.h"
+#include "projects/ProjectEditing.h"
 #include "shell/FieldChecks.h"
 #include "shell/Globals.h"
 #include "tools/TableEntryTool.h"
@@ -45,9 +46,9 @@ void fieldRules(ui::GridColumn& c, int index, bool& cancel)
         return;
     if (isNumericField(field->type)) {
         const QString text = c.text();
-        if (index == 0 && text.isEmpty()) {
-            // A cleared number of the top grid is stored as 0.
-            c.setValue(0);
+        if (text.isEmpty()) {
+            // A cleared number is stored as the forms store an emptied box.
+            CheckNumberAsTheFormsDo(c, *field, cancel);
             return;
         }
         if (index == 1 && (c.value().isNull() || !IsNumericText(text))) {
@@ -141,7 +142,16 @@ void CheckNumberAsTheFormsDo(ui::GridColumn& c, const db::FieldInfo& field, bool
     // The forms' own check: the number as their boxes read it, whole
     // numbers where the field holds them, the field's range and the values
     // no field of its kind can hold; their messages.
-    const kalto::CellCheck verdict = kalto::CheckGridCellEntry(named, c.text());
+    kalto::CellCheck verdict = kalto::CheckGridCellEntry(named, c.text());
+    if (!verdict.rejected && c.text().isEmpty()) {
+        // Emptied: Null, or the default of a field that requires a value,
+        // which then meets the range check as if typed.
+        if (!verdict.value.isValid()) {
+            c.setValue(QVariant());
+            return;
+        }
+        verdict = kalto::CheckGridCellEntry(named, verdict.value.toString());
+    }
     if (verdict.rejected) {
         cancel = true;
         return;
@@ -245,12 +255,58 @@ bool StoredRowAsRead(const ui::DataGrid& grid)
     return true;
 }
 
-QString ChangedSinceReadMessage(const QString& plotNumber, const QString& table)
+QString ChangedSinceReadMessage(const QString& plotNumber, const QString& gridCaption)
 {
-    return QStringLiteral("The row of plot %1 in %2 was changed or deleted in the database after the Table Entry "
-                          "Tool read it, so your entry was not stored. Press Esc to drop your entry, then choose "
-                          "the table again to see the row as it is stored now.")
-        .arg(plotNumber.isEmpty() ? QStringLiteral("(none)") : plotNumber, table);
+    return QStringLiteral("The row of plot %1 in \"%2\" was changed or deleted in the database after the Table "
+                          "Entry Tool read it, so your entry was not stored. Press Esc to drop your entry, then "
+                          "choose the table again to see the row as it is stored now.")
+        .arg(plotNumber.isEmpty() ? QStringLiteral("(none)") : plotNumber, gridCaption);
+}
+
+QString RowPlotNumber(const ui::DataGrid& grid)
+{
+    const bool stored = !grid.isAddRow() && grid.row() >= 0 && grid.row() < grid.rows();
+    for (const QString& name : {kPlotNumberColumn, QStringLiteral("PlotNumber")}) {
+        const ui::GridColumn* c = grid.column(name);
+        if (!c)
+            continue;
+        QString number = stored ? c->cellText(grid.row()) : QString();
+        if (number.isEmpty())
+            number = c->text();
+        if (!number.isEmpty())
+            return number;
+    }
+    return {};
+}
+
+QString PendingRowDescription(const ui::DataGrid& grid)
+{
+    const QString plot = RowPlotNumber(grid);
+    QString row = grid.isAddRow() ? QStringLiteral("a new row") : QStringLiteral("the row");
+    if (!plot.isEmpty())
+        row += QStringLiteral(" of plot ") + plot;
+    QStringList cells;
+    for (int i = 0; i < grid.columnCount(); ++i) {
+        const ui::GridColumn* c = grid.column(i);
+        if (c->dataChanged())
+            cells << c->caption() + QStringLiteral(" = ") + c->text();
+    }
+    return row + QStringLiteral(" in \"") + grid.caption() + QStringLiteral("\": ") + cells.join(QStringLiteral(", "));
+}
+
+void AskBeforeDeletingPlots(frmTable&, ui::DataGrid& grid, ui::DeleteEvent& event)
+{
+    const ui::GridColumn* number = grid.column(QStringLiteral("PlotNumber"));
+    if (!number)
+        return;
+    // The grid's own question is replaced, not asked as well.
+    event.prompt = false;
+    QList<int> confirmed;
+    for (int row : event.rows)
+        if (ConfirmPlotDeletion(number->cellText(row)))
+            confirmed << row;
+    event.rows = confirmed;
+    event.cancel = confirmed.isEmpty();
 }
 
 bool PlotRowCheck(frmTable& tool, ui::DataGrid& grid)

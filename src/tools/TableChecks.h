@@ -14,6 +14,7 @@
 namespace kalto::ui {
 class DataGrid;
 class GridColumn;
+struct DeleteEvent;
 }
 
 namespace kalto::tools {
@@ -59,11 +60,21 @@ std::optional<qint64> DuplicatePlot(db::Database& database, qint64 projectId, co
 // unchanged). Another window may have changed it since: the tool never
 // writes over that. Throws db::DbError.
 bool StoredRowAsRead(const ui::DataGrid& grid);
-// The refusal of a row whose stored row changed since it was read.
-QString ChangedSinceReadMessage(const QString& plotNumber, const QString& table);
+// The refusal of a row whose stored row changed since it was read, naming
+// its plot and the grid by its caption.
+QString ChangedSinceReadMessage(const QString& plotNumber, const QString& gridCaption);
+// The plot of the grid's current row: the number it was read with, or for a
+// new row the number typed; empty when none.
+QString RowPlotNumber(const ui::DataGrid& grid);
+// The entry of the grid's current row, for a report of what was not stored:
+// its plot, the grid's caption and each cell typed.
+QString PendingRowDescription(const ui::DataGrid& grid);
 // "Site": the plot number is required; a new or renumbered plot gets the open
 // project and the plot list is read again after the write.
 bool PlotRowCheck(frmTable& tool, ui::DataGrid& grid);
+// "Site": each plot selected for deletion is asked about as Utilities >
+// Delete Plot asks; a plot answered No stays.
+void AskBeforeDeletingPlots(frmTable& tool, ui::DataGrid& grid, ui::DeleteEvent& event);
 // Horizon and child grids: the row's PlotID is the plot named in its "Plot
 // Number" (without regard to case); a new row needs one.
 bool PlotKeyFill(frmTable& tool, ui::DataGrid& grid);

@@ -31,6 +31,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <cstdio>
 #include <optional>
 
 namespace kalto::tools {
@@ -112,7 +113,25 @@ bool frmTable::writePendingRows()
 
 bool frmTable::commitPendingEntry()
 {
-    return writePendingRows() && writeBackVegetation();
+    if (!ui::UnattendedBoxes::current())
+        return writePendingRows() && writeBackVegetation();
+    // The program is ending and nobody may be there to set a refused row
+    // right: what can be stored is, and a refused row is dropped and named.
+    bool all = true;
+    for (ui::DataGrid* grid : {m_top, m_bottom}) {
+        if (!grid->isBound() || !grid->dataChanged())
+            continue;
+        const QString entry = PendingRowDescription(*grid);
+        if (grid->updateRow())
+            continue;
+        all = false;
+        const QByteArray line = (QStringLiteral("kalto5: The program ended without storing ") + entry
+                                 + QLatin1Char('.')).toUtf8();
+        std::fprintf(stderr, "%s\n", line.constData());
+        std::fflush(stderr);
+        grid->cancelUpdate();
+    }
+    return writeBackVegetation() && all;
 }
 
 bool frmTable::writeBackVegetation()
@@ -228,6 +247,7 @@ void frmTable::connectGrid(int index)
     connect(grid, &ui::DataGrid::afterColUpdate, this, [this, index](int col) { afterColUpdate(index, col); });
     connect(grid, &ui::DataGrid::beforeUpdate, this, [this, index](bool& cancel) { beforeUpdate(index, cancel); });
     connect(grid, &ui::DataGrid::afterUpdate, this, [this, index] { afterUpdate(index); });
+    connect(grid, &ui::DataGrid::beforeDelete, this, [this, index](ui::DeleteEvent& event) { beforeDelete(index, event); });
     connect(grid, &ui::DataGrid::afterDelete, this, [this, index] { afterDelete(index); });
     connect(grid, &ui::DataGrid::printBegin, this, [this](ui::PrintSettings& settings) { printBegin(settings); });
     // A grid that loses the focus writes its changed row by itself.
@@ -740,11 +760,7 @@ void frmTable::beforeUpdate(int index, bool& cancel)
     }
     if (asRead)
         return;
-    QString plotNumber;
-    for (const char* name : {"Plot Number", "PlotNumber"})
-        if (const ui::GridColumn* c = grid.column(QString::fromLatin1(name)); c && plotNumber.isEmpty())
-            plotNumber = c->cellText(grid.row());
-    ui::MsgBox(ChangedSinceReadMessage(plotNumber, source->baseTable), ui::vbOKOnly | ui::vbCritical,
+    ui::MsgBox(ChangedSinceReadMessage(RowPlotNumber(grid), grid.caption()), ui::vbOKOnly | ui::vbCritical,
                kInvalidEntryTitle);
     cancel = true;
 }
@@ -753,6 +769,13 @@ void frmTable::afterUpdate(int index)
 {
     if (index == 0 && m_reloadPlots)
         LoadDDwnPlotNumbers();
+}
+
+void frmTable::beforeDelete(int index, ui::DeleteEvent& event)
+{
+    const GridDefinition* def = index == 0 ? m_topDefinition : m_bottomDefinition;
+    if (def && !(index == 0 && m_topIsPlotLevel) && def->deleteCheck)
+        def->deleteCheck(*this, *SSDBGrid1(index), event);
 }
 
 void frmTable::afterDelete(int index)

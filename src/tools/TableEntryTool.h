@@ -27,6 +27,7 @@ namespace kalto::ui {
 class DataCombo;
 class DataGrid;
 class DropDown;
+struct DeleteEvent;
 struct PrintSettings;
 }  // namespace kalto::ui
 
@@ -111,7 +112,9 @@ public:
     // The rows being typed in both grids, then the vegetation edits; false
     // when one was refused (the refusal said why; the entry stays). Every
     // way of leaving the tool runs it: "&Main Menu", another table, another
-    // project, closing the window, the end of the program.
+    // project, closing the window, the end of the program. While the
+    // program ends unattended (ui::UnattendedBoxes) a refused row is dropped
+    // and named on standard error, and the rest is still stored.
     Q_INVOKABLE bool commitPendingEntry();
     // The rows being typed in both grids alone.
     bool writePendingRows();
@@ -146,6 +149,7 @@ private:
     void afterColUpdate(int index, int col);
     void beforeUpdate(int index, bool& cancel);
     void afterUpdate(int index);
+    void beforeDelete(int index, ui::DeleteEvent& event);
     void afterDelete(int index);
     void printBegin(ui::PrintSettings& settings) const;
 

@@ -76,6 +76,15 @@ tools::frmTable* TableEntryTest::openTool()
     return tool;
 }
 
+tools::frmTable* TableEntryTest::toolOn(const QString& choice)
+{
+    startWithProject();
+    tools::frmTable* tool = openTool();
+    if (tool)
+        pick(tool, choice);
+    return tool;
+}
+
 void TableEntryTest::pick(tools::frmTable* tool, const QString& entry)
 {
     ui::DataCombo* chooser = tool->SSDBCombo1();

@@ -31,6 +31,8 @@ protected:
     void setSwitch(const QString& formKey, bool on);
     // "&Table Entry Tool" in the Utilities menu.
     tools::frmTable* openTool();
+    // The project opened, the tool opened on it and the entry picked.
+    tools::frmTable* toolOn(const QString& choice);
     // The chooser's list dropped with F4 and the entry taken with Enter (the
     // tool may put the chooser back when it cannot leave the table shown).
     void pick(tools::frmTable* tool, const QString& entry);

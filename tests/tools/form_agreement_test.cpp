@@ -287,7 +287,7 @@ TEST_F(FormAgreement, AGridRowChangedSinceItWasReadIsNotWrittenOver)
         script.answerMsgBox(ui::vbOK);
         EXPECT_FALSE(bottom->updateRow());
         ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_TRUE(script.shown()[0].text.startsWith("The row of plot P1 in tblMensuration was changed"))
+        EXPECT_TRUE(script.shown()[0].text.startsWith("The row of plot P1 in \"Mensuration - Sub\" was changed"))
             << script.shown()[0].text.toStdString();
     }
     EXPECT_TRUE(bottom->dataChanged()) << "the entry stays";

@@ -213,10 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Closings, PendingLookupRow,
 // A row the tool refuses keeps the tool up, with the entry and the reason.
 TEST_F(TableEntryTest, ARefusedRowKeepsTheToolOpenWithItsEntry)
 {
-    startWithProject();
-    tools::frmTable* tool = openTool();
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
     ASSERT_NE(tool, nullptr);
-    pick(tool, QStringLiteral("Mensuration"));
     ui::DataGrid* bottom = tool->SSDBGrid1(1);
     typeCell(bottom, bottom->rows(), QStringLiteral("DBH"), QStringLiteral("5"));
     ui::TestScript script;
@@ -232,5 +230,79 @@ TEST_F(TableEntryTest, ARefusedRowKeepsTheToolOpenWithItsEntry)
     EXPECT_TRUE(tool->isVisible());
     bottom->cancelUpdate();
 }
+
+namespace {
+
+class RefusedRowAtAnotherDatabase : public TableEntryTest, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+// A refused row, then File > Open Database or Create a New Database: the
+// command stops at the refusal as every other way of leaving the tool does;
+// the database, the project, the caption, the tool with its entry and the
+// menu stay as they were. Once the row is set right the switch goes through
+// whole: the new caption, the tool gone, the Utilities menu off until a
+// project is opened, and the tool reached again from it.
+TEST_P(RefusedRowAtAnotherDatabase, KeepsTheOpenDatabaseThenSwitchesCleanly)
+{
+    const bool create = GetParam();
+    const QString other = create ? install.path(QStringLiteral("new.mdb")) : install.newUserDatabase(QStringLiteral("other.mdb"));
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* bottom = tool->SSDBGrid1(1);
+    typeCell(bottom, bottom->rows(), QStringLiteral("DBH"), QStringLiteral("5"));
+    const QString caption = main->windowTitle();
+    QAction* command = create ? main->mnuCreateNewDatabase() : main->mnuOpenDatabase();
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);  // the refusal; no file is asked for
+        QApplication::setActiveWindow(main.get());
+        command->trigger();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "The 'Plot Number' column must contain a value.");
+    }
+    EXPECT_EQ(main->windowTitle(), caption);
+    EXPECT_EQ(gCurrentProjectName, "Alpha");
+    EXPECT_TRUE(tool->isVisible());
+    EXPECT_EQ(tool->windowTitle(), "Table Entry Tool  Project = Alpha");
+    EXPECT_EQ(bottom->column(QStringLiteral("DBH"))->text(), "5") << "the entry stays";
+    EXPECT_FALSE(main->mnuUtilities()->isEnabled()) << "the tool in front holds the menu off";
+
+    typeCell(bottom, bottom->row(), QStringLiteral("Plot Number"), QStringLiteral("P3"));
+    {
+        ui::TestScript script;
+        script.answerFile(other);
+        QApplication::setActiveWindow(main.get());
+        command->trigger();
+        EXPECT_EQ(script.pendingAnswers(), 0);
+    }
+    EXPECT_EQ(scalar("SELECT DBH FROM tblMensuration WHERE PlotID = 3"), 5) << "the row went in before the switch";
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Kalto 5.003 ") + gUserDatabasePath);
+    EXPECT_EQ(gUserDatabasePath.toLower(), other.toLower());
+    tool = tools::LoadedTableEntryTool();
+    EXPECT_TRUE(!tool || !tool->isVisible());
+    EXPECT_FALSE(main->mnuUtilities()->isEnabled()) << "no project is open";
+
+    if (create)
+        return;
+    // The old file once more: its project opens and the tool is reached from
+    // Utilities, built for it afresh.
+    {
+        ui::TestScript script;
+        script.answerFile(databasePath);
+        main->mnuOpenDatabase()->trigger();
+    }
+    openProject(QStringLiteral("Alpha"));
+    EXPECT_TRUE(main->mnuUtilities()->isEnabled());
+    tool = openTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(tool->isVisible());
+    EXPECT_EQ(tool->SSDBCombo1()->text(), "(select a table)");
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenAndCreate, RefusedRowAtAnotherDatabase, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "CreateNewDatabase" : "OpenDatabase");
+                         });
 
 }  // namespace kalto::test

@@ -17,14 +17,6 @@ namespace {
 
 class SiteGrids : public TableEntryTest {
 protected:
-    tools::frmTable* toolOn(const QString& choice)
-    {
-        startWithProject();
-        tools::frmTable* tool = openTool();
-        if (tool)
-            pick(tool, choice);
-        return tool;
-    }
     // Leaves the row: the grid writes it.
     void leaveRow(ui::DataGrid* grid) { grid->updateRow(); }
 };
@@ -168,11 +160,25 @@ TEST_F(SiteGrids, DeletingASitePlotAsksThenTakesItsChildren)
     tools::frmTable* tool = toolOn(QStringLiteral("Site"));
     ASSERT_NE(tool, nullptr);
     ui::DataGrid* grid = tool->SSDBGrid1(0);
+    // Asked as Utilities > Delete Plot asks, No first.
+    grid->selectRow(1);
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbNo);
+        EXPECT_FALSE(grid->deleteSelectedRows());
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "Are you sure you want to delete Plot Number P3?");
+        EXPECT_EQ(script.shown()[0].title, "Delete Plot Number");
+        EXPECT_EQ(script.shown()[0].buttons, ui::vbYesNo);
+        EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM tblPlotData WHERE PlotID = 3"), 1);
     grid->selectRow(0);
     ui::TestScript script;
     script.answerMsgBox(ui::vbYes);
     EXPECT_TRUE(grid->deleteSelectedRows());
-    EXPECT_EQ(script.shown().size(), 1u);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, "Are you sure you want to delete Plot Number P1?");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM tblPlotData WHERE PlotID = 1"), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM tblMensuration WHERE PlotID = 1"), 0);
     EXPECT_FALSE(tool->SSDBDropDown1()->isItemInList(QStringLiteral("P1")));
@@ -283,8 +289,8 @@ TEST_F(SiteGrids, CellChecksByFieldTypeAndSize)
         }
     }
     leaveRow(grid);
-    // A cleared number of the top grid is stored as 0.
-    EXPECT_EQ(scalar("SELECT quote(Elevation) FROM tblPlotData WHERE PlotID = 1").toString(), "0");
+    // A cleared number is stored as the forms store an emptied box.
+    EXPECT_EQ(scalar("SELECT quote(Elevation) FROM tblPlotData WHERE PlotID = 1").toString(), "NULL");
 }
 
 TEST_F(SiteGrids, HorizonsTakeThePlotTheirNumberNames)

@@ -33,14 +33,6 @@ protected:
         db->execute("UPDATE tblPlotData SET TotalLineLengthObserved = 24 WHERE PlotID = 1");
     }
 
-    tools::frmTable* toolOn(const QString& choice)
-    {
-        startWithProject();
-        tools::frmTable* tool = openTool();
-        if (tool)
-            pick(tool, choice);
-        return tool;
-    }
 
     static QList<qint64> keys(const ui::DataGrid* grid)
     {
@@ -209,7 +201,7 @@ TEST_F(TreeGrids, ABottomNumberCellTakesOnlyANumber)
     tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
     ASSERT_NE(tool, nullptr);
     ui::DataGrid* bottom = tool->SSDBGrid1(1);
-    for (const char* typed : {"abc", ""}) {
+    for (const char* typed : {"abc", " "}) {
         ui::TestScript script;
         script.answerMsgBox(ui::vbOK);
         typeCell(bottom, 0, QStringLiteral("DBH"), QString::fromLatin1(typed));
@@ -219,6 +211,28 @@ TEST_F(TreeGrids, ABottomNumberCellTakesOnlyANumber)
     }
     bottom->cancelUpdate();
     EXPECT_EQ(scalar("SELECT DBH FROM tblMensuration WHERE MensurationID = 10"), 20);
+}
+
+// A plot-level row that another window changed after the grid read it is
+// refused as a tree row is, naming the plot and the grid by its caption.
+TEST_F(TreeGrids, APlotRowChangedElsewhereIsRefusedNamingItsPlotAndGrid)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("Tree Attributes for Wildlife"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* top = tool->SSDBGrid1(0);
+    typeCell(top, 0, QStringLiteral("BasalAreaFactor"), QStringLiteral("5"));
+    ASSERT_TRUE(top->dataChanged());
+    open()->execute("UPDATE tblPlotData SET BasalAreaFactor = 3 WHERE PlotID = 1");
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    EXPECT_FALSE(top->updateRow());
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.startsWith(
+        QStringLiteral("The row of plot P1 in \"Tree Attributes for Wildlife - Main\" was changed or deleted")))
+        << script.shown()[0].text.toStdString();
+    EXPECT_EQ(top->column(QStringLiteral("BasalAreaFactor"))->text(), "5") << "the entry stays";
+    top->cancelUpdate();
+    EXPECT_EQ(scalar("SELECT BasalAreaFactor FROM tblPlotData WHERE PlotID = 1"), 3);
 }
 
 TEST_F(TreeGrids, PrintAndExportTakeTheTopGridThenTheBottomGrid)

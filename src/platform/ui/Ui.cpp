@@ -19,6 +19,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace kalto::ui {
@@ -170,6 +171,30 @@ struct ScriptAccess {
     }
 };
 
+namespace {
+UnattendedBoxes* s_unattended = nullptr;
+}  // namespace
+
+UnattendedBoxes::UnattendedBoxes() : m_previous(s_unattended)
+{
+    s_unattended = this;
+}
+
+UnattendedBoxes::~UnattendedBoxes()
+{
+    s_unattended = m_previous;
+}
+
+UnattendedBoxes* UnattendedBoxes::current() { return s_unattended; }
+
+void UnattendedBoxes::record(const QString& title, const QString& text)
+{
+    m_texts << text;
+    const QByteArray line = (QStringLiteral("kalto5: ") + title + QStringLiteral(": ") + text).toUtf8();
+    std::fprintf(stderr, "%s\n", line.constData());
+    std::fflush(stderr);
+}
+
 void setFailureHandler(FailureHandler handler)
 {
     failureHandler() = std::move(handler);
@@ -246,6 +271,9 @@ int MsgBox(const QString& text, int flags, const QString& title)
     box.defaultButton = msgDefaultButton(flags);
     const std::vector<int> results = buttonResults(box.buttons);
 
+    UnattendedBoxes* unattended = UnattendedBoxes::current();
+    if (unattended)
+        unattended->record(box.title, text);
     if (ScriptAccess::scriptedMode()) {
         const std::optional<TestScript::Answer> a = ScriptAccess::answer(box);
         if (!a)
@@ -258,6 +286,8 @@ int MsgBox(const QString& text, int flags, const QString& title)
         }
         return a->result;
     }
+    if (unattended)
+        return safeAnswer(box.buttons);
 
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (box.icon) {
@@ -304,12 +334,17 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title,
     box.text = prompt;
     box.defaultText = defaultText;
 
+    UnattendedBoxes* unattended = UnattendedBoxes::current();
+    if (unattended)
+        unattended->record(box.title, prompt);
     if (ScriptAccess::scriptedMode()) {
         const std::optional<TestScript::Answer> a = ScriptAccess::answer(box);
         if (!a || a->cancel)
             return std::nullopt;
         return a->text;
     }
+    if (unattended)
+        return std::nullopt;
 
     QInputDialog dlg(dialogParent());
     dlg.setWindowModality(Qt::ApplicationModal);

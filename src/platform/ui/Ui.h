@@ -30,6 +30,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <deque>
@@ -110,6 +111,31 @@ QString toQtFilter(const QString& filter);
 // print, or nullptr when the user cancels. A scripted answer prints into a
 // PDF file.
 std::unique_ptr<QPrinter> PrintDialog(const QString& title = QString());
+
+// --- The end of the program -------------------------------------------------
+
+// While one lives the program is ending and nobody may be there to answer (a
+// log-out): a message or input box is neither shown nor waited for. It takes
+// the safe answer (as below) and its text goes to standard error. The texts
+// are kept, for the windows to name what they could not store. A test's
+// script still answers first.
+class UnattendedBoxes {
+public:
+    UnattendedBoxes();
+    ~UnattendedBoxes();
+    UnattendedBoxes(const UnattendedBoxes&) = delete;
+    UnattendedBoxes& operator=(const UnattendedBoxes&) = delete;
+    // The innermost one alive; nullptr while boxes are shown as usual.
+    static UnattendedBoxes* current();
+    // The texts of the boxes met since it began, in order.
+    const QStringList& texts() const { return m_texts; }
+    // A box met: its text kept and written to standard error.
+    void record(const QString& title, const QString& text);
+
+private:
+    QStringList m_texts;
+    UnattendedBoxes* m_previous;
+};
 
 // --- Test hook -------------------------------------------------------------
 
