@@ -5,12 +5,12 @@
 // reader (openpyxl) reads from the workbooks the program writes.
 #include "projects/ManagerFixture.h"
 #include "projects/ProjectTreeFixture.h"
+#include "support/Python.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -127,23 +127,13 @@ protected:
 // recorded, when it could not read them.
 inline QByteArray openpyxlRun(const char* script, const QString& file, const QStringList& cells)
 {
-    QProcess python;
-    const QStringList arguments = QStringList{QStringLiteral("-c"),
-                                              QStringLiteral("import sys, json, openpyxl\n"
-                                                             "book = openpyxl.load_workbook(sys.argv[1])\n"
-                                                             "values = [book[ref.split('!')[0]][ref.split('!')[1]].value "
-                                                             "for ref in sys.argv[2:]]\n") +
-                                                  QLatin1String(script),
-                                              file} +
-                                  cells;
-    // The system interpreter, which the Debian package of openpyxl serves.
-    python.start(QStringLiteral("/usr/bin/python3"), arguments);
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "openpyxl could not read " << file.toStdString() << ": "
-                      << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return python.readAllStandardOutput();
+    return RunPython(QStringLiteral("import sys, json, openpyxl\n"
+                                    "book = openpyxl.load_workbook(sys.argv[1])\n"
+                                    "values = [book[ref.split('!')[0]][ref.split('!')[1]].value "
+                                    "for ref in sys.argv[2:]]\n") +
+                         QLatin1String(script),
+                     QStringList{file} + cells, QStringLiteral("openpyxl reading ") + file)
+        .value_or(QByteArray());
 }
 
 // What openpyxl reads from cells of a workbook, one line per cell asked,

@@ -6,7 +6,7 @@
 #include "platform/reader/ReaderProcess.h"
 #include "platform/workbook/Workbook.h"
 #include "shell/UserDatabase.h"
-#include "support/Sanitizers.h"
+#include "support/HeldAddressSpace.h"
 #include "support/TestInstall.h"
 
 #include <QFile>
@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -22,30 +21,7 @@ using namespace kalto;
 
 namespace {
 
-using test::kAddressSanitizer;
-
-// The test's own address space held to 2 GB while it lives: a reader that
-// grew inside this process would fail the test instead of the machine.
-class AddressSpaceHeld {
-public:
-    AddressSpaceHeld()
-    {
-        if (kAddressSanitizer) return;  // its shadow memory is reserved far above
-        getrlimit(RLIMIT_AS, &m_before);
-        rlimit held = m_before;
-        held.rlim_cur = std::min<rlim_t>(m_before.rlim_cur, rlim_t(2) << 30);
-        m_set = setrlimit(RLIMIT_AS, &held) == 0;
-    }
-    ~AddressSpaceHeld()
-    {
-        if (m_set) setrlimit(RLIMIT_AS, &m_before);
-    }
-    bool set() const { return m_set || kAddressSanitizer; }
-
-private:
-    rlimit m_before{};
-    bool m_set = false;
-};
+using test::AddressSpaceHeld;
 
 // The reader's limits for one test, put back after it.
 class LimitsFor {
@@ -63,7 +39,8 @@ QString hostile(const char* name) { return QStringLiteral(KALTO5_TEST_DATA_DIR "
 
 TEST(HostileFiles, EachIsRefusedNamingTheFileAndTheProcessGoesOn)
 {
-    const AddressSpaceHeld held;
+    // A reader that grew inside this process would fail the test instead of the machine.
+    const AddressSpaceHeld held(qint64(2) << 30);
     ASSERT_TRUE(held.set());
     // Lower than the program's limits, to be quick: a file that keeps the
     // library busy stops at the processor limit, one that makes it grow at

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -535,43 +534,29 @@ TEST_F(WorkbookExchange, WorkbooksThatCannotBeReadAsStoredAreRefused)
 }
 
 
-// What a Python script prints, one line per cell asked ("sheet!A1"), given
-// the workbook and the cells as its arguments.
-QStringList pythonReads(const char* reader, const QString& script, const QString& file, const QStringList& cells)
-{
-    QProcess python;
-    // The system interpreter, which the Debian packages of openpyxl and xlrd serve.
-    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script, file} + cells);
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << reader << " could not read " << file.toStdString() << ": "
-                      << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromLatin1(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
 // What xlrd reads from date cells of an .xls, each stored day number turned
 // into a date by openpyxl in the workbook's own count: the date as
 // "yyyy-mm-dd", with "Thh:mm:ss" when it holds a time of day.
 QStringList xlrdDates(const QString& file, const QStringList& cells)
 {
-    return pythonReads("xlrd",
-                       QStringLiteral("import sys, datetime, xlrd\n"
-                                      "from openpyxl.utils.cell import coordinate_to_tuple\n"
-                                      "from openpyxl.utils.datetime import from_excel, CALENDAR_MAC_1904, "
-                                      "CALENDAR_WINDOWS_1900\n"
-                                      "book = xlrd.open_workbook(sys.argv[1])\n"
-                                      "epoch = CALENDAR_MAC_1904 if book.datemode else CALENDAR_WINDOWS_1900\n"
-                                      "for ref in sys.argv[2:]:\n"
-                                      "    sheet, cell = ref.split('!')\n"
-                                      "    row, column = coordinate_to_tuple(cell)\n"
-                                      "    c = book.sheet_by_name(sheet).cell(row - 1, column - 1)\n"
-                                      "    d = from_excel(c.value, epoch) if c.ctype == xlrd.XL_CELL_DATE else None\n"
-                                      "    if isinstance(d, datetime.datetime):\n"
-                                      "        print(d.date().isoformat() if d.time() == datetime.time() else d.isoformat())\n"
-                                      "    else:\n"
-                                      "        print(ascii(d if d is not None else c.value))\n"),
-                       file, cells);
+    const std::optional<QByteArray> printed =
+        RunPython(QStringLiteral("import sys, datetime, xlrd\n"
+                                 "from openpyxl.utils.cell import coordinate_to_tuple\n"
+                                 "from openpyxl.utils.datetime import from_excel, CALENDAR_MAC_1904, "
+                                 "CALENDAR_WINDOWS_1900\n"
+                                 "book = xlrd.open_workbook(sys.argv[1])\n"
+                                 "epoch = CALENDAR_MAC_1904 if book.datemode else CALENDAR_WINDOWS_1900\n"
+                                 "for ref in sys.argv[2:]:\n"
+                                 "    sheet, cell = ref.split('!')\n"
+                                 "    row, column = coordinate_to_tuple(cell)\n"
+                                 "    c = book.sheet_by_name(sheet).cell(row - 1, column - 1)\n"
+                                 "    d = from_excel(c.value, epoch) if c.ctype == xlrd.XL_CELL_DATE else None\n"
+                                 "    if isinstance(d, datetime.datetime):\n"
+                                 "        print(d.date().isoformat() if d.time() == datetime.time() else d.isoformat())\n"
+                                 "    else:\n"
+                                 "        print(ascii(d if d is not None else c.value))\n"),
+                  QStringList{file} + cells, QStringLiteral("xlrd reading ") + file);
+    return printed ? QString::fromLatin1(*printed).split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 
 // .xls dates are the day numbers stored, in the workbook's own count, with

@@ -4,7 +4,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+
+#include <algorithm>
 
 namespace kalto::test {
 
@@ -12,26 +13,38 @@ namespace {
 
 const char kChildVariable[] = "KALTO5_HELD_TEST";
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+// The soft limit lowered to `bytes` (never raised); `before` is what it was.
+bool hold(qint64 bytes, rlimit& before)
+{
+    if (getrlimit(RLIMIT_AS, &before) != 0)
+        return false;
+    rlimit held = before;
+    held.rlim_cur = std::min(before.rlim_cur, rlim_t(bytes));
+    return setrlimit(RLIMIT_AS, &held) == 0;
+}
 
 }  // namespace
+
+AddressSpaceHeld::AddressSpaceHeld(qint64 bytes)
+{
+    if (!kAddressSanitizer)
+        m_set = hold(bytes, m_before);
+}
+
+AddressSpaceHeld::~AddressSpaceHeld()
+{
+    if (m_set)
+        setrlimit(RLIMIT_AS, &m_before);
+}
 
 bool RunHeldToAddressSpace(qint64 bytes, int timeoutMs)
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString name = QString::fromLatin1(info->test_suite_name()) + u'.' + QString::fromLatin1(info->name());
     if (qEnvironmentVariable(kChildVariable) == name) {
-        // Its shadow memory is reserved far above any bound.
-        if (kAddressSanitizer)
-            return true;
-        rlimit limit{};
-        EXPECT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
-        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, rlim_t(bytes));
-        EXPECT_EQ(setrlimit(RLIMIT_AS, &limit), 0) << "the address space held to " << bytes << " bytes";
+        // Held for the rest of the child's life.
+        rlimit before{};
+        EXPECT_TRUE(kAddressSanitizer || hold(bytes, before)) << "the address space held to " << bytes << " bytes";
         return true;
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -35,15 +35,6 @@ protected:
                     "(100, 10, 'FD', 30), (101, 10, 'EPILANG', 4), (102, 11, 'MOSS', 2)");
     }
 
-    tools::frmTable* toolOn(const QString& choice)
-    {
-        startWithProject();
-        tools::frmTable* tool = openTool();
-        if (tool)
-            pick(tool, choice);
-        return tool;
-    }
-
     // "&Main Menu" without taking the focus from the grid (as its access key).
     void mainMenu(tools::frmTable* tool)
     {

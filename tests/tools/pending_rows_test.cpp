@@ -122,10 +122,8 @@ TEST_P(PendingRows, TheRowBeingTypedIsStoredByEveryWayOfLeaving)
 {
     const GridCase& c = kGrids[std::get<0>(GetParam())];
     const Leaving way = std::get<1>(GetParam());
-    startWithProject();
-    tools::frmTable* tool = openTool();
+    tools::frmTable* tool = toolOn(QString::fromLatin1(c.choice));
     ASSERT_NE(tool, nullptr);
-    pick(tool, QString::fromLatin1(c.choice));
     ui::DataGrid* grid = tool->SSDBGrid1(c.grid);
     ASSERT_TRUE(grid->isVisible()) << c.choice;
     ASSERT_GE(grid->rows(), 1) << c.choice;

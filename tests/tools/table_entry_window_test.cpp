@@ -98,10 +98,8 @@ TEST_F(TableEntryTest, ShownForAnotherProjectItStartsAfresh)
     db->execute("INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber, Orlanti) VALUES (20, 8, 'B1', 0)");
     for (const QString& key : ValidationFormKeys(0))
         db->execute("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (8, ?, 0)", {key});
-    startWithProject();
-    tools::frmTable* tool = openTool();
+    tools::frmTable* tool = toolOn(QStringLiteral("Site"));
     ASSERT_NE(tool, nullptr);
-    pick(tool, QStringLiteral("Site"));
     tool->mainMenu();
 
     openProject(QStringLiteral("Beta"));
@@ -167,10 +165,8 @@ TEST_F(TableEntryTest, ASiteIndexProjectPassesTheDebrisGateWithoutAQuestion)
 
 TEST_F(TableEntryTest, AHeadingOrNoChoiceShowsNoGrid)
 {
-    startWithProject();
-    tools::frmTable* tool = openTool();
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
     ASSERT_NE(tool, nullptr);
-    pick(tool, QStringLiteral("Mensuration"));
     ASSERT_TRUE(tool->SSDBGrid1(1)->isVisible());
     pick(tool, QStringLiteral("System tables"));
     EXPECT_FALSE(tool->SSDBGrid1(0)->isVisible());

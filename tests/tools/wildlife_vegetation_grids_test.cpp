@@ -56,14 +56,7 @@ protected:
             typeCell(grid, row, column, text);
     }
 
-    tools::frmTable* vegetationTool()
-    {
-        startWithProject();
-        tools::frmTable* tool = openTool();
-        if (tool)
-            pick(tool, QStringLiteral("Vegetation"));
-        return tool;
-    }
+    tools::frmTable* vegetationTool() { return toolOn(QStringLiteral("Vegetation")); }
 };
 
 TEST_F(GridChoicesTest, WildlifeChoicesShareTheTopGridAndShowOnlyTheirFields)
@@ -344,10 +337,8 @@ TEST_F(GridChoicesTest, EditsAreStoredAtExitAndNeverWrittenIntoAnotherProject)
 
 TEST_F(GridChoicesTest, CodeListTablesInTheTopGridReachTheSystemDatabase)
 {
-    startWithProject();
-    tools::frmTable* tool = openTool();
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
     ASSERT_NE(tool, nullptr);
-    pick(tool, QStringLiteral("Mensuration"));
     tool->chkHideTopGrid()->setChecked(true);
     pick(tool, QStringLiteral("Table Of Lists Soil"));
     ui::DataGrid* top = tool->SSDBGrid1(0);

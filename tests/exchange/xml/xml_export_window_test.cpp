@@ -3,6 +3,7 @@
 // copy checked byte for byte and against the schema.
 #include "exchange/xml/XmlExportFixture.h"
 #include "support/ModalDialog.h"
+#include "support/Python.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -302,21 +303,14 @@ namespace {
 // attribute, or its text when it has none, by element name (first one met).
 QJsonObject pythonReads(const QString& document)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import json, sys, xml.etree.ElementTree as ET\n"
+    const std::optional<QByteArray> printed =
+        RunPython(QStringLiteral("import json, sys, xml.etree.ElementTree as ET\n"
                                  "seen = {}\n"
                                  "for e in ET.parse(sys.argv[1]).getroot().iter():\n"
                                  "    seen.setdefault(e.tag, e.get('value', e.text))\n"
                                  "print(json.dumps(seen))\n"),
-                  document});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "python3 could not read " << document.toStdString() << ": "
-                      << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+                  {document}, QStringLiteral("python's XML parser reading ") + document, 30000);
+    return printed ? QJsonDocument::fromJson(*printed).object() : QJsonObject();
 }
 
 // xmllint's verdict on well-formedness alone: empty when well-formed.
