@@ -3,6 +3,7 @@
 // scratch files do not stay open after a failure.
 #include "platform/workbook/WorkbookWriter.h"
 #include "support/FileSizeHeld.h"
+#include "support/RemovedFilesHeldOpen.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,36 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <dirent.h>
 #include <functional>
 #include <optional>
-#include <unistd.h>
 
 namespace kalto::test {
 namespace {
 
 using workbook::StreamedWorkbook;
 using workbook::WorkbookNotWritten;
-
-// Files of `folder` that this process holds open after they were removed.
-int removedFilesHeldOpen(const QString& folder)
-{
-    const QByteArray prefix = QFile::encodeName(QFileInfo(folder).canonicalFilePath()) + '/';
-    int count = 0;
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir)
-        return -1;
-    while (const dirent* entry = ::readdir(dir)) {
-        char target[4096];
-        const QByteArray link = QByteArray("/proc/self/fd/") + entry->d_name;
-        const ssize_t n = ::readlink(link.constData(), target, sizeof target);
-        const QByteArray path(target, n > 0 ? qsizetype(n) : 0);
-        if (path.startsWith(prefix) && path.endsWith(" (deleted)"))
-            ++count;
-    }
-    ::closedir(dir);
-    return count;
-}
 
 // Column A of `rows` rows written blank with a border, as a report's
 // shaded column is, or with `letters` scattered letters each; then a
@@ -116,7 +95,7 @@ TEST(StreamedWorkbook, WhatTheDiskDidNotTakeStopsTheWritingAndLeavesNothingOpen)
             EXPECT_EQ(failure->systemError(), *c.systemError);
             EXPECT_EQ(failure->reason(), c.reason);
         }
-        EXPECT_EQ(removedFilesHeldOpen(dir.path()), 0) << "the scratch files are closed";
+        EXPECT_EQ(RemovedFilesHeldOpen(dir.path()), 0) << "the scratch files are closed";
     }
 }
 

@@ -6,13 +6,11 @@
 
 #include "platform/ui/DataGrid.h"
 #include "support/FileSizeHeld.h"
+#include "support/RemovedFilesHeldOpen.h"
 #include "support/WorkbookReader.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <dirent.h>
-#include <unistd.h>
 
 namespace kalto::test {
 namespace {
@@ -23,26 +21,6 @@ using reports::frmReportsA;
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-// Files this process holds open that are no longer in any folder: the
-// writing's scratch files, when it leaves them open, keep their space
-// taken until the program ends.
-int removedFilesHeldOpen()
-{
-    int count = 0;
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir)
-        return -1;
-    while (const dirent* entry = ::readdir(dir)) {
-        char target[4096];
-        const QByteArray link = QByteArray("/proc/self/fd/") + entry->d_name;
-        const ssize_t n = ::readlink(link.constData(), target, sizeof target);
-        if (n > 0 && QByteArray(target, n).endsWith(" (deleted)"))
-            ++count;
-    }
-    ::closedir(dir);
-    return count;
 }
 
 class ReportGridWorkbookLimit : public ReportsTest {};
@@ -78,12 +56,9 @@ TEST_F(ReportGridWorkbookLimit, AWorkbookTheDiskWillNotTakeIsNamedWithTheReason)
         SCOPED_TRACE(c.what);
         const QString file = folder + QStringLiteral("/ratings%1.xlsx").arg(++n);
         if (c.earlier) {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("earlier content");
+            ASSERT_TRUE(writeFileBytes(file, "earlier content"));
         }
         const QStringList filesBefore = filesIn(folder);
-        const int heldBefore = removedFilesHeldOpen();
         std::vector<ui::ShownBox> shown;
         {
             const FileSizeHeld held(c.limit);
@@ -97,7 +72,7 @@ TEST_F(ReportGridWorkbookLimit, AWorkbookTheDiskWillNotTakeIsNamedWithTheReason)
         if (c.earlier) {
             EXPECT_EQ(fileBytes(file), "earlier content");
         }
-        EXPECT_EQ(removedFilesHeldOpen(), heldBefore) << "the writing's scratch files are closed";
+        EXPECT_EQ(RemovedFilesHeldOpen(folder), 0) << "the writing's scratch files are closed";
         EXPECT_EQ(grid->row(), 0) << "the grid stands on its first row";
 
         // Without the limit the same export goes through, every cell in the file.
