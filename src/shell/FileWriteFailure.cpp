@@ -28,6 +28,8 @@ QString FileWriteFailure(int systemError, const QString& folder)
     case EPERM: return QStringLiteral("you do not have permission to write in its folder");
     case EROFS: return QStringLiteral("its disk can only be read");
     case EIO: return QStringLiteral("the disk reported a fault while it was written");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("its folder does not exist");
     case 0: break;
     default: return QString::fromLocal8Bit(std::strerror(systemError)).toLower();
     }
@@ -37,6 +39,11 @@ QString FileWriteFailure(int systemError, const QString& folder)
     rlimit limit{};
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return kTooLarge;
     return QStringLiteral("the disk did not take all of it");
+}
+
+QString WorkbookWriteFailure(const workbook::WorkbookNotWritten& failure, const QString& folder)
+{
+    return failure.reason().isEmpty() ? FileWriteFailure(failure.systemError(), folder) : failure.reason();
 }
 
 }  // namespace kalto

@@ -8,6 +8,7 @@
 #include "shell/FileFolders.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
 #include <QSaveFile>
@@ -218,6 +219,7 @@ void ExportGridToExcel()
     if (!path)
         return;
     std::optional<ui::BusyCursor> busy(std::in_place);
+    const bool replacing = QFileInfo::exists(*path);
     std::optional<QString> failure;
     {
         const GridWalk walk(filled);
@@ -225,7 +227,10 @@ void ExportGridToExcel()
     }
     busy.reset();
     if (failure)
-        ui::MsgBox(QStringLiteral("The workbook could not be written to ") + *path + QStringLiteral(": ") + *failure,
+        ui::MsgBox(QStringLiteral("The workbook could not be written to %1: %2.\r\n%3")
+                       .arg(*path, *failure,
+                            replacing ? QStringLiteral("The file there is as it was.")
+                                      : QStringLiteral("Nothing was written.")),
                    ui::vbExclamation);
 }
 

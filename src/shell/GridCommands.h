@@ -55,8 +55,8 @@ void PrintGrid();
 QByteArray GridExportText(const std::vector<ui::DataGrid*>& grids);
 // Writes the grids that have rows into the sheet "Sheet1" of a new workbook
 // at `path`, formatted by `layout`; the file takes the name only once it is
-// complete, so a failure leaves a file already there as it was. The reason
-// when it fails.
+// complete and read back whole, so a failure leaves a file already there
+// as it was and nothing beside it. The reason in plain words when it fails.
 std::optional<QString> WriteGridWorkbook(const QString& path, const std::vector<ui::DataGrid*>& grids,
                                          SheetLayout layout);
 // Prints each grid that has rows through the print dialog, captions in

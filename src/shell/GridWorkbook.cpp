@@ -6,6 +6,8 @@
 #include "shell/GridCommands.h"
 
 #include "platform/ui/DataGrid.h"
+#include "platform/workbook/WorkbookWriter.h"
+#include "shell/FileWriteFailure.h"
 #include "shell/NewDatabaseFile.h"
 
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -150,11 +153,12 @@ ReportFormat reportFormat(SheetLayout layout)
 
 class SheetWriter {
 public:
-    SheetWriter(lxw_workbook* workbook, lxw_worksheet* sheet, const ReportFormat& format)
-        : m_workbook(workbook), m_sheet(sheet), m_format(format), m_widest(format.fittedColumns, 0)
+    SheetWriter(workbook::StreamedWorkbook& book, lxw_worksheet* sheet, const ReportFormat& format)
+        : m_book(book), m_sheet(sheet), m_format(format), m_widest(format.fittedColumns, 0)
     {
         if (format.headerColumns == 0)
             return;
+        lxw_workbook* workbook = book.book();
         // Top-aligned, turned as asked; no wrapping, shrinking, indent or merging.
         m_header = workbook_add_format(workbook);
         format_set_align(m_header, LXW_ALIGN_VERTICAL_TOP);
@@ -236,7 +240,8 @@ private:
             writeText(row, c, cell.text);
             return;
         }
-        worksheet_write_number(m_sheet, row, c, *cell.number, withNumberFormat(formatAt(row, c), cell.numberFormat));
+        m_book.cell(
+            worksheet_write_number(m_sheet, row, c, *cell.number, withNumberFormat(formatAt(row, c), cell.numberFormat)));
         fit(row, c, shown.size());
     }
 
@@ -244,9 +249,9 @@ private:
     {
         lxw_format* format = formatAt(row, c);
         if (!text.isEmpty())
-            worksheet_write_string(m_sheet, row, c, text.toUtf8().constData(), format);
+            m_book.cell(worksheet_write_string(m_sheet, row, c, text.toUtf8().constData(), format));
         else if (format)
-            worksheet_write_blank(m_sheet, row, c, format);
+            m_book.cell(worksheet_write_blank(m_sheet, row, c, format));
         fit(row, c, text.size());
     }
 
@@ -257,7 +262,7 @@ private:
             return base;
         lxw_format*& made = m_numberFormats[{base, numberFormat}];
         if (!made) {
-            made = workbook_add_format(m_workbook);
+            made = workbook_add_format(m_book.book());
             // Number cells lie below the caption row: only the shade is carried over.
             if (base == m_shadedCell)
                 shade(made);
@@ -273,13 +278,13 @@ private:
             return;
         for (lxw_col_t c : m_format.shaded)
             if (c >= first)
-                worksheet_write_blank(m_sheet, row, c, m_shadedCell);
+                m_book.cell(worksheet_write_blank(m_sheet, row, c, m_shadedCell));
     }
 
     void blankHeaderFrom(lxw_col_t first)
     {
         for (lxw_col_t c = first; c < m_format.headerColumns; ++c)
-            worksheet_write_blank(m_sheet, 0, c, formatAt(0, c));
+            m_book.cell(worksheet_write_blank(m_sheet, 0, c, formatAt(0, c)));
     }
 
     // What a column of the fitted range needs for its text: a turned-up
@@ -292,7 +297,7 @@ private:
         m_widest[c] = std::max(m_widest[c], needed);
     }
 
-    lxw_workbook* m_workbook;
+    workbook::StreamedWorkbook& m_book;
     lxw_worksheet* m_sheet;
     ReportFormat m_format;
     std::vector<double> m_widest;
@@ -316,36 +321,28 @@ std::optional<QString> WriteGridWorkbook(const QString& path, const std::vector<
     const QString temporary = existing.absolutePath() + QStringLiteral("/.") + existing.fileName() +
                               QStringLiteral(".kalto-new");
     QFile::remove(temporary);
-    const QByteArray fileName = QFile::encodeName(temporary);
-    // Rows go out in order, so a large grid needs no more memory than a row.
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* workbook = workbook_new_opt(fileName.constData(), &options);
-    if (!workbook)
-        return QString::fromLocal8Bit(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
-    SheetWriter writer(workbook, sheet, reportFormat(layout));
-    lxw_row_t top = 0;
-    // Each grid's block right below the block before.
-    for (ui::DataGrid* grid : grids) {
-        if (grid->rows() == 0)
-            continue;
-        writer.writeBlock(grid, top);
-        top += lxw_row_t(grid->rows() + 1);
-    }
-    writer.finish();
-    const lxw_error error = workbook_close(workbook);
-    if (error != LXW_NO_ERROR) {
+    try {
+        {
+            workbook::StreamedWorkbook book(temporary);
+            SheetWriter writer(book, book.addSheet(QStringLiteral("Sheet1")), reportFormat(layout));
+            lxw_row_t top = 0;
+            // Each grid's block right below the block before.
+            for (ui::DataGrid* grid : grids) {
+                if (grid->rows() == 0)
+                    continue;
+                writer.writeBlock(grid, top);
+                top += lxw_row_t(grid->rows() + 1);
+            }
+            writer.finish();
+            book.close();
+        }
+        if (existing.exists())
+            QFile::setPermissions(temporary, existing.permissions());
+        if (!SyncFile(temporary) || !RenameOver(temporary, real, nullptr))
+            throw workbook::WorkbookNotWritten(errno);
+    } catch (const workbook::WorkbookNotWritten& e) {
         QFile::remove(temporary);
-        return QString::fromLocal8Bit(lxw_strerror(error));
-    }
-    if (existing.exists())
-        QFile::setPermissions(temporary, existing.permissions());
-    SyncFile(temporary);
-    QString reason;
-    if (!RenameOver(temporary, real, &reason)) {
-        QFile::remove(temporary);
-        return reason;
+        return WorkbookWriteFailure(e, existing.absolutePath());
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "shell/NewDatabaseFile.h"
 
 #include "platform/db/Database.h"
+#include "shell/FileWriteFailure.h"
 #include "shell/InstallationFiles.h"
 
 #include <QDir>
@@ -139,7 +140,12 @@ NewDatabaseFile::~NewDatabaseFile()
 
 void NewDatabaseFile::putInPlace()
 {
-    SyncFile(m_temporary);
+    if (!SyncFile(m_temporary)) {
+        const int systemError = errno;
+        throw DbError(db::errNotUpdatable,
+                      QStringLiteral("The file %1 could not be written: %2.")
+                          .arg(m_target, FileWriteFailure(systemError, QFileInfo(m_target).absolutePath())));
+    }
     QString error;
     if (!RenameOver(m_temporary, m_target, &error))
         throw DbError(db::errNotUpdatable, QStringLiteral("The file %1 could not be written: %2").arg(m_target, error));

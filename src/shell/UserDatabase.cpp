@@ -4,6 +4,7 @@
 #include "platform/db/IsolatedJetFile.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "shell/FileWriteFailure.h"
 #include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
 #include "shell/Program.h"
@@ -15,6 +16,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -624,7 +626,12 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
     }
     QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    SyncFile(temporary);
+    if (!SyncFile(temporary)) {
+        const int systemError = errno;
+        if (error) *error = FileWriteFailure(systemError, info.absolutePath());
+        QFile::remove(temporary);
+        return false;
+    }
     if (!RenameOver(temporary, RealPath(target), error)) {
         QFile::remove(temporary);
         return false;
@@ -737,7 +744,14 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         std::optional<DbError> copyFailure;
         try {
             db::CompactFileInto(file, compacted, part(1));
-            SyncFile(compacted);
+            // A full disk may say so only now: an unsynced copy must not
+            // take the place of the database.
+            if (!SyncFile(compacted)) {
+                const int systemError = errno;
+                throw DbError(db::errNotUpdatable, QStringLiteral("The compacted copy of %1 could not be written: %2.")
+                                                       .arg(QDir::toNativeSeparators(file),
+                                                            FileWriteFailure(systemError, QFileInfo(file).absolutePath())));
+            }
         } catch (const DbError& e) {
             copyFailure = e;
         }

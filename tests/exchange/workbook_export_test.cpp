@@ -3,13 +3,11 @@
 // not take the file. Each through the project manager's button, the boxes
 // scripted, the file read back with openpyxl and through the import.
 #include "WorkbookFixture.h"
+#include "support/FileSizeHeld.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -269,38 +267,6 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
                   .toStdString());
     EXPECT_FALSE(QFile::exists(file));
 }
-
-namespace {
-
-// The files this process may write held to `bytes` while it lives, with
-// the signal for a file grown past it ignored: a write beyond it fails as
-// on a full disk, and the program is not ended.
-class FileSizeHeld {
-public:
-    explicit FileSizeHeld(rlim_t bytes)
-    {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &m_signal);
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        rlimit held = m_before;
-        held.rlim_cur = std::min(bytes, m_before.rlim_max);
-        m_set = setrlimit(RLIMIT_FSIZE, &held) == 0;
-    }
-    ~FileSizeHeld()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        sigaction(SIGXFSZ, &m_signal, nullptr);
-    }
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_before{};
-    struct sigaction m_signal {};
-    bool m_set = false;
-};
-
-}  // namespace
 
 // A workbook the disk will not take whole: the message says why in plain
 // words, naming the file; a file of that name stays as it was, nothing is

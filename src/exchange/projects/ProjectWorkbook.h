@@ -11,13 +11,13 @@
 
 #include "exchange/projects/UncarriedColumns.h"
 #include "platform/db/Database.h"
+#include "platform/workbook/WorkbookWriter.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace kalto::exchange {
@@ -60,21 +60,7 @@ std::vector<OverlongText> TextsLongerThanACell(db::Database& db, qint64 projectI
 // the first `shown`, then "... and N more".
 QString OverlongList(const std::vector<OverlongText>& texts, int shown = 20);
 
-// Why the workbook was not written: the system's error number where the
-// failing step told it (0 where it did not), or the reason in words.
-class WorkbookNotWritten : public std::runtime_error {
-public:
-    explicit WorkbookNotWritten(int systemError, const QString& reason = {})
-        : std::runtime_error(reason.toStdString()), m_systemError(systemError), m_reason(reason)
-    {
-    }
-    int systemError() const { return m_systemError; }
-    const QString& reason() const { return m_reason; }
-
-private:
-    int m_systemError;
-    QString m_reason;
-};
+using workbook::WorkbookNotWritten;
 
 // Writes the project to a new .xlsx file at `path` (replacing one there),
 // sheet by sheet, calling `onSheet` before each, then reads the file back

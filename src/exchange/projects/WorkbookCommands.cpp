@@ -144,8 +144,7 @@ void ExportExcel(frmProjectManager& manager)
         if (!RenameOver(temporary, target, &error)) throw WorkbookNotWritten(errno);
     } catch (const WorkbookNotWritten& e) {
         failure = QStringLiteral("the workbook %1 could not be written: %2.")
-                      .arg(QDir::toNativeSeparators(target),
-                           e.reason().isEmpty() ? FileWriteFailure(e.systemError(), targetInfo.absolutePath()) : e.reason());
+                      .arg(QDir::toNativeSeparators(target), WorkbookWriteFailure(e, targetInfo.absolutePath()));
     } catch (const db::DbError& e) {
         failure = QStringLiteral("the project could not be read: %1").arg(e.plainText());
     } catch (const std::exception&) {

@@ -1,0 +1,144 @@
+#include "platform/workbook/WorkbookWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <unistd.h>
+
+namespace kalto::workbook {
+
+// The library's scratch files, made in `folder` and removed at once, are
+// left open when it fails to pack the workbook (those of the sheets after
+// the one it failed on): their space would stay taken until the program
+// ends. Closes those opened while it was watching.
+class StreamedWorkbook::ScratchFilesClosed {
+public:
+    // The system names open files by their real path; a folder that is
+    // not there holds none.
+    explicit ScratchFilesClosed(const QString& folder)
+        : m_prefix(QFile::encodeName(QFileInfo(folder).canonicalFilePath())), m_before(scratchFiles())
+    {
+    }
+    ~ScratchFilesClosed()
+    {
+        for (const int fd : scratchFiles())
+            if (!m_before.contains(fd)) ::close(fd);
+    }
+    ScratchFilesClosed(const ScratchFilesClosed&) = delete;
+    ScratchFilesClosed& operator=(const ScratchFilesClosed&) = delete;
+
+private:
+    // The open files of the process that are removed files of the folder.
+    QList<int> scratchFiles() const
+    {
+        QList<int> found;
+        DIR* dir = ::opendir("/proc/self/fd");
+        if (!dir) return found;
+        while (const dirent* entry = ::readdir(dir)) {
+            char target[4096];
+            const QByteArray link = QByteArray("/proc/self/fd/") + entry->d_name;
+            const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+            if (n <= 0) continue;
+            const QByteArray path(target, qsizetype(n));
+            if (!m_prefix.isEmpty() && path.startsWith(m_prefix + '/') && path.endsWith(" (deleted)"))
+                found << std::atoi(entry->d_name);
+        }
+        ::closedir(dir);
+        return found;
+    }
+
+    QByteArray m_prefix;
+    QList<int> m_before;
+};
+
+namespace {
+
+// Each sheet's cells as the packed file holds them, counted against those
+// written: a sheet cut short in its scratch file is cut short in the file.
+void checkWritten(const QString& path, const std::vector<qint64>& written)
+{
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!zip) throw WorkbookNotWritten(0);
+    const auto closeZip = qScopeGuard([&] { zip_discard(zip); });
+    std::vector<char> buffer(1 << 16);
+    for (size_t i = 0; i < written.size(); ++i) {
+        // The library names the sheets' parts by their order.
+        const QByteArray part = "xl/worksheets/sheet" + QByteArray::number(qulonglong(i + 1)) + ".xml";
+        zip_file_t* file = zip_fopen(zip, part.constData(), 0);
+        if (!file) throw WorkbookNotWritten(0);
+        const auto closeFile = qScopeGuard([&] { zip_fclose(file); });
+        QXmlStreamReader xml;
+        qint64 cells = 0;
+        bool ended = false;
+        for (;;) {
+            const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+            if (n < 0) throw WorkbookNotWritten(0);  // packed wrong: its check sum fails
+            if (n == 0) break;
+            xml.addData(QByteArray(buffer.data(), qsizetype(n)));
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isStartElement() && xml.name() == u"c") ++cells;
+                if (xml.isEndDocument()) ended = true;
+            }
+            if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) throw WorkbookNotWritten(0);
+        }
+        if (!ended || cells != written[i]) throw WorkbookNotWritten(0);
+    }
+}
+
+}  // namespace
+
+StreamedWorkbook::StreamedWorkbook(const QString& path) : m_path(path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    m_scratchClosed = std::make_unique<ScratchFilesClosed>(folder);
+    m_scratchFolder = QFile::encodeName(folder);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = m_scratchFolder.data();
+    const QByteArray file = QFile::encodeName(path);
+    errno = 0;
+    m_book = workbook_new_opt(file.constData(), &options);
+    if (!m_book) throw WorkbookNotWritten(errno);
+}
+
+StreamedWorkbook::~StreamedWorkbook()
+{
+    if (!m_closed) workbook_close(m_book);
+}
+
+lxw_worksheet* StreamedWorkbook::addSheet(const QString& name)
+{
+    errno = 0;
+    lxw_worksheet* sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
+    if (!sheet) throw WorkbookNotWritten(errno);
+    m_written.push_back(0);
+    return sheet;
+}
+
+void StreamedWorkbook::cell(lxw_error result)
+{
+    if (result == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
+        throw WorkbookNotWritten(0, QStringLiteral("a text is longer than the 32,767 characters a cell holds"));
+    if (result != LXW_NO_ERROR) throw WorkbookNotWritten(0);
+    ++m_written.back();
+}
+
+void StreamedWorkbook::close()
+{
+    m_closed = true;
+    errno = 0;
+    const lxw_error error = workbook_close(m_book);
+    if (error != LXW_NO_ERROR) throw WorkbookNotWritten(errno);
+    checkWritten(m_path, m_written);
+}
+
+}  // namespace kalto::workbook

@@ -1,0 +1,79 @@
+#pragma once
+// Writing a new .xlsx file with libxlsxwriter in its constant-memory mode:
+// each sheet's rows go out as they are written, so a large workbook is
+// never held whole, and the file is taken as written only once it is known
+// to hold every cell.
+//
+// The library does not notice when its scratch files cannot grow (a full
+// disk, a file-size limit): a sheet cut short there is cut short in the
+// packed file, and the library still reports success. So close() reads
+// each sheet of the packed file back and counts its cells against those
+// written. The scratch files go beside the workbook (a disk too full for
+// them is too full for the workbook), and those the library leaves open
+// after a failure are closed with the writer.
+//
+//   workbook::StreamedWorkbook book(temporary);            // throws WorkbookNotWritten
+//   lxw_worksheet* sheet = book.addSheet("Sheet1");
+//   book.cell(worksheet_write_string(sheet, 0, 0, "x", nullptr));
+//   book.close();                                          // throws WorkbookNotWritten
+
+#include <QByteArray>
+#include <QString>
+
+#include <xlsxwriter.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace kalto::workbook {
+
+// Why a workbook was not written: the system's error number where the
+// failing step told it (0 where it did not), or the reason in words.
+class WorkbookNotWritten : public std::runtime_error {
+public:
+    explicit WorkbookNotWritten(int systemError, const QString& reason = {})
+        : std::runtime_error(reason.toStdString()), m_systemError(systemError), m_reason(reason)
+    {
+    }
+    int systemError() const { return m_systemError; }
+    const QString& reason() const { return m_reason; }
+
+private:
+    int m_systemError;
+    QString m_reason;
+};
+
+class StreamedWorkbook {
+public:
+    // Starts a new workbook at `path` (replacing a file there once closed).
+    explicit StreamedWorkbook(const QString& path);
+    // A workbook not closed is packed and given up: the caller removes the
+    // file. Scratch files the library left open are closed.
+    ~StreamedWorkbook();
+    StreamedWorkbook(const StreamedWorkbook&) = delete;
+    StreamedWorkbook& operator=(const StreamedWorkbook&) = delete;
+
+    lxw_workbook* book() const { return m_book; }
+    // A new sheet, written row after row; its cells are counted from here.
+    lxw_worksheet* addSheet(const QString& name);
+    // The result of writing one cell of the sheet added last, counted as a
+    // cell of the file: a blank cell only with a format (the library drops
+    // one without), and each cell once. A failed write stops the writing.
+    void cell(lxw_error result);
+    // Packs the file, then reads it back: every sheet must hold the cells
+    // written to it.
+    void close();
+
+private:
+    class ScratchFilesClosed;
+
+    std::unique_ptr<ScratchFilesClosed> m_scratchClosed;
+    QByteArray m_scratchFolder;  // lives as long as the library may use it
+    QString m_path;
+    lxw_workbook* m_book = nullptr;
+    bool m_closed = false;
+    std::vector<qint64> m_written;  // cells per sheet, in order
+};
+
+}  // namespace kalto::workbook

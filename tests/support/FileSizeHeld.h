@@ -1,0 +1,39 @@
+#pragma once
+// The files this process may write held to a number of bytes while an
+// object lives, with the signal for a file grown past it ignored: a write
+// beyond it fails as on a full disk, and the program is not ended.
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace kalto::test {
+
+class FileSizeHeld {
+public:
+    explicit FileSizeHeld(rlim_t bytes)
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &m_signal);
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit held = m_before;
+        held.rlim_cur = std::min(bytes, m_before.rlim_max);
+        m_set = setrlimit(RLIMIT_FSIZE, &held) == 0;
+    }
+    ~FileSizeHeld()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        sigaction(SIGXFSZ, &m_signal, nullptr);
+    }
+    FileSizeHeld(const FileSizeHeld&) = delete;
+    FileSizeHeld& operator=(const FileSizeHeld&) = delete;
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_before{};
+    struct sigaction m_signal {};
+    bool m_set = false;
+};
+
+}  // namespace kalto::test
