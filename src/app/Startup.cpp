@@ -3,11 +3,13 @@
 #include "app/Wiring.h"
 #include "platform/ui/EndSignals.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/LongWorkWindow.h"
 #include "platform/ui/Ui.h"
 #include "projects/ProjectWindows.h"
 #include "shell/MdiForm.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 namespace kalto {
 
@@ -52,6 +54,9 @@ int RunProgram(QApplication& app)
     QApplication::setApplicationName(QStringLiteral("Kalto5"));
     ui::applyProgramLook(app);
     app.setQuitOnLastWindowClosed(false);  // the main window ends the program itself
+    // Work that runs long shows the wait window with its Cancel.
+    ui::InstallLongWorkWindow();
+    const auto removeWindow = qScopeGuard([] { ui::RemoveLongWorkWindow(); });
     const std::unique_ptr<MdiForm> window = StartProgram();
     if (!window) return ProgramExitCode();
     return app.exec();

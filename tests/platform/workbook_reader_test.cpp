@@ -2,6 +2,8 @@
 // cell by cell, and on files it must refuse with a reason.
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/XlsStoredValues.h"
+#include "platform/db/LongWork.h"
+#include "support/LongWorkWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <xlsxwriter.h>
 
 #include <map>
+#include <optional>
 
 using namespace kalto::workbook;
 
@@ -161,6 +164,31 @@ TEST_F(WorkbookReaderTest, FilesThatAreNoReadableWorkbookAreRefusedWithAReason)
                 << c.path.toStdString() << ": " << e.reason().toStdString();
         }
     }
+}
+
+// The reader of a workbook made elsewhere (LibreOffice) shows the wait
+// window as it unpacks the parts; its Cancel stops the reading.
+TEST(WorkbookReading, StopsAtTheWaitWindowsCancel)
+{
+    const QString file = QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/typed_lo.xlsx");
+    std::optional<kalto::db::DbError> failure;
+    {
+        kalto::test::ScriptedLongWorkWindow window;
+        try {
+            const auto book = kalto::workbook::OpenWorkbook(file);
+            for (const QString& sheet : book->sheetNames())
+                book->readSheet(sheet, [](int, const kalto::workbook::CellRow&) {});
+        } catch (const kalto::db::DbError& e) {
+            failure = e;
+        }
+        kalto::db::endLongWorkAction();
+        EXPECT_EQ(window.shown, 1);
+    }
+    ASSERT_TRUE(failure) << "read whole";
+    EXPECT_EQ(failure->number(), kalto::db::errCancelled);
+    // Read whole when nobody cancels.
+    const auto book = kalto::workbook::OpenWorkbook(file);
+    EXPECT_FALSE(book->sheetNames().isEmpty());
 }
 
 TEST(WorkbookDates, DayNumbersAndFormats)

@@ -93,6 +93,9 @@ struct WorkbookImportNotes {
     // Flags the workbook does not carry, set off on plots that hold the
     // values behind them: "SiteSeriesFlag (multiple site series): 1 plot".
     QStringList flagsSetOff;
+    // The user stopped the import at the wait window: nothing was added, and
+    // there is no fault in the workbook to point at.
+    bool cancelled = false;
 };
 
 // Reads the workbook at `path` into the database as a new project, all or

@@ -419,6 +419,7 @@ bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& h
     } catch (const ImportStop& stop) {
         return fail(stop.message);
     } catch (const db::DbError& e) {
+        if (e.number() == db::errCancelled && notes) notes->cancelled = true;
         return fail(e.plainText());
     }
     ClearExcelTables(db, hooks);

@@ -198,6 +198,10 @@ void ImportExcel(frmProjectManager& manager)
         ui::MsgBox(WorkbookImportClosing(notes));
         return;
     }
+    if (notes.cancelled) {
+        if (label) label->hide();
+        return;
+    }
     ui::MsgBox(QStringLiteral("There was a problem importing the excel file. Please check the field names and try "
                               "again\r\nPlease check: ") +
                (label ? label->text() : QString()) + QStringLiteral(" for any data errors."));

@@ -317,6 +317,9 @@ int RejectStagedRows(db::Database& database, const StagedColumns& columns, const
 
 QString CardImportFailure(const db::DbError& error)
 {
+    // The user stopped it: no error to report, only that nothing was kept.
+    if (error.number() == db::errCancelled)
+        return error.plainText();
     return QStringLiteral("The error: %1 - %2 has occured.  The import has been rolled back therefore no Plots were "
                           "added to the database. Please check data to be imported.")
         .arg(error.number())

@@ -141,6 +141,7 @@ bool LineReader::next(QByteArray& line)
 {
     if (m_failed)
         return false;
+    m_work.ping();
     for (;;) {
         if (m_skipLf) {
             if (m_pos >= m_buffer.size() && !fill())

@@ -5,6 +5,8 @@
 // LF ending a line too. Beside it, the conversions of the fields read and
 // written, kept in one place so that every reader takes a field alike.
 
+#include "platform/db/LongWork.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -45,7 +47,8 @@ inline constexpr char kLineEnd[] = "\r\n";
 // Reads a file's lines one at a time, without their ends. A last line
 // without an end counts; an empty file has no line. One pass over the file,
 // each byte looked at once; it holds no more than the longest line allowed
-// and one block: a longer line ends the reading as a failure.
+// and one block: a longer line ends the reading as a failure. A long file
+// shows the wait window, whose Cancel throws db::cancelledError() from next().
 class LineReader {
 public:
     // The longest line any of the exchanged files may hold, in bytes.
@@ -73,6 +76,7 @@ private:
     bool m_atEnd = false;
     bool m_failed = false;
     bool m_tooLong = false;
+    db::LongWork m_work;
     bool m_skipLf = false;  // the last line ended in CR: an LF right after belongs to it
 };
 

@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/LongWork.h"
 #include "platform/db/TypeGuards.h"
 
 #include <QDate>
@@ -80,6 +81,11 @@ bool isSchemaChange(const QString& sql)
 // Statements kept per connection; past this many the idle ones are dropped.
 constexpr int kCachedStatementLimit = 100;
 
+// Engine steps between two looks of the progress handler: a few thousand
+// take well under a millisecond, so a Cancel is seen at once, and the look
+// costs nothing against them.
+constexpr int kStepsPerLook = 4000;
+
 }  // namespace
 
 void Database::StmtDeleter::operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -123,6 +129,7 @@ bool Database::CachedStatement::changesSchema() const
 
 Database::CachedStatement Database::cached(const QString& sql) const
 {
+    refuseWhileWatching();
     auto& entries = m_statements->entries;
     if (auto it = entries.constFind(sql); it != entries.constEnd()) {
         if (!(*it)->inUse) return CachedStatement(*it, {});
@@ -239,11 +246,13 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     }
     sqlite3_extended_result_codes(db->m_db, 1);
     sqlite3_busy_handler(db->m_db, &Database::busyHandler, db.get());
+    sqlite3_progress_handler(db->m_db, kStepsPerLook, &Database::progressHandler, db.get());
     try {
         // The first read: another program's lock, or a file that only has
         // the header of a database, shows here.
         db->executeScript(QStringLiteral("PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;"));
     } catch (const DbError& e) {
+        if (e.number() == errCancelled) throw;
         if (e.isLocked())
             throw DbError(errLocked, QStringLiteral("The database '%1' is in use by another program.").arg(path),
                           e.engineCode());
@@ -291,6 +300,27 @@ int Database::busyHandler(void* self, int attempt)
     if (left <= 0) return 0;
     sqlite3_sleep(int(std::min<qint64>(left, 20)));
     return 1;
+}
+
+int Database::progressHandler(void* self)
+{
+    auto* db = static_cast<Database*>(self);
+    // The connection must not be used while the window answers.
+    if (db->m_watching) return 0;
+    db->m_watching = true;
+    const bool stop = longWorkCancelled();
+    db->m_watching = false;
+    return stop ? 1 : 0;
+}
+
+void Database::refuseWhileWatching() const
+{
+    // The engine forbids a statement on a connection from within its own
+    // progress handler; one started by an event the wait window let through
+    // is refused.
+    if (m_watching)
+        throw DbError(errGeneric, QStringLiteral("The database is busy with an action that takes long; try again "
+                                                 "when it is done."));
 }
 
 void Database::setBusyHook(std::function<void()> hook)
@@ -430,6 +460,10 @@ int errorNumber(int rc, const QString& message)
 
 void Database::fail(int rc, const QString& context) const
 {
+    if ((rc & 0xff) == SQLITE_INTERRUPT) {
+        const DbError cancel = cancelledError();
+        throw DbError(cancel.number(), cancel.description(), rc, context);
+    }
     const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("The database is closed.");
     if (auto refused = guards::refusal(rc, message)) throw DbError(refused->number(), refused->description(), rc, context);
     const int number = errorNumber(rc, message);
@@ -439,6 +473,7 @@ void Database::fail(int rc, const QString& context) const
 Database::Stmt Database::prepare(const QString& sql) const
 {
     if (!m_db) throw DbError(errGeneric, QStringLiteral("The database is closed."));
+    refuseWhileWatching();
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
@@ -536,12 +571,14 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params)
 void Database::executeScript(const QString& sqlText)
 {
     if (!m_db) throw DbError(errGeneric, QStringLiteral("The database is closed."));
+    refuseWhileWatching();
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sqlText.toUtf8().constData(), nullptr, nullptr, &error);
     invalidateMetadata();
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : QString();
         sqlite3_free(error);
+        if ((rc & 0xff) == SQLITE_INTERRUPT) throw cancelledError();
         throw DbError(rc, message, sqlite3_extended_errcode(m_db));
     }
 }
@@ -566,12 +603,15 @@ void Database::rollback()
 {
     if (m_depth == 0) throw DbError(errGeneric, QStringLiteral("Rollback without a transaction."));
     const int depth = m_depth--;
-    if (depth == 1) {
+    if (!m_db || sqlite3_get_autocommit(m_db)) {
+        // Closed, or a failure ended the whole transaction already (a cancelled or
+        // failed write rolls it all back): its savepoints are gone.
+    } else if (depth == 1) {
         // The outermost level ends the transaction with a plain ROLLBACK,
         // which leaves the file byte for byte as it was: ROLLBACK TO and
         // RELEASE would commit an empty transaction and so still rewrite the
-        // file's change counter. A failure may have ended it already.
-        if (!sqlite3_get_autocommit(m_db)) execute(QStringLiteral("ROLLBACK"));
+        // file's change counter.
+        execute(QStringLiteral("ROLLBACK"));
     } else {
         execute(QStringLiteral("ROLLBACK TO kalto_%1").arg(depth));
         execute(QStringLiteral("RELEASE kalto_%1").arg(depth));

@@ -220,6 +220,10 @@ private:
     explicit Database(QString path);
     static std::shared_ptr<Database> openConnection(const QString& path, bool create, bool readOnly);
     static int busyHandler(void* self, int attempt);
+    // Watches every statement of the connection (LongWork.h): non-zero
+    // stops the statement, which then fails with errCancelled.
+    static int progressHandler(void* self);
+    void refuseWhileWatching() const;
     void attachSystem();
     void detachSystem();
     QString schemaOf(const QString& table) const;  // "main", "temp", "sys" or empty
@@ -240,6 +244,7 @@ private:
     bool m_ready = false;  // opened whole, so it may be kept for a later open
     int m_depth = 0;
     QElapsedTimer m_busySince;
+    bool m_watching = false;  // within the progress handler, the window answering
     const std::vector<FieldInfo>& cachedFields(const QString& table) const;
     mutable std::deque<std::pair<QString, std::vector<FieldInfo>>> m_fieldCache;
     mutable std::optional<QStringList> m_tableNames;

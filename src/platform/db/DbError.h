@@ -54,6 +54,7 @@ enum ErrorNumber : int {
     errDiskFull = 3026,
     errDamaged = 3049,            // a database file that cannot be read as one
     errCannotRead = 3051,         // no permission to read the file
+    errCancelled = 3059,          // the user cancelled an action that took long
     errGeneric = 3000,
 };
 

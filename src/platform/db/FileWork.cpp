@@ -1,5 +1,7 @@
 #include "platform/db/FileWork.h"
 
+#include "platform/db/LongWork.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -28,6 +30,7 @@ QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const QString name = fileName(path);
     const int primary = rc & 0xff;
+    if (primary == SQLITE_INTERRUPT) throw cancelledError();
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
         throw DbError(errDamaged, QStringLiteral("The database '%1' is damaged and cannot be read whole.").arg(name), rc);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
@@ -100,7 +103,8 @@ private:
 };
 
 // Counts the engine's steps while a statement runs and reports the share
-// `measure` gives, no more often than kReportEvery.
+// `measure` gives, no more often than kReportEvery; the statement is bound
+// as every other (LongWork.h): a Cancel of the wait window stops it.
 class Watch {
 public:
     Watch(Connection& connection, const FileProgress& progress, std::function<double(qint64 steps)> measure)
@@ -122,7 +126,7 @@ private:
             // Never full before the work is: the estimate may fall short.
             w->m_progress(std::clamp(w->m_measure(w->m_steps), 0.0, 0.99));
         }
-        return 0;
+        return longWorkCancelled() ? 1 : 0;
     }
 
     Connection& m_connection;

@@ -1,5 +1,7 @@
 #include "platform/reader/ReaderProcess.h"
 
+#include "platform/db/LongWork.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -101,8 +103,17 @@ ReaderAnswer RunReader(const QStringList& arguments, const QString& folder)
     QByteArray output;
     bool stopped = false;
     const QDeadlineTimer deadline(qint64(limits.wallSeconds) * 1000);
+    db::LongWork work(1);
     while (!process.waitForFinished(50)) {
         if (process.state() == QProcess::NotRunning) break;
+        try {
+            work.ping();
+        } catch (const db::DbError&) {
+            // Cancelled: the child ends with the read, which leaves nothing.
+            process.kill();
+            process.waitForFinished(-1);
+            throw;
+        }
         output += process.readAllStandardOutput();
         if (output.size() > limits.answerSize || deadline.hasExpired()) {
             stopped = true;

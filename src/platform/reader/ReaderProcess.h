@@ -55,7 +55,9 @@ struct ReaderAnswer {
 
 // Runs the reader with `arguments` in `folder` (its working folder, the only
 // place it writes to) and waits for it. The window keeps repainting while it
-// waits; the user's keys and clicks wait until it is done.
+// waits; the user's keys and clicks wait until it is done. A wait that takes
+// long shows the wait window (LongWork.h); its Cancel ends the child and
+// throws db::cancelledError().
 ReaderAnswer RunReader(const QStringList& arguments, const QString& folder);
 
 // For the reader program: one answer line written out, and the end of a run.

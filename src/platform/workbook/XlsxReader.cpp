@@ -5,6 +5,8 @@
 // budget, whatever the file's size says.
 #include "platform/workbook/Workbook.h"
 
+#include "platform/db/LongWork.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -336,6 +338,8 @@ private:
             if (zip_stat(m_zip, encoded.constData(), ZIP_FL_NOCASE, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
                 checkSize(qint64(qMin<zip_uint64_t>(stat.size, zip_uint64_t(std::numeric_limits<qint64>::max()))));
             for (;;) {
+                // A large part takes a while: the wait window may stop it.
+                m_work.ping();
                 const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
                 if (n < 0)
                     throw WorkbookError(QStringLiteral("The workbook %1 is damaged: its part %2 cannot be read (%3).")
@@ -476,6 +480,7 @@ private:
     bool m_from1904 = false;
     qint64 m_unpackLimit = kUnpackFloor;
     qint64 m_partsLeft = kAllPartsBudget;
+    db::LongWork m_work{1};
 };
 
 }  // namespace

@@ -2,8 +2,11 @@
 // any of their ends, and the conversions the files' readers share.
 #include "exchange/siteindex/FixedColumns.h"
 #include "platform/ui/DataGrid.h"
+#include "support/LongWorkWindow.h"
 
 #include <QBuffer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,35 @@ TEST(FixedColumns, LinesEndInCrLfOrALoneCrOrLf)
     EXPECT_EQ(lines.mid(0, 5), QStringList({"one", "two", "three", "", "last \u00e9"}));
     EXPECT_EQ(lines[5], QString::fromLatin1(filler));
     EXPECT_EQ(lines[6], "end");
+}
+
+// A long file shows the wait window as it is read; its Cancel stops the
+// reading with the cancel, after a share of the lines only.
+TEST(FixedColumns, AReadingStopsAtTheWaitWindowsCancel)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes += "line\r\n";
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    LineReader reader(buffer);
+    int lines = 0;
+    std::optional<db::DbError> failure;
+    {
+        ScriptedLongWorkWindow window;
+        try {
+            QByteArray line;
+            while (reader.next(line))
+                ++lines;
+        } catch (const db::DbError& e) {
+            failure = e;
+        }
+        db::endLongWorkAction();
+        EXPECT_EQ(window.shown, 1);
+    }
+    ASSERT_TRUE(failure) << "read to the end, " << lines << " lines";
+    EXPECT_EQ(failure->number(), db::errCancelled);
+    EXPECT_LT(lines, 100000);
 }
 
 // One pass, no more held than the longest line allowed: a longer line ends

@@ -1,0 +1,106 @@
+#include "platform/db/LongWork.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <sqlite3.h>
+
+namespace kalto::db {
+
+namespace {
+
+// The least time between two rounds of the window's events: enough for a
+// click to be seen, little against the work.
+constexpr qint64 kPumpEveryMs = 30;
+
+struct State {
+    LongWorkWindow window;
+    int thresholdMs = kLongWorkThresholdMs;
+    QElapsedTimer actionClock;  // invalid: no action running
+    QElapsedTimer sincePump;
+    bool shown = false;
+    bool pumping = false;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+// Read by work on other threads (the check beside a compaction), which
+// stops with the action the user cancelled.
+std::atomic<bool>& cancelled()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+void setLongWorkWindow(LongWorkWindow window)
+{
+    endLongWorkAction();
+    state().window = std::move(window);
+}
+
+void setLongWorkThreshold(int ms) { state().thresholdMs = ms < 0 ? 0 : ms; }
+
+void endLongWorkAction()
+{
+    State& s = state();
+    if (s.pumping) return;
+    if (s.shown && s.window.hide) s.window.hide();
+    s.shown = false;
+    s.actionClock.invalidate();
+    cancelled() = false;
+}
+
+bool longWorkCancelled()
+{
+    if (!onMainThread()) return cancelled();
+    State& s = state();
+    if (cancelled()) return true;
+    // Work run from within the window's events: the window answers already.
+    if (s.pumping || !s.window.show) return false;
+    if (!s.actionClock.isValid()) {
+        s.actionClock.start();
+        return false;
+    }
+    if (!s.shown) {
+        if (s.actionClock.elapsed() < s.thresholdMs) return false;
+        s.shown = true;
+        s.window.show();
+        s.sincePump.invalidate();
+    }
+    if (s.sincePump.isValid() && s.sincePump.elapsed() < kPumpEveryMs) return false;
+    s.pumping = true;
+    const bool stop = s.window.pump && s.window.pump();
+    s.pumping = false;
+    s.sincePump.start();
+    if (stop) {
+        cancelled() = true;
+        // The work ends now; its message comes next, not behind the window.
+        if (s.window.hide) s.window.hide();
+        s.shown = false;
+    }
+    return stop;
+}
+
+bool longWorkPumping() { return state().pumping; }
+
+DbError cancelledError()
+{
+    return DbError(errCancelled, QStringLiteral("The action was cancelled, and nothing of it was kept."),
+                   SQLITE_INTERRUPT);
+}
+
+}  // namespace kalto::db

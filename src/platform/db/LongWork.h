@@ -1,0 +1,73 @@
+#pragma once
+// Work that may take long (a statement, the read of a file from elsewhere)
+// is watched while it runs: past a threshold the wait window with its
+// Cancel comes up, and a Cancel makes the work fail with errCancelled. The
+// engine's progress handler watches every statement; a reader pings a
+// LongWork guard as it goes. The window itself lives above this layer and
+// is set here through setLongWorkWindow.
+//
+// An action is everything the program does between two idle moments of its
+// event loop; the window shows when one runs past the threshold and closes
+// when the loop is idle again (endLongWorkAction).
+
+#include "platform/db/DbError.h"
+
+#include <functional>
+
+namespace kalto::db {
+
+struct LongWorkWindow {
+    std::function<void()> show;
+    // Lets the window answer its Cancel (events processed, bounded); true
+    // once the user cancelled.
+    std::function<bool()> pump;
+    std::function<void()> hide;
+};
+
+// No window set: work is never cancelled and nothing shows.
+void setLongWorkWindow(LongWorkWindow window);
+
+// How long an action runs before the window shows (about 3 s); tests set 0.
+inline constexpr int kLongWorkThresholdMs = 3000;
+void setLongWorkThreshold(int ms);
+
+// The event loop is idle: the action is over, its window closes and the
+// next work starts a new action.
+void endLongWorkAction();
+
+// Called as work proceeds: starts the action's clock, shows the window past
+// the threshold and lets it answer. True once the user cancelled: the work
+// must stop. On another thread only the cancel is read.
+bool longWorkCancelled();
+
+// While the window answers from within a statement (its events pumped), no
+// statement may start on the connection that runs it.
+bool longWorkPumping();
+
+// The failure a cancelled action ends with.
+DbError cancelledError();
+
+// A reader's guard: ping() after each item; every `every` items it looks at
+// the clock and the window, and throws cancelledError() once the user
+// cancelled.
+class LongWork {
+public:
+    explicit LongWork(int every = 1024) : m_every(every < 1 ? 1 : every) {}
+    void ping()
+    {
+        if (++m_count < m_every) return;
+        m_count = 0;
+        check();
+    }
+    // Looks now, whatever the count.
+    void check()
+    {
+        if (longWorkCancelled()) throw cancelledError();
+    }
+
+private:
+    int m_every;
+    int m_count = 0;
+};
+
+}  // namespace kalto::db

@@ -1,0 +1,127 @@
+#include "platform/ui/LongWorkWindow.h"
+
+#include "platform/db/LongWork.h"
+#include "platform/ui/Ui.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kalto::ui {
+
+namespace {
+
+// The longest one round of the window's events may take.
+constexpr int kPumpMs = 20;
+
+const QString kCaption =
+    QStringLiteral("This is taking longer than usual ... One moment, please. Cancel stops it.");
+
+QPointer<LongWorkWindow>& installed()
+{
+    static QPointer<LongWorkWindow> window;
+    return window;
+}
+
+QMetaObject::Connection& idleConnection()
+{
+    static QMetaObject::Connection connection;
+    return connection;
+}
+
+}  // namespace
+
+LongWorkWindow::LongWorkWindow()
+    : QFrame(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frmStatementWait"));
+    setWindowTitle(kCaption);
+    setAccessibleName(QStringLiteral("An action is taking long"));
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setWindowModality(Qt::ApplicationModal);
+
+    auto* layout = new QVBoxLayout(this);
+    m_caption = new QLabel(kCaption, this);
+    m_caption->setObjectName(QStringLiteral("lblCaption"));
+    m_caption->setWordWrap(true);
+    m_caption->setAccessibleName(QStringLiteral("What the program is doing"));
+    layout->addWidget(m_caption);
+
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cancel->setAccessibleName(QStringLiteral("Cancel the action"));
+    m_cancel->setAccessibleDescription(QStringLiteral("Stops the action; nothing of it is kept."));
+    m_cancel->setDefault(true);
+    layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
+    setFixedWidth(twipsToPixels(6255));
+}
+
+void LongWorkWindow::start()
+{
+    m_cancelled = false;
+    show();
+    centreOnScreen(this);
+    raise();
+    activateWindow();
+    m_cancel->setFocus();
+    repaint();
+}
+
+void LongWorkWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_cancelled = true;
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void LongWorkWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing it is a Cancel; the window goes when the action has ended.
+    m_cancelled = true;
+    event->ignore();
+}
+
+void InstallLongWorkWindow()
+{
+    RemoveLongWorkWindow();
+    auto* window = new LongWorkWindow;
+    installed() = window;
+    const QPointer<LongWorkWindow> guarded(window);
+    db::setLongWorkWindow({
+        [guarded] {
+            if (guarded) guarded->start();
+        },
+        [guarded] {
+            if (!guarded) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, kPumpMs);
+            return guarded && guarded->cancelled();
+        },
+        [guarded] {
+            if (guarded) guarded->hide();
+        },
+    });
+    // The event loop waits for the user: whatever ran before has ended.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        idleConnection() = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, window,
+                                            [] { db::endLongWorkAction(); });
+}
+
+void RemoveLongWorkWindow()
+{
+    QObject::disconnect(idleConnection());
+    db::setLongWorkWindow({});
+    delete installed().data();
+    installed() = nullptr;
+}
+
+LongWorkWindow* longWorkWindow() { return installed().data(); }
+
+}  // namespace kalto::ui

@@ -1,0 +1,42 @@
+#pragma once
+// The wait window of work that takes long (platform/db/LongWork.h): it comes
+// up when an action has run for a while, says so, and offers a Cancel that
+// stops the action. Modal to the whole program while it is up, so that
+// nothing but its Cancel takes keys or clicks while the work waits.
+
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+
+namespace kalto::ui {
+
+class LongWorkWindow : public QFrame {
+    Q_OBJECT
+public:
+    LongWorkWindow();
+    QPushButton* cmdCancel() const { return m_cancel; }
+    QLabel* lblCaption() const { return m_caption; }
+    bool cancelled() const { return m_cancelled; }
+    // Shown anew for the next action: nothing cancelled yet.
+    void start();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLabel* m_caption;
+    QPushButton* m_cancel;
+    bool m_cancelled = false;
+};
+
+// Makes this window the one long work shows, and ends an action each time
+// the event loop waits for the user. The program does it at its start; a
+// test that drives the window does it for its own time.
+void InstallLongWorkWindow();
+void RemoveLongWorkWindow();
+// The window while it is installed (shown or not), else nullptr.
+LongWorkWindow* longWorkWindow();
+
+}  // namespace kalto::ui
