@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace kalto {
 
@@ -204,8 +205,15 @@ void ExportGridToFile()
     errno = 0;
     int systemError = 0;
     bool written = file.open(QIODevice::WriteOnly);
-    if (written && file.write(text) != text.size()) written = false;
-    if (!written) systemError = errno;
+    if (written && (file.write(text) != text.size() || !file.flush())) written = false;
+    // A write cut short by a file-size limit can pass for a whole one: what
+    // the file holds is counted before it takes the name.
+    struct stat held {};
+    if (written && (::fstat(file.handle(), &held) != 0 || held.st_size != text.size())) written = false;
+    if (!written) {
+        systemError = errno;
+        if (file.isOpen()) file.cancelWriting();
+    }
     if (written && !file.commit()) {
         systemError = errno;
         written = false;

@@ -146,6 +146,7 @@ TEST_F(ValidationToolTest, AnUnlistedSiteCodeKeepsSiteOffAndItsLinesCanBeViewedE
         QString reason;
     } refused[] = {
         {dir.filePath("no such folder/results.csv"), 0, "its folder does not exist"},
+        {dir.filePath("small.csv"), 16, "it would be larger than the largest file the program may write"},
     };
     for (const auto& c : refused) {
         ui::TestScript script;
