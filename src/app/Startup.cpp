@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/Wiring.h"
+#include "exchange/siteindex/CardImport.h"
+#include "platform/files/UserFiles.h"
 #include "platform/ui/EndSignals.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/LongWorkWindow.h"
@@ -10,6 +12,8 @@
 
 #include <QApplication>
 #include <QScopeGuard>
+
+#include <csignal>
 
 namespace kalto {
 
@@ -38,9 +42,16 @@ void ConnectWindows(MdiForm& main)
 
 std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)
 {
+    // A file grown past the size this system allows fails its write with an
+    // error, which every writer reports, instead of ending the program with
+    // whatever was typed.
+    std::signal(SIGXFSZ, SIG_IGN);
     auto window = std::make_unique<MdiForm>();
     ConnectWindows(*window);
     if (!window->Load(options)) return nullptr;
+    // What imports and exports of copies that were killed left behind.
+    files::RemoveStaleTemporaryFolders();
+    exchange::RemoveRejectLogLeftovers();
     // A log-out ends the program as File > Exit does: the entry being typed
     // and the validation switches are kept.
     MdiForm* main = window.get();

@@ -3,6 +3,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/PrintJob.h"
 #include "platform/ui/Ui.h"
+#include "shell/FileWriteFailure.h"
 #include "shell/Globals.h"
 #include "shell/NewDatabaseFile.h"
 #include "shell/FileFolders.h"
@@ -14,6 +15,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace kalto {
 
@@ -197,11 +200,28 @@ void ExportGridToFile()
     // Written under another name and renamed: a failure leaves a file
     // already there as it was.
     QSaveFile file(*path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    // The first failing step's error number, taken at once: Qt's own text
+    // names the temporary file, not the user's.
+    errno = 0;
+    int systemError = 0;
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written && (file.write(text) != text.size() || !file.flush())) written = false;
+    // A write cut short by a file-size limit can pass for a whole one: what
+    // the file holds is counted before it takes the name.
+    struct stat held {};
+    if (written && (::fstat(file.handle(), &held) != 0 || held.st_size != text.size())) written = false;
+    if (!written) {
+        systemError = errno;
+        if (file.isOpen()) file.cancelWriting();
+    }
+    if (written && !file.commit()) {
+        systemError = errno;
+        written = false;
+    }
     busy.reset();
     if (!written) {
-        ui::MsgBox(QStringLiteral("The grid could not be written to ") + *path + QStringLiteral(": ") +
-                       file.errorString(),
+        ui::MsgBox(QStringLiteral("The grid could not be written to %1: %2.")
+                       .arg(*path, FileWriteFailure(systemError, QFileInfo(*path).absolutePath())),
                    ui::vbExclamation);
         return;
     }

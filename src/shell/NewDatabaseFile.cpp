@@ -1,6 +1,7 @@
 #include "shell/NewDatabaseFile.h"
 
 #include "platform/db/Database.h"
+#include "platform/files/UserFiles.h"
 #include "shell/FileWriteFailure.h"
 #include "shell/InstallationFiles.h"
 
@@ -69,6 +70,13 @@ void RemoveExportLeftovers(const QString& folder)
                 !QFileInfo::exists(dir.filePath(name.chopped(qsizetype(strlen(suffix))))))
                 QFile::remove(path);
     }
+    // Workbooks and XML files are written under ".<name>.<8 hex digits>.tmp"
+    // or ".<name>.kalto-new" and hold no lock while written: one untouched
+    // for minutes is what an export that was cut off left.
+    const QString hex = QStringLiteral("[0-9a-fA-F]");
+    files::RemoveStaleFiles(folder, {QStringLiteral(".*.") + hex.repeated(8) + QStringLiteral(".tmp"),
+                                     QStringLiteral(".*") + kNewSuffix},
+                            files::kStaleFileAge);
 }
 
 bool SyncFile(const QString& path)
@@ -85,7 +93,10 @@ bool SyncFile(const QString& path)
 bool RenameOver(const QString& from, const QString& to, QString* error)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
-    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    // Callers read errno after this; the text conversion may change it.
+    const int systemError = errno;
+    if (error) *error = QString::fromLocal8Bit(std::strerror(systemError));
+    errno = systemError;
     return false;
 }
 

@@ -35,8 +35,10 @@ bool RenameOver(const QString& from, const QString& to, QString* error);
 QString RealPath(const QString& path);
 
 // Removes from `folder` the temporary files (and their journals) of new
-// database files that were never put in place because the program ended
-// while writing them; a file another export is still writing is kept.
+// database files, workbooks and XML files that were never put in place
+// because the program ended while writing them; a file another export is
+// still writing is kept (a database file by its lock, the others while they
+// are younger than a few minutes).
 void RemoveExportLeftovers(const QString& folder);
 
 class NewDatabaseFile {

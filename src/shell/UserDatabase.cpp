@@ -2,6 +2,7 @@
 
 #include "platform/db/FileWork.h"
 #include "platform/db/IsolatedJetFile.h"
+#include "platform/files/UserFiles.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/FileWriteFailure.h"
@@ -193,6 +194,7 @@ int kindOf(const QStringList& tables, const std::function<std::optional<db::Row>
 
 int classify(const QString& path)
 {
+    if (const auto refusal = files::NotOrdinaryFile(path)) throw DbError(db::errCannotRead, *refusal);
     if (path.right(3).toUpper() != u"MDB") return kNotAKaltoDatabase;
     // The older releases' engine wrote its own files; they are read, never opened.
     if (db::IsJetFile(path)) {
@@ -224,6 +226,8 @@ QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
 {
     if (error.isLocked())
         return QStringLiteral("The database %1 is in use by another program. Please try again later.").arg(path);
+    // What is no file at all is said so, whatever the reader met.
+    if (const auto refusal = files::NotOrdinaryFile(path)) return *refusal;
     if (error.number() == db::errCannotRead)
         return QStringLiteral("The database %1 cannot be read: you do not have permission to read it.").arg(path);
     const QString damaged = QStringLiteral("The database %1 is damaged: ").arg(path);
@@ -619,8 +623,14 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
     const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".kalto-new");
     QFile::remove(temporary);
     QFile from(source);
+    errno = 0;
     if (!from.copy(temporary)) {
-        if (error) *error = from.errorString();
+        const int systemError = errno;
+        // Qt's words for a copy cut short name no reason: what the disk
+        // and the limits show does, unless the source could not be read.
+        if (error)
+            *error = QFileInfo(source).isReadable() ? FileWriteFailure(systemError, info.absolutePath())
+                                                    : from.errorString();
         QFile::remove(temporary);
         return false;
     }

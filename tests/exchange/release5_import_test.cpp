@@ -6,6 +6,7 @@
 #include "platform/registry/Registry.h"
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
+#include "support/NamedPipe.h"
 
 #include <QFileInfo>
 #include <QDir>
@@ -248,7 +249,17 @@ TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
     const QString sample = install.path("nwind.mdb");
     QFile::copy(QStringLiteral(KALTO5_TEST_DATA_DIR "/jet/nwind.mdb"), sample);
     const QString noProjects = makeSource("noprojects.mdb", [](db::Database& db) { db.dropTable("tblProjectManager"); });
+    // Not a file: refused before it is opened (a named pipe would hold the
+    // window until something wrote into it).
+    const test::NamedPipe pipe(install.path("pipe.mdb"));
+    ASSERT_TRUE(pipe.made());
+    const test::NamedPipe::Guard guard(pipe, QStringLiteral("Import Kalto 5.0"));
+    const QString folder = install.path("folder.mdb");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString notAFile = QStringLiteral("The file %1 cannot be read: it is %2, not an ordinary file.");
     const Case cases[] = {
+        {"a named pipe", pipe.path(), notAFile.arg(pipe.path(), "a named pipe")},
+        {"a folder", folder, notAFile.arg(folder, "a folder")},
         {"a release 3.0 database", release30, refusal},
         {"a text file named .mdb", text, refusal},
         {"a file of the old engine without a version record", sample, refusal},
@@ -261,12 +272,15 @@ TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
     ASSERT_TRUE(manager);
     const QByteArray before = fileHash(path);
     for (const Case& c : cases) {
-        const QByteArray chosenBefore = fileHash(c.file);
+        // The test itself reads no named pipe.
+        const auto chosenHash = [&] { return QFileInfo(c.file).isFile() ? fileHash(c.file) : QByteArray(); };
+        const QByteArray chosenBefore = chosenHash();
         const auto shown = importAnswering(manager, c.file, ui::vbOK);
         ASSERT_EQ(shown.size(), 1u) << c.what;
         EXPECT_TRUE(shown[0].text.startsWith(c.message)) << c.what << ": " << shown[0].text.toStdString();
         EXPECT_EQ(fileHash(path), before) << c.what;
-        EXPECT_EQ(fileHash(c.file), chosenBefore) << c.what << ": the chosen file is only read";
+        EXPECT_EQ(chosenHash(), chosenBefore) << c.what << ": the chosen file is only read";
+        EXPECT_FALSE(guard.readerWaited()) << c.what;
         EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList()) << c.what;
         EXPECT_TRUE(manager->isVisible() && button(manager, "cmdImportK5")->isEnabled()) << c.what;
     }

@@ -4,6 +4,7 @@
 // scripted, the file read back with openpyxl and through the import.
 #include "WorkbookFixture.h"
 #include "support/FileSizeHeld.h"
+#include "support/HeldAddressSpace.h"
 
 #include <QDir>
 #include <QFile>
@@ -338,4 +339,60 @@ TEST_F(WorkbookExport, AWorkbookTheDiskWillNotTakeIsNamedWithTheReason)
         ASSERT_EQ(exportTo(manager, name, file).back().text, "Export to Excel successful.");
         EXPECT_EQ(openpyxlTexts(file, {kNotesCell}), QStringList{c.notes.front()});
     }
+}
+
+// The same in a process of its own, where the system's signal for a file
+// grown past the limit does what the system makes it do: the program
+// ignores it, so the write fails and is reported, and the program goes on.
+TEST_F(WorkbookExport, TheProgramOutlivesAWorkbookBeyondTheFileSizeLimit)
+{
+    if (!RunInChildProcess(QStringLiteral("with a file-size limit"), 300000)) return;
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    addNotesProject(*gUserDatabase, "Big", QStringList(12, QString(30000, u'n')));
+    manager->LoadListBox();
+    const QString file = outFolder() + "/Big.xlsx";
+    std::vector<ui::ShownBox> shown;
+    {
+        const FileSizeHeld held(64 * 1024, FileSizeHeld::KeepSignal);
+        ASSERT_TRUE(held.set());
+        shown = exportTo(manager, "Big", file);
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text.toStdString(),
+              QStringLiteral("An error exporting has occurred: the workbook %1 could not be written: it would be "
+                             "larger than the largest file the program may write.\r\nNothing was written.")
+                  .arg(QDir::toNativeSeparators(file))
+                  .toStdString());
+    EXPECT_EQ(filesIn(outFolder()), QStringList());
+    ASSERT_EQ(exportTo(manager, "Big", file).back().text, "Export to Excel successful.");
+}
+
+// What an export that was killed left beside the name it was writing (a
+// half-written workbook under ".<name>.<8 hex digits>.tmp") goes at the next
+// export to that folder once it is minutes old; one just made, by an export
+// running now, stays, and so does a file of the user's.
+TEST_F(WorkbookExport, TheNextExportRemovesWhatAKilledExportLeftBesideIt)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    addNotesProject(*gUserDatabase, "Small", {QStringLiteral("short")});
+    manager->LoadListBox();
+    const QString folder = outFolder();
+    const auto leave = [&](const QString& name, qint64 age) {
+        QFile f(folder + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04 cut off");
+        f.close();
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-age);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    leave(".x.xlsx.1a2b3c4d.tmp", 600);
+    leave(".Small.xlsx.0badf00d.tmp", 600);
+    leave(".grid.xlsx.kalto-new", 600);
+    leave(".y.xlsx.2b3c4d5e.tmp", 10);   // an export writing it now
+    leave(".notes.tmp", 600);            // the user's
+    leave("x.xlsx.1a2b3c4d.tmp", 600);   // not hidden: not a name the program makes
+    ASSERT_EQ(exportTo(manager, "Small", folder + "/Small.xlsx").back().text, "Export to Excel successful.");
+    EXPECT_EQ(filesIn(folder), (QStringList{".notes.tmp", ".y.xlsx.2b3c4d5e.tmp", "Small.xlsx", "x.xlsx.1a2b3c4d.tmp"}));
 }

@@ -6,6 +6,7 @@
 
 #include "exchange/projects/ProjectWorkbook.h"
 #include "platform/workbook/Workbook.h"
+#include "support/NamedPipe.h"
 
 #include <QDir>
 #include <QFile>
@@ -335,12 +336,22 @@ TEST_F(WorkbookExchange, AWorkbookThatCannotBeImportedAddsNothing)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("PlotNumber,DBH\n");
     }
+    // Chosen by name, what is no file is refused before it is opened: a
+    // named pipe would hold the window until something wrote into it.
+    const test::NamedPipe pipe(install.path("pipe.xlsx"));
+    ASSERT_TRUE(pipe.made());
+    const test::NamedPipe::Guard guard(pipe, QStringLiteral("the workbook import"));
+    const QString folder = install.path("folder.xlsx");
+    ASSERT_TRUE(QDir().mkdir(folder));
     const QString connecting = "Connecting to Excel file: ";
+    const QString notAFile = "The file %1 cannot be read: it is %2, not an ordinary file.";
     const struct {
         QString file;
         QString description;
         QString caption;
     } cases[] = {
+        {pipe.path(), notAFile.arg(pipe.path(), "a named pipe"), connecting + pipe.path()},
+        {folder, notAFile.arg(folder, "a folder"), connecting + folder},
         {noPile, "The workbook has no sheet tblCWDPile.", connecting + noPile},
         {letters, "The rows of the sheet tblMensuration could not be stored in tblMensuration:",
          "Importing: tblPlotData"},
@@ -356,6 +367,7 @@ TEST_F(WorkbookExchange, AWorkbookThatCannotBeImportedAddsNothing)
         ASSERT_EQ(shown.size(), 3u) << c.file.toStdString();
         EXPECT_TRUE(shown[1].text.startsWith(c.description)) << shown[1].text.toStdString();
         EXPECT_EQ(shown[2].text, kFailure.arg(c.caption));
+        EXPECT_FALSE(guard.readerWaited()) << c.file.toStdString();
         EXPECT_TRUE(label(manager)->isVisible());
         EXPECT_EQ(fileBytes(path), held) << c.file.toStdString() << ": the database as it was";
     }

@@ -4,6 +4,8 @@
 #include "platform/db/Recordset.h"
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
+#include "support/FileSizeHeld.h"
+#include "support/HeldAddressSpace.h"
 
 #include <QFileInfo>
 #include <QApplication>
@@ -469,4 +471,33 @@ TEST_F(ShellTest, TheHiddenCopyOfAKilledCompactionIsRemoved)
         }
         EXPECT_TRUE(leftovers(path).isEmpty()) << leftovers(path).join(' ').toStdString();
     }
+}
+
+// A compacted copy larger than the files this system lets the program
+// write: the program is not ended by the system's signal, the message gives
+// that reason (not a full disk), and the database is as it was. Run in a
+// process of its own, where the signal does what the system makes it do.
+TEST_F(ShellTest, ACompactedCopyBeyondTheFileSizeLimitIsRefusedWithThatReason)
+{
+    if (!test::RunInChildProcess(QStringLiteral("with a file-size limit"), 300000)) return;
+    MdiForm& w = start();
+    const QString path = makeFilledDatabase(install, QStringLiteral("big.mdb"), 400, 20);
+    const QByteArray before = fileHash(path);
+    std::vector<ui::ShownBox> shown;
+    {
+        const test::FileSizeHeld held(64 * 1024, test::FileSizeHeld::KeepSignal);
+        ASSERT_TRUE(held.set());
+        ui::TestScript script;
+        script.answerFile(path).answerMsgBox(ui::vbOK);
+        w.mnuCompactDatabase()->trigger();
+        shown = script.shown();
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text.toStdString(),
+              (kNotCompacted + QStringLiteral("\n\nThe file 'big.mdb' could not be written: it would be larger than "
+                                              "the largest file the program may write."))
+                  .toStdString());
+    EXPECT_EQ(fileHash(path), before);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("kalto")),
+              QStringList()) << "no work file is left behind";
 }

@@ -2,10 +2,15 @@
 // target, the hidden new file and its journal, goes at the next export to
 // that folder and at the next start; a new file still being written stays.
 #include "ShellFixture.h"
+#include "platform/files/UserFiles.h"
 #include "shell/NewDatabaseFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <utime.h>
 
 using namespace kalto;
 using kalto::test::ShellTest;
@@ -71,4 +76,40 @@ TEST_F(ShellTest, TheNextStartRemovesWhatACutOffExportLeftInTheInstallFolder)
     ASSERT_EQ(hiddenFiles(install.folder()).size(), 2u);
     start();
     EXPECT_EQ(hiddenFiles(install.folder()), QStringList());
+}
+
+// Working folders of copies of the program that were killed during an
+// import, and the unfinished reject logs of killed card imports, go at the
+// next start once they are minutes old; a fresh one stays.
+TEST_F(ShellTest, TheNextStartRemovesWorkingFoldersAndLogsOfKilledRuns)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto aged = [](const QString& path, qint64 seconds) {
+        const time_t when = time_t(QDateTime::currentSecsSinceEpoch() - seconds);
+        const utimbuf times{when, when};
+        EXPECT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0) << path.toStdString();
+    };
+    for (const char* name : {"Kalto5-aB3dE6", "Kalto5-fresh1"}) {
+        ASSERT_TRUE(QDir(temp.path()).mkdir(name));
+        writeFile(temp.filePath(QStringLiteral("%1/import.mdb").arg(name)), QByteArray(4096, 'x'));
+        writeFile(temp.filePath(QStringLiteral("%1/%2").arg(name, files::kTemporaryFolderLock)), {});
+    }
+    aged(temp.filePath("Kalto5-aB3dE6"), 3600);
+    const QString log = install.systemFolder() + QStringLiteral("TabInEnv.err");
+    writeFile(log, "the last run's log");
+    aged(log, 3600);
+    writeFile(log + QStringLiteral(".AbC123"), "cut off");
+    aged(log + QStringLiteral(".AbC123"), 600);
+    const QString running = install.systemFolder() + QStringLiteral("TabInVeg.err.Xy12Z9");
+    writeFile(running, "being written");
+
+    start();
+    qputenv("TMPDIR", tmpBefore);
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Kalto5-fresh1"});
+    EXPECT_TRUE(QFile::exists(log)) << "the log itself stays";
+    EXPECT_FALSE(QFile::exists(log + QStringLiteral(".AbC123")));
+    EXPECT_TRUE(QFile::exists(running));
 }

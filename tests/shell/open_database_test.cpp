@@ -7,6 +7,7 @@
 #include "shell/UserDatabase.h"
 #include "support/EarlierBuildGuards.h"
 #include "support/ForeignLock.h"
+#include "support/NamedPipe.h"
 #include "support/OlderLayout.h"
 
 #include <QFileInfo>
@@ -156,11 +157,21 @@ TEST_F(ShellTest, DatabaseThatCannotBeReadSaysWhyAndChangesNothing)
     ASSERT_TRUE(other.held());
     const QString damaged = writeFile(dir.filePath(QStringLiteral("damaged.mdb")),
                                       QByteArray("SQLite format 3\0", 16) + QByteArray(4096, '\x5a'));
+    // Not a file: refused before it is opened (a named pipe would hold the
+    // window until something wrote into it).
+    const test::NamedPipe pipe(dir.filePath(QStringLiteral("pipe.mdb")));
+    ASSERT_TRUE(pipe.made());
+    const test::NamedPipe::Guard guard(pipe, QStringLiteral("File > Open Database"));
+    const QString folder = dir.filePath(QStringLiteral("folder.mdb"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString notAFile = QStringLiteral("The file %1 cannot be read: it is %2, not an ordinary file.");
     struct Case {
         QString path;
         QString message;  // the start of it
     };
     const Case cases[] = {
+        {pipe.path(), notAFile.arg(pipe.path(), QStringLiteral("a named pipe"))},
+        {folder, notAFile.arg(folder, QStringLiteral("a folder"))},
         {held, QStringLiteral("The database %1 is in use by another program. Please try again later.").arg(held)},
         {damaged, QStringLiteral("The database %1 is damaged: ").arg(damaged)},
         {writeFile(dir.filePath(QStringLiteral("notes.mdb")), "not a database"),

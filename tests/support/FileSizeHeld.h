@@ -1,7 +1,10 @@
 #pragma once
 // The files this process may write held to a number of bytes while an
 // object lives, with the signal for a file grown past it ignored: a write
-// beyond it fails as on a full disk, and the program is not ended.
+// beyond it fails as on a full disk, and the program is not ended. Left as
+// the program set it (`keepSignal`), the signal ends a process whose
+// program does not ignore it: for a test in a child process of its own
+// (RunInChildProcess, HeldAddressSpace.h).
 
 #include <algorithm>
 #include <csignal>
@@ -11,11 +14,12 @@ namespace kalto::test {
 
 class FileSizeHeld {
 public:
-    explicit FileSizeHeld(rlim_t bytes)
+    enum Signal { IgnoreSignal, KeepSignal };
+    explicit FileSizeHeld(rlim_t bytes, Signal signal = IgnoreSignal)
     {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &m_signal);
+        sigaction(SIGXFSZ, signal == IgnoreSignal ? &ignore : nullptr, &m_signal);
         getrlimit(RLIMIT_FSIZE, &m_before);
         rlimit held = m_before;
         held.rlim_cur = std::min(bytes, m_before.rlim_max);

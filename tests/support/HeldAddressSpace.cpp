@@ -39,14 +39,18 @@ AddressSpaceHeld::~AddressSpaceHeld()
 
 bool RunHeldToAddressSpace(qint64 bytes, int timeoutMs)
 {
+    if (!RunInChildProcess(QStringLiteral("held to %1 bytes").arg(bytes), timeoutMs)) return false;
+    // Held for the rest of the child's life.
+    rlimit before{};
+    EXPECT_TRUE(kAddressSanitizer || hold(bytes, before)) << "the address space held to " << bytes << " bytes";
+    return true;
+}
+
+bool RunInChildProcess(const QString& held, int timeoutMs)
+{
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString name = QString::fromLatin1(info->test_suite_name()) + u'.' + QString::fromLatin1(info->name());
-    if (qEnvironmentVariable(kChildVariable) == name) {
-        // Held for the rest of the child's life.
-        rlimit before{};
-        EXPECT_TRUE(kAddressSanitizer || hold(bytes, before)) << "the address space held to " << bytes << " bytes";
-        return true;
-    }
+    if (qEnvironmentVariable(kChildVariable) == name) return true;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kChildVariable), name);
     // The child makes a registry of its own.
@@ -69,7 +73,7 @@ bool RunHeldToAddressSpace(qint64 bytes, int timeoutMs)
     const QByteArray output = child.readAll();
     EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
                 output.contains("[  PASSED  ] 1 test"))
-        << "the test in its child process, held to " << bytes << " bytes, failed:\n"
+        << "the test in its child process, " << held.toStdString() << ", failed:\n"
         << output.toStdString();
     return false;
 }

@@ -4,6 +4,7 @@
 // the machine with it. An AddressSanitizer build reserves its shadow memory
 // far above any such bound: there the bound is left unset.
 
+#include <QString>
 #include <QtGlobal>
 
 #include <sys/resource.h>
@@ -38,5 +39,13 @@ private:
 // returns false: the caller returns. In the child: the bound is set and true
 // returned: the caller goes on with the test.
 bool RunHeldToAddressSpace(qint64 bytes, int timeoutMs);
+
+// The current test run again in a process of its own, for a test that
+// sets limits or signals the rest of the run must not see, or whose fault
+// ends the process. In the test's own process: runs it in a child, waits
+// for it (at most `timeoutMs`), fails the test naming `held` unless the
+// child passed, and returns false: the caller returns. In the child: true,
+// and the caller goes on with the test.
+bool RunInChildProcess(const QString& held, int timeoutMs);
 
 }  // namespace kalto::test

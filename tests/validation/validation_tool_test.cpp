@@ -10,14 +10,18 @@
 #include "platform/ui/DropDown.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
+#include "support/FileSizeHeld.h"
 #include "support/LayoutCheck.h"
 #include "validation/ValidationRun.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <optional>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -134,6 +138,29 @@ TEST_F(ValidationToolTest, AnUnlistedSiteCodeKeepsSiteOffAndItsLinesCanBeViewedE
               "Form,Plot Number,Column 1,Column 2,Column 3,Column 4,Column 5,\r\n"
               "Site Form, PlotNumber: P2,MoistureRegime: zz,,,,,\r\n"
               "Site Form, PlotNumber: P3,SiteModifier1: a,b,,,,\r\n");
+    // A file that cannot be written is named with the reason in plain words,
+    // and nothing is left at its name.
+    const struct {
+        QString path;
+        rlim_t limit;  // 0: none
+        QString reason;
+    } refused[] = {
+        {dir.filePath("no such folder/results.csv"), 0, "its folder does not exist"},
+        {dir.filePath("small.csv"), 16, "it would be larger than the largest file the program may write"},
+    };
+    for (const auto& c : refused) {
+        ui::TestScript script;
+        script.answerFile(c.path).answerMsgBox(ui::vbOK);
+        {
+            std::optional<test::FileSizeHeld> held;
+            if (c.limit) held.emplace(c.limit);
+            main->mnuExportGridToFile()->trigger();
+        }
+        ASSERT_EQ(script.shown().size(), 2u) << c.path.toStdString();
+        EXPECT_EQ(script.shown()[1].text.toStdString(),
+                  QStringLiteral("The grid could not be written to %1: %2.").arg(c.path, c.reason).toStdString());
+        EXPECT_FALSE(QFileInfo::exists(c.path));
+    }
 
     const QString workbook = dir.filePath("results.xlsx");
     {

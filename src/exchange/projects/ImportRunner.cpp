@@ -197,8 +197,8 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
     if (!gUserDatabase) return false;
     const db::DatabasePtr database = gUserDatabase;
     // The file may have gone since the dialog showed it: that is no file of
-    // another kind.
-    if (!QFileInfo(file).isFile()) {
+    // another kind. What is there but is no file is refused by the kind test.
+    if (!QFileInfo::exists(file)) {
         ui::MsgBox(FileGoneMessage(file));
         return false;
     }

@@ -256,7 +256,8 @@ void ImportRelease22(frmProjectManager& manager)
         run.wait->show();
         run.wait->repaint();
     }
-    if (!QFileInfo(file).isFile()) {
+    // What is there but is no file is refused by the kind test, by name.
+    if (!QFileInfo::exists(file)) {
         if (run.wait) run.wait->hide();
         ui::MsgBox(FileGoneMessage(file));
         return;

@@ -98,6 +98,7 @@ void ExportExcel(frmProjectManager& manager)
         return;
     }
     const QFileInfo targetInfo(target);
+    RemoveExportLeftovers(targetInfo.absolutePath());
     const QString temporary = targetInfo.dir().filePath(
         QStringLiteral(".%1.%2.tmp").arg(targetInfo.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
     if (const std::optional<QString> reason = cannotWrite(target, temporary)) {
@@ -140,8 +141,7 @@ void ExportExcel(frmProjectManager& manager)
             *gUserDatabase, projectId, temporary,
             [&](const QString& sheet) { setCaption(label, QStringLiteral("Exporting: ") + sheet); }, !overlong.isEmpty());
         if (!SyncFile(temporary)) throw WorkbookNotWritten(errno);
-        QString error;
-        if (!RenameOver(temporary, target, &error)) throw WorkbookNotWritten(errno);
+        if (!RenameOver(temporary, target, nullptr)) throw WorkbookNotWritten(errno);
     } catch (const WorkbookNotWritten& e) {
         failure = QStringLiteral("the workbook %1 could not be written: %2.")
                       .arg(QDir::toNativeSeparators(target), WorkbookWriteFailure(e, targetInfo.absolutePath()));

@@ -7,6 +7,7 @@ using db::DbError;
 
 WorkingCopy::WorkingCopy(const QString& chosenFile)
 {
+    if (const auto refusal = files::NotOrdinaryFile(chosenFile)) throw DbError(db::errCannotRead, *refusal);
     if (!m_folder.isValid())
         throw DbError(db::errGeneric, QStringLiteral("No temporary folder could be made: %1").arg(m_folder.errorString()));
     m_path = m_folder.filePath(QStringLiteral("import.mdb"));

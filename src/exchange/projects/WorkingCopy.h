@@ -8,9 +8,9 @@
 // made; whatever an import must change in its source it changes in the copy.
 
 #include "platform/db/IsolatedJetFile.h"
+#include "platform/files/UserFiles.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 namespace kalto::exchange {
 
@@ -27,7 +27,7 @@ public:
     const db::JetValuesEmptied& valuesEmptied() const { return m_emptied; }
 
 private:
-    QTemporaryDir m_folder;
+    files::TemporaryFolder m_folder;
     QString m_path;
     db::JetValuesEmptied m_emptied;
 };

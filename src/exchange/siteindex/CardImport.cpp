@@ -4,6 +4,7 @@
 #include "exchange/siteindex/FixedColumns.h"
 #include "exchange/siteindex/ImportWindow.h"
 #include "exchange/siteindex/VegCardImport.h"
+#include "platform/files/UserFiles.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
@@ -103,6 +104,13 @@ std::optional<QString> chooseCardFile(const QString& title, const QString& filte
     std::optional<QString> chosen = ChooseFileToOpen(options, file_kind::kImport);
     if (chosen && chosen->isEmpty())
         chosen.reset();
+    // Refused before the gauge and the log are set up for it.
+    if (chosen) {
+        if (const auto refusal = files::NotOrdinaryFile(*chosen)) {
+            ui::MsgBox(*refusal, ui::vbOKOnly, QStringLiteral("Error"));
+            chosen.reset();
+        }
+    }
     return chosen;
 }
 
@@ -158,8 +166,26 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// A log is written under its name with six letters added and renamed when
+// the run commits; a run that was killed leaves that file.
+void removeLogLeftovers(const QString& logPath)
+{
+    const QFileInfo log(logPath);
+    files::RemoveStaleFiles(log.absolutePath(), {log.fileName() + QStringLiteral(".??????")}, files::kStaleFileAge);
+}
+
+}  // namespace
+
+void RemoveRejectLogLeftovers()
+{
+    for (const char* name : {"TabInEnv.err", "TabInVeg.err"}) removeLogLeftovers(InstallationFile(QLatin1String(name)));
+}
+
 void RejectLog::open()
 {
+    removeLogLeftovers(m_path);
     // Written beside the log and put in its place when the run commits.
     auto file = std::make_unique<QSaveFile>(m_path);
     if (!file->open(QIODevice::WriteOnly))

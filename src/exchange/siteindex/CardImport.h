@@ -52,6 +52,10 @@ int VegetationMaximum(qint64 bytes);
 // The number, when the whole text reads as a decimal number.
 bool ReadsAsNumber(QByteArrayView text);
 
+// Removes what killed card imports left of their reject logs in the
+// system folder.
+void RemoveRejectLogLeftovers();
+
 // A log of rejected rows in the system folder: comma-separated values, no
 // quoting, lines ending in CR LF. Made with its head lines by the first
 // rejection of a run, each row written as it is rejected. The run's log

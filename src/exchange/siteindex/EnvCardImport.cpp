@@ -1,9 +1,9 @@
 #include "exchange/siteindex/EnvCardImport.h"
 
 #include "exchange/siteindex/FixedColumns.h"
+#include "platform/files/UserFiles.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -391,7 +391,7 @@ private:
                           rc);
     }
 
-    QTemporaryDir m_folder;
+    files::TemporaryFolder m_folder;
     sqlite3* m_db = nullptr;
     db::Database::Stmt m_insert;
     int m_count = 0;
@@ -405,9 +405,10 @@ private:
 bool stage(db::Database& database, const QString& cardPath, EnvLayout layout, CardProgress& progress,
            const StagedColumns& logged, RejectLog& log, RepeatedRows& repeated, EnvImportOutcome& outcome)
 {
-    QFile file(cardPath);
-    if (!file.open(QIODevice::ReadOnly))
-        fileFailure(cardPath, file.errorString());
+    QFile file;
+    QString refusal;  // why it cannot be read
+    if (!files::OpenOrdinaryFile(file, cardPath, &refusal))
+        throw db::DbError(75, refusal);
     const std::vector<EnvField>& fields = EnvFields(layout);
     QStringList columns;
     std::vector<int> slot;  // the bound value each field fills

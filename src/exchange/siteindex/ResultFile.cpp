@@ -1,6 +1,7 @@
 #include "exchange/siteindex/ResultFile.h"
 
 #include "exchange/siteindex/FixedColumns.h"
+#include "platform/files/UserFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,9 +119,10 @@ ReadOutcome ReadResultFile(db::Database& database, const QString& path, const Re
 {
     ReadOutcome outcome;
     const QString shownPath = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        outcome.error = QStringLiteral("The file %1 could not be read: %2").arg(shownPath, file.errorString());
+    QFile file;
+    QString refusal;  // why it cannot be read
+    if (!files::OpenOrdinaryFile(file, path, &refusal)) {
+        outcome.error = refusal;
         return outcome;
     }
     const QString showSql = QStringLiteral("INSERT INTO temp.%1 (Project, PlotNumber, MensurationID, Species, BHAge, "

@@ -1,6 +1,7 @@
 #include "exchange/siteindex/VegCardImport.h"
 
 #include "exchange/siteindex/FixedColumns.h"
+#include "platform/files/UserFiles.h"
 
 #include <QFile>
 
@@ -31,9 +32,10 @@ const QString kColumns = QStringLiteral("Plotnumber, Layer, Species, Cover, Dist
 int stage(db::Database& database, const QString& cardPath, CardProgress& progress, const StagedColumns& logged,
           RejectLog& log)
 {
-    QFile file(cardPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw db::DbError(75, QStringLiteral("The file %1 could not be read: %2").arg(cardPath, file.errorString()));
+    QFile file;
+    QString refusal;  // why it cannot be read
+    if (!files::OpenOrdinaryFile(file, cardPath, &refusal))
+        throw db::DbError(75, refusal);
     const auto insert = database.cached(QStringLiteral(
         "INSERT INTO TmpVegTable (Plotnumber, Layer, Species, Cover, Dist, Vig, Flag) VALUES (?, ?, ?, ?, ?, ?, 0)"));
     const QString rowSql = logged.select(QStringLiteral("t.RowKey = ?1"), QStringLiteral("t.RowKey"));

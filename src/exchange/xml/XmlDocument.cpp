@@ -4,6 +4,7 @@
 #include "platform/db/NumberText.h"
 
 #include <QFile>
+#include <cerrno>
 #include <charconv>
 
 namespace kalto::xml {
@@ -200,13 +201,19 @@ bool XmlFile::open()
     // A file written over in place, never through a temporary, would be left
     // half written by a failure.
     m_file.setDirectWriteFallback(false);
-    return m_file.open(QIODevice::WriteOnly);
+    errno = 0;
+    if (m_file.open(QIODevice::WriteOnly)) return true;
+    m_systemError = errno;
+    return false;
 }
 
 bool XmlFile::commit()
 {
     flush();
-    return m_file.commit();
+    errno = 0;
+    if (m_file.commit()) return true;
+    if (m_systemError == 0) m_systemError = errno;
+    return false;
 }
 
 void XmlFile::cancel()
@@ -363,8 +370,11 @@ void XmlFile::endLine()
 
 void XmlFile::flush()
 {
-    if (!m_buffer.empty() && m_file.isOpen())
-        m_file.write(m_buffer.data(), qint64(m_buffer.size()));
+    if (!m_buffer.empty() && m_file.isOpen()) {
+        errno = 0;
+        if (m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()) && m_systemError == 0)
+            m_systemError = errno;
+    }
     m_buffer.clear();
 }
 

@@ -82,6 +82,9 @@ public:
     // Drops what was written; the target is left as it was.
     void cancel();
     QString errorString() const { return m_file.errorString(); }
+    // The system's error number of the first step that failed, 0 when it
+    // gave none: the error text names the file's temporary, not the file.
+    int systemError() const { return m_systemError; }
 
     // The head: the declaration, the comment naming the project and the
     // moment of writing, and the root start tag naming the schema copy.
@@ -121,6 +124,7 @@ private:
     void flush();
 
     QSaveFile m_file;
+    int m_systemError = 0;
     // Complete lines go to the file in blocks: a write per line costs more
     // than the line.
     std::string m_buffer;

@@ -3,6 +3,7 @@
 #include "exchange/xml/XmlDocument.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/ui/Errors.h"
+#include "shell/FileWriteFailure.h"
 #include "shell/NewDatabaseFile.h"
 #include "shell/UserDatabase.h"
 
@@ -129,6 +130,17 @@ QString RefusedTarget(const QString& target, const QString& openDatabasePath, co
     return QString();
 }
 
+namespace {
+
+// Why the document was not written, naming the user's file.
+QString writeFailure(const QString& target, int systemError)
+{
+    return QStringLiteral("The file %1 could not be written: %2.")
+        .arg(QDir::toNativeSeparators(target), FileWriteFailure(systemError, QFileInfo(target).absolutePath()));
+}
+
+}  // namespace
+
 QString ExportProject(db::Database& db, const ExportRequest& request, const ExportProgress& progress)
 {
     if (!QFileInfo(request.schemaTemplate).isFile())
@@ -141,8 +153,10 @@ QString ExportProject(db::Database& db, const ExportRequest& request, const Expo
                                       {request.projectId});
         if (project.empty())
             return QStringLiteral("The project is no longer in the database, so no XML file was written.");
+        RemoveExportLeftovers(QFileInfo(request.target).absolutePath());
         if (!file.open())
-            return QStringLiteral("The XML file could not be created.\n\n%1").arg(file.errorString());
+            return QStringLiteral("The XML file could not be created.\n\n%1")
+                .arg(writeFailure(request.target, file.systemError()));
         file.writeHead(project.front()[0].toString(), request.when, request.target);
         writeProjectValues(db, file, request.projectId);
         writePlots(db, file, request, progress);
@@ -171,7 +185,7 @@ QString ExportProject(db::Database& db, const ExportRequest& request, const Expo
     }
     if (!file.commit()) {
         QFile::remove(schemaTemporary);
-        return kNotWritten + QStringLiteral("\n\n") + file.errorString();
+        return kNotWritten + QStringLiteral("\n\n") + writeFailure(request.target, file.systemError());
     }
     if (!RenameOver(schemaTemporary, schemaCopy, &reason)) {
         QFile::remove(schemaTemporary);

@@ -2,6 +2,7 @@
 
 #include "platform/db/LongWork.h"
 #include "platform/db/TypeGuards.h"
+#include "platform/files/UserFiles.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -212,6 +213,8 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
         if (auto existing = it->second.lock(); existing && existing->isOpen()) return existing;
         map.erase(it);
     }
+    // A named pipe would hold the engine's open for good.
+    if (const auto refusal = files::NotOrdinaryFile(key)) throw DbError(errCannotRead, *refusal);
     const FileKind kind = probe(key);
     if (kind == FileKind::Missing && !create)
         throw DbError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
@@ -465,6 +468,14 @@ void Database::fail(int rc, const QString& context) const
         throw DbError(cancel.number(), cancel.description(), rc, context);
     }
     const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("The database is closed.");
+    // A file grown past the size this system allows is no disk fault: said
+    // so without the file's name, which may be a temporary one; the caller
+    // names the user's file.
+    const int primary = rc & 0xff;
+    if (m_db && (primary == SQLITE_IOERR || primary == SQLITE_FULL) &&
+        files::TooLargeToWrite(primary == SQLITE_FULL ? 0 : sqlite3_system_errno(m_db), QFileInfo(m_path).absolutePath()))
+        throw DbError(errDiskFull, QStringLiteral("The file could not be written: %1.").arg(files::TooLargeReason()), 0,
+                      context);
     if (auto refused = guards::refusal(rc, message)) throw DbError(refused->number(), refused->description(), rc, context);
     const int number = errorNumber(rc, message);
     throw DbError(number, message, rc, context);

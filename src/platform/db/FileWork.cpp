@@ -1,6 +1,7 @@
 #include "platform/db/FileWork.h"
 
 #include "platform/db/LongWork.h"
+#include "platform/files/UserFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,8 +39,17 @@ QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
     // The system's reason counts only for a failure of the file itself.
     const bool fileFailed = primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
                             primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH;
-    if (primary == SQLITE_FULL || (fileFailed && (systemError == ENOSPC || systemError == EDQUOT)))
+    // A file-size limit stops a write as a full disk does, and the engine
+    // may call either "full": the system's number, or without one the disk
+    // and the limits now, tell which.
+    if (primary == SQLITE_FULL || (fileFailed && (systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG))) {
+        // For "full" the engine keeps no system error number.
+        if (files::TooLargeToWrite(primary == SQLITE_FULL ? 0 : systemError, QFileInfo(path).absolutePath()))
+            throw DbError(errDiskFull,
+                          QStringLiteral("The file '%1' could not be written: %2.").arg(name, files::TooLargeReason()),
+                          rc);
         throw DbError(errDiskFull, QStringLiteral("There is not enough space left on the disk."), rc);
+    }
     if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH ||
         (fileFailed && (systemError == EACCES || systemError == EPERM || systemError == EROFS)))
         throw DbError(errNotUpdatable,

@@ -19,6 +19,7 @@ DbError damaged(const QString& path)
 IsolatedJetFile::IsolatedJetFile(const QString& path) : m_path(path)
 {
     // What needs no reading of the file is told here, as JetFile tells it.
+    if (const auto refusal = files::NotOrdinaryFile(path)) throw DbError(errCannotRead, *refusal);
     const QFileInfo info(path);
     if (!info.isFile()) throw DbError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
     if (!info.isReadable())

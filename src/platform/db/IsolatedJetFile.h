@@ -7,8 +7,7 @@
 // JetFile answers is then answered from that copy.
 
 #include "platform/db/JetFile.h"
-
-#include <QTemporaryDir>
+#include "platform/files/UserFiles.h"
 
 namespace kalto::db {
 
@@ -31,7 +30,7 @@ public:
 
 private:
     QString m_path;
-    QTemporaryDir m_folder;
+    files::TemporaryFolder m_folder;
     QString m_copy;
     QStringList m_names;
     JetValuesEmptied m_emptied;

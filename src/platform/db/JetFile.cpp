@@ -1,5 +1,7 @@
 #include "platform/db/JetFile.h"
 
+#include "platform/files/UserFiles.h"
+
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -239,8 +241,8 @@ private:
 
 bool IsJetFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    if (!files::OpenOrdinaryFile(f, path, nullptr)) return false;
     return f.read(kJetSignature.size()) == kJetSignature;
 }
 
@@ -354,6 +356,7 @@ struct JetFile::Impl {
 
 JetFile::JetFile(const QString& path) : d(std::make_unique<Impl>())
 {
+    if (const auto refusal = files::NotOrdinaryFile(path)) throw DbError(errCannotRead, *refusal);
     const QFileInfo info(path);
     if (!info.isFile()) throw DbError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
     if (!info.isReadable())

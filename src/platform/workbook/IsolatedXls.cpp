@@ -2,11 +2,11 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/files/UserFiles.h"
 #include "platform/reader/ReaderProcess.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -113,7 +113,7 @@ private:
     }
 
     QString m_path;
-    QTemporaryDir m_folder;
+    files::TemporaryFolder m_folder;
     sqlite3* m_db = nullptr;
     QStringList m_sheetNames;
     QStringList m_errors;  // beside the names: why a sheet cannot be read

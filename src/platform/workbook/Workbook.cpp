@@ -1,6 +1,7 @@
 #include "platform/workbook/Workbook.h"
 
 #include "platform/db/NumberText.h"
+#include "platform/files/UserFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,10 +91,10 @@ bool IsDateFormat(int id, const QString& code)
 
 std::unique_ptr<WorkbookReader> OpenWorkbook(const QString& path)
 {
-    QFile file(path);
     if (!QFileInfo::exists(path)) throw WorkbookError(QStringLiteral("The file %1 does not exist.").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw WorkbookError(QStringLiteral("The file %1 cannot be read: %2.").arg(path, file.errorString()));
+    QFile file;
+    QString refusal;
+    if (!files::OpenOrdinaryFile(file, path, &refusal)) throw WorkbookError(refusal);
     const QByteArray head = file.read(8);
     file.close();
     if (head.startsWith("PK\x03\x04")) return OpenXlsx(path);

@@ -3,6 +3,7 @@
 // never held whole. What it does hold (the shared texts, the styles, the
 // sheet names, one XML item at a time, the zip's directory) has a fixed
 // budget, whatever the file's size says.
+#include "platform/files/UserFiles.h"
 #include "platform/workbook/Workbook.h"
 
 #include "platform/db/LongWork.h"
@@ -114,8 +115,8 @@ qint64 field(const uchar* at, int bytes)
 // left to libzip, which says why.
 void checkDirectory(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    QFile file;
+    if (!files::OpenOrdinaryFile(file, path, nullptr)) return;
     const qint64 size = file.size();
     const qint64 tailSize = qMin<qint64>(size, 22 + 65535);
     if (!file.seek(size - tailSize)) return;
@@ -147,6 +148,7 @@ class XlsxReader : public WorkbookReader {
 public:
     explicit XlsxReader(const QString& path) : m_path(path)
     {
+        if (const auto refusal = files::NotOrdinaryFile(path)) throw WorkbookError(*refusal);
         m_unpackLimit = qMax(kUnpackFloor, QFileInfo(path).size() * kUnpackRatio);
         checkDirectory(path);
         int code = 0;

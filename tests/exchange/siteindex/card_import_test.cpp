@@ -12,6 +12,7 @@
 #include "support/HeldAddressSpace.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalDialog.h"
+#include "support/NamedPipe.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -300,6 +301,46 @@ TEST_F(CardImport, FilesOfTheWrongNumberOfLinesAreRefusedAndChangeNothing)
     EXPECT_EQ(shown[0].filter, "ZORP files (*.env;*.dat)|*.env;*.dat|All files (*.*)|*.*");
     EXPECT_FALSE(window->mDataImported);
     EXPECT_TRUE(window->isEnabled());
+}
+
+// Chosen by name, what is no file is refused before it is opened (a named
+// pipe would hold the window until something wrote into it), and nothing
+// changes.
+TEST_F(CardImport, WhatIsNoFileIsRefusedByNameBeforeItIsRead)
+{
+    addPlot(QStringLiteral("P1"), QStringLiteral("IDF"));
+    startWithProject();
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    const QString before = plotsAndValidation();
+    const test::NamedPipe pipe(dir.filePath("pipe.env"));
+    ASSERT_TRUE(pipe.made());
+    const test::NamedPipe::Guard guard(pipe, QStringLiteral("the card imports"));
+    const QString folder = dir.filePath("folder.veg");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct {
+        const char* what;
+        int button;  // 1: environment, 0: vegetation
+        QString path;
+        const char* kind;
+    } cases[] = {
+        {"environment, a named pipe", 1, pipe.path(), "a named pipe"},
+        {"vegetation, a named pipe", 0, pipe.path(), "a named pipe"},
+        {"environment, a folder", 1, folder, "a folder"},
+        {"vegetation, a folder", 0, folder, "a folder"},
+    };
+    for (const auto& c : cases) {
+        const auto shown = press(window, c.button, c.path, 1);
+        EXPECT_EQ(texts(shown), QStringList{QStringLiteral("Error: The file %1 cannot be read: it is %2, not an "
+                                                           "ordinary file.")
+                                                .arg(c.path, c.kind)})
+            << c.what;
+        EXPECT_FALSE(guard.readerWaited()) << c.what;
+        EXPECT_EQ(plotsAndValidation(), before) << c.what;
+        EXPECT_FALSE(QFile::exists(environmentLog())) << c.what;
+        EXPECT_FALSE(QFile::exists(systemFile(QStringLiteral("TabInVeg.err")))) << c.what;
+        EXPECT_FALSE(window->mDataImported) << c.what;
+    }
 }
 
 TEST_F(CardImport, EnvironmentChecksLogRejectedRowsAndLoadTheRest)

@@ -8,6 +8,7 @@
 #include "support/ForeignLock.h"
 #include "support/HeldAddressSpace.h"
 #include "support/ModalDialog.h"
+#include "support/NamedPipe.h"
 #include "support/LayoutCheck.h"
 
 #include <QApplication>
@@ -241,6 +242,38 @@ TEST_F(SiteIndexImport, AFileOfMoreLinesThanAnyResultFileIsRefusedNamingIt)
               "The file " + path + " holds more than 5000000 lines, more than any site-index result file: it was not read.");
     EXPECT_EQ(staged(), QStringList({"P1 1 18.5"}));
     EXPECT_EQ(window->SSDBGrid1()->rows(), 1);
+}
+
+// Chosen by name, what is no file is refused before it is opened (a named
+// pipe would hold the window until something wrote into it); what was
+// staged stays.
+TEST_F(SiteIndexImport, WhatIsNoFileIsRefusedByNameBeforeItIsRead)
+{
+    frmImport* window = openWithOneStaged();
+    ASSERT_TRUE(window);
+    const NamedPipe pipe(dir.filePath("pipe.out"));
+    ASSERT_TRUE(pipe.made());
+    const NamedPipe::Guard guard(pipe, QStringLiteral("Step 1 of the site-index import"));
+    const QString folder = dir.filePath("folder.out");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct {
+        QString path;
+        const char* kind;
+    } cases[] = {{pipe.path(), "a named pipe"}, {folder, "a folder"}};
+    for (const auto& c : cases) {
+        ui::TestScript script;
+        script.answerFile(c.path);
+        script.answerMsgBox(ui::vbOK);
+        pressAccessKey(Qt::Key_1, window->cmdBramtor());
+        ASSERT_EQ(script.shown().size(), 2u) << c.kind;
+        EXPECT_EQ(script.shown()[1].text.toStdString(),
+                  QStringLiteral("The file %1 cannot be read: it is %2, not an ordinary file.")
+                      .arg(c.path, c.kind)
+                      .toStdString());
+        EXPECT_FALSE(guard.readerWaited()) << c.kind;
+        EXPECT_EQ(staged(), QStringList({"P1 1 18.5"}));
+        EXPECT_TRUE(window->isVisible());
+    }
 }
 
 // The file is one byte a character: a plot number beyond ASCII comes in

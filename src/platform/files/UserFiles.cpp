@@ -1,0 +1,200 @@
+#include "platform/files/UserFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kalto::files {
+
+namespace {
+
+// A working folder untouched this long, with no lock held, belongs to a
+// copy of the program that is gone.
+constexpr std::chrono::seconds kStaleFolderAge{10 * 60};
+
+QString refusalFor(const QString& path, mode_t mode)
+{
+    QString kind;
+    if (S_ISFIFO(mode)) kind = QStringLiteral("a named pipe");
+    else if (S_ISDIR(mode)) kind = QStringLiteral("a folder");
+    else if (S_ISCHR(mode) || S_ISBLK(mode)) kind = QStringLiteral("a device");
+    else if (S_ISSOCK(mode)) kind = QStringLiteral("a socket");
+    else kind = QStringLiteral("something else");
+    return QStringLiteral("The file %1 cannot be read: it is %2, not an ordinary file.").arg(path, kind);
+}
+
+// Opens without waiting: a named pipe put in the file's place after it was
+// looked at opens at once, and is then seen for what it is.
+int openWithoutWaiting(const QString& path, int flags)
+{
+    return ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+bool olderThan(const struct stat& st, std::chrono::seconds age)
+{
+    return qint64(st.st_mtime) < QDateTime::currentSecsSinceEpoch() - qint64(age.count());
+}
+
+// Less free space than this is a full disk to anyone writing a file.
+constexpr qint64 kNearlyFull = 1 << 20;
+
+QString diskFull() { return QStringLiteral("there is not enough space left on the disk"); }
+
+}  // namespace
+
+QString TooLargeReason() { return QStringLiteral("it would be larger than the largest file the program may write"); }
+
+QString WriteFailureReason(int systemError, const QString& folder)
+{
+    switch (systemError) {
+    case ENOSPC:
+    case EDQUOT: return diskFull();
+    case EFBIG: return TooLargeReason();
+    case EACCES:
+    case EPERM: return QStringLiteral("you do not have permission to write in its folder");
+    case EROFS: return QStringLiteral("its disk can only be read");
+    case EIO: return QStringLiteral("the disk reported a fault while it was written");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("its folder does not exist");
+    case 0: break;
+    default: return QString::fromLocal8Bit(std::strerror(systemError)).toLower();
+    }
+    // The step did not say why: what the disk and the limits show now.
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.bytesAvailable() < kNearlyFull) return diskFull();
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return TooLargeReason();
+    return QStringLiteral("the disk did not take all of it");
+}
+
+bool TooLargeToWrite(int systemError, const QString& folder)
+{
+    if (systemError != 0) return systemError == EFBIG;
+    return WriteFailureReason(0, folder) == TooLargeReason();
+}
+
+std::optional<QString> NotOrdinaryFile(const QString& path)
+{
+    struct stat st {};
+    // A device is not even opened: opening some of them acts on them.
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    if (!S_ISREG(st.st_mode)) return refusalFor(path, st.st_mode);
+    const int fd = openWithoutWaiting(path, O_RDONLY);
+    if (fd < 0) return std::nullopt;
+    std::optional<QString> refusal;
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) refusal = refusalFor(path, st.st_mode);
+    ::close(fd);
+    return refusal;
+}
+
+bool OpenOrdinaryFile(QFile& file, const QString& path, QString* refusal)
+{
+    if (refusal) refusal->clear();
+    if (const auto notOrdinary = NotOrdinaryFile(path)) {
+        if (refusal) *refusal = *notOrdinary;
+        return false;
+    }
+    const auto unopened = [&] {
+        if (refusal)
+            *refusal = QStringLiteral("The file %1 could not be read: %2")
+                           .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    };
+    const int fd = openWithoutWaiting(path, O_RDONLY);
+    if (fd < 0) return unopened();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (refusal) *refusal = refusalFor(path, st.st_mode);
+        ::close(fd);
+        return false;
+    }
+    // An ordinary file is read as any other once it is known to be one.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return unopened();
+    }
+    return true;
+}
+
+void RemoveStaleFiles(const QString& folder, const QStringList& patterns, std::chrono::seconds age)
+{
+    if (folder.isEmpty()) return;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QString path = dir.filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || !olderThan(st, age))
+            continue;
+        const int fd = openWithoutWaiting(path, O_RDONLY | O_NOFOLLOW);
+        if (fd < 0) continue;
+        // A writer that still holds its file keeps it.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) QFile::remove(path);
+        ::close(fd);
+    }
+}
+
+TemporaryFolder::TemporaryFolder()
+{
+    RemoveStaleTemporaryFolders();
+    QByteArray name = QFile::encodeName(QDir::tempPath() + QStringLiteral("/Kalto5-XXXXXX"));
+    if (!::mkdtemp(name.data())) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    const QString made = QFile::decodeName(name);
+    m_lock = ::open(QFile::encodeName(made + QLatin1Char('/') + QLatin1String(kTemporaryFolderLock)).constData(),
+                    O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_lock < 0 || ::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        if (m_lock >= 0) ::close(m_lock);
+        m_lock = -1;
+        QDir(made).removeRecursively();
+        return;
+    }
+    m_path = made;
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    if (!m_path.isEmpty()) QDir(m_path).removeRecursively();
+    if (m_lock >= 0) ::close(m_lock);
+}
+
+QString TemporaryFolder::filePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
+
+void RemoveStaleTemporaryFolders()
+{
+    const QDir temp(QDir::tempPath());
+    const QStringList found = temp.entryList({QLatin1String(kTemporaryFolderPattern)},
+                                             QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString& name : found) {
+        const QString path = temp.filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+            !olderThan(st, kStaleFolderAge))
+            continue;
+        const QString lockPath = path + QLatin1Char('/') + QLatin1String(kTemporaryFolderLock);
+        const int fd = openWithoutWaiting(lockPath, O_RDONLY | O_NOFOLLOW);
+        // A folder without a lock file was left before its lock was made, or
+        // by an earlier build: its age alone tells.
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        QDir(path).removeRecursively();
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+}  // namespace kalto::files

@@ -1,0 +1,89 @@
+#pragma once
+// Files the user chooses to read, and the program's own temporary files.
+//
+// A chosen name may stand for something that is not a file at all: a named
+// pipe blocks the reader that opens it until someone writes into it, a
+// device may never end. Every reader of a file from elsewhere asks first:
+//
+//   if (const auto refusal = files::NotOrdinaryFile(path)) throw SomeError(*refusal);
+//
+// and a reader that opens the file itself opens it through OpenOrdinaryFile,
+// which cannot block, so that nothing can be put in its place between the
+// question and the opening.
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace kalto::files {
+
+// "The file <path> cannot be read: it is a named pipe, not an ordinary
+// file." for a named pipe, a folder, a device or a socket; nullopt for an
+// ordinary file (or a link to one) and for a path that cannot be looked at
+// (missing, no permission): the reader's own words tell those.
+std::optional<QString> NotOrdinaryFile(const QString& path);
+
+// Opens an ordinary file for reading into `file`. False, with a sentence
+// for the user in `refusal`, for anything else (the words above) and when
+// the file cannot be opened ("The file <path> could not be read: <why>").
+bool OpenOrdinaryFile(QFile& file, const QString& path, QString* refusal);
+
+// Why a file to be written in `folder` could not be, as a clause such as
+// "there is not enough space left on the disk": told by the system's error
+// number where the failing step gave one (`systemError`, else 0), else by
+// what the disk and the program's limits show now.
+QString WriteFailureReason(int systemError, const QString& folder);
+// The clause for a file grown past the size this system lets it have.
+QString TooLargeReason();
+// Whether a write that failed (with `systemError`, 0 when the step gave
+// none, as a database engine's "disk full" may) failed for the file-size
+// limit rather than a full disk.
+bool TooLargeToWrite(int systemError, const QString& folder);
+
+// Removes the files of `folder` whose names match one of `patterns`
+// (wildcards, hidden names included) and that were last written longer than
+// `age` ago, unless a writer holds a lock on them (flock): what an export or
+// import that was cut off left behind.
+void RemoveStaleFiles(const QString& folder, const QStringList& patterns, std::chrono::seconds age);
+
+// How long a file left beside an export may stand before it is taken as
+// left behind: no export writes one file for this long without touching it.
+inline constexpr std::chrono::seconds kStaleFileAge{5 * 60};
+
+// A working folder of the program's own in the system's temporary folder,
+// named "Kalto5-XXXXXX", removed with everything in it when the object
+// ends. A lock held on a file inside while it lives tells every other
+// running copy of the program that it is in use.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    bool isValid() const { return !m_path.isEmpty(); }
+    // Why the folder could not be made, when it could not.
+    const QString& errorString() const { return m_error; }
+    const QString& path() const { return m_path; }
+    QString filePath(const QString& name) const;
+
+private:
+    QString m_path;
+    QString m_error;
+    int m_lock = -1;
+};
+
+// Removes the working folders that copies of the program killed or cut off
+// left in the system's temporary folder: those whose lock no one holds and
+// that were not touched for ten minutes. Run at start and whenever a new
+// working folder is made.
+void RemoveStaleTemporaryFolders();
+
+// The name pattern of those folders, and of the lock file inside each.
+inline constexpr char kTemporaryFolderPattern[] = "Kalto5-??????";
+inline constexpr char kTemporaryFolderLock[] = ".kalto5-lock";
+
+}  // namespace kalto::files
