@@ -55,6 +55,7 @@ enum ErrorNumber : int {
     errDamaged = 3049,            // a database file that cannot be read as one
     errCannotRead = 3051,         // no permission to read the file
     errGeneric = 3000,
+    errForeignSchema = 3901,      // a file holding triggers or views this program did not make
 };
 
 }  // namespace kalto::db

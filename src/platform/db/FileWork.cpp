@@ -1,5 +1,7 @@
 #include "platform/db/FileWork.h"
 
+#include "platform/db/SchemaCheck.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -60,6 +62,7 @@ public:
             }
         }
         sqlite3_extended_result_codes(m_db, 1);
+        HardenConnection(m_db);
         // Another program's write lock is waited for a while, not for ever.
         sqlite3_busy_timeout(m_db, 5000);
     }
