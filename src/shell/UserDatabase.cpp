@@ -3,6 +3,7 @@
 #include "platform/db/FileWork.h"
 #include "platform/db/IsolatedJetFile.h"
 #include "platform/files/UserFiles.h"
+#include "platform/db/SchemaCheck.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/FileWriteFailure.h"
@@ -158,13 +159,6 @@ int GetDatabaseKind(const QString& path) { return ClassifyDatabase(path).kind; }
 
 namespace {
 
-// A failure that says nothing about what the file is, only that it could
-// not be read now or by this user.
-bool keepsTheFileUnread(const DbError& e)
-{
-    return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged;
-}
-
 // The kind that a file's table names and the first row of its version
 // record give (the row's ShortName, Version and Beta; none when the record
 // has no row).
@@ -201,6 +195,9 @@ int classify(const QString& path)
         db::IsolatedJetFile file(path);
         return kindOf(file.tableNames(), [&] { return file.firstRow(QStringLiteral("UsysVersion")); });
     }
+    // Before any statement touches its tables: a file from elsewhere may hold
+    // triggers and views that would run.
+    if (Database::probe(path) == db::FileKind::Database) db::CheckSchemaMadeHere(path);
     const db::DatabasePtr database = Database::open(path);
     return kindOf(database->tableNames(), [&]() -> std::optional<db::Row> {
         const auto rows = database->query(
@@ -217,9 +214,15 @@ DatabaseClassification ClassifyDatabase(const QString& path)
     try {
         return {classify(path), std::nullopt};
     } catch (const DbError& e) {
-        if (keepsTheFileUnread(e)) return {kNotAKaltoDatabase, e};
+        if (KeepsTheFileUnread(e)) return {kNotAKaltoDatabase, e};
         return {kNotAKaltoDatabase, std::nullopt};
     }
+}
+
+bool KeepsTheFileUnread(const DbError& e)
+{
+    return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged ||
+           e.number() == db::errForeignSchema;
 }
 
 QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
@@ -230,10 +233,13 @@ QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
     if (const auto refusal = files::NotOrdinaryFile(path)) return *refusal;
     if (error.number() == db::errCannotRead)
         return QStringLiteral("The database %1 cannot be read: you do not have permission to read it.").arg(path);
+    // The refusal names what the file holds.
+    if (error.number() == db::errForeignSchema) return error.description();
     const QString damaged = QStringLiteral("The database %1 is damaged: ").arg(path);
-    // A reader that found the damage has already said where, in these words.
+    // A reader that found the damage has already said where, in these words;
+    // the engine's own words mean nothing to the user.
     if (error.description().startsWith(damaged)) return error.description();
-    return damaged + error.description();
+    return db::DamagedDatabaseMessage(path);
 }
 
 std::optional<float> ReadLayoutVersion(Database& database)
@@ -728,6 +734,13 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
     };
     // Left behind by an interrupted compaction; the database itself never depends on it.
     QFile::remove(compacted);
+    // Compaction rebuilds every table and index of the file: one from
+    // elsewhere is read as ours only when its schema is.
+    try {
+        if (Database::probe(file) == db::FileKind::Database) db::CheckSchemaMadeHere(file, target);
+    } catch (const DbError& e) {
+        return {false, e.description()};
+    }
     if (const QString obstacle = compactionObstacle(file, backupPath); !obstacle.isEmpty()) return {false, obstacle};
 
     // What the checking thread uses lives until it has been joined.

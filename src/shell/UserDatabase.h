@@ -40,8 +40,15 @@ struct DatabaseClassification {
 };
 DatabaseClassification ClassifyDatabase(const QString& path);
 
+// A failure that says nothing about what the file is, only that it could not
+// be read now or by this user, or must not be: another program holds it, this
+// user may not read it, it is damaged, or it holds triggers or views this
+// program did not make.
+bool KeepsTheFileUnread(const db::DbError& e);
+
 // Why a database file could not be read, for a message box: another
-// program holds it, this user may not read it, or it is damaged.
+// program holds it, this user may not read it, it is damaged, or it holds
+// what this program did not make.
 QString UnreadableDatabaseMessage(const QString& path, const db::DbError& error);
 
 // The line that sends the user to whoever looks after the program.

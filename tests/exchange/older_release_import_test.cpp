@@ -346,12 +346,13 @@ TEST_F(OlderReleaseTest, AFailureInThePlotCopyLeavesTheDatabaseAsItWas)
     {
         const db::DatabasePtr user = db::Database::open(path);
         addProject(*user, "Kept");
-        user->execute("CREATE TRIGGER refuse_plot BEFORE INSERT ON tblPlotData WHEN NEW.PlotNumber = 'P12' "
-                      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     }
     const QString source = makeOlder("Template3.mdb", "fails30.mdb", fill30);
     frmProjectManager* manager = startOnDatabase();
     ASSERT_TRUE(manager);
+    // A rule of the open connection: a file holding it would not be opened.
+    gUserDatabase->execute("CREATE TEMP TRIGGER refuse_plot BEFORE INSERT ON main.tblPlotData WHEN NEW.PlotNumber = 'P12' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const QByteArray before = fileHash(path);
     const auto shown = importOlder(manager, Qt::Key_3, source, {ui::vbOK});
     ASSERT_EQ(shown.size(), 2u);

@@ -386,13 +386,14 @@ TEST_F(Release5Test, AFailedRunIsUndoneWholeAndSaysWhy)
     {
         const db::DatabasePtr user = db::Database::open(path);
         addProject(*user, "Existing");
-        // A rule of the user's database that refuses the piles as a whole.
-        user->execute("CREATE TRIGGER NoPiles BEFORE INSERT ON tblCWDPile BEGIN "
-                      "SELECT RAISE(ABORT, 'Piles are kept elsewhere.'); END");
     }
     const QString source = makeSource("source.mdb", [](db::Database& db) { fillRelease5Source(db); });
     frmProjectManager* manager = startOnDatabase();
     ASSERT_TRUE(manager);
+    // A rule that refuses the piles as a whole, made while the database is
+    // open (a file holding it would not be opened).
+    gUserDatabase->execute("CREATE TEMP TRIGGER NoPiles BEFORE INSERT ON main.tblCWDPile BEGIN "
+                           "SELECT RAISE(ABORT, 'Piles are kept elsewhere.'); END");
     const QByteArray before = fileHash(path);
     const auto shown = importAnswering(manager, source, ui::vbOK);
     ASSERT_EQ(shown.size(), 1u);

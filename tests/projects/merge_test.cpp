@@ -248,15 +248,13 @@ TEST_F(MergeDialog, TheTestListsTheDuplicatesOfEachPairAndAProjectMergedWithItse
 
 TEST_F(MergeDialog, AMergeWhoseRowIsRefusedLeavesTheFileAsItWasAndNamesTheTable)
 {
-    {
-        // Every tree of a plot made from now on is refused.
-        const db::DatabasePtr db = db::Database::open(path);
-        db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblMensuration WHEN NEW.PlotID > %1 "
-                                   "BEGIN SELECT RAISE(ABORT, 'This tree is refused.'); END")
-                        .arg(db->scalar("SELECT max(PlotID) FROM tblPlotData").toLongLong()));
-    }
     frmProjectManager* manager = startOnDatabase();
     ASSERT_NE(manager, nullptr);
+    // Every tree of a plot made from now on is refused (a rule of the open
+    // connection: a file holding it would not be opened).
+    gUserDatabase->execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.tblMensuration WHEN NEW.PlotID > %1 "
+                                          "BEGIN SELECT RAISE(ABORT, 'This tree is refused.'); END")
+                               .arg(gUserDatabase->scalar("SELECT max(PlotID) FROM tblPlotData").toLongLong()));
     QByteArray before;
     ui::TestScript script;
     script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);

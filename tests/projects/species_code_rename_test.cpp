@@ -333,10 +333,11 @@ TEST_F(SpeciesCodeRename, SynonymLookupAnswersInTheNewCodeBox)
 
 TEST_F(SpeciesCodeRename, AFailurePartWayLeavesEveryLayerAsItWas)
 {
-    // The merge's delete is refused after the tree layer was renamed in place.
-    db::Database::open(path)->execute(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE DELETE ON tblVegSpecies BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     openProject(QStringLiteral("North"));
+    // The merge's delete is refused after the tree layer was renamed in place
+    // (a rule of the open connection: a file holding it would not be opened).
+    gUserDatabase->execute(QStringLiteral(
+        "CREATE TEMP TRIGGER refuse BEFORE DELETE ON main.tblVegSpecies BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     frmProjectEditing* d = chooseRenameSpecies();
     ASSERT_NE(d, nullptr);
     d->SSDBCombo1()->setText(QStringLiteral("OLDA"));

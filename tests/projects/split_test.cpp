@@ -261,15 +261,17 @@ TEST_F(SplitWindow, NamesAreCheckedThenEachNewProjectGetsACompleteCopyOfItsPlots
 
 TEST_F(SplitWindow, ASplitWhoseRowIsRefusedLeavesTheFileAsItWasAndNamesTheTable)
 {
-    {
-        const db::DatabasePtr db = db::Database::open(path);
-        // The attributes of one value, copied, are refused.
-        const QString value = db->scalar("SELECT ValueCode FROM tblVegExtraInfo ORDER BY VegExtraInfoID DESC").toString();
-        db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblVegExtraInfo WHEN NEW.ValueCode = '%1' "
-                                   "BEGIN SELECT RAISE(ABORT, 'This attribute is refused.'); END").arg(value));
-    }
     frmProjectManager* manager = startOnDatabase();
     ASSERT_NE(manager, nullptr);
+    {
+        // The attributes of one value, copied, are refused (a rule of the
+        // open connection: a file holding it would not be opened).
+        const QString value =
+            gUserDatabase->scalar("SELECT ValueCode FROM tblVegExtraInfo ORDER BY VegExtraInfoID DESC").toString();
+        gUserDatabase->execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.tblVegExtraInfo WHEN "
+                                              "NEW.ValueCode = '%1' BEGIN SELECT RAISE(ABORT, 'This attribute is refused.'); END")
+                                   .arg(value));
+    }
     QByteArray before;
     ui::TestScript script;
     script.answerMsgBox(ui::vbOK);

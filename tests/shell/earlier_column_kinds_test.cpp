@@ -59,9 +59,8 @@ protected:
                     {db->lastInsertId()});
         db->execute(QStringLiteral("INSERT INTO tblVegExtraInfo (VegSpeciesID, VegExtraInfoCode, ValueCode) VALUES (?, 'LL', 'AB')"),
                     {db->lastInsertId()});
-        // A saved query naming a converted column.
-        db->execute(QStringLiteral("CREATE VIEW qryRatings AS SELECT PlotTypeFood, DecayClass FROM tblWildlifeHabitatList "
-                                   "INNER JOIN tblCWDList ON tblCWDList.PlotID = tblWildlifeHabitatList.PlotID"));
+        // The merge's saved query over a table whose column is converted.
+        db->createQuery(QStringLiteral("Project1qry"), QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID=1"));
         EXPECT_THROW(db->execute(QStringLiteral("UPDATE tblPlotData SET SeepageDepth = 'NP'")), DbError) << "the earlier kind";
         db->close();
         return path;
@@ -114,7 +113,7 @@ TEST_F(EarlierKinds, OpeningGivesTheColumnsTheirKindsAndKeepsEveryValue)
         << "an empty rating is no rating";
     EXPECT_EQ(stored("SELECT quote(ValueCode) FROM tblVegExtraInfo"), "'AB'");
     EXPECT_EQ(stored("SELECT \"Type\" FROM tmpObjectDefinition WHERE Field = 'DecayClass'"), "Text");
-    EXPECT_EQ(stored("SELECT quote(PlotTypeFood) || ' ' || quote(DecayClass) FROM qryRatings"), "3 '3'") << "the saved query stays";
+    EXPECT_EQ(stored("SELECT PlotNumber FROM Project1qry"), "P1") << "the saved query stays";
 
     // What the new kinds take and refuse.
     db.execute(QStringLiteral("UPDATE tblPlotData SET SeepageDepth = 'NP'"));

@@ -277,10 +277,11 @@ TEST_F(GridChoicesTest, VegetationRowChecks)
 
 TEST_F(GridChoicesTest, RefusedWriteBackKeepsTheToolUpWithItsEdits)
 {
-    open()->execute("CREATE TRIGGER refuse_sal BEFORE UPDATE ON tblVegSpecies WHEN NEW.Cover = 66"
-                    " BEGIN SELECT RAISE(ABORT, 'refused'); END");
     tools::frmTable* tool = vegetationTool();
     ASSERT_NE(tool, nullptr);
+    // A rule of the open connection: a file holding it would not be opened.
+    gUserDatabase->execute("CREATE TEMP TRIGGER refuse_sal BEFORE UPDATE ON main.tblVegSpecies WHEN NEW.Cover = 66"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END");
     ui::DataGrid* bottom = tool->SSDBGrid1(1);
     const QStringList before = vegetation();
     typeCell(bottom, 0, "Cover", "44");
@@ -298,7 +299,7 @@ TEST_F(GridChoicesTest, RefusedWriteBackKeepsTheToolUpWithItsEdits)
     EXPECT_EQ(columnTexts(bottom, "Cover"), (QStringList{"44", "2", "66"}));
 
     // Once the database takes them, the same edits are stored.
-    open()->execute("DROP TRIGGER refuse_sal");
+    gUserDatabase->execute("DROP TRIGGER temp.refuse_sal");
     QApplication::setActiveWindow(main.get());  // the window system's part after the box
     QTest::keyClick(tool->cmdMainMenu(), Qt::Key_M, Qt::AltModifier);
     ASSERT_TRUE(waitFor([tool] { return !tool->isVisible(); }, QStringLiteral("the tool hidden")));

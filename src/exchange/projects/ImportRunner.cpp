@@ -34,11 +34,6 @@ const QString kAttach = QLatin1String(kAttachPrefix);
 
 QString linkedTable(const QString& link) { return link.mid(kAttach.size()); }
 
-bool keepsTheFileUnread(const DbError& e)
-{
-    return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged;
-}
-
 struct SourceColumn {
     QString name;
     QString declaredType;
@@ -217,7 +212,7 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
         run.m_copy = std::make_unique<WorkingCopy>(file);
         if (definition.prepare) definition.prepare(run);
     } catch (const DbError& e) {
-        if (keepsTheFileUnread(e))
+        if (KeepsTheFileUnread(e))
             ui::MsgBox(UnreadableDatabaseMessage(file, e));
         else
             ui::ShowDbError(e, QStringLiteral("The file %1 could not be read.").arg(file));

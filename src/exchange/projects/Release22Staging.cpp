@@ -279,7 +279,7 @@ void ImportRelease22(frmProjectManager& manager)
         DetachTables(*database);
         AttachTables(*database, copy->path());
     } catch (const DbError& e) {
-        if (e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged)
+        if (KeepsTheFileUnread(e))
             ui::MsgBox(UnreadableDatabaseMessage(file, e));
         else
             ui::ShowDbError(e, QStringLiteral("The file %1 could not be read.").arg(file));

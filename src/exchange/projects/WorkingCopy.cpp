@@ -1,5 +1,7 @@
 #include "exchange/projects/WorkingCopy.h"
 
+#include "platform/db/SchemaCheck.h"
+
 namespace kalto::exchange {
 
 using db::Database;
@@ -26,6 +28,9 @@ WorkingCopy::WorkingCopy(const QString& chosenFile)
         throw;
     }
     if (!openHere) source->close();
+    // The copy is what the import runs its statements on: it must hold
+    // nothing of another's making, whatever the file held when its kind was told.
+    db::CheckSchemaMadeHere(m_path, chosenFile);
 }
 
 }  // namespace kalto::exchange

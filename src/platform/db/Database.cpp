@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/LongWork.h"
+#include "platform/db/SchemaCheck.h"
 #include "platform/db/TypeGuards.h"
 #include "platform/files/UserFiles.h"
 
@@ -248,6 +249,8 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
         throw DbError(rc == SQLITE_NOTADB ? int(errNotADatabase) : rc, message, rc);
     }
     sqlite3_extended_result_codes(db->m_db, 1);
+    // Files come from other offices: their schema gets no say in what runs.
+    HardenConnection(db->m_db);
     sqlite3_busy_handler(db->m_db, &Database::busyHandler, db.get());
     sqlite3_progress_handler(db->m_db, kStepsPerLook, &Database::progressHandler, db.get());
     try {
@@ -662,6 +665,27 @@ QString Database::schemaOf(const QString& table) const
 
 bool Database::tableExists(const QString& table) const { return !schemaOf(table).isEmpty(); }
 
+FieldInfo fieldFromTableInfo(const QString& table, const QString& name, const QString& declaredType, bool notNull,
+                             const QVariant& defaultValue, bool primaryKey)
+{
+    FieldInfo f;
+    f.name = name;
+    f.table = table;
+    f.declaredType = declaredType;
+    const DeclaredType t = parseDeclaredType(f.declaredType);
+    f.type = t.type;
+    f.size = t.size;
+    f.required = notNull;
+    f.primaryKey = primaryKey;
+    f.autoIncrement = f.primaryKey && f.declaredType.compare(u"INTEGER", Qt::CaseInsensitive) == 0;
+    if (f.required) f.validationRule = QStringLiteral("Is Not Null");
+    QString dflt = defaultValue.toString();
+    if (dflt.size() >= 2 && dflt.startsWith(QLatin1Char('\'')) && dflt.endsWith(QLatin1Char('\'')))
+        dflt = dflt.mid(1, dflt.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    f.defaultValue = dflt;
+    return f;
+}
+
 std::vector<FieldInfo> Database::readFields(const QString& schema, const QString& table) const
 {
     std::vector<FieldInfo> result;
@@ -679,21 +703,9 @@ std::vector<FieldInfo> Database::readFields(const QString& schema, const QString
     bindAll(stmt.get(), {spelled, schema});
     int rc;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        FieldInfo f;
-        f.name = columnValue(stmt.get(), 0).toString();
-        f.table = spelled;
-        f.declaredType = columnValue(stmt.get(), 1).toString();
-        const DeclaredType t = parseDeclaredType(f.declaredType);
-        f.type = t.type;
-        f.size = t.size;
-        f.required = sqlite3_column_int(stmt.get(), 2) != 0;
-        f.primaryKey = sqlite3_column_int(stmt.get(), 4) != 0;
-        f.autoIncrement = f.primaryKey && f.declaredType.compare(u"INTEGER", Qt::CaseInsensitive) == 0;
-        if (f.required) f.validationRule = QStringLiteral("Is Not Null");
-        QString dflt = columnValue(stmt.get(), 3).toString();
-        if (dflt.size() >= 2 && dflt.startsWith(QLatin1Char('\'')) && dflt.endsWith(QLatin1Char('\'')))
-            dflt = dflt.mid(1, dflt.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-        f.defaultValue = dflt;
+        FieldInfo f = fieldFromTableInfo(spelled, columnValue(stmt.get(), 0).toString(), columnValue(stmt.get(), 1).toString(),
+                                         sqlite3_column_int(stmt.get(), 2) != 0, columnValue(stmt.get(), 3),
+                                         sqlite3_column_int(stmt.get(), 4) != 0);
         result.push_back(std::move(f));
     }
     if (rc != SQLITE_DONE) fail(rc);

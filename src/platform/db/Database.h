@@ -268,4 +268,9 @@ private:
 
 QVariant columnValue(sqlite3_stmt* stmt, int column);
 
+// A column as a row of pragma table_info describes it (name, type, notnull,
+// dflt_value, pk), of the table as spelled.
+FieldInfo fieldFromTableInfo(const QString& table, const QString& name, const QString& declaredType, bool notNull,
+                             const QVariant& defaultValue, bool primaryKey);
+
 }  // namespace kalto::db

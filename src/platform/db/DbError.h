@@ -56,6 +56,7 @@ enum ErrorNumber : int {
     errCannotRead = 3051,         // no permission to read the file
     errCancelled = 3059,          // the user cancelled an action that took long
     errGeneric = 3000,
+    errForeignSchema = 3901,      // a file holding triggers or views this program did not make
 };
 
 }  // namespace kalto::db

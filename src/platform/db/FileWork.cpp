@@ -2,6 +2,7 @@
 
 #include "platform/db/LongWork.h"
 #include "platform/files/UserFiles.h"
+#include "platform/db/SchemaCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +74,7 @@ public:
             }
         }
         sqlite3_extended_result_codes(m_db, 1);
+        HardenConnection(m_db);
         // Another program's write lock is waited for a while, not for ever.
         sqlite3_busy_timeout(m_db, 5000);
     }

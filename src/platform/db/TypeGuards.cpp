@@ -264,6 +264,65 @@ std::vector<std::pair<QString, QString>> yesNoTriggers(const QString& table, con
     };
 }
 
+std::vector<std::pair<QString, QString>> earlierBuildTriggers(const QString& table, const std::vector<FieldInfo>& fields)
+{
+    const auto sqlString = [](QString text) {
+        text.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    };
+    QStringList checks, yesNoTests, yesNoSets;
+    for (const FieldInfo& f : fields) {
+        if (f.autoIncrement) continue;
+        const QString q = QStringLiteral("NEW.") + Database::quoteName(f.name);
+        auto raise = [&](const char* message, const QString& condition) {
+            const QString text = QStringLiteral("%1 (field '%2')").arg(QLatin1String(message), f.name);
+            checks << QStringLiteral("SELECT RAISE(ABORT, %1) WHERE %2;").arg(sqlString(text), condition);
+        };
+        if (isNumericType(f.type)) {
+            raise(kConversion.message, QStringLiteral("%1 IS NOT NULL AND typeof(%1) NOT IN ('integer','real')").arg(q));
+            auto range = [&](const char* lo, const char* hi) {
+                raise(kConversion.message, QStringLiteral("typeof(%1) = 'real' AND %1 <> CAST(%1 AS INTEGER)").arg(q));
+                raise(kOverflow.message, QStringLiteral("%1 NOT BETWEEN %2 AND %3").arg(q, QLatin1String(lo), QLatin1String(hi)));
+            };
+            if (f.type == dbByte) range("0", "255");
+            else if (f.type == dbInteger) range("-32768", "32767");
+            else if (f.type == dbLong) range("-2147483648", "2147483647");
+            else if (f.type == dbBoolean) {
+                yesNoTests << QStringLiteral("%1 NOT IN (0, -1)").arg(q);
+                const QString col = Database::quoteName(f.name);
+                yesNoSets << QStringLiteral("%1 = CASE WHEN %1 IS NULL OR %1 IN (0, -1) THEN %1 ELSE -1 END").arg(col);
+            }
+        } else if (f.type == dbDate) {
+            raise(kConversion.message, QStringLiteral(
+                "%1 IS NOT NULL AND (typeof(%1) <> 'text' OR %1 NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'"
+                " OR date(julianday(%1)) IS NOT substr(%1, 1, 10))").arg(q));
+        } else if (f.type == dbText) {
+            raise(kTooSmall.message, QStringLiteral("length(%1) > %2").arg(q).arg(f.size));
+        }
+    }
+    const QString target = Database::quoteName(table);
+    const auto name = [&](const char* suffix) { return Database::quoteName(table + QLatin1String(suffix)); };
+    std::vector<std::pair<QString, QString>> triggers;
+    if (!checks.isEmpty()) {
+        const QString body = checks.join(QLatin1Char(' '));
+        triggers.push_back({legacyGuardTrigger(table, true),
+                            QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 BEGIN %3 END").arg(name("__guard_ins"), target, body)});
+        triggers.push_back({legacyGuardTrigger(table, false),
+                            QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 BEGIN %3 END").arg(name("__guard_upd"), target, body)});
+    }
+    if (!yesNoTests.isEmpty()) {
+        const QString when = yesNoTests.join(QStringLiteral(" OR "));
+        const QString set = yesNoSets.join(QStringLiteral(", "));
+        for (bool insert : {true, false})
+            triggers.push_back(
+                {yesNoTrigger(table, insert),
+                 QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 WHEN %4 BEGIN UPDATE %3 SET %5 WHERE rowid = NEW.rowid; END")
+                     .arg(name(insert ? "__yesno_ins" : "__yesno_upd"), insert ? QStringLiteral("INSERT") : QStringLiteral("UPDATE"),
+                          target, when, set)});
+    }
+    return triggers;
+}
+
 std::optional<DbError> refusal(int resultCode, const QString& message)
 {
     static const QString prefix = QStringLiteral("CHECK constraint failed: ");

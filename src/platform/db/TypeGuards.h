@@ -37,6 +37,12 @@ std::optional<QString> guardedCreateSql(const QString& createSql, const std::vec
 // insert first, then update; empty when the table has no Yes/No column.
 std::vector<std::pair<QString, QString>> yesNoTriggers(const QString& table, const std::vector<FieldInfo>& fields);
 
+// The triggers earlier builds put on a table, as they were stored: the
+// guards ("<table>__guard_ins/_upd") and Yes/No triggers that fire on any
+// update. Files of those builds hold them until the table is brought to the
+// current guards.
+std::vector<std::pair<QString, QString>> earlierBuildTriggers(const QString& table, const std::vector<FieldInfo>& fields);
+
 // Names of the triggers earlier builds made, and of the Yes/No triggers.
 QString legacyGuardTrigger(const QString& table, bool insert);
 QString yesNoTrigger(const QString& table, bool insert);

@@ -579,10 +579,10 @@ TEST_F(CardImport, AFailureRollsTheWholeImportBack)
 // rejections goes with it, since it would explain rows that are not there.
 TEST_F(CardImport, ARolledBackImportLeavesNoRejectLog)
 {
-    db::Database::open(databasePath)
-        ->execute("CREATE TRIGGER refuseBoom BEFORE INSERT ON tblPlotData WHEN NEW.PlotNumber = 'BOOM' "
-                  "BEGIN SELECT RAISE(ABORT, 'the plot BOOM is refused'); END");
     startWithProject();
+    // A rule of the open connection: a file holding it would not be opened.
+    gUserDatabase->execute("CREATE TEMP TRIGGER refuseBoom BEFORE INSERT ON main.tblPlotData WHEN NEW.PlotNumber = 'BOOM' "
+                           "BEGIN SELECT RAISE(ABORT, 'the plot BOOM is refused'); END");
     frmImport* window = openCards();
     ASSERT_TRUE(window);
     const QString before = plotsAndValidation();
@@ -779,10 +779,10 @@ TEST_F(VegetationCardImport, RowsAreCheckedLoggedAndLoaded)
 TEST_F(VegetationCardImport, ARefusedSpeciesRowRollsTheImportBack)
 {
     addPlot(QStringLiteral("P1"), QStringLiteral("IDF"));
-    db::Database::open(databasePath)
-        ->execute("CREATE TRIGGER refuse_species BEFORE INSERT ON tblVegSpecies WHEN NEW.Species = 'BAD' "
-                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     startWithProject();
+    // A rule of the open connection: a file holding it would not be opened.
+    gUserDatabase->execute("CREATE TEMP TRIGGER refuse_species BEFORE INSERT ON main.tblVegSpecies WHEN NEW.Species = 'BAD' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     frmImport* window = openCards();
     ASSERT_TRUE(window);
     const QString path = cardFile(QStringLiteral("bad.veg"), {line("P1", '1', {group("GOOD", "10")}),

@@ -1,0 +1,168 @@
+#include "platform/db/SchemaCheck.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/TypeGuards.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+namespace kalto::db {
+
+namespace {
+
+// The schema's rows; past this many it is no database of ours (the
+// template has a few hundred), and reading on would only hold memory.
+constexpr int kSchemaRowLimit = 20000;
+
+struct SchemaRow {
+    QString type;
+    QString name;
+    QString table;
+    QString sql;
+};
+
+struct Closer {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Handle = std::unique_ptr<sqlite3, Closer>;
+
+QString text(sqlite3_stmt* stmt, int column)
+{
+    const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return chars ? QString::fromUtf8(chars, sqlite3_column_bytes(stmt, column)) : QString();
+}
+
+[[noreturn]] void failed(int rc, const QString& shownPath)
+{
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw DbError(errLocked, QStringLiteral("The database '%1' is in use by another program.").arg(shownPath), rc);
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH)
+        throw DbError(errCannotRead, QStringLiteral("The file '%1' cannot be opened.").arg(shownPath), rc);
+    throw DbError(errDamaged, DamagedDatabaseMessage(shownPath), rc ? rc : SQLITE_CORRUPT);
+}
+
+// Runs a statement and hands each row to `each`.
+template <typename Each>
+void select(sqlite3* db, const char* sql, const QString& bound, const QString& shownPath, Each each)
+{
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    if (rc != SQLITE_OK) failed(sqlite3_extended_errcode(db), shownPath);
+    const QByteArray utf8 = bound.toUtf8();
+    if (!bound.isNull()) sqlite3_bind_text(raw, 1, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+        if (!each(raw)) return;
+    if (rc != SQLITE_DONE) failed(sqlite3_extended_errcode(db), shownPath);
+}
+
+// Text compared without regard to the runs of white space between words.
+QString normalised(const QString& sql) { return sql.simplified(); }
+
+// The views this program leaves in a file: the merge's two saved queries.
+bool isOwnView(const SchemaRow& row)
+{
+    static const QRegularExpression merge(QStringLiteral(
+        R"(^CREATE VIEW "Project([12])qry" AS SELECT PlotNumber FROM tblPlotData WHERE ProjectID=-?[0-9]+$)"));
+    const QRegularExpressionMatch m = merge.match(normalised(row.sql));
+    return m.hasMatch() && row.name == QStringLiteral("Project%1qry").arg(m.captured(1));
+}
+
+// The triggers this program and its earlier builds make on a table: the
+// type guards, as generated from the table's columns now.
+bool isOwnTrigger(sqlite3* db, const SchemaRow& row, const QHash<QString, SchemaRow>& tables, const QString& shownPath)
+{
+    const auto table = tables.constFind(row.table.toLower());
+    if (table == tables.constEnd()) return false;
+    std::vector<FieldInfo> fields;
+    select(db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1) ORDER BY cid", table->name,
+           shownPath, [&](sqlite3_stmt* s) {
+               fields.push_back(fieldFromTableInfo(table->name, text(s, 0), text(s, 1), sqlite3_column_int(s, 2) != 0,
+                                                   columnValue(s, 3), sqlite3_column_int(s, 4) != 0));
+               return true;
+           });
+    const QString stored = normalised(row.sql);
+    for (const auto& made : {guards::yesNoTriggers(table->name, fields), guards::earlierBuildTriggers(table->name, fields)})
+        for (const auto& [name, sql] : made)
+            if (name == row.name && normalised(sql) == stored) return true;
+    return false;
+}
+
+QString listed(const QStringList& items)
+{
+    if (items.size() <= 1) return items.value(0);
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+}
+
+}  // namespace
+
+void HardenConnection(sqlite3* db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
+QString DamagedDatabaseMessage(const QString& shownPath)
+{
+    return QStringLiteral("The database %1 is damaged: the file cannot be read as a database.").arg(shownPath);
+}
+
+void CheckSchemaMadeHere(const QString& path, const QString& shownPath)
+{
+    const QString shown = shownPath.isEmpty() ? path : shownPath;
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    const Handle db(raw);
+    if (rc != SQLITE_OK) failed(rc, shown);
+    sqlite3_extended_result_codes(raw, 1);
+    HardenConnection(raw);
+    // This connection only reads the catalogue: nothing of the file's runs.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+
+    std::vector<SchemaRow> rows;
+    QHash<QString, SchemaRow> tables;
+    bool tooMany = false;
+    select(raw, "SELECT type, name, tbl_name, sql FROM main.sqlite_master", QString(), shown, [&](sqlite3_stmt* s) {
+        if (int(rows.size()) >= kSchemaRowLimit) {
+            tooMany = true;
+            return false;
+        }
+        SchemaRow row{text(s, 0), text(s, 1), text(s, 2), text(s, 3)};
+        if (row.type == u"table") tables.insert(row.name.toLower(), row);
+        rows.push_back(std::move(row));
+        return true;
+    });
+    if (tooMany) throw DbError(errNotADatabase, QStringLiteral("The database %1 holds far more tables than a Kalto "
+                                                               "database; it was not opened.").arg(shown));
+
+    QStringList foreign;
+    for (const SchemaRow& row : rows) {
+        if (row.type == u"view") {
+            if (!isOwnView(row)) foreign << QStringLiteral("a view %1").arg(row.name);
+        } else if (row.type == u"table") {
+            if (normalised(row.sql).startsWith(QLatin1String("CREATE VIRTUAL TABLE"), Qt::CaseInsensitive))
+                foreign << QStringLiteral("a virtual table %1").arg(row.name);
+        } else if (row.type == u"trigger") {
+            if (!isOwnTrigger(raw, row, tables, shown)) foreign << QStringLiteral("a trigger %1").arg(row.name);
+        }
+    }
+    if (foreign.isEmpty()) return;
+    // Named a few at a time: a file may hold thousands.
+    constexpr int kNamed = 5;
+    QStringList named = foreign.mid(0, kNamed);
+    if (foreign.size() > kNamed) named << QStringLiteral("%1 more").arg(foreign.size() - kNamed);
+    throw DbError(errForeignSchema, QStringLiteral("The database %1 holds %2 that Kalto 5 did not make; it was not opened.")
+                                        .arg(shown, listed(named)));
+}
+
+}  // namespace kalto::db
