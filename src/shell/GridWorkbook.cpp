@@ -6,6 +6,7 @@
 #include "shell/GridCommands.h"
 
 #include "platform/ui/DataGrid.h"
+#include "platform/workbook/Workbook.h"
 #include "platform/workbook/WorkbookWriter.h"
 #include "shell/FileWriteFailure.h"
 #include "shell/NewDatabaseFile.h"
@@ -248,8 +249,10 @@ private:
     void writeText(lxw_row_t row, lxw_col_t c, const QString& text)
     {
         lxw_format* format = formatAt(row, c);
+        // A "_x0041_" in a caption or a value would read back as "A".
         if (!text.isEmpty())
-            m_book.cell(worksheet_write_string(m_sheet, row, c, text.toUtf8().constData(), format));
+            m_book.cell(
+                worksheet_write_string(m_sheet, row, c, workbook::EncodeEscapes(text).toUtf8().constData(), format));
         else if (format)
             m_book.cell(worksheet_write_blank(m_sheet, row, c, format));
         fit(row, c, text.size());

@@ -7,8 +7,6 @@
 #include "projects/ProjectTreeFixture.h"
 #include "support/Python.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -142,24 +140,6 @@ inline QStringList openpyxlReads(const QString& file, const QStringList& cells)
 {
     return QString::fromLatin1(openpyxlRun("for v in values: print(ascii(v))\n", file, cells))
         .split(u'\n', Qt::SkipEmptyParts);
-}
-
-// The texts openpyxl reads from cells, whole; an empty text for a cell
-// that holds none. openpyxl hands back as they stand the "_xHHHH_" escapes
-// the format writes for characters such as CR; they are read here by the
-// format's rule ("_x005F_" is the "_" that keeps the next one literal).
-inline QStringList openpyxlTexts(const QString& file, const QStringList& cells)
-{
-    QStringList texts;
-    const QJsonArray read =
-        QJsonDocument::fromJson(openpyxlRun("import re\n"
-                                            "def unescaped(v):\n"
-                                            "    return re.sub('_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), v)\n"
-                                            "print(json.dumps([unescaped(v) if isinstance(v, str) else '' for v in values]))\n",
-                                            file, cells))
-            .array();
-    for (const QJsonValue& v : read) texts << v.toString();
-    return texts;
 }
 
 }  // namespace kalto::test

@@ -5,6 +5,7 @@
 #include "WorkbookFixture.h"
 #include "support/FileSizeHeld.h"
 #include "support/HeldAddressSpace.h"
+#include "support/OpenpyxlCells.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +103,7 @@ TEST_F(WorkbookExport, ALongNoteWithLineBreaksGoesOutAndComesBackWhole)
         const std::vector<ui::ShownBox> shown = exportTo(manager, "Notes", install.path(c.file));
         ASSERT_EQ(shown.size(), 2u) << "nothing to ask about";
         ASSERT_EQ(shown[1].text, "Export to Excel successful.");
-        EXPECT_EQ(openpyxlTexts(install.path(c.file), {kNotesCell}), QStringList{note});
+        EXPECT_EQ(OpenpyxlTexts(install.path(c.file), {kNotesCell}), QStringList{note});
         gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {project});
     }
 
@@ -155,7 +156,7 @@ TEST_F(WorkbookExport, ANoteLongerThanACellIsNamedBeforeWriting)
             EXPECT_FALSE(label(manager)->isVisible());
         } else {
             EXPECT_EQ(shown[2].text, "Export to Excel successful.");
-            EXPECT_EQ(openpyxlTexts(file, {kNotesCell}), QStringList{note.left(c.cellHolds)});
+            EXPECT_EQ(OpenpyxlTexts(file, {kNotesCell}), QStringList{note.left(c.cellHolds)});
             EXPECT_EQ(notesAfterImport(manager, "Long", file).toString(), note.left(c.cellHolds));
         }
         gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectName = 'Long'");
@@ -337,7 +338,7 @@ TEST_F(WorkbookExport, AWorkbookTheDiskWillNotTakeIsNamedWithTheReason)
 
         // Without the limit the same export goes through.
         ASSERT_EQ(exportTo(manager, name, file).back().text, "Export to Excel successful.");
-        EXPECT_EQ(openpyxlTexts(file, {kNotesCell}), QStringList{c.notes.front()});
+        EXPECT_EQ(OpenpyxlTexts(file, {kNotesCell}), QStringList{c.notes.front()});
     }
 }
 

@@ -176,5 +176,47 @@ TEST(GridExport, EachCellGoesOutAsANumberOrAsTextByItsValue)
     }
 }
 
+// A text that looks like one of the format's escapes ("_x0041_" for "A")
+// reads back as it was typed, in a caption as in a cell.
+TEST(GridExport, TextsThatLookLikeEscapesReadBackAsTyped)
+{
+    const struct {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"a letter's and a CR's escape", QStringLiteral("_x0041_ and _x000D_")},
+        {"the escape of the underscore itself", QStringLiteral("_x005F_")},
+        {"an escaped escape", QStringLiteral("_x005F_x0041_")},
+        {"two escapes back to back", QStringLiteral("_x0041__x0042_")},
+        {"lower-case hex digits", QStringLiteral("_x00e9_")},
+        {"too short or no hex digits: no escape", QStringLiteral("_x004_ and _xZZZZ_ and _x")},
+        {"a real CR LF beside an escape's look", QStringLiteral("one\r\ntwo _x000A_")},
+    };
+    std::vector<ui::DataGrid::ColumnSpec> columns;
+    QVariantList row;
+    QStringList captions, values;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        columns.push_back({cases[i].text, 1000, {}});
+        row << cases[i].text;
+        captions << QStringLiteral("Sheet1!") + WorkbookReader::columnName(int(i)) + QStringLiteral("1");
+        values << QStringLiteral("Sheet1!") + WorkbookReader::columnName(int(i)) + QStringLiteral("2");
+    }
+    ui::DataGrid grid;
+    grid.replaceColumns(columns);
+    grid.addRow(row);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("escapes.xlsx"));
+    ASSERT_EQ(WriteGridWorkbook(path, {&grid}, SheetLayout::Report), std::nullopt);
+    const QStringList readCaptions = OpenpyxlTexts(path, captions);
+    const QStringList readValues = OpenpyxlTexts(path, values);
+    ASSERT_EQ(readCaptions.size(), qsizetype(std::size(cases)));
+    ASSERT_EQ(readValues.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(readCaptions[qsizetype(i)].toStdString(), cases[i].text.toStdString()) << "the caption";
+        EXPECT_EQ(readValues[qsizetype(i)].toStdString(), cases[i].text.toStdString()) << "the cell";
+    }
+}
+
 }  // namespace
 }  // namespace kalto::test

@@ -32,4 +32,22 @@ QMap<QString, ReadCell> OpenpyxlCells(const QString& path)
     return cells;
 }
 
+QStringList OpenpyxlTexts(const QString& path, const QStringList& cells)
+{
+    const std::optional<QByteArray> printed = RunPython(
+        QStringLiteral("import sys, json, re, openpyxl\n"
+                       "book = openpyxl.load_workbook(sys.argv[1])\n"
+                       "def unescaped(v):\n"
+                       "    return re.sub('_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), v)\n"
+                       "values = [book[ref.split('!')[0]][ref.split('!')[1]].value for ref in sys.argv[2:]]\n"
+                       "print(json.dumps([unescaped(v) if isinstance(v, str) else '' for v in values]))\n"),
+        QStringList{path} + cells, QStringLiteral("openpyxl reading ") + path);
+    QStringList texts;
+    if (!printed)
+        return texts;
+    for (const QJsonValue& v : QJsonDocument::fromJson(*printed).array())
+        texts << v.toString();
+    return texts;
+}
+
 }  // namespace kalto::test

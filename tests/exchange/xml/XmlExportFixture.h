@@ -9,11 +9,11 @@
 #include "platform/ui/DataGrid.h"
 #include "projects/ManagerFixture.h"
 #include "support/LayoutCheck.h"
+#include "support/XmlLint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -27,18 +27,6 @@ inline QByteArray readBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// xmllint's verdict on a document against a schema: empty when valid.
-inline QString schemaProblems(const QString& document, const QString& schema)
-{
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, document});
-    if (!lint.waitForFinished(30000))
-        return QStringLiteral("xmllint did not finish within 30 s");
-    if (lint.exitStatus() == QProcess::NormalExit && lint.exitCode() == 0)
-        return QString();
-    return QString::fromLocal8Bit(lint.readAllStandardError());
 }
 
 // The schema file as the source tree holds it.

@@ -129,7 +129,7 @@ TEST(XmlDocument, LinesBytesAndAttributesOfAWrittenDocument)
         "  </PlotNumber>\r\n"
         "</Project>\r\n";
     EXPECT_EQ(bytes, expected);
-    EXPECT_EQ(test::schemaProblems(target, test::sourceSchema()), QString());
+    EXPECT_EQ(test::XmlLintProblems(target, test::sourceSchema()), QString());
 }
 
 TEST(XmlDocument, ACancelledFileLeavesTheOldOneAsItWas)

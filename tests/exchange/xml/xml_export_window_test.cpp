@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QProcess>
 #include <QScreen>
 
 using namespace kalto;
@@ -126,7 +125,7 @@ TEST_F(XmlExportTest, EveryFormUntickedGivesTheHeadAndEmptyFullPlots)
     EXPECT_EQ(readBytes(out("plots.xsd")), readBytes(install.systemFolder() + "KaltoXmlTemplate.xsd"));
     EXPECT_EQ(readBytes(out("plots.xsd")), readBytes(sourceSchema()));
     EXPECT_EQ(QDir(outDir.path()).entryList(QDir::Files), QStringList({"plots.xml", "plots.xsd"}));
-    EXPECT_EQ(schemaProblems(out("plots.xml"), sourceSchema()), QString());
+    EXPECT_EQ(XmlLintProblems(out("plots.xml"), sourceSchema()), QString());
     EXPECT_EQ(gCurrentProjectID, openProject);
     EXPECT_EQ(gCurrentProjectName, "Open");
 }
@@ -142,7 +141,7 @@ TEST_F(XmlExportTest, EveryFormTickedGivesTheGoldenDocument)
     const QByteArray golden = goldenDocument(out("alpha.xml"));
     EXPECT_EQ(written, golden) << written.toStdString();
     EXPECT_TRUE(written.contains("'Lac \xe9t\xe9'")) << "one byte per character";
-    EXPECT_EQ(schemaProblems(out("alpha.xml"), sourceSchema()), QString());
+    EXPECT_EQ(XmlLintProblems(out("alpha.xml"), sourceSchema()), QString());
     EXPECT_EQ(gCurrentProjectID, openProject) << "the open project stays the current one";
     EXPECT_EQ(gCurrentProjectName, "Open");
 }
@@ -168,7 +167,7 @@ TEST_F(XmlExportTest, AFormUntickedWithTheAccessKeyAtOnceIsLeftOut)
     EXPECT_FALSE(written.contains("Soil_Form"));
     EXPECT_TRUE(written.contains("    <Mensuration_Form>\r\n"));
     EXPECT_TRUE(written.contains("    <WHA_Form>\r\n"));
-    EXPECT_EQ(schemaProblems(out("nosoil.xml"), sourceSchema()), QString());
+    EXPECT_EQ(XmlLintProblems(out("nosoil.xml"), sourceSchema()), QString());
 }
 
 TEST_F(XmlExportTest, CancelInTheSaveDialogWritesNothingAndKeepsTheWindowAndItsTicks)
@@ -280,7 +279,7 @@ TEST_F(XmlExportTest, AwkwardNamesAndValuesStayValid)
     EXPECT_TRUE(written.contains("a&amp;b&apos;s/plots.xsd'>"));
     EXPECT_TRUE(written.contains("<ProjectName>O&apos;Brien -- north&#8364;</ProjectName>"));
     EXPECT_TRUE(written.contains("<Species>A&amp;B</Species>"));
-    EXPECT_EQ(schemaProblems(target, sourceSchema()), QString());
+    EXPECT_EQ(XmlLintProblems(target, sourceSchema()), QString());
 }
 
 TEST_F(XmlExportTest, NumbersKeepThePointWhateverTheLocale)
@@ -311,16 +310,6 @@ QJsonObject pythonReads(const QString& document)
                                  "print(json.dumps(seen))\n"),
                   {document}, QStringLiteral("python's XML parser reading ") + document, 30000);
     return printed ? QJsonDocument::fromJson(*printed).object() : QJsonObject();
-}
-
-// xmllint's verdict on well-formedness alone: empty when well-formed.
-QString wellFormedProblems(const QString& document)
-{
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), document});
-    if (!lint.waitForFinished(30000))
-        return QStringLiteral("xmllint did not finish within 30 s");
-    return lint.exitCode() == 0 ? QString() : QString::fromLocal8Bit(lint.readAllStandardError());
 }
 
 }  // namespace
@@ -365,7 +354,7 @@ TEST_F(XmlExportTest, StoredValuesOfEveryKindGiveTheGoldenDocument)
     QByteArray golden = readBytes(QStringLiteral(KALTO5_TEST_DATA_DIR "/xml/alpha-stored-values.xml"));
     golden.replace("@SCHEMA@", out("values.xsd").toLatin1());
     EXPECT_EQ(written, golden) << written.toStdString();
-    EXPECT_EQ(wellFormedProblems(out("values.xml")), QString());
+    EXPECT_EQ(XmlLintProblems(out("values.xml")), QString());
 }
 
 // Line breaks, TABs, "]]>" and small single-precision values come back to
@@ -383,8 +372,8 @@ TEST_F(XmlExportTest, AwkwardValuesReadBackExactlyByAnotherParser)
     const auto shown = exportTo(window, out("awkward.xml"));
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].text, "Done");
-    EXPECT_EQ(wellFormedProblems(out("awkward.xml")), QString());
-    EXPECT_EQ(schemaProblems(out("awkward.xml"), sourceSchema()), QString());
+    EXPECT_EQ(XmlLintProblems(out("awkward.xml")), QString());
+    EXPECT_EQ(XmlLintProblems(out("awkward.xml"), sourceSchema()), QString());
     const QJsonObject read = pythonReads(out("awkward.xml"));
     const struct {
         const char* element;
@@ -449,7 +438,7 @@ TEST_F(XmlExportTest, TheSchemaCopyGoesBesideTheDocumentAndAsksBeforeReplacing)
         EXPECT_EQ(shown[1].text, "Done");
         EXPECT_EQ(readBytes(c.schema), readBytes(sourceSchema()));
         EXPECT_TRUE(readBytes(c.target).contains(c.schema.toLatin1() + "'>"));
-        EXPECT_EQ(schemaProblems(c.target, c.schema), QString());
+        EXPECT_EQ(XmlLintProblems(c.target, c.schema), QString());
         window = reopen(window);
         ASSERT_TRUE(window);
     }
