@@ -68,9 +68,19 @@ int RunProgram(QApplication& app)
     // Work that runs long shows the wait window with its Cancel.
     ui::InstallLongWorkWindow();
     const auto removeWindow = qScopeGuard([] { ui::RemoveLongWorkWindow(); });
-    const std::unique_ptr<MdiForm> window = StartProgram();
+    std::unique_ptr<MdiForm> window = StartProgram();
     if (!window) return ProgramExitCode();
-    return app.exec();
+    return RunMainWindow(std::move(window));
+}
+
+int RunMainWindow(std::unique_ptr<MdiForm> window)
+{
+    const int exitCode = QCoreApplication::exec();
+    // The windows go after the event loop has ended, where a box would wait
+    // for good: nobody answers one now.
+    ui::UnattendedBoxes unattended;
+    window.reset();
+    return exitCode;
 }
 
 }  // namespace kalto

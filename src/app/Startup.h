@@ -25,4 +25,8 @@ std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options = {});
 // The program: start-up, then the event loop.
 int RunProgram(QApplication& app);
 
+// The event loop of a started program until it ends; then its windows go.
+// Returns the program's exit code.
+int RunMainWindow(std::unique_ptr<MdiForm> window);
+
 }  // namespace kalto

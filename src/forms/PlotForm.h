@@ -403,6 +403,11 @@ private:
         QString field;
     };
     enum class CommitMode { FocusLost, Pending };
+    // commitPendingEntry while the program ends: everything that can be
+    // stored is, and every refused entry is dropped and named.
+    bool commitUnattended();
+    // "\"Soil Form . Project = Road\", plot R01"
+    QString entryPlace() const;
 
     void buildStandardControls();
     void runActivation();
@@ -462,6 +467,9 @@ private:
     std::vector<QPointer<QWidget>> m_plotMovers;
     std::vector<std::pair<QPointer<QWidget>, bool>> m_heldOff;  // a control and whether it was enabled
     bool m_redirecting = false;  // the focus leaves a refused control for the one to fill first
+    // The control whose entry is being checked: its check may wait in a box
+    // when the program ends.
+    QPointer<QWidget> m_checking;
 };
 
 }  // namespace kalto

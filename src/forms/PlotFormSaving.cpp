@@ -51,6 +51,8 @@ bool focusInside(const QWidget* control)
 
 bool PlotForm::commitPendingEntry()
 {
+    if (ui::UnattendedBoxes::current())
+        return commitUnattended();
     QWidget* focused = focusedField();
     if (focused) {
         if (Field* f = fieldFor(focused); f && !commitField(*f, CommitMode::Pending))
@@ -68,6 +70,57 @@ bool PlotForm::commitPendingEntry()
             return false;
     }
     return commitOwnEntry();
+}
+
+QString PlotForm::entryPlace() const
+{
+    QString place = QLatin1Char('"') + windowTitle() + QLatin1Char('"');
+    if (const db::Recordset* rs = plots(); rs && hasCurrentPlot()) {
+        try {
+            place += QStringLiteral(", plot ") + rs->value(QStringLiteral("PlotNumber")).toString();
+        } catch (const db::DbError&) {
+        }
+    }
+    return place;
+}
+
+bool PlotForm::commitUnattended()
+{
+    const QWidget* focused = focusedField();
+    bool all = true;
+    for (Field& f : m_fields) {
+        if (!f.control || (f.control != focused && f.control != m_checking && !f.refused))
+            continue;
+        const QString text = ui::controlText(f.control);
+        if (text == f.shownText || commitField(f, CommitMode::Pending))
+            continue;
+        all = false;
+        QString name = f.control->accessibleName();
+        if (name.isEmpty())
+            name = ui::tag(f.control);
+        ui::UnattendedBoxes::recordDropped(entryPlace() + QStringLiteral(": ") + name + QStringLiteral(" = ") + text);
+        // Dropped: what is stored shows again, and nothing asks for it later.
+        RefillScope scope(this);
+        ui::setControlText(f.control, f.shownText);
+        f.refused = false;
+    }
+    for (const QPointer<ui::DataGrid>& grid : m_grids) {
+        if (!grid || !grid->dataChanged())
+            continue;
+        const QString cells = grid->changedCellsText();
+        if (grid->updateRow())
+            continue;
+        all = false;
+        ui::UnattendedBoxes::recordDropped(entryPlace() + QStringLiteral(", \"") + grid->caption()
+                                           + QStringLiteral("\": ") + cells);
+        if (!grid->inEvent())
+            grid->cancelUpdate();
+    }
+    if (!commitOwnEntry()) {
+        all = false;
+        ui::UnattendedBoxes::recordDropped(entryPlace() + QStringLiteral(": the entry being typed"));
+    }
+    return all;
 }
 
 bool PlotForm::commitField(Field& f, CommitMode mode)
@@ -91,6 +144,7 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
     // untouched never turns a Null into an empty text.
     if (text == f.shownText)
         return true;
+    const QScopedValueRollback checking(m_checking, QPointer<QWidget>(c));
     m_refuseTarget = nullptr;
     if (f.kind == FieldKind::Date)
         return commitDate(f, mode);

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
@@ -598,6 +599,18 @@ void MdiForm::saveValidationIfProjectOpen()
     }
 }
 
+namespace {
+
+bool commitWindowEntry(QWidget* window)
+{
+    bool accepted = true;
+    if (window && window->metaObject()->indexOfMethod("commitPendingEntry()") >= 0)
+        QMetaObject::invokeMethod(window, "commitPendingEntry", Qt::DirectConnection, Q_RETURN_ARG(bool, accepted));
+    return accepted;
+}
+
+}  // namespace
+
 // An entry still being typed in a data form goes through its form's check and
 // save; a refused one is not stored. The data forms offer this as an
 // invokable, so that the shell needs no knowledge of them. Windows of their
@@ -605,21 +618,15 @@ void MdiForm::saveValidationIfProjectOpen()
 // visited too, not only the main window's children.
 bool MdiForm::commitPendingEntries(bool stopAtRefusal)
 {
-    const auto commit = [](QWidget* form) {
-        bool accepted = true;
-        if (form && form->metaObject()->indexOfMethod("commitPendingEntry()") >= 0)
-            QMetaObject::invokeMethod(form, "commitPendingEntry", Qt::DirectConnection, Q_RETURN_ARG(bool, accepted));
-        return accepted;
-    };
     bool all = true;
     for (QMdiSubWindow* sub : m_mdiArea->subWindowList()) {
-        all = commit(sub->widget()) && all;
+        all = commitWindowEntry(sub->widget()) && all;
         if (!all && stopAtRefusal)
             return false;
     }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && window != this)
-            all = commit(window) && all;
+            all = commitWindowEntry(window) && all;
         if (!all && stopAtRefusal)
             return false;
     }
@@ -629,14 +636,20 @@ bool MdiForm::commitPendingEntries(bool stopAtRefusal)
 void MdiForm::endProgram()
 {
     if (m_ending) return;
-    {
-        // The desktop may be logging out: nobody is there to answer a box.
-        // What can be stored is; each window names what it could not.
-        ui::UnattendedBoxes unattended;
-        commitPendingEntries(false);
-        saveValidationIfProjectOpen();
-    }
     m_ending = true;
+    // The desktop may be logging out: nobody is there to answer a box, now
+    // or while the windows go. What can be stored is; each window names what
+    // it could not.
+    m_unattended = std::make_unique<ui::UnattendedBoxes>();
+    // The dialogs' own entries go in before they are closed; closing one
+    // gives the rest back to the window it came from (the notes), or lets the
+    // check that was waiting in it be run again, unattended, below.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible() && qobject_cast<QDialog*>(window))
+            commitWindowEntry(window);
+    ui::UnattendedBoxes::closeWaitingWindows();
+    commitPendingEntries(false);
+    saveValidationIfProjectOpen();
     EndProgram(0);
 }
 

@@ -166,6 +166,8 @@ private:
     QSize m_largestForm;
     std::map<QString, QAction*> m_actions;  // every menu item and submenu, by name
     bool m_ending = false;
+    // From the end's start on, nobody is there to answer a box.
+    std::unique_ptr<ui::UnattendedBoxes> m_unattended;
 };
 
 // The windows of later parts that the main window's commands show; each is

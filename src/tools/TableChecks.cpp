@@ -285,13 +285,7 @@ QString PendingRowDescription(const ui::DataGrid& grid)
     QString row = grid.isAddRow() ? QStringLiteral("a new row") : QStringLiteral("the row");
     if (!plot.isEmpty())
         row += QStringLiteral(" of plot ") + plot;
-    QStringList cells;
-    for (int i = 0; i < grid.columnCount(); ++i) {
-        const ui::GridColumn* c = grid.column(i);
-        if (c->dataChanged())
-            cells << c->caption() + QStringLiteral(" = ") + c->text();
-    }
-    return row + QStringLiteral(" in \"") + grid.caption() + QStringLiteral("\": ") + cells.join(QStringLiteral(", "));
+    return row + QStringLiteral(" in \"") + grid.caption() + QStringLiteral("\": ") + grid.changedCellsText();
 }
 
 void AskBeforeDeletingPlots(frmTable&, ui::DataGrid& grid, ui::DeleteEvent& event)

@@ -125,11 +125,9 @@ bool frmTable::commitPendingEntry()
         if (grid->updateRow())
             continue;
         all = false;
-        const QByteArray line = (QStringLiteral("kalto5: The program ended without storing ") + entry
-                                 + QLatin1Char('.')).toUtf8();
-        std::fprintf(stderr, "%s\n", line.constData());
-        std::fflush(stderr);
-        grid->cancelUpdate();
+        ui::UnattendedBoxes::recordDropped(entry);
+        if (!grid->inEvent())
+            grid->cancelUpdate();
     }
     return writeBackVegetation() && all;
 }

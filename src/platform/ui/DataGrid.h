@@ -266,12 +266,17 @@ public:
     bool dataChanged() const;
     // Whether the current cell is being edited with a changed text.
     bool cellEditPending() const;
+    // The current row's changed cells, "caption = text" joined by ", ".
+    QString changedCellsText() const;
     bool isEditing() const { return m_editor != nullptr; }
     // Takes the open cell, then writes the current row; false when refused or
     // when the database refused the row (shown in a message box).
     bool updateRow();
     // Drops the current row's changes, as Esc does.
     void cancelUpdate();
+    // Whether a handler of one of its events is running (a check of the row
+    // may be waiting in a box): the row is neither written nor dropped now.
+    bool inEvent() const { return m_inEvent > 0; }
     // Puts text into the current row's cell of the column named `column` (the
     // name, not the header's caption), as the program sets a cell: no column
     // events; the row is written when the user leaves it. On the new-row line

@@ -24,6 +24,21 @@ bool DataGrid::cellEditPending() const
     return m_editor && m_editor->lineEdit()->text() != m_editStartText;
 }
 
+QString DataGrid::changedCellsText() const
+{
+    QStringList cells;
+    const bool open = cellEditPending();
+    for (int i = 0; i < columnCount(); ++i) {
+        const GridColumn* c = column(i);
+        // The cell being edited shows what is typed, not yet taken.
+        if (open && i == m_col)
+            cells << c->caption() + QStringLiteral(" = ") + m_editor->lineEdit()->text();
+        else if (c->dataChanged())
+            cells << c->caption() + QStringLiteral(" = ") + c->text();
+    }
+    return cells.join(QStringLiteral(", "));
+}
+
 QWidget* DataGrid::cellEditor() const
 {
     return m_editor ? m_editor->lineEdit() : nullptr;

@@ -172,27 +172,102 @@ struct ScriptAccess {
 };
 
 namespace {
-UnattendedBoxes* s_unattended = nullptr;
+
+std::vector<UnattendedBoxes*>& unattendedAlive()
+{
+    static std::vector<UnattendedBoxes*> alive;
+    return alive;
+}
+
+void writeEndingLine(const QString& text)
+{
+    const QByteArray line = (QStringLiteral("kalto5: ") + text).toUtf8();
+    std::fprintf(stderr, "%s\n", line.constData());
+    std::fflush(stderr);
+}
+
+// A dialog that would wait for the user is closed once its wait has begun:
+// closed before, its wait would never end.
+class CloseWhenShown : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || !dialog->isWindow() || !dialog->isModal())
+            return false;
+        writeEndingLine(dialog->windowTitle() + QStringLiteral(": closed unanswered, the program is ending."));
+        const QPointer<QDialog> guarded(dialog);
+        QTimer::singleShot(0, dialog, [guarded] {
+            if (guarded && guarded->isVisible())
+                guarded->done(QDialog::Rejected);
+        });
+        return false;
+    }
+};
+
+std::unique_ptr<CloseWhenShown>& closeWhenShown()
+{
+    static std::unique_ptr<CloseWhenShown> filter;
+    return filter;
+}
+
 }  // namespace
 
-UnattendedBoxes::UnattendedBoxes() : m_previous(s_unattended)
+UnattendedBoxes::UnattendedBoxes()
 {
-    s_unattended = this;
+    unattendedAlive().push_back(this);
+    if (!closeWhenShown() && qApp) {
+        closeWhenShown() = std::make_unique<CloseWhenShown>();
+        qApp->installEventFilter(closeWhenShown().get());
+    }
 }
 
 UnattendedBoxes::~UnattendedBoxes()
 {
-    s_unattended = m_previous;
+    std::vector<UnattendedBoxes*>& alive = unattendedAlive();
+    alive.erase(std::remove(alive.begin(), alive.end(), this), alive.end());
+    if (alive.empty() && closeWhenShown()) {
+        if (qApp)
+            qApp->removeEventFilter(closeWhenShown().get());
+        closeWhenShown().reset();
+    }
 }
 
-UnattendedBoxes* UnattendedBoxes::current() { return s_unattended; }
+UnattendedBoxes* UnattendedBoxes::current()
+{
+    const std::vector<UnattendedBoxes*>& alive = unattendedAlive();
+    return alive.empty() ? nullptr : alive.back();
+}
 
 void UnattendedBoxes::record(const QString& title, const QString& text)
 {
     m_texts << text;
-    const QByteArray line = (QStringLiteral("kalto5: ") + title + QStringLiteral(": ") + text).toUtf8();
-    std::fprintf(stderr, "%s\n", line.constData());
-    std::fflush(stderr);
+    writeEndingLine(title + QStringLiteral(": ") + text);
+}
+
+void UnattendedBoxes::recordDropped(const QString& entry)
+{
+    writeEndingLine(QStringLiteral("The program ended without storing ") + entry + QLatin1Char('.'));
+}
+
+void UnattendedBoxes::closeWaitingWindows()
+{
+    // Bounded: a window that will not go stays, and the end goes on.
+    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
+    for (int i = 0; i < 16; ++i) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            break;
+        dialog->done(QDialog::Rejected);
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    }
 }
 
 void setFailureHandler(FailureHandler handler)
@@ -362,6 +437,9 @@ std::unique_ptr<QPrinter> PrintDialog(const QString& title)
     box.kind = BoxKind::Print;
     box.title = title.isEmpty() ? kAppTitle : title;
 
+    UnattendedBoxes* unattended = UnattendedBoxes::current();
+    if (unattended)
+        unattended->record(box.title, QStringLiteral("(print)"));
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (ScriptAccess::scriptedMode()) {
         const std::optional<TestScript::Answer> a = ScriptAccess::answer(box);
@@ -372,6 +450,8 @@ std::unique_ptr<QPrinter> PrintDialog(const QString& title)
         return printer;
     }
 
+    if (unattended)
+        return nullptr;
     QPrintDialog dlg(printer.get(), dialogParent());
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.setWindowTitle(box.title);
@@ -418,6 +498,9 @@ std::optional<QString> fileDialog(const FileDialogOptions& o, bool save)
     box.defaultExtension = o.defaultExtension;
     box.overwritePrompt = save && o.overwritePrompt;
 
+    UnattendedBoxes* unattended = UnattendedBoxes::current();
+    if (unattended)
+        unattended->record(box.title, save ? QStringLiteral("(save a file)") : QStringLiteral("(open a file)"));
     if (ScriptAccess::scriptedMode()) {
         const std::optional<TestScript::Answer> a = ScriptAccess::answer(box);
         if (!a || a->cancel)
@@ -425,6 +508,8 @@ std::optional<QString> fileDialog(const FileDialogOptions& o, bool save)
         return a->text;
     }
 
+    if (unattended)
+        return std::nullopt;
     QFileDialog dlg(dialogParent(), o.title, o.initialDir, toQtFilter(o.filter));
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

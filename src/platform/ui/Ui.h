@@ -115,26 +115,33 @@ std::unique_ptr<QPrinter> PrintDialog(const QString& title = QString());
 // --- The end of the program -------------------------------------------------
 
 // While one lives the program is ending and nobody may be there to answer (a
-// log-out): a message or input box is neither shown nor waited for. It takes
-// the safe answer (as below) and its text goes to standard error. The texts
-// are kept, for the windows to name what they could not store. A test's
-// script still answers first.
+// log-out): a message or input box or a file or print dialog is neither
+// shown nor waited for. It takes the safe answer (as below) and its text goes
+// to standard error. Any other modal window shown meanwhile is closed as soon
+// as it waits, as its Cancel would. The texts are kept, for the windows to
+// name what they could not store. A test's script still answers first. They
+// may end in any order.
 class UnattendedBoxes {
 public:
     UnattendedBoxes();
     ~UnattendedBoxes();
     UnattendedBoxes(const UnattendedBoxes&) = delete;
     UnattendedBoxes& operator=(const UnattendedBoxes&) = delete;
-    // The innermost one alive; nullptr while boxes are shown as usual.
+    // The latest one alive; nullptr while boxes are shown as usual.
     static UnattendedBoxes* current();
     // The texts of the boxes met since it began, in order.
     const QStringList& texts() const { return m_texts; }
     // A box met: its text kept and written to standard error.
     void record(const QString& title, const QString& text);
+    // An entry the program ends without storing ("the row of plot P1 in
+    // ..."), named on standard error.
+    static void recordDropped(const QString& entry);
+    // Closes the windows that wait for the user now: open menus, and every
+    // dialog on the screen (a modal one's caller goes on as after Cancel).
+    static void closeWaitingWindows();
 
 private:
     QStringList m_texts;
-    UnattendedBoxes* m_previous;
 };
 
 // --- Test hook -------------------------------------------------------------

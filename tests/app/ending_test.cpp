@@ -1,0 +1,360 @@
+// The desktop ends the program (SIGTERM at log-out, or the session closing
+// the main window) in any state a crew can leave it in: an entry a form's
+// check refuses, being typed or with its refusal up; a grid row; the notes
+// window, the validation tool or a file dialog open. The program ends by
+// itself within a bound, nobody clicking anything: what can be stored is,
+// the validation switches are saved, and each dropped entry is named on
+// standard error.
+//
+// Each case runs the program in a child process (this binary, one test)
+// with the real boxes and dialogs, since one that waits would never end in
+// the test itself; the child prints a line once the state is reached.
+#include "app/Startup.h"
+#include "forms/PlotForm.h"
+#include "forms/soil/SoilForm.h"
+#include "forms/trees/CoarseWoodyForm.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DateBox.h"
+#include "projects/ManagerFixture.h"
+#include "projects/ProjectRows.h"
+#include "shell/NotesForm.h"
+#include "shell/Program.h"
+#include "shell/ValidationSwitches.h"
+
+#include <QTableView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+namespace kalto::test {
+
+namespace {
+
+const char* const kChildDatabase = "KALTO5_ENDING_STATE_DATABASE";
+const char* const kReady = "state-reached";
+// How long the program may take to end once asked, on a loaded machine.
+constexpr int kEndBoundMs = 20000;
+
+// Keys typed one by one into whatever has the keyboard: the first key in a
+// grid's cell opens its editor, which takes the rest.
+void typeKeys(const QString& keys)
+{
+    for (const QChar key : keys)
+        QTest::keyClicks(QApplication::focusWidget(), QString(key));
+}
+
+// A click into a grid's cell, then keys typed into it.
+void typeIntoCell(ui::DataGrid* grid, int row, const QString& column, const QString& keys)
+{
+    const int col = grid->column(column)->index();
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
+    typeKeys(keys);
+}
+
+soil::SoilForm* openSoil(MdiForm& main)
+{
+    QTest::mouseClick(main.cmdSoil(), Qt::LeftButton);
+    soil::SoilForm* soil = soil::LoadedSoilForm();
+    if (!soil || !waitFor([soil] { return !soil->Label2()->isVisible(); }, QStringLiteral("the soil lists filled"), kStateBoundMs))
+        return nullptr;
+    return soil;
+}
+
+trees::CoarseWoodyForm* openCwd(MdiForm& main)
+{
+    QTest::mouseClick(main.cmdCWD(), Qt::LeftButton);
+    trees::CoarseWoodyForm* cwd = trees::LoadedCoarseWoodyForm();
+    if (!cwd || !waitFor([cwd] { return cwd->isVisible() && !cwd->Timer1()->isActive(); },
+                         QStringLiteral("the woody debris form shown"), kStateBoundMs))
+        return nullptr;
+    return cwd;
+}
+
+// Presses Tab a moment later, from the event loop: a box it brings up waits
+// there as it does for a user.
+void tabLater()
+{
+    QTimer::singleShot(0, qApp, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); });
+}
+
+template <typename Window>
+bool modalUp()
+{
+    auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+    return window && window->isVisible();
+}
+
+bool validationToolUp()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->objectName() == u"frmValidation" && modal->isVisible();
+}
+
+// The state a case leaves the program in, reached by keys; `ready` holds
+// once it stands (a box brought up from the event loop is up).
+struct State {
+    const char* name;
+    std::function<bool(MdiForm&)> enter;  // false: the state could not be reached
+    std::function<bool()> ready;
+    // What the database holds afterwards: a query and its value as text.
+    const char* query;
+    const char* stored;
+    // Named on standard error; empty when nothing is dropped.
+    QStringList named;
+};
+
+bool always() { return true; }
+
+const std::vector<State>& states()
+{
+    static const std::vector<State> all = {
+        {"CodeNotInListBeingTyped",
+         [](MdiForm& main) {
+             soil::SoilForm* soil = openSoil(main);
+             if (!soil) return false;
+             typeInto(soil->cbo1(6)->lineEdit(), QStringLiteral("zz"));
+             return true;
+         },
+         always, "SELECT IFNULL(HumusForm, '(null)') FROM tblPlotData", "(null)", {"plot N1", "Humus Form = zz"}},
+        {"CodeNotInListWithTheToolUp",
+         [](MdiForm& main) {
+             soil::SoilForm* soil = openSoil(main);
+             if (!soil) return false;
+             typeInto(soil->cbo1(6)->lineEdit(), QStringLiteral("zz"));
+             tabLater();
+             return true;
+         },
+         validationToolUp, "SELECT IFNULL(HumusForm, '(null)') FROM tblPlotData", "(null)", {"plot N1", "zz"}},
+        {"NumberOutOfRangeBeingTyped",
+         [](MdiForm& main) {
+             soil::SoilForm* soil = openSoil(main);
+             if (!soil) return false;
+             typeInto(soil->Text1(0), QStringLiteral("-5"));
+             return true;
+         },
+         always, "SELECT IFNULL(RootingDepth, '(null)') FROM tblPlotData", "(null)", {"plot N1", "Rooting Depth (cm) = -5"}},
+        {"NumberOutOfRangeWithItsBoxUp",
+         [](MdiForm& main) {
+             soil::SoilForm* soil = openSoil(main);
+             if (!soil) return false;
+             typeInto(soil->Text1(0), QStringLiteral("-5"));
+             tabLater();
+             return true;
+         },
+         modalUp<QMessageBox>, "SELECT IFNULL(RootingDepth, '(null)') FROM tblPlotData", "(null)", {"plot N1", "-5"}},
+        {"NoDateBeingTyped",
+         [](MdiForm& main) {
+             trees::CoarseWoodyForm* cwd = openCwd(main);
+             if (!cwd) return false;
+             typeInto(cwd->MaskEdBox1(), QStringLiteral("junk"));
+             return true;
+         },
+         always, "SELECT IFNULL(CWDDate, '(null)') FROM tblPlotData", "(null)", {"plot N1", "= junk"}},
+        {"NoDateWithItsQuestionUp",
+         [](MdiForm& main) {
+             trees::CoarseWoodyForm* cwd = openCwd(main);
+             if (!cwd) return false;
+             typeInto(cwd->MaskEdBox1(), QStringLiteral("junk"));
+             tabLater();
+             return true;
+         },
+         modalUp<QMessageBox>, "SELECT IFNULL(CWDDate, '(null)') FROM tblPlotData", "(null)", {"plot N1", "junk"}},
+        {"GridRowRefused",
+         [](MdiForm& main) {
+             soil::SoilForm* soil = openSoil(main);
+             if (!soil) return false;
+             ui::DataGrid* mineral = soil->grid(1);
+             typeIntoCell(mineral, 0, QStringLiteral("Horizon"), QStringLiteral("Ae"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             typeKeys(QStringLiteral("-5"));
+             return true;
+         },
+         always, "SELECT COUNT(*) FROM tblMineralHorizons", "0", {"plot N1", "Ae", "-5"}},
+        {"GridRowBeingTyped",
+         [](MdiForm& main) {
+             soil::SoilForm* soil = openSoil(main);
+             if (!soil) return false;
+             ui::DataGrid* mineral = soil->grid(1);
+             typeIntoCell(mineral, 0, QStringLiteral("Horizon"), QStringLiteral("Ae"));
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             typeKeys(QStringLiteral("12"));
+             return true;
+         },
+         always, "SELECT Horizon || ' ' || CAST(DepthUpper AS INTEGER) FROM tblMineralHorizons", "Ae 12", {}},
+        {"NotesWindowOpen",
+         [](MdiForm& main) {
+             soil::SoilForm* soil = openSoil(main);
+             if (!soil) return false;
+             QTimer::singleShot(0, soil, [soil] { QTest::mouseClick(soil->cmdNotes(), Qt::LeftButton); });
+             return true;
+         },
+         [] {
+             auto* notes = qobject_cast<NotesForm*>(QApplication::activeModalWidget());
+             if (!notes || !notes->isVisible())
+                 return false;
+             // Typed once the window is up.
+             if (notes->Text(0)->toPlainText().isEmpty())
+                 QTest::keyClicks(notes->Text(0), QStringLiteral("Wet pocket"));
+             return true;
+         },
+         "SELECT SoilNotes FROM tblPlotData", "Wet pocket", {}},
+        {"ValidationToolBeside",
+         [](MdiForm& main) {
+             soil::SoilForm* soil = openSoil(main);
+             if (!soil) return false;
+             typeInto(soil->txtSurveyor(), QStringLiteral("Ada"));
+             QTest::mouseClick(soil->Command1(), Qt::LeftButton);  // "V&alidation"
+             return true;
+         },
+         [] {
+             for (QWidget* window : QApplication::topLevelWidgets())
+                 if (window->objectName() == u"frmValidation" && window->isVisible() && !window->isModal())
+                     return true;
+             return false;
+         },
+         "SELECT SoilSurveyor FROM tblPlotData", "Ada", {}},
+        {"FileDialogOpen",
+         [](MdiForm& main) {
+             QTimer::singleShot(0, &main, [&main] { main.mnuOpenDatabase()->trigger(); });
+             return true;
+         },
+         modalUp<QFileDialog>, "SELECT COUNT(*) FROM tblPlotData", "1", {}},
+    };
+    return all;
+}
+
+enum class Way { EndSignal, CloseBox };
+
+}  // namespace
+
+class EndingInAnyState : public ProgramOnDatabase,
+                         public ::testing::WithParamInterface<std::tuple<std::size_t, Way>> {
+protected:
+    void SetUp() override
+    {
+        ProgramOnDatabase::SetUp();
+        if (qEnvironmentVariableIsSet(kChildDatabase)) {
+            path = qEnvironmentVariable(kChildDatabase);
+            return;
+        }
+        path = install.newUserDatabase(QStringLiteral("ending.mdb"));
+        const db::DatabasePtr db = db::Database::open(path);
+        const qint64 project = addProject(*db, QStringLiteral("North"));
+        addPlot(*db, project, QStringLiteral("N1"), false);
+        for (const QString& key : ValidationFormKeys(0))
+            db->execute(QStringLiteral("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, ?, 1)"),
+                        {project, key});
+    }
+
+    void child(const State& state, Way way);
+    QString valueAfter(const char* query) const
+    {
+        return db::Database::open(path)->scalar(QString::fromLatin1(query)).toString();
+    }
+};
+
+void EndingInAnyState::child(const State& state, Way way)
+{
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_NE(manager, nullptr);
+    manager->openProject(listed(manager).indexOf(QStringLiteral("North")));
+    ASSERT_NE(gCurrentProjectID, 0);
+    validationTool.setEnabled(false);  // the cases open it themselves
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(kalto::test::activateWindow(main.get()));
+    // A switch changed in this session, to be saved at the end.
+    registry::RegistryWrite(registry::kValidationKey, QStringLiteral("Wildlife"), QStringLiteral("0"), registry::kRegSz);
+    ASSERT_TRUE(state.enter(*main)) << "the state was reached";
+
+    // From here on the program's own boxes and dialogs, as a user has them.
+    ui::setFailureHandler({});
+    MdiForm* window = main.get();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, window, [&] {
+        if (!state.ready())
+            return;
+        poll.stop();
+        std::fputs(kReady, stdout);
+        std::fputs("\n", stdout);
+        std::fflush(stdout);
+        if (way == Way::CloseBox)
+            window->close();
+    });
+    poll.start(50);
+    EXPECT_EQ(RunMainWindow(std::move(main)), 0);
+    ui::setFailureHandler([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
+    EXPECT_TRUE(ProgramEnding());
+}
+
+TEST_P(EndingInAnyState, TheProgramEndsAloneStoringWhatItCanAndNamingWhatItDrops)
+{
+    const State& state = states()[std::get<0>(GetParam())];
+    const Way way = std::get<1>(GetParam());
+    if (qEnvironmentVariableIsSet(kChildDatabase)) {
+        child(state, way);
+        return;
+    }
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildDatabase), path);
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(self->test_suite_name()),
+                                                             QString::fromLatin1(self->name()))});
+    ASSERT_TRUE(program.waitForStarted(kStateBoundMs)) << "the child started";
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    // Start-up on a loaded machine takes what it takes; the bound is for a
+    // child that never gets there.
+    while (!out.contains(kReady) && program.state() == QProcess::Running && waited.elapsed() < 4 * kStateBoundMs) {
+        program.waitForReadyRead(1000);
+        out += program.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains(kReady)) << "the child reached the state\n"
+                                      << out.toStdString() << program.readAllStandardError().toStdString();
+
+    if (way == Way::EndSignal) {
+        ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    }
+    const bool ended = program.waitForFinished(kEndBoundMs);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(kStateBoundMs);
+    }
+    out += program.readAllStandardOutput();
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    ASSERT_TRUE(ended) << "the program ended within 20 s of the signal or the close box\n"
+                       << out.toStdString() << errors.toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << errors.toStdString();
+
+    EXPECT_EQ(valueAfter("SELECT Status FROM tblValidation WHERE Form = 'Wildlife'"), "0") << "the switches were saved";
+    EXPECT_EQ(valueAfter(state.query), QString::fromLatin1(state.stored)) << state.query;
+    for (const QString& part : state.named) {
+        EXPECT_TRUE(errors.contains(QStringLiteral("The program ended without storing")) && errors.contains(part))
+            << "the dropped entry is named: " << part.toStdString() << "\n" << errors.toStdString();
+    }
+    if (state.named.isEmpty()) {
+        EXPECT_FALSE(errors.contains(QStringLiteral("The program ended without storing"))) << errors.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, EndingInAnyState,
+    ::testing::Combine(::testing::Range<std::size_t>(0, states().size()), ::testing::Values(Way::EndSignal, Way::CloseBox)),
+    [](const ::testing::TestParamInfo<std::tuple<std::size_t, Way>>& info) {
+        return std::string(states()[std::get<0>(info.param)].name)
+               + (std::get<1>(info.param) == Way::EndSignal ? "_EndSignal" : "_CloseBox");
+    });
+
+}  // namespace kalto::test
