@@ -21,18 +21,17 @@
 #include "shell/NotesForm.h"
 #include "shell/Program.h"
 #include "shell/ValidationSwitches.h"
+#include "support/HeldAddressSpace.h"
 
 #include <QTableView>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
 #include <csignal>
-#include <cstdio>
+#include <type_traits>
 
 namespace kalto::test {
 
@@ -85,6 +84,41 @@ void tabLater()
     QTimer::singleShot(0, qApp, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); });
 }
 
+enum class Then { Stay, Tab };
+
+// A case's way in: the form opened, `keys` typed into one of its boxes, and
+// with Then::Tab the box left (its check then answers from the event loop).
+template <typename Form>
+std::function<bool(MdiForm&)> typed(Form* (*open)(MdiForm&), std::type_identity_t<QLineEdit* (*)(Form*)> box,
+                                    const char* keys, Then then)
+{
+    return [open, box, keys, then](MdiForm& main) {
+        Form* form = open(main);
+        if (!form) return false;
+        typeInto(box(form), QString::fromLatin1(keys));
+        if (then == Then::Tab) tabLater();
+        return true;
+    };
+}
+
+QLineEdit* humusForm(soil::SoilForm* soil) { return soil->cbo1(6)->lineEdit(); }
+QLineEdit* rootingDepth(soil::SoilForm* soil) { return soil->Text1(0); }
+QLineEdit* cwdDate(trees::CoarseWoodyForm* cwd) { return cwd->MaskEdBox1(); }
+
+// A row of the soil form's mineral grid: horizon Ae, its upper depth being
+// typed.
+std::function<bool(MdiForm&)> mineralRow(const char* depth)
+{
+    return [depth](MdiForm& main) {
+        soil::SoilForm* soil = openSoil(main);
+        if (!soil) return false;
+        typeIntoCell(soil->grid(1), 0, QStringLiteral("Horizon"), QStringLiteral("Ae"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        typeKeys(QString::fromLatin1(depth));
+        return true;
+    };
+}
+
 template <typename Window>
 bool modalUp()
 {
@@ -116,78 +150,21 @@ bool always() { return true; }
 const std::vector<State>& states()
 {
     static const std::vector<State> all = {
-        {"CodeNotInListBeingTyped",
-         [](MdiForm& main) {
-             soil::SoilForm* soil = openSoil(main);
-             if (!soil) return false;
-             typeInto(soil->cbo1(6)->lineEdit(), QStringLiteral("zz"));
-             return true;
-         },
+        {"CodeNotInListBeingTyped", typed(openSoil, humusForm, "zz", Then::Stay),
          always, "SELECT IFNULL(HumusForm, '(null)') FROM tblPlotData", "(null)", {"plot N1", "Humus Form = zz"}},
-        {"CodeNotInListWithTheToolUp",
-         [](MdiForm& main) {
-             soil::SoilForm* soil = openSoil(main);
-             if (!soil) return false;
-             typeInto(soil->cbo1(6)->lineEdit(), QStringLiteral("zz"));
-             tabLater();
-             return true;
-         },
+        {"CodeNotInListWithTheToolUp", typed(openSoil, humusForm, "zz", Then::Tab),
          validationToolUp, "SELECT IFNULL(HumusForm, '(null)') FROM tblPlotData", "(null)", {"plot N1", "zz"}},
-        {"NumberOutOfRangeBeingTyped",
-         [](MdiForm& main) {
-             soil::SoilForm* soil = openSoil(main);
-             if (!soil) return false;
-             typeInto(soil->Text1(0), QStringLiteral("-5"));
-             return true;
-         },
+        {"NumberOutOfRangeBeingTyped", typed(openSoil, rootingDepth, "-5", Then::Stay),
          always, "SELECT IFNULL(RootingDepth, '(null)') FROM tblPlotData", "(null)", {"plot N1", "Rooting Depth (cm) = -5"}},
-        {"NumberOutOfRangeWithItsBoxUp",
-         [](MdiForm& main) {
-             soil::SoilForm* soil = openSoil(main);
-             if (!soil) return false;
-             typeInto(soil->Text1(0), QStringLiteral("-5"));
-             tabLater();
-             return true;
-         },
+        {"NumberOutOfRangeWithItsBoxUp", typed(openSoil, rootingDepth, "-5", Then::Tab),
          modalUp<QMessageBox>, "SELECT IFNULL(RootingDepth, '(null)') FROM tblPlotData", "(null)", {"plot N1", "-5"}},
-        {"NoDateBeingTyped",
-         [](MdiForm& main) {
-             trees::CoarseWoodyForm* cwd = openCwd(main);
-             if (!cwd) return false;
-             typeInto(cwd->MaskEdBox1(), QStringLiteral("junk"));
-             return true;
-         },
+        {"NoDateBeingTyped", typed(openCwd, cwdDate, "junk", Then::Stay),
          always, "SELECT IFNULL(CWDDate, '(null)') FROM tblPlotData", "(null)", {"plot N1", "= junk"}},
-        {"NoDateWithItsQuestionUp",
-         [](MdiForm& main) {
-             trees::CoarseWoodyForm* cwd = openCwd(main);
-             if (!cwd) return false;
-             typeInto(cwd->MaskEdBox1(), QStringLiteral("junk"));
-             tabLater();
-             return true;
-         },
+        {"NoDateWithItsQuestionUp", typed(openCwd, cwdDate, "junk", Then::Tab),
          modalUp<QMessageBox>, "SELECT IFNULL(CWDDate, '(null)') FROM tblPlotData", "(null)", {"plot N1", "junk"}},
-        {"GridRowRefused",
-         [](MdiForm& main) {
-             soil::SoilForm* soil = openSoil(main);
-             if (!soil) return false;
-             ui::DataGrid* mineral = soil->grid(1);
-             typeIntoCell(mineral, 0, QStringLiteral("Horizon"), QStringLiteral("Ae"));
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-             typeKeys(QStringLiteral("-5"));
-             return true;
-         },
+        {"GridRowRefused", mineralRow("-5"),
          always, "SELECT COUNT(*) FROM tblMineralHorizons", "0", {"plot N1", "Ae", "-5"}},
-        {"GridRowBeingTyped",
-         [](MdiForm& main) {
-             soil::SoilForm* soil = openSoil(main);
-             if (!soil) return false;
-             ui::DataGrid* mineral = soil->grid(1);
-             typeIntoCell(mineral, 0, QStringLiteral("Horizon"), QStringLiteral("Ae"));
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-             typeKeys(QStringLiteral("12"));
-             return true;
-         },
+        {"GridRowBeingTyped", mineralRow("12"),
          always, "SELECT Horizon || ' ' || CAST(DepthUpper AS INTEGER) FROM tblMineralHorizons", "Ae 12", {}},
         {"NotesWindowOpen",
          [](MdiForm& main) {
@@ -282,9 +259,7 @@ void EndingInAnyState::child(const State& state, Way way)
         if (!state.ready())
             return;
         poll.stop();
-        std::fputs(kReady, stdout);
-        std::fputs("\n", stdout);
-        std::fflush(stdout);
+        printMarker(kReady);
         if (way == Way::CloseBox)
             window->close();
     });
@@ -302,41 +277,17 @@ TEST_P(EndingInAnyState, TheProgramEndsAloneStoringWhatItCanAndNamingWhatItDrops
         child(state, way);
         return;
     }
-    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildDatabase), path);
-    program.setProcessEnvironment(env);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(self->test_suite_name()),
-                                                             QString::fromLatin1(self->name()))});
-    ASSERT_TRUE(program.waitForStarted(kStateBoundMs)) << "the child started";
-    QByteArray out;
-    QElapsedTimer waited;
-    waited.start();
-    // Start-up on a loaded machine takes what it takes; the bound is for a
-    // child that never gets there.
-    while (!out.contains(kReady) && program.state() == QProcess::Running && waited.elapsed() < 4 * kStateBoundMs) {
-        program.waitForReadyRead(1000);
-        out += program.readAllStandardOutput();
-    }
-    ASSERT_TRUE(out.contains(kReady)) << "the child reached the state\n"
-                                      << out.toStdString() << program.readAllStandardError().toStdString();
-
+    ChildTestProcess program;
+    if (!program.startUntilMarker({{QString::fromLatin1(kChildDatabase), path}}, kReady, QStringLiteral("the state"),
+                                  4 * kStateBoundMs))
+        return;
     if (way == Way::EndSignal) {
-        ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+        ASSERT_TRUE(program.signal(SIGTERM));
     }
-    const bool ended = program.waitForFinished(kEndBoundMs);
-    if (!ended) {
-        program.kill();
-        program.waitForFinished(kStateBoundMs);
-    }
-    out += program.readAllStandardOutput();
-    const QString errors = QString::fromUtf8(program.readAllStandardError());
-    ASSERT_TRUE(ended) << "the program ended within 20 s of the signal or the close box\n"
-                       << out.toStdString() << errors.toStdString();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << errors.toStdString();
+    if (!program.endsWithin(kEndBoundMs,
+                            way == Way::EndSignal ? QStringLiteral("the signal") : QStringLiteral("the close box")))
+        return;
+    const QString errors = program.errors();
 
     EXPECT_EQ(valueAfter("SELECT Status FROM tblValidation WHERE Form = 'Wildlife'"), "0") << "the switches were saved";
     EXPECT_EQ(valueAfter(state.query), QString::fromLatin1(state.stored)) << state.query;

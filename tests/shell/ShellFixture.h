@@ -2,6 +2,7 @@
 // A fresh installation, registry file and lock file for each test of the
 // main window, with the process-wide state cleared before and after.
 #include "platform/db/Database.h"
+#include "support/Deadline.h"
 #include "support/ModalDialog.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
@@ -57,6 +58,25 @@ inline QByteArray fileHash(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Open Database through the File menu, answering its file dialog with `path`
+// and `messages` message boxes with OK; the message boxes shown. The command
+// is bounded: one that never returns ends the test process, saying so.
+inline std::vector<ui::ShownBox> openThroughTheMenu(MdiForm& w, const QString& path, int messages)
+{
+    ui::TestScript script;
+    script.answerFile(path);
+    for (int i = 0; i < messages; ++i) script.answerMsgBox(ui::vbOK);
+    {
+        const Deadline bound("Open Database of " + path.toStdString(), kStateBoundMs);
+        w.mnuOpenDatabase()->trigger();
+    }
+    EXPECT_EQ(script.failures(), 0) << "a box shown without its answer, opening " << path.toStdString();
+    std::vector<ui::ShownBox> shown;
+    for (const ui::ShownBox& box : script.shown())
+        if (box.kind == ui::BoxKind::Message) shown.push_back(box);
+    return shown;
 }
 
 class ShellTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 
 using namespace kalto;
 using namespace kalto::db;
+using kalto::test::openThroughTheMenu;
 using kalto::test::ShellTest;
 
 namespace {
@@ -66,16 +67,6 @@ protected:
         return path;
     }
 
-    std::vector<ui::ShownBox> openThroughTheMenu(MdiForm& w, const QString& path, int messages)
-    {
-        ui::TestScript script;
-        script.answerFile(path);
-        for (int i = 0; i < messages; ++i) script.answerMsgBox(ui::vbOK);
-        w.mnuOpenDatabase()->trigger();
-        EXPECT_EQ(script.failures(), 0);
-        return script.shown();
-    }
-
     QString declared(const char* table, const char* column)
     {
         const std::optional<FieldInfo> f = gUserDatabase->field(QLatin1String(table), QLatin1String(column));
@@ -92,7 +83,7 @@ TEST_F(EarlierKinds, OpeningGivesTheColumnsTheirKindsAndKeepsEveryValue)
     MdiForm& w = start();
     const QString path = earlierDatabase(QStringLiteral("3"));
     const auto shown = openThroughTheMenu(w, path, 0);
-    EXPECT_EQ(shown.size(), 1u) << "the file dialog and no message";
+    EXPECT_TRUE(shown.empty()) << "no message";
     ASSERT_TRUE(gUserDatabase);
     Database& db = *gUserDatabase;
 
@@ -128,7 +119,7 @@ TEST_F(EarlierKinds, OpeningGivesTheColumnsTheirKindsAndKeepsEveryValue)
 
     // Opened again, nothing is left to do.
     const auto again = openThroughTheMenu(w, path, 0);
-    EXPECT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again.empty());
 }
 
 TEST_F(EarlierKinds, AValueThatDoesNotFitItsNewKindLeavesTheDatabaseAsItWasAndIsNamed)
@@ -136,10 +127,10 @@ TEST_F(EarlierKinds, AValueThatDoesNotFitItsNewKindLeavesTheDatabaseAsItWasAndIs
     MdiForm& w = start();
     const QString path = earlierDatabase(QStringLiteral("abc"));
     const auto shown = openThroughTheMenu(w, path, 1);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("PlotTypeFood"))) << shown[1].text.toStdString();
-    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("tblWildlifeHabitatList"))) << shown[1].text.toStdString();
-    EXPECT_FALSE(shown[1].text.contains(QStringLiteral("SELECT"))) << "plain words";
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("PlotTypeFood"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("tblWildlifeHabitatList"))) << shown[0].text.toStdString();
+    EXPECT_FALSE(shown[0].text.contains(QStringLiteral("SELECT"))) << "plain words";
     ASSERT_TRUE(gUserDatabase) << "the database is open all the same";
 
     // Nothing half done: the columns converted before the refused one keep

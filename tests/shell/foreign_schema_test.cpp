@@ -6,7 +6,6 @@
 
 #include "platform/db/SchemaCheck.h"
 #include "shell/UserDatabase.h"
-#include "support/Deadline.h"
 #include "support/EarlierBuildGuards.h"
 #include "support/ForeignSchema.h"
 #include "support/OlderLayout.h"
@@ -14,6 +13,7 @@
 using namespace kalto;
 using namespace kalto::db;
 using kalto::test::fileHash;
+using kalto::test::openThroughTheMenu;
 using kalto::test::ShellTest;
 
 namespace {
@@ -30,23 +30,6 @@ QString makeUserDatabase(const test::TestInstall& install, const QString& name, 
     db->execute(QStringLiteral("INSERT INTO tblMensuration (PlotID, TreeNUM) VALUES (?, 1)"), {db->lastInsertId()});
     db->close();
     return path;
-}
-
-// Open Database through the File menu, answering the dialog with `path`
-// and each message with OK; the messages shown.
-std::vector<ui::ShownBox> openThroughTheMenu(MdiForm& w, const QString& path, int messages)
-{
-    ui::TestScript script;
-    script.answerFile(path);
-    for (int i = 0; i < messages; ++i) script.answerMsgBox(ui::vbOK);
-    {
-        const test::Deadline bound("Open Database of " + path.toStdString(), test::kStateBoundMs);
-        w.mnuOpenDatabase()->trigger();
-    }
-    std::vector<ui::ShownBox> shown;
-    for (const ui::ShownBox& box : script.shown())
-        if (box.kind == ui::BoxKind::Message) shown.push_back(box);
-    return shown;
 }
 
 }  // namespace

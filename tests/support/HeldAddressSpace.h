@@ -2,12 +2,18 @@
 // A test's address space held to a bound: work that grows past it fails
 // there (the allocation is refused, or the process ends) instead of taking
 // the machine with it. An AddressSanitizer build reserves its shadow memory
-// far above any such bound: there the bound is left unset.
+// far above any such bound: there the bound is left unset. Here too the
+// running of a test again in a child process, which such a bound wants.
 
+#include <QByteArray>
+#include <QHash>
+#include <QProcess>
 #include <QString>
 #include <QtGlobal>
 
 #include <sys/resource.h>
+
+#include <string>
 
 namespace kalto::test {
 
@@ -47,5 +53,46 @@ bool RunHeldToAddressSpace(qint64 bytes, int timeoutMs);
 // child passed, and returns false: the caller returns. In the child: true,
 // and the caller goes on with the test.
 bool RunInChildProcess(const QString& held, int timeoutMs);
+
+// The current test run again in a process of its own with `variables` added
+// to its environment, for a test that drives the child from outside (a
+// signal, a window closed) and judges how it ended. The child says it
+// stands where it is to be driven by printing a marker line (printMarker);
+// its own standard output and error are kept apart.
+class ChildTestProcess {
+public:
+    ChildTestProcess() = default;
+    ChildTestProcess(const ChildTestProcess&) = delete;
+    ChildTestProcess& operator=(const ChildTestProcess&) = delete;
+
+    // Starts the child and waits for `marker` on its standard output, at
+    // most `boundMs`: start-up on a loaded machine takes what it takes, the
+    // bound is for a child that never gets there. False, and the test failed
+    // naming `what` with what the child printed, when it did not start, or
+    // ended or ran past the bound first.
+    bool startUntilMarker(const QHash<QString, QString>& variables, const char* marker, const QString& what,
+                          int boundMs);
+    // Sends the child a signal; false when it cannot be sent.
+    bool signal(int number);
+    // Waits for the child to end, at most `boundMs` (then it is killed):
+    // false, and the test failed naming `what` with what the child printed,
+    // when it did not; otherwise the test fails too unless it ended normally
+    // with status 0.
+    bool endsWithin(int boundMs, const QString& what);
+
+    // All it printed so far, once it ended.
+    const QByteArray& out() const { return m_out; }
+    QString errors() const { return QString::fromUtf8(m_errors); }
+
+private:
+    std::string printed() const { return (m_out + m_errors).toStdString(); }
+
+    QProcess m_child;
+    QByteArray m_out;
+    QByteArray m_errors;
+};
+
+// In the child: `marker` on a line of its own on standard output, at once.
+void printMarker(const char* marker);
 
 }  // namespace kalto::test

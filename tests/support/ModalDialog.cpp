@@ -47,18 +47,21 @@ void activate(QWidget* window)
         QApplication::setActiveWindow(window);
 }
 
-// Waits for the next showing of a modal window, from an application-wide
-// event filter.
-class ModalWatch : public QObject {
+// Waits for the next showing of a window `matches` accepts, from an
+// application-wide event filter. The act runs from the first round of the
+// window's own events, while the code that showed it still waits on it.
+class ShowWatch : public QObject {
 public:
-    ModalWatch(std::function<void(QWidget*)> act, int boundMs) : m_act(std::move(act)), m_boundMs(boundMs)
+    ShowWatch(std::function<bool(QWidget*)> matches, std::function<void(QWidget*)> act, const QString& what,
+              int boundMs)
+        : m_matches(std::move(matches)), m_act(std::move(act)), m_what(what), m_boundMs(boundMs)
     {
         qApp->installEventFilter(this);
         QTimer::singleShot(boundMs, this, [this] {
             if (m_shown)
                 return;
             qApp->removeEventFilter(this);
-            ADD_FAILURE() << "no window was shown modally within " << m_boundMs << " ms";
+            ADD_FAILURE() << text(m_what) << " did not come up within " << m_boundMs << " ms";
             deleteLater();
         });
     }
@@ -69,25 +72,27 @@ protected:
         if (m_shown || event->type() != QEvent::Show)
             return QObject::eventFilter(watched, event);
         auto* window = qobject_cast<QWidget*>(watched);
-        if (window && window->isWindow() && window->testAttribute(Qt::WA_ShowModal)) {
-            m_shown = true;
-            qApp->removeEventFilter(this);
-            QPointer<QWidget> modal(window);
-            QTimer::singleShot(0, window, [act = m_act, modal, bound = m_boundMs] {
-                if (!modal)
-                    return;
-                activate(modal);
-                act(modal);
-                if (modal)
-                    closeIfStillUp(modal, QStringLiteral("the window shown modally"), bound);
-            });
-            deleteLater();
-        }
+        if (!window || !m_matches(window))
+            return QObject::eventFilter(watched, event);
+        m_shown = true;
+        qApp->removeEventFilter(this);
+        const QPointer<QWidget> shown(window);
+        QTimer::singleShot(0, window, [act = m_act, shown, what = m_what, bound = m_boundMs] {
+            if (!shown)
+                return;
+            activate(shown);
+            act(shown);
+            if (shown)
+                closeIfStillUp(shown, what, bound);
+        });
+        deleteLater();
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    std::function<bool(QWidget*)> m_matches;
     std::function<void(QWidget*)> m_act;
+    QString m_what;
     int m_boundMs;
     bool m_shown = false;
 };
@@ -206,9 +211,16 @@ void detail::whenModalWidget(std::function<QWidget*()> find, std::function<void(
     });
 }
 
+void whenNextShown(std::function<bool(QWidget*)> matches, std::function<void(QWidget*)> act, const QString& what,
+                   int boundMs)
+{
+    new ShowWatch(std::move(matches), std::move(act), what, boundMs);
+}
+
 void whenNextModalShown(std::function<void(QWidget*)> act, int boundMs)
 {
-    new ModalWatch(std::move(act), boundMs);
+    whenNextShown([](QWidget* window) { return window->isWindow() && window->testAttribute(Qt::WA_ShowModal); },
+                  std::move(act), QStringLiteral("a window shown modally"), boundMs);
 }
 
 }  // namespace kalto::test

@@ -58,6 +58,15 @@ void whenModal(std::function<void(Dialog*)> act, int boundMs = kModalBoundMs)
                             QString::fromLatin1(Dialog::staticMetaObject.className()), boundMs);
 }
 
+// Runs `act` on the next window `matches` accepts that is shown from now on
+// (also one opened over a modal window already up), made the active window,
+// from the first round of its own events: the code that showed it still
+// waits on it, whatever its speed. None within the bound: the test fails
+// saying `what` did not come up. A window `act` leaves up is closed after
+// the bound, failing the test.
+void whenNextShown(std::function<bool(QWidget*)> matches, std::function<void(QWidget*)> act, const QString& what,
+                   int boundMs = kModalBoundMs);
+
 // Runs `act` on the next window shown modally from now on (also one opened
 // over a modal window already up), once its showing is done; bounded as
 // whenModal is.

@@ -8,15 +8,13 @@
 
 #include "platform/ui/DataGrid.h"
 #include "shell/Program.h"
+#include "support/HeldAddressSpace.h"
 #include "support/ModalDialog.h"
 #include "tools/TableEntryTool.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTimer>
 
 #include <csignal>
-#include <cstdio>
 
 namespace kalto::test {
 
@@ -53,9 +51,7 @@ void EndingWithARefusedRow::child()
     ASSERT_TRUE(bottom->dataChanged()) << "the refused row waits";
     // From here on the program's own boxes, as a user has them.
     ui::setFailureHandler({});
-    std::fputs(kReady, stdout);
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
+    printMarker(kReady);
     if (qEnvironmentVariableIsSet(kChildByCloseBox))
         QTimer::singleShot(0, main.get(), [this] { main->close(); });
     QCoreApplication::exec();
@@ -71,42 +67,18 @@ TEST_P(EndingWithARefusedRow, TheProgramEndsAloneWithTheSwitchesSavedAndTheRowNa
         return;
     }
     open()->execute("INSERT INTO tblMensuration (MensurationID, PlotID, TreeNUM, DBH) VALUES (10, 1, 1, 20)");
-    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildDatabase), databasePath);
+    QHash<QString, QString> variables{{QString::fromLatin1(kChildDatabase), databasePath}};
     if (byCloseBox)
-        env.insert(QString::fromLatin1(kChildByCloseBox), QStringLiteral("1"));
-    program.setProcessEnvironment(env);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(self->test_suite_name()),
-                                                             QString::fromLatin1(self->name()))});
-    ASSERT_TRUE(program.waitForStarted(kStateBoundMs)) << "the child started";
-    QByteArray out;
-    QElapsedTimer waited;
-    waited.start();
-    // Start-up on a loaded machine takes what it takes; the bound is for a
-    // child that never gets there.
-    while (!out.contains(kReady) && program.state() == QProcess::Running && waited.elapsed() < 4 * kStateBoundMs) {
-        program.waitForReadyRead(1000);
-        out += program.readAllStandardOutput();
-    }
-    ASSERT_TRUE(out.contains(kReady)) << "the child reached the refused row\n"
-                                      << out.toStdString() << program.readAllStandardError().toStdString();
-
+        variables.insert(QString::fromLatin1(kChildByCloseBox), QStringLiteral("1"));
+    ChildTestProcess program;
+    if (!program.startUntilMarker(variables, kReady, QStringLiteral("the refused row"), 4 * kStateBoundMs))
+        return;
     if (!byCloseBox) {
-        ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+        ASSERT_TRUE(program.signal(SIGTERM));
     }
-    const bool ended = program.waitForFinished(10000);
-    if (!ended) {
-        program.kill();
-        program.waitForFinished(kStateBoundMs);
-    }
-    out += program.readAllStandardOutput();
-    const QString errors = QString::fromUtf8(program.readAllStandardError());
-    ASSERT_TRUE(ended) << "the program ended within 10 s of the signal or the close box\n" << out.toStdString() << errors.toStdString();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << errors.toStdString();
+    if (!program.endsWithin(10000, byCloseBox ? QStringLiteral("the close box") : QStringLiteral("the signal")))
+        return;
+    const QString errors = program.errors();
 
     EXPECT_EQ(scalar("SELECT Status FROM tblValidation WHERE ProjectID = 7 AND Form = 'Site'"), 1)
         << "the switches were saved";
