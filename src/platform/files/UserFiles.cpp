@@ -53,6 +53,23 @@ QString diskFull() { return QStringLiteral("there is not enough space left on th
 
 QString TooLargeReason() { return QStringLiteral("it would be larger than the largest file the program may write"); }
 
+namespace {
+
+enum class Cause { DiskFull, TooLarge, Unknown };
+
+// What the disk and the limits show now, for a failed step that gave no
+// system error number.
+Cause causeNow(const QString& folder)
+{
+    const QStorageInfo disk(folder);
+    if (disk.isValid() && disk.bytesAvailable() < kNearlyFull) return Cause::DiskFull;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return Cause::TooLarge;
+    return Cause::Unknown;
+}
+
+}  // namespace
+
 QString WriteFailureReason(int systemError, const QString& folder)
 {
     switch (systemError) {
@@ -68,18 +85,18 @@ QString WriteFailureReason(int systemError, const QString& folder)
     case 0: break;
     default: return QString::fromLocal8Bit(std::strerror(systemError)).toLower();
     }
-    // The step did not say why: what the disk and the limits show now.
-    const QStorageInfo disk(folder);
-    if (disk.isValid() && disk.bytesAvailable() < kNearlyFull) return diskFull();
-    rlimit limit{};
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return TooLargeReason();
+    switch (causeNow(folder)) {
+    case Cause::DiskFull: return diskFull();
+    case Cause::TooLarge: return TooLargeReason();
+    case Cause::Unknown: break;
+    }
     return QStringLiteral("the disk did not take all of it");
 }
 
 bool TooLargeToWrite(int systemError, const QString& folder)
 {
     if (systemError != 0) return systemError == EFBIG;
-    return WriteFailureReason(0, folder) == TooLargeReason();
+    return causeNow(folder) == Cause::TooLarge;
 }
 
 std::optional<QString> NotOrdinaryFile(const QString& path)
