@@ -70,7 +70,9 @@ TEST(LongWorkWindow, ItsCancelStopsTheStatementHoweverGiven)
             seen.name = w->objectName();
             seen.title = w->windowTitle();
             seen.caption = w->lblCaption()->text();
-            seen.cancelName = w->cmdCancel()->accessibleName();
+            // What a screen reader reads: the button's caption.
+            if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w->cmdCancel()))
+                seen.cancelName = a->text(QAccessible::Name);
             seen.appModal = w->windowModality() == Qt::ApplicationModal && QApplication::activeModalWidget() == w;
             seen.framed = w->frameShape() != QFrame::NoFrame;
             const QRect screen = w->screen()->geometry();
@@ -96,7 +98,7 @@ TEST(LongWorkWindow, ItsCancelStopsTheStatementHoweverGiven)
         EXPECT_EQ(seen.name, "frmStatementWait");
         EXPECT_TRUE(seen.title.contains(QLatin1String("taking longer than usual"))) << seen.title.toStdString();
         EXPECT_TRUE(seen.caption.contains(QLatin1String("Cancel stops it"))) << seen.caption.toStdString();
-        EXPECT_FALSE(seen.cancelName.isEmpty());
+        EXPECT_EQ(seen.cancelName.toStdString(), "Cancel");
         EXPECT_TRUE(seen.appModal);
         EXPECT_TRUE(seen.framed);
         EXPECT_TRUE(seen.centred);

@@ -41,7 +41,8 @@ LongWorkWindow::LongWorkWindow()
 {
     setObjectName(QStringLiteral("frmStatementWait"));
     setWindowTitle(kCaption);
-    setAccessibleName(QStringLiteral("An action is taking long"));
+    // Named by its caption, as every window and control of the program is.
+    setAccessibleName(kCaption);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setWindowModality(Qt::ApplicationModal);
 
@@ -49,12 +50,10 @@ LongWorkWindow::LongWorkWindow()
     m_caption = new QLabel(kCaption, this);
     m_caption->setObjectName(QStringLiteral("lblCaption"));
     m_caption->setWordWrap(true);
-    m_caption->setAccessibleName(QStringLiteral("What the program is doing"));
     layout->addWidget(m_caption);
 
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
-    m_cancel->setAccessibleName(QStringLiteral("Cancel the action"));
     m_cancel->setAccessibleDescription(QStringLiteral("Stops the action; nothing of it is kept."));
     m_cancel->setDefault(true);
     layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
