@@ -172,7 +172,8 @@ TEST_F(WorkbookRefusals, MissingSheetsAreNamedAllAtOnce)
 
 // Zone merged over two plots' rows shows "CWH" on both, but the file holds
 // it in the first cell alone, as openpyxl reads it too; rows of a second
-// project are left out, and the rows below its plots with them.
+// project are left out, and the rows below its plots with them; a row
+// below a plot number both projects hold is named.
 TEST_F(WorkbookRefusals, MergedCellsAndRowsOfAnotherProjectAreNamedInTheClosingMessage)
 {
     frmProjectManager* manager = startProgram();
@@ -184,7 +185,8 @@ TEST_F(WorkbookRefusals, MergedCellsAndRowsOfAnotherProjectAreNamedInTheClosingM
           {{"ProjectName", "Beta"}, {"PlotNumber", "B1"}, {"Zone", "IDF"}},
           {{"ProjectName", "beta "}, {"PlotNumber", "B2"}},
           {{"ProjectName", "ALPHA"}, {"PlotNumber", "P3"}, {"SiteNotes", "kept"}},
-          {{"PlotNumber", "P4"}, {"SiteNotes", "a plot of no project name"}}},
+          {{"PlotNumber", "P4"}, {"SiteNotes", "a plot of no project name"}},
+          {{"ProjectName", "Beta"}, {"PlotNumber", "P1"}}},
          {"L2:L3"}},
         {"tblMensuration",
          {{{"PlotNumber", "P1"}, {"TreeNUM", 1}},
@@ -206,15 +208,19 @@ TEST_F(WorkbookRefusals, MergedCellsAndRowsOfAnotherProjectAreNamedInTheClosingM
     const std::vector<ui::ShownBox> shown = importOnce(manager, file);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].text.toStdString(),
-              "Excel import finished, but 5 rows of the workbook were left out, as they belong to another project than "
+              "Excel import finished, but 6 rows of the workbook were left out, as they belong to another project than "
               "\"Alpha\", the one its first plot row names (a workbook holds one project):\r\n"
               "sheet tblPlotData, row 4, project \"Beta\"\r\n"
               "sheet tblPlotData, row 5, project \"beta\"\r\n"
+              "sheet tblPlotData, row 8, project \"Beta\"\r\n"
               "sheet tblCWDPile, row 3, plot number \"B2\" of the project \"beta\"\r\n"
               "sheet tblMensuration, row 3, plot number \"B1\" of the project \"Beta\"\r\n"
-              "sheet LayerSpecies, row 3, project \"Beta\"\r\n\r\n"
+              "... and 1 more\r\n\r\n"
               "1 row of the workbook was left out, as it names no plot of its sheet tblPlotData:\r\n"
               "sheet tblMensuration, row 5, plot number \"Z9\"\r\n\r\n"
+              "1 row names a plot number that a plot of another project holds too; it was taken for the plot of "
+              "\"Alpha\":\r\n"
+              "sheet tblMensuration, row 2, plot number \"P1\" (a plot of the project \"Beta\" too)\r\n\r\n"
               "These merged cells show one value over several rows, but the workbook holds it in their first row "
               "alone, and so does the imported project; the rows below it were imported without that value:\r\n"
               "sheet tblPlotData, cells L2:L3 (Zone): \"CWH\" is held in row 2 alone\r\n"

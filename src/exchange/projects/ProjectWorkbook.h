@@ -96,6 +96,11 @@ struct WorkbookImportNotes {
     QString project;
     qint64 otherProjectRows = 0;
     QStringList firstOtherProject;
+    // Rows below the plots that name no project but a plot number that
+    // plots of both hold: they go to the workbook's project's plot, and are
+    // named so that the crew can check them.
+    qint64 sharedPlotRows = 0;
+    QStringList firstSharedPlot;
     // Merged ranges that show one value over several rows, which the file
     // holds in their first row alone: "sheet tblPlotData, cells L2:L3
     // (Zone): "CWH" is held in row 2 alone".

@@ -496,6 +496,19 @@ void noteLeftOut(Database& db, qint64 project, const QString& name, const QStrin
                       if (sheet == u"LayerSpecies" && row[2].isNull()) line += QStringLiteral(", no layer");
                       notes.firstLeftOut << line;
                   });
+    if (sheet == u"tblPlotData") return;
+    // A row that names no project but a plot number both projects hold
+    // goes to the workbook's project's plot, which may not be the one meant.
+    db.forEachRow(QStringLiteral("SELECT s.rowid, s.PlotNumber, %1 FROM %2 s WHERE %3 IS NULL AND EXISTS (SELECT 1 FROM "
+                                 "tblPlotData p WHERE p.ProjectID = ?1 AND p.PlotNumber = s.PlotNumber AND s.PlotNumber <> "
+                                 "'') AND %1 IS NOT NULL ORDER BY s.rowid")
+                      .arg(plotsProject, stagingName(sheet), projectName),
+                  {project, name}, [&](const db::Row& row) {
+                      if (++notes.sharedPlotRows > kNamed) return;
+                      notes.firstSharedPlot << QStringLiteral("sheet %1, row %2, plot number \"%3\" (a plot of the "
+                                                              "project \"%4\" too)")
+                                                   .arg(sheet, row[0].toString(), row[1].toString(), row[2].toString());
+                  });
 }
 
 // Flags the workbook does not carry, and the columns whose values they
@@ -674,6 +687,16 @@ QString WorkbookImportClosing(const WorkbookImportNotes& notes)
     QString message = leftOut.isEmpty() ? QStringLiteral("Excel import successful.")
                                         : QStringLiteral("Excel import finished, but ") +
                                               leftOut.join(QStringLiteral("\r\n\r\n"));
+    if (notes.sharedPlotRows > 0)
+        message += (notes.sharedPlotRows == 1
+                        ? QStringLiteral("\r\n\r\n1 row names a plot number that a plot of another project holds too; "
+                                         "it was taken for the plot of \"%1\":")
+                              .arg(notes.project)
+                        : QStringLiteral("\r\n\r\n%1 rows name a plot number that a plot of another project holds too; "
+                                         "they were taken for the plot of \"%2\":")
+                              .arg(notes.sharedPlotRows)
+                              .arg(notes.project)) +
+                   listed(notes.sharedPlotRows, notes.firstSharedPlot);
     if (notes.mergedRanges > 0)
         message += QStringLiteral("\r\n\r\nThese merged cells show one value over several rows, but the workbook holds "
                                   "it in their first row alone, and so does the imported project; the rows below it were "
