@@ -24,7 +24,7 @@ packages=(build-essential cmake ninja-build pkg-config
           libsqlite3-dev sqlite3 libxlsxwriter-dev mdbtools-dev
           libzip-dev libfreexl-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          libxml2-utils python3-openpyxl poppler-utils)
+          libxml2-utils python3-openpyxl python3-xlrd poppler-utils)
 . "$root/scripts/packages.sh"
 install_missing "${packages[@]}"
 

@@ -7,6 +7,12 @@
 #include "projects/ProjectTreeFixture.h"
 #include "support/Python.h"
 
+#include "exchange/projects/ProjectWorkbook.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -119,6 +125,65 @@ protected:
     }
 
 };
+
+// The rows of one sheet of a workbook made by openpyxl: each row a map of
+// heading to value (a number, a text; a column not named stays empty),
+// written under the workbook's headings in their order; `merged` ranges
+// ("L2:L3") are merged as a spreadsheet user merges them.
+struct OpenpyxlSheet {
+    OpenpyxlSheet(QString sheet, std::vector<QVariantMap> rows, QStringList merged = {})
+        : sheet(std::move(sheet)), rows(std::move(rows)), merged(std::move(merged)) {}
+    QString sheet;
+    std::vector<QVariantMap> rows;
+    QStringList merged;
+};
+
+// Writes, with openpyxl, a project workbook at `path`: the eleven sheets
+// headed by their columns (but those in `leaveOut`), holding `content`.
+// False, with a failure recorded, when openpyxl could not write it.
+inline bool writeWithOpenpyxl(const QString& path, const std::vector<OpenpyxlSheet>& content,
+                              const QStringList& leaveOut = {})
+{
+    QJsonArray sheets;
+    for (const exchange::WorkbookSheet& layout : exchange::ProjectWorkbookSheets()) {
+        if (leaveOut.contains(layout.name)) continue;
+        QJsonArray rows{QJsonArray::fromStringList(layout.columns)};
+        QJsonArray merged;
+        for (const OpenpyxlSheet& given : content) {
+            if (given.sheet != layout.name) continue;
+            for (const QVariantMap& values : given.rows) {
+                QJsonArray row;
+                for (const QString& column : layout.columns) row << QJsonValue::fromVariant(values.value(column));
+                rows << row;
+            }
+            merged = QJsonArray::fromStringList(given.merged);
+        }
+        sheets << QJsonObject{{"name", layout.name}, {"rows", rows}, {"merged", merged}};
+    }
+    const QString spec = path + ".json";
+    {
+        QFile file(spec);
+        if (!file.open(QIODevice::WriteOnly)) {
+            ADD_FAILURE() << "could not write " << spec.toStdString();
+            return false;
+        }
+        file.write(QJsonDocument(sheets).toJson());
+    }
+    const bool written = RunPython(QStringLiteral("import sys, json, openpyxl\n"
+                                                  "book = openpyxl.Workbook()\n"
+                                                  "book.remove(book.active)\n"
+                                                  "for sheet in json.load(open(sys.argv[2])):\n"
+                                                  "    ws = book.create_sheet(sheet['name'])\n"
+                                                  "    for row in sheet['rows']:\n"
+                                                  "        ws.append(row)\n"
+                                                  "    for ref in sheet['merged']:\n"
+                                                  "        ws.merge_cells(ref)\n"
+                                                  "book.save(sys.argv[1])\n"),
+                                   {path, spec}, QStringLiteral("openpyxl writing ") + path)
+                             .has_value();
+    QFile::remove(spec);
+    return written;
+}
 
 // What a Python script prints about the cells of a workbook, given the
 // file and the cells ("sheet!A1") as its arguments; empty, with a failure

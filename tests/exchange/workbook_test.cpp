@@ -343,32 +343,33 @@ TEST_F(WorkbookExchange, AWorkbookThatCannotBeImportedAddsNothing)
     const test::NamedPipe::Guard guard(pipe, QStringLiteral("the workbook import"));
     const QString folder = install.path("folder.xlsx");
     ASSERT_TRUE(QDir().mkdir(folder));
-    const QString connecting = "Connecting to Excel file: ";
     const QString notAFile = "The file %1 cannot be read: it is %2, not an ordinary file.";
+    const QString nothing = "\r\nNothing was imported.";
+    const QString checkSheet = "\r\nNothing was imported: please check the sheet %1 for any data errors and try again.";
     const struct {
         QString file;
         QString description;
-        QString caption;
     } cases[] = {
-        {pipe.path(), notAFile.arg(pipe.path(), "a named pipe"), connecting + pipe.path()},
-        {folder, notAFile.arg(folder, "a folder"), connecting + folder},
-        {noPile, "The workbook has no sheet tblCWDPile.", connecting + noPile},
-        {letters, "The rows of the sheet tblMensuration could not be stored in tblMensuration:",
-         "Importing: tblPlotData"},
-        {noName, "The tblPlotData sheet names no project.", connecting + noName},
-        {longName, "The project A name of thirty characters!! could not be added: The field is too small",
-         connecting + longName},
-        {noColumn, "The sheet tblCWDList has no column Diameter.", "Importing: Species"},
-        {text, "The file " + text + " is not a workbook.", connecting + text},
+        {pipe.path(), notAFile.arg(pipe.path(), "a named pipe") + nothing},
+        {folder, notAFile.arg(folder, "a folder") + nothing},
+        {noPile, "The workbook " + noPile + " has no sheet tblCWDPile." + nothing},
+        {letters, "The workbook " + letters + " holds \"abc\" in the sheet tblMensuration, row 2, column C (DBH), which is "
+                  "not a number." + checkSheet.arg("tblMensuration")},
+        {noName, "The sheet tblPlotData of the workbook " + noName + " names no project in its first plot row." +
+                     checkSheet.arg("tblPlotData")},
+        {longName, "The project A name of thirty characters!! could not be added: The field is too small to accept the "
+                   "amount of data you attempted to add. (field 'ProjectName')" + nothing},
+        {noColumn, "The sheet tblCWDList of the workbook " + noColumn + " has no column Diameter." +
+                       checkSheet.arg("tblCWDList")},
+        {text, "The file " + text + " is not a workbook." + nothing},
     };
     for (const auto& c : cases) {
         const std::vector<ui::ShownBox> shown =
-            importFrom(manager, c.file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK); });
-        ASSERT_EQ(shown.size(), 3u) << c.file.toStdString();
-        EXPECT_TRUE(shown[1].text.startsWith(c.description)) << shown[1].text.toStdString();
-        EXPECT_EQ(shown[2].text, kFailure.arg(c.caption));
+            importFrom(manager, c.file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); });
+        ASSERT_EQ(shown.size(), 2u) << c.file.toStdString() << ": the file dialog, then the one box naming the cause";
+        EXPECT_EQ(shown[1].text.toStdString(), c.description.toStdString());
         EXPECT_FALSE(guard.readerWaited()) << c.file.toStdString();
-        EXPECT_TRUE(label(manager)->isVisible());
+        EXPECT_FALSE(label(manager)->isVisible()) << "no caption of a step whose work was undone";
         EXPECT_EQ(fileBytes(path), held) << c.file.toStdString() << ": the database as it was";
     }
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 0);
@@ -534,13 +535,12 @@ TEST_F(WorkbookExchange, WorkbooksThatCannotBeReadAsStoredAreRefused)
         SCOPED_TRACE(c.file);
         const QString file = install.path(QFileInfo(QString::fromLatin1(c.file)).fileName());
         ASSERT_TRUE(QFile::copy(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/") + c.file, file));
-        const std::vector<ui::ShownBox> shown =
-            importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK); });
-        ASSERT_EQ(shown.size(), 3u);
+        const std::vector<ui::ShownBox> shown = importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); });
+        ASSERT_EQ(shown.size(), 2u) << "the file dialog, then the one box naming the cause";
         EXPECT_TRUE(shown[1].text.contains(file)) << shown[1].text.toStdString();
         for (const QString& words : c.says)
             EXPECT_TRUE(shown[1].text.contains(words)) << shown[1].text.toStdString();
-        EXPECT_EQ(shown[2].text, kFailure.arg("Connecting to Excel file: " + file));
+        EXPECT_TRUE(shown[1].text.contains("\r\nNothing was imported")) << shown[1].text.toStdString();
         EXPECT_EQ(fileBytes(path), held) << "the database as it was";
     }
 }

@@ -51,10 +51,11 @@ TEST_F(DamagedFilesMainRoad, ADamagedFileEndsInAMessageAndTheTypedValueStays)
     ASSERT_NE(manager, nullptr);
     {
         ui::TestScript script;
-        script.answerFile(xls).answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+        script.answerFile(xls).answerMsgBox(ui::vbOK);
         manager->findChild<QPushButton*>(QStringLiteral("cmdImportExcel"))->click();
-        ASSERT_EQ(script.shown().size(), 3u);
-        EXPECT_EQ(script.shown()[1].text, QStringLiteral("The workbook %1 cannot be read: the file is damaged.").arg(xls));
+        ASSERT_EQ(script.shown().size(), 2u) << "the file dialog, then the one box naming the cause";
+        EXPECT_EQ(script.shown()[1].text,
+                  QStringLiteral("The workbook %1 cannot be read: the file is damaged.\r\nNothing was imported.").arg(xls));
     }
 
     EXPECT_TRUE(soil->isVisible()) << "the form is still open";

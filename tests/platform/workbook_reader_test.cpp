@@ -166,6 +166,44 @@ TEST_F(WorkbookReaderTest, FilesThatAreNoReadableWorkbookAreRefusedWithAReason)
     }
 }
 
+// Merged ranges are read as a spreadsheet writes them, after the sheet's
+// rows; more than a sheet of this program could hold are refused, naming
+// the file, as the list of them is held.
+TEST_F(WorkbookReaderTest, MergedRangesAreReadWithinAFixedBudget)
+{
+    const struct {
+        int ranges;
+        bool refused;
+    } cases[] = {{2, false}, {kMostMergedRanges + 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ranges);
+        const QString file = dir.filePath(QStringLiteral("merged-%1.xlsx").arg(c.ranges));
+        lxw_workbook* out = workbook_new(file.toUtf8().constData());
+        lxw_worksheet* ws = workbook_add_worksheet(out, "Merged");
+        // B2:C4 first, then one cell of A over two rows after another.
+        worksheet_merge_range(ws, 1, 1, 3, 2, "both", nullptr);
+        for (int i = 1; i < c.ranges; ++i)
+            worksheet_merge_range(ws, lxw_row_t(4 + 2 * i), 0, lxw_row_t(5 + 2 * i), 0, "one", nullptr);
+        ASSERT_EQ(workbook_close(out), LXW_NO_ERROR);
+        const auto book = OpenWorkbook(file);
+        try {
+            EXPECT_EQ(readCells(*book, "Merged").at("2,1"), "text:both");
+            ASSERT_FALSE(c.refused) << "refused";
+            const std::vector<MergedRange> ranges = book->mergedRanges();
+            ASSERT_EQ(ranges.size(), 2u);
+            EXPECT_EQ(RangeText(ranges[0]), "B2:C4");
+            EXPECT_EQ(ranges[1].firstRow, 7);
+            EXPECT_EQ(ranges[1].lastRow, 8);
+            EXPECT_EQ(ranges[1].lastColumn, 0);
+        } catch (const WorkbookError& e) {
+            EXPECT_TRUE(c.refused) << e.reason().toStdString();
+            EXPECT_EQ(e.reason(), QStringLiteral("The workbook %1 cannot be read: its sheet Merged holds more than 65536 "
+                                                 "merged ranges, more than any workbook of this program holds.")
+                                      .arg(file));
+        }
+    }
+}
+
 // The reader of a workbook made elsewhere (LibreOffice) shows the wait
 // window as it unpacks the parts; its Cancel stops the reading.
 TEST(WorkbookReading, StopsAtTheWaitWindowsCancel)

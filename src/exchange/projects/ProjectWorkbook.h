@@ -90,6 +90,22 @@ struct WorkbookImportNotes {
     // "sheet tblMensuration, row 7, plot number "P9"".
     qint64 rowsLeftOut = 0;
     QStringList firstLeftOut;
+    // A workbook holds one project, the one its first plot row names. Rows
+    // naming another (in tblPlotData and LayerSpecies) and rows of another's
+    // plots are left out: "sheet tblPlotData, row 4, project "Beta"".
+    QString project;
+    qint64 otherProjectRows = 0;
+    QStringList firstOtherProject;
+    // Rows below the plots that name no project but a plot number that
+    // plots of both hold: they go to the workbook's project's plot, and are
+    // named so that the crew can check them.
+    qint64 sharedPlotRows = 0;
+    QStringList firstSharedPlot;
+    // Merged ranges that show one value over several rows, which the file
+    // holds in their first row alone: "sheet tblPlotData, cells L2:L3
+    // (Zone): "CWH" is held in row 2 alone".
+    qint64 mergedRanges = 0;
+    QStringList firstMerged;
     // Flags the workbook does not carry, set off on plots that hold the
     // values behind them: "SiteSeriesFlag (multiple site series): 1 plot".
     QStringList flagsSetOff;
@@ -100,10 +116,11 @@ struct WorkbookImportNotes {
 
 // Reads the workbook at `path` into the database as a new project, all or
 // nothing: the project row, its eight validation rows, its plots and the
-// rows below them in one transaction. False when it stopped (the reason has
-// gone to hooks.fail, except when the user gave no new name); the caption
-// then names the last step completed. When it went through, `notes` (if
-// given) says what it did not take as the workbook has it.
+// rows below them in one transaction. False when it stopped: the reason has
+// gone to hooks.fail as the one message the user needs (the file, and for a
+// value the sheet, row, column and value refused), except when the user
+// gave no new name. When it went through, `notes` (if given) says what it
+// did not take as the workbook has it.
 bool ReadInExcel(db::Database& db, const QString& path, const WorkbookImportHooks& hooks,
                  WorkbookImportNotes* notes = nullptr);
 

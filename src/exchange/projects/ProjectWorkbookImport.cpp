@@ -6,14 +6,18 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/db/TypeGuards.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace kalto::exchange {
@@ -30,10 +34,28 @@ const QStringList kStagingOrder = {"tblPlotData", "tblOrganicHorizons", "tblMine
                                    "tblCWDPile", "tblMensuration", "LayerSpecies", "tblTreeAttributesWildlife",
                                    "tblWildlifeHabitatList", "tblWildlifeHabitatUse", "tblWildlifeManagement"};
 
-// A failure with its words for the user.
+// A failure with its words for the user, and the sheet to look at (none
+// when the fault is the file's as a whole).
 struct ImportStop {
+    ImportStop(QString message, QString sheet = {}) : message(std::move(message)), sheet(std::move(sheet)) {}
     QString message;
+    QString sheet;
 };
+
+// What staging kept of a sheet beyond its rows: where each column read
+// stands in the sheet, by its name in lower case.
+struct StagedSheet {
+    QHash<QString, int> cells;
+};
+using StagedSheets = QHash<QString, StagedSheet>;
+
+// Merged ranges that show one value over several rows of the sheets.
+struct MergedNotes {
+    qint64 count = 0;
+    QStringList first;
+};
+
+constexpr int kNamed = 5;  // rows or ranges named in a message, the rest counted
 
 QString stagingName(const QString& sheet) { return QStringLiteral("temp.") + Database::quoteName(WorkbookSheetNamed(sheet).staging); }
 
@@ -57,6 +79,20 @@ QString shortestText(double number)
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
+// A staged value as the crew reads it in its cell, a long text cut.
+QString shownValue(const QVariant& value)
+{
+    constexpr int kLongestShown = 60;
+    QString text = value.typeId() == QMetaType::Double ? shortestText(value.toDouble()) : value.toString();
+    if (text.size() > kLongestShown) text = text.left(kLongestShown) + QStringLiteral("...");
+    return text;
+}
+
+ImportStop noHeading(const QString& path, const QString& sheet)
+{
+    return {QStringLiteral("The sheet %1 of the workbook %2 has no heading row.").arg(sheet, path), sheet};
+}
+
 // Whether a staged value holds anything: blanks alone are nothing.
 bool holdsValue(const QVariant& value)
 {
@@ -71,7 +107,8 @@ bool holdsValue(const QVariant& value)
 // names are trimmed, as the forms trim what is typed. A row holding nothing
 // but a project name (one filled down past the data) is no row; a plot row
 // holding data but no plot number is refused, as no row could find it.
-void stageSheet(Database& db, workbook::WorkbookReader& book, const QString& path, const QString& sheet)
+StagedSheet stageSheet(Database& db, workbook::WorkbookReader& book, const QString& path, const QString& sheet,
+                       MergedNotes& merged)
 {
     const WorkbookSheet& layout = WorkbookSheetNamed(sheet);
     struct StagedColumn {
@@ -86,7 +123,7 @@ void stageSheet(Database& db, workbook::WorkbookReader& book, const QString& pat
     book.readSheet(sheet, [&](int number, const workbook::CellRow& cells) {
         if (!headed) {
             headed = true;
-            if (number != 1) throw ImportStop{QStringLiteral("The sheet %1 has no heading row.").arg(sheet)};
+            if (number != 1) throw noHeading(path, sheet);
             for (int i = 0; i < int(cells.size()); ++i) {
                 const QString heading = cells[i].display().trimmed();
                 for (const QString& name : layout.columns) {
@@ -98,8 +135,10 @@ void stageSheet(Database& db, workbook::WorkbookReader& book, const QString& pat
                 }
             }
             if (staged.empty())
-                throw ImportStop{QStringLiteral("The sheet %1 has none of the columns of a project workbook in its heading "
-                                                "row.").arg(sheet)};
+                throw ImportStop{QStringLiteral("The sheet %1 of the workbook %2 has none of the columns of a project "
+                                                "workbook in its heading row.")
+                                     .arg(sheet, path),
+                                 sheet};
             QStringList columns, marks{QStringLiteral("?")};
             for (const StagedColumn& c : staged) {
                 columns << Database::quoteName(c.name);
@@ -135,10 +174,37 @@ void stageSheet(Database& db, workbook::WorkbookReader& book, const QString& pat
                                             "try again.")
                                  .arg(path, sheet)
                                  .arg(number)
-                                 .arg(workbook::ColumnLetters(plotNumber->cell))};
+                                 .arg(workbook::ColumnLetters(plotNumber->cell)),
+                             sheet};
         db.execute(insert, values);
     });
-    if (!headed) throw ImportStop{QStringLiteral("The sheet %1 has no heading row.").arg(sheet)};
+    if (!headed) throw noHeading(path, sheet);
+
+    StagedSheet kept;
+    for (const StagedColumn& c : staged) kept.cells.insert(c.name.toLower(), c.cell);
+    // The file holds a merged range's value in its first cell alone, and so
+    // does every reader: a range over several rows shows the crew a value
+    // that the rows below its first do not hold.
+    for (const workbook::MergedRange& range : book.mergedRanges()) {
+        if (range.lastRow == range.firstRow || range.firstRow < 2) continue;
+        const auto column = std::find_if(staged.begin(), staged.end(),
+                                         [&](const StagedColumn& c) { return c.cell == range.firstColumn; });
+        if (column == staged.end()) continue;
+        const QVariant value = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                             .arg(Database::quoteName(column->name), stagingName(sheet)),
+                                         {range.firstRow});
+        if (!holdsValue(value)) continue;
+        // Over rows that hold nothing it leaves no row without its value.
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid BETWEEN ? AND ?").arg(stagingName(sheet)),
+                      {range.firstRow + 1, range.lastRow})
+                .toLongLong() == 0)
+            continue;
+        if (++merged.count <= kNamed)
+            merged.first << QStringLiteral("sheet %1, cells %2 (%3): \"%4\" is held in row %5 alone")
+                                .arg(sheet, workbook::RangeText(range), column->name, shownValue(value))
+                                .arg(range.firstRow);
+    }
+    return kept;
 }
 
 // The staging columns as they are spelled, by lower-case name.
@@ -203,26 +269,41 @@ const std::vector<Copy> kCopies = {
     {"tblCWDPile", "tblCWDPile", "Importing:  tblCWDPile"},
 };
 
-// The INSERT ... SELECT of one copy, its one parameter the new project.
-QString copyStatement(Database& db, const Copy& copy)
+// The INSERT ... SELECT of one copy. Its parameters: ?1 the new project,
+// ?2 and ?3 the first and last sheet row it takes, and, where the sheet
+// names a project in its rows, ?4 the workbook's project: rows naming
+// another are left out.
+struct CopySql {
+    QString sql;
+    bool namesProject = false;
+};
+
+CopySql copyStatement(Database& db, const QString& path, const Copy& copy)
 {
     const WorkbookSheet& sheet = WorkbookSheetNamed(copy.sheet);
     const QHash<QString, QString> staged = stagedColumns(db, copy.sheet);
     const auto source = [&](const QString& column) {
         const auto it = staged.find(column.toLower());
         if (it == staged.end())
-            throw ImportStop{QStringLiteral("The sheet %1 has no column %2.").arg(copy.sheet, column)};
+            throw ImportStop{QStringLiteral("The sheet %1 of the workbook %2 has no column %3.").arg(copy.sheet, path, column),
+                             copy.sheet};
         return QStringLiteral("s.") + Database::quoteName(*it);
     };
     const QString from = QStringLiteral("%1 s").arg(stagingName(copy.sheet));
     const QString plotMatch =
         QStringLiteral("INNER JOIN tblPlotData p ON p.ProjectID = ?1 AND p.PlotNumber = %1 AND %1 <> ''").arg(source("PlotNumber"));
+    CopySql out;
+    QString rows = QStringLiteral("s.rowid BETWEEN ?2 AND ?3");
+    if (staged.contains(QStringLiteral("projectname"))) {
+        out.namesProject = true;
+        rows += QStringLiteral(" AND (%1 IS NULL OR %1 = ?4 COLLATE NOCASE)").arg(source("ProjectName"));
+    }
 
-    QStringList columns;
     if (copy.target == u"tblVegLayer") {
-        return QStringLiteral("INSERT INTO tblVegLayer (PlotID, Layer) SELECT p.PlotID, min(%1) FROM %2 %3 WHERE %1 IS NOT NULL "
-                              "GROUP BY p.PlotID, %1 COLLATE NOCASE ORDER BY min(s.rowid)")
-            .arg(source("Layer"), from, plotMatch);
+        out.sql = QStringLiteral("INSERT INTO tblVegLayer (PlotID, Layer) SELECT p.PlotID, min(%1) FROM %2 %3 WHERE %1 IS NOT "
+                                 "NULL AND %4 GROUP BY p.PlotID, %1 COLLATE NOCASE ORDER BY min(s.rowid)")
+                      .arg(source("Layer"), from, plotMatch, rows);
+        return out;
     }
     QStringList targets, values;
     const auto add = [&](const QString& column) {
@@ -234,18 +315,105 @@ QString copyStatement(Database& db, const Copy& copy)
     if (copy.target == u"tblVegSpecies") {
         add(QStringLiteral("Species"));
         add(QStringLiteral("Cover"));
-        return QStringLiteral("INSERT INTO tblVegSpecies (VegLayerID, %1) SELECT l.VegLayerID, %2 FROM %3 %4 "
-                              "INNER JOIN tblVegLayer l ON l.PlotID = p.PlotID AND l.Layer = %5 ORDER BY s.rowid")
-            .arg(targets.join(u','), values.join(u','), from, plotMatch, source("Layer"));
-    }
-    if (copy.target == u"tblPlotData") {
-        for (const QString& c : sheet.columns.mid(1)) add(c);
-        return QStringLiteral("INSERT INTO tblPlotData (ProjectID, %1) SELECT ?1, %2 FROM %3 ORDER BY s.rowid")
-            .arg(targets.join(u','), values.join(u','), from);
+        out.sql = QStringLiteral("INSERT INTO tblVegSpecies (VegLayerID, %1) SELECT l.VegLayerID, %2 FROM %3 %4 "
+                                 "INNER JOIN tblVegLayer l ON l.PlotID = p.PlotID AND l.Layer = %5 WHERE %6 ORDER BY s.rowid")
+                      .arg(targets.join(u','), values.join(u','), from, plotMatch, source("Layer"), rows);
+        return out;
     }
     for (const QString& c : sheet.columns.mid(1)) add(c);
-    return QStringLiteral("INSERT INTO %1 (PlotID, %2) SELECT p.PlotID, %3 FROM %4 %5 ORDER BY s.rowid")
-        .arg(Database::quoteName(copy.target), targets.join(u','), values.join(u','), from, plotMatch);
+    if (copy.target == u"tblPlotData") {
+        out.sql = QStringLiteral("INSERT INTO tblPlotData (ProjectID, %1) SELECT ?1, %2 FROM %3 WHERE %4 ORDER BY s.rowid")
+                      .arg(targets.join(u','), values.join(u','), from, rows);
+        return out;
+    }
+    out.sql = QStringLiteral("INSERT INTO %1 (PlotID, %2) SELECT p.PlotID, %3 FROM %4 %5 WHERE %6 ORDER BY s.rowid")
+                  .arg(Database::quoteName(copy.target), targets.join(u','), values.join(u','), from, plotMatch, rows);
+    return out;
+}
+
+QVariantList copyParameters(const CopySql& copy, qint64 project, qint64 firstRow, qint64 lastRow, const QString& name)
+{
+    QVariantList parameters{project, firstRow, lastRow};
+    if (copy.namesProject) parameters << name;
+    return parameters;
+}
+
+// Why the database refused a value, in the crew's words: a guard names the
+// column it stands for, and its number says which kind of refusal it made.
+QString refusalReason(const db::DbError& error, const db::FieldInfo& target, const QVariant& value)
+{
+    switch (error.number()) {
+    case db::errTypeConversion:
+        if (target.type == db::dbDate) return QStringLiteral("which is not a date");
+        if (target.type == db::dbBoolean) return QStringLiteral("which is not a Yes/No value (TRUE, FALSE, 1 or 0)");
+        if (db::guards::wholeNumberRange(target.type) && value.typeId() == QMetaType::Double)
+            return QStringLiteral("which is not a whole number");
+        return QStringLiteral("which is not a number");
+    case db::errNumericOverflow:
+        if (const auto range = db::guards::wholeNumberRange(target.type))
+            return QStringLiteral("which is out of range: the column holds whole numbers from %1 to %2")
+                .arg(range->first)
+                .arg(range->second);
+        return QStringLiteral("which is out of range for the column");
+    case db::errFieldTooSmall:
+        return QStringLiteral("which is %1 characters long: the column holds at most %2")
+            .arg(value.toString().size())
+            .arg(target.size);
+    default: return QStringLiteral("which the table %1 refuses: %2").arg(target.table, error.plainText());
+    }
+}
+
+// The words for a copy the database refused: the sheet row and cell it
+// refused, found by running the copy itself on halves of the sheet's rows
+// (each run undone), so that the table's own guards decide; the sheet alone
+// when no single row is refused.
+QString refusedCopy(Database& db, const QString& path, const Copy& copy, const CopySql& sql,
+                    const StagedSheet& staged, qint64 project, const QString& name, const db::DbError& error)
+{
+    const QString staging = stagingName(copy.sheet);
+    const auto refuses = [&](qint64 first, qint64 last) -> std::optional<db::DbError> {
+        db::Transaction undone(db);
+        try {
+            db.execute(sql.sql, copyParameters(sql, project, first, last, name));
+        } catch (const db::DbError& e) {
+            if (e.number() == db::errCancelled) throw;
+            return e;
+        }
+        return std::nullopt;
+    };
+    qint64 first = db.scalar(QStringLiteral("SELECT min(rowid) FROM %1").arg(staging)).toLongLong();
+    qint64 last = db.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(staging)).toLongLong();
+    while (first < last) {
+        const qint64 middle = first + (last - first) / 2;
+        if (refuses(first, middle)) last = middle;
+        else first = middle + 1;
+    }
+    const std::optional<db::DbError> refused = refuses(first, first);
+    const auto whole = [&] {
+        return QStringLiteral("The rows of the sheet %1 of the workbook %2 could not be stored in %3: %4")
+            .arg(copy.sheet, path, copy.target, error.plainText());
+    };
+    if (!refused) return whole();
+
+    static const QRegularExpression named(QStringLiteral("\\(field '([^']+)'\\)$"));
+    const QRegularExpressionMatch match = named.match(refused->description());
+    const std::optional<db::FieldInfo> target =
+        match.hasMatch() ? db.field(copy.target, match.captured(1)) : std::nullopt;
+    QString heading;  // as the workbook's layout spells it
+    if (target)
+        for (const QString& column : WorkbookSheetNamed(copy.sheet).columns)
+            if (column.compare(target->name, Qt::CaseInsensitive) == 0) heading = column;
+    if (!target || heading.isEmpty() || !staged.cells.contains(heading.toLower()))
+        return QStringLiteral("The workbook %1 holds a row the table %2 refuses in the sheet %3, row %4: %5")
+            .arg(path, copy.target, copy.sheet)
+            .arg(first)
+            .arg(refused->plainText());
+    const QVariant value = db.scalar(
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(Database::quoteName(heading), staging), {first});
+    return QStringLiteral("The workbook %1 holds \"%2\" in the sheet %3, row %4, column %5 (%6), %7.")
+        .arg(path, shownValue(value), copy.sheet)
+        .arg(first)
+        .arg(workbook::ColumnLetters(staged.cells.value(heading.toLower())), heading, refusalReason(*refused, *target, value));
 }
 
 bool nameTaken(Database& db, const QString& name)
@@ -284,37 +452,63 @@ std::optional<QString> projectName(Database& db, QString name, const WorkbookImp
 }
 
 // How many of a sheet's rows no copy took, and the first few of them: rows
-// whose plot number names no plot of the new project (and, in LayerSpecies,
-// rows without a layer).
-void noteLeftOut(Database& db, qint64 project, const QString& sheet, WorkbookImportNotes& notes)
+// naming another project than the workbook's `name`, rows of a plot of
+// another project, and rows whose plot number names no plot of the new
+// project (and, in LayerSpecies, rows without a layer).
+void noteLeftOut(Database& db, qint64 project, const QString& name, const QString& sheet, WorkbookImportNotes& notes)
 {
-    constexpr int kNamed = 5;
     const QHash<QString, QString> columns = stagedColumns(db, sheet);
-    const QString number = QStringLiteral("s.") + Database::quoteName(columns.value(QStringLiteral("plotnumber")));
-    QString condition = QStringLiteral("NOT EXISTS (SELECT 1 FROM tblPlotData p WHERE p.ProjectID = ?1 AND "
-                                       "p.PlotNumber = %1 AND %1 <> '')")
-                            .arg(number);
-    QString layer = QStringLiteral("NULL");
-    if (sheet == u"LayerSpecies") {
-        layer = QStringLiteral("s.") + Database::quoteName(columns.value(QStringLiteral("layer")));
-        condition += QStringLiteral(" OR %1 IS NULL").arg(layer);
+    const QString otherProject = columns.contains(QStringLiteral("projectname"))
+                                     ? QStringLiteral("(s.ProjectName IS NOT NULL AND s.ProjectName <> ?2 COLLATE NOCASE)")
+                                     : QStringLiteral("0");
+    QString condition = otherProject, layer = QStringLiteral("NULL"), number = QStringLiteral("NULL"),
+            plotsProject = QStringLiteral("NULL");
+    if (sheet != u"tblPlotData") {
+        number = QStringLiteral("s.PlotNumber");
+        condition += QStringLiteral(" OR NOT EXISTS (SELECT 1 FROM tblPlotData p WHERE p.ProjectID = ?1 AND "
+                                    "p.PlotNumber = s.PlotNumber AND s.PlotNumber <> '')");
+        if (sheet == u"LayerSpecies") {
+            layer = QStringLiteral("s.Layer");
+            condition += QStringLiteral(" OR s.Layer IS NULL");
+        }
+        plotsProject = QStringLiteral("(SELECT o.ProjectName FROM %1 o WHERE o.PlotNumber = s.PlotNumber COLLATE NOCASE "
+                                      "AND o.ProjectName <> ?2 COLLATE NOCASE LIMIT 1)")
+                           .arg(stagingName(QStringLiteral("tblPlotData")));
     }
-    const QString from = QStringLiteral("FROM %1 s WHERE %2").arg(stagingName(sheet), condition);
-    const qint64 count = db.scalar(QStringLiteral("SELECT count(*) ") + from, {project}).toLongLong();
-    if (count == 0) return;
-    notes.rowsLeftOut += count;
-    const qsizetype room = kNamed - notes.firstLeftOut.size();
-    if (room <= 0) return;
-    for (const db::Row& row : db.query(QStringLiteral("SELECT s.rowid, %1, %2 %3 ORDER BY s.rowid LIMIT %4")
-                                           .arg(number, layer, from)
-                                           .arg(room),
-                                       {project})) {
-        QString line = QStringLiteral("sheet %1, row %2, ").arg(sheet, row[0].toString());
-        line += row[1].isNull() ? QStringLiteral("no plot number")
-                                : QStringLiteral("plot number \"%1\"").arg(row[1].toString());
-        if (sheet == u"LayerSpecies" && row[2].isNull()) line += QStringLiteral(", no layer");
-        notes.firstLeftOut << line;
-    }
+    const QString projectName = columns.contains(QStringLiteral("projectname")) ? QStringLiteral("s.ProjectName")
+                                                                                 : QStringLiteral("NULL");
+    db.forEachRow(QStringLiteral("SELECT s.rowid, %1, %2, %3, %4, %5 FROM %6 s WHERE %7 ORDER BY s.rowid")
+                      .arg(number, layer, projectName, otherProject, plotsProject, stagingName(sheet), condition),
+                  {project, name}, [&](const db::Row& row) {
+                      const QString at = QStringLiteral("sheet %1, row %2, ").arg(sheet, row[0].toString());
+                      if (row[4].toLongLong() != 0 || !row[5].isNull()) {
+                          if (++notes.otherProjectRows > kNamed) return;
+                          notes.firstOtherProject
+                              << at + (row[4].toLongLong() != 0
+                                           ? QStringLiteral("project \"%1\"").arg(row[3].toString())
+                                           : QStringLiteral("plot number \"%1\" of the project \"%2\"")
+                                                 .arg(row[1].toString(), row[5].toString()));
+                          return;
+                      }
+                      if (++notes.rowsLeftOut > kNamed) return;
+                      QString line = at + (row[1].isNull() ? QStringLiteral("no plot number")
+                                                           : QStringLiteral("plot number \"%1\"").arg(row[1].toString()));
+                      if (sheet == u"LayerSpecies" && row[2].isNull()) line += QStringLiteral(", no layer");
+                      notes.firstLeftOut << line;
+                  });
+    if (sheet == u"tblPlotData") return;
+    // A row that names no project but a plot number both projects hold
+    // goes to the workbook's project's plot, which may not be the one meant.
+    db.forEachRow(QStringLiteral("SELECT s.rowid, s.PlotNumber, %1 FROM %2 s WHERE %3 IS NULL AND EXISTS (SELECT 1 FROM "
+                                 "tblPlotData p WHERE p.ProjectID = ?1 AND p.PlotNumber = s.PlotNumber AND s.PlotNumber <> "
+                                 "'') AND %1 IS NOT NULL ORDER BY s.rowid")
+                      .arg(plotsProject, stagingName(sheet), projectName),
+                  {project, name}, [&](const db::Row& row) {
+                      if (++notes.sharedPlotRows > kNamed) return;
+                      notes.firstSharedPlot << QStringLiteral("sheet %1, row %2, plot number \"%3\" (a plot of the "
+                                                              "project \"%4\" too)")
+                                                   .arg(sheet, row[0].toString(), row[1].toString(), row[2].toString());
+                  });
 }
 
 // Flags the workbook does not carry, and the columns whose values they
@@ -364,29 +558,61 @@ void ClearExcelTables(Database& db, const WorkbookImportHooks& hooks)
 
 bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& hooks, WorkbookImportNotes* notes)
 {
-    const auto fail = [&](const QString& message) {
-        if (hooks.fail) hooks.fail(message);
+    // One message says what stopped the import and that nothing of it was
+    // kept: the transaction below is all or nothing.
+    const auto fail = [&](const QString& message, const QString& sheet = {}, bool cancelled = false) {
+        if (hooks.fail)
+            hooks.fail(message + (cancelled       ? QString()
+                                  : sheet.isEmpty() ? QStringLiteral("\r\nNothing was imported.")
+                                                  : QStringLiteral("\r\nNothing was imported: please check the sheet %1 "
+                                                                   "for any data errors and try again.")
+                                                        .arg(sheet)));
         return false;
     };
     ClearExcelTables(db, hooks);
     if (hooks.caption) hooks.caption(QStringLiteral("Connecting to Excel file: ") + path);
     try {
         // Staging: nothing of the user's file is touched.
+        StagedSheets staged;
+        MergedNotes merged;
         {
             const std::unique_ptr<workbook::WorkbookReader> book = workbook::OpenWorkbook(path);
+            const QStringList present = book->sheetNames();
+            const auto lacks = [&](const QString& sheet) {
+                return std::none_of(present.begin(), present.end(),
+                                    [&](const QString& p) { return p.compare(sheet, Qt::CaseInsensitive) == 0; });
+            };
             db::Transaction tx(db);
-            for (const QString& sheet : kStagingOrder) stageSheet(db, *book, path, sheet);
+            for (const QString& sheet : kStagingOrder) {
+                // Every sheet missing is named at once, so that one edit
+                // of the workbook mends them all.
+                if (lacks(sheet)) {
+                    QStringList missing;
+                    std::copy_if(kStagingOrder.begin(), kStagingOrder.end(), std::back_inserter(missing), lacks);
+                    throw ImportStop{missing.size() == 1
+                                         ? QStringLiteral("The workbook %1 has no sheet %2.").arg(path, missing.front())
+                                         : QStringLiteral("The workbook %1 lacks the sheets %2 and %3.")
+                                               .arg(path, missing.mid(0, missing.size() - 1).join(QStringLiteral(", ")),
+                                                    missing.back())};
+                }
+                staged.insert(sheet, stageSheet(db, *book, path, sheet, merged));
+            }
+            // Rows below a plot of another project are told by its number.
+            if (staged.value(QStringLiteral("tblPlotData")).cells.contains(QStringLiteral("plotnumber")))
+                db.execute(QStringLiteral("CREATE INDEX temp.tmpEx_tblPlotData_PlotNumber ON %1 (PlotNumber COLLATE NOCASE)")
+                               .arg(Database::quoteName(WorkbookSheetNamed(QStringLiteral("tblPlotData")).staging)));
             tx.commit();
         }
-        const QHash<QString, QString> plotColumns = stagedColumns(db, QStringLiteral("tblPlotData"));
         QString name;
-        if (plotColumns.contains(QStringLiteral("projectname")))
-            name = db.scalar(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
-                                 .arg(Database::quoteName(plotColumns.value(QStringLiteral("projectname"))),
-                                      stagingName(QStringLiteral("tblPlotData"))))
+        if (staged.value(QStringLiteral("tblPlotData")).cells.contains(QStringLiteral("projectname")))
+            name = db.scalar(QStringLiteral("SELECT ProjectName FROM %1 ORDER BY rowid LIMIT 1")
+                                 .arg(stagingName(QStringLiteral("tblPlotData"))))
                        .toString()
                        .trimmed();
-        if (name.isEmpty()) return fail(QStringLiteral("The tblPlotData sheet names no project."));
+        if (name.isEmpty())
+            return fail(QStringLiteral("The sheet tblPlotData of the workbook %1 names no project in its first plot row.")
+                            .arg(path),
+                        QStringLiteral("tblPlotData"));
         const std::optional<QString> chosen = projectName(db, name, hooks);
         if (!chosen) return false;
 
@@ -400,27 +626,33 @@ bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& h
         for (const QString& form : kValidationForms)
             db.execute(QStringLiteral("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, ?, 0)"), {project, form});
         for (const Copy& copy : kCopies) {
+            const CopySql sql = copyStatement(db, path, copy);
             try {
-                db.execute(copyStatement(db, copy), {project});
+                db.execute(sql.sql, copyParameters(sql, project, std::numeric_limits<qint64>::min(),
+                                                   std::numeric_limits<qint64>::max(), name));
             } catch (const db::DbError& e) {
-                throw ImportStop{QStringLiteral("The rows of the sheet %1 could not be stored in %2: %3")
-                                     .arg(copy.sheet, copy.target, e.plainText())};
+                if (e.number() == db::errCancelled) throw;
+                throw ImportStop{refusedCopy(db, path, copy, sql, staged.value(copy.sheet), project, name, e), copy.sheet};
             }
             if (!copy.caption.isEmpty() && hooks.caption) hooks.caption(copy.caption);
         }
         WorkbookImportNotes noted;
-        for (const QString& sheet : kStagingOrder)
-            if (sheet != u"tblPlotData") noteLeftOut(db, project, sheet, noted);
+        noted.project = name;
+        for (const QString& sheet : kStagingOrder) noteLeftOut(db, project, name, sheet, noted);
+        noted.mergedRanges = merged.count;
+        noted.firstMerged = merged.first;
         noteFlagsSetOff(db, project, noted);
         tx.commit();
         if (notes) *notes = noted;
     } catch (const workbook::WorkbookError& e) {
         return fail(e.reason());
     } catch (const ImportStop& stop) {
-        return fail(stop.message);
+        return fail(stop.message, stop.sheet);
     } catch (const db::DbError& e) {
-        if (e.number() == db::errCancelled && notes) notes->cancelled = true;
-        return fail(e.plainText());
+        // A cancelled import says itself that nothing of it was kept.
+        const bool cancelled = e.number() == db::errCancelled;
+        if (cancelled && notes) notes->cancelled = true;
+        return fail(e.plainText(), {}, cancelled);
     }
     ClearExcelTables(db, hooks);
     return true;
@@ -428,20 +660,48 @@ bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& h
 
 QString WorkbookImportClosing(const WorkbookImportNotes& notes)
 {
-    QString message;
-    if (notes.rowsLeftOut == 0) {
-        message = QStringLiteral("Excel import successful.");
-    } else {
-        message = notes.rowsLeftOut == 1
-                      ? QStringLiteral("Excel import finished, but 1 row of the workbook was left out, as it names no "
-                                       "plot of its sheet tblPlotData:")
-                      : QStringLiteral("Excel import finished, but %1 rows of the workbook were left out, as they name no "
-                                       "plot of its sheet tblPlotData:")
-                            .arg(notes.rowsLeftOut);
-        for (const QString& line : notes.firstLeftOut) message += QStringLiteral("\r\n") + line;
-        if (notes.rowsLeftOut > notes.firstLeftOut.size())
-            message += QStringLiteral("\r\n... and %1 more").arg(notes.rowsLeftOut - notes.firstLeftOut.size());
-    }
+    const auto listed = [](qint64 count, const QStringList& first) {
+        QString lines;
+        for (const QString& line : first) lines += QStringLiteral("\r\n") + line;
+        if (count > first.size()) lines += QStringLiteral("\r\n... and %1 more").arg(count - first.size());
+        return lines;
+    };
+    QStringList leftOut;
+    if (notes.otherProjectRows > 0)
+        leftOut << (notes.otherProjectRows == 1
+                        ? QStringLiteral("1 row of the workbook was left out, as it belongs to another project than "
+                                         "\"%1\", the one its first plot row names (a workbook holds one project):")
+                              .arg(notes.project)
+                        : QStringLiteral("%1 rows of the workbook were left out, as they belong to another project than "
+                                         "\"%2\", the one its first plot row names (a workbook holds one project):")
+                              .arg(notes.otherProjectRows)
+                              .arg(notes.project)) +
+                       listed(notes.otherProjectRows, notes.firstOtherProject);
+    if (notes.rowsLeftOut > 0)
+        leftOut << (notes.rowsLeftOut == 1 ? QStringLiteral("1 row of the workbook was left out, as it names no plot of its "
+                                                            "sheet tblPlotData:")
+                                           : QStringLiteral("%1 rows of the workbook were left out, as they name no plot "
+                                                            "of its sheet tblPlotData:")
+                                                 .arg(notes.rowsLeftOut)) +
+                       listed(notes.rowsLeftOut, notes.firstLeftOut);
+    QString message = leftOut.isEmpty() ? QStringLiteral("Excel import successful.")
+                                        : QStringLiteral("Excel import finished, but ") +
+                                              leftOut.join(QStringLiteral("\r\n\r\n"));
+    if (notes.sharedPlotRows > 0)
+        message += (notes.sharedPlotRows == 1
+                        ? QStringLiteral("\r\n\r\n1 row names a plot number that a plot of another project holds too; "
+                                         "it was taken for the plot of \"%1\":")
+                              .arg(notes.project)
+                        : QStringLiteral("\r\n\r\n%1 rows name a plot number that a plot of another project holds too; "
+                                         "they were taken for the plot of \"%2\":")
+                              .arg(notes.sharedPlotRows)
+                              .arg(notes.project)) +
+                   listed(notes.sharedPlotRows, notes.firstSharedPlot);
+    if (notes.mergedRanges > 0)
+        message += QStringLiteral("\r\n\r\nThese merged cells show one value over several rows, but the workbook holds "
+                                  "it in their first row alone, and so does the imported project; the rows below it were "
+                                  "imported without that value:") +
+                   listed(notes.mergedRanges, notes.firstMerged);
     if (!notes.flagsSetOff.isEmpty())
         message += QStringLiteral("\r\n\r\nThe workbook does not carry these flags; they were set off on the plots that "
                                   "hold the values behind them:\r\n") +

@@ -184,7 +184,12 @@ void ImportExcel(frmProjectManager& manager)
         QCoreApplication::processEvents();
     };
     hooks.askName = [](const QString& prompt) { return ui::InputBox(prompt, QStringLiteral("Excel Import")); };
-    hooks.fail = [](const QString& message) { ui::MsgBox(message); };
+    // A refused workbook gets one box, the one that names the cause.
+    bool told = false;
+    hooks.fail = [&](const QString& message) {
+        told = true;
+        ui::MsgBox(message);
+    };
     bool imported = false;
     WorkbookImportNotes notes;
     {
@@ -198,10 +203,12 @@ void ImportExcel(frmProjectManager& manager)
         ui::MsgBox(WorkbookImportClosing(notes));
         return;
     }
-    if (notes.cancelled) {
+    if (told || notes.cancelled) {
+        // Nothing was kept: the caption of the last step would say otherwise.
         if (label) label->hide();
         return;
     }
+    // The user gave no new name for a project whose name is taken.
     ui::MsgBox(QStringLiteral("There was a problem importing the excel file. Please check the field names and try "
                               "again\r\nPlease check: ") +
                (label ? label->text() : QString()) + QStringLiteral(" for any data errors."));

@@ -150,6 +150,16 @@ struct Edit {
 
 }  // namespace
 
+std::optional<std::pair<qint64, qint64>> wholeNumberRange(int type)
+{
+    switch (type) {
+    case dbByte: return std::pair<qint64, qint64>{0, 255};
+    case dbInteger: return std::pair<qint64, qint64>{-32768, 32767};
+    case dbLong: return std::pair<qint64, qint64>{-2147483648LL, 2147483647LL};
+    default: return std::nullopt;
+    }
+}
+
 QString columnConstraints(const FieldInfo& field)
 {
     if (field.autoIncrement) return {};
@@ -162,11 +172,9 @@ QString columnConstraints(const FieldInfo& field)
         parts << constraint(field, kConversion,
                             whole ? QStringLiteral("%1 IS NULL OR %1 < '' AND %1 = CAST(%1 AS INTEGER)").arg(q)
                                   : QStringLiteral("%1 IS NULL OR %1 < ''").arg(q));
-        const char* range = field.type == dbByte ? "0 AND 255"
-                            : field.type == dbInteger ? "-32768 AND 32767"
-                            : field.type == dbLong ? "-2147483648 AND 2147483647"
-                                                   : nullptr;
-        if (range) parts << constraint(field, kOverflow, QStringLiteral("%1 BETWEEN %2").arg(q, QLatin1String(range)));
+        if (const auto range = wholeNumberRange(field.type))
+            parts << constraint(field, kOverflow,
+                                QStringLiteral("%1 BETWEEN %2 AND %3").arg(q).arg(range->first).arg(range->second));
     } else if (field.type == dbDate) {
         parts << constraint(field, kConversion,
                             QStringLiteral("%1 IS NULL OR typeof(%1) = 'text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'"

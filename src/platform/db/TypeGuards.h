@@ -20,9 +20,14 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kalto::db::guards {
+
+// The whole numbers a column of a whole-number type (Byte, Integer, Long)
+// holds; nullopt for any other type.
+std::optional<std::pair<qint64, qint64>> wholeNumberRange(int type);
 
 // The constraint clauses that guard one column; empty for a column without
 // refusals (the autonumber key, long text, binary).

@@ -92,7 +92,22 @@ public:
         }
         if (rc != SQLITE_DONE) throw WorkbookError(damaged(m_path));
         if (!row.empty()) rowOut(int(current), row);
+
+        m_merged.clear();
+        Statement merged = prepare("SELECT firstRow, lastRow, firstCol, lastCol FROM merged WHERE sheet = ? LIMIT ?");
+        sqlite3_bind_int(merged.get(), 1, index);
+        sqlite3_bind_int(merged.get(), 2, kMostMergedRanges + 1);
+        while ((rc = sqlite3_step(merged.get())) == SQLITE_ROW) {
+            const MergedRange r{sqlite3_column_int(merged.get(), 0), sqlite3_column_int(merged.get(), 1),
+                                sqlite3_column_int(merged.get(), 2), sqlite3_column_int(merged.get(), 3)};
+            if (r.firstRow < 1 || r.lastRow < r.firstRow || r.lastRow > kMaxRows || r.firstColumn < 0 ||
+                r.lastColumn < r.firstColumn || r.lastColumn >= kMaxColumns || m_merged.size() >= size_t(kMostMergedRanges))
+                throw WorkbookError(damaged(m_path));
+            m_merged.push_back(r);
+        }
+        if (rc != SQLITE_DONE) throw WorkbookError(damaged(m_path));
     }
+    std::vector<MergedRange> mergedRanges() const override { return m_merged; }
 
 private:
     Statement prepare(const char* sql) const
@@ -117,6 +132,7 @@ private:
     sqlite3* m_db = nullptr;
     QStringList m_sheetNames;
     QStringList m_errors;  // beside the names: why a sheet cannot be read
+    std::vector<MergedRange> m_merged;  // of the sheet read last
 };
 
 }  // namespace
@@ -129,6 +145,8 @@ void ConvertXls(const QString& file, const QString& target)
     out->execute(QStringLiteral("CREATE TABLE sheets (position INTEGER, name TEXT, error TEXT)"));
     out->execute(QStringLiteral("CREATE TABLE cells (sheet INTEGER, row INTEGER, col INTEGER, kind INTEGER, "
                                 "number REAL, text TEXT)"));
+    out->execute(QStringLiteral("CREATE TABLE merged (sheet INTEGER, firstRow INTEGER, lastRow INTEGER, "
+                                "firstCol INTEGER, lastCol INTEGER)"));
     const QStringList names = book->sheetNames();
     for (int i = 0; i < names.size(); ++i) {
         QVariant error;
@@ -149,6 +167,9 @@ void ConvertXls(const QString& file, const QString& target)
                                  {i, row, qint64(c), int(cell.kind), number, text});
                 }
             });
+            for (const MergedRange& r : book->mergedRanges())
+                out->execute(QStringLiteral("INSERT INTO merged VALUES (?, ?, ?, ?, ?)"),
+                             {i, r.firstRow, r.lastRow, r.firstColumn, r.lastColumn});
             out->execute(QStringLiteral("RELEASE sheet"));
         } catch (const WorkbookError& e) {
             out->execute(QStringLiteral("ROLLBACK TO sheet"));

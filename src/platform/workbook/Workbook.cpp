@@ -111,6 +111,39 @@ QString ColumnLetters(int column)
     return name;
 }
 
+std::optional<MergedRange> ParseRange(QStringView ref)
+{
+    // One cell: letters, then digits.
+    const auto cell = [](QStringView text) -> std::optional<std::pair<int, int>> {
+        int column = 0, letters = 0, i = 0;
+        for (; i < text.size(); ++i) {
+            const char16_t u = text[i].toUpper().unicode();
+            if (u < u'A' || u > u'Z') break;
+            column = column * 26 + (u - u'A' + 1);
+            if (++letters > 3) return std::nullopt;
+        }
+        bool ok = false;
+        const int row = text.mid(i).toInt(&ok);
+        if (letters == 0 || !ok || i == text.size() || !text[i].isDigit() || row < 1 || row > 1048576 ||
+            column > 16384)
+            return std::nullopt;
+        return std::pair{row, column - 1};
+    };
+    const qsizetype colon = ref.indexOf(u':');
+    const auto first = cell(colon < 0 ? ref : ref.left(colon));
+    const auto last = colon < 0 ? first : cell(ref.mid(colon + 1));
+    if (!first || !last) return std::nullopt;
+    return MergedRange{qMin(first->first, last->first), qMax(first->first, last->first),
+                       qMin(first->second, last->second), qMax(first->second, last->second)};
+}
+
+QString RangeText(const MergedRange& range)
+{
+    const QString first = ColumnLetters(range.firstColumn) + QString::number(range.firstRow);
+    if (range.firstRow == range.lastRow && range.firstColumn == range.lastColumn) return first;
+    return first + u':' + ColumnLetters(range.lastColumn) + QString::number(range.lastRow);
+}
+
 int SheetIndex(const QStringList& names, const QString& sheet)
 {
     for (int i = 0; i < names.size(); ++i)

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -41,6 +42,15 @@ struct Cell {
 };
 using CellRow = std::vector<Cell>;
 
+// A block of cells merged into one, rows counted from 1 and columns from 0
+// as readSheet gives them. The file keeps the value in the first cell only.
+struct MergedRange {
+    int firstRow = 0;
+    int lastRow = 0;
+    int firstColumn = 0;
+    int lastColumn = 0;
+};
+
 // The reason a workbook cannot be read, in plain words for the user.
 class WorkbookError : public std::runtime_error {
 public:
@@ -61,7 +71,18 @@ public:
     // after its last cell. A sheet of another letter case is the same sheet.
     // Throws WorkbookError for a missing sheet or a damaged part.
     virtual void readSheet(const QString& sheet, const std::function<void(int row, const CellRow& cells)>& row) = 0;
+    // The merged ranges of the sheet that readSheet read last; none for a
+    // format whose reader cannot see them.
+    virtual std::vector<MergedRange> mergedRanges() const { return {}; }
 };
+
+// The most merged ranges a sheet may hold: a reader refuses more.
+inline constexpr int kMostMergedRanges = 65536;
+// A range as a spreadsheet writes it ("K2:K3", "B4"); nullopt for anything
+// else, or one beyond the last row or column a sheet may have.
+std::optional<MergedRange> ParseRange(QStringView ref);
+// The range as a spreadsheet shows it: "K2:K3", or "K2" for one cell.
+QString RangeText(const MergedRange& range);
 
 // Opens a workbook of either format, told by its content rather than its
 // name. Throws WorkbookError when the file is missing, is no workbook, is

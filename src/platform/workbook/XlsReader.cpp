@@ -63,6 +63,7 @@ public:
     ~XlsReader() override { freexl_close(m_handle); }
 
     QStringList sheetNames() const override { return m_sheetNames; }
+    std::vector<MergedRange> mergedRanges() const override { return m_merged; }
 
     void readSheet(const QString& sheet, const std::function<void(int, const CellRow&)>& rowOut) override
     {
@@ -76,6 +77,7 @@ public:
         // text: the values stored in the records stand in for them.
         const QHash<quint64, Cell> stored = m_stored.sheets.value(m_sheetNames[index].toLower());
         const QSet<quint64> unresolved = m_stored.unresolved.value(m_sheetNames[index].toLower());
+        m_merged = m_stored.merged.value(m_sheetNames[index].toLower());
         CellRow cells;
         for (unsigned int r = 0; r < rows; ++r) {
             cells.assign(columns, Cell());
@@ -126,6 +128,7 @@ private:
     const void* m_handle = nullptr;
     QStringList m_sheetNames;
     XlsStoredValues m_stored;
+    std::vector<MergedRange> m_merged;  // of the sheet read last
 };
 
 }  // namespace

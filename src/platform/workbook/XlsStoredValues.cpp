@@ -209,6 +209,7 @@ enum : quint16 {
     kNumber = 0x0203,
     kRk = 0x027E,
     kMulRk = 0x00BD,
+    kMergedCells = 0x00E5,
 };
 
 }  // namespace
@@ -264,6 +265,7 @@ XlsStoredValues ReadXlsStoredValues(const QByteArray& bytes, const QString& path
                 if (isDate(xf)) cells.insert(XlsStoredValues::key(row, column), Cell::ofDate(SerialToDateTime(value, from1904)));
             };
             QSet<quint64>& unresolved = results.unresolved[sheet.name.toLower()];
+            std::vector<MergedRange>& merged = results.merged[sheet.name.toLower()];
             p = sheet.offset;
             if (!stream.has(p, 8) || stream.u16(p) != kBof) continue;
             quint64 pendingText = ~quint64(0);  // the formula whose text result comes next
@@ -319,6 +321,23 @@ XlsStoredValues ReadXlsStoredValues(const QByteArray& bytes, const QString& path
                         text += QChar(wide ? stream.u16(q) : stream.u8(q));
                     cells.insert(pendingText, Cell::ofText(text));
                     if (textLeft <= 0) pendingText = ~quint64(0);
+                } else if (type == kMergedCells && length >= 2) {
+                    // Each range: first and last row, first and last column.
+                    const quint16 count = stream.u16(data);
+                    for (qint64 i = 0; i < count && 2 + 8 * (i + 1) <= length; ++i) {
+                        const qint64 at = data + 2 + 8 * i;
+                        if (merged.size() >= size_t(kMostMergedRanges))
+                            throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its sheet %2 holds more "
+                                                               "than %3 merged ranges, more than any workbook of this "
+                                                               "program holds.")
+                                                    .arg(path, sheet.name)
+                                                    .arg(kMostMergedRanges));
+                        const MergedRange range{stream.u16(at) + 1, stream.u16(at + 2) + 1, stream.u16(at + 4),
+                                                stream.u16(at + 6)};
+                        if (range.firstRow <= range.lastRow && range.firstColumn <= range.lastColumn)
+                            merged.push_back(range);
+                    }
+                    textLeft = 0;
                 } else if (type != kContinue) {
                     textLeft = 0;
                 }

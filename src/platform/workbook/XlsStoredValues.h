@@ -1,10 +1,11 @@
 #pragma once
 // Cells of an .xls workbook read from the records themselves, where the
-// .xls library gives them wrongly: formula cells (which it gives as empty,
-// so a TRUE written by a spreadsheet program as the formula =TRUE(), or any
-// computed value, would be lost; each formula cell keeps its last result in
-// the file), and date cells (which it turns into its own date text, wrong
-// outside 1900-2100 and without the time of day).
+// .xls library gives them wrongly or not at all: formula cells (which it
+// gives as empty, so a TRUE written by a spreadsheet program as the formula
+// =TRUE(), or any computed value, would be lost; each formula cell keeps its
+// last result in the file), merged ranges (which it does not give), and
+// date cells (which it turns into its own date text, wrong outside
+// 1900-2100 and without the time of day).
 
 #include "platform/workbook/Workbook.h"
 
@@ -20,6 +21,8 @@ struct XlsStoredValues {
     // Formulas saved without a result (as programs write them that do not
     // compute): same keys.
     QHash<QString, QSet<quint64>> unresolved;
+    // The merged ranges of each sheet (the library gives none).
+    QHash<QString, std::vector<MergedRange>> merged;
 
     static quint64 key(unsigned row, unsigned column) { return quint64(row) << 16 | column; }
 };

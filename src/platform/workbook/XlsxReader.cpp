@@ -168,6 +168,7 @@ public:
     ~XlsxReader() override { zip_discard(m_zip); }
 
     QStringList sheetNames() const override { return m_sheetNames; }
+    std::vector<MergedRange> mergedRanges() const override { return m_merged; }
 
     void readSheet(const QString& sheet, const std::function<void(int, const CellRow&)>& rowOut) override
     {
@@ -176,6 +177,7 @@ public:
             if (m_sheetNames[i].compare(sheet, Qt::CaseInsensitive) == 0) part = m_sheetParts[i];
         if (part.isEmpty()) throw WorkbookError(QStringLiteral("The workbook has no sheet %1.").arg(sheet));
 
+        m_merged.clear();
         CellRow cells;
         int rowNumber = 0;
         Cell current;
@@ -233,6 +235,8 @@ public:
                     inValue = true;
                 } else if (name == u"rPh") {
                     phonetic = true;  // reading aids, no part of the text
+                } else if (name == u"mergeCell") {
+                    noteMerged(sheet, xml.attributes().value(QLatin1String("ref")));
                 }
             } else if (xml.isCharacters() && inValue && !phonetic) {
                 QString& into = inInline ? inlineText : value;
@@ -271,6 +275,20 @@ public:
     }
 
 private:
+    // A merged range of the sheet being read; one that names no cells is
+    // passed over, as a spreadsheet program passes it over.
+    void noteMerged(const QString& sheet, QStringView ref)
+    {
+        const std::optional<MergedRange> range = ParseRange(ref);
+        if (!range) return;
+        if (m_merged.size() >= size_t(kMostMergedRanges))
+            throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its sheet %2 holds more than %3 merged "
+                                               "ranges, more than any workbook of this program holds.")
+                                    .arg(m_path, sheet)
+                                    .arg(kMostMergedRanges));
+        m_merged.push_back(*range);
+    }
+
     Cell makeCell(const QString& type, const QString& value, const QString& inlineText, int style) const
     {
         if (type == u"s") {
@@ -479,6 +497,7 @@ private:
     QByteArray m_texts;                        // the shared texts, one after another
     std::vector<quint32> m_textStarts = {0};  // where each begins; the last entry ends the last text
     QList<bool> m_dateStyles;
+    std::vector<MergedRange> m_merged;  // of the sheet read last
     bool m_from1904 = false;
     qint64 m_unpackLimit = kUnpackFloor;
     qint64 m_partsLeft = kAllPartsBudget;

@@ -1,0 +1,276 @@
+// Workbooks made by openpyxl, as a field office edits them, imported
+// through the project manager's button: a value the database refuses is
+// named by file, sheet, row, column and value in one box, and the database
+// stays byte for byte as it was; rows of a second project and merged cells
+// are named in the closing message.
+#include "WorkbookFixture.h"
+
+#include "exchange/projects/ProjectWorkbook.h"
+#include "platform/workbook/Workbook.h"
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+// The letters of a heading's column in a workbook written by
+// writeWithOpenpyxl, which writes the headings in the workbook's order.
+QString columnOf(const QString& sheet, const QString& heading)
+{
+    return workbook::ColumnLetters(int(exchange::WorkbookSheetNamed(sheet).columns.indexOf(heading)));
+}
+
+// Two plots of Alpha, each with a row of every sheet below the plots.
+std::vector<OpenpyxlSheet> alpha()
+{
+    std::vector<OpenpyxlSheet> sheets = {
+        {"tblPlotData",
+         {{{"ProjectName", "Alpha"}, {"PlotNumber", "P1"}, {"Zone", "CWH"}},
+          {{"ProjectName", "Alpha"}, {"PlotNumber", "P2"}, {"Zone", "IDF"}}}},
+        {"LayerSpecies",
+         {{{"ProjectName", "Alpha"}, {"PlotNumber", "P1"}, {"Layer", "A"}, {"Species", "FDI"}, {"Cover", 30}},
+          {{"ProjectName", "Alpha"}, {"PlotNumber", "P2"}, {"Layer", "B"}, {"Species", "PINUPON"}, {"Cover", 5}}}},
+    };
+    for (const char* sheet : {"tblOrganicHorizons", "tblMineralHorizons", "tblCWDList", "tblCWDPile", "tblMensuration",
+                              "tblTreeAttributesWildlife", "tblWildlifeHabitatList", "tblWildlifeHabitatUse",
+                              "tblWildlifeManagement"})
+        sheets.push_back({sheet, {{{"PlotNumber", "P1"}}, {{"PlotNumber", "P2"}}}});
+    return sheets;
+}
+
+// Sets a value in a row (2 is the first below the heading) of a sheet.
+void put(std::vector<OpenpyxlSheet>& sheets, const QString& sheet, int row, const QString& heading, const QVariant& value)
+{
+    for (OpenpyxlSheet& s : sheets)
+        if (s.sheet == sheet) s.rows[size_t(row - 2)][heading] = value;
+}
+
+class WorkbookRefusals : public WorkbookExchange {
+protected:
+    // Imports `file`; the boxes shown, each answered OK.
+    std::vector<ui::ShownBox> importOnce(frmProjectManager* manager, const QString& file, int boxes = 1)
+    {
+        return importFrom(manager, file, [&](ui::TestScript& s) {
+            for (int i = 0; i < boxes; ++i) s.answerMsgBox(ui::vbOK);
+        });
+    }
+};
+
+const QString kCheckSheet = "\r\nNothing was imported: please check the sheet %1 for any data errors and try again.";
+
+// Each kind of refusal of the tables' type guards, on every sheet: one box
+// naming the file, the sheet, the row, the column and the value.
+TEST_F(WorkbookRefusals, ARefusedValueIsNamedWhereTheCrewCanFindIt)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QByteArray held = fileBytes(path);
+    const struct {
+        const char* sheet;
+        const char* heading;
+        QVariant value;
+        const char* reason;
+    } cases[] = {
+        {"tblPlotData", "Elevation", "12a", "which is not a number"},
+        {"tblPlotData", "Date", "31/31/2024", "which is not a date"},
+        {"tblPlotData", "Zone", "CWHXX", "which is 5 characters long: the column holds at most 4"},
+        {"tblPlotData", "Orlanti", "perhaps", "which is not a Yes/No value (TRUE, FALSE, 1 or 0)"},
+        {"tblPlotData", "UTMNorthing", 5400000.5, "which is not a whole number"},
+        {"tblPlotData", "PlotNumber", "P2-with-a-long-name", "which is 19 characters long: the column holds at most 15"},
+        {"tblMensuration", "DBH", "12a", "which is not a number"},
+        {"tblMensuration", "TreeNUM", 70000,
+         "which is out of range: the column holds whole numbers from -32768 to 32767"},
+        {"tblMensuration", "SummaryDataFlag", "sometimes", "which is not a Yes/No value (TRUE, FALSE, 1 or 0)"},
+        {"tblMensuration", "TreeSpp", "FDIFDIFDI", "which is 9 characters long: the column holds at most 8"},
+        {"tblOrganicHorizons", "vonPost", 300, "which is out of range: the column holds whole numbers from 0 to 255"},
+        {"tblMineralHorizons", "PercentCoarseFragsGravel", "lots", "which is not a number"},
+        {"tblCWDList", "PieceNumber", -1, "which is out of range: the column holds whole numbers from 0 to 255"},
+        {"tblCWDPile", "PileInterSpace", "very wide gaps", "which is 14 characters long: the column holds at most 10"},
+        {"LayerSpecies", "Cover", "dense", "which is not a number"},
+        {"LayerSpecies", "Layer", "B1", "which is 2 characters long: the column holds at most 1"},
+        {"tblTreeAttributesWildlife", "RemainingBark", 12.5, "which is not a whole number"},
+        {"tblWildlifeHabitatList", "PlotTypeFood", "good", "which is not a number"},
+        {"tblWildlifeHabitatUse", "PlotNumberCount", 40000,
+         "which is out of range: the column holds whole numbers from -32768 to 32767"},
+        {"tblWildlifeManagement", "ManagementTechniques", QString(51, u'x'),
+         "which is 51 characters long: the column holds at most 50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sheet) + " " + c.heading);
+        std::vector<OpenpyxlSheet> sheets = alpha();
+        put(sheets, c.sheet, 3, c.heading, c.value);
+        const QString file = install.path(QStringLiteral("%1-%2.xlsx").arg(c.sheet, c.heading));
+        ASSERT_TRUE(writeWithOpenpyxl(file, sheets));
+        const std::vector<ui::ShownBox> shown = importOnce(manager, file);
+        ASSERT_EQ(shown.size(), 2u) << "the file dialog, then one box";
+        QString value = c.value.toString();
+        if (value.size() > 60) value = value.left(60) + "...";
+        EXPECT_EQ(shown[1].text.toStdString(),
+                  (QStringLiteral("The workbook %1 holds \"%2\" in the sheet %3, row 3, column %4 (%5), %6.")
+                       .arg(file, value, c.sheet, columnOf(c.sheet, c.heading), c.heading, c.reason) +
+                   kCheckSheet.arg(c.sheet))
+                      .toStdString());
+        EXPECT_FALSE(label(manager)->isVisible()) << "no caption of a step whose work was undone";
+        EXPECT_EQ(fileBytes(path), held) << "the database as it was";
+    }
+}
+
+// In a sheet of many rows the row refused is found, not the first one.
+TEST_F(WorkbookRefusals, ARefusedValueDeepInALongSheetIsNamedByItsRow)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QByteArray held = fileBytes(path);
+    std::vector<OpenpyxlSheet> sheets = alpha();
+    for (OpenpyxlSheet& s : sheets) {
+        if (s.sheet != "tblMensuration") continue;
+        s.rows.clear();
+        for (int tree = 1; tree <= 3000; ++tree)
+            s.rows.push_back({{"PlotNumber", tree % 2 ? "P1" : "P2"}, {"TreeNUM", tree}, {"DBH", 10 + tree % 40}});
+    }
+    // Row 2,718 holds tree 2,717; rows past it hold a wrong value too.
+    put(sheets, "tblMensuration", 2718, "DBH", "12a");
+    put(sheets, "tblMensuration", 2900, "DBH", "later");
+    const QString file = install.path("long.xlsx");
+    ASSERT_TRUE(writeWithOpenpyxl(file, sheets));
+    const std::vector<ui::ShownBox> shown = importOnce(manager, file);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text.toStdString(),
+              (QStringLiteral("The workbook %1 holds \"12a\" in the sheet tblMensuration, row 2718, column C (DBH), which "
+                              "is not a number.")
+                   .arg(file) +
+               kCheckSheet.arg("tblMensuration"))
+                  .toStdString());
+    EXPECT_EQ(fileBytes(path), held);
+}
+
+// A workbook lacking sheets names them all, with the file; so do the other
+// refusals of a workbook as a whole, each in the one box.
+TEST_F(WorkbookRefusals, MissingSheetsAreNamedAllAtOnce)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QByteArray held = fileBytes(path);
+    const QString three = install.path("three.xlsx");
+    ASSERT_TRUE(writeWithOpenpyxl(three, alpha(), {"tblCWDList", "tblCWDPile", "LayerSpecies"}));
+    const QString one = install.path("one.xlsx");
+    ASSERT_TRUE(writeWithOpenpyxl(one, alpha(), {"tblWildlifeManagement"}));
+    const struct {
+        QString file;
+        QString says;
+    } cases[] = {
+        {three, "The workbook " + three + " lacks the sheets tblCWDList, tblCWDPile and LayerSpecies."},
+        {one, "The workbook " + one + " has no sheet tblWildlifeManagement."},
+    };
+    for (const auto& c : cases) {
+        const std::vector<ui::ShownBox> shown = importOnce(manager, c.file);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].text.toStdString(), (c.says + "\r\nNothing was imported.").toStdString());
+        EXPECT_EQ(fileBytes(path), held);
+    }
+}
+
+// Zone merged over two plots' rows shows "CWH" on both, but the file holds
+// it in the first cell alone, as openpyxl reads it too; rows of a second
+// project are left out, and the rows below its plots with them; a row
+// below a plot number both projects hold is named.
+TEST_F(WorkbookRefusals, MergedCellsAndRowsOfAnotherProjectAreNamedInTheClosingMessage)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    std::vector<OpenpyxlSheet> sheets = {
+        {"tblPlotData",
+         {{{"ProjectName", "Alpha"}, {"PlotNumber", "P1"}, {"Zone", "CWH"}},
+          {{"ProjectName", "Alpha"}, {"PlotNumber", "P2"}},
+          {{"ProjectName", "Beta"}, {"PlotNumber", "B1"}, {"Zone", "IDF"}},
+          {{"ProjectName", "beta "}, {"PlotNumber", "B2"}},
+          {{"ProjectName", "ALPHA"}, {"PlotNumber", "P3"}, {"SiteNotes", "kept"}},
+          {{"PlotNumber", "P4"}, {"SiteNotes", "a plot of no project name"}},
+          {{"ProjectName", "Beta"}, {"PlotNumber", "P1"}}},
+         {"L2:L3"}},
+        {"tblMensuration",
+         {{{"PlotNumber", "P1"}, {"TreeNUM", 1}},
+          {{"PlotNumber", "B1"}, {"TreeNUM", 2}},
+          {{"PlotNumber", "P2"}, {"TreeNUM", 3}},
+          {{"PlotNumber", "Z9"}, {"TreeNUM", 4}}}},
+        {"LayerSpecies",
+         {{{"ProjectName", "Alpha"}, {"PlotNumber", "P1"}, {"Layer", "A"}, {"Species", "FDI"}, {"Cover", 30}},
+          {{"ProjectName", "Beta"}, {"PlotNumber", "P2"}, {"Layer", "A"}, {"Species", "PINUPON"}, {"Cover", 5}}}},
+        {"tblCWDPile", {{{"PlotNumber", "P4"}, {"PileNumber", 1}}, {{"PlotNumber", "B2"}, {"PileNumber", 2}}},
+         {"B2:B3"}},
+    };
+    const QString file = install.path("two_projects.xlsx");
+    ASSERT_TRUE(writeWithOpenpyxl(file, sheets));
+    ASSERT_EQ(columnOf("tblPlotData", "Zone"), "L");
+    EXPECT_EQ(openpyxlReads(file, {"tblPlotData!L2", "tblPlotData!L3"}), (QStringList{"'CWH'", "None"}))
+        << "the file holds the merged value in its first cell alone";
+
+    const std::vector<ui::ShownBox> shown = importOnce(manager, file);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text.toStdString(),
+              "Excel import finished, but 6 rows of the workbook were left out, as they belong to another project than "
+              "\"Alpha\", the one its first plot row names (a workbook holds one project):\r\n"
+              "sheet tblPlotData, row 4, project \"Beta\"\r\n"
+              "sheet tblPlotData, row 5, project \"beta\"\r\n"
+              "sheet tblPlotData, row 8, project \"Beta\"\r\n"
+              "sheet tblCWDPile, row 3, plot number \"B2\" of the project \"beta\"\r\n"
+              "sheet tblMensuration, row 3, plot number \"B1\" of the project \"Beta\"\r\n"
+              "... and 1 more\r\n\r\n"
+              "1 row of the workbook was left out, as it names no plot of its sheet tblPlotData:\r\n"
+              "sheet tblMensuration, row 5, plot number \"Z9\"\r\n\r\n"
+              "1 row names a plot number that a plot of another project holds too; it was taken for the plot of "
+              "\"Alpha\":\r\n"
+              "sheet tblMensuration, row 2, plot number \"P1\" (a plot of the project \"Beta\" too)\r\n\r\n"
+              "These merged cells show one value over several rows, but the workbook holds it in their first row "
+              "alone, and so does the imported project; the rows below it were imported without that value:\r\n"
+              "sheet tblPlotData, cells L2:L3 (Zone): \"CWH\" is held in row 2 alone\r\n"
+              "sheet tblCWDPile, cells B2:B3 (PileNumber): \"1\" is held in row 2 alone");
+
+    EXPECT_EQ(listed(manager), QStringList{"Alpha"});
+    const qint64 project =
+        gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'Alpha'").toLongLong();
+    QStringList rows;
+    for (const db::Row& row : gUserDatabase->query("SELECT PlotNumber, Zone, SiteNotes FROM tblPlotData WHERE ProjectID "
+                                                   "= ? ORDER BY PlotID",
+                                                   {project}))
+        rows << rowText(row, {});
+    for (const db::Row& row : gUserDatabase->query("SELECT p.PlotNumber, m.TreeNUM FROM tblMensuration m JOIN tblPlotData p "
+                                                   "ON p.PlotID = m.PlotID ORDER BY m.TreeNUM"))
+        rows << rowText(row, {});
+    for (const db::Row& row : gUserDatabase->query("SELECT p.PlotNumber, l.Layer, s.Species FROM tblVegSpecies s JOIN "
+                                                   "tblVegLayer l ON l.VegLayerID = s.VegLayerID JOIN tblPlotData p ON "
+                                                   "p.PlotID = l.PlotID"))
+        rows << rowText(row, {});
+    for (const db::Row& row : gUserDatabase->query("SELECT p.PlotNumber, c.PileNumber FROM tblCWDPile c JOIN tblPlotData p "
+                                                   "ON p.PlotID = c.PlotID"))
+        rows << rowText(row, {});
+    EXPECT_EQ(rows, (QStringList{"PlotNumber=P1;Zone=CWH;SiteNotes=<null>", "PlotNumber=P2;Zone=<null>;SiteNotes=<null>",
+                                 "PlotNumber=P3;Zone=<null>;SiteNotes=kept",
+                                 "PlotNumber=P4;Zone=<null>;SiteNotes=a plot of no project name",
+                                 "PlotNumber=P1;TreeNUM=1", "PlotNumber=P2;TreeNUM=3", "PlotNumber=P1;Layer=A;Species=FDI",
+                                 "PlotNumber=P4;PileNumber=1"}));
+}
+
+// The .xls kind keeps its merged ranges in records of its own: an .xls
+// made by xlwt (data/workbook/user/make_merged_xls.py) with Zone merged
+// over two plots' rows.
+TEST_F(WorkbookRefusals, MergedCellsOfAnXlsAreNamedToo)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QString file = install.path("merged.xls");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/merged.xls"), file));
+    const std::vector<ui::ShownBox> shown = importOnce(manager, file);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text.toStdString(),
+              "Excel import successful.\r\n\r\n"
+              "These merged cells show one value over several rows, but the workbook holds it in their first row "
+              "alone, and so does the imported project; the rows below it were imported without that value:\r\n"
+              "sheet tblPlotData, cells L2:L3 (Zone): \"CWH\" is held in row 2 alone");
+    QStringList zones;
+    for (const db::Row& row : gUserDatabase->query("SELECT PlotNumber, Zone FROM tblPlotData ORDER BY PlotID"))
+        zones << rowText(row, {});
+    EXPECT_EQ(zones, (QStringList{"PlotNumber=M1;Zone=CWH", "PlotNumber=M2;Zone=<null>"}));
+}
+
+}  // namespace
