@@ -115,6 +115,50 @@ TEST_F(WorkbookExport, ALongNoteWithLineBreaksGoesOutAndComesBackWhole)
     EXPECT_EQ(carriedContent(*gUserDatabase, back), before);
 }
 
+// The program reads back whatever workbook it writes, however large: here
+// a plot sheet of about 280 MB unpacked, far past anything the reader holds
+// in memory, as a project of 100,000 plots with long notes writes. To make
+// it cheaply, 240 plots each have their eight notes full, and the notes are
+// mostly "&", "<" and ">", which the sheet holds as escapes of four or five
+// bytes. Python's zipfile gives the size of the sheet unpacked.
+TEST_F(WorkbookExport, AWorkbookOfHundredsOfMegabytesImportsBackWhole)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QStringList notes = {"SiteNotes",   "MensurationComments", "VegNotes",           "SoilNotes",
+                               "CWDComments", "WHAComments",         "WildlifeTreeComments", "TreeAttributesComments"};
+    QStringList filled;
+    for (const QString& column : notes)
+        filled << QStringLiteral("substr(printf('%d %s ', i, '%1') || replace(hex(zeroblob(8000)), '00', '&<&>'), 1, "
+                                 "32000)")
+                      .arg(column);
+    const qint64 project = addProject(*gUserDatabase, "Big");
+    gUserDatabase->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 240) "
+                                          "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, %1) "
+                                          "SELECT ?, 'B' || i, 0, %2 FROM n")
+                               .arg(notes.join(u','), filled.join(u',')),
+                           {project});
+    const QStringList before = carriedContent(*gUserDatabase, project);
+    manager->LoadListBox();
+    const QString file = outFolder() + "/big.xlsx";
+    const std::vector<ui::ShownBox> shown = exportTo(manager, "Big", file);
+    ASSERT_EQ(shown.size(), 2u) << "nothing to ask about";
+    ASSERT_EQ(shown[1].text, "Export to Excel successful.");
+    const std::optional<QByteArray> unpacked =
+        RunPython("import sys, zipfile\n"
+                  "print(zipfile.ZipFile(sys.argv[1]).getinfo('xl/worksheets/sheet1.xml').file_size)\n",
+                  {file}, "python's zipfile reading " + file);
+    ASSERT_TRUE(unpacked);
+    EXPECT_GT(unpacked->trimmed().toLongLong(), 256ll << 20) << "the plot sheet unpacks past 256 MB";
+
+    gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {project});
+    ASSERT_EQ(importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); }).back().text,
+              "Excel import successful.");
+    const QVariant back = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'Big'");
+    ASSERT_TRUE(back.isValid());
+    EXPECT_TRUE(carriedContent(*gUserDatabase, back.toLongLong()) == before) << "every plot and note came back";
+}
+
 // A note longer than a cell holds is named, with its plot and length,
 // before anything is written; Yes writes the rest with the note cut to
 // what a cell holds, No writes nothing.
