@@ -415,29 +415,40 @@ TEST_F(WorkbookExport, TheProgramOutlivesAWorkbookBeyondTheFileSizeLimit)
 
 // What an export that was killed left beside the name it was writing (a
 // half-written workbook under ".<name>.<8 hex digits>.tmp") goes at the next
-// export to that folder once it is minutes old; one just made, by an export
-// running now, stays, and so does a file of the user's.
-TEST_F(WorkbookExport, TheNextExportRemovesWhatAKilledExportLeftBesideIt)
+// export to that name once it is minutes old; one just made, by an export
+// running now, stays, and so does every file the program did not make for
+// that name, however much it looks like a temporary of its own.
+TEST_F(WorkbookExport, TheNextExportRemovesOnlyWhatAKilledExportOfThatFileLeft)
 {
     frmProjectManager* manager = startProgram();
     ASSERT_TRUE(manager);
     addNotesProject(*gUserDatabase, "Small", {QStringLiteral("short")});
     manager->LoadListBox();
     const QString folder = outFolder();
-    const auto leave = [&](const QString& name, qint64 age) {
-        QFile f(folder + "/" + name);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    const struct {
+        const char* name;
+        qint64 age;
+        bool kept;
+    } cases[] = {
+        {".Small.xlsx.0badf00d.tmp", 600, false},  // a killed export of this file
+        {".Small.xlsx.kalto-new", 600, false},     // a killed grid export to this name
+        {".Small.xlsx.2b3c4d5e.tmp", 10, true},    // an export writing it now
+        {".budget.deadbeef.tmp", 600, true},       // another program's, or another file's
+        {".notes.kalto-new", 600, true},
+        {".x.xlsx.1a2b3c4d.tmp", 600, true},
+        {".Small.xlsx.notes.tmp", 600, true},
+        {".notes.tmp", 600, true},
+        {"Small.xlsx.1a2b3c4d.tmp", 600, true},
+    };
+    for (const auto& c : cases) {
+        QFile f(folder + "/" + c.name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("PK\x03\x04 cut off");
         f.close();
-        const QDateTime when = QDateTime::currentDateTime().addSecs(-age);
-        EXPECT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime));
-    };
-    leave(".x.xlsx.1a2b3c4d.tmp", 600);
-    leave(".Small.xlsx.0badf00d.tmp", 600);
-    leave(".grid.xlsx.kalto-new", 600);
-    leave(".y.xlsx.2b3c4d5e.tmp", 10);   // an export writing it now
-    leave(".notes.tmp", 600);            // the user's
-    leave("x.xlsx.1a2b3c4d.tmp", 600);   // not hidden: not a name the program makes
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-c.age);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
     ASSERT_EQ(exportTo(manager, "Small", folder + "/Small.xlsx").back().text, "Export to Excel successful.");
-    EXPECT_EQ(filesIn(folder), (QStringList{".notes.tmp", ".y.xlsx.2b3c4d5e.tmp", "Small.xlsx", "x.xlsx.1a2b3c4d.tmp"}));
+    for (const auto& c : cases) EXPECT_EQ(QFile::exists(folder + "/" + c.name), c.kept) << c.name;
+    EXPECT_TRUE(QFile::exists(folder + "/Small.xlsx"));
 }
