@@ -13,9 +13,11 @@
 //                     and every row inserted straight into its table with
 //                     prepared INSERTs, plots found through a hash.
 // Each figure is the median of the runs, in elapsed and processor time, with
-// the peak resident memory of each side (see BenchMemory.h).
+// the peak resident memory of each side (see BenchMemory.h). With a note
+// length, every plot's site notes hold that many characters (each plot's
+// own), as field crews' long notes do.
 //
-//   bench_workbook [plots] [repetitions] [export|import|both]
+//   bench_workbook [plots] [repetitions] [export|import|both] [note length]
 #include "exchange/projects/ProjectWorkbook.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
@@ -256,6 +258,7 @@ int main(int argc, char** argv)
     const int plots = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
     const QString phases = argc > 3 ? QString::fromLatin1(argv[3]) : QStringLiteral("both");
+    const int noteLength = argc > 4 ? std::atoi(argv[4]) : 0;
     bench::LinkSystemDatabase();
     QTemporaryDir dir;
     const QString user = bench::NewUserDatabase(dir, "user.mdb");
@@ -266,10 +269,16 @@ int main(int argc, char** argv)
         db->execute("INSERT INTO tblWildlifeHabitatUse (PlotID, UseSpecies, PlotSex) SELECT PlotID, 'M-ALAL', 'M' FROM tblPlotData");
         db->execute("INSERT INTO tblWildlifeManagement (PlotID, ManagementSpecies, ManagementUse) "
                     "SELECT PlotID, 'M-ALAL', 'F' FROM tblPlotData");
+        if (noteLength > 0)
+            db->execute("UPDATE tblPlotData SET SiteNotes = substr(printf('Plot %d: ', PlotID) || "
+                        "replace(hex(zeroblob(? / 30 + 1)), '0', printf('moss %d, rock %d; ', PlotID % 97, PlotID % 89)), "
+                        "1, ?)",
+                        {noteLength, noteLength});
         tx.commit();
         db->close();
     }
-    std::printf("Project of %d plots; medians of %d runs (elapsed s / processor s), program beside plain.\n", plots,
+    std::printf("Project of %d plots%s; medians of %d runs (elapsed s / processor s), program beside plain.\n", plots,
+                noteLength > 0 ? qPrintable(QStringLiteral(", site notes of %1 characters").arg(noteLength)) : "",
                 repetitions);
     std::fflush(stdout);
 

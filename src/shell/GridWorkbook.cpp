@@ -323,7 +323,7 @@ std::optional<QString> WriteGridWorkbook(const QString& path, const std::vector<
     // Filled under a name of its own beside the target, then renamed.
     const QString temporary = existing.absolutePath() + QStringLiteral("/.") + existing.fileName() +
                               QStringLiteral(".kalto-new");
-    RemoveExportLeftovers(existing.absolutePath());
+    RemoveExportLeftovers(real);
     QFile::remove(temporary);
     try {
         {

@@ -13,7 +13,6 @@
 #include "shell/GridCommands.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
-#include "shell/NewDatabaseFile.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UserDatabase.h"
 
@@ -464,8 +463,6 @@ bool MdiForm::Load(const StartupOptions& options)
     }
     if (!location.endsWith(u'/')) location += u'/';
     gInstallFolder = location;
-    // Exports start in the install folder: what one cut off left there goes.
-    RemoveExportLeftovers(gInstallFolder);
     gSystemDatabasePath = InstallationFile(QStringLiteral("system.mdb"));
     try {
         db::Database::setSystemDatabasePath(gSystemDatabasePath);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -45,38 +46,43 @@ bool looksLikeDatabase(const QString& path)
 
 }  // namespace
 
-void RemoveExportLeftovers(const QString& folder)
+void RemoveExportLeftovers(const QString& target)
 {
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists()) return;
-    const QStringList found =
-        dir.entryList({QStringLiteral(".*") + kNewSuffix, QStringLiteral(".*") + kNewSuffix + QStringLiteral("-*")},
-                      QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : found) {
+    if (target.isEmpty()) return;
+    const QFileInfo info(target);
+    const QDir dir = info.absoluteDir();
+    // Only names made from this target: a file of the folder that merely
+    // looks like a temporary of the program's is someone else's.
+    const QString own = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
+    static const QRegularExpression writing(QStringLiteral("^[0-9a-fA-F]{8}\\.tmp$"));
+    const QString newFile = own + kNewSuffix.mid(1);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(own)) continue;
         const QString path = dir.filePath(name);
-        if (name.endsWith(kNewSuffix)) {
-            if (!looksLikeDatabase(path)) continue;
-            // A file still being written is locked by the NewDatabaseFile
-            // that writes it, in this process or another.
+        if (name == newFile) {
+            // A database file still being written is locked by the
+            // NewDatabaseFile that writes it, in this process or another;
+            // a workbook's is kept while it is young.
+            if (!looksLikeDatabase(path)) {
+                files::RemoveStaleFile(path, files::kStaleFileAge);
+                continue;
+            }
             const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) continue;
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) removeWithCompanions(path);
             ::close(fd);
-            continue;
+        } else if (writing.match(QStringView(name).mid(own.size())).hasMatch()) {
+            // Workbooks and XML files are written under this name and hold
+            // no lock: one untouched for minutes is what an export that was
+            // cut off left.
+            files::RemoveStaleFile(path, files::kStaleFileAge);
+        } else {
+            // A journal whose file is gone belongs to nothing.
+            for (const char* suffix : kCompanions)
+                if (name == newFile + QLatin1String(suffix) && !QFileInfo::exists(dir.filePath(newFile)))
+                    QFile::remove(path);
         }
-        // A journal whose file is gone belongs to nothing.
-        for (const char* suffix : kCompanions)
-            if (name.endsWith(QLatin1String(suffix)) &&
-                !QFileInfo::exists(dir.filePath(name.chopped(qsizetype(strlen(suffix))))))
-                QFile::remove(path);
     }
-    // Workbooks and XML files are written under ".<name>.<8 hex digits>.tmp"
-    // or ".<name>.kalto-new" and hold no lock while written: one untouched
-    // for minutes is what an export that was cut off left.
-    const QString hex = QStringLiteral("[0-9a-fA-F]");
-    files::RemoveStaleFiles(folder, {QStringLiteral(".*.") + hex.repeated(8) + QStringLiteral(".tmp"),
-                                     QStringLiteral(".*") + kNewSuffix},
-                            files::kStaleFileAge);
 }
 
 bool SyncFile(const QString& path)
@@ -126,8 +132,8 @@ NewDatabaseFile::NewDatabaseFile(const QString& source, const QString& target) :
 {
     const QFileInfo info(m_target);
     m_temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + kNewSuffix;
-    // What an export cut off before (a crash, a power cut) left in this folder.
-    RemoveExportLeftovers(info.absolutePath());
+    // What an export of this file cut off before (a crash, a power cut) left.
+    RemoveExportLeftovers(m_target);
     removeWithCompanions(m_temporary);
     QFile from(source);
     if (!from.copy(m_temporary)) {

@@ -34,12 +34,13 @@ bool RenameOver(const QString& from, const QString& to, QString* error);
 // The real file behind a path (a link is followed), or the absolute path.
 QString RealPath(const QString& path);
 
-// Removes from `folder` the temporary files (and their journals) of new
-// database files, workbooks and XML files that were never put in place
-// because the program ended while writing them; a file another export is
-// still writing is kept (a database file by its lock, the others while they
-// are younger than a few minutes).
-void RemoveExportLeftovers(const QString& folder);
+// Removes what an earlier export of `target` left beside it when the
+// program ended while writing it: its temporary files ".<name>.kalto-new"
+// (with a database's journals) and ".<name>.<8 hex digits>.tmp", nothing
+// else of the folder. A file another export is still writing is kept (a
+// database file by its lock, the others while they are younger than a few
+// minutes).
+void RemoveExportLeftovers(const QString& target);
 
 class NewDatabaseFile {
 public:

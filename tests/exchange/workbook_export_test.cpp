@@ -115,6 +115,50 @@ TEST_F(WorkbookExport, ALongNoteWithLineBreaksGoesOutAndComesBackWhole)
     EXPECT_EQ(carriedContent(*gUserDatabase, back), before);
 }
 
+// The program reads back whatever workbook it writes, however large: here
+// a plot sheet of about 280 MB unpacked, far past anything the reader holds
+// in memory, as a project of 100,000 plots with long notes writes. To make
+// it cheaply, 240 plots each have their eight notes full, and the notes are
+// mostly "&", "<" and ">", which the sheet holds as escapes of four or five
+// bytes. Python's zipfile gives the size of the sheet unpacked.
+TEST_F(WorkbookExport, AWorkbookOfHundredsOfMegabytesImportsBackWhole)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QStringList notes = {"SiteNotes",   "MensurationComments", "VegNotes",           "SoilNotes",
+                               "CWDComments", "WHAComments",         "WildlifeTreeComments", "TreeAttributesComments"};
+    QStringList filled;
+    for (const QString& column : notes)
+        filled << QStringLiteral("substr(printf('%d %s ', i, '%1') || replace(hex(zeroblob(8000)), '00', '&<&>'), 1, "
+                                 "32000)")
+                      .arg(column);
+    const qint64 project = addProject(*gUserDatabase, "Big");
+    gUserDatabase->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 240) "
+                                          "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, %1) "
+                                          "SELECT ?, 'B' || i, 0, %2 FROM n")
+                               .arg(notes.join(u','), filled.join(u',')),
+                           {project});
+    const QStringList before = carriedContent(*gUserDatabase, project);
+    manager->LoadListBox();
+    const QString file = outFolder() + "/big.xlsx";
+    const std::vector<ui::ShownBox> shown = exportTo(manager, "Big", file);
+    ASSERT_EQ(shown.size(), 2u) << "nothing to ask about";
+    ASSERT_EQ(shown[1].text, "Export to Excel successful.");
+    const std::optional<QByteArray> unpacked =
+        RunPython("import sys, zipfile\n"
+                  "print(zipfile.ZipFile(sys.argv[1]).getinfo('xl/worksheets/sheet1.xml').file_size)\n",
+                  {file}, "python's zipfile reading " + file);
+    ASSERT_TRUE(unpacked);
+    EXPECT_GT(unpacked->trimmed().toLongLong(), 256ll << 20) << "the plot sheet unpacks past 256 MB";
+
+    gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {project});
+    ASSERT_EQ(importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); }).back().text,
+              "Excel import successful.");
+    const QVariant back = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'Big'");
+    ASSERT_TRUE(back.isValid());
+    EXPECT_TRUE(carriedContent(*gUserDatabase, back.toLongLong()) == before) << "every plot and note came back";
+}
+
 // A note longer than a cell holds is named, with its plot and length,
 // before anything is written; Yes writes the rest with the note cut to
 // what a cell holds, No writes nothing.
@@ -371,29 +415,40 @@ TEST_F(WorkbookExport, TheProgramOutlivesAWorkbookBeyondTheFileSizeLimit)
 
 // What an export that was killed left beside the name it was writing (a
 // half-written workbook under ".<name>.<8 hex digits>.tmp") goes at the next
-// export to that folder once it is minutes old; one just made, by an export
-// running now, stays, and so does a file of the user's.
-TEST_F(WorkbookExport, TheNextExportRemovesWhatAKilledExportLeftBesideIt)
+// export to that name once it is minutes old; one just made, by an export
+// running now, stays, and so does every file the program did not make for
+// that name, however much it looks like a temporary of its own.
+TEST_F(WorkbookExport, TheNextExportRemovesOnlyWhatAKilledExportOfThatFileLeft)
 {
     frmProjectManager* manager = startProgram();
     ASSERT_TRUE(manager);
     addNotesProject(*gUserDatabase, "Small", {QStringLiteral("short")});
     manager->LoadListBox();
     const QString folder = outFolder();
-    const auto leave = [&](const QString& name, qint64 age) {
-        QFile f(folder + "/" + name);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    const struct {
+        const char* name;
+        qint64 age;
+        bool kept;
+    } cases[] = {
+        {".Small.xlsx.0badf00d.tmp", 600, false},  // a killed export of this file
+        {".Small.xlsx.kalto-new", 600, false},     // a killed grid export to this name
+        {".Small.xlsx.2b3c4d5e.tmp", 10, true},    // an export writing it now
+        {".budget.deadbeef.tmp", 600, true},       // another program's, or another file's
+        {".notes.kalto-new", 600, true},
+        {".x.xlsx.1a2b3c4d.tmp", 600, true},
+        {".Small.xlsx.notes.tmp", 600, true},
+        {".notes.tmp", 600, true},
+        {"Small.xlsx.1a2b3c4d.tmp", 600, true},
+    };
+    for (const auto& c : cases) {
+        QFile f(folder + "/" + c.name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("PK\x03\x04 cut off");
         f.close();
-        const QDateTime when = QDateTime::currentDateTime().addSecs(-age);
-        EXPECT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime));
-    };
-    leave(".x.xlsx.1a2b3c4d.tmp", 600);
-    leave(".Small.xlsx.0badf00d.tmp", 600);
-    leave(".grid.xlsx.kalto-new", 600);
-    leave(".y.xlsx.2b3c4d5e.tmp", 10);   // an export writing it now
-    leave(".notes.tmp", 600);            // the user's
-    leave("x.xlsx.1a2b3c4d.tmp", 600);   // not hidden: not a name the program makes
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-c.age);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
     ASSERT_EQ(exportTo(manager, "Small", folder + "/Small.xlsx").back().text, "Export to Excel successful.");
-    EXPECT_EQ(filesIn(folder), (QStringList{".notes.tmp", ".y.xlsx.2b3c4d5e.tmp", "Small.xlsx", "x.xlsx.1a2b3c4d.tmp"}));
+    for (const auto& c : cases) EXPECT_EQ(QFile::exists(folder + "/" + c.name), c.kept) << c.name;
+    EXPECT_TRUE(QFile::exists(folder + "/Small.xlsx"));
 }

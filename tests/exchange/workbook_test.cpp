@@ -529,7 +529,8 @@ TEST_F(WorkbookExchange, WorkbooksThatCannotBeReadAsStoredAreRefused)
         {"user/no_plot_number.xlsx", {"a plot without a plot number", "sheet tblPlotData, row 3, column B"}},
         {"user/locked.xlsx", {"protected by a password"}},
         {"hostile/xlsx-huge-cell-reference.xlsx", {"beyond the last row or column"}},
-        {"hostile/xlsx-sheet-unpacks-to-2GB.xlsx", {"unpacks to more than"}},
+        // 2 GB of blanks in one run, which the reader would hold whole.
+        {"hostile/xlsx-sheet-unpacks-to-2GB.xlsx", {"holds one item", "of more than 4 MB"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,11 +1,15 @@
 // The workbook writer on a disk that will not take the file whole: what
 // the library does not notice is found by reading the file back, and its
-// scratch files do not stay open after a failure.
+// scratch files do not stay open after a failure. The read-back itself
+// takes a whole file and refuses one a sheet of which is cut short, lacks
+// cells or is missing, the file altered by Python's zipfile.
 #include "platform/workbook/WorkbookWriter.h"
 #include "support/FileSizeHeld.h"
+#include "support/Python.h"
 #include "support/RemovedFilesHeldOpen.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -96,6 +100,65 @@ TEST(StreamedWorkbook, WhatTheDiskDidNotTakeStopsTheWritingAndLeavesNothingOpen)
             EXPECT_EQ(failure->reason(), c.reason);
         }
         EXPECT_EQ(RemovedFilesHeldOpen(dir.path()), 0) << "the scratch files are closed";
+    }
+}
+
+TEST(StreamedWorkbook, TheReadBackRefusesASheetCutShortOrLackingCells)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString written = dir.filePath(QStringLiteral("written.xlsx"));
+    {
+        StreamedWorkbook book(written);
+        lxw_worksheet* first = book.addSheet(QStringLiteral("First"));
+        // Texts holding what a cell's tag looks like are not cells.
+        for (lxw_row_t row = 0; row < 300; ++row) {
+            book.cell(worksheet_write_string(first, row, 0, "<c r=\"A1\"> <c ", nullptr));
+            book.cell(worksheet_write_number(first, row, 1, row, nullptr));
+        }
+        lxw_worksheet* second = book.addSheet(QStringLiteral("Second"));
+        book.cell(worksheet_write_string(second, 0, 0, "last", nullptr));
+        book.close();
+    }
+    const qint64 bytes = QFileInfo(written).size();
+    const struct {
+        const char* what;
+        const char* change;  // Python: `parts` (name -> bytes) as written, changed in place
+        qint64 cutTo;        // the packed file cut to this many bytes; 0: whole
+        bool refused;
+    } cases[] = {
+        {"as written", "", 0, false},
+        {"a cell missing", "s = parts['xl/worksheets/sheet1.xml']\n"
+                           "parts['xl/worksheets/sheet1.xml'] = re.sub(rb'<c r=\"B7\"><v>6</v></c>', b'', s)\n",
+         0, true},
+        {"a sheet cut before its end, every cell there",
+         "s = parts['xl/worksheets/sheet1.xml']\n"
+         "parts['xl/worksheets/sheet1.xml'] = s[:s.index(b'</sheetData>')]\n", 0, true},
+        {"a sheet missing", "del parts['xl/worksheets/sheet2.xml']\n", 0, true},
+        {"the file cut short", "", bytes - 200, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("changed%1.xlsx").arg(++n));
+        ASSERT_TRUE(RunPython(QStringLiteral("import re, sys, zipfile\n"
+                                             "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+                                             "    parts = {i.filename: z.read(i) for i in z.infolist()}\n") +
+                                  QLatin1String(c.change) +
+                                  QStringLiteral("with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                                 "    for name, data in parts.items(): z.writestr(name, data)\n"),
+                              {written, path}, QStringLiteral("python's zipfile rewriting ") + path));
+        if (c.cutTo) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.resize(c.cutTo));
+        }
+        bool refused = false;
+        try {
+            workbook::CheckCellsWritten(path, {600, 1});
+        } catch (const WorkbookNotWritten&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.refused);
     }
 }
 

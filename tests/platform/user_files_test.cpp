@@ -158,7 +158,7 @@ TEST(UserFiles, StaleWorkingFoldersOfEndedCopiesAreSweptAndOthersKept)
         return path;
     };
     folderAt("Kalto5-aB3dE6", true, 3600);    // killed during an import: swept
-    folderAt("Kalto5-Zz9Yy8", false, 3600);   // left before its lock was made: swept
+    folderAt("Kalto5-Zz9Yy8", false, 3600);   // no lock file: not the program's, kept
     folderAt("Kalto5-fresh1", true, 30);      // just made by a copy starting its work: kept
     const QString held = folderAt("Kalto5-held22", true, 3600);
     folderAt("Kalto5-toolong", true, 3600);   // not a name the program makes: kept
@@ -172,17 +172,17 @@ TEST(UserFiles, StaleWorkingFoldersOfEndedCopiesAreSweptAndOthersKept)
     {
         files::TemporaryFolder next;
         ASSERT_TRUE(next.isValid());
-        QStringList expected{QStringLiteral("Kalto5-fresh1"), QStringLiteral("Kalto5-held22"),
-                             QStringLiteral("Kalto5-toolong"), QStringLiteral("Other-aB3dE6"),
-                             QFileInfo(next.path()).fileName()};
+        QStringList expected{QStringLiteral("Kalto5-Zz9Yy8"), QStringLiteral("Kalto5-fresh1"),
+                             QStringLiteral("Kalto5-held22"),  QStringLiteral("Kalto5-toolong"),
+                             QStringLiteral("Other-aB3dE6"),   QFileInfo(next.path()).fileName()};
         expected.sort();
         EXPECT_EQ(temp.folders(), expected);
     }
     ::close(lock);
     // Once its copy has ended, the held one goes at the next sweep.
     files::RemoveStaleTemporaryFolders();
-    EXPECT_EQ(temp.folders(), (QStringList{QStringLiteral("Kalto5-fresh1"), QStringLiteral("Kalto5-toolong"),
-                                           QStringLiteral("Other-aB3dE6")}));
+    EXPECT_EQ(temp.folders(), (QStringList{QStringLiteral("Kalto5-Zz9Yy8"), QStringLiteral("Kalto5-fresh1"),
+                                           QStringLiteral("Kalto5-toolong"), QStringLiteral("Other-aB3dE6")}));
 }
 
 TEST(UserFiles, StaleFilesGoUnlessLockedOrRecent)

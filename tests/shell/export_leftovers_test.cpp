@@ -1,6 +1,7 @@
 // What an export cut off part way (a crash, a power cut) left beside its
 // target, the hidden new file and its journal, goes at the next export to
-// that folder and at the next start; a new file still being written stays.
+// that target; nothing else of the folder is touched, however much it looks
+// like a temporary of the program's, and the start touches nothing there.
 #include "ShellFixture.h"
 #include "platform/files/UserFiles.h"
 #include "shell/NewDatabaseFile.h"
@@ -46,36 +47,42 @@ QStringList hiddenFiles(const QString& folder)
 
 }  // namespace
 
-TEST(ExportLeftovers, TheNextExportToTheFolderRemovesThemAndKeepsOneBeingWritten)
+TEST(ExportLeftovers, TheNextExportOfAFileRemovesWhatACutOffExportOfItLeftAndNothingElse)
 {
     test::TestInstall install;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    leaveCutOffExport(dir.path(), QStringLiteral("old.mdb"));
-    writeFile(dir.filePath(QStringLiteral(".gone.mdb.kalto-new-journal")), QByteArray(512, '\x01'));
-    // Another program's file, and a workbook's, are not ours to remove.
-    writeFile(dir.filePath(QStringLiteral(".book.xlsx.kalto-new")), QByteArray("PK\x03\x04", 4));
-    writeFile(dir.filePath(QStringLiteral(".notes")), "mine");
+    const auto aged = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = writeFile(dir.filePath(name), bytes);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite) &&
+                    f.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+    };
+    leaveCutOffExport(dir.path(), QStringLiteral("export.mdb"));
+    leaveCutOffExport(dir.path(), QStringLiteral("other.mdb"));
+    aged(QStringLiteral(".export.mdb.1a2b3c4d.tmp"), "PK\x03\x04");
+    aged(QStringLiteral(".budget.deadbeef.tmp"), "PK\x03\x04");
+    aged(QStringLiteral(".notes.kalto-new"), "mine");
+    aged(QStringLiteral(".gone.mdb.kalto-new-journal"), QByteArray(512, '\x01'));
+    aged(QStringLiteral(".notes"), "mine");
 
-    NewDatabaseFile writing(install.templatePath(), dir.filePath(QStringLiteral("writing.mdb")));
-    {
-        NewDatabaseFile next(install.templatePath(), dir.filePath(QStringLiteral("next.mdb")));
-        EXPECT_EQ(hiddenFiles(dir.path()), (QStringList{QStringLiteral(".book.xlsx.kalto-new"),
-                                                         QStringLiteral(".next.mdb.kalto-new"), QStringLiteral(".notes"),
-                                                         QStringLiteral(".writing.mdb.kalto-new")}));
-        next.putInPlace();
-    }
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("next.mdb"))));
-    writing.putInPlace();
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("writing.mdb")))) << "the file being written was kept whole";
+    NewDatabaseFile file(install.templatePath(), dir.filePath(QStringLiteral("export.mdb")));
+    EXPECT_EQ(hiddenFiles(dir.path()),
+              (QStringList{".budget.deadbeef.tmp", ".export.mdb.kalto-new", ".gone.mdb.kalto-new-journal", ".notes",
+                           ".notes.kalto-new", ".other.mdb.kalto-new", ".other.mdb.kalto-new-journal"}));
+    file.putInPlace();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("export.mdb"))));
 }
 
-TEST_F(ShellTest, TheNextStartRemovesWhatACutOffExportLeftInTheInstallFolder)
+TEST_F(ShellTest, TheStartLeavesTheHiddenFilesOfTheInstallFolderAlone)
 {
     leaveCutOffExport(install.folder(), QStringLiteral("export.mdb"));
-    ASSERT_EQ(hiddenFiles(install.folder()).size(), 2u);
+    writeFile(install.folder() + QStringLiteral("/.budget.deadbeef.tmp"), "PK\x03\x04");
+    writeFile(install.folder() + QStringLiteral("/.notes.kalto-new"), "mine");
+    const QStringList before = hiddenFiles(install.folder());
+    ASSERT_EQ(before.size(), 4);
     start();
-    EXPECT_EQ(hiddenFiles(install.folder()), QStringList());
+    EXPECT_EQ(hiddenFiles(install.folder()), before);
 }
 
 // Working folders of copies of the program that were killed during an

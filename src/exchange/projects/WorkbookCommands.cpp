@@ -98,7 +98,7 @@ void ExportExcel(frmProjectManager& manager)
         return;
     }
     const QFileInfo targetInfo(target);
-    RemoveExportLeftovers(targetInfo.absolutePath());
+    RemoveExportLeftovers(target);
     const QString temporary = targetInfo.dir().filePath(
         QStringLiteral(".%1.%2.tmp").arg(targetInfo.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
     if (const std::optional<QString> reason = cannotWrite(target, temporary)) {

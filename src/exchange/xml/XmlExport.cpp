@@ -153,7 +153,8 @@ QString ExportProject(db::Database& db, const ExportRequest& request, const Expo
                                       {request.projectId});
         if (project.empty())
             return QStringLiteral("The project is no longer in the database, so no XML file was written.");
-        RemoveExportLeftovers(QFileInfo(request.target).absolutePath());
+        RemoveExportLeftovers(request.target);
+        RemoveExportLeftovers(SchemaCopyPath(request.target));
         if (!file.open())
             return QStringLiteral("The XML file could not be created.\n\n%1")
                 .arg(writeFailure(request.target, file.systemError()));

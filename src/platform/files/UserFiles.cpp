@@ -148,17 +148,21 @@ void RemoveStaleFiles(const QString& folder, const QStringList& patterns, std::c
 {
     if (folder.isEmpty()) return;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        const QString path = dir.filePath(name);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || !olderThan(st, age))
-            continue;
-        const int fd = openWithoutWaiting(path, O_RDONLY | O_NOFOLLOW);
-        if (fd < 0) continue;
-        // A writer that still holds its file keeps it.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) QFile::remove(path);
-        ::close(fd);
-    }
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        RemoveStaleFile(dir.filePath(name), age);
+}
+
+bool RemoveStaleFile(const QString& path, std::chrono::seconds age)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || !olderThan(st, age))
+        return false;
+    const int fd = openWithoutWaiting(path, O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) return false;
+    // A writer that still holds its file keeps it.
+    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && QFile::remove(path);
+    ::close(fd);
+    return removed;
 }
 
 TemporaryFolder::TemporaryFolder()
@@ -202,15 +206,12 @@ void RemoveStaleTemporaryFolders()
             !olderThan(st, kStaleFolderAge))
             continue;
         const QString lockPath = path + QLatin1Char('/') + QLatin1String(kTemporaryFolderLock);
+        // Only a folder the program locked is its own: one without the lock
+        // file is someone else's, whatever its name.
         const int fd = openWithoutWaiting(lockPath, O_RDONLY | O_NOFOLLOW);
-        // A folder without a lock file was left before its lock was made, or
-        // by an earlier build: its age alone tells.
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            continue;
-        }
-        QDir(path).removeRecursively();
-        if (fd >= 0) ::close(fd);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) QDir(path).removeRecursively();
+        ::close(fd);
     }
 }
 

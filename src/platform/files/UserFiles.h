@@ -48,6 +48,8 @@ bool TooLargeToWrite(int systemError, const QString& folder);
 // `age` ago, unless a writer holds a lock on them (flock): what an export or
 // import that was cut off left behind.
 void RemoveStaleFiles(const QString& folder, const QStringList& patterns, std::chrono::seconds age);
+// The same for the one file at `path`; true when it was removed.
+bool RemoveStaleFile(const QString& path, std::chrono::seconds age);
 
 // How long a file left beside an export may stand before it is taken as
 // left behind: no export writes one file for this long without touching it.
@@ -77,9 +79,9 @@ private:
 };
 
 // Removes the working folders that copies of the program killed or cut off
-// left in the system's temporary folder: those whose lock no one holds and
-// that were not touched for ten minutes. Run at start and whenever a new
-// working folder is made.
+// left in the system's temporary folder: those holding the program's lock
+// file, whose lock no one holds, and that were not touched for ten minutes.
+// Run at start and whenever a new working folder is made.
 void RemoveStaleTemporaryFolders();
 
 // The name pattern of those folders, and of the lock file inside each.

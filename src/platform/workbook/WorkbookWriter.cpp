@@ -3,11 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QXmlStreamReader>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <dirent.h>
 #include <unistd.h>
@@ -58,43 +59,53 @@ private:
     QList<int> m_before;
 };
 
-namespace {
-
 // Each sheet's cells as the packed file holds them, counted against those
 // written: a sheet cut short in its scratch file is cut short in the file.
-void checkWritten(const QString& path, const std::vector<qint64>& written)
+// The library writes every cell as one tag beginning "<c " and escapes "<"
+// in texts, so the tags are counted in the unpacked bytes, unparsed; a
+// whole sheet ends with its closing tag. The zip's check sums catch a part
+// damaged in packing.
+void CheckCellsWritten(const QString& path, const std::vector<qint64>& written)
 {
     int error = 0;
     zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!zip) throw WorkbookNotWritten(0);
     const auto closeZip = qScopeGuard([&] { zip_discard(zip); });
-    std::vector<char> buffer(1 << 16);
+    static constexpr char kCell[] = "<c ";
+    static constexpr size_t kCellSize = sizeof kCell - 1;
+    static constexpr QByteArrayView kEnd("</worksheet>");
+    // The bytes of a tag parted between two reads come first in the next.
+    constexpr size_t kCarried = kCellSize - 1;
+    std::vector<char> buffer(kCarried + (size_t(1) << 20));
     for (size_t i = 0; i < written.size(); ++i) {
         // The library names the sheets' parts by their order.
         const QByteArray part = "xl/worksheets/sheet" + QByteArray::number(qulonglong(i + 1)) + ".xml";
         zip_file_t* file = zip_fopen(zip, part.constData(), 0);
         if (!file) throw WorkbookNotWritten(0);
         const auto closeFile = qScopeGuard([&] { zip_fclose(file); });
-        QXmlStreamReader xml;
         qint64 cells = 0;
-        bool ended = false;
+        size_t carried = 0;
+        QByteArray tail;  // the last bytes read, for the closing tag
         for (;;) {
-            const zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
+            const zip_int64_t n = zip_fread(file, buffer.data() + carried, buffer.size() - carried);
             if (n < 0) throw WorkbookNotWritten(0);  // packed wrong: its check sum fails
             if (n == 0) break;
-            xml.addData(QByteArray(buffer.data(), qsizetype(n)));
-            while (!xml.atEnd()) {
-                xml.readNext();
-                if (xml.isStartElement() && xml.name() == u"c") ++cells;
-                if (xml.isEndDocument()) ended = true;
-            }
-            if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) throw WorkbookNotWritten(0);
+            const char* const begin = buffer.data();
+            const char* const end = begin + carried + size_t(n);
+            for (const char* at = begin;
+                 (at = static_cast<const char*>(::memmem(at, size_t(end - at), kCell, kCellSize))) != nullptr;
+                 at += kCellSize)
+                ++cells;
+            const qsizetype kept = kEnd.size() + 64;
+            const qsizetype fresh = std::min<qsizetype>(qsizetype(n), kept);
+            tail.append(end - fresh, fresh);
+            tail = tail.right(kept);
+            carried = std::min(kCarried, size_t(end - begin));
+            std::memmove(buffer.data(), end - carried, carried);
         }
-        if (!ended || cells != written[i]) throw WorkbookNotWritten(0);
+        if (cells != written[i] || !tail.trimmed().endsWith(kEnd)) throw WorkbookNotWritten(0);
     }
 }
-
-}  // namespace
 
 StreamedWorkbook::StreamedWorkbook(const QString& path) : m_path(path)
 {
@@ -138,7 +149,7 @@ void StreamedWorkbook::close()
     errno = 0;
     const lxw_error error = workbook_close(m_book);
     if (error != LXW_NO_ERROR) throw WorkbookNotWritten(errno);
-    checkWritten(m_path, m_written);
+    CheckCellsWritten(m_path, m_written);
 }
 
 }  // namespace kalto::workbook

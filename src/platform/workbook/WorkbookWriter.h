@@ -8,9 +8,10 @@
 // disk, a file-size limit): a sheet cut short there is cut short in the
 // packed file, and the library still reports success. So close() reads
 // each sheet of the packed file back and counts its cells against those
-// written. The scratch files go beside the workbook (a disk too full for
-// them is too full for the workbook), and those the library leaves open
-// after a failure are closed with the writer.
+// written, scanning the unpacked bytes for the cell tags. The scratch files
+// go beside the workbook (a disk too full for them is too full for the
+// workbook), and those the library leaves open after a failure are closed
+// with the writer.
 //
 //   workbook::StreamedWorkbook book(temporary);            // throws WorkbookNotWritten
 //   lxw_worksheet* sheet = book.addSheet("Sheet1");
@@ -43,6 +44,11 @@ private:
     int m_systemError;
     QString m_reason;
 };
+
+// Throws WorkbookNotWritten unless the packed workbook at `path` holds
+// sheets 1, 2, ... whole, each with as many cells as `written` says (cells
+// counted as StreamedWorkbook counts them). Run by close().
+void CheckCellsWritten(const QString& path, const std::vector<qint64>& written);
 
 class StreamedWorkbook {
 public:

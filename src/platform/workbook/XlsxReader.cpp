@@ -1,8 +1,11 @@
 // The .xlsx reader: the zip parts opened with libzip and each XML part
 // streamed through QXmlStreamReader in chunks, so that a large sheet is
 // never held whole. What it does hold (the shared texts, the styles, the
-// sheet names, one XML item at a time, the zip's directory) has a fixed
-// budget, whatever the file's size says.
+// sheet names, one row and one XML item at a time, the zip's directory) has
+// a fixed budget, whatever the file's size says. A sheet itself is only
+// passed through, row by row: however large it unpacks, its read is bounded
+// in time by the wait window's Cancel, not by its size, so that every
+// workbook the program writes reads back.
 #include "platform/files/UserFiles.h"
 #include "platform/workbook/Workbook.h"
 
@@ -19,6 +22,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace kalto::workbook {
@@ -38,20 +42,24 @@ QString zipReason(int code)
 constexpr int kMaxColumns = 16384;
 constexpr int kMaxRows = 1048576;
 
-// A part may unpack to this many times the whole file's size (text XML
-// packs well, but not by thousands), and never less than this floor.
+// A part that is held may unpack to this many times the whole file's size
+// (text XML packs well, but not by thousands), and never less than this
+// floor.
 constexpr qint64 kUnpackRatio = 100;
 constexpr qint64 kUnpackFloor = 16 * 1024 * 1024;
 
-// Fixed budgets: no workbook of this program comes near them, and together
-// they keep the reader within a few hundred MB whatever the file claims.
+// Fixed budgets for what is held: no workbook of this program comes near
+// them, and together they keep the reader within a few hundred MB whatever
+// the file claims.
 constexpr qint64 kMB = 1024 * 1024;
 constexpr qint64 kTextTableBudget = 64 * kMB;  // the shared texts, held for the whole read
 constexpr qint64 kHeldPartBudget = 16 * kMB;   // the workbook part, its relations, the styles
-constexpr qint64 kAllPartsBudget = 256 * kMB;  // every part read, together
 // The XML reader holds one tag or text whole until it ends; the longest a
 // workbook has is a cell text of 32,767 characters written with escapes.
 constexpr qint64 kLongestItem = 4 * kMB;
+// The cells of one row, held until the row ends: a plot row of this
+// program, every column a full cell, takes about 15 MB.
+constexpr qint64 kRowBudget = 64 * kMB;
 // libzip holds the zip's whole directory and an entry for each part.
 constexpr qint64 kMostParts = 65535;
 constexpr qint64 kDirectoryBudget = 16 * kMB;
@@ -179,6 +187,7 @@ public:
 
         m_merged.clear();
         CellRow cells;
+        qint64 rowHeld = 0;  // bytes of text the row's cells hold
         int rowNumber = 0;
         Cell current;
         int column = -1, nextColumn = 0, style = 0;
@@ -201,8 +210,9 @@ public:
             while (!cells.empty() && cells.back().kind == Cell::Empty) cells.pop_back();
             if (!cells.empty()) rowOut(rowNumber, cells);
             cells.clear();
+            rowHeld = 0;
         };
-        streamPart(part, kAllPartsBudget, [&](QXmlStreamReader& xml) {
+        streamPart(part, std::nullopt, [&](QXmlStreamReader& xml) {
             const auto name = xml.name();
             if (xml.isStartElement()) {
                 if (name == u"row") {
@@ -264,6 +274,14 @@ public:
                     // Counted as the spreadsheet shows it, its escapes decoded.
                     if (current.kind == Cell::Text && current.text.size() > kLongestText) throw tooLong();
                     if (int(cells.size()) <= column) cells.resize(column + 1);
+                    rowHeld += qint64(current.text.size() - cells[column].text.size()) * qint64(sizeof(QChar));
+                    if (rowHeld > kRowBudget)
+                        throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its sheet %2 holds a row "
+                                                           "(row %3) of more than %4 MB, more than any workbook of "
+                                                           "this program holds.")
+                                                .arg(m_path, sheet)
+                                                .arg(rowNumber)
+                                                .arg(kRowBudget / kMB));
                     cells[column] = std::move(current);
                     nextColumn = column + 1;
                 } else if (name == u"row") {
@@ -316,10 +334,11 @@ private:
 
     bool hasPart(const char* name) const { return zip_name_locate(m_zip, name, ZIP_FL_NOCASE) >= 0; }
 
-    // Feeds a part to `handler` token by token, reading it in chunks; the
-    // part may unpack to `budget` bytes, and all parts together to the
-    // budget of them all.
-    void streamPart(const QString& name, qint64 budget, const std::function<void(QXmlStreamReader&)>& handler)
+    // Feeds a part to `handler` token by token, reading it in chunks. A part
+    // whose content is held (`held`: its budget) may unpack to that many
+    // bytes; one only passed through (a sheet, nullopt) to any size, the
+    // user's Cancel ending its read.
+    void streamPart(const QString& name, std::optional<qint64> held, const std::function<void(QXmlStreamReader&)>& handler)
     {
         const QByteArray encoded = name.toUtf8();
         zip_file_t* file = zip_fopen(m_zip, encoded.constData(), ZIP_FL_NOCASE);
@@ -335,12 +354,9 @@ private:
                                      .arg(m_path, what));
         };
         const auto checkSize = [&](qint64 size) {
-            if (size > budget)
-                throw beyondBudget(QStringLiteral("its part %1 unpacks to more than %2 MB").arg(name).arg(budget / kMB));
-            if (size > m_partsLeft)
-                throw beyondBudget(QStringLiteral("its parts unpack to more than %1 MB in all (reached at the part %2)")
-                                       .arg(kAllPartsBudget / kMB)
-                                       .arg(name));
+            if (!held) return;
+            if (size > *held)
+                throw beyondBudget(QStringLiteral("its part %1 unpacks to more than %2 MB").arg(name).arg(*held / kMB));
             if (size > m_unpackLimit)
                 throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its part %2 unpacks to more than %3 "
                                                    "times the size of the file, which no spreadsheet program writes.")
@@ -387,11 +403,9 @@ private:
                 if (n == 0 || ended) break;
             }
         } catch (...) {
-            m_partsLeft -= unpacked;
             zip_fclose(file);
             throw;
         }
-        m_partsLeft -= unpacked;
         zip_fclose(file);
         if (!ended)
             throw WorkbookError(QStringLiteral("The workbook %1 is damaged: its part %2 ends too early.").arg(m_path, name));
@@ -500,7 +514,6 @@ private:
     std::vector<MergedRange> m_merged;  // of the sheet read last
     bool m_from1904 = false;
     qint64 m_unpackLimit = kUnpackFloor;
-    qint64 m_partsLeft = kAllPartsBudget;
     db::LongWork m_work{1};
 };
 

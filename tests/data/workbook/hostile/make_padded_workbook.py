@@ -14,6 +14,13 @@
 #   make_padded_workbook.py OUT one-long-text
 #       one sheet whose heading cell holds a single text of 24 MB, of letters
 #       that do not pack well (so that the file's own size allows the part)
+#   make_padded_workbook.py OUT one-long-row
+#       one sheet whose heading row holds 1,100 cells of 32,767 letters each:
+#       70 MB of text in one row
+#   make_padded_workbook.py OUT long-sheet WORKBOOK
+#       the project workbook WORKBOOK (as the program wrote it) with its plot
+#       sheet padded after the heading row with 1.5 GB of blanks, a short
+#       comment after each MB of them
 import base64
 import random
 import struct
@@ -74,9 +81,30 @@ def say_small(path, name, size):
     raise SystemExit('no entry ' + name)
 
 
+def write_long_sheet(z, source):
+    # Every part of `source` as it is, the plot sheet (sheet1) with the
+    # blanks after its heading row.
+    blanks = b' ' * (MB - 7) + b'<!---->'
+    with zipfile.ZipFile(source) as given:
+        for info in given.infolist():
+            data = given.read(info)
+            if info.filename != 'xl/worksheets/sheet1.xml':
+                z.writestr(info.filename, data)
+                continue
+            cut = data.index(b'</row>') + len(b'</row>')
+            with z.open(info.filename, 'w', force_zip64=True) as part:
+                part.write(data[:cut])
+                for _ in range(1536):
+                    part.write(blanks)
+                part.write(data[cut:])
+
+
 def main():
     out, kind = sys.argv[1], sys.argv[2]
     with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED, compresslevel=1) as z:
+        if kind == 'long-sheet':
+            write_long_sheet(z, sys.argv[3])
+            return
         z.writestr('[Content_Types].xml', CONTENT_TYPES)
         z.writestr('_rels/.rels', ROOT_RELS)
         z.writestr('xl/workbook.xml', WORKBOOK)
@@ -85,6 +113,12 @@ def main():
             letters = base64.b64encode(random.Random(1).randbytes(24 * MB * 3 // 4))
             z.writestr('xl/worksheets/sheet1.xml', SHEET_HEAD + b'<row r="1"><c r="A1" t="inlineStr"><is><t>' + letters +
                        b'</t></is></c></row>' + SHEET_TAIL)
+            return
+        if kind == 'one-long-row':
+            cell = b'x' * 32767
+            z.writestr('xl/worksheets/sheet1.xml', SHEET_HEAD + b'<row r="1">' +
+                       b''.join(b'<c t="inlineStr"><is><t>' + cell + b'</t></is></c>' for _ in range(1100)) +
+                       b'</row>' + SHEET_TAIL)
             return
         z.writestr('xl/worksheets/sheet1.xml',
                    SHEET_HEAD + b'<row r="1"><c r="A1" t="s"><v>0</v></c></row>' + SHEET_TAIL)
