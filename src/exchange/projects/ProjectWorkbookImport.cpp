@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/workbook/Workbook.h"
+#include "shell/PlotKeys.h"
 
 #include <QHash>
 #include <QLocale>
@@ -121,7 +122,7 @@ void stageSheet(Database& db, workbook::WorkbookReader& book, const QString& pat
                 value = c.text && cell.kind == workbook::Cell::Number ? QVariant(shortestText(cell.number)) : cell.value();
             }
             if (c.key && value.typeId() == QMetaType::QString) {
-                const QString trimmed = value.toString().trimmed();
+                const QString trimmed = TypedKey(value.toString());
                 value = trimmed.isEmpty() ? QVariant() : QVariant(trimmed);
             }
             if (c.name == u"PlotNumber") plotNumber = &c;
@@ -250,7 +251,7 @@ QString copyStatement(Database& db, const Copy& copy)
 
 bool nameTaken(Database& db, const QString& name)
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE trim(ProjectName) = ? COLLATE NOCASE"),
+    return db.scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + SameKeySql(QStringLiteral("ProjectName")),
                      {name})
                .toLongLong() > 0;
 }
@@ -277,8 +278,8 @@ std::optional<QString> projectName(Database& db, QString name, const WorkbookImp
         else
             return name;
         const std::optional<QString> answer = hooks.askName(prompt);
-        if (!answer || answer->trimmed().isEmpty()) return std::nullopt;
-        name = answer->trimmed();
+        if (!answer || TypedKey(*answer).isEmpty()) return std::nullopt;
+        name = TypedKey(*answer);
         asked = true;
     }
 }
