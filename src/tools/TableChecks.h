@@ -50,7 +50,8 @@ void CheckNumberAsTheFormsDo(ui::GridColumn& column, const db::FieldInfo& field,
 void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& cancel);
 
 // The Site duplicate: another plot of the project, of either kind, with this
-// number without regard to case; the edited plot itself left out.
+// number without regard to case or the blanks around it; the edited plot
+// itself left out.
 std::optional<qint64> DuplicatePlot(db::Database& database, qint64 projectId, const QString& plotNumber,
                                     qint64 ownPlotId);
 

@@ -131,7 +131,7 @@ bool rowCheck(frmTable& tool, ui::DataGrid& grid)
         return true;
     if (const std::optional<qint64> plotId = tool.plotIdOf(number->text())) {
         const ui::ListData& list = tool.SSDBDropDown1()->list();
-        const QString listed = list.cell(list.find(number->text()), 0);
+        const QString listed = list.cell(tool.plotRowOf(number->text()), 0);
         if (plot->value().toLongLong() != *plotId)
             plot->setValue(*plotId);
         if (number->text() != listed)
