@@ -126,11 +126,6 @@ QString MustContainValue(const QString& caption)
     return QStringLiteral("The '") + caption + QStringLiteral("' column must contain a value.");
 }
 
-QString MustContainNumber(const QString& caption)
-{
-    return QStringLiteral("The '") + caption + QStringLiteral("' column must contain a number greater than zero.");
-}
-
 bool IsNumericText(const QString& text)
 {
     // As the forms' boxes read a number: a point or the user's decimal
@@ -367,10 +362,6 @@ std::optional<QString> CheckVegetationRow(const VegetationRowValues& row, const 
         return MustContainValue(QStringLiteral("Species"));
     if (row.keyChanged && exists && exists(row.plotNumber, row.layer, row.species))
         return VegetationDuplicateMessage(row.species, row.layer, row.plotNumber);
-    const std::optional<double> cover = ui::readTypedNumber(row.coverText);
-    // Its message asks for a number above zero: a negative cover is no cover.
-    if (!cover || *cover <= 0)
-        return MustContainNumber(QStringLiteral("Cover"));
     return std::nullopt;
 }
 

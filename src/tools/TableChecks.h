@@ -32,7 +32,6 @@ inline const QString kNumericOnly = QStringLiteral("Please limit your entry to n
 QString NumericOnlyFor(const QString& caption);
 QString SizeLimitFor(const QString& caption, int size);
 QString MustContainValue(const QString& caption);
-QString MustContainNumber(const QString& caption);
 
 // Whether a text is a number as the forms' boxes read it (blanks around it
 // allowed; empty or blanks only is no number).
@@ -80,12 +79,13 @@ void AskBeforeDeletingPlots(frmTable& tool, ui::DataGrid& grid, ui::DeleteEvent&
 // Number" (without regard to case); a new row needs one.
 bool PlotKeyFill(frmTable& tool, ui::DataGrid& grid);
 
-// The vegetation row check as a function of a row's values.
+// The vegetation row check as a function of a row's values: the plot, layer
+// and species it needs, and a species once per layer of a plot. (Its cover
+// is the vegetation form's to judge, veg::CoverRowPasses.)
 struct VegetationRowValues {
     QString plotNumber;
     QString layer;
     QString species;
-    QString coverText;
     bool keyChanged = false;  // PlotNumber, Layer or Species entered or changed
 };
 // Whether the work table already holds this species for the plot and layer.
