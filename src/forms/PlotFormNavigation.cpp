@@ -5,6 +5,7 @@
 #include "projects/PlotNumberDialog.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
+#include "shell/PlotKeys.h"
 #include "shell/UtilitiesMenu.h"
 
 namespace kalto {
@@ -151,8 +152,10 @@ void PlotForm::findPlot()
         } catch (const db::DbError&) {
         }
     }
-    const std::optional<QString> answer = ui::InputBox(QStringLiteral("Please enter PlotNumber you wish to search for"),
-                                                       QStringLiteral("Find Plotnumber"), findDefault());
+    std::optional<QString> answer = ui::InputBox(QStringLiteral("Please enter PlotNumber you wish to search for"),
+                                                 QStringLiteral("Find Plotnumber"), findDefault());
+    if (answer)
+        answer = TypedKey(*answer);
     if (!answer || answer->isEmpty())
         return;
     bool found = false;
@@ -161,7 +164,10 @@ void PlotForm::findPlot()
         ui::BusyCursor busy;
         if (rs) {
             try {
-                found = rs->findFirst(QStringLiteral("PlotNumber = ?"), {*answer});
+                // The plot stored as typed comes first; else one stored with
+                // blanks around its number, which every screen shows alike.
+                found = rs->findFirst(QStringLiteral("PlotNumber = ?"), {*answer}) ||
+                        rs->findFirst(SameKeySql(QStringLiteral("PlotNumber")), {*answer});
             } catch (const db::DbError& e) {
                 failure = e;
             }

@@ -15,6 +15,7 @@
 namespace kalto {
 
 namespace db {
+class Database;
 struct FieldInfo;
 }
 namespace ui {
@@ -24,6 +25,29 @@ class DataGrid;
 // The largest number a whole-number field holds (a byte 255, an integer
 // 32767, a long 2147483647); 0 for a field of another type.
 qint64 LargestWholeNumber(const db::FieldInfo& field);
+
+// The refusal when a plot holds no further number of its kind of row.
+QString NoFurtherNumberMessage(const QString& rowKind, qint64 largest);
+
+// The numbered rows of one child table, for a row written elsewhere than
+// its form (the Table Entry Tool): the form never gives a number twice on a
+// plot, nor leaves a row of its without one.
+struct PlotRowNumbers {
+    QString table;         // "tblMensuration"
+    QString keyColumn;     // "MensurationID"
+    QString numberColumn;  // "TreeNUM"
+    QString rowKind;       // "tree", as the messages name a row
+};
+// The key of a row of the plot, other than exceptKey, that holds the
+// number; nothing when none does. Throws db::DbError.
+std::optional<qint64> RowHoldingNumber(db::Database& database, const PlotRowNumbers& rows, qint64 plotId,
+                                       const QVariant& number, qint64 exceptKey);
+// The number the form gives the plot's next row: one above its highest,
+// taken as a whole number as the form takes it (1 when it has none). Throws
+// db::DbError.
+qint64 NextRowNumber(db::Database& database, const PlotRowNumbers& rows, qint64 plotId);
+// The refusal of a number another row of the plot holds.
+QString NumberTakenMessage(const QString& rowKind, const QString& plotNumber, const QString& number);
 
 class RowNumbering {
 public:

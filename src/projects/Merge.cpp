@@ -10,6 +10,7 @@
 #include "platform/ui/WindowRules.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
+#include "shell/PlotKeys.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -60,12 +61,13 @@ std::vector<CopyStep> MergeSteps(db::Database& db, qint64 projectA, qint64 proje
     plots.where = QStringLiteral("WHERE s.ProjectID = %1 ORDER BY s.PlotID").arg(projectA);
     steps.push_back(copyStep(db, plots, QStringLiteral("Appending Project A to tblPlotData")));
     // A plot of B whose number A holds stays behind with its rows; numbers
-    // compare without regard to case, as the column does, and a plot without
-    // a number matches one without a number (a project merged with itself
-    // comes across once).
+    // compare as the crew reads them (without regard to case or the blanks
+    // around them), and a plot without a number matches one without a
+    // number (a project merged with itself comes across once).
     plots.where = QStringLiteral("WHERE s.ProjectID = %1 AND NOT EXISTS (SELECT 1 FROM tblPlotData AS a "
-                                 "WHERE a.ProjectID = %2 AND a.PlotNumber IS s.PlotNumber) ORDER BY s.PlotID")
-                      .arg(number(projectB), number(projectA));
+                                 "WHERE a.ProjectID = %2 AND %3 IS %4 COLLATE NOCASE) ORDER BY s.PlotID")
+                      .arg(number(projectB), number(projectA), KeySql(QStringLiteral("a.PlotNumber")),
+                           KeySql(QStringLiteral("s.PlotNumber")));
     steps.push_back(copyStep(db, plots, QStringLiteral("Appending Project B to tblPlotData")));
 
     for (const KeyTreeLevel& level : kPlotDescendants)
@@ -275,9 +277,9 @@ void frmMerge::cmdTest_Click()
                                    QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID=") + number(a));
         gUserDatabase->createQuery(QStringLiteral("Project2qry"),
                                    QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID=") + number(b));
-        duplicates = gUserDatabase->query(QStringLiteral(
-            "SELECT Project1qry.PlotNumber FROM Project1qry INNER JOIN Project2qry "
-            "ON Project1qry.PlotNumber IS Project2qry.PlotNumber"));
+        duplicates = gUserDatabase->query(
+            QStringLiteral("SELECT Project1qry.PlotNumber FROM Project1qry INNER JOIN Project2qry ON %1 IS %2 COLLATE NOCASE")
+                .arg(KeySql(QStringLiteral("Project1qry.PlotNumber")), KeySql(QStringLiteral("Project2qry.PlotNumber"))));
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plot numbers of the two projects could not be compared."));
         return;
@@ -294,8 +296,9 @@ void frmMerge::cmdTest_Click()
 
 void frmMerge::cmdMerge_Click()
 {
-    const QString name = m_text->text();
-    if (name.trimmed().isEmpty()) {
+    // The blanks around a name are no part of it.
+    const QString name = TypedKey(m_text->text());
+    if (name.isEmpty()) {
         ui::MsgBox(QStringLiteral("Please choose a new Project Name."));
         m_text->setFocus(Qt::OtherFocusReason);
         return;
@@ -310,8 +313,11 @@ void frmMerge::cmdMerge_Click()
     qint64 created = 0;
     QStringList differing;
     try {
-        // Names are unique whatever their letter case.
-        if (gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ProjectName = ?"), {name})
+        // Names are unique whatever their letter case and the blanks around them.
+        if (gUserDatabase
+                ->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") +
+                             SameKeySql(QStringLiteral("ProjectName")),
+                         {name})
                 .toInt() > 0) {
             ui::MsgBox(QStringLiteral("Project Name already exists. Please choose a new Project Name."));
             m_text->setFocus(Qt::OtherFocusReason);

@@ -5,6 +5,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
+#include "shell/PlotKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,7 +103,8 @@ void frmNewProject::chooseType(int type)
     m_type = type;
 }
 
-bool frmNewProject::nameTooLong() const { return m_name->text().size() > kMaxNameLength; }
+// The blanks around a name are dropped when it is handed over.
+bool frmNewProject::nameTooLong() const { return TypedKey(m_name->text()).size() > kMaxNameLength; }
 
 bool frmNewProject::eventFilter(QObject* watched, QEvent* event)
 {
@@ -127,7 +129,7 @@ bool frmNewProject::eventFilter(QObject* watched, QEvent* event)
 void frmNewProject::onContinue()
 {
     // One refusal at a time: the checks stop at the first.
-    if (m_name->text().isEmpty()) {
+    if (TypedKey(m_name->text()).isEmpty()) {
         ui::MsgBox("Please enter a Project Name before continuing.");
         return;
     }
@@ -144,7 +146,7 @@ void frmNewProject::onContinue()
         ui::MsgBox("Please choose a Project Type before continuing.");
         return;
     }
-    gCurrentProjectName = m_name->text();
+    gCurrentProjectName = TypedKey(m_name->text());
     gCurrentProjectType = m_type;
     // Stem analysis belongs to site-index projects only.
     gStemAnalysis = m_type == 1 && m_stemAnalysis->isChecked();

@@ -5,6 +5,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
+#include "shell/PlotKeys.h"
 
 #include <QAction>
 #include <QEvent>
@@ -239,30 +240,36 @@ void frmPlotNumber::focusEntry()
 void frmPlotNumber::onAddEdit()
 {
     const int mode = entryMode();
-    bool allEmpty = m_text->text().isEmpty();
-    for (auto* part : m_parts)
-        allEmpty = allEmpty && part->text().isEmpty();
+    // Blanks around what was typed are no part of the number: "P1 " is P1.
+    QString parts[kPartCount];
+    bool allEmpty = TypedKey(m_text->text()).isEmpty();
+    for (int i = 0; i < kPartCount; ++i) {
+        parts[i] = TypedKey(m_parts[i]->text());
+        allEmpty = allEmpty && parts[i].isEmpty();
+    }
     if (allEmpty) {
         ui::MsgBox("You must have a value for the Plot Number. If you want to cancel, please choose Cancel.");
         return;
     }
     QString number;
     if (mode == 1)
-        for (auto* part : m_parts)
-            number += part->text();
+        for (const QString& part : parts)
+            number += part;
     else
-        number = m_text->text();
+        number = TypedKey(m_text->text());
 
     if (!m_plots || m_plotId == 0) {
         ui::MsgBox("There is no plot to number.", ui::vbExclamation);
         return;
     }
     // A plot number is unique among the project's plots of the same kind,
-    // whether it is given to a new plot or to an existing one.
+    // whether it is given to a new plot or to an existing one; a number
+    // stored with blanks around it is the same number.
     bool duplicate = false;
     try {
         const auto position = m_plots->bookmark();
-        duplicate = m_plots->findFirst("PlotNumber = ? AND PlotID <> ?", {number, m_plotId});
+        duplicate = m_plots->findFirst(SameKeySql(QStringLiteral("PlotNumber")) + QStringLiteral(" AND PlotID <> ?"),
+                                       {number, m_plotId});
         m_plots->setBookmark(position);
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, "The plot number could not be saved.");
@@ -283,7 +290,7 @@ void frmPlotNumber::onAddEdit()
     }
     if (mode == 1) {
         for (int i = 0; i < kPartCount; ++i)
-            if (m_parts[i]->text().size() > kPartWidths[i]) {
+            if (parts[i].size() > kPartWidths[i]) {
                 ui::MsgBox(QStringLiteral("This part of the plot number can be at most %1 characters.").arg(kPartWidths[i]));
                 m_parts[i]->setFocus();
                 return;
@@ -296,7 +303,7 @@ void frmPlotNumber::onAddEdit()
         m_plots->setValue("PlotNumber", number);
         // A free-text number leaves no parts behind.
         for (int i = 0; i < kPartCount; ++i)
-            m_plots->setValue(kPartColumns[i], mode == 1 ? m_parts[i]->text() : QString());
+            m_plots->setValue(kPartColumns[i], mode == 1 ? parts[i] : QString());
         m_plots->update();
     } catch (const db::DbError& e) {
         try {

@@ -16,6 +16,7 @@
 #include "shell/Globals.h"
 #include "shell/ProjectChanges.h"
 #include "shell/MdiForm.h"
+#include "shell/PlotKeys.h"
 #include "shell/SpeciesRename.h"
 #include "shell/WaitWindows.h"
 
@@ -432,7 +433,8 @@ bool frmProjectEditing::textEntryRefused()
     // project-name rules are for project names.
     if (m_mode != Mode::RenameProject && m_mode != Mode::DeleteProject)
         return false;
-    const QString text = m_text->text();
+    // The blanks around a name are dropped when it is stored.
+    const QString text = TypedKey(m_text->text());
     if (text.size() > kMaxProjectName) {
         ui::MsgBox(QStringLiteral("Please limit the name to 20 characters."), ui::vbOKOnly, kInvalidProjectNameTitle);
         return true;
@@ -507,7 +509,7 @@ void frmProjectEditing::onCommand1()
     case Mode::DeletePlot:
         DeletePlotNumber();
         // With nothing chosen the dialog stays for the choice.
-        if (!m_combo->text().isEmpty())
+        if (!TypedKey(m_combo->text()).isEmpty())
             close();
         break;
     case Mode::RenameSpecies:
@@ -531,8 +533,12 @@ qint64 frmProjectEditing::projectNamedInCombo() const
     const QString name = m_combo->text();
     if (m_chosenProjectId != 0 && name == m_chosenProjectName)
         return m_chosenProjectId;
-    return gUserDatabase->scalar(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = ? ORDER BY rowid"),
-                                 {name}).toLongLong();
+    return gUserDatabase
+        ->scalar(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE ") +
+                     SameKeySql(QStringLiteral("ProjectName")) +
+                     QStringLiteral(" ORDER BY ProjectName = ? DESC, rowid LIMIT 1"),
+                 {name, name})
+        .toLongLong();
 }
 
 void frmProjectEditing::reloadProjectList()
@@ -548,7 +554,7 @@ void frmProjectEditing::reloadProjectList()
 void frmProjectEditing::DeleteProject()
 {
     const QString name = m_combo->text();
-    if (name.isEmpty()) {
+    if (TypedKey(name).isEmpty()) {
         ui::MsgBox(QStringLiteral("Please make sure a project is selected"), ui::vbOKOnly, kDeletingProjectTitle);
         return;
     }
@@ -588,8 +594,8 @@ void frmProjectEditing::DeleteProject()
 void frmProjectEditing::RenameProject()
 {
     const QString oldName = m_combo->text();
-    const QString newName = m_text->text();
-    if (oldName.isEmpty() || newName.isEmpty()) {
+    const QString newName = TypedKey(m_text->text());
+    if (TypedKey(oldName).isEmpty() || newName.isEmpty()) {
         ui::MsgBox(QStringLiteral("Please make sure the \"Choose Existing Project Name\" is selected and the \"New Project Name\" is entered."),
                    ui::vbOKOnly, kRenamingProjectTitle);
         return;
@@ -598,8 +604,12 @@ void frmProjectEditing::RenameProject()
         return;
     qint64 projectId = 0;
     try {
-        // Names are unique whatever their letter case.
-        if (gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ProjectName = ?"), {newName}).toInt() > 0) {
+        // Names are unique whatever their letter case and the blanks around them.
+        if (gUserDatabase
+                ->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") +
+                             SameKeySql(QStringLiteral("ProjectName")),
+                         {newName})
+                .toInt() > 0) {
             ui::MsgBox(QStringLiteral("The Project name '") + newName +
                        QStringLiteral("' already exists in the database. Choose a new name or if you want to Merge 2 Projects, use the Merge button."));
             m_text->setFocus(Qt::OtherFocusReason);
@@ -631,20 +641,24 @@ void frmProjectEditing::RenameProject()
     ui::MsgBox(QStringLiteral("Rename completed successfully."), ui::vbOKOnly, QStringLiteral("Project Manager"));
 }
 
-std::optional<bool> frmProjectEditing::confirmPlot(const QString& number, const QString& question, const QString& title)
+std::optional<frmProjectEditing::ChosenPlot> frmProjectEditing::confirmPlot(const QString& number, const QString& question,
+                                                                           const QString& title)
 {
-    bool groundInspection = false;
+    ChosenPlot chosen;
     if (m_optGIF->isChecked()) {
-        groundInspection = true;
+        chosen.groundInspection = true;
     } else if (!m_optLongForm->isChecked()) {
         ui::MsgBox(QStringLiteral("Please choose Long Form or GIF Form first."), ui::vbOKOnly, title);
         return std::nullopt;
     }
     try {
-        const bool exists = gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ") + kPlotOfKind,
-                                                  {gCurrentProjectID, number, groundInspection ? 1 : 0}).toInt() > 0;
-        if (!exists) {
-            ui::MsgBox(QStringLiteral("There is no ") + kindName(groundInspection) + QStringLiteral(" plot numbered ") +
+        const QVariant stored = gUserDatabase->scalar(
+            QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID = ? AND (Orlanti <> 0) = ? AND ") +
+                SameKeySql(QStringLiteral("PlotNumber")) + QStringLiteral(" ORDER BY PlotNumber = ? DESC, PlotID LIMIT 1"),
+            {gCurrentProjectID, chosen.groundInspection ? 1 : 0, number, number});
+        chosen.number = stored.toString();
+        if (stored.isNull()) {
+            ui::MsgBox(QStringLiteral("There is no ") + kindName(chosen.groundInspection) + QStringLiteral(" plot numbered ") +
                            number + QStringLiteral(" in this project."),
                        ui::vbOKOnly, title);
             return std::nullopt;
@@ -655,21 +669,21 @@ std::optional<bool> frmProjectEditing::confirmPlot(const QString& number, const 
     }
     if (!askAboutPlot(question, title))
         return std::nullopt;
-    return groundInspection;
+    return chosen;
 }
 
 void frmProjectEditing::DeletePlotNumber()
 {
     const QString number = m_combo->text();
-    if (number.isEmpty()) {
+    if (TypedKey(number).isEmpty()) {
         // Nothing chosen is said, never passed over.
         ui::MsgBox(QStringLiteral("Please choose the plot number to delete."), ui::vbOKOnly, kDeletePlotTitle);
         return;
     }
     if (!gUserDatabase)
         return;
-    const std::optional<bool> groundInspection = confirmPlot(number, deletePlotQuestion(number), kDeletePlotTitle);
-    if (!groundInspection)
+    const std::optional<ChosenPlot> plot = confirmPlot(number, deletePlotQuestion(number), kDeletePlotTitle);
+    if (!plot)
         return;
 
     {
@@ -678,13 +692,13 @@ void frmProjectEditing::DeletePlotNumber()
             // The plot's rows in the other tables go with it (cascade).
             db::Transaction tx(*gUserDatabase);
             gUserDatabase->execute(QStringLiteral("DELETE FROM tblPlotData WHERE ") + kPlotOfKind,
-                                   {gCurrentProjectID, number, *groundInspection ? 1 : 0});
+                                   {gCurrentProjectID, plot->number, plot->groundInspection ? 1 : 0});
             tx.commit();
         } catch (const db::DbError& e) {
             ui::ShowDbError(e, QStringLiteral("The plot could not be deleted; nothing was changed."));
             return;
         }
-        refreshPlots(*groundInspection);
+        refreshPlots(plot->groundInspection);
     }
     ui::MsgBox(QStringLiteral("Plot number successfully deleted."), ui::vbOKOnly, kDeletePlotTitle);
 }
@@ -692,35 +706,40 @@ void frmProjectEditing::DeletePlotNumber()
 void frmProjectEditing::RenamePlotNumber()
 {
     const QString oldNumber = m_combo->text();
-    if (oldNumber.isEmpty() || m_text->text().isEmpty()) {
+    if (TypedKey(oldNumber).isEmpty() || TypedKey(m_text->text()).isEmpty()) {
         ui::MsgBox(QStringLiteral("Please make sure both the plot number to rename and the new plot number are entered."),
                    ui::vbOKOnly, kRenamePlotTitle);
         return;
     }
     if (!gUserDatabase)
         return;
-    const std::optional<bool> groundInspection = confirmPlot(
+    const std::optional<ChosenPlot> plot = confirmPlot(
         oldNumber, QStringLiteral("Are you sure you want to Rename Plot Number ") + oldNumber + QStringLiteral("?"),
         kRenamePlotTitle);
-    if (!groundInspection)
+    if (!plot)
         return;
-    while (m_text->text().size() > frmPlotNumber::kMaxPlotNumber) {
+    // The blanks around a number typed are no part of it.
+    while (TypedKey(m_text->text()).size() > frmPlotNumber::kMaxPlotNumber) {
         const std::optional<QString> answer = ui::InputBox(
             QStringLiteral("Name can only be 15 characters long. Please enter new name."), kRenamePlotTitle, QString());
-        if (!answer || answer->isEmpty())
+        if (!answer || TypedKey(*answer).isEmpty())
             return;
         m_text->setText(*answer);
     }
-    const QString newNumber = m_text->text();
-    const int kind = *groundInspection ? 1 : 0;
+    const QString newNumber = TypedKey(m_text->text());
+    const int kind = plot->groundInspection ? 1 : 0;
     try {
-        // No other plot of the project, of either kind, may have the number
-        // (merging and Find rely on one plot per number); the plot itself
-        // may change the letter case of its own.
+        // No other plot of the project, of either kind, may have the number,
+        // nor one that only blanks around it tell apart (merging and Find
+        // rely on one plot per number); the plot itself may change the
+        // letter case or the blanks of its own.
         const bool duplicate =
-            gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ? AND PlotNumber = ? "
-                                                 "AND NOT (PlotNumber = ? AND (Orlanti <> 0) = ?)"),
-                                  {gCurrentProjectID, newNumber, oldNumber, kind}).toInt() > 0;
+            gUserDatabase
+                ->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ? AND ") +
+                             SameKeySql(QStringLiteral("PlotNumber")) +
+                             QStringLiteral(" AND NOT (PlotNumber = ? AND (Orlanti <> 0) = ?)"),
+                         {gCurrentProjectID, newNumber, plot->number, kind})
+                .toInt() > 0;
         if (duplicate) {
             ui::MsgBox(QStringLiteral("This PlotNumber already exists please choose a different PlotNumber."),
                        ui::vbOKOnly, kRenamePlotTitle);
@@ -734,14 +753,14 @@ void frmProjectEditing::RenamePlotNumber()
         db::Transaction tx(*gUserDatabase);
         gUserDatabase->execute(QStringLiteral("UPDATE tblPlotData SET PlotNumber = ?") + clearParts +
                                    QStringLiteral(" WHERE ") + kPlotOfKind,
-                               {newNumber, gCurrentProjectID, oldNumber, kind});
+                               {newNumber, gCurrentProjectID, plot->number, kind});
         tx.commit();
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plot could not be renamed; nothing was changed."));
         return;
     }
     ui::MsgBox(QStringLiteral("Plot number successfully renamed."), ui::vbOKOnly, kRenamePlotTitle);
-    refreshPlots(*groundInspection);
+    refreshPlots(plot->groundInspection);
 }
 
 void frmProjectEditing::refreshPlots(bool groundInspection)

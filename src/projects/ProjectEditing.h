@@ -134,12 +134,20 @@ private:
     void upperCaseCombo();
 
     // The project the combo names: the one chosen in the manager's list when
-    // the text is still its name, else the one of that name; 0 when none.
+    // the text is still its name, else the one of that name (stored so
+    // first, else with blanks around it); 0 when none.
     qint64 projectNamedInCombo() const;
-    // The kind chosen with the option buttons (true: ground inspection), once
-    // a plot of that kind with the number is found and the user has answered
-    // Yes to `question`; nullopt when any of that fails (the user was told).
-    std::optional<bool> confirmPlot(const QString& number, const QString& question, const QString& title);
+    // The plot chosen: its kind (true: ground inspection) and its number as
+    // stored, which may carry blanks the number typed or picked lacks.
+    struct ChosenPlot {
+        bool groundInspection = false;
+        QString number;
+    };
+    // The plot of the kind chosen with the option buttons whose number is
+    // the one given (the number stored so first, else one stored with blanks
+    // around it), once the user has answered Yes to `question`; nullopt when
+    // any of that fails (the user was told).
+    std::optional<ChosenPlot> confirmPlot(const QString& number, const QString& question, const QString& title);
     void refreshPlots(bool groundInspection);
     void reloadProjectList();
 

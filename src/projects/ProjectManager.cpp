@@ -6,6 +6,7 @@
 #include "projects/NewProjectDialog.h"
 #include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
+#include "shell/PlotKeys.h"
 #include "shell/ProjectChanges.h"
 #include "shell/UtilitiesMenu.h"
 #include "shell/ValidationSwitches.h"
@@ -268,9 +269,10 @@ void frmProjectManager::AddProject2Tables()
         }
         if (gCurrentProjectName.isEmpty())
             return;
-        // Names are unique whatever their letter case (the column compares without it).
+        // Names are unique whatever their letter case and the blanks around them.
         const bool exists = gUserDatabase->scalar(
-            "SELECT count(*) FROM tblProjectManager WHERE ProjectName = ?", {gCurrentProjectName}).toInt() > 0;
+            QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + SameKeySql(QStringLiteral("ProjectName")),
+            {gCurrentProjectName}).toInt() > 0;
         if (exists) {
             ui::MsgBox("This name already exists. Please choose a different name.", ui::vbOKOnly, "Invalid Project Name");
             continue;

@@ -9,6 +9,7 @@
 #include "platform/ui/WindowRules.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
+#include "shell/PlotKeys.h"
 
 #include <QActionGroup>
 #include <QLabel>
@@ -446,30 +447,31 @@ bool frmSplit::namesAccepted()
         m_text[box]->setFocus(Qt::OtherFocusReason);
         return false;
     };
+    // The blanks around a name are no part of it.
+    const QString names[2] = {TypedKey(m_text[0]->text()), TypedKey(m_text[1]->text())};
     for (int i = 0; i < 2; ++i)
-        if (m_text[i]->text().trimmed().isEmpty())
+        if (names[i].isEmpty())
             return refuse(i, QStringLiteral("Please make sure that both projects are given a name."),
                           ui::vbOKOnly | ui::vbInformation, kInformationRequired);
     for (int i = 0; i < 2; ++i)
-        if (m_text[i]->text().size() > kMaxProjectName)
+        if (names[i].size() > kMaxProjectName)
             return refuse(i, QStringLiteral("Please limit your Project Name to a maximum of 20 characters."), ui::vbOKOnly,
                           QString());
-    const QString names[2] = {m_text[0]->text(), m_text[1]->text()};
-    // Names are unique whatever their letter case; the first project in the
-    // list that either name matches decides which box is named.
-    const QString used =
-        gUserDatabase
-            ->scalar(QStringLiteral("SELECT ProjectName FROM tblProjectManager WHERE ProjectName IN (?, ?) ORDER BY rowid"),
-                     {names[0], names[1]})
-            .toString();
-    if (!used.isEmpty()) {
-        const int box = names[0].compare(used, Qt::CaseInsensitive) == 0 ? 0 : 1;
+    // Names are unique whatever their letter case and the blanks around
+    // them; the first project in the list that either name matches decides
+    // which box is named.
+    const QVariant used = gUserDatabase->scalar(
+        QStringLiteral("SELECT ProjectName FROM tblProjectManager WHERE %1 OR %2 ORDER BY rowid LIMIT 1")
+            .arg(SameKeySql(QStringLiteral("ProjectName")), SameKeySql(QStringLiteral("ProjectName"))),
+        {names[0], names[1]});
+    if (!used.isNull()) {
+        const int box = SameKey(names[0], used.toString()) ? 0 : 1;
         return refuse(box,
                       QStringLiteral("The project name \"%1\" already exist.  Please make sure that both project names are new.")
                           .arg(names[box]),
                       ui::vbOKOnly | ui::vbInformation, kNameUsed);
     }
-    if (names[0].compare(names[1], Qt::CaseInsensitive) == 0)
+    if (SameKey(names[0], names[1]))
         return refuse(1, QStringLiteral("Please give the two new projects different names."),
                       ui::vbOKOnly | ui::vbInformation, kNameUsed);
     return true;
@@ -489,7 +491,7 @@ void frmSplit::cmdSplit_Click()
         }
         ui::BusyCursor busy;
         m_gauge->setValue(0);
-        SplitProject(*gUserDatabase, m_projectId, m_text[0]->text(), m_text[1]->text(), [this] {
+        SplitProject(*gUserDatabase, m_projectId, TypedKey(m_text[0]->text()), TypedKey(m_text[1]->text()), [this] {
             m_gauge->setValue(std::min(m_gauge->value() + 1, m_gauge->maximum()));
             repaint();
         });

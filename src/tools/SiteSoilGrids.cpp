@@ -4,9 +4,42 @@
 #include "tools/GridDefinitions.h"
 #include "tools/TableChecks.h"
 
+#include "forms/soil/SoilRules.h"
+#include "platform/ui/DataGrid.h"
+
 namespace kalto::tools {
 
 namespace {
+
+const QString kSeepage = QStringLiteral("SeepageDepth");
+const QString kWaterSource = QStringLiteral("WaterSource");
+
+// A seepage is taken as the Soil form takes it: a number, trimmed, or NP,
+// refused with the form's words.
+void seepageCell(frmTable&, ui::DataGrid& grid, int col, bool& cancel)
+{
+    ui::GridColumn* c = grid.column(col);
+    if (cancel || !c || c->caption() != kSeepage)
+        return;
+    const soil::SeepageEntry entry = soil::seepageFormat(c->text());
+    if (!ShowVerdict(entry.verdict)) {
+        cancel = true;
+        return;
+    }
+    if (entry.text != c->text())
+        c->setValue(entry.text.isEmpty() ? QVariant() : QVariant(entry.text));
+}
+
+// A seepage entered needs its water source, as on the Soil form; the row
+// keeps its entries so that the water source can be given in it.
+bool soilRowCheck(frmTable&, ui::DataGrid& grid)
+{
+    const ui::GridColumn* seepage = grid.column(kSeepage);
+    const ui::GridColumn* water = grid.column(kWaterSource);
+    if (!seepage || !water || !seepage->dataChanged())
+        return true;
+    return ShowVerdict(soil::seepageEntry(seepage->text(), water->text()).verdict);
+}
 
 const QString kSiteColumns = QStringLiteral(
     "ProjectID, PlotNumber, Date, FieldNumber, SiteSurveyor, Location, Region, NtsMapSheet, UTMZone, UTMNorthing, "
@@ -113,6 +146,8 @@ void AddSiteAndSoilGrids(std::vector<GridDefinition>& list)
     soil.checkBoxColumns = {QStringLiteral("TerrainMoreGeoInNotesFlag")};
     soil.frozenColumns = 1;
     soil.afterCell = DeriveTerrainStrings;
+    soil.cellCheck = seepageCell;
+    soil.rowCheck = soilRowCheck;
     list.push_back(soil);
 
     GridDefinition mineral = horizonGrid(QStringLiteral("Mineral Horizons"), QStringLiteral("Soil - Mineral Horizons"),

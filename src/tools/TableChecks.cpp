@@ -10,6 +10,7 @@
 #include "projects/ProjectEditing.h"
 #include "shell/FieldChecks.h"
 #include "shell/Globals.h"
+#include "shell/PlotKeys.h"
 #include "tools/TableEntryTool.h"
 
 #include <QLocale>
@@ -72,6 +73,8 @@ void duplicateCheck(frmTable& tool, ui::DataGrid& grid, int col, bool& cancel)
     if (!gUserDatabase)
         return;
     const QString number = grid.column(col)->text();
+    if (number.isEmpty())
+        return;  // the row check asks for one
     const qint64 own = grid.isAddRow() ? 0 : grid.rowKey(grid.row());
     std::optional<qint64> duplicate;
     try {
@@ -123,11 +126,6 @@ QString MustContainValue(const QString& caption)
     return QStringLiteral("The '") + caption + QStringLiteral("' column must contain a value.");
 }
 
-QString MustContainNumber(const QString& caption)
-{
-    return QStringLiteral("The '") + caption + QStringLiteral("' column must contain a number greater than zero.");
-}
-
 bool IsNumericText(const QString& text)
 {
     // As the forms' boxes read a number: a point or the user's decimal
@@ -164,9 +162,11 @@ void CheckNumberAsTheFormsDo(ui::GridColumn& c, const db::FieldInfo& field, bool
 std::optional<qint64> DuplicatePlot(db::Database& database, qint64 projectId, const QString& plotNumber,
                                     qint64 ownPlotId)
 {
-    // Checked at every plot number typed: the statement is kept prepared.
-    const QString sql = QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND PlotNumber = ? "
-                                       "COLLATE NOCASE AND PlotID <> ? LIMIT 1");
+    // Checked at every plot number typed: the statement is kept prepared. A
+    // number stored with blanks around it is the same number.
+    static const QString sql = QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND %1 "
+                                              "AND PlotID <> ? LIMIT 1")
+                                   .arg(SameKeySql(QStringLiteral("PlotNumber")));
     const auto stmt = database.cached(sql);
     database.bindAll(stmt.get(), {projectId, plotNumber, ownPlotId});
     const int rc = sqlite3_step(stmt.get());
@@ -188,7 +188,7 @@ void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& can
     if (caption == kPlotNumberColumn && !c->isBound()) {
         // Only a plot of the list; which one is settled when the row is written.
         const QString text = c->text();
-        if (!text.isEmpty() && !tool.SSDBDropDown1()->isItemInList(text))
+        if (!text.isEmpty() && !tool.plotIdOf(text))
             refuse(kNotInList, cancel);
         return;
     }
@@ -201,15 +201,20 @@ void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& can
             return;
         }
         const ui::ListData& list = tool.SSDBDropDown1()->list();
-        c->setValue(list.cell(list.find(text), 0));
+        c->setValue(list.cell(tool.plotRowOf(text), 0));
         if (ui::GridColumn* id = grid.column(QStringLiteral("PlotID")))
             id->setValue(*plot);
         return;
     }
     if (index == 1 && isSpeciesCode(choice, caption) && !c->value().isNull())
         c->setValue(c->text().trimmed().toUpper());
-    if (index == 0 && caption == u"PlotNumber" && choice == u"Site")
+    if (index == 0 && caption == u"PlotNumber" && choice == u"Site") {
+        // A plot number is stored without the blanks typed around it.
+        const QString number = TypedKey(c->text());
+        if (number != c->text())
+            c->setValue(number.isEmpty() ? QVariant() : QVariant(number));
         duplicateCheck(tool, grid, col, cancel);
+    }
     bool refused = false;
     fieldRules(*c, index, refused);
     if (refused)
@@ -357,10 +362,6 @@ std::optional<QString> CheckVegetationRow(const VegetationRowValues& row, const 
         return MustContainValue(QStringLiteral("Species"));
     if (row.keyChanged && exists && exists(row.plotNumber, row.layer, row.species))
         return VegetationDuplicateMessage(row.species, row.layer, row.plotNumber);
-    const std::optional<double> cover = ui::readTypedNumber(row.coverText);
-    // Its message asks for a number above zero: a negative cover is no cover.
-    if (!cover || *cover <= 0)
-        return MustContainNumber(QStringLiteral("Cover"));
     return std::nullopt;
 }
 

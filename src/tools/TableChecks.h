@@ -32,7 +32,6 @@ inline const QString kNumericOnly = QStringLiteral("Please limit your entry to n
 QString NumericOnlyFor(const QString& caption);
 QString SizeLimitFor(const QString& caption, int size);
 QString MustContainValue(const QString& caption);
-QString MustContainNumber(const QString& caption);
 
 // Whether a text is a number as the forms' boxes read it (blanks around it
 // allowed; empty or blanks only is no number).
@@ -50,7 +49,8 @@ void CheckNumberAsTheFormsDo(ui::GridColumn& column, const db::FieldInfo& field,
 void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& cancel);
 
 // The Site duplicate: another plot of the project, of either kind, with this
-// number without regard to case; the edited plot itself left out.
+// number without regard to case or the blanks around it; the edited plot
+// itself left out.
 std::optional<qint64> DuplicatePlot(db::Database& database, qint64 projectId, const QString& plotNumber,
                                     qint64 ownPlotId);
 
@@ -79,12 +79,13 @@ void AskBeforeDeletingPlots(frmTable& tool, ui::DataGrid& grid, ui::DeleteEvent&
 // Number" (without regard to case); a new row needs one.
 bool PlotKeyFill(frmTable& tool, ui::DataGrid& grid);
 
-// The vegetation row check as a function of a row's values.
+// The vegetation row check as a function of a row's values: the plot, layer
+// and species it needs, and a species once per layer of a plot. (Its cover
+// is the vegetation form's to judge, veg::CoverRowPasses.)
 struct VegetationRowValues {
     QString plotNumber;
     QString layer;
     QString species;
-    QString coverText;
     bool keyChanged = false;  // PlotNumber, Layer or Species entered or changed
 };
 // Whether the work table already holds this species for the plot and layer.

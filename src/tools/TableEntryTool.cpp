@@ -10,6 +10,7 @@
 #include "shell/GridCommands.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
+#include "shell/PlotKeys.h"
 #include "shell/ProjectChanges.h"
 #include "shell/UtilitiesMenu.h"
 #include "shell/ValidationSwitches.h"
@@ -427,15 +428,27 @@ void frmTable::LoadDDwnPlotNumbers()
     }
 }
 
-std::optional<qint64> frmTable::plotIdOf(const QString& plotNumber) const
+int frmTable::plotRowOf(const QString& plotNumber) const
 {
-    if (plotNumber.isEmpty())
-        return std::nullopt;
+    if (TypedKey(plotNumber).isEmpty())
+        return -1;
     const ui::ListData& list = m_plots->list();
     const int row = list.find(plotNumber);  // without regard to case
+    if (row >= 0)
+        return row;
+    // Every screen shows a number stored with blanks around it as the number.
+    for (int r = 0; r < list.rows(); ++r)
+        if (SameKey(list.cell(r, 0), plotNumber))
+            return r;
+    return -1;
+}
+
+std::optional<qint64> frmTable::plotIdOf(const QString& plotNumber) const
+{
+    const int row = plotRowOf(plotNumber);
     if (row < 0)
         return std::nullopt;
-    return list.cell(row, 1).toLongLong();
+    return m_plots->list().cell(row, 1).toLongLong();
 }
 
 QString frmTable::choiceText() const { return m_choice; }

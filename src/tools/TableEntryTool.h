@@ -91,8 +91,11 @@ public:
     const GridDefinition* currentChoice() const;
     QString choiceText() const;
 
-    // The plot of a "Plot Number" entry: the plot list's entry whose number
-    // equals the text, without regard to case.
+    // The plot list's entry of a "Plot Number" typed: the one whose number
+    // is the text (without regard to case), else the one whose number only
+    // blanks around it tell from the text; -1 for none.
+    int plotRowOf(const QString& plotNumber) const;
+    // The plot of that entry.
     std::optional<qint64> plotIdOf(const QString& plotNumber) const;
 
     // --- For the grids of the definitions ----------------------------------------

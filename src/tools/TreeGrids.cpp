@@ -5,11 +5,13 @@
 #include "tools/GridDefinitions.h"
 #include "tools/TableChecks.h"
 
+#include "forms/RowNumbering.h"
 #include "forms/WoodyTally.h"
 #include "forms/trees/TreeGrid.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Errors.h"
+#include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 
 namespace kalto::tools {
@@ -78,6 +80,53 @@ void tallyVolume(frmTable&, ui::DataGrid& grid, int col)
     ShowTallyVolume(grid, col, length.isNull() ? QString() : length.toString());
 }
 
+// The tree forms number a plot's trees themselves, each number once: a tree
+// written here takes its plot, then the next number of that plot when it
+// has none, and is refused when another tree of the plot has its number.
+RowCheck numberedTrees(const PlotRowNumbers& rows)
+{
+    return [rows](frmTable& tool, ui::DataGrid& grid) {
+        if (!PlotKeyFill(tool, grid))
+            return false;
+        ui::GridColumn* number = grid.column(rows.numberColumn);
+        const ui::GridColumn* plot = grid.column(QStringLiteral("PlotID"));
+        const ui::GridColumn* chosen = grid.column(kPlotNumberColumn);
+        if (!number || !plot || !gUserDatabase)
+            return true;
+        const qint64 plotId = plot->value().toLongLong();
+        const qint64 own = grid.isAddRow() ? 0 : grid.rowKey(grid.row());
+        bool numbered = false;
+        const double typed = number->value().toDouble(&numbered);
+        try {
+            if (!numbered || typed == 0) {
+                const qint64 next = NextRowNumber(*gUserDatabase, rows, plotId);
+                const std::optional<db::FieldInfo> field = number->fieldInfo();
+                const qint64 largest = field ? LargestWholeNumber(*field) : 0;
+                if (largest > 0 && next > largest) {
+                    ui::MsgBox(NoFurtherNumberMessage(rows.rowKind, largest), ui::vbCritical, kInvalidEntryTitle);
+                    return false;
+                }
+                number->setValue(next);
+                return true;
+            }
+            const bool moved = number->dataChanged() || (chosen && chosen->dataChanged());
+            if (!grid.isAddRow() && !moved)
+                return true;  // a number the row already had stands
+            if (RowHoldingNumber(*gUserDatabase, rows, plotId, typed, own)) {
+                // The plot the row goes to, as its "Plot Number" names it now.
+                const QString plotNumber = chosen && !chosen->text().isEmpty() ? chosen->text() : RowPlotNumber(grid);
+                ui::MsgBox(NumberTakenMessage(rows.rowKind, plotNumber, number->text()), ui::vbCritical,
+                           kInvalidEntryTitle);
+                return false;
+            }
+        } catch (const db::DbError& e) {
+            ui::ShowDbError(e, QStringLiteral("The %1 numbers of the plot could not be read.").arg(rows.rowKind));
+            return false;
+        }
+        return true;
+    };
+}
+
 const QString kDebrisTopColumns = QStringLiteral(
     "PlotNumber, CWDSurveyor, CWDDate, T1Azimuth, T2Azimuth, T1LineLengthObserved1, T1LineLengthObserved2, "
     "T2LineLengthObserved1, T2LineLengthObserved2, TotalLineLengthObserved");
@@ -91,6 +140,8 @@ void AddTreeAndDebrisGrids(std::vector<GridDefinition>& list)
                                      QStringLiteral("MensurationID"), QStringLiteral("tblMensuration.TreeNUM"),
                                      QStringLiteral("Mensuration - Main"), QStringLiteral("PlotNumber, MensurationSurveyor"));
     trees.afterCell = treeHeights;
+    trees.rowCheck = numberedTrees({QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"),
+                                    QStringLiteral("TreeNUM"), QStringLiteral("tree")});
     list.push_back(trees);
     GridDefinition wildlifeTrees = childGrid(QStringLiteral("Tree Attributes for Wildlife"), QStringLiteral("TreeAttributesForWildlife"),
                              QStringLiteral("Tree Attributes for Wildlife - Sub"),
@@ -99,6 +150,8 @@ void AddTreeAndDebrisGrids(std::vector<GridDefinition>& list)
                              QStringLiteral("Tree Attributes for Wildlife - Main"),
                              QStringLiteral("PlotNumber, BasalAreaFactor, TreeAttributesWildlifeSurveyor"));
     wildlifeTrees.afterCell = treeLength;
+    wildlifeTrees.rowCheck = numberedTrees({QStringLiteral("tblTreeAttributesWildlife"), QStringLiteral("TreeAttID"),
+                                            QStringLiteral("TreeNum"), QStringLiteral("tree")});
     list.push_back(wildlifeTrees);
     GridDefinition pieces = childGrid(QStringLiteral("CWD"), QStringLiteral("CWD"), QStringLiteral("Coarse Woody Debris - Sub"),
                                       QStringLiteral("tblCWDList"), QStringLiteral("CwdListID"),

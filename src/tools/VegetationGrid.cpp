@@ -6,15 +6,14 @@
 #include "tools/TableEntryTool.h"
 #include "tools/VegWorkTable.h"
 
+#include "forms/vegetation/VegCover.h"
 #include "forms/vegetation/VegLayers.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/ListData.h"
-#include "platform/ui/TypedNumber.h"
 #include "platform/ui/Ui.h"
-#include "shell/FieldChecks.h"
 #include "shell/Globals.h"
 
 namespace kalto::tools {
@@ -83,15 +82,16 @@ void speciesCheck(ui::GridColumn& c)
         c.setValue(code);
 }
 
-// A cover is a percentage, refused outside its range as the vegetation
-// form's grids refuse it. (The row check asks for a number above zero; the
-// write-back stores it as that number.)
+// A cover is taken as the vegetation form's grids take it, with their words.
 void coverCheck(ui::GridColumn& c, bool& cancel)
 {
     if (c.caption() != u"Cover")
         return;
-    if (const std::optional<double> cover = ui::readTypedNumber(c.text()))
-        cancel = RefuseImpossibleValue(veg::kCoverField, *cover);
+    const std::optional<QString> cover = veg::TakeCoverCell(c.text());
+    if (!cover)
+        cancel = true;
+    else if (*cover != c.text())
+        c.setValue(*cover);
 }
 
 // A layer is one of the nine, written as the list writes it, or the code the
@@ -131,7 +131,7 @@ bool rowCheck(frmTable& tool, ui::DataGrid& grid)
         return true;
     if (const std::optional<qint64> plotId = tool.plotIdOf(number->text())) {
         const ui::ListData& list = tool.SSDBDropDown1()->list();
-        const QString listed = list.cell(list.find(number->text()), 0);
+        const QString listed = list.cell(tool.plotRowOf(number->text()), 0);
         if (plot->value().toLongLong() != *plotId)
             plot->setValue(*plotId);
         if (number->text() != listed)
@@ -150,7 +150,6 @@ bool rowCheck(frmTable& tool, ui::DataGrid& grid)
     row.plotNumber = number->text();
     row.layer = layer->text();
     row.species = species->text();
-    row.coverText = cover->text();
     row.keyChanged = number->dataChanged() || layer->dataChanged() || species->dataChanged();
     const qint64 own = ownRowKey(grid);
     std::optional<QString> refusal;
@@ -164,6 +163,11 @@ bool rowCheck(frmTable& tool, ui::DataGrid& grid)
     }
     if (refusal) {
         refuse(grid, *refusal);
+        return false;
+    }
+    // A row without a cover is refused as the vegetation form refuses it.
+    if (!veg::CoverRowPasses(cover->text())) {
+        grid.setFocus(Qt::OtherFocusReason);
         return false;
     }
     return true;

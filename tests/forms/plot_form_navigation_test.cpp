@@ -138,6 +138,7 @@ TEST_F(FrameTest, FindAsksForThePlotNumberAndKeepsThePlotWhenThereIsNone)
         {"cancel", std::nullopt, "P03", {}},
         {"apostrophe", QStringLiteral("O'Hara"), "O'Hara", {}},
         {"found", QStringLiteral("P07"), "P07", {}},
+        {"blanks only", QStringLiteral("   "), "P07", {}},
         {"absent after moving", QStringLiteral("P99"), "P07", "PlotNumber 'P99' was not found."},
     };
     for (const Case& c : cases) {
@@ -162,6 +163,20 @@ TEST_F(FrameTest, FindAsksForThePlotNumberAndKeepsThePlotWhenThereIsNone)
         EXPECT_EQ(form->txtPlotID()->text(), QString::number(plotId(c.shownPlot)));
     }
     EXPECT_NE(p03, 0);
+
+    // A number stored with a blank after it, as an earlier entry left it:
+    // every screen shows it as P08, and Find finds it so.
+    const qint64 p08 = plotId("P08");
+    gUserDatabase->execute("UPDATE tblPlotData SET PlotNumber = 'P08 ' WHERE PlotID = ?", {p08});
+    for (const QString& typed : {QStringLiteral("P08"), QStringLiteral(" p08  ")}) {
+        SCOPED_TRACE(typed.toStdString());
+        click(form->cmdMoveFirst());
+        ui::TestScript script;
+        script.answerInput(typed);
+        click(form->cmdFind());
+        EXPECT_EQ(script.shown().size(), 1u) << "no not-found message";
+        EXPECT_EQ(form->txtPlotID()->text(), QString::number(p08));
+    }
 
     // A leave check that fails stops Find before it asks.
     form->allowLeave = false;

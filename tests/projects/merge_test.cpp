@@ -22,7 +22,8 @@ using namespace kalto::test;
 namespace {
 
 // Projects A ("Alpha", site-index, stem analysis, dated) and B ("B'eta")
-// share the plot number P1 (in other letters); "Gamma" shares none.
+// share the plot number P1 (in other letters, and with a blank after it in
+// B as an earlier entry left it); "Gamma" shares none.
 class MergeDialog : public ProgramOnDatabase {
 protected:
     void SetUp() override
@@ -35,7 +36,7 @@ protected:
         addPlot(*db, a, "P2", true, 20);
         addPlot(*db, a, "P4", false, 25);
         b = addProject(*db, "B'eta");
-        addPlot(*db, b, "p1", false, 30);
+        addPlot(*db, b, "p1 ", false, 30);
         addPlot(*db, b, "P3", true, 40);
         gamma = addProject(*db, "Gamma");
         addPlot(*db, gamma, "G1", false, 50);
@@ -91,7 +92,7 @@ TEST_F(MergeDialog, TestThenMergeMakesANewProjectOfAllOfAAndTheRestOfB)
     ASSERT_EQ(name.size(), 20);
 
     ui::TestScript script;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 10; ++i)
         script.answerMsgBox(ui::vbOK);
     inMergeDialog(manager, [&](frmMerge& d) {
         EXPECT_EQ(d.windowTitle(), "Merge 2 Projects");
@@ -133,6 +134,9 @@ TEST_F(MergeDialog, TestThenMergeMakesANewProjectOfAllOfAAndTheRestOfB)
             {"", "Please choose a new Project Name."},
             {name + "X", "Please limit your Project Name to a maximum of 20 characters."},
             {"gAMMA", "Project Name already exists. Please choose a new Project Name."},
+            // The blanks around a name are no part of it.
+            {"   ", "Please choose a new Project Name."},
+            {" gamma  ", "Project Name already exists. Please choose a new Project Name."},
         };
         for (const Refusal& r : refusals) {
             SCOPED_TRACE(r.typed.toStdString());
@@ -144,15 +148,15 @@ TEST_F(MergeDialog, TestThenMergeMakesANewProjectOfAllOfAAndTheRestOfB)
             EXPECT_EQ(QApplication::focusWidget(), d.Text1());
         }
 
-        typeInto(d.Text1(), name);
+        typeInto(d.Text1(), "  " + name + " ");
         pressAccessKey(&d, Qt::Key_M);
-        ASSERT_EQ(script.shown().size(), 7u);
-        EXPECT_EQ(script.shown()[6].text, "Merge complete.");
+        ASSERT_EQ(script.shown().size(), 9u);
+        EXPECT_EQ(script.shown()[8].text, "Merge complete.");
         EXPECT_TRUE(d.lblGauge()->text().isEmpty());
         // The same name again is a name in use.
         pressAccessKey(&d, Qt::Key_M);
-        ASSERT_EQ(script.shown().size(), 8u);
-        EXPECT_EQ(script.shown()[7].text, "Project Name already exists. Please choose a new Project Name.");
+        ASSERT_EQ(script.shown().size(), 10u);
+        EXPECT_EQ(script.shown()[9].text, "Project Name already exists. Please choose a new Project Name.");
         pressReturn(&d);
     });
     EXPECT_EQ(script.failures(), 0);

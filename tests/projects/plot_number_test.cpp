@@ -151,6 +151,51 @@ TEST_F(PlotNumber, RefusalsKeepTheDialogOpen)
     EXPECT_EQ(gFullPlotCount, 2);
 }
 
+// A number is stored without the blanks typed around it; a number that only
+// blanks or letter case tell from another plot's (also one stored with a
+// blank before numbers were trimmed) is that plot's, and refused as existing.
+TEST_F(PlotNumber, BlanksAroundANumberNeverMakeASecondPlot)
+{
+    addPlot("Q7 ");
+    openPlots();
+    const struct {
+        const char* typed;
+        const char* refused;  // the number the refusal names; nullptr: added
+    } cases[] = {
+        {"P1 ", nullptr},
+        {"P1", "P1"},
+        {"  p1 ", "p1"},
+        {"Q7", "Q7"},
+        {" Q8 ", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        handedOver.clear();
+        ui::TestScript script;
+        if (c.refused)
+            script.answerMsgBox(ui::vbOK);
+        auto form = open(true);
+        QTest::keyClicks(box(*form, "Text2"), c.typed);
+        click(*form, "Command1");
+        if (!c.refused) {
+            ASSERT_EQ(handedOver.size(), 1u);
+            EXPECT_EQ(handedOver[0].plotNumber, QString::fromLatin1(c.typed).trimmed());
+            continue;
+        }
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, QStringLiteral("The Plot Number= %1  already exists in the database. "
+                                                         "Please choose a different Plot Number.")
+                                              .arg(QLatin1String(c.refused)));
+        EXPECT_EQ(box(*form, "Text2")->text(), c.typed) << "the entry stays as typed";
+        click(*form, "cmdCancel");
+    }
+    QStringList stored;
+    for (const auto& row : gUserDatabase->query("SELECT PlotNumber FROM tblPlotData ORDER BY PlotID"))
+        stored << row[0].toString();
+    EXPECT_EQ(stored, (QStringList{"Q7 ", "P1", "Q8"}));
+    EXPECT_EQ(gFullPlotCount, 3);
+}
+
 TEST_F(PlotNumber, CancelWhileAddingTheFirstPlotLeavesNothing)
 {
     openPlots();

@@ -428,6 +428,76 @@ TEST_F(ProjectEditing, RenamePlotActsOnThePlotOfTheChosenKindAndRecountsTheOpenF
     EXPECT_EQ(site->Text1(23)->text(), "N1");
 }
 
+// Plot numbers and project names are stored without the blanks typed around
+// them; one that only blanks or letter case tell from a stored one (also one
+// stored with a blank before they were trimmed) is refused as existing.
+TEST_F(ProjectEditing, RenamesStoreWhatIsTypedTrimmedAndRefuseLookAlikes)
+{
+    {
+        const db::DatabasePtr db = db::Database::open(path);
+        addPlot(*db, north, QStringLiteral("N4 "), false);
+        addProject(*db, QStringLiteral("East "));
+    }
+    site::SiteForm* site = openNorthOnSite();
+    ASSERT_NE(site, nullptr);
+    const QString sure = QStringLiteral("Are you sure you want to Rename Plot Number ");
+    const QString exists = QStringLiteral("This PlotNumber already exists please choose a different PlotNumber.");
+    const QString renamed = QStringLiteral("Plot number successfully renamed.");
+    const struct {
+        QString number, newNumber;
+        QStringList boxes, fullAfter;
+    } plots[] = {
+        {"N2", " n4", {sure + "N2?", exists}, {"N1", "N2", "N3", "N4 "}},
+        {"N2", " X2  ", {sure + "N2?", renamed}, {"N1", "X2", "N3", "N4 "}},
+        {"N3", "x2 ", {sure + "N3?", exists}, {"N1", "X2", "N3", "N4 "}},
+        // The plot stored with a blank, chosen as every screen shows it,
+        // takes its own number without the blank.
+        {"N4", "N4", {sure + "N4?", renamed}, {"N1", "X2", "N3", "N4"}},
+    };
+    for (const auto& c : plots) {
+        SCOPED_TRACE(str(c.number + " to " + c.newNumber));
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+        inEditingDialog([&](frmProjectEditing& d) {
+            QTest::mouseClick(d.optLongForm(), Qt::LeftButton);
+            typeIntoCombo(d.SSDBCombo1(), c.number);
+            typeInto(d.Text1(), c.newNumber);
+            QTest::mouseClick(d.Command1(), Qt::LeftButton);
+        });
+        chooseFromUtilities(Qt::Key_R);  // "&Rename Plot"
+        expectBoxes(script, c.boxes, "Rename Plot Number");
+        EXPECT_EQ(str(plotNumbers(false)), str(c.fullAfter));
+    }
+
+    QTest::mouseClick(main->cmdProjectManager(), Qt::LeftButton);
+    frmProjectManager* manager = ProjectManagerWindow();
+    ASSERT_TRUE(manager && manager->isVisible());
+    projectList(manager)->setCurrentRow(rowOf(manager, QStringLiteral("Other")));
+    const QString inUse = QStringLiteral(
+        "' already exists in the database. Choose a new name or if you want to Merge 2 Projects, use the Merge button.");
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+    inEditingDialog([&](frmProjectEditing& d) {
+        for (const QString& lookAlike : {QStringLiteral(" north "), QStringLiteral("EAST")}) {
+            typeInto(d.Text1(), lookAlike);
+            accessKey(&d, Qt::Key_N);  // "Re&name"
+            EXPECT_TRUE(d.isVisible()) << str(lookAlike);
+        }
+        typeInto(d.Text1(), QStringLiteral("  South  "));
+        accessKey(&d, Qt::Key_N);
+    });
+    QTest::mouseClick(manager->findChild<QPushButton*>(QStringLiteral("cmdRename")), Qt::LeftButton);
+    QStringList shown;
+    for (const ui::ShownBox& box : script.shown())
+        shown << box.text;
+    EXPECT_EQ(str(shown), str(QStringList{"The Project name 'north" + inUse, "The Project name 'EAST" + inUse,
+                                          "Rename completed successfully."}));
+    QStringList names;
+    for (const auto& row : db::Database::open(path)->query("SELECT ProjectName FROM tblProjectManager ORDER BY ProjectID"))
+        names << row[0].toString();
+    EXPECT_EQ(str(names), str(QStringList{"North", "South", "East "}));
+}
+
 TEST_F(ProjectEditing, DeletePlotRemovesOnlyThePlotOfTheChosenKindAndTheNavigatorIsCountedAgain)
 {
     site::SiteForm* site = openNorthOnSite();

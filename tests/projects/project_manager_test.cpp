@@ -157,15 +157,18 @@ TEST_F(ProjectManager, OpeningCopiesTheProjectsSwitches)
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblValidation WHERE ProjectID = ?", {id}).toInt(), 8);
 }
 
-TEST_F(ProjectManager, CreatingRefusesADuplicateNameWhateverItsCase)
+// A name is stored without the blanks typed around it, and one that only
+// letter case or blanks tell from a stored name (also one stored with a
+// blank before names were trimmed) is refused.
+TEST_F(ProjectManager, CreatingTrimsTheNameAndRefusesALookAlike)
 {
-    project("abc");
+    project("abc ");
     pm.LoadListBox();
     ui::TestScript script;
     script.answerMsgBox(ui::vbOK);
-    typeNewProject("ABC", 1);
+    typeNewProject(" ABC", 1);
     // After the refusal the dialog opens again; this time a new name.
-    QTimer::singleShot(50, [] { typeNewProject("New", 1); });
+    QTimer::singleShot(50, [] { typeNewProject("  New  ", 1); });
     pm.createProject();
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].title, "Invalid Project Name");
@@ -177,6 +180,8 @@ TEST_F(ProjectManager, CreatingRefusesADuplicateNameWhateverItsCase)
     EXPECT_EQ(list()->count(), 2);
     EXPECT_EQ(RegistryRead(kValidationKey, "Site"), "1");
     EXPECT_EQ(gUserDatabase->scalar("SELECT ProjectType FROM tblProjectManager WHERE ProjectID = ?", {gCurrentProjectID}).toInt(), 1);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT ProjectName FROM tblProjectManager WHERE ProjectID = ?", {gCurrentProjectID}).toString(),
+              "New");
 }
 
 TEST_F(ProjectManager, CancelKeepsTheOpenProject)

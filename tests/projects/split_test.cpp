@@ -194,6 +194,11 @@ TEST_F(SplitWindow, NamesAreCheckedThenEachNewProjectGetsACompleteCopyOfItsPlots
          "The project name \"SRC O'BRIEN\" already exist.  Please make sure that both project names are new.",
          ui::vbInformation, used, 1},
         {"S1", "s1", "Please give the two new projects different names.", ui::vbInformation, used, 1},
+        // The blanks around a name are no part of it.
+        {" existing ", "S2",
+         "The project name \"existing\" already exist.  Please make sure that both project names are new.",
+         ui::vbInformation, used, 0},
+        {"S1", " s1  ", "Please give the two new projects different names.", ui::vbInformation, used, 1},
     };
     QStringList sourceContent, full, ground;
     ui::TestScript script;
@@ -219,7 +224,7 @@ TEST_F(SplitWindow, NamesAreCheckedThenEachNewProjectGetsACompleteCopyOfItsPlots
             EXPECT_EQ(QApplication::focusWidget(), w.Text1(r.box));
         }
         typeInto(w.Text1(0), "S1");
-        typeInto(w.Text1(1), "S2");
+        typeInto(w.Text1(1), "  S2 ");
         chooseFromMenu(w, Qt::Key_F, {Qt::Key_S});
         EXPECT_FALSE(w.isVisible()) << "the window closes after the split";
         EXPECT_EQ(w.Gauge1()->value(), 24);

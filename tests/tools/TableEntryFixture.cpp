@@ -1,5 +1,6 @@
 #include "TableEntryFixture.h"
 
+#include "forms/PlotForm.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ListData.h"
@@ -33,7 +34,9 @@ void TableEntryTest::TearDown()
 {
     tools::UnloadTableEntryTool();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    main.reset();
+    main.reset();  // the data forms a test opened go with the main window
+    for (const char* form : {"frmSite1", "frmSoil", "frmVeg1", "frmMensuration", "frmTreeAttributes", "frmWild1998"})
+        UnregisterPlotForm(QString::fromLatin1(form));
     ShellTest::TearDown();
 }
 

@@ -4,7 +4,12 @@
 // the forms stored meanwhile, never over it.
 #include "TableEntryFixture.h"
 
+#include "forms/PlotForm.h"
+#include "forms/RowNumbering.h"
+#include "forms/soil/SoilForm.h"
+#include "forms/trees/MensurationForm.h"
 #include "forms/trees/WoodyDebrisVolume.h"
+#include "forms/vegetation/VegForm.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DropDown.h"
 #include "shell/FieldChecks.h"
@@ -12,8 +17,10 @@
 #include "support/ModalDialog.h"
 #include "tools/TableEntryTool.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace kalto::test {
 
@@ -57,6 +64,42 @@ protected:
     {
         const auto* edit = qobject_cast<QLineEdit*>(grid->cellEditor());
         return edit ? edit->text() : QStringLiteral("<no editor>");
+    }
+
+    // A data form opened from the main window's button, its lists filled.
+    PlotForm* openForm(QPushButton* button, const QString& name)
+    {
+        QApplication::setActiveWindow(main.get());
+        QTest::mouseClick(button, Qt::LeftButton);
+        PlotForm* form = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            form = LoadedPlotForm(name);
+            return form && form->isVisible() && !form->lblLoading()->isVisible() && !form->Timer1()->isActive();
+        }, name + QStringLiteral(" shown with its lists")));
+        return form;
+    }
+    // "&Main Menu" of a data form.
+    void leaveForm(PlotForm* form)
+    {
+        QApplication::setActiveWindow(main.get());
+        QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([form] { return !form->isVisible(); }, QStringLiteral("the form hidden")));
+    }
+    static void typeIntoBox(QLineEdit* box, const QString& text)
+    {
+        QApplication::setActiveWindow(box->window());
+        box->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+    // The boxes a step showed, each as its text, icon and title.
+    static QStringList said(const ui::TestScript& script)
+    {
+        QStringList out;
+        for (const ui::ShownBox& box : script.shown())
+            out << QStringLiteral("%1 [icon %2] [%3]").arg(box.text).arg(box.icon).arg(box.title);
+        return out;
     }
 
     QStringList vegetation() const
@@ -112,6 +155,217 @@ TEST_F(FormAgreement, CellsRefuseWhatTheFormsRefuseWithTheirWordsAndKeepTheEntry
     }
     EXPECT_TRUE(scalar("SELECT Aspect FROM tblPlotData WHERE PlotID = 1").isNull());
     EXPECT_TRUE(scalar("SELECT PercentCoarseFragsGravel FROM tblMineralHorizons WHERE MinHrzID = 40").isNull());
+}
+
+// The same text typed into the Soil form's seepage box and the vegetation
+// form's herb cover, and into the same fields in the tool: each refuses what
+// the other refuses with the same words, and stores what the other stores.
+TEST_F(FormAgreement, SeepageAndCoverAreAnsweredAsTheFormsAnswerTheSameText)
+{
+    open()->execute("UPDATE tblPlotData SET WaterSource = 'G' WHERE PlotID IN (1, 3)");
+    const struct {
+        const char* field;  // "SeepageDepth" or "Cover"
+        const char* typed;
+        bool refused;       // a box is to be answered
+    } cases[] = {
+        {"SeepageDepth", "1E2", true}, {"SeepageDepth", "1e2", true}, {"SeepageDepth", " 7 ", false},
+        {"SeepageDepth", "np ", false}, {"SeepageDepth", "abc", true}, {"SeepageDepth", "12.5", false},
+        {"Cover", "1e2", true}, {"Cover", "0", true}, {"Cover", "abc", true}, {"Cover", "150", true},
+        {"Cover", " 7 ", false},
+    };
+    // What a field holds once a step is over: the boxes shown, then the value stored.
+    struct Answer {
+        QStringList boxes;
+        QString stored;
+    };
+    const auto seepageOf = [this](int plot) {
+        return scalar("SELECT SeepageDepth FROM tblPlotData WHERE PlotID = ?", {plot}).toString();
+    };
+    const auto coverOf = [this](int plot) {
+        return scalar("SELECT s.Cover FROM tblVegSpecies s JOIN tblVegLayer l ON l.VegLayerID = s.VegLayerID "
+                      "WHERE l.PlotID = ? AND l.Layer = '6' AND s.Species = 'EPILANG'", {plot}).toString();
+    };
+    open()->execute("INSERT INTO tblVegLayer (VegLayerID, PlotID, Layer) VALUES (12, 3, '6')");
+    open()->execute("INSERT INTO tblVegSpecies (VegSpeciesID, VegLayerID, Species, Cover) VALUES (103, 12, 'EPILANG', 4)");
+
+    // The forms, on P1.
+    startWithProject();
+    std::vector<Answer> forms;
+    {
+        auto* soil = qobject_cast<soil::SoilForm*>(openForm(main->cmdSoil(), QStringLiteral("frmSoil")));
+        ASSERT_NE(soil, nullptr);
+        for (const auto& c : cases) {
+            if (QLatin1String(c.field) != QLatin1String("SeepageDepth"))
+                continue;
+            ui::TestScript script;
+            if (c.refused)
+                script.answerMsgBox(ui::vbOK);
+            typeIntoBox(soil->Text1(1), QString::fromLatin1(c.typed));
+            soil->Text1(0)->setFocus(Qt::OtherFocusReason);
+            if (!script.shown().empty())
+                QTest::keyClick(soil->Text1(1), Qt::Key_Escape);
+            forms.push_back({said(script), seepageOf(1)});
+        }
+        leaveForm(soil);
+        auto* veg = qobject_cast<veg::VegForm*>(openForm(main->cmdVeg(), QStringLiteral("frmVeg1")));
+        ASSERT_NE(veg, nullptr);
+        ui::DataGrid* herb = veg->grdVeg(1);
+        ASSERT_EQ(herb->column(QStringLiteral("Species"))->cellText(0), "EPILANG");
+        for (const auto& c : cases) {
+            if (QLatin1String(c.field) != QLatin1String("Cover"))
+                continue;
+            ui::TestScript script;
+            if (c.refused)
+                script.answerMsgBox(ui::vbOK);
+            typeCell(herb, 0, QStringLiteral("Cover"), QString::fromLatin1(c.typed));
+            if (script.shown().empty())
+                veg->txtTree()->setFocus(Qt::OtherFocusReason);  // leaving the grid writes the row
+            else
+                herb->cancelUpdate();
+            forms.push_back({said(script), coverOf(1)});
+        }
+        leaveForm(veg);
+    }
+
+    // The tool, on P3.
+    std::vector<Answer> tool;
+    tools::frmTable* table = openTool();
+    ASSERT_NE(table, nullptr);
+    pick(table, QStringLiteral("Soil"));
+    ui::DataGrid* top = table->SSDBGrid1(0);
+    ASSERT_EQ(top->column(QStringLiteral("PlotNumber"))->cellText(1), "P3");
+    for (const auto& c : cases) {
+        if (QLatin1String(c.field) != QLatin1String("SeepageDepth"))
+            continue;
+        ui::TestScript script;
+        if (c.refused)
+            script.answerMsgBox(ui::vbOK);
+        typeCell(top, 1, QStringLiteral("SeepageDepth"), QString::fromLatin1(c.typed));
+        if (script.shown().empty())
+            EXPECT_TRUE(top->updateRow()) << c.typed;
+        else
+            top->cancelUpdate();
+        tool.push_back({said(script), seepageOf(3)});
+    }
+    pick(table, QStringLiteral("Vegetation"));
+    for (const auto& c : cases) {
+        if (QLatin1String(c.field) != QLatin1String("Cover"))
+            continue;
+        ui::DataGrid* bottom = table->SSDBGrid1(1);
+        int row = 0;
+        while (row < bottom->rows() && !(bottom->column(QStringLiteral("PlotNumber"))->cellText(row) == u"P3" &&
+                                          bottom->column(QStringLiteral("Species"))->cellText(row) == u"EPILANG"))
+            ++row;
+        ASSERT_LT(row, bottom->rows());
+        ui::TestScript script;
+        if (c.refused)
+            script.answerMsgBox(ui::vbOK);
+        typeCell(bottom, row, QStringLiteral("Cover"), QString::fromLatin1(c.typed));
+        if (script.shown().empty()) {
+            EXPECT_TRUE(bottom->updateRow()) << c.typed;
+            mainMenu(table);  // the vegetation rows are stored
+            table = openTool();
+            ASSERT_NE(table, nullptr);
+            pick(table, QStringLiteral("Vegetation"));
+        } else {
+            bottom->cancelUpdate();
+        }
+        tool.push_back({said(script), coverOf(3)});
+    }
+
+    ASSERT_EQ(tool.size(), forms.size());
+    std::size_t i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.typed + "\"");
+        EXPECT_EQ(tool[i].boxes, forms[i].boxes);
+        EXPECT_EQ(tool[i].stored, forms[i].stored);
+        ++i;
+    }
+    // The words themselves, once.
+    EXPECT_EQ(forms[0].boxes, QStringList{"Please enter numeric or the letters NP only. [icon 0] [" + ui::kAppTitle + "]"});
+    EXPECT_EQ(forms[2].stored, "7");
+    EXPECT_EQ(forms[3].stored, "NP");
+    EXPECT_EQ(forms[7].boxes, QStringList{"Please limit your entry to a number greater than zero. [icon 0] "
+                                          "[Invalid Data Entry]"});
+    EXPECT_EQ(forms[10].stored, "7");
+
+    // A seepage needs its water source, in the tool's row as on the form.
+    pick(table, QStringLiteral("Soil"));
+    typeCell(top, 1, QStringLiteral("WaterSource"), QString());
+    typeCell(top, 1, QStringLiteral("SeepageDepth"), QStringLiteral("5"));
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        EXPECT_FALSE(top->updateRow());
+        EXPECT_EQ(said(script), QStringList{"Please enter a water source before continuing. [icon 0] [" + ui::kAppTitle + "]"});
+    }
+    EXPECT_EQ(top->column(QStringLiteral("SeepageDepth"))->text(), "5") << "the row keeps its entries";
+    typeCell(top, 1, QStringLiteral("WaterSource"), QStringLiteral("G"));
+    EXPECT_TRUE(top->updateRow());
+    EXPECT_EQ(seepageOf(3), "5");
+}
+
+// The tree forms number a plot's trees themselves, each number once: the
+// tool gives a tree without a number the number the form would give next,
+// and refuses a number another tree of the plot has, also when a tree is
+// moved to another plot.
+TEST_F(FormAgreement, ATreeNumberIsGivenOnceOnAPlotAsTheFormGivesIt)
+{
+    startWithProject();
+    const auto numbers = [this](int plot) {
+        QStringList out;
+        for (const db::Row& r : open()->query("SELECT TreeNUM FROM tblMensuration WHERE PlotID = ? ORDER BY TreeNUM", {plot}))
+            out << r[0].toString();
+        return out;
+    };
+    const auto addTreeOnTheForm = [this] {
+        auto* men = qobject_cast<trees::MensurationForm*>(openForm(main->cmdMensuration(), trees::kMensurationFormName));
+        ASSERT_NE(men, nullptr);
+        ASSERT_EQ(men->txtPlotNumber()->text(), "P1");
+        typeCell(men->grid(), men->grid()->rows(), QStringLiteral("DBH"), QStringLiteral("5"));
+        men->firstField()->setFocus(Qt::OtherFocusReason);  // leaving the grid writes the row
+        leaveForm(men);
+    };
+    addTreeOnTheForm();
+    ASSERT_EQ(numbers(1), (QStringList{"1", "2"}));
+
+    tools::frmTable* tool = openTool();
+    ASSERT_NE(tool, nullptr);
+    pick(tool, QStringLiteral("Mensuration"));
+    ui::DataGrid* bottom = tool->SSDBGrid1(1);
+    const QString taken = QStringLiteral("Plot P1 already has a tree numbered %1: each tree of a plot has a number of "
+                                         "its own. Please give this tree another number, or leave the number empty "
+                                         "to have the next one given.");
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        const int row = bottom->rows();
+        typeCell(bottom, row, QStringLiteral("Plot Number"), QStringLiteral("P1"));
+        typeCell(bottom, row, QStringLiteral("TreeNUM"), QStringLiteral("2"));
+        typeCell(bottom, row, QStringLiteral("DBH"), QStringLiteral("7"));
+        EXPECT_FALSE(bottom->updateRow());
+        EXPECT_EQ(said(script), QStringList{taken.arg(2) + " [icon 16] [Invalid Data Entry]"});
+        EXPECT_TRUE(bottom->dataChanged()) << "the row keeps its entries";
+        typeCell(bottom, row, QStringLiteral("TreeNUM"), QString());
+        EXPECT_TRUE(bottom->updateRow());
+    }
+    EXPECT_EQ(numbers(1), (QStringList{"1", "2", "3"})) << "the next number, as the form gives it";
+    {
+        // P3's tree 1 moved to P1, which has a tree 1.
+        const int p3 = columnTexts(bottom, QStringLiteral("Plot Number")).indexOf(QStringLiteral("P3"));
+        ASSERT_GE(p3, 0);
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeCell(bottom, p3, QStringLiteral("Plot Number"), QStringLiteral("P1"));
+        EXPECT_FALSE(bottom->updateRow());
+        EXPECT_EQ(said(script), QStringList{taken.arg(1) + " [icon 16] [Invalid Data Entry]"});
+        bottom->cancelUpdate();
+    }
+    EXPECT_EQ(numbers(3), QStringList{"1"});
+    mainMenu(tool);
+    // The form goes on from the tool's number.
+    addTreeOnTheForm();
+    EXPECT_EQ(numbers(1), (QStringList{"1", "2", "3", "4"}));
 }
 
 TEST_F(FormAgreement, ACommaDecimalIsTakenAtTheCellUnderAGermanLocale)

@@ -107,6 +107,53 @@ TEST_F(SiteGrids, SitePlotNumberChecks)
     EXPECT_EQ(scalar("SELECT PlotNumber FROM tblPlotData WHERE PlotID = 1"), "P1");
 }
 
+// A plot number is stored without the blanks typed around it; one that only
+// blanks or letter case tell from another plot's (also one stored with a
+// blank before numbers were trimmed) is refused as a duplicate.
+TEST_F(SiteGrids, BlanksAroundAPlotNumberNeverMakeASecondPlot)
+{
+    open()->execute("UPDATE tblPlotData SET PlotNumber = 'P3 ' WHERE PlotID = 3");
+    tools::frmTable* tool = toolOn(QStringLiteral("Site"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* grid = tool->SSDBGrid1(0);
+    typeCell(grid, 2, QStringLiteral("PlotNumber"), QStringLiteral(" P5  "));
+    leaveRow(grid);
+    EXPECT_EQ(scalar("SELECT PlotNumber FROM tblPlotData WHERE PlotID NOT IN (1, 2, 3)"), "P5");
+    const struct {
+        const char* typed;
+        int standsOn;  // the row of the plot that has the number; -1: not refused
+    } cases[] = {
+        {"P5", 2},
+        {"p5 ", 2},
+        {"P3", 1},
+        {" p3", 1},
+        {" P1 ", -1},  // the row's own number
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->setRow(0);
+        ui::TestScript script;
+        if (c.standsOn >= 0)
+            script.answerMsgBox(ui::vbOK);
+        typeCell(grid, 0, QStringLiteral("PlotNumber"), QString::fromLatin1(c.typed));
+        if (c.standsOn < 0) {
+            EXPECT_TRUE(script.shown().empty());
+            EXPECT_TRUE(grid->updateRow());
+            continue;
+        }
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].title, "Duplicate Plot Number");
+        EXPECT_TRUE(waitFor([&] { return grid->row() == c.standsOn && !grid->isEditing(); },
+                            QStringLiteral("the grid on the plot with the number")));
+        grid->cancelUpdate();
+    }
+    const db::DatabasePtr db = open();
+    QStringList numbers;
+    for (const db::Row& row : db->query("SELECT PlotNumber FROM tblPlotData WHERE ProjectID = 7 ORDER BY PlotID"))
+        numbers << row[0].toString();
+    EXPECT_EQ(numbers, (QStringList{"P1", "G1", "P3 ", "P5"}));
+}
+
 TEST_F(SiteGrids, ARefusedWriteKeepsTheEntriesUntilTheFileIsFree)
 {
     tools::frmTable* tool = toolOn(QStringLiteral("Site"));

@@ -70,7 +70,7 @@ TEST(DerivedColumns, CoarseFragmentsAddAsWholeNumbers)
             << c.gravel.toString().toStdString();
 }
 
-TEST(RowChecks, VegetationRowsNeedPlotLayerSpeciesAndACover)
+TEST(RowChecks, VegetationRowsNeedPlotLayerAndSpeciesOncePerLayer)
 {
     const auto existing = [](const QString& plot, const QString& layer, const QString& species) {
         return plot == "P1" && layer == "A1" && species == "ABIELAS";
@@ -79,24 +79,18 @@ TEST(RowChecks, VegetationRowsNeedPlotLayerSpeciesAndACover)
         VegetationRowValues row;
         std::optional<QString> expected;
     } cases[] = {
-        {{"", "", "", "", true}, QString("The 'PlotNumber' column must contain a value.")},
-        {{"P1", "", "", "", true}, QString("The 'Layer' column must contain a value.")},
-        {{"P1", "A1", "", "", true}, QString("The 'Species' column must contain a value.")},
-        {{"P1", "A1", "ABIELAS", "5", true},
+        {{"", "", "", true}, QString("The 'PlotNumber' column must contain a value.")},
+        {{"P1", "", "", true}, QString("The 'Layer' column must contain a value.")},
+        {{"P1", "A1", "", true}, QString("The 'Species' column must contain a value.")},
+        {{"P1", "A1", "ABIELAS", true},
          QString("The species \"ABIELAS\" is already entered for layer A1 in plot P1.\n\n"
                  "Only one instance of a species is allowed per layer per plot.")},
-        {{"P1", "A1", "ABIELAS", "5", false}, std::nullopt},  // only the cover changed
-        {{"P1", "A2", "ABIELAS", "5", true}, std::nullopt},
-        {{"P1", "A2", "ABIELAS", "", true}, QString("The 'Cover' column must contain a number greater than zero.")},
-        {{"P1", "A2", "ABIELAS", "x", true}, QString("The 'Cover' column must contain a number greater than zero.")},
-        {{"P1", "A2", "ABIELAS", "0", true}, QString("The 'Cover' column must contain a number greater than zero.")},
-        {{"P1", "A2", "ABIELAS", "0.5", true}, std::nullopt},
-        // A negative cover is no cover: refused with the message that asks for one above zero.
-        {{"P1", "A2", "ABIELAS", "-5", true}, QString("The 'Cover' column must contain a number greater than zero.")},
-        {{"P1", "A2", "O'NEIL", "150", true}, std::nullopt},
+        {{"P1", "A1", "ABIELAS", false}, std::nullopt},  // only the cover changed
+        {{"P1", "A2", "ABIELAS", true}, std::nullopt},
+        {{"P1", "A2", "O'NEIL", true}, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CheckVegetationRow(c.row, existing), c.expected) << c.row.species.toStdString() << c.row.coverText.toStdString();
+        EXPECT_EQ(CheckVegetationRow(c.row, existing), c.expected) << c.row.species.toStdString();
 }
 
 TEST(CellChecks, MessagesNameTheFieldAndItsSize)

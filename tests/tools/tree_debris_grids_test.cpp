@@ -144,7 +144,9 @@ TEST_F(TreeGrids, ATreeStaysOnItsPlotUnlessItsNumberIsTypedOver)
     EXPECT_EQ(scalar("SELECT PlotID FROM tblMensuration WHERE MensurationID = 10"), 1);
     EXPECT_EQ(scalar("SELECT DBH FROM tblMensuration WHERE MensurationID = 10"), 21);
 
+    // Moved to P1, the tree takes a number P1 has not given.
     typeCell(bottom, 1, QStringLiteral("Plot Number"), QStringLiteral("p1"));
+    typeCell(bottom, 1, QStringLiteral("TreeNUM"), QStringLiteral("2"));
     bottom->updateRow();
     EXPECT_EQ(scalar("SELECT PlotID FROM tblMensuration WHERE MensurationID = 11"), 1);
 

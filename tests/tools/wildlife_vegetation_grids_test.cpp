@@ -213,8 +213,9 @@ TEST_F(GridChoicesTest, VegetationRowChecks)
     tools::frmTable* tool = vegetationTool();
     ASSERT_NE(tool, nullptr);
     ui::DataGrid* bottom = tool->SSDBGrid1(1);
-    const QString coverMessage = "The 'Cover' column must contain a number greater than zero.";
-    // A percentage, refused outside its range as the vegetation form refuses it.
+    // A cover is refused as the vegetation form refuses it, with its words.
+    const QString aboveZero = "Please limit your entry to a number greater than zero.";
+    const QString numeric = "Please limit your entry to numeric characters.";
     const QString coverRange = "Please limit your entry for Cover to numbers from 0 to 100.";
     const struct {
         const char* layer;
@@ -223,10 +224,10 @@ TEST_F(GridChoicesTest, VegetationRowChecks)
         QString message;  // empty: the row is written
     } rows[] = {
         {"", "PL", "5", "The 'Layer' column must contain a value."},
-        {"A2", "PL", "0", coverMessage},
-        {"A2", "PL", "x", coverMessage},
+        {"A2", "PL", "0", aboveZero},
+        {"A2", "PL", "x", numeric},
         {"A2", "PL", "-5", coverRange},
-        {"A2", "PL", "1e2", coverMessage},
+        {"A2", "PL", "1e2", numeric},
         {"A1", "FD", "5",
          "The species \"FD\" is already entered for layer A1 in plot P1.\n\n"
          "Only one instance of a species is allowed per layer per plot."},

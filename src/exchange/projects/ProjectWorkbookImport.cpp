@@ -8,6 +8,7 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/db/TypeGuards.h"
 #include "platform/workbook/Workbook.h"
+#include "shell/PlotKeys.h"
 
 #include <QHash>
 #include <QLocale>
@@ -160,7 +161,7 @@ StagedSheet stageSheet(Database& db, workbook::WorkbookReader& book, const QStri
                 value = c.text && cell.kind == workbook::Cell::Number ? QVariant(shortestText(cell.number)) : cell.value();
             }
             if (c.key && value.typeId() == QMetaType::QString) {
-                const QString trimmed = value.toString().trimmed();
+                const QString trimmed = TypedKey(value.toString());
                 value = trimmed.isEmpty() ? QVariant() : QVariant(trimmed);
             }
             if (c.name == u"PlotNumber") plotNumber = &c;
@@ -418,7 +419,7 @@ QString refusedCopy(Database& db, const QString& path, const Copy& copy, const C
 
 bool nameTaken(Database& db, const QString& name)
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE trim(ProjectName) = ? COLLATE NOCASE"),
+    return db.scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + SameKeySql(QStringLiteral("ProjectName")),
                      {name})
                .toLongLong() > 0;
 }
@@ -445,8 +446,8 @@ std::optional<QString> projectName(Database& db, QString name, const WorkbookImp
         else
             return name;
         const std::optional<QString> answer = hooks.askName(prompt);
-        if (!answer || answer->trimmed().isEmpty()) return std::nullopt;
-        name = answer->trimmed();
+        if (!answer || TypedKey(*answer).isEmpty()) return std::nullopt;
+        name = TypedKey(*answer);
         asked = true;
     }
 }

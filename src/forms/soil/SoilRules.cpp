@@ -30,18 +30,28 @@ bool isNumber(const QString& text)
     return ui::readTypedNumber(text).has_value();
 }
 
-SeepageEntry seepageEntry(const QString& text, const QString& waterSource)
+SeepageEntry seepageFormat(const QString& text)
 {
     SeepageEntry out;
     out.text = text;
-    if (text.isEmpty())
+    // Stored as it reads: blanks around the depth are no part of it.
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        out.text.clear();
         return out;
-    if (!isNumber(text) && text.compare(QStringLiteral("NP"), Qt::CaseInsensitive) != 0) {
+    }
+    if (!isNumber(trimmed) && trimmed.compare(QStringLiteral("NP"), Qt::CaseInsensitive) != 0) {
         out.verdict = refusal(kSeepageFormatMessage);
         return out;
     }
-    out.text = text.toUpper();
-    if (waterSource.isEmpty())
+    out.text = trimmed.toUpper();
+    return out;
+}
+
+SeepageEntry seepageEntry(const QString& text, const QString& waterSource)
+{
+    SeepageEntry out = seepageFormat(text);
+    if (out.verdict.passed && !out.text.isEmpty() && waterSource.isEmpty())
         out.verdict = refusal(kWaterSourceFirstMessage, kWaterSourceCombo);
     return out;
 }

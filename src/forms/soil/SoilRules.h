@@ -34,12 +34,15 @@ inline const QString kRestrictingTypeCombo = QStringLiteral("cbo1(9)");
 bool isNumber(const QString& text);
 
 // The seepage box (a text field): a number or "NP" in any letter case,
-// which is then stored in upper case; an empty box stores Null and needs
-// nothing else; a seepage needs a water source first.
+// which is then stored trimmed and in upper case; an empty box (or blanks
+// alone) stores Null and needs nothing else; a seepage needs a water source
+// first. Every window that takes a seepage takes it through these.
 struct SeepageEntry {
     EntryVerdict verdict;  // refused: the message, and the focus when it moves on
     QString text;          // what the box holds and stores
 };
+// The seepage itself, without the water source it needs.
+SeepageEntry seepageFormat(const QString& text);
 SeepageEntry seepageEntry(const QString& text, const QString& waterSource);
 
 // Whether a character typed as the first one of the flooding regime is one

@@ -3,6 +3,7 @@
 #include "forms/vegetation/VegForm.h"
 #include "forms/vegetation/SpeciesAttributes.h"
 
+#include "forms/vegetation/VegCover.h"
 #include "forms/vegetation/VegLayers.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
@@ -459,18 +460,10 @@ void VegForm::layerColumnUpdate(LayerGrid& layer, int col, const QVariant& oldVa
         return;
     }
     if (col == kLayerCoverColumn) {
-        const std::optional<double> cover = ui::readTypedNumber(cellText(grid, col));
-        if (!cover) {
-            tell(QStringLiteral("Please limit your entry to numeric characters."));
+        if (const std::optional<QString> cover = TakeCoverCell(cellText(grid, col)))
+            grid->column(col)->setValue(*cover);
+        else
             cancel = true;
-        } else if (*cover == 0) {
-            tell(QStringLiteral("Please limit your entry to a number greater than zero."), 0);
-            cancel = true;
-        } else if (RefuseImpossibleValue(kCoverField, *cover)) {
-            cancel = true;
-        } else {
-            grid->column(col)->setValue(ui::storableNumberText(cellText(grid, col)));
-        }
     }
 }
 
@@ -481,16 +474,7 @@ bool VegForm::layerRowPasses(LayerGrid& layer)
         tell(QStringLiteral("Please enter a Species first."), 0, kVegFormTitle);
         return false;
     }
-    const std::optional<double> cover = ui::readTypedNumber(cellText(grid, kLayerCoverColumn));
-    if (!cover) {
-        tell(QStringLiteral("Please limit your Cover value to numeric characters."));
-        return false;
-    }
-    if (*cover == 0) {
-        tell(QStringLiteral("Please limit your Cover value to a number greater than zero."), 0);
-        return false;
-    }
-    return true;
+    return CoverRowPasses(cellText(grid, kLayerCoverColumn));
 }
 
 void VegForm::layerRowUpdate(LayerGrid& layer, bool& cancel)

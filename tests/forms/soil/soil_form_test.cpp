@@ -187,6 +187,8 @@ TEST_F(SoilFormTest, SeepageIsANumberOrNpAndNeedsAWaterSource)
     };
     const Case cases[] = {
         {"np", nullptr, "NP"},
+        {" 7 ", nullptr, "7"},  // a plain number, stored as it reads
+        {"1E2", "Please enter numeric or the letters NP only.", "7"},
         {"12.5", nullptr, "12.5"},
         {"abc", "Please enter numeric or the letters NP only.", "12.5"},
         {"inf", "Please enter numeric or the letters NP only.", "12.5"},
