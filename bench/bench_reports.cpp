@@ -107,8 +107,8 @@ int main(int argc, char** argv)
     const int repetitions = std::max(5, argc > 2 ? std::atoi(argv[2]) : 7);
     const int reportUnits = std::max(1, argc > 3 ? std::atoi(argv[3]) : 100);
 
-    bench::LinkSystemDatabase();
     QTemporaryDir dir;
+    bench::LinkSystemDatabase(dir);
     const QString path = bench::NewUserDatabase(dir, QStringLiteral("reports.mdb"));
 
     // The database, written through a plain connection. Unit u holds plots

@@ -256,8 +256,8 @@ int main(int argc, char** argv)
     const int plots = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
     const QString phases = argc > 3 ? QString::fromLatin1(argv[3]) : QStringLiteral("both");
-    bench::LinkSystemDatabase();
     QTemporaryDir dir;
+    bench::LinkSystemDatabase(dir);
     const QString user = bench::NewUserDatabase(dir, "user.mdb");
     {
         const db::DatabasePtr db = db::Database::open(user);
