@@ -15,11 +15,18 @@
 
 namespace kalto::bench {
 
-// Links the installation's system database into every database opened from
-// now on; its path.
-inline QString LinkSystemDatabase()
+// Links a copy of the installation's system database, made in the
+// benchmark's own folder, into every database opened from now on; its path.
+// The build's installation files are only ever read: a benchmark that wrote
+// into them (statistics, a lock held while writing) would disturb every
+// other run beside it.
+inline QString LinkSystemDatabase(const QTemporaryDir& dir)
 {
-    const QString path = QStringLiteral(KALTO5_SYSTEM_DIR "/system.mdb");
+    const QString path = dir.filePath(QStringLiteral("system.mdb"));
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral(KALTO5_SYSTEM_DIR "/system.mdb"), path))
+        die(nullptr, "copy the system database");
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     db::Database::setSystemDatabasePath(path);
     return path;
 }

@@ -310,8 +310,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int repetitions = std::max(5, argc > 2 ? std::atoi(argv[2]) : 5);
-    bench::LinkSystemDatabase();
     QTemporaryDir dir;
+    bench::LinkSystemDatabase(dir);
     if (!dir.isValid())
         die(nullptr, "temporary folder");
 

@@ -4,8 +4,11 @@
 // same run: opening one project's plots, moving and reading, finding a plot
 // number, writing one field of the current plot. Each case runs five times
 // and reports the median.
+//
+//   bench_engine [plots per project, 1000] [benchmark flags]
 #include "platform/db/Recordset.h"
 #include "projects/ProjectPlots.h"
+#include "BenchDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -37,6 +41,12 @@ const char* const kPlainFind =
     " ORDER BY PlotID LIMIT 1";
 const char* const kPlainWrite = "UPDATE tblPlotData SET Elevation = ?1 WHERE PlotID = ?2";
 
+int gPlotsPerProject = 1000;
+
+// The plot found by number, and the position written to: late in the project.
+QByteArray foundPlotNumber() { return "50-" + QByteArray::number(std::min(777, gPlotsPerProject)); }
+int writtenPosition() { return std::min(500, gPlotsPerProject - 1); }
+
 struct Fixture {
     QTemporaryDir dir;
     DatabasePtr db;
@@ -44,11 +54,8 @@ struct Fixture {
 
     Fixture()
     {
-        const QString sys = QStringLiteral(KALTO5_SYSTEM_DIR);
-        Database::setSystemDatabasePath(sys + QStringLiteral("/system.mdb"));
-        const QString path = dir.filePath(QStringLiteral("big.mdb"));
-        QFile::copy(sys + QStringLiteral("/template.mdb"), path);
-        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        bench::LinkSystemDatabase(dir);
+        const QString path = bench::NewUserDatabase(dir, QStringLiteral("big.mdb"));
         db = Database::open(path);
         Transaction tx(*db);
         for (int p = 1; p <= 100; ++p) {
@@ -56,7 +63,7 @@ struct Fixture {
                         {QStringLiteral("Project %1").arg(p)});
             const qint64 id = db->lastInsertId();
             if (p == 50) project = id;
-            for (int i = 1; i <= 1000; ++i) {
+            for (int i = 1; i <= gPlotsPerProject; ++i) {
                 db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Elevation, SiteNotes)"
                                            " VALUES (?, ?, 0, ?, ?)"),
                             {id, QStringLiteral("%1-%2").arg(p).arg(i), i, QStringLiteral("Notes of plot %1").arg(i)});
@@ -172,7 +179,7 @@ void BM_FindFirstByPlotNumber(benchmark::State& state)
 {
     auto rs = openPlots();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(rs->findFirst(QStringLiteral("PlotNumber = ?"), {QStringLiteral("50-777")}));
+        benchmark::DoNotOptimize(rs->findFirst(QStringLiteral("PlotNumber = ?"), {QString::fromLatin1(foundPlotNumber())}));
     }
 }
 BENCHMARK(BM_FindFirstByPlotNumber)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -182,7 +189,8 @@ void BM_Plain_FindFirstByPlotNumber(benchmark::State& state)
     Plain& p = plain();
     for (auto _ : state) {
         sqlite3_bind_int64(p.find, 1, fixture().project);
-        sqlite3_bind_text(p.find, 2, "50-777", -1, SQLITE_STATIC);
+        const QByteArray number = foundPlotNumber();
+        sqlite3_bind_text(p.find, 2, number.constData(), int(number.size()), SQLITE_TRANSIENT);
         qint64 key = 0;
         if (sqlite3_step(p.find) == SQLITE_ROW) key = sqlite3_column_int64(p.find, 0);
         sqlite3_reset(p.find);
@@ -194,7 +202,7 @@ BENCHMARK(BM_Plain_FindFirstByPlotNumber)->Unit(benchmark::kMillisecond)->Repeti
 void BM_WriteOneField(benchmark::State& state)
 {
     auto rs = openPlots();
-    rs->setAbsolutePosition(500);
+    rs->setAbsolutePosition(writtenPosition());
     int n = 0;
     for (auto _ : state) rs->writeField(QStringLiteral("Elevation"), ++n % 3000);
 }
@@ -203,7 +211,7 @@ BENCHMARK(BM_WriteOneField)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Repo
 void BM_Plain_WriteOneField(benchmark::State& state)
 {
     auto rs = openPlots();
-    rs->setAbsolutePosition(500);
+    rs->setAbsolutePosition(writtenPosition());
     const qint64 key = rs->bookmark();
     rs.reset();
     Plain& p = plain();
@@ -223,6 +231,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // What the benchmark library leaves: the size.
+    if (argc > 1)
+        gPlotsPerProject = std::max(1, std::atoi(argv[1]));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -27,6 +27,7 @@
 #include "platform/db/Recordset.h"
 #include "projects/ProjectPlots.h"
 #include "shell/UserDatabase.h"
+#include "BenchDatabase.h"
 #include "BenchTiming.h"
 
 #include <QCoreApplication>
@@ -168,13 +169,10 @@ int main(int argc, char** argv)
     const int projects = 100;
     const int plots = projects * plotsPerProject;
 
-    const QString sys = QStringLiteral(KALTO5_SYSTEM_DIR);
-    const QString templatePath = sys + QStringLiteral("/template.mdb");
-    Database::setSystemDatabasePath(sys + QStringLiteral("/system.mdb"));
+    const QString templatePath = QStringLiteral(KALTO5_SYSTEM_DIR "/template.mdb");
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("big.mdb"));
-    QFile::copy(templatePath, path);
-    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    bench::LinkSystemDatabase(dir);
+    const QString path = bench::NewUserDatabase(dir, QStringLiteral("big.mdb"));
     std::vector<Line> lines;
 
     // Bulk insert: plain first, on the fresh file; its rows are then removed

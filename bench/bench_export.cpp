@@ -91,8 +91,8 @@ int main(int argc, char** argv)
     ui::setFailureHandler([](const QString& message) { bench::die(nullptr, qPrintable(message)); });
     const int plots = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
-    bench::LinkSystemDatabase();
     QTemporaryDir dir;
+    bench::LinkSystemDatabase(dir);
     // The installation the program finds its template in.
     QDir().mkpath(dir.filePath("install/system"));
     QFile::copy(QStringLiteral(KALTO5_SYSTEM_DIR "/template.mdb"), dir.filePath("install/system/template.mdb"));

@@ -300,9 +300,9 @@ int main(int argc, char** argv)
     const int plots = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int repetitions = std::max(argc > 2 ? std::atoi(argv[2]) : 5, 1);
     const int others = argc > 3 ? std::atoi(argv[3]) : 0;
-    bench::LinkSystemDatabase();
     // Large files belong under the temporary folder, and go with it.
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/bench_merge_split-XXXXXX"));
+    bench::LinkSystemDatabase(dir);
     const QString basePath = bench::NewUserDatabase(dir, "base.mdb");
     Base base;
     {

@@ -209,8 +209,8 @@ int main(int argc, char** argv)
     ui::setFailureHandler([](const QString& message) { bench::die(nullptr, qPrintable(message)); });
     const int plots = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
-    bench::LinkSystemDatabase();
     QTemporaryDir dir;
+    bench::LinkSystemDatabase(dir);
     const QString source = dir.filePath("source22.mdb");
     build(source, plots);
 

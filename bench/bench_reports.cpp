@@ -19,7 +19,7 @@
 // The plain figure runs the same SELECT with the same parameters through the
 // SQLite C API, prepared, every row stepped and every value read as text.
 //
-//   bench_reports [plots] [repetitions] [units per report figure]
+//   bench_reports [plots, at least 240] [repetitions] [units per report figure]
 #include "BenchDatabase.h"
 #include "BenchTiming.h"
 #include "platform/db/Database.h"
@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
+#include <set>
 #include <vector>
 
 using namespace kalto;
@@ -107,8 +108,8 @@ int main(int argc, char** argv)
     const int repetitions = std::max(5, argc > 2 ? std::atoi(argv[2]) : 7);
     const int reportUnits = std::max(1, argc > 3 ? std::atoi(argv[3]) : 100);
 
-    bench::LinkSystemDatabase();
     QTemporaryDir dir;
+    bench::LinkSystemDatabase(dir);
     const QString path = bench::NewUserDatabase(dir, QStringLiteral("reports.mdb"));
 
     // The database, written through a plain connection. Unit u holds plots
@@ -257,6 +258,12 @@ int main(int argc, char** argv)
         const reports::FilterColumn zone{QStringLiteral("Zone"), QStringLiteral("dbText"), false};
         const reports::BoundClause criteria =
             reports::CriteriaQuery(zone, false, {}, project, reports::DataType::LongForm);
+        // The zones of the full plots (every tenth plot is a ground
+        // inspection plot): the vegetation unit's and the units' after it.
+        std::set<QByteArray> zones;
+        for (int p = 0; p < plots; ++p)
+            if (p % 10 != 9)
+                zones.insert(p < kUnitPlots ? QByteArray("ZV") : "Z" + QByteArray::number(p / kPlotsPerUnit % kZones));
         std::vector<Time> ours, theirs;
         Peak peak{bench::peakMb(), 0};
         for (int r = 0; r < repetitions; ++r) {
@@ -264,7 +271,7 @@ int main(int argc, char** argv)
                 QStringList values;
                 for (const db::Row& value : db->query(criteria.text, criteria.params))
                     values << reports::ShownValue(value[0], false);
-                if (values.size() != kZones + 1)  // and the vegetation unit's zone
+                if (values.size() != qsizetype(zones.size()))
                     die(nullptr, "the criteria list");
             }));
             theirs.push_back(seconds([&] { bench::RunPlain(plain, criteria.text, criteria.params); }));
@@ -338,7 +345,9 @@ int main(int argc, char** argv)
     timeReport(
         "Group PlotNumber Species Avg Cover", [&] { return reports::ReadReport(*db, perPlot.text, perPlot.params); },
         [&] { bench::RunPlain(plain, perPlot.text, perPlot.params); },
-        qsizetype(kSpeciesPlots) * kSpeciesPerPlot + qsizetype(kUnitPlots) * kMoreSpeciesPerUnitPlot, 110, 1000);
+        qsizetype(std::min(plots, kSpeciesPlots)) * kSpeciesPerPlot +
+            qsizetype(std::min(plots, kUnitPlots)) * kMoreSpeciesPerUnitPlot,
+        110, 1000);
 
     // The vegetation report of the unit of 240 plots.
     {

@@ -259,8 +259,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int plots = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
-    bench::LinkSystemDatabase();
     QTemporaryDir dir;
+    bench::LinkSystemDatabase(dir);
     const QString path = bench::NewUserDatabase(dir, QStringLiteral("bench.mdb"));
     const DatabasePtr db = Database::open(path);
     build(*db, plots);

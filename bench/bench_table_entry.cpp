@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     for (const QString& key : ValidationFormKeys(0))
         registry::RegistryWrite(registry::kValidationKey, key, QStringLiteral("0"), registry::kRegSz);
 
-    bench::LinkSystemDatabase();
+    bench::LinkSystemDatabase(dir);
     const QString path = bench::NewUserDatabase(dir, QStringLiteral("table.mdb"));
     sqlite3* plain = bench::OpenPlain(path, SQLITE_OPEN_READWRITE);
     std::printf("Building %d plots with one or two trees each ...\n", plots);
@@ -133,7 +133,7 @@ int main(int argc, char** argv)
             }
         }
         Exec(plain, "COMMIT");
-        Exec(plain, "ANALYZE");
+        Exec(plain, "ANALYZE main");  // the project database's own statistics only
     }
 
     gUserDatabase = db::Database::open(path);

@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     for (const QString& key : ValidationFormKeys(0))
         registry::RegistryWrite(registry::kValidationKey, key, QStringLiteral("0"), registry::kRegSz);
 
-    bench::LinkSystemDatabase();
+    bench::LinkSystemDatabase(dir);
     const QString path = bench::NewUserDatabase(dir, QStringLiteral("veg.mdb"));
     sqlite3* plain = bench::OpenPlain(path, SQLITE_OPEN_READWRITE);
     std::printf("Building %d plots with %d species each ...\n", plots, kSpeciesPerPlot);
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
             }
         }
         Exec(plain, "COMMIT");
-        Exec(plain, "ANALYZE");
+        Exec(plain, "ANALYZE main");  // the project database's own statistics only
         Exec(plain, "CREATE TEMP TABLE PlainVeg (RowKey INTEGER PRIMARY KEY, ProjectName, PlotID, PlotNumber, Layer, "
                     "Species, Cover, VegSpeciesID)");
     }

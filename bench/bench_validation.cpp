@@ -168,7 +168,8 @@ public:
             const bool odd = i % 100 == 7;
             QVariantList values{project, prefix + QString::number(i), groundInspection ? -1 : 0,
                                 unit[0], unit[1], unit[2], unit[3], odd ? QVariant("ZZ") : unit[4]};
-            appendCodes(values, kPlotCodes, odd ? int(i / 100) % int(kPlotCodes.size()) : -1);
+            appendCodes(values, QStringLiteral("tblPlotData"), kPlotCodes,
+                        odd ? int(i / 100) % int(kPlotCodes.size()) : -1);
             m_db.execute(insert, values);
             if (children)
                 addChildren(m_db.lastInsertId());
@@ -196,12 +197,36 @@ private:
 
     QString pick(const QStringList& list) { return list[m_random.bounded(int(list.size()))]; }
 
-    // The values of the coded columns; the one at `odd` holds an unlisted code.
-    void appendCodes(QVariantList& values, const std::vector<Coded>& coded, int odd)
+    // A code that is not in the column's list, of the column's type: a
+    // number column takes no letters.
+    QVariant unlisted(const QString& table, const Coded& coded)
+    {
+        const QString column = QString::fromLatin1(coded.column);
+        const QString key = table + u'.' + column;
+        auto numeric = m_numeric.find(key);
+        if (numeric == m_numeric.end()) {
+            bool isNumber = false;
+            for (const db::FieldInfo& f : m_db.fields(table))
+                if (f.name.compare(column, Qt::CaseInsensitive) == 0)
+                    isNumber = f.type != db::dbText && f.type != db::dbMemo;
+            numeric = m_numeric.emplace(key, isNumber).first;
+        }
+        if (!numeric->second)
+            return QStringLiteral("q9");
+        const QStringList& listed = codes(QString::fromLatin1(coded.listTable), QString::fromLatin1(coded.listColumn));
+        int number = 99;
+        while (listed.contains(QString::number(number)))
+            --number;
+        return number;
+    }
+
+    // The values of the coded columns of `table`; the one at `odd` holds an
+    // unlisted code.
+    void appendCodes(QVariantList& values, const QString& table, const std::vector<Coded>& coded, int odd)
     {
         for (int c = 0; c < int(coded.size()); ++c) {
             if (c == odd)
-                values << QStringLiteral("q9");
+                values << unlisted(table, coded[size_t(c)]);
             else if (m_random.bounded(4) == 0)
                 values << QVariant();
             else
@@ -219,7 +244,8 @@ private:
             for (int n = 0; n < t.perPlot; ++n) {
                 QVariantList values{plotId};
                 const bool odd = m_random.bounded(100) == 0;
-                appendCodes(values, t.codes, odd ? int(m_random.bounded(int(t.codes.size()))) : -1);
+                appendCodes(values, QString::fromLatin1(t.table), t.codes,
+                            odd ? int(m_random.bounded(int(t.codes.size()))) : -1);
                 m_db.execute(insert, values);
             }
         }
@@ -241,6 +267,7 @@ private:
     db::Database& m_db;
     QRandomGenerator m_random{42};
     std::map<QString, QStringList> m_codes;
+    std::map<QString, bool> m_numeric;
 };
 
 struct Measured {
@@ -257,8 +284,8 @@ int main(int argc, char** argv)
     const int plots = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 11;
 
-    LinkSystemDatabase();
     QTemporaryDir dir;
+    LinkSystemDatabase(dir);
     const QString path = NewUserDatabase(dir, QStringLiteral("validate.mdb"));
     db::DatabasePtr db = db::Database::open(path);
     db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Validated', 0)"));

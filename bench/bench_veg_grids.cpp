@@ -76,8 +76,8 @@ int main(int argc, char** argv)
     const int plots = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 31;
 
-    bench::LinkSystemDatabase();
     QTemporaryDir dir;
+    bench::LinkSystemDatabase(dir);
     const QString path = bench::NewUserDatabase(dir, QStringLiteral("veg.mdb"));
 
     // The database, written through a plain connection: every plot has its
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
                 addSpecies(layerIds[8], "MS" + QByteArray::number(s + p % 30), 4, false);
         }
         Exec(plain, "COMMIT");
-        Exec(plain, "ANALYZE");
+        Exec(plain, "ANALYZE main");  // the project database's own statistics only
     }
 
     // The program's side: the form on the plot shown.

@@ -259,8 +259,8 @@ int main(int argc, char** argv)
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
     const QString phases = argc > 3 ? QString::fromLatin1(argv[3]) : QStringLiteral("both");
     const int noteLength = argc > 4 ? std::atoi(argv[4]) : 0;
-    bench::LinkSystemDatabase();
     QTemporaryDir dir;
+    bench::LinkSystemDatabase(dir);
     const QString user = bench::NewUserDatabase(dir, "user.mdb");
     {
         const db::DatabasePtr db = db::Database::open(user);

@@ -665,8 +665,8 @@ int main(int argc, char** argv)
     const int plots = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int repetitions = std::max(5, argc > 2 ? std::atoi(argv[2]) : 5);
 
-    bench::LinkSystemDatabase();
     QTemporaryDir dir;
+    bench::LinkSystemDatabase(dir);
     const QString path = bench::NewUserDatabase(dir, QStringLiteral("xml.mdb"));
     std::printf("Building %d full plots ...\n", plots);
     std::fflush(stdout);

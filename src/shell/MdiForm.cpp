@@ -404,6 +404,7 @@ void MdiForm::buildMenus()
     // accessibility bus by its own name while it is up.
     m_editMenu->setAccessibleName(ui::captionText(m_editMenu->title()));
     ui::exposeContextMenus();
+    ui::openContextMenusByKeyboard();
     connect(item(m_editMenu, "mnuCopy", "Copy Form"), &QAction::triggered, this, [this] {
         // As the form's own button does: the entry being typed is saved
         // first, and a refused one stops the copy.

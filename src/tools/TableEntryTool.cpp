@@ -6,6 +6,7 @@
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
 #include "projects/ProjectPlots.h"
 #include "shell/GridCommands.h"
 #include "shell/Globals.h"
@@ -229,11 +230,9 @@ void frmTable::buildControls()
         m_layers->addItem(QString::fromUtf8(row));
     m_layers->setListAutoValidate(false);
 
-    setTabOrder(m_chooser, m_hideTop);
-    setTabOrder(m_hideTop, m_validation);
-    setTabOrder(m_validation, m_mainMenu);
-    setTabOrder(m_mainMenu, m_top);
-    setTabOrder(m_top, m_bottom);
+    // Tab in layout order; the chooser's box and button carry its caption,
+    // "Table", where a screen reader lands.
+    ui::applyWindowRules(this);
 }
 
 void frmTable::connectGrid(int index)

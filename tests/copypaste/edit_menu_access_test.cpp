@@ -4,12 +4,15 @@
 #include "copy_paste_fixture.h"
 
 #include "forms/PlotForm.h"
+#include "platform/ui/DataGrid.h"
 #include "support/QtPrinters.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 
 #include <functional>
 
@@ -94,6 +97,73 @@ TEST_F(EditMenuAccess, ThePoppedUpEditMenuIsFoundByRoleAndNameAsTheMenuBarsMenus
 
     edit->hide();
     EXPECT_EQ(byRoleAndName(application(), menuRole, "Edit"), nullptr) << "gone with the menu";
+}
+
+
+// Shift+F10 (laptops have no Menu key) asks for the menu as the Menu key
+// does, on every data form: where the keys are when the form opens and in
+// each of its grids, it gives what a right click there gives, and every
+// grid offers the Edit menu.
+TEST_F(EditMenuAccess, ShiftF10OpensTheEditMenuOnEveryFormAndInItsGrids)
+{
+    setPlot("GA", "GroundVisual", "0");  // page 2 opens only on a plot marked G or V
+    PlotForm* page1 = nullptr;
+    struct Case {
+        const char* form;
+        std::function<PlotForm*()> open;
+    };
+    const Case cases[] = {
+        {"frmSite1", [&] { return open(w->cmdSite(), "frmSite1"); }},
+        {"frmSoil", [&] { return open(w->cmdSoil(), "frmSoil"); }},
+        {"frmVeg1", [&] { return open(w->cmdVeg(), "frmVeg1"); }},
+        {"frmMensuration", [&] { return open(w->cmdMensuration(), "frmMensuration"); }},
+        {"frmTreeAttributes", [&] { return open(w->cmdTreeAttributes(), "frmTreeAttributes"); }},
+        {"frmCoarseWoody", [&] { return open(w->cmdCWD(), "frmCoarseWoody"); }},
+        {"frmWild1998", [&] { return open(w->cmdWildlifeHabitat(), "frmWild1998"); }},
+        {"frmORLANTI", [&] { return page1 = openGroundInspection(); }},
+        {"frmOrlanti2", [&] { return openPage2(page1); }},
+    };
+    QMenu* edit = w->mnuEdit();
+    // Whether the Edit menu came up; it is put away again.
+    const auto editMenuUp = [&] {
+        const bool up = edit->isVisible() && byRoleAndName(application(), QAccessible::PopupMenu, "Edit");
+        edit->hide();
+        return up;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        PlotForm* form = c.open();
+        ASSERT_NE(form, nullptr);
+        struct Target {
+            QWidget* control;
+            bool grid;
+        };
+        activate(form);
+        std::vector<Target> targets;
+        if (QWidget* focus = QApplication::focusWidget(); focus && form->isAncestorOf(focus))
+            targets.push_back({focus, false});
+        for (ui::DataGrid* grid : form->findChildren<ui::DataGrid*>())
+            if (grid->isVisible())
+                targets.push_back({grid->view(), true});
+        int offered = 0;
+        for (const Target& t : targets) {
+            const std::string where = (t.grid ? t.control->parentWidget() : t.control)->objectName().toStdString();
+            t.control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(t.control->hasFocus()) << where;
+            QTest::keyClick(t.control, Qt::Key_F10, Qt::ShiftModifier);
+            const bool byKey = editMenuUp();
+            const QPoint at = t.control->rect().center();
+            QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, t.control->mapToGlobal(at));
+            QApplication::sendEvent(t.control, &rightClick);
+            const bool byMouse = editMenuUp();
+            EXPECT_EQ(byKey, byMouse) << "Shift+F10 and a right click in " << where;
+            if (t.grid) {
+                EXPECT_TRUE(byKey) << "Shift+F10 in the grid " << where;
+            }
+            offered += byKey;
+        }
+        EXPECT_GT(offered, 0) << "Shift+F10 brings the Edit menu up somewhere on the form";
+    }
 }
 
 }  // namespace

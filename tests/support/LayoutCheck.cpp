@@ -239,6 +239,7 @@ private:
     {
         checkFont(w);
         checkName(w);
+        checkRole(w);
         if (auto* label = qobject_cast<QLabel*>(w))
             checkLabel(label);
         else if (auto* box = qobject_cast<QCheckBox*>(w))
@@ -447,15 +448,48 @@ private:
                               .arg(name(w), wanted, given);
     }
 
+    // A screen reader lands on what takes the keys: the control, or the part
+    // of a compound control (a combo's box, a grid's table) that does.
     void checkName(QWidget* w)
     {
-        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || isCommandButton(w) || !w->isEnabled())
+        std::vector<QWidget*> reached{w};
+        if (isLeaf(w))
+            for (QWidget* part : w->findChildren<QWidget*>())
+                if (!part->isWindow() && part->isVisibleTo(w))
+                    reached.push_back(part);
+        for (QWidget* target : reached) {
+            if ((target->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || isCommandButton(target) ||
+                !target->isEnabled())
+                continue;
+            QString accessible;
+            if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(target))
+                accessible = iface->text(QAccessible::Name);
+            if (accessible.trimmed().isEmpty())
+                m_problems << QStringLiteral("%1: no accessible name").arg(name(target));
+        }
+    }
+
+    // Option buttons and check boxes are announced as what they are.
+    void checkRole(QWidget* w)
+    {
+        const auto spoken = [](QAccessible::Role role) {
+            switch (role) {
+            case QAccessible::RadioButton: return QStringLiteral("an option button");
+            case QAccessible::CheckBox: return QStringLiteral("a check box");
+            default: return QStringLiteral("role %1").arg(int(role));
+            }
+        };
+        QAccessible::Role wanted;
+        if (qobject_cast<QRadioButton*>(w))
+            wanted = QAccessible::RadioButton;
+        else if (qobject_cast<QCheckBox*>(w))
+            wanted = QAccessible::CheckBox;
+        else
             return;
-        QString accessible;
-        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w))
-            accessible = iface->text(QAccessible::Name);
-        if (accessible.trimmed().isEmpty())
-            m_problems << QStringLiteral("%1: no accessible name").arg(name(w));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        const QAccessible::Role role = iface ? iface->role() : QAccessible::NoRole;
+        if (role != wanted)
+            m_problems << QStringLiteral("%1: announced as %2, not %3").arg(name(w), spoken(role), spoken(wanted));
     }
 
     void noteKey(QWidget* w, const QString& caption)

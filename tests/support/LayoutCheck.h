@@ -18,8 +18,10 @@
 // - a font the system does not have (it would be replaced by one of other
 //   widths);
 // - two shown controls, or two items of one menu, with the same access key;
-// - a control the user can reach without an accessible name, and a window
-//   without a caption.
+// - a control the user can reach without an accessible name (for a combo or
+//   a grid: the part of it that takes the keys), and a window without a
+//   caption;
+// - an option button or a check box announced with another role.
 // A window with an overlap placed on purpose adds it to kDeliberateOverlaps.
 
 #include <QString>

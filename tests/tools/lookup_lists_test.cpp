@@ -8,6 +8,7 @@
 #include "platform/ui/ListData.h"
 #include "tools/LookupLists.h"
 
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 
@@ -141,6 +142,62 @@ TEST_F(LookupListsTest, OpensWithoutDatabaseShowsListsAndAddsRowsToTheSystemData
         QTest::keyClick(lookups, Qt::Key_R, Qt::AltModifier);  // "&Return"
     });
     EXPECT_EQ(gUserDatabase, nullptr) << "nothing else was opened";
+}
+
+// Esc undoes the row being typed (the grid's undo); once nothing is left to
+// undo it closes the window, keeping what the grid has written, as closing
+// it by its frame does. All by keys.
+TEST_F(LookupListsTest, EscUndoesTheTypedRowThenClosesTheWindow)
+{
+    struct Case {
+        const char* what;
+        bool writeRowFirst;  // Down on the new row writes it and goes on
+        int escapesToClose;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"a row typed: the first Esc drops it, the second closes", false, 2, false},
+        {"a row written: the first Esc closes", true, 1, true},
+    };
+    MdiForm& w = start();
+    letTimerRun();
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM USysWildlifeCode WHERE WildCode = 'ZE3'");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gSystemDatabase->execute(QStringLiteral("DELETE FROM USysWildlifeCode WHERE WildCode = 'ZE3'"));
+        int escapes = 0;
+        withLookupLists(w, [&](tools::frmLookups* lookups) {
+            ASSERT_TRUE(pick(lookups->dwnLookup(), "Wildlife Species Codes"));
+            ui::DataGrid* grid = lookups->SSDBGrid1();
+            const int rows = grid->rows();
+            // From the chooser into the grid, to the new row's code.
+            QTest::keyClick(lookups->dwnLookup()->lineEdit(), Qt::Key_Tab);
+            ASSERT_TRUE(grid->view()->hasFocus());
+            QTest::keyClick(grid->view(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(grid->view(), Qt::Key_Home);
+            QTest::keyClick(grid->view(), Qt::Key_Right);
+            ASSERT_EQ(grid->row(), rows) << "on the new row";
+            ASSERT_EQ(grid->column(grid->col())->name(), "WildCode");
+            QTest::keyClick(grid->view(), Qt::Key_Z, Qt::ShiftModifier);  // opens the cell
+            ASSERT_TRUE(grid->cellEditor());
+            QTest::keyClicks(grid->cellEditor(), QStringLiteral("E3"));
+            QTest::keyClick(grid->cellEditor(), Qt::Key_Tab);
+            if (c.writeRowFirst)
+                QTest::keyClick(grid->view(), Qt::Key_Down);
+            const QPointer<tools::frmLookups> window(lookups);
+            while (window && window->isVisible() && escapes < 3) {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus ? focus : grid->view(), Qt::Key_Escape);
+                ++escapes;
+                if (window && window->isVisible()) {
+                    EXPECT_FALSE(grid->dataChanged()) << "Esc " << escapes << " undid the row";
+                    EXPECT_EQ(grid->rows(), rows + (c.writeRowFirst ? 1 : 0));
+                }
+            }
+        });
+        EXPECT_EQ(escapes, c.escapesToClose);
+        EXPECT_EQ(gSystemDatabase->scalar(count).toInt(), c.stored ? 1 : 0);
+    }
 }
 
 TEST_F(LookupListsTest, EngineRefusalIsReportedAndTheRowKeepsWhatWasTyped)

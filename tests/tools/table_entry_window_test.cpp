@@ -13,6 +13,7 @@
 #include "validation/ValidationTool.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -68,6 +69,10 @@ TEST_F(TableEntryTest, OpensOnTheProjectAndComesBackAsItWasLeft)
     EXPECT_FALSE(main->mnuUtilities()->isEnabled());
     EXPECT_TRUE(main->mnuExportGridToFile()->isEnabled());
     EXPECT_EQ(layoutProblems(tool), QStringList());
+    // The chooser's box, where a screen reader lands, carries its caption.
+    QAccessibleInterface* chooser = QAccessible::queryAccessibleInterface(tool->SSDBCombo1()->lineEdit());
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->text(QAccessible::Name), "Table");
 
     pick(tool, QStringLiteral("Site"));
     ASSERT_TRUE(tool->SSDBGrid1(0)->isVisible());
@@ -105,6 +110,7 @@ TEST_F(TableEntryTest, ShownForAnotherProjectItStartsAfresh)
     openProject(QStringLiteral("Beta"));
     ASSERT_EQ(openTool(), tool);
     EXPECT_EQ(tool->windowTitle(), "Table Entry Tool  Project = Beta");
+    EXPECT_EQ(tool->accessibleName(), tool->windowTitle()) << "named by its caption of now";
     EXPECT_EQ(tool->SSDBCombo1()->text(), "(select a table)");
     EXPECT_FALSE(tool->SSDBGrid1(0)->isVisible());
     EXPECT_EQ(tool->SSDBDropDown1()->rows(), 1);

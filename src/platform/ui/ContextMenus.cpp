@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace kalto::ui {
@@ -54,7 +56,43 @@ QAccessibleInterface* makeApplication(const QString&, QObject* object)
     return object && object == qApp ? new ApplicationWithContextMenus : nullptr;
 }
 
+// Turns Shift+F10 into the request the Menu key makes: a keyboard menu
+// request to the control the key went to (the one with the focus), at the
+// place the Menu key gives (its text cursor, or its middle); a control that
+// offers no menu of its own passes it on to the window part above it.
+class ShiftF10 : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier)
+            return false;
+        auto* control = static_cast<QWidget*>(watched);
+        // A menu that is up takes its keys itself.
+        if (QApplication::activePopupWidget() || !control->isEnabled())
+            return false;
+        const QPoint at = control->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, control->mapToGlobal(at), Qt::NoModifier);
+        QApplication::sendEvent(control, &request);
+        return true;
+    }
+};
+
 }  // namespace
+
+void openContextMenusByKeyboard()
+{
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    installed = true;
+    qApp->installEventFilter(new ShiftF10(qApp));
+}
 
 void exposeContextMenus()
 {

@@ -565,8 +565,13 @@ void DataGrid::userKey(QKeyEvent* event, bool inEditor)
     const int lastRow = std::max(0, modelRows() - 1);
     switch (key) {
     case Qt::Key_Escape:
-        if (m_edit.active)
+        // Esc undoes the row being edited; once there is nothing left to
+        // undo it is the window's key (a dialog closes on it).
+        if (m_edit.active) {
             cancelUpdate();
+            return;
+        }
+        event->ignore();
         return;
     case Qt::Key_Delete:
         if (!m_selected.isEmpty())

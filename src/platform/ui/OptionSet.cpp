@@ -29,8 +29,11 @@ int OptionSet::addOption(const QString& code, const QString& caption)
 {
     Option o{code, caption, new QRadioButton(caption, this)};
     // The set holds the focus itself; its buttons only show and take clicks.
+    // Exclusive, so that a screen reader announces option buttons (a button
+    // that is not is announced as a check box); choose() lifts that only
+    // while it clears a choice, which an exclusive button refuses.
     o.button->setFocusPolicy(Qt::NoFocus);
-    o.button->setAutoExclusive(false);
+    o.button->setAutoExclusive(true);
     o.button->setVisible(!code.isEmpty());
     const int position = count();
     connect(o.button, &QRadioButton::clicked, this, [this, position] {
@@ -113,8 +116,12 @@ bool OptionSet::choosable(int position) const
 void OptionSet::choose(int position, bool byUser)
 {
     m_selected = position;
+    for (const Option& o : m_options)
+        o.button->setAutoExclusive(false);
     for (int i = 0; i < count(); ++i)
         m_options[size_t(i)].button->setChecked(i == position);
+    for (const Option& o : m_options)
+        o.button->setAutoExclusive(true);
     if (byUser)
         emit clicked();
 }

@@ -223,6 +223,9 @@ public:
         if (event->type() == QEvent::Show) {
             applyLayoutTabOrder(window);
             nameControlsByCaptions(window);
+        } else if (event->type() == QEvent::WindowTitleChange && !window->isWindow() &&
+                   window->property(kNamedByCaption).toBool()) {
+            window->setAccessibleName(window->windowTitle());
         } else if (event->type() == QEvent::Paint && isDialog(window) && !m_painting) {
             // The dialog paints itself first; the border goes over it.
             m_painting = true;
@@ -291,9 +294,11 @@ void nameControlsByCaptions(QWidget* window)
     if (!window)
         return;
     // A child window (a form in the main window) is named by its caption as
-    // a window of its own is.
-    if (!window->isWindow() && window->accessibleName().isEmpty())
+    // a window of its own is, also after its caption has changed.
+    if (!window->isWindow() && (window->accessibleName().isEmpty() || window->property(kNamedByCaption).toBool())) {
         window->setAccessibleName(window->windowTitle());
+        window->setProperty(kNamedByCaption, true);
+    }
     std::vector<QWidget*> controls;
     collectControls(window, controls);
     collectShownOnlyBoxes(window, controls);

@@ -143,8 +143,11 @@ TEST_F(SpeciesAttributesTest, HerbRowTypesAreCheckedAndReturnSetsItsAttrFlag)
             ui::TestScript quiet;
             EXPECT_TRUE(g->updateRow());
         } else {
-            keyIn(Qt::Key_Escape);
-            keyIn(Qt::Key_Escape);
+            // Esc undoes the cell, then the row (an Esc more would close the dialog).
+            for (int i = 0; i < 2 && g->dataChanged(); ++i)
+                keyIn(Qt::Key_Escape);
+            EXPECT_FALSE(g->dataChanged());
+            ASSERT_TRUE(d->isVisible());
         }
     }
     EXPECT_EQ(joined(attributes(cornus)), "LL=3");
