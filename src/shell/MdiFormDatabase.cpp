@@ -11,6 +11,7 @@
 #include "shell/NewDatabaseFile.h"
 #include "shell/ProjectChanges.h"
 #include "shell/ShellWidgets.h"
+#include "shell/Compaction.h"
 #include "shell/UserDatabase.h"
 #include "shell/UtilitiesMenu.h"
 #include "shell/WaitWindows.h"

@@ -1,6 +1,5 @@
 #include "shell/UserDatabase.h"
 
-#include "platform/db/FileWork.h"
 #include "platform/db/IsolatedJetFile.h"
 #include "platform/files/UserFiles.h"
 #include "platform/db/SchemaCheck.h"
@@ -11,17 +10,13 @@
 #include "shell/NewDatabaseFile.h"
 #include "shell/Program.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace kalto {
 
@@ -653,164 +648,6 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         return false;
     }
     return true;
-}
-
-namespace {
-
-QString compactionCopyOf(const QString& file)
-{
-    const QFileInfo info(file);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".kalto-compact");
-}
-
-// What stands in the way before any work is done: a folder this user may not
-// write, or a disk without room for the compacted copy and the backup.
-QString compactionObstacle(const QString& file, const QString& backupPath)
-{
-    const QFileInfo info(file);
-    const QString backupFolder = QFileInfo(backupPath).absolutePath();
-    for (const QString& folder : {info.absolutePath(), backupFolder})
-        if (!QFileInfo(folder).isWritable())
-            return QStringLiteral("You do not have permission to write in the folder %1.").arg(QDir::toNativeSeparators(folder));
-    if (!info.isReadable())
-        return QStringLiteral("You do not have permission to read %1.").arg(QDir::toNativeSeparators(file));
-    qint64 copyBytes = 0;
-    try {
-        copyBytes = db::UsedBytes(file);
-    } catch (const DbError&) {
-        return {};  // the check tells why the file cannot be read
-    }
-    const QStorageInfo here(info.absolutePath());
-    const QStorageInfo there(backupFolder);
-    const auto shortOf = [](const QStorageInfo& disk, qint64 needed) {
-        return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed;
-    };
-    const bool shared = here.rootPath() == there.rootPath() && here.device() == there.device();
-    if (shared ? shortOf(here, copyBytes + info.size()) : (shortOf(here, copyBytes) || shortOf(there, info.size())))
-        return QStringLiteral("There is not enough space left on the disk: compacting %1 needs about %2 MB free.")
-            .arg(info.fileName())
-            .arg((copyBytes + info.size()) / (1024 * 1024) + 1);
-    return {};
-}
-
-}  // namespace
-
-void RemoveCompactionLeftover(const QString& path)
-{
-    if (!path.isEmpty()) QFile::remove(compactionCopyOf(RealPath(path)));
-}
-
-CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupPath,
-                                   const std::function<void(CompactStep)>& afterStep,
-                                   const std::function<void(double)>& progress)
-{
-    if (Database::isOpenInProcess(target))
-        return {false, QStringLiteral("The database '%1' is open.").arg(target)};
-    return CompactClosedDatabaseFile(target, backupPath, afterStep, progress);
-}
-
-CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& backupPath,
-                                         const std::function<void(CompactStep)>& afterStep,
-                                         const std::function<void(double)>& progress)
-{
-    const QString file = RealPath(target);
-    const QString compacted = compactionCopyOf(file);
-    const auto reached = [&](CompactStep step) {
-        if (afterStep) afterStep(step);
-    };
-    // The check of the file runs beside the copy and the check of the copy:
-    // the checks take the longest, and the file is replaced only when both
-    // have passed. The bar shows the three parts' shares of the work done.
-    std::mutex progressMutex;
-    double done[3] = {0, 0, 0};
-    const double share[3] = {0.45, 0.15, 0.40};
-    const auto part = [&](int which) -> db::FileProgress {
-        if (!progress) return {};
-        return [&, which](double fraction) {
-            const std::lock_guard<std::mutex> lock(progressMutex);
-            done[which] = fraction;
-            progress(share[0] * done[0] + share[1] * done[1] + share[2] * done[2]);
-        };
-    };
-    // Left behind by an interrupted compaction; the database itself never depends on it.
-    QFile::remove(compacted);
-    // Compaction rebuilds every table and index of the file: one from
-    // elsewhere is read as ours only when its schema is.
-    try {
-        if (Database::probe(file) == db::FileKind::Database) db::CheckSchemaMadeHere(file, target);
-    } catch (const DbError& e) {
-        return {false, e.description()};
-    }
-    if (const QString obstacle = compactionObstacle(file, backupPath); !obstacle.isEmpty()) return {false, obstacle};
-
-    // What the checking thread uses lives until it has been joined.
-    std::optional<DbError> fileCheck;
-    const db::FileProgress checkProgress = part(0);
-    std::thread checker;
-    // The check of the file is waited for however this call ends.
-    struct Join {
-        std::thread& t;
-        ~Join()
-        {
-            if (t.joinable()) t.join();
-        }
-    } join{checker};
-    try {
-        const qint64 checkSteps = db::EstimatedCheckSteps(file);
-        checker = std::thread([&, checkSteps] {
-            try {
-                db::CheckFileWhole(file, checkProgress, checkSteps);
-            } catch (const DbError& e) {
-                fileCheck = e;
-            }
-        });
-        std::optional<DbError> copyFailure;
-        try {
-            db::CompactFileInto(file, compacted, part(1));
-            // A full disk may say so only now: an unsynced copy must not
-            // take the place of the database.
-            if (!SyncFile(compacted)) {
-                const int systemError = errno;
-                throw DbError(db::errNotUpdatable, QStringLiteral("The compacted copy of %1 could not be written: %2.")
-                                                       .arg(QDir::toNativeSeparators(file),
-                                                            FileWriteFailure(systemError, QFileInfo(file).absolutePath())));
-            }
-        } catch (const DbError& e) {
-            copyFailure = e;
-        }
-        if (!copyFailure) {
-            reached(CompactStep::Compacted);
-            try {
-                db::CheckFileWhole(compacted, part(2), checkSteps);
-            } catch (const DbError& e) {
-                copyFailure = e;
-            }
-        }
-        checker.join();
-        // A damaged file is the reason, whatever the copy met.
-        if (fileCheck) throw *fileCheck;
-        if (copyFailure) throw *copyFailure;
-        reached(CompactStep::Verified);
-        QString error;
-        if (!CopyFileReplacing(file, backupPath, &error)) {
-            QFile::remove(compacted);
-            return {false, QStringLiteral("The backup %1 could not be written: %2.").arg(QDir::toNativeSeparators(backupPath), error)};
-        }
-        reached(CompactStep::BackupWritten);
-        QFile::setPermissions(compacted, QFile::permissions(file));
-        if (!RenameOver(compacted, file, &error)) {
-            QFile::remove(compacted);
-            return {false, QStringLiteral("The compacted copy could not take the place of the database: %1.").arg(error)};
-        }
-        reached(CompactStep::Replaced);
-        if (progress) progress(1.0);
-        return {true, {}};
-    } catch (const DbError& e) {
-        if (checker.joinable()) checker.join();
-        QFile::remove(compacted);
-        // The file work says why in plain words.
-        return {false, e.description()};
-    }
 }
 
 }  // namespace kalto

@@ -1,8 +1,9 @@
 #pragma once
 // User database files: telling their kind, linking them to the system
 // tables, bringing the older 5.x layout up to date, and the file work of
-// creating and compacting them. The main window's File menu puts a face on
-// these (MdiForm); the imports of older releases reuse GetDatabaseKind.
+// creating them (compacting them: Compaction.h). The main window's File
+// menu puts a face on these (MdiForm); the imports of older releases reuse
+// GetDatabaseKind.
 
 #include "platform/db/Database.h"
 
@@ -115,36 +116,5 @@ bool CopyFieldCatalogue(db::Database& database, const QString& templatePath);
 // was or replaced by the complete copy (never half written). The copy is
 // writable by its owner.
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error = nullptr);
-
-// The points of a compaction after which the files are in a new state.
-enum class CompactStep { Compacted, Verified, BackupWritten, Replaced };
-
-struct CompactOutcome {
-    bool ok = false;
-    QString error;  // the failure's description
-};
-
-// Compacts a database file that is not open: checks it, writes a compacted
-// copy beside it, checks the copy, keeps the file's contents as `backupPath`,
-// then puts the copy in the file's place with one rename. Until that rename
-// the file is untouched; an interruption at any point loses nothing.
-// `afterStep` is called after each step (tests interrupt there); `progress`
-// hears how far the work has come (0 to 1) on the thread that runs it. A
-// failure's `error` says why in plain words: the file is damaged, the disk
-// is full, this user may not write there, another program holds the file.
-CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupPath,
-                                   const std::function<void(CompactStep)>& afterStep = {},
-                                   const std::function<void(double)>& progress = {});
-
-// The same for a file the caller knows this program does not hold open. It
-// shares nothing with the program's connections, so it may run on a worker
-// thread while the windows go on painting.
-CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& backupPath,
-                                         const std::function<void(CompactStep)>& afterStep = {},
-                                         const std::function<void(double)>& progress = {});
-
-// Removes the hidden copy a compaction of `path` that was killed part way
-// left beside it (as large as the database).
-void RemoveCompactionLeftover(const QString& path);
 
 }  // namespace kalto
