@@ -146,7 +146,7 @@ void MdiForm::OpenDatabase()
         candidate = db::Database::open(path);
         version = ReadLayoutVersion(*candidate);
     } catch (const db::DbError& e) {
-        if (e.isLocked()) {
+        if (KeepsTheFileUnread(e)) {
             ui::MsgBox(UnreadableDatabaseMessage(path, e));
             return;
         }

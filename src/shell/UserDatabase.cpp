@@ -217,7 +217,7 @@ DatabaseClassification ClassifyDatabase(const QString& path)
 bool KeepsTheFileUnread(const DbError& e)
 {
     return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged ||
-           e.number() == db::errForeignSchema;
+           e.number() == db::errForeignSchema || e.number() == db::errUnfinishedChange;
 }
 
 QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
@@ -226,10 +226,12 @@ QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
         return QStringLiteral("The database %1 is in use by another program. Please try again later.").arg(path);
     // What is no file at all is said so, whatever the reader met.
     if (const auto refusal = files::NotOrdinaryFile(path)) return *refusal;
+    // These say what happened to the file in the user's words, naming it.
+    if (error.number() == db::errUnfinishedChange || error.number() == db::errForeignSchema ||
+        (error.number() == db::errCannotRead && error.description().startsWith(QStringLiteral("The database %1 ").arg(path))))
+        return error.description();
     if (error.number() == db::errCannotRead)
         return QStringLiteral("The database %1 cannot be read: you do not have permission to read it.").arg(path);
-    // The refusal names what the file holds.
-    if (error.number() == db::errForeignSchema) return error.description();
     const QString damaged = QStringLiteral("The database %1 is damaged: ").arg(path);
     // A reader that found the damage has already said where, in these words;
     // the engine's own words mean nothing to the user.

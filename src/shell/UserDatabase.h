@@ -29,12 +29,14 @@ inline constexpr float kCurrentLayoutVersion = 5.003f;
 inline constexpr float kOlderLayoutVersion = 5.001f;
 
 // Classifies a file by its name, its tables and its version record. Reads
-// only: the file is never changed.
+// only; the one change it may make is to undo what a program that stopped in
+// the middle of a change left in the file (UnfinishedChange.h).
 int GetDatabaseKind(const QString& path);
 
 // GetDatabaseKind's answer, with the failure that made it 0 when the file
 // could not be read at all: another program holds it (DbError::isLocked),
-// this user may not read it (errCannotRead), or it is damaged (errDamaged).
+// this user may not read it (errCannotRead), it is damaged (errDamaged), or a
+// stopped program's change cannot be undone where it lies (errUnfinishedChange).
 struct DatabaseClassification {
     int kind = 0;
     std::optional<db::DbError> unreadable;
@@ -43,13 +45,13 @@ DatabaseClassification ClassifyDatabase(const QString& path);
 
 // A failure that says nothing about what the file is, only that it could not
 // be read now or by this user, or must not be: another program holds it, this
-// user may not read it, it is damaged, or it holds triggers or views this
-// program did not make.
+// user may not read it, it is damaged, it holds triggers or views this
+// program did not make, or a stopped program's change cannot be undone here.
 bool KeepsTheFileUnread(const db::DbError& e);
 
 // Why a database file could not be read, for a message box: another
-// program holds it, this user may not read it, it is damaged, or it holds
-// what this program did not make.
+// program holds it, this user may not read it, it is damaged, it holds
+// what this program did not make, or a stopped program left it half changed.
 QString UnreadableDatabaseMessage(const QString& path, const db::DbError& error);
 
 // The line that sends the user to whoever looks after the program.
