@@ -167,6 +167,14 @@ void MdiForm::OpenDatabase()
         return;
     }
 
+    // A file that lacks what every window reads is refused before anything
+    // is written into it, in one message that names it.
+    if (const std::optional<QString> refusal = LayoutRefusal(*candidate, path)) {
+        candidate.reset();
+        ui::MsgBox(*refusal, ui::vbExclamation);
+        return;
+    }
+
     // Linked before it replaces the open database: a file another program
     // holds is given up with nothing changed.
     std::optional<ui::BusyCursor> busy(std::in_place);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <vector>
 
 namespace kalto {
 
@@ -585,6 +586,86 @@ bool BringToCurrentLayout(Database& database, QString* refusal)
     } catch (const DbError&) {
         return false;
     }
+}
+
+namespace {
+
+// The tables of plots and projects every window reads and writes. The
+// switch table may be missing (the forms are then always validated), and
+// the field catalogue and the work tables are made by whoever needs them.
+const char* const kDataTables[] = {
+    "tblProjectManager",     "tblPlotData",           "tblMensuration",         "tblTreeAttributesWildlife",
+    "tblCWDList",            "tblCWDPile",            "tblOrganicHorizons",     "tblMineralHorizons",
+    "tblWildlifeHabitatList", "tblWildlifeHabitatUse", "tblWildlifeManagement", "tblVegLayer",
+    "tblVegSpecies",         "tblVegExtraInfo"};
+
+// Whether opening adds the column to a file that lacks it.
+bool addedOnOpening(const QString& table, const QString& column)
+{
+    const auto same = [&](const LayoutColumn& c) {
+        return table.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0 &&
+               column.compare(QLatin1String(c.column), Qt::CaseInsensitive) == 0;
+    };
+    return std::any_of(std::begin(kTerrainColumns), std::end(kTerrainColumns), same) ||
+           std::any_of(std::begin(kOtherLayoutColumns), std::end(kOtherLayoutColumns), same);
+}
+
+// "A, B, C and 4 more": a file may lack hundreds.
+QString someOf(const QStringList& names)
+{
+    constexpr int kNamed = 5;
+    QStringList named = names.mid(0, kNamed);
+    if (names.size() > kNamed) named << QStringLiteral("%1 more").arg(names.size() - kNamed);
+    if (named.size() == 1) return named.front();
+    return named.mid(0, named.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + named.last();
+}
+
+}  // namespace
+
+std::optional<QString> LayoutRefusal(Database& database, const QString& shownPath)
+{
+    std::vector<std::pair<QString, QStringList>> wanted;
+    try {
+        // The template names the columns, so the two cannot drift apart.
+        const db::DatabasePtr layout = Database::open(InstallationFile(QStringLiteral("template.mdb")));
+        for (const char* name : kDataTables) {
+            const QString table = QLatin1String(name);
+            QStringList columns;
+            for (const db::FieldInfo& f : layout->fields(table))
+                if (!addedOnOpening(table, f.name)) columns << f.name;
+            wanted.emplace_back(table, columns);
+        }
+    } catch (const DbError&) {
+        // A broken installation is reported where it is used.
+        return std::nullopt;
+    }
+    QStringList tables;
+    QStringList lacking;
+    try {
+        for (const auto& [table, columns] : wanted) {
+            if (!hasMainTable(database, table)) {
+                tables << table;
+                continue;
+            }
+            QStringList missing;
+            for (const QString& column : columns)
+                if (!database.field(table, column)) missing << column;
+            if (!missing.isEmpty())
+                lacking << QStringLiteral("the column%1 %2 of the table %3")
+                               .arg(missing.size() == 1 ? QString() : QStringLiteral("s"), someOf(missing), table);
+        }
+    } catch (const DbError& e) {
+        return QStringLiteral("The database %1 cannot be opened: its tables cannot be read (%2).").arg(shownPath, e.plainText());
+    }
+    if (!tables.isEmpty())
+        lacking.prepend(QStringLiteral("the table%1 %2").arg(tables.size() == 1 ? QString() : QStringLiteral("s"),
+                                                              someOf(tables)));
+    if (lacking.isEmpty()) return std::nullopt;
+    const QString what = lacking.size() == 1 ? lacking.front()
+                                             : lacking.mid(0, lacking.size() - 1).join(QStringLiteral(", ")) +
+                                                   QStringLiteral(" and ") + lacking.last();
+    return QStringLiteral("The database %1 cannot be opened: it lacks %2, which Kalto 5 needs. Nothing in it was changed.")
+        .arg(shownPath, what);
 }
 
 bool CopyFieldCatalogue(Database& database, const QString& templatePath)

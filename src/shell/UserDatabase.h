@@ -92,6 +92,12 @@ bool AddMissingTerrainFields(db::Database& database);
 // (AddGridOrderIndexes). A read-only database is left as it is (false).
 bool BringToCurrentLayout(db::Database& database, QString* refusal = nullptr);
 
+// Whether the database lacks a table or column of the layout that every
+// window reads and writes, beyond what BringToCurrentLayout adds: then the
+// sentence that names the file and what it lacks, for a refusal before
+// anything is written into it; nullopt when it lacks nothing.
+std::optional<QString> LayoutRefusal(db::Database& database, const QString& shownPath);
+
 // Gives a column of the main database another declared type, its rows kept:
 // numbers become their text in a text column, numeric text a number in a
 // number column (empty text Null). The column moves to the end of its table.
