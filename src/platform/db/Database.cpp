@@ -369,7 +369,9 @@ void Database::attachSystem()
     if (sys.isEmpty() || probe(sys) != FileKind::Database)
         throw DbError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(sys));
     // Attached to a connection for reading only, it could not be read at all.
-    UndoUnfinishedChange(sys);
+    // Held open here, it was undone when it was opened, and a journal beside
+    // it now is of a change this program is making.
+    if (!isOpenInProcess(sys)) UndoUnfinishedChange(sys);
     execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSystemSchema)), {sys});
     m_systemAttached = true;
     m_attachedSystemPath = sys;
