@@ -7,6 +7,7 @@
 // Each figure is the median of several runs on a fresh copy of the file.
 //
 //   bench_compact [plots] [repetitions]
+#include "shell/Compaction.h"
 #include "shell/UserDatabase.h"
 #include "BenchDatabase.h"
 

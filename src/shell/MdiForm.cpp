@@ -9,7 +9,9 @@
 #include "platform/ui/WindowRules.h"
 #include "shell/AboutForm.h"
 #include "shell/CodeLists.h"
+#include "shell/Compaction.h"
 #include "shell/CopyBuffer.h"
+#include "shell/FileFolders.h"
 #include "shell/GridCommands.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
@@ -20,6 +22,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -464,6 +467,13 @@ bool MdiForm::Load(const StartupOptions& options)
     }
     if (!location.endsWith(u'/')) location += u'/';
     gInstallFolder = location;
+    // A compaction killed part way left its copy beside its database, most
+    // likely in the folder a database was last chosen in.
+    QStringList compactionFolders = {gInstallFolder + QStringLiteral("system/"), StartFolder(file_kind::kDatabase)};
+    if (const QString last = registry::RegistryRead(registry::kKaltoKey, QStringLiteral("Startup")); !last.isEmpty())
+        compactionFolders << QFileInfo(last).absolutePath();
+    compactionFolders.removeDuplicates();
+    for (const QString& folder : compactionFolders) SweepCompactionLeftovers(folder);
     gSystemDatabasePath = InstallationFile(QStringLiteral("system.mdb"));
     try {
         db::Database::setSystemDatabasePath(gSystemDatabasePath);

@@ -11,6 +11,7 @@
 #include "shell/NewDatabaseFile.h"
 #include "shell/ProjectChanges.h"
 #include "shell/ShellWidgets.h"
+#include "shell/Compaction.h"
 #include "shell/UserDatabase.h"
 #include "shell/UtilitiesMenu.h"
 #include "shell/WaitWindows.h"
@@ -145,7 +146,7 @@ void MdiForm::OpenDatabase()
         candidate = db::Database::open(path);
         version = ReadLayoutVersion(*candidate);
     } catch (const db::DbError& e) {
-        if (e.isLocked()) {
+        if (KeepsTheFileUnread(e)) {
             ui::MsgBox(UnreadableDatabaseMessage(path, e));
             return;
         }
@@ -163,6 +164,14 @@ void MdiForm::OpenDatabase()
         gDatabaseRefused = true;
         askProjectManager(ProjectManagerRequest::Hide);
         m_pictures[0]->show();
+        return;
+    }
+
+    // A file that lacks what every window reads is refused before anything
+    // is written into it, in one message that names it.
+    if (const std::optional<QString> refusal = LayoutRefusal(*candidate, path)) {
+        candidate.reset();
+        ui::MsgBox(*refusal, ui::vbExclamation);
         return;
     }
 

@@ -1,6 +1,5 @@
 #include "shell/UserDatabase.h"
 
-#include "platform/db/FileWork.h"
 #include "platform/db/IsolatedJetFile.h"
 #include "platform/files/UserFiles.h"
 #include "platform/db/SchemaCheck.h"
@@ -11,17 +10,14 @@
 #include "shell/NewDatabaseFile.h"
 #include "shell/Program.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <optional>
-#include <thread>
+#include <vector>
 
 namespace kalto {
 
@@ -222,7 +218,7 @@ DatabaseClassification ClassifyDatabase(const QString& path)
 bool KeepsTheFileUnread(const DbError& e)
 {
     return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged ||
-           e.number() == db::errForeignSchema;
+           e.number() == db::errForeignSchema || e.number() == db::errUnfinishedChange;
 }
 
 QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
@@ -231,10 +227,12 @@ QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
         return QStringLiteral("The database %1 is in use by another program. Please try again later.").arg(path);
     // What is no file at all is said so, whatever the reader met.
     if (const auto refusal = files::NotOrdinaryFile(path)) return *refusal;
+    // These say what happened to the file in the user's words, naming it.
+    if (error.number() == db::errUnfinishedChange || error.number() == db::errForeignSchema ||
+        (error.number() == db::errCannotRead && error.description().startsWith(QStringLiteral("The database %1 ").arg(path))))
+        return error.description();
     if (error.number() == db::errCannotRead)
         return QStringLiteral("The database %1 cannot be read: you do not have permission to read it.").arg(path);
-    // The refusal names what the file holds.
-    if (error.number() == db::errForeignSchema) return error.description();
     const QString damaged = QStringLiteral("The database %1 is damaged: ").arg(path);
     // A reader that found the damage has already said where, in these words;
     // the engine's own words mean nothing to the user.
@@ -590,6 +588,86 @@ bool BringToCurrentLayout(Database& database, QString* refusal)
     }
 }
 
+namespace {
+
+// The tables of plots and projects every window reads and writes. The
+// switch table may be missing (the forms are then always validated), and
+// the field catalogue and the work tables are made by whoever needs them.
+const char* const kDataTables[] = {
+    "tblProjectManager",     "tblPlotData",           "tblMensuration",         "tblTreeAttributesWildlife",
+    "tblCWDList",            "tblCWDPile",            "tblOrganicHorizons",     "tblMineralHorizons",
+    "tblWildlifeHabitatList", "tblWildlifeHabitatUse", "tblWildlifeManagement", "tblVegLayer",
+    "tblVegSpecies",         "tblVegExtraInfo"};
+
+// Whether opening adds the column to a file that lacks it.
+bool addedOnOpening(const QString& table, const QString& column)
+{
+    const auto same = [&](const LayoutColumn& c) {
+        return table.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0 &&
+               column.compare(QLatin1String(c.column), Qt::CaseInsensitive) == 0;
+    };
+    return std::any_of(std::begin(kTerrainColumns), std::end(kTerrainColumns), same) ||
+           std::any_of(std::begin(kOtherLayoutColumns), std::end(kOtherLayoutColumns), same);
+}
+
+// "A, B, C and 4 more": a file may lack hundreds.
+QString someOf(const QStringList& names)
+{
+    constexpr int kNamed = 5;
+    QStringList named = names.mid(0, kNamed);
+    if (names.size() > kNamed) named << QStringLiteral("%1 more").arg(names.size() - kNamed);
+    if (named.size() == 1) return named.front();
+    return named.mid(0, named.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + named.last();
+}
+
+}  // namespace
+
+std::optional<QString> LayoutRefusal(Database& database, const QString& shownPath)
+{
+    std::vector<std::pair<QString, QStringList>> wanted;
+    try {
+        // The template names the columns, so the two cannot drift apart.
+        const db::DatabasePtr layout = Database::open(InstallationFile(QStringLiteral("template.mdb")));
+        for (const char* name : kDataTables) {
+            const QString table = QLatin1String(name);
+            QStringList columns;
+            for (const db::FieldInfo& f : layout->fields(table))
+                if (!addedOnOpening(table, f.name)) columns << f.name;
+            wanted.emplace_back(table, columns);
+        }
+    } catch (const DbError&) {
+        // A broken installation is reported where it is used.
+        return std::nullopt;
+    }
+    QStringList tables;
+    QStringList lacking;
+    try {
+        for (const auto& [table, columns] : wanted) {
+            if (!hasMainTable(database, table)) {
+                tables << table;
+                continue;
+            }
+            QStringList missing;
+            for (const QString& column : columns)
+                if (!database.field(table, column)) missing << column;
+            if (!missing.isEmpty())
+                lacking << QStringLiteral("the column%1 %2 of the table %3")
+                               .arg(missing.size() == 1 ? QString() : QStringLiteral("s"), someOf(missing), table);
+        }
+    } catch (const DbError& e) {
+        return QStringLiteral("The database %1 cannot be opened: its tables cannot be read (%2).").arg(shownPath, e.plainText());
+    }
+    if (!tables.isEmpty())
+        lacking.prepend(QStringLiteral("the table%1 %2").arg(tables.size() == 1 ? QString() : QStringLiteral("s"),
+                                                              someOf(tables)));
+    if (lacking.isEmpty()) return std::nullopt;
+    const QString what = lacking.size() == 1 ? lacking.front()
+                                             : lacking.mid(0, lacking.size() - 1).join(QStringLiteral(", ")) +
+                                                   QStringLiteral(" and ") + lacking.last();
+    return QStringLiteral("The database %1 cannot be opened: it lacks %2, which Kalto 5 needs. Nothing in it was changed.")
+        .arg(shownPath, what);
+}
+
 bool CopyFieldCatalogue(Database& database, const QString& templatePath)
 {
     const QString table = QStringLiteral("tmpObjectDefinition");
@@ -653,164 +731,6 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         return false;
     }
     return true;
-}
-
-namespace {
-
-QString compactionCopyOf(const QString& file)
-{
-    const QFileInfo info(file);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".kalto-compact");
-}
-
-// What stands in the way before any work is done: a folder this user may not
-// write, or a disk without room for the compacted copy and the backup.
-QString compactionObstacle(const QString& file, const QString& backupPath)
-{
-    const QFileInfo info(file);
-    const QString backupFolder = QFileInfo(backupPath).absolutePath();
-    for (const QString& folder : {info.absolutePath(), backupFolder})
-        if (!QFileInfo(folder).isWritable())
-            return QStringLiteral("You do not have permission to write in the folder %1.").arg(QDir::toNativeSeparators(folder));
-    if (!info.isReadable())
-        return QStringLiteral("You do not have permission to read %1.").arg(QDir::toNativeSeparators(file));
-    qint64 copyBytes = 0;
-    try {
-        copyBytes = db::UsedBytes(file);
-    } catch (const DbError&) {
-        return {};  // the check tells why the file cannot be read
-    }
-    const QStorageInfo here(info.absolutePath());
-    const QStorageInfo there(backupFolder);
-    const auto shortOf = [](const QStorageInfo& disk, qint64 needed) {
-        return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed;
-    };
-    const bool shared = here.rootPath() == there.rootPath() && here.device() == there.device();
-    if (shared ? shortOf(here, copyBytes + info.size()) : (shortOf(here, copyBytes) || shortOf(there, info.size())))
-        return QStringLiteral("There is not enough space left on the disk: compacting %1 needs about %2 MB free.")
-            .arg(info.fileName())
-            .arg((copyBytes + info.size()) / (1024 * 1024) + 1);
-    return {};
-}
-
-}  // namespace
-
-void RemoveCompactionLeftover(const QString& path)
-{
-    if (!path.isEmpty()) QFile::remove(compactionCopyOf(RealPath(path)));
-}
-
-CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupPath,
-                                   const std::function<void(CompactStep)>& afterStep,
-                                   const std::function<void(double)>& progress)
-{
-    if (Database::isOpenInProcess(target))
-        return {false, QStringLiteral("The database '%1' is open.").arg(target)};
-    return CompactClosedDatabaseFile(target, backupPath, afterStep, progress);
-}
-
-CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& backupPath,
-                                         const std::function<void(CompactStep)>& afterStep,
-                                         const std::function<void(double)>& progress)
-{
-    const QString file = RealPath(target);
-    const QString compacted = compactionCopyOf(file);
-    const auto reached = [&](CompactStep step) {
-        if (afterStep) afterStep(step);
-    };
-    // The check of the file runs beside the copy and the check of the copy:
-    // the checks take the longest, and the file is replaced only when both
-    // have passed. The bar shows the three parts' shares of the work done.
-    std::mutex progressMutex;
-    double done[3] = {0, 0, 0};
-    const double share[3] = {0.45, 0.15, 0.40};
-    const auto part = [&](int which) -> db::FileProgress {
-        if (!progress) return {};
-        return [&, which](double fraction) {
-            const std::lock_guard<std::mutex> lock(progressMutex);
-            done[which] = fraction;
-            progress(share[0] * done[0] + share[1] * done[1] + share[2] * done[2]);
-        };
-    };
-    // Left behind by an interrupted compaction; the database itself never depends on it.
-    QFile::remove(compacted);
-    // Compaction rebuilds every table and index of the file: one from
-    // elsewhere is read as ours only when its schema is.
-    try {
-        if (Database::probe(file) == db::FileKind::Database) db::CheckSchemaMadeHere(file, target);
-    } catch (const DbError& e) {
-        return {false, e.description()};
-    }
-    if (const QString obstacle = compactionObstacle(file, backupPath); !obstacle.isEmpty()) return {false, obstacle};
-
-    // What the checking thread uses lives until it has been joined.
-    std::optional<DbError> fileCheck;
-    const db::FileProgress checkProgress = part(0);
-    std::thread checker;
-    // The check of the file is waited for however this call ends.
-    struct Join {
-        std::thread& t;
-        ~Join()
-        {
-            if (t.joinable()) t.join();
-        }
-    } join{checker};
-    try {
-        const qint64 checkSteps = db::EstimatedCheckSteps(file);
-        checker = std::thread([&, checkSteps] {
-            try {
-                db::CheckFileWhole(file, checkProgress, checkSteps);
-            } catch (const DbError& e) {
-                fileCheck = e;
-            }
-        });
-        std::optional<DbError> copyFailure;
-        try {
-            db::CompactFileInto(file, compacted, part(1));
-            // A full disk may say so only now: an unsynced copy must not
-            // take the place of the database.
-            if (!SyncFile(compacted)) {
-                const int systemError = errno;
-                throw DbError(db::errNotUpdatable, QStringLiteral("The compacted copy of %1 could not be written: %2.")
-                                                       .arg(QDir::toNativeSeparators(file),
-                                                            FileWriteFailure(systemError, QFileInfo(file).absolutePath())));
-            }
-        } catch (const DbError& e) {
-            copyFailure = e;
-        }
-        if (!copyFailure) {
-            reached(CompactStep::Compacted);
-            try {
-                db::CheckFileWhole(compacted, part(2), checkSteps);
-            } catch (const DbError& e) {
-                copyFailure = e;
-            }
-        }
-        checker.join();
-        // A damaged file is the reason, whatever the copy met.
-        if (fileCheck) throw *fileCheck;
-        if (copyFailure) throw *copyFailure;
-        reached(CompactStep::Verified);
-        QString error;
-        if (!CopyFileReplacing(file, backupPath, &error)) {
-            QFile::remove(compacted);
-            return {false, QStringLiteral("The backup %1 could not be written: %2.").arg(QDir::toNativeSeparators(backupPath), error)};
-        }
-        reached(CompactStep::BackupWritten);
-        QFile::setPermissions(compacted, QFile::permissions(file));
-        if (!RenameOver(compacted, file, &error)) {
-            QFile::remove(compacted);
-            return {false, QStringLiteral("The compacted copy could not take the place of the database: %1.").arg(error)};
-        }
-        reached(CompactStep::Replaced);
-        if (progress) progress(1.0);
-        return {true, {}};
-    } catch (const DbError& e) {
-        if (checker.joinable()) checker.join();
-        QFile::remove(compacted);
-        // The file work says why in plain words.
-        return {false, e.description()};
-    }
 }
 
 }  // namespace kalto

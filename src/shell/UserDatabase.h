@@ -1,8 +1,9 @@
 #pragma once
 // User database files: telling their kind, linking them to the system
 // tables, bringing the older 5.x layout up to date, and the file work of
-// creating and compacting them. The main window's File menu puts a face on
-// these (MdiForm); the imports of older releases reuse GetDatabaseKind.
+// creating them (compacting them: Compaction.h). The main window's File
+// menu puts a face on these (MdiForm); the imports of older releases reuse
+// GetDatabaseKind.
 
 #include "platform/db/Database.h"
 
@@ -28,12 +29,14 @@ inline constexpr float kCurrentLayoutVersion = 5.003f;
 inline constexpr float kOlderLayoutVersion = 5.001f;
 
 // Classifies a file by its name, its tables and its version record. Reads
-// only: the file is never changed.
+// only; the one change it may make is to undo what a program that stopped in
+// the middle of a change left in the file (UnfinishedChange.h).
 int GetDatabaseKind(const QString& path);
 
 // GetDatabaseKind's answer, with the failure that made it 0 when the file
 // could not be read at all: another program holds it (DbError::isLocked),
-// this user may not read it (errCannotRead), or it is damaged (errDamaged).
+// this user may not read it (errCannotRead), it is damaged (errDamaged), or a
+// stopped program's change cannot be undone where it lies (errUnfinishedChange).
 struct DatabaseClassification {
     int kind = 0;
     std::optional<db::DbError> unreadable;
@@ -42,13 +45,13 @@ DatabaseClassification ClassifyDatabase(const QString& path);
 
 // A failure that says nothing about what the file is, only that it could not
 // be read now or by this user, or must not be: another program holds it, this
-// user may not read it, it is damaged, or it holds triggers or views this
-// program did not make.
+// user may not read it, it is damaged, it holds triggers or views this
+// program did not make, or a stopped program's change cannot be undone here.
 bool KeepsTheFileUnread(const db::DbError& e);
 
 // Why a database file could not be read, for a message box: another
-// program holds it, this user may not read it, it is damaged, or it holds
-// what this program did not make.
+// program holds it, this user may not read it, it is damaged, it holds
+// what this program did not make, or a stopped program left it half changed.
 QString UnreadableDatabaseMessage(const QString& path, const db::DbError& error);
 
 // The line that sends the user to whoever looks after the program.
@@ -89,6 +92,12 @@ bool AddMissingTerrainFields(db::Database& database);
 // (AddGridOrderIndexes). A read-only database is left as it is (false).
 bool BringToCurrentLayout(db::Database& database, QString* refusal = nullptr);
 
+// Whether the database lacks a table or column of the layout that every
+// window reads and writes, beyond what BringToCurrentLayout adds: then the
+// sentence that names the file and what it lacks, for a refusal before
+// anything is written into it; nullopt when it lacks nothing.
+std::optional<QString> LayoutRefusal(db::Database& database, const QString& shownPath);
+
 // Gives a column of the main database another declared type, its rows kept:
 // numbers become their text in a text column, numeric text a number in a
 // number column (empty text Null). The column moves to the end of its table.
@@ -115,36 +124,5 @@ bool CopyFieldCatalogue(db::Database& database, const QString& templatePath);
 // was or replaced by the complete copy (never half written). The copy is
 // writable by its owner.
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error = nullptr);
-
-// The points of a compaction after which the files are in a new state.
-enum class CompactStep { Compacted, Verified, BackupWritten, Replaced };
-
-struct CompactOutcome {
-    bool ok = false;
-    QString error;  // the failure's description
-};
-
-// Compacts a database file that is not open: checks it, writes a compacted
-// copy beside it, checks the copy, keeps the file's contents as `backupPath`,
-// then puts the copy in the file's place with one rename. Until that rename
-// the file is untouched; an interruption at any point loses nothing.
-// `afterStep` is called after each step (tests interrupt there); `progress`
-// hears how far the work has come (0 to 1) on the thread that runs it. A
-// failure's `error` says why in plain words: the file is damaged, the disk
-// is full, this user may not write there, another program holds the file.
-CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupPath,
-                                   const std::function<void(CompactStep)>& afterStep = {},
-                                   const std::function<void(double)>& progress = {});
-
-// The same for a file the caller knows this program does not hold open. It
-// shares nothing with the program's connections, so it may run on a worker
-// thread while the windows go on painting.
-CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& backupPath,
-                                         const std::function<void(CompactStep)>& afterStep = {},
-                                         const std::function<void(double)>& progress = {});
-
-// Removes the hidden copy a compaction of `path` that was killed part way
-// left beside it (as large as the database).
-void RemoveCompactionLeftover(const QString& path);
 
 }  // namespace kalto

@@ -3,9 +3,12 @@
 #include "DamagedJetFiles.h"
 #include "Release5Fixture.h"
 
+#include "platform/db/UnfinishedChange.h"
 #include "platform/registry/Registry.h"
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
+#include "support/KeptFromWrites.h"
+#include "support/KilledWriter.h"
 #include "support/NamedPipe.h"
 
 #include <QFileInfo>
@@ -284,6 +287,49 @@ TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
         EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList()) << c.what;
         EXPECT_TRUE(manager->isVisible() && button(manager, "cmdImportK5")->isEnabled()) << c.what;
     }
+}
+
+// A source a killed program left in the middle of a change is imported as
+// it was before that change, its journal gone; one whose change cannot be
+// undone where it lies is refused, saying what to do, and nothing is written.
+TEST_F(Release5Test, ASourceAKilledProgramLeftHalfChangedIsImportedAsItWasBefore)
+{
+    path = install.newUserDatabase("user.mdb");
+    const QString source = makeSource("halfchanged.mdb", [](db::Database& db) {
+        fillRelease5Source(db);
+        // Pages enough that the change reaches the file before the kill.
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                   "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteNotes) "
+                   "SELECT 7, 'F' || i, 0, printf('%.1000c', 'n') FROM n");
+    });
+    ASSERT_TRUE(QDir(install.folder()).mkdir("kept"));
+    const QString keptSource = install.path("kept/halfchanged.mdb");
+    ASSERT_TRUE(QFile::copy(source, keptSource));
+    const QString change = "UPDATE tblProjectManager SET ProjectName = 'Half ' || ProjectID; DELETE FROM tblPlotData;";
+    if (!KilledInTheMiddleOfChanges({{source, change}, {keptSource, change}})) return;
+
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    ui::TestScript script;
+    importFile(manager, source, script);
+    ASSERT_EQ(script.shown().size(), 1u) << "no message: " << script.shown().back().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(source + "-journal"));
+    db::Database& db = *gUserDatabase;
+    EXPECT_EQ(column(db, "SELECT ProjectName FROM tblProjectManager WHERE TMP IS NOT NULL ORDER BY ProjectName"),
+              (QVariantList{"Beta", "Gamma"}));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblPlotData d JOIN tblProjectManager p USING (ProjectID) "
+                        "WHERE p.ProjectName = 'Beta'").toInt(), 201);
+
+    const test::KeptFromWrites kept(install.path("kept"));
+    if (!kept.held()) GTEST_SKIP() << "nothing here keeps a folder from being written";
+    const QByteArray before = fileHash(path);
+    const QByteArray keptBefore = fileHash(keptSource);
+    const auto shown = importAnswering(manager, keptSource, ui::vbOK);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.toStdString(), db::UnfinishedChangeMessage(keptSource).toStdString());
+    EXPECT_EQ(fileHash(path), before);
+    EXPECT_EQ(fileHash(keptSource), keptBefore);
+    EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
 }
 
 TEST_F(Release5Test, DamagedFilesOfTheOldEngineAreRefusedAndNothingIsWritten)

@@ -2,16 +2,25 @@
 #include "ShellFixture.h"
 
 #include "platform/db/Recordset.h"
+#include "shell/Compaction.h"
+#include "shell/FileFolders.h"
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
 #include "support/FileSizeHeld.h"
 #include "support/HeldAddressSpace.h"
+#include "support/KilledWriter.h"
 
 #include <QFileInfo>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QProgressBar>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <utime.h>
 
 using namespace kalto;
 using namespace kalto::db;
@@ -471,6 +480,72 @@ TEST_F(ShellTest, TheHiddenCopyOfAKilledCompactionIsRemoved)
         }
         EXPECT_TRUE(leftovers(path).isEmpty()) << leftovers(path).join(' ').toStdString();
     }
+}
+
+// A compaction killed while it writes its copy leaves that copy, as large
+// as the database, and the engine's journal beside the database. The next
+// start removes them from the folder a database was last chosen in, and the
+// next compaction from its own folder, once they are minutes old; a fresh
+// copy, one a running compaction holds and files of other names stay.
+TEST_F(ShellTest, WhatAKilledCompactionLeftIsRemovedAtTheNextStartOrCompaction)
+{
+    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
+    for (const char* folder : {"a", "b"}) ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(folder)));
+    const QString path = dir.filePath(QStringLiteral("a/season.mdb"));
+    ASSERT_TRUE(QFile::copy(makeFilledDatabase(install, QStringLiteral("season.mdb"), 15000, 15000), path));
+    const QString data = contents(path);
+    const QString copy = dir.filePath(QStringLiteral("a/.season.mdb.kalto-compact"));
+    const QString journal = copy + QStringLiteral("-journal");
+    const bool killed = test::KilledWhileWriting(
+        {path, backup},
+        [](const QStringList& given, const std::function<void()>& stopHere) {
+            const QString writing = QFileInfo(given[0]).absolutePath() + QStringLiteral("/.season.mdb.kalto-compact");
+            CompactDatabaseFile(given[0], given[1], {}, [&](double) {
+                if (QFileInfo::exists(writing + QStringLiteral("-journal")) && QFileInfo(writing).size() > 0) stopHere();
+            });
+        },
+        QStringLiteral("the compaction"));
+    if (!killed) return;
+    ASSERT_TRUE(QFileInfo::exists(copy) && QFileInfo::exists(journal)) << "the killed compaction left its copy and journal";
+    EXPECT_EQ(contents(path), data) << "the database itself was not touched";
+
+    // The same leftovers of a compaction in the other folder; and what stays.
+    const QString otherCopy = dir.filePath(QStringLiteral("b/.other.mdb.kalto-compact"));
+    ASSERT_TRUE(QFile::copy(copy, otherCopy) && QFile::copy(journal, otherCopy + QStringLiteral("-journal")));
+    const QString fresh = dir.filePath(QStringLiteral("a/.fresh.mdb.kalto-compact"));
+    const QString held = dir.filePath(QStringLiteral("a/.held.mdb.kalto-compact"));
+    const QString notOurs = dir.filePath(QStringLiteral("a/notes.kalto-compact"));
+    for (const QString& file : {fresh, held, notOurs}) ASSERT_TRUE(test::writeFileBytes(file, "x"));
+    const auto age = [](const QString& file) {
+        const time_t when = time_t(QDateTime::currentSecsSinceEpoch() - 3600);
+        const utimbuf times{when, when};
+        EXPECT_EQ(::utime(QFile::encodeName(file).constData(), &times), 0) << file.toStdString();
+    };
+    for (const QString& file : {copy, journal, otherCopy, otherCopy + QStringLiteral("-journal"), held, notOurs}) age(file);
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_SH), 0);
+    // The folder of the last database chosen, as the file dialog keeps it.
+    RememberFolder(file_kind::kDatabase, path);
+
+    const auto hidden = [&](const char* folder) {
+        QStringList names = QDir(dir.filePath(QLatin1String(folder))).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+    MdiForm& w = start();
+    EXPECT_EQ(hidden("a"), (QStringList{".fresh.mdb.kalto-compact", ".held.mdb.kalto-compact", "notes.kalto-compact",
+                                        "season.mdb"}));
+    ::close(holder);
+
+    const QString other = dir.filePath(QStringLiteral("b/other.mdb"));
+    ASSERT_TRUE(QFile::copy(install.newUserDatabase(QStringLiteral("other.mdb")), other));
+    ui::TestScript script;
+    script.answerFile(other).answerMsgBox(ui::vbOK);
+    w.mnuCompactDatabase()->trigger();
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[1].text, kCompacted);
+    EXPECT_EQ(hidden("b"), QStringList{"other.mdb"});
 }
 
 // A compacted copy larger than the files this system lets the program

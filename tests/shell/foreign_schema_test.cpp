@@ -5,6 +5,7 @@
 #include "ShellFixture.h"
 
 #include "platform/db/SchemaCheck.h"
+#include "shell/Compaction.h"
 #include "shell/UserDatabase.h"
 #include "support/EarlierBuildGuards.h"
 #include "support/ForeignSchema.h"

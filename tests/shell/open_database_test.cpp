@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 #include <QDir>
+
+#include <functional>
 #include <QMdiSubWindow>
 
 using namespace kalto;
@@ -363,8 +365,11 @@ TEST_F(ShellTest, FailedUpgradeLeavesTheOlderLayoutWhole)
 {
     const QString path = makeOlderLayout(install, QStringLiteral("broken.mdb"));
     {
+        // A plot another program stored past the column's type: the upgraded
+        // table would not hold it.
         auto db = Database::open(path);
-        db->dropTable(QStringLiteral("tblMineralHorizons"));  // the upgrade cannot add pHMineral
+        db->execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+        db->execute(QStringLiteral("UPDATE tblPlotData SET Elevation = 'high' WHERE PlotNumber = 'P0'"));
         db->close();
     }
     MdiForm& w = start();
@@ -377,6 +382,69 @@ TEST_F(ShellTest, FailedUpgradeLeavesTheOlderLayoutWhole)
     EXPECT_FALSE(db.field(QStringLiteral("tblPlotData"), QStringLiteral("TerrainUMaterialQualifier"))) << "all or nothing";
     EXPECT_FALSE(db.field(QStringLiteral("tblPlotData"), QStringLiteral("WhaCWDNotes")));
     EXPECT_EQ(GetDatabaseKind(path), kOlder5x);
+}
+
+// A file with this release's version record that lacks a table or column
+// the windows read is refused before anything is written into it, in one
+// message that names it and what it lacks; the open database stays open.
+TEST_F(ShellTest, DatabaseLackingWhatTheWindowsReadIsRefusedInOneMessageAndNotWritten)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Database&)> make;
+        QString lacks;
+    };
+    const Case cases[] = {
+        {"a plot table of three columns",
+         [](Database& db) {
+             db.dropTable(QStringLiteral("tblPlotData"));
+             db.execute(QStringLiteral("CREATE TABLE tblPlotData (PlotID INTEGER PRIMARY KEY, ProjectID INTEGER, "
+                                       "PlotNumber VARCHAR(15))"));
+             db.dropTable(QStringLiteral("tmpObjectDefinition"));
+             db.dropTable(QStringLiteral("tblValidation"));
+         },
+         QStringLiteral("the columns TMP, PSPRegion, PSPCompartment, PSPCompartmentLetter, PSPInstallation and 202 "
+                        "more of the table tblPlotData")},
+        {"a project table without StemAnalysis",
+         [](Database& db) { db.dropColumn(QStringLiteral("tblProjectManager"), QStringLiteral("StemAnalysis")); },
+         QStringLiteral("the column StemAnalysis of the table tblProjectManager")},
+        {"an older layout without its mineral horizons",
+         [](Database& db) {
+             test::MakeOlderLayout(db);
+             db.dropTable(QStringLiteral("tblMineralHorizons"));
+             db.dropTable(QStringLiteral("tblCWDPile"));
+             db.dropColumn(QStringLiteral("tblVegLayer"), QStringLiteral("Layer"));
+         },
+         QStringLiteral("the tables tblCWDPile and tblMineralHorizons and the column Layer of the table tblVegLayer")},
+    };
+    MdiForm& w = start();
+    const QString current = install.newUserDatabase(QStringLiteral("current.mdb"));
+    ASSERT_TRUE(test::openThroughTheMenu(w, current, 0).empty());
+    const DatabasePtr open = gUserDatabase;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = install.newUserDatabase(QStringLiteral("short%1.mdb").arg(n++));
+        {
+            const DatabasePtr db = Database::open(file);
+            c.make(*db);
+            db->close();
+        }
+        const QByteArray before = fileHash(file);
+        managerRequests.clear();
+        const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 1);
+        ASSERT_EQ(shown.size(), 1u) << "one message";
+        EXPECT_EQ(shown[0].text.toStdString(),
+                  QStringLiteral("The database %1 cannot be opened: it lacks %2, which Kalto 5 needs. Nothing in it was "
+                                 "changed.")
+                      .arg(file, c.lacks)
+                      .toStdString());
+        EXPECT_EQ(fileHash(file), before) << "not a byte of it changed";
+        EXPECT_EQ(gUserDatabase, open);
+        EXPECT_EQ(gUserDatabasePath, current);
+        EXPECT_TRUE(managerRequests.empty());
+        EXPECT_FALSE(Database::isOpenInProcess(file));
+    }
 }
 
 TEST_F(ShellTest, OpeningAnotherDatabaseForgetsTheOpenProject)

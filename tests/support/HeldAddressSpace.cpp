@@ -142,6 +142,23 @@ bool ChildTestProcess::endsWithin(int boundMs, const QString& what)
     return true;
 }
 
+bool ChildTestProcess::killedWithin(int boundMs, const QString& what)
+{
+    if (!signal(SIGKILL)) {
+        ADD_FAILURE() << "the child could not be killed " << what.toStdString() << "\n" << printed();
+        return false;
+    }
+    const bool ended = m_child.waitForFinished(boundMs);
+    m_out += m_child.readAllStandardOutput();
+    m_errors += m_child.readAllStandardError();
+    if (!ended || m_child.exitStatus() != QProcess::CrashExit) {
+        ADD_FAILURE() << "the child did not end by the kill " << what.toStdString() << " within " << boundMs / 1000
+                      << " s\n" << printed();
+        return false;
+    }
+    return true;
+}
+
 void printMarker(const char* marker)
 {
     std::fputs(marker, stdout);

@@ -79,6 +79,10 @@ public:
     // when it did not; otherwise the test fails too unless it ended normally
     // with status 0.
     bool endsWithin(int boundMs, const QString& what);
+    // Kills the child (SIGKILL, as a crash or a power cut stops a program:
+    // nothing of its own runs) and waits for its end, at most `boundMs`.
+    // False, and the test failed naming `what`, when it did not end so.
+    bool killedWithin(int boundMs, const QString& what);
 
     // All it printed so far, once it ended.
     const QByteArray& out() const { return m_out; }

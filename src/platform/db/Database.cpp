@@ -3,6 +3,7 @@
 #include "platform/db/LongWork.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/db/TypeGuards.h"
+#include "platform/db/UnfinishedChange.h"
 #include "platform/files/UserFiles.h"
 
 #include <QDate>
@@ -225,6 +226,10 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     if (kind == FileKind::NotADatabase && !(create && QFileInfo(key).size() == 0))
         throw DbError(errNotADatabase, QStringLiteral("Unrecognized database format '%1'.").arg(path));
 
+    // What a program that stopped in the middle of a change left is undone
+    // first: a connection for reading only could not read the file at all.
+    if (kind == FileKind::Database) UndoUnfinishedChange(key, path);
+
     // A file, or a folder for its journal, that this user cannot write is
     // opened for reading only, so that it says so before the first write.
     if (kind != FileKind::Missing && !writableByUser(key)) readOnly = true;
@@ -363,6 +368,10 @@ void Database::attachSystem()
     const QString sys = systemPathSetting();
     if (sys.isEmpty() || probe(sys) != FileKind::Database)
         throw DbError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(sys));
+    // Attached to a connection for reading only, it could not be read at all.
+    // Held open here, it was undone when it was opened, and a journal beside
+    // it now is of a change this program is making.
+    if (!isOpenInProcess(sys)) UndoUnfinishedChange(sys);
     execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSystemSchema)), {sys});
     m_systemAttached = true;
     m_attachedSystemPath = sys;

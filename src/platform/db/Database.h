@@ -84,7 +84,9 @@ public:
     // the same connection. Throws DbError for a missing file (errFileNotFound),
     // one that cannot be read (errCannotRead), one that is no database
     // (errNotADatabase), one another program holds (errLocked) and one that
-    // is damaged (errDamaged). With create set, a missing file is created
+    // is damaged (errDamaged). A change a stopped program left unfinished in
+    // the file is undone first (UnfinishedChange.h), or errUnfinishedChange
+    // thrown where it cannot be. With create set, a missing file is created
     // empty. A file this user cannot write is opened for reading only.
     // The connection let go last stays open, unseen, and is handed back by
     // the next open of its file unless the file was replaced meanwhile.

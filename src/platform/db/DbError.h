@@ -57,6 +57,7 @@ enum ErrorNumber : int {
     errCancelled = 3059,          // the user cancelled an action that took long
     errGeneric = 3000,
     errForeignSchema = 3901,      // a file holding triggers or views this program did not make
+    errUnfinishedChange = 3902,   // a stopped program's change that cannot be undone where the file lies
 };
 
 }  // namespace kalto::db

@@ -29,7 +29,8 @@ qint64 CheckFileWhole(const QString& path, const FileProgress& progress = {}, qi
 // columns and indexes).
 qint64 EstimatedCheckSteps(const QString& path);
 
-// Writes a compacted copy of the file to `target`, which must not exist.
+// Writes a compacted copy of the file to `target`, which must not exist or
+// must be empty.
 void CompactFileInto(const QString& path, const QString& target, const FileProgress& progress = {});
 
 // The bytes the file's pages in use take: about the size of its compacted copy.

@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/TypeGuards.h"
+#include "platform/db/UnfinishedChange.h"
 
 #include <QFile>
 #include <QHash>
@@ -117,6 +118,9 @@ QString DamagedDatabaseMessage(const QString& shownPath)
 void CheckSchemaMadeHere(const QString& path, const QString& shownPath)
 {
     const QString shown = shownPath.isEmpty() ? path : shownPath;
+    // A connection that only reads cannot undo what a stopped program left
+    // half done, and cannot read the file until that is undone.
+    UndoUnfinishedChange(path, shown);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                                    nullptr);

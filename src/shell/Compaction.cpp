@@ -1,0 +1,271 @@
+#include "shell/Compaction.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/FileWork.h"
+#include "platform/db/SchemaCheck.h"
+#include "platform/files/UserFiles.h"
+#include "shell/FileWriteFailure.h"
+#include "shell/NewDatabaseFile.h"
+#include "shell/UserDatabase.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kalto {
+
+using db::Database;
+using db::DbError;
+
+namespace {
+
+const QLatin1String kCompactionSuffix(".kalto-compact");
+// What the engine may leave beside a file it writes.
+const char* const kEngineCompanions[] = {"-journal", "-wal", "-shm"};
+
+QString compactionCopyOf(const QString& file)
+{
+    const QFileInfo info(file);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + kCompactionSuffix;
+}
+
+// The compacted copy and whatever the engine left beside it.
+void removeCompactionCopy(const QString& copy)
+{
+    QFile::remove(copy);
+    for (const char* suffix : kEngineCompanions) QFile::remove(copy + QLatin1String(suffix));
+}
+
+// A compaction holds a lock on its copy while it works (CompactionCopyLock),
+// so that no other clearing takes it from under it, in this copy of the
+// program or another.
+bool heldByACompaction(const QString& copy)
+{
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+// The copy made empty, and locked until the compaction ends however it ends:
+// the engine writes a compacted copy into an empty file as into a new one.
+class CompactionCopyLock {
+public:
+    explicit CompactionCopyLock(const QString& copy)
+    {
+        m_fd = ::open(QFile::encodeName(copy).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0) m_error = errno;
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_SH | LOCK_NB) != 0) {
+            m_error = errno;
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    // The system's error number when the copy could not be made, else 0.
+    int error() const { return m_fd >= 0 ? 0 : m_error; }
+    ~CompactionCopyLock()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    CompactionCopyLock(const CompactionCopyLock&) = delete;
+    CompactionCopyLock& operator=(const CompactionCopyLock&) = delete;
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+// What stands in the way before any work is done: a folder this user may not
+// write, or a disk without room for the compacted copy and the backup.
+QString compactionObstacle(const QString& file, const QString& backupPath)
+{
+    const QFileInfo info(file);
+    const QString backupFolder = QFileInfo(backupPath).absolutePath();
+    for (const QString& folder : {info.absolutePath(), backupFolder})
+        if (!QFileInfo(folder).isWritable())
+            return QStringLiteral("You do not have permission to write in the folder %1.").arg(QDir::toNativeSeparators(folder));
+    if (!info.isReadable())
+        return QStringLiteral("You do not have permission to read %1.").arg(QDir::toNativeSeparators(file));
+    qint64 copyBytes = 0;
+    try {
+        copyBytes = db::UsedBytes(file);
+    } catch (const DbError&) {
+        return {};  // the check tells why the file cannot be read
+    }
+    const QStorageInfo here(info.absolutePath());
+    const QStorageInfo there(backupFolder);
+    const auto shortOf = [](const QStorageInfo& disk, qint64 needed) {
+        return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed;
+    };
+    const bool shared = here.rootPath() == there.rootPath() && here.device() == there.device();
+    if (shared ? shortOf(here, copyBytes + info.size()) : (shortOf(here, copyBytes) || shortOf(there, info.size())))
+        return QStringLiteral("There is not enough space left on the disk: compacting %1 needs about %2 MB free.")
+            .arg(info.fileName())
+            .arg((copyBytes + info.size()) / (1024 * 1024) + 1);
+    return {};
+}
+
+}  // namespace
+
+void RemoveCompactionLeftover(const QString& path)
+{
+    if (path.isEmpty()) return;
+    const QString copy = compactionCopyOf(RealPath(path));
+    if (!heldByACompaction(copy)) removeCompactionCopy(copy);
+}
+
+void SweepCompactionLeftovers(const QString& folder)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return;
+    const QString copies = QStringLiteral(".*") + kCompactionSuffix;
+    const QDateTime stale = QDateTime::currentDateTime().addSecs(-files::kStaleFileAge.count());
+    for (const QString& name : dir.entryList({copies, copies + QStringLiteral("-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = dir.filePath(name);
+        const QFileInfo info(path);
+        if (info.isSymLink() || info.lastModified() > stale) continue;
+        if (name.endsWith(kCompactionSuffix)) {
+            if (!heldByACompaction(path)) removeCompactionCopy(path);
+            continue;
+        }
+        // What the engine left beside a copy that is gone belongs to nothing.
+        for (const char* suffix : kEngineCompanions)
+            if (name.endsWith(QLatin1String(suffix)) && !QFileInfo::exists(path.chopped(qsizetype(strlen(suffix)))))
+                QFile::remove(path);
+    }
+}
+
+CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupPath,
+                                   const std::function<void(CompactStep)>& afterStep,
+                                   const std::function<void(double)>& progress)
+{
+    if (Database::isOpenInProcess(target))
+        return {false, QStringLiteral("The database '%1' is open.").arg(target)};
+    return CompactClosedDatabaseFile(target, backupPath, afterStep, progress);
+}
+
+CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& backupPath,
+                                         const std::function<void(CompactStep)>& afterStep,
+                                         const std::function<void(double)>& progress)
+{
+    const QString file = RealPath(target);
+    const QString compacted = compactionCopyOf(file);
+    const auto reached = [&](CompactStep step) {
+        if (afterStep) afterStep(step);
+    };
+    // The check of the file runs beside the copy and the check of the copy:
+    // the checks take the longest, and the file is replaced only when both
+    // have passed. The bar shows the three parts' shares of the work done.
+    std::mutex progressMutex;
+    double done[3] = {0, 0, 0};
+    const double share[3] = {0.45, 0.15, 0.40};
+    const auto part = [&](int which) -> db::FileProgress {
+        if (!progress) return {};
+        return [&, which](double fraction) {
+            const std::lock_guard<std::mutex> lock(progressMutex);
+            done[which] = fraction;
+            progress(share[0] * done[0] + share[1] * done[1] + share[2] * done[2]);
+        };
+    };
+    // Left behind by an interrupted compaction, of this file or another in
+    // its folder; the databases themselves never depend on them.
+    SweepCompactionLeftovers(QFileInfo(file).absolutePath());
+    RemoveCompactionLeftover(file);
+    // Compaction rebuilds every table and index of the file: one from
+    // elsewhere is read as ours only when its schema is.
+    try {
+        if (Database::probe(file) == db::FileKind::Database) db::CheckSchemaMadeHere(file, target);
+    } catch (const DbError& e) {
+        return {false, e.description()};
+    }
+    if (const QString obstacle = compactionObstacle(file, backupPath); !obstacle.isEmpty()) return {false, obstacle};
+    const CompactionCopyLock copyLock(compacted);
+    if (const int systemError = copyLock.error())
+        return {false, QStringLiteral("The compacted copy of %1 could not be made: %2.")
+                           .arg(QDir::toNativeSeparators(file),
+                                systemError == EEXIST ? QStringLiteral("another copy of Kalto is compacting it")
+                                                      : FileWriteFailure(systemError, QFileInfo(file).absolutePath()))};
+
+    // What the checking thread uses lives until it has been joined.
+    std::optional<DbError> fileCheck;
+    const db::FileProgress checkProgress = part(0);
+    std::thread checker;
+    // The check of the file is waited for however this call ends.
+    struct Join {
+        std::thread& t;
+        ~Join()
+        {
+            if (t.joinable()) t.join();
+        }
+    } join{checker};
+    try {
+        const qint64 checkSteps = db::EstimatedCheckSteps(file);
+        checker = std::thread([&, checkSteps] {
+            try {
+                db::CheckFileWhole(file, checkProgress, checkSteps);
+            } catch (const DbError& e) {
+                fileCheck = e;
+            }
+        });
+        std::optional<DbError> copyFailure;
+        try {
+            db::CompactFileInto(file, compacted, part(1));
+            // A full disk may say so only now: an unsynced copy must not
+            // take the place of the database.
+            if (!SyncFile(compacted)) {
+                const int systemError = errno;
+                throw DbError(db::errNotUpdatable, QStringLiteral("The compacted copy of %1 could not be written: %2.")
+                                                       .arg(QDir::toNativeSeparators(file),
+                                                            FileWriteFailure(systemError, QFileInfo(file).absolutePath())));
+            }
+        } catch (const DbError& e) {
+            copyFailure = e;
+        }
+        if (!copyFailure) {
+            reached(CompactStep::Compacted);
+            try {
+                db::CheckFileWhole(compacted, part(2), checkSteps);
+            } catch (const DbError& e) {
+                copyFailure = e;
+            }
+        }
+        checker.join();
+        // A damaged file is the reason, whatever the copy met.
+        if (fileCheck) throw *fileCheck;
+        if (copyFailure) throw *copyFailure;
+        reached(CompactStep::Verified);
+        QString error;
+        if (!CopyFileReplacing(file, backupPath, &error)) {
+            removeCompactionCopy(compacted);
+            return {false, QStringLiteral("The backup %1 could not be written: %2.").arg(QDir::toNativeSeparators(backupPath), error)};
+        }
+        reached(CompactStep::BackupWritten);
+        QFile::setPermissions(compacted, QFile::permissions(file));
+        if (!RenameOver(compacted, file, &error)) {
+            removeCompactionCopy(compacted);
+            return {false, QStringLiteral("The compacted copy could not take the place of the database: %1.").arg(error)};
+        }
+        reached(CompactStep::Replaced);
+        if (progress) progress(1.0);
+        return {true, {}};
+    } catch (const DbError& e) {
+        if (checker.joinable()) checker.join();
+        removeCompactionCopy(compacted);
+        // The file work says why in plain words.
+        return {false, e.description()};
+    }
+}
+
+}  // namespace kalto

@@ -1,0 +1,51 @@
+#pragma once
+// Compacting a user database file: a checked, compacted copy written beside
+// it takes its place with one rename, its contents before kept as the
+// backup. The copy is hidden (".NAME.kalto-compact"); what a compaction that
+// was killed left of it goes at the next start and the next compaction.
+
+#include <QString>
+#include <functional>
+
+namespace kalto {
+
+// The points of a compaction after which the files are in a new state.
+enum class CompactStep { Compacted, Verified, BackupWritten, Replaced };
+
+struct CompactOutcome {
+    bool ok = false;
+    QString error;  // the failure's description
+};
+
+// Compacts a database file that is not open: checks it, writes a compacted
+// copy beside it, checks the copy, keeps the file's contents as `backupPath`,
+// then puts the copy in the file's place with one rename. Until that rename
+// the file is untouched; an interruption at any point loses nothing.
+// `afterStep` is called after each step (tests interrupt there); `progress`
+// hears how far the work has come (0 to 1) on the thread that runs it. A
+// failure's `error` says why in plain words: the file is damaged, the disk
+// is full, this user may not write there, another program holds the file.
+CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupPath,
+                                   const std::function<void(CompactStep)>& afterStep = {},
+                                   const std::function<void(double)>& progress = {});
+
+// The same for a file the caller knows this program does not hold open. It
+// shares nothing with the program's connections, so it may run on a worker
+// thread while the windows go on painting.
+CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& backupPath,
+                                         const std::function<void(CompactStep)>& afterStep = {},
+                                         const std::function<void(double)>& progress = {});
+
+// Removes the hidden copy a compaction of `path` that was killed part way
+// left beside it (as large as the database), with the journal the engine
+// left beside that copy; one a compaction running now holds is kept.
+void RemoveCompactionLeftover(const QString& path);
+
+// Removes from `folder` what compactions of any of its databases that were
+// killed left there: the hidden copies (".NAME.kalto-compact") no running
+// compaction holds and their journals, once untouched for a few minutes.
+// Run at start in the folders the program last used and at each compaction
+// in the folder of its file.
+void SweepCompactionLeftovers(const QString& folder);
+
+}  // namespace kalto
