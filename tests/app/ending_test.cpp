@@ -26,6 +26,7 @@
 #include "shell/NotesForm.h"
 #include "shell/Program.h"
 #include "shell/ValidationSwitches.h"
+#include "support/ForeignLock.h"
 #include "support/HeldAddressSpace.h"
 
 #include <QTableView>
@@ -476,6 +477,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<std::size_t, UserWay>>& info) {
         return std::string(refusedCases()[std::get<0>(info.param)].name) + "_" + nameOf(std::get<1>(info.param));
     });
+
+// Another program holds the file as the user closes the main window with a
+// box still being typed: said once on screen, with what was not stored; a
+// try again once the file is free stores it.
+TEST_F(ProgramOnNorth, ALockAtLeavingIsSaidAndATryAgainStoresTheEntry)
+{
+    ASSERT_NO_FATAL_FAILURE(openNorth());
+    soil::SoilForm* soil = openSoil(*main);
+    ASSERT_NE(soil, nullptr);
+    typeInto(soil->txtSurveyor(), QStringLiteral("Ada"));
+    ForeignLock lock(path, ForeignLock::Keeps::Writers);
+    ASSERT_TRUE(lock.held());
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes, [&lock] { lock.release(); });  // "&Try Again"
+        EXPECT_TRUE(leaveBy(*main, UserWay::CloseBox));
+        ASSERT_EQ(script.shown().size(), 1u) << "one box says it";
+        const ui::ShownBox& asked = script.shown()[0];
+        EXPECT_TRUE(asked.text.startsWith(QStringLiteral("The database is in use by another program.")))
+            << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains(QStringLiteral("plot N1: Surveyor = Ada"))) << asked.text.toStdString();
+    }
+    EXPECT_TRUE(ProgramEnding());
+    EXPECT_EQ(valueAfter("SELECT SoilSurveyor FROM tblPlotData"), "Ada");
+}
 
 // A dialog waiting for its answer when the window manager closes the main
 // window: the program stays up with the dialog and what is typed in it.
