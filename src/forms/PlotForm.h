@@ -480,6 +480,9 @@ private:
     std::vector<QMetaObject::Connection> m_connections;
     int m_refilling = 0;
     bool m_active = false;
+    // The sub-window is being maximised: it hides and shows itself again,
+    // which is no leaving of the form.
+    bool m_maximising = false;
     QPointer<QWidget> m_refuseTarget;
     std::vector<QPointer<QWidget>> m_plotMovers;
     std::vector<std::pair<QPointer<QWidget>, bool>> m_heldOff;  // a control and whether it was enabled

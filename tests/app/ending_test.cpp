@@ -462,6 +462,13 @@ TEST_P(LeavingWithARefusedEntry, TheRefusalIsShownAndTheUserGoesBackOrLeavesWith
     EXPECT_FALSE(ProgramEnding());
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(keptWithTheFocus(holder, c.typed)) << "the entry is still there, with the focus";
+    // The program inactive and active again, as a window manager makes it
+    // around a close it handles and the box that answers it.
+    for (const QEvent::Type type : {QEvent::ApplicationDeactivate, QEvent::ApplicationActivate}) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(qApp, &event);
+    }
+    EXPECT_TRUE(keptWithTheFocus(holder, c.typed)) << "the entry is still there once the window is active again";
     EXPECT_EQ(valueAfter(c.query), QString::fromLatin1(c.stored));
 
     EXPECT_TRUE(leave(ui::vbYes)) << "\"Leave Without It\" ends the program";
