@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QScopeGuard>
+#include <QSessionManager>
 
 #include <csignal>
 
@@ -52,10 +53,13 @@ std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)
     // What imports and exports of copies that were killed left behind.
     files::RemoveStaleTemporaryFolders();
     exchange::RemoveRejectLogLeftovers();
-    // A log-out ends the program as File > Exit does: the entry being typed
-    // and the validation switches are kept.
+    // A log-out ends the program with nobody there to answer: the entry
+    // being typed and the validation switches are kept where they can be.
     MdiForm* main = window.get();
-    ui::onEndSignals(main, [main] { main->Exit(); });
+    ui::onEndSignals(main, [main] { main->endUnattended(); });
+    QObject::connect(
+        qApp, &QGuiApplication::commitDataRequest, main, [main](QSessionManager&) { main->endUnattended(); },
+        Qt::DirectConnection);
     window->showAtOpeningSize();
     return window;
 }

@@ -183,6 +183,14 @@ public:
     // stays in the control and the caller goes no further. Called before
     // every action of the frame, and by the main window when it closes.
     Q_INVOKABLE bool commitPendingEntry();
+    // What a refused commitPendingEntry left unstored, one line each, for
+    // the user to be told before leaving the program ("\"Soil Form ...\",
+    // plot R01: Rooting Depth (cm) = -5").
+    Q_INVOKABLE QStringList refusedEntries() const;
+    // The user leaves the program without them: the boxes show what is
+    // stored again and the grids drop their rows, so that nothing asks for
+    // them or writes them while the windows go.
+    Q_INVOKABLE void dropPendingEntry();
 
     // The buttons' actions.
     void moveFirst();
@@ -408,6 +416,15 @@ private:
     bool commitUnattended();
     // "\"Soil Form . Project = Road\", plot R01"
     QString entryPlace() const;
+    // "\"Soil Form . Project = Road\", plot R01: Rooting Depth (cm) = -5"
+    QString fieldEntry(const Field& field) const;
+    // "\"Soil Form . Project = Road\", plot R01, \"Mineral\": Horizon = Ae"
+    QString gridEntry(const ui::DataGrid& grid) const;
+    // Shows what is stored again in a box whose entry is dropped.
+    void dropField(Field& field);
+    // Every grid of the form itself (the frame's and the form's own), not
+    // those of the dialogs it owns.
+    std::vector<ui::DataGrid*> ownGrids() const;
 
     void buildStandardControls();
     void runActivation();
@@ -463,6 +480,9 @@ private:
     std::vector<QMetaObject::Connection> m_connections;
     int m_refilling = 0;
     bool m_active = false;
+    // The sub-window is being maximised: it hides and shows itself again,
+    // which is no leaving of the form.
+    bool m_maximising = false;
     QPointer<QWidget> m_refuseTarget;
     std::vector<QPointer<QWidget>> m_plotMovers;
     std::vector<std::pair<QPointer<QWidget>, bool>> m_heldOff;  // a control and whether it was enabled

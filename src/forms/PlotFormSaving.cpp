@@ -84,6 +84,66 @@ QString PlotForm::entryPlace() const
     return place;
 }
 
+QString PlotForm::fieldEntry(const Field& f) const
+{
+    QString name = f.control ? f.control->accessibleName() : QString();
+    if (name.isEmpty() && f.control)
+        name = ui::tag(f.control);
+    return entryPlace() + QStringLiteral(": ") + name + QStringLiteral(" = ")
+           + (f.control ? ui::controlText(f.control) : QString());
+}
+
+QString PlotForm::gridEntry(const ui::DataGrid& grid) const
+{
+    return entryPlace() + QStringLiteral(", \"") + grid.caption() + QStringLiteral("\": ") + grid.changedCellsText();
+}
+
+void PlotForm::dropField(Field& f)
+{
+    RefillScope scope(this);
+    ui::setControlText(f.control, f.shownText);
+    f.refused = false;
+}
+
+std::vector<ui::DataGrid*> PlotForm::ownGrids() const
+{
+    std::vector<ui::DataGrid*> grids;
+    for (ui::DataGrid* grid : findChildren<ui::DataGrid*>()) {
+        const QWidget* w = grid;
+        while (w && w != this && !w->isWindow())
+            w = w->parentWidget();
+        if (w == this)
+            grids.push_back(grid);
+    }
+    return grids;
+}
+
+QStringList PlotForm::refusedEntries() const
+{
+    QStringList entries;
+    for (const Field& f : m_fields)
+        if (f.control && f.refused && ui::controlText(f.control) != f.shownText)
+            entries << fieldEntry(f);
+    for (const ui::DataGrid* grid : ownGrids())
+        if (grid->dataChanged())
+            entries << gridEntry(*grid);
+    // A form's own rule over several boxes (a substrate total) has no line
+    // of its own.
+    if (entries.isEmpty())
+        entries << entryPlace() + QStringLiteral(": the entry being typed");
+    return entries;
+}
+
+void PlotForm::dropPendingEntry()
+{
+    for (Field& f : m_fields)
+        if (f.control && f.refused)
+            dropField(f);
+    for (ui::DataGrid* grid : ownGrids())
+        if (grid->dataChanged() && !grid->inEvent())
+            grid->cancelUpdate();
+}
+
 bool PlotForm::commitUnattended()
 {
     const QWidget* focused = focusedField();
@@ -95,24 +155,18 @@ bool PlotForm::commitUnattended()
         if (text == f.shownText || commitField(f, CommitMode::Pending))
             continue;
         all = false;
-        QString name = f.control->accessibleName();
-        if (name.isEmpty())
-            name = ui::tag(f.control);
-        ui::UnattendedBoxes::recordDropped(entryPlace() + QStringLiteral(": ") + name + QStringLiteral(" = ") + text);
+        ui::UnattendedBoxes::recordDropped(fieldEntry(f));
         // Dropped: what is stored shows again, and nothing asks for it later.
-        RefillScope scope(this);
-        ui::setControlText(f.control, f.shownText);
-        f.refused = false;
+        dropField(f);
     }
     for (const QPointer<ui::DataGrid>& grid : m_grids) {
         if (!grid || !grid->dataChanged())
             continue;
-        const QString cells = grid->changedCellsText();
+        const QString entry = gridEntry(*grid);
         if (grid->updateRow())
             continue;
         all = false;
-        ui::UnattendedBoxes::recordDropped(entryPlace() + QStringLiteral(", \"") + grid->caption()
-                                           + QStringLiteral("\": ") + cells);
+        ui::UnattendedBoxes::recordDropped(entry);
         if (!grid->inEvent())
             grid->cancelUpdate();
     }

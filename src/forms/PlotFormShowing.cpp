@@ -14,6 +14,7 @@
 #include "shell/ValidationSwitches.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QCheckBox>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -282,7 +283,10 @@ void PlotForm::showForm()
         }));
     }
     if (m_subWindow) {
-        m_subWindow->showMaximized();
+        {
+            const QScopedValueRollback maximising(m_maximising, true);
+            m_subWindow->showMaximized();
+        }
         main->mdiArea()->setActiveSubWindow(m_subWindow);
     } else {
         show();
@@ -329,9 +333,12 @@ void PlotForm::unloadForm()
 
 void PlotForm::hideEvent(QHideEvent* event)
 {
-    // Hidden by the program (not by minimising the main window): the next
-    // showing is an activation.
-    if (!event->spontaneous())
+    // Hidden by the program (not by minimising the main window, nor for a
+    // moment while its sub-window is maximised): the next showing is an
+    // activation. Otherwise the program's becoming active again (the window
+    // manager's doing around a box) would refill the form over what is
+    // being typed.
+    if (!event->spontaneous() && !m_maximising)
         m_active = false;
     QWidget::hideEvent(event);
 }

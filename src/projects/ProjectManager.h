@@ -36,7 +36,9 @@ public:
     virtual void showWait(const QString& caption) = 0;       // frmSave
     virtual void closeWait() = 0;
     virtual void showValidationTool() = 0;  // modal
-    virtual void endProgram() = 0;          // at once, nothing saved
+    // The user leaves the program: the entries being typed are stored, or
+    // shown for the user to go back to; the validation switches are not saved.
+    virtual void endProgram() = 0;
 };
 
 // The windows the project manager launches that other parts of the system

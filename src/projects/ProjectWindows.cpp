@@ -57,7 +57,14 @@ public:
         if (projectManagerTargets().showValidationTool)
             projectManagerTargets().showValidationTool();
     }
-    void endProgram() override { EndProgram(0); }
+    void endProgram() override
+    {
+        // The user's leaving: an entry that cannot be stored is shown first.
+        if (m_main)
+            m_main->leaveProgram(false);
+        else
+            EndProgram(0);
+    }
 
 private:
     QPointer<MdiForm> m_main;

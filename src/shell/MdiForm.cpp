@@ -1,6 +1,7 @@
 #include "shell/MdiForm.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/LockWait.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/ContextMenus.h"
 #include "platform/ui/Errors.h"
@@ -19,8 +20,6 @@
 #include "shell/UserDatabase.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -605,68 +604,6 @@ void MdiForm::saveValidationIfProjectOpen()
         // Leaving the program is not stopped by a failed save.
         ui::ShowDbError(e, QStringLiteral("The validation switches could not be saved."));
     }
-}
-
-namespace {
-
-bool commitWindowEntry(QWidget* window)
-{
-    bool accepted = true;
-    if (window && window->metaObject()->indexOfMethod("commitPendingEntry()") >= 0)
-        QMetaObject::invokeMethod(window, "commitPendingEntry", Qt::DirectConnection, Q_RETURN_ARG(bool, accepted));
-    return accepted;
-}
-
-}  // namespace
-
-// An entry still being typed in a data form goes through its form's check and
-// save; a refused one is not stored. The data forms offer this as an
-// invokable, so that the shell needs no knowledge of them. Windows of their
-// own (a modal list editor open when the desktop ends the program) are
-// visited too, not only the main window's children.
-bool MdiForm::commitPendingEntries(bool stopAtRefusal)
-{
-    bool all = true;
-    for (QMdiSubWindow* sub : m_mdiArea->subWindowList()) {
-        all = commitWindowEntry(sub->widget()) && all;
-        if (!all && stopAtRefusal)
-            return false;
-    }
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window != this)
-            all = commitWindowEntry(window) && all;
-        if (!all && stopAtRefusal)
-            return false;
-    }
-    return all;
-}
-
-void MdiForm::endProgram()
-{
-    if (m_ending) return;
-    m_ending = true;
-    // The desktop may be logging out: nobody is there to answer a box, now
-    // or while the windows go. What can be stored is; each window names what
-    // it could not.
-    m_unattended = std::make_unique<ui::UnattendedBoxes>();
-    // The dialogs' own entries go in before they are closed; closing one
-    // gives the rest back to the window it came from (the notes), or lets the
-    // check that was waiting in it be run again, unattended, below.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != this && window->isVisible() && qobject_cast<QDialog*>(window))
-            commitWindowEntry(window);
-    ui::UnattendedBoxes::closeWaitingWindows();
-    commitPendingEntries(false);
-    saveValidationIfProjectOpen();
-    EndProgram(0);
-}
-
-void MdiForm::Exit() { endProgram(); }
-
-void MdiForm::closeEvent(QCloseEvent* event)
-{
-    endProgram();
-    event->accept();
 }
 
 void MdiForm::ShowAbout() { frmAbout()->exec(); }

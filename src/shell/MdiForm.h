@@ -22,8 +22,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace kalto {
+
+namespace db {
+class LockWaitLimit;
+}
 
 class PictureBox;
 
@@ -56,7 +61,22 @@ public:
     void OpenDatabase();       // "&Open Database"
     void CreateNewDatabase();  // "&Create a New Database"
     void CompactDatabase();    // "Com&pact a Database"
-    void Exit();               // "E&xit"
+    void Exit();               // "E&xit": leaveProgram, the validation switches saved
+
+    // The user leaves the program (File > Exit, the close box, the window
+    // manager's close, the project manager's "E&xit Program"). The entries
+    // being typed go through their windows' checks and saves; one that
+    // cannot be stored is shown first (its own refusal, then a question
+    // naming it), and the user may go back to it or leave without it;
+    // another program holding the file is said, with a try again. A dialog
+    // waiting for its answer is brought to the front instead. True when the
+    // program ends; false when the user went back to an entry or a dialog.
+    bool leaveProgram(bool saveSwitches);
+    // The desktop ends the program (SIGTERM, SIGHUP, the session's end):
+    // nobody is there to answer a box. What can be stored is, another
+    // program's lock waited for a few seconds in all; each dropped entry is
+    // named on standard error; the validation switches are saved.
+    void endUnattended();
     // Adds the terrain columns that gUserDatabase's tblPlotData lacks.
     void AddMissingTerrainFields();
 
@@ -145,8 +165,12 @@ private:
     // one this stops at the first refusal (false: the window said why and
     // keeps the entry); at the end of the program every window is visited.
     bool commitPendingEntries(bool stopAtRefusal);
-    // The end of the program, by File > Exit, the close box or a signal.
-    void endProgram();
+    // The windows that may hold an entry being typed: the child windows and
+    // the windows of their own on the screen.
+    std::vector<QPointer<QWidget>> entryWindows() const;
+    // One window's entries stored at the user's leaving, or shown and
+    // answered: false when the user went back to them.
+    bool storeOrAskAtLeaving(QWidget* window);
     void showDatabaseCaption();
     // Scrolls the client area so that a control of a child window is in view.
     void revealInArea(QWidget* control);
@@ -166,8 +190,12 @@ private:
     QSize m_largestForm;
     std::map<QString, QAction*> m_actions;  // every menu item and submenu, by name
     bool m_ending = false;
+    bool m_leaving = false;  // the user's leaving is asking about an entry
     // From the end's start on, nobody is there to answer a box.
     std::unique_ptr<ui::UnattendedBoxes> m_unattended;
+    // From an unattended end's start on, another program's lock is waited
+    // for a few seconds in all.
+    std::unique_ptr<db::LockWaitLimit> m_lockWait;
 };
 
 // The windows of later parts that the main window's commands show; each is

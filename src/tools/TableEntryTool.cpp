@@ -134,6 +134,32 @@ bool frmTable::commitPendingEntry()
     return writeBackVegetation() && all;
 }
 
+QStringList frmTable::refusedEntries() const
+{
+    QStringList entries;
+    for (const ui::DataGrid* grid : {m_top, m_bottom})
+        if (grid->isBound() && grid->dataChanged())
+            entries << PendingRowDescription(*grid);
+    if (entries.isEmpty() && m_vegetationWriteBack)
+        entries << QStringLiteral("the vegetation entered in the Table Entry Tool");
+    return entries;
+}
+
+void frmTable::dropPendingEntry()
+{
+    bool rows = false;
+    for (ui::DataGrid* grid : {m_top, m_bottom}) {
+        if (grid->isBound() && grid->dataChanged() && !grid->inEvent()) {
+            grid->cancelUpdate();
+            rows = true;
+        }
+    }
+    // The vegetation rows accepted before still go back into the plots;
+    // dropped only once their own write was refused.
+    if (!rows)
+        m_vegetationWriteBack = false;
+}
+
 bool frmTable::writeBackVegetation()
 {
     if (!m_vegetationWriteBack)

@@ -119,6 +119,13 @@ public:
     // program ends unattended (ui::UnattendedBoxes) a refused row is dropped
     // and named on standard error, and the rest is still stored.
     Q_INVOKABLE bool commitPendingEntry();
+    // What a refused commitPendingEntry left unstored, one line each (the
+    // row's plot, its grid and each cell typed), for the user to be told
+    // before leaving the program.
+    Q_INVOKABLE QStringList refusedEntries() const;
+    // The user leaves the program without them: the rows are dropped, and
+    // the vegetation edits are not written back.
+    Q_INVOKABLE void dropPendingEntry();
     // The rows being typed in both grids alone.
     bool writePendingRows();
 

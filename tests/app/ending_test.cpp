@@ -1,14 +1,19 @@
-// The desktop ends the program (SIGTERM at log-out, or the session closing
-// the main window) in any state a crew can leave it in: an entry a form's
+// The program ends in any state a crew can leave it in: an entry a form's
 // check refuses, being typed or with its refusal up; a grid row; the notes
-// window, the validation tool or a file dialog open. The program ends by
+// window, the validation tool or a file dialog open.
+//
+// The desktop ends it (SIGTERM at log-out, SIGHUP): the program ends by
 // itself within a bound, nobody clicking anything: what can be stored is,
 // the validation switches are saved, and each dropped entry is named on
-// standard error.
+// standard error. Each case runs the program in a child process (this
+// binary, one test) with the real boxes and dialogs, since one that waits
+// would never end in the test itself; the child prints a line once the
+// state is reached.
 //
-// Each case runs the program in a child process (this binary, one test)
-// with the real boxes and dialogs, since one that waits would never end in
-// the test itself; the child prints a line once the state is reached.
+// The user leaves it (File > Exit, the close box, the window manager's
+// close): a refused entry is shown on screen first and the program stays up
+// until the user answers; going back keeps the entry, with the focus on it;
+// leaving without it ends the program with the entry not stored.
 #include "app/Startup.h"
 #include "forms/PlotForm.h"
 #include "forms/soil/SoilForm.h"
@@ -21,6 +26,7 @@
 #include "shell/NotesForm.h"
 #include "shell/Program.h"
 #include "shell/ValidationSwitches.h"
+#include "support/ForeignLock.h"
 #include "support/HeldAddressSpace.h"
 
 #include <QTableView>
@@ -29,6 +35,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <type_traits>
@@ -208,12 +215,13 @@ const std::vector<State>& states()
     return all;
 }
 
-enum class Way { EndSignal, CloseBox };
+// The desktop's ways of ending the program.
+enum class Way { Terminate, HangUp };
 
 }  // namespace
 
-class EndingInAnyState : public ProgramOnDatabase,
-                         public ::testing::WithParamInterface<std::tuple<std::size_t, Way>> {
+// Project North with its plot N1, every validation switch on.
+class ProgramOnNorth : public ProgramOnDatabase {
 protected:
     void SetUp() override
     {
@@ -231,24 +239,35 @@ protected:
                         {project, key});
     }
 
-    void child(const State& state, Way way);
+    // The program on North, a switch changed in this session (to be saved
+    // at the end).
+    void openNorth()
+    {
+        frmProjectManager* manager = startOnDatabase();
+        ASSERT_NE(manager, nullptr);
+        manager->openProject(listed(manager).indexOf(QStringLiteral("North")));
+        ASSERT_NE(gCurrentProjectID, 0);
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(kalto::test::activateWindow(main.get()));
+        registry::RegistryWrite(registry::kValidationKey, QStringLiteral("Wildlife"), QStringLiteral("0"),
+                                registry::kRegSz);
+    }
+
     QString valueAfter(const char* query) const
     {
         return db::Database::open(path)->scalar(QString::fromLatin1(query)).toString();
     }
 };
 
-void EndingInAnyState::child(const State& state, Way way)
+class EndingInAnyState : public ProgramOnNorth, public ::testing::WithParamInterface<std::tuple<std::size_t, Way>> {
+protected:
+    void child(const State& state);
+};
+
+void EndingInAnyState::child(const State& state)
 {
-    frmProjectManager* manager = startOnDatabase();
-    ASSERT_NE(manager, nullptr);
-    manager->openProject(listed(manager).indexOf(QStringLiteral("North")));
-    ASSERT_NE(gCurrentProjectID, 0);
+    ASSERT_NO_FATAL_FAILURE(openNorth());
     validationTool.setEnabled(false);  // the cases open it themselves
-    QApplication::setActiveWindow(main.get());
-    ASSERT_TRUE(kalto::test::activateWindow(main.get()));
-    // A switch changed in this session, to be saved at the end.
-    registry::RegistryWrite(registry::kValidationKey, QStringLiteral("Wildlife"), QStringLiteral("0"), registry::kRegSz);
     ASSERT_TRUE(state.enter(*main)) << "the state was reached";
 
     // From here on the program's own boxes and dialogs, as a user has them.
@@ -260,8 +279,6 @@ void EndingInAnyState::child(const State& state, Way way)
             return;
         poll.stop();
         printMarker(kReady);
-        if (way == Way::CloseBox)
-            window->close();
     });
     poll.start(50);
     EXPECT_EQ(RunMainWindow(std::move(main)), 0);
@@ -274,18 +291,15 @@ TEST_P(EndingInAnyState, TheProgramEndsAloneStoringWhatItCanAndNamingWhatItDrops
     const State& state = states()[std::get<0>(GetParam())];
     const Way way = std::get<1>(GetParam());
     if (qEnvironmentVariableIsSet(kChildDatabase)) {
-        child(state, way);
+        child(state);
         return;
     }
     ChildTestProcess program;
     if (!program.startUntilMarker({{QString::fromLatin1(kChildDatabase), path}}, kReady, QStringLiteral("the state"),
                                   4 * kStateBoundMs))
         return;
-    if (way == Way::EndSignal) {
-        ASSERT_TRUE(program.signal(SIGTERM));
-    }
-    if (!program.endsWithin(kEndBoundMs,
-                            way == Way::EndSignal ? QStringLiteral("the signal") : QStringLiteral("the close box")))
+    ASSERT_TRUE(program.signal(way == Way::Terminate ? SIGTERM : SIGHUP));
+    if (!program.endsWithin(kEndBoundMs, way == Way::Terminate ? QStringLiteral("SIGTERM") : QStringLiteral("SIGHUP")))
         return;
     const QString errors = program.errors();
 
@@ -302,10 +316,223 @@ TEST_P(EndingInAnyState, TheProgramEndsAloneStoringWhatItCanAndNamingWhatItDrops
 
 INSTANTIATE_TEST_SUITE_P(
     States, EndingInAnyState,
-    ::testing::Combine(::testing::Range<std::size_t>(0, states().size()), ::testing::Values(Way::EndSignal, Way::CloseBox)),
+    ::testing::Combine(::testing::Range<std::size_t>(0, states().size()), ::testing::Values(Way::Terminate, Way::HangUp)),
     [](const ::testing::TestParamInfo<std::tuple<std::size_t, Way>>& info) {
         return std::string(states()[std::get<0>(info.param)].name)
-               + (std::get<1>(info.param) == Way::EndSignal ? "_EndSignal" : "_CloseBox");
+               + (std::get<1>(info.param) == Way::Terminate ? "_Terminate" : "_HangUp");
     });
+
+}  // namespace kalto::test
+
+namespace kalto::test {
+
+namespace {
+
+// The user's ways of leaving; true when the program ends.
+enum class UserWay { FileExit, CloseBox, WindowManager };
+
+std::string nameOf(UserWay way)
+{
+    switch (way) {
+    case UserWay::FileExit: return "FileExit";
+    case UserWay::CloseBox: return "CloseBox";
+    case UserWay::WindowManager: return "WindowManager";
+    }
+    return {};
+}
+
+bool leaveBy(MdiForm& main, UserWay way)
+{
+    switch (way) {
+    case UserWay::FileExit:
+        main.mnuExit()->trigger();
+        return ProgramEnding();
+    case UserWay::CloseBox:
+        return main.close();
+    case UserWay::WindowManager:
+        // Through the window system, as the window manager's close (Alt+F4)
+        // comes.
+        if (!main.windowHandle()) {
+            ADD_FAILURE() << "the main window is gone";
+            return true;
+        }
+        return main.windowHandle()->close();
+    }
+    return false;
+}
+
+// An entry refused at the user's leaving: how it is reached (the widget
+// that holds it), the window's own box as leaving that box shows it (none:
+// the validation tool comes up instead) with the answer that keeps the
+// entry, what the question names, and the stored value, which stays.
+struct Refused {
+    const char* name;
+    std::function<QWidget*(MdiForm&)> enter;
+    const char* ownTitle;
+    int ownAnswer;
+    const char* typed;  // still in its box; nullptr: a grid's row
+    const char* named;
+    const char* query;
+    const char* stored;
+};
+
+template <typename Form>
+std::function<QWidget*(MdiForm&)> typedIn(Form* (*open)(MdiForm&), std::type_identity_t<QLineEdit* (*)(Form*)> box,
+                                          const char* keys)
+{
+    return [open, box, keys](MdiForm& main) -> QWidget* {
+        Form* form = open(main);
+        if (!form) return nullptr;
+        typeInto(box(form), QString::fromLatin1(keys));
+        return box(form);
+    };
+}
+
+QWidget* mineralRowRefused(MdiForm& main)
+{
+    if (!mineralRow("-5")(main)) return nullptr;
+    return soil::LoadedSoilForm()->grid(1);
+}
+
+const std::vector<Refused>& refusedCases()
+{
+    static const std::vector<Refused> all = {
+        {"CodeNotInList", typedIn(openSoil, humusForm, "zz"), nullptr, 0, "zz", "plot N1: Humus Form = zz",
+         "SELECT IFNULL(HumusForm, '(null)') FROM tblPlotData", "(null)"},
+        {"NumberOutOfRange", typedIn(openSoil, rootingDepth, "-5"), "Invalid Data Entry", ui::vbOK, "-5",
+         "plot N1: Rooting Depth (cm) = -5", "SELECT IFNULL(RootingDepth, '(null)') FROM tblPlotData", "(null)"},
+        {"NoDate", typedIn(openCwd, cwdDate, "junk"), "Date Problem", ui::vbNo, "junk", "= junk",
+         "SELECT IFNULL(CWDDate, '(null)') FROM tblPlotData", "(null)"},
+        {"GridRow", mineralRowRefused, "Invalid Data Entry", ui::vbOK, nullptr, "-5",
+         "SELECT COUNT(*) FROM tblMineralHorizons", "0"},
+    };
+    return all;
+}
+
+// The entry still where it was typed, with the focus on it.
+bool keptWithTheFocus(QWidget* holder, const char* typed)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus != holder && !holder->isAncestorOf(focus)))
+        return false;
+    if (typed)
+        return static_cast<QLineEdit*>(holder)->text() == QString::fromLatin1(typed);
+    auto* grid = static_cast<ui::DataGrid*>(holder);
+    return grid->dataChanged() || grid->cellEditPending();
+}
+
+}  // namespace
+
+class LeavingWithARefusedEntry : public ProgramOnNorth,
+                                 public ::testing::WithParamInterface<std::tuple<std::size_t, UserWay>> {};
+
+TEST_P(LeavingWithARefusedEntry, TheRefusalIsShownAndTheUserGoesBackOrLeavesWithoutIt)
+{
+    const Refused& c = refusedCases()[std::get<0>(GetParam())];
+    const UserWay way = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(openNorth());
+    QWidget* holder = c.enter(*main);
+    ASSERT_NE(holder, nullptr) << "the entry was typed";
+
+    const auto leave = [&](int question) {
+        const int toolShown = validationTool.modalShowings();
+        ui::TestScript script;
+        if (c.ownTitle)
+            script.answerMsgBox(c.ownAnswer);
+        script.answerMsgBox(question);
+        const bool ended = leaveBy(*main, way);
+        EXPECT_EQ(script.failures(), 0);
+        const std::vector<ui::ShownBox>& shown = script.shown();
+        if (c.ownTitle) {
+            EXPECT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown.front().title, QString::fromLatin1(c.ownTitle)) << "the refusal, as on leaving the box";
+        } else {
+            EXPECT_EQ(validationTool.modalShowings(), toolShown + 1) << "the validation tool's question";
+        }
+        if (!shown.empty()) {
+            const ui::ShownBox& asked = shown.back();
+            EXPECT_EQ(asked.title, "Exit Kalto");
+            EXPECT_TRUE(asked.text.contains(QString::fromLatin1(c.named))) << asked.text.toStdString();
+            EXPECT_EQ(asked.captions, QStringList({"&Leave Without It", "&Go Back"}));
+        }
+        return ended;
+    };
+
+    EXPECT_FALSE(leave(ui::vbNo)) << "\"Go Back\": the program stays up";
+    EXPECT_FALSE(ProgramEnding());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(keptWithTheFocus(holder, c.typed)) << "the entry is still there, with the focus";
+    // The program inactive and active again, as a window manager makes it
+    // around a close it handles and the box that answers it.
+    for (const QEvent::Type type : {QEvent::ApplicationDeactivate, QEvent::ApplicationActivate}) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(qApp, &event);
+    }
+    EXPECT_TRUE(keptWithTheFocus(holder, c.typed)) << "the entry is still there once the window is active again";
+    EXPECT_EQ(valueAfter(c.query), QString::fromLatin1(c.stored));
+
+    EXPECT_TRUE(leave(ui::vbYes)) << "\"Leave Without It\" ends the program";
+    EXPECT_TRUE(ProgramEnding());
+    EXPECT_EQ(valueAfter(c.query), QString::fromLatin1(c.stored)) << "the entry was not stored";
+    EXPECT_EQ(valueAfter("SELECT Status FROM tblValidation WHERE Form = 'Wildlife'"), "0") << "the switches were saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, LeavingWithARefusedEntry,
+    ::testing::Combine(::testing::Range<std::size_t>(0, refusedCases().size()),
+                       ::testing::Values(UserWay::FileExit, UserWay::CloseBox, UserWay::WindowManager)),
+    [](const ::testing::TestParamInfo<std::tuple<std::size_t, UserWay>>& info) {
+        return std::string(refusedCases()[std::get<0>(info.param)].name) + "_" + nameOf(std::get<1>(info.param));
+    });
+
+// Another program holds the file as the user closes the main window with a
+// box still being typed: said once on screen, with what was not stored; a
+// try again once the file is free stores it.
+TEST_F(ProgramOnNorth, ALockAtLeavingIsSaidAndATryAgainStoresTheEntry)
+{
+    ASSERT_NO_FATAL_FAILURE(openNorth());
+    soil::SoilForm* soil = openSoil(*main);
+    ASSERT_NE(soil, nullptr);
+    typeInto(soil->txtSurveyor(), QStringLiteral("Ada"));
+    ForeignLock lock(path, ForeignLock::Keeps::Writers);
+    ASSERT_TRUE(lock.held());
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes, [&lock] { lock.release(); });  // "&Try Again"
+        EXPECT_TRUE(leaveBy(*main, UserWay::CloseBox));
+        ASSERT_EQ(script.shown().size(), 1u) << "one box says it";
+        const ui::ShownBox& asked = script.shown()[0];
+        EXPECT_TRUE(asked.text.startsWith(QStringLiteral("The database is in use by another program.")))
+            << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains(QStringLiteral("plot N1: Surveyor = Ada"))) << asked.text.toStdString();
+    }
+    EXPECT_TRUE(ProgramEnding());
+    EXPECT_EQ(valueAfter("SELECT SoilSurveyor FROM tblPlotData"), "Ada");
+}
+
+// A dialog waiting for its answer when the window manager closes the main
+// window: the program stays up with the dialog and what is typed in it.
+TEST_F(ProgramOnNorth, ADialogUpKeepsTheProgramUpUntilItIsAnswered)
+{
+    ASSERT_NO_FATAL_FAILURE(openNorth());
+    soil::SoilForm* soil = openSoil(*main);
+    ASSERT_NE(soil, nullptr);
+    bool closed = true;
+    whenModal<NotesForm>([&](NotesForm* notes) {
+        QTest::keyClicks(notes->Text(0), QStringLiteral("Wet pocket"));
+        closed = leaveBy(*main, UserWay::WindowManager);
+        EXPECT_TRUE(notes->isVisible()) << "the notes window stays";
+        EXPECT_EQ(notes->Text(0)->toPlainText(), "Wet pocket");
+        notes->close();
+    });
+    QTest::mouseClick(soil->cmdNotes(), Qt::LeftButton);
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(ProgramEnding());
+    EXPECT_EQ(valueAfter("SELECT SoilNotes FROM tblPlotData"), "Wet pocket");
+
+    ui::TestScript quiet;  // nothing left to ask about
+    EXPECT_TRUE(leaveBy(*main, UserWay::WindowManager));
+    EXPECT_TRUE(ProgramEnding());
+}
 
 }  // namespace kalto::test

@@ -433,16 +433,18 @@ TEST_F(FrameTest, EntryBeingTypedIsCheckedAndSavedBeforeTheFormIsLeft)
     EXPECT_TRUE(ProgramEnding());
 }
 
+// The refusal, then the question whether to leave without the entry.
 TEST_F(FrameTest, ExitPutsTheEntryBeingTypedThroughTheSameChecks)
 {
     form = open();
     typeInto(form->dateBox, "02/30/2004");
     {
         ui::TestScript script;
-        script.answerMsgBox(ui::vbNo);
+        script.answerMsgBox(ui::vbNo).answerMsgBox(ui::vbYes);  // "&Leave Without It"
         main->Exit();
-        ASSERT_EQ(script.shown().size(), 1u);
+        ASSERT_EQ(script.shown().size(), 2u);
         EXPECT_EQ(script.shown()[0].title, "Date Problem");
+        EXPECT_EQ(script.shown()[1].title, "Exit Kalto");
     }
     EXPECT_EQ(stored("Date", "P01").toString(), "2004-03-15") << "a refused entry is not stored";
     EXPECT_TRUE(ProgramEnding());
@@ -452,9 +454,16 @@ TEST_F(FrameTest, ExitListChecksTheComboBeingTyped)
 {
     form = open();
     typeInto(form->cboModifier, "zz");
-    main->Exit();
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbNo);  // "&Go Back"
+        main->Exit();
+        ASSERT_EQ(script.shown().size(), 1u);
+    }
     EXPECT_EQ(toolShown, QStringList{kNotInListText}) << "the same list test as on a loss of focus";
     EXPECT_EQ(stored("SiteModifier1", "P01").toString(), "j");
+    EXPECT_FALSE(ProgramEnding());
+    EXPECT_EQ(form->cboModifier->text(), "zz");
 }
 
 // An access key leaves the focus in the box: the action itself commits it.

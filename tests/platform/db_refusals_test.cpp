@@ -4,7 +4,9 @@
 // program's lock shows the busy pointer.
 #include "platform/db/Database.h"
 #include "support/ModalDialog.h"
+#include "platform/db/LockWait.h"
 #include "support/ForeignLock.h"
+#include "support/ModalDialog.h"
 
 #include <QCursor>
 #include <QFile>
@@ -13,6 +15,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace kalto;
 using namespace kalto::db;
@@ -115,6 +120,37 @@ TEST(EngineRefusals, WaitForAnotherProgramShowsTheBusyPointer)
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::overrideCursor() == nullptr; }, kalto::test::kStateBoundMs));
+}
+
+// While the program ends at log-out, a statement waits for another
+// program's lock past the ordinary wait, up to the limit that all of them
+// share; a limit set within another never reaches past the outer one.
+TEST(EngineRefusals, UnderAnEndingsLimitAStatementWaitsForTheLockToGo)
+{
+    QTemporaryDir dir;
+    const QString path = makeDatabase(dir, QStringLiteral("ending.mdb"));
+    const DatabasePtr db = Database::open(path);
+    ForeignLock other(path, ForeignLock::Keeps::Writers);
+    ASSERT_TRUE(other.held());
+    {
+        const LockWaitLimit limit(kalto::test::kStateBoundMs);
+        // The other program lets go only after twice the ordinary wait.
+        std::thread letGo([&other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * kBusyTimeoutMs));
+            other.release();
+        });
+        const std::optional<DbError> e = failureOf([&] { db->execute(kUpdate); });
+        letGo.join();
+        EXPECT_FALSE(e) << "the write gave up: " << (e ? e->description().toStdString() : std::string());
+    }
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Elevation FROM tblPlot")).toInt(), 850);
+
+    const LockWaitLimit outer(0);
+    {
+        const LockWaitLimit inner(kalto::test::kStateBoundMs);
+        EXPECT_LE(LockWaitLeft(0), 0) << "the outer limit has run out";
+    }
+    EXPECT_LE(LockWaitLeft(0), 0);
 }
 
 // Under a lock that keeps readers out too, listings and opening fail with

@@ -1,18 +1,19 @@
-// The desktop ends the program (SIGTERM, or the main window closed, at
-// log-out) while a row of the Table Entry Tool waits, refused: the program
-// ends by itself, nobody to click a box, with what can be written written
-// (the validation switches) and the dropped row named on standard error. Run
-// as a child process with the program's real boxes, since a box that waits
-// would never end in the test.
+// The desktop ends the program (SIGTERM or SIGHUP at log-out) while a row
+// of the Table Entry Tool waits: the program ends by itself, nobody to click
+// a box, with what can be written written (the validation switches) and a
+// row it cannot store named on standard error: one its checks refused, or
+// one another program's lock kept out for the few seconds a log-out allows.
+// Run as a child process with the program's real boxes, since a box that
+// waits would never end in the test.
 #include "TableEntryFixture.h"
 
 #include "platform/ui/DataGrid.h"
 #include "shell/Program.h"
+#include "support/ForeignLock.h"
 #include "support/HeldAddressSpace.h"
 #include "support/ModalDialog.h"
 #include "tools/TableEntryTool.h"
 
-#include <QTimer>
 
 #include <csignal>
 
@@ -21,14 +22,14 @@ namespace kalto::test {
 namespace {
 
 const char* const kChildDatabase = "KALTO5_ENDING_CHILD_DATABASE";
-const char* const kChildByCloseBox = "KALTO5_ENDING_CHILD_CLOSE_BOX";
 const char* const kReady = "tool-ready";
+// How long the program may take to end once asked, on a loaded machine.
+constexpr int kEndBoundMs = 20000;
 
 }  // namespace
 
-// By the signal, or by the main window's close box (a session manager
-// closes the windows at log-out).
-class EndingWithARefusedRow : public TableEntryTest, public ::testing::WithParamInterface<bool> {
+// By SIGTERM or SIGHUP.
+class EndingWithARefusedRow : public TableEntryTest, public ::testing::WithParamInterface<int> {
 protected:
     void child();
 };
@@ -52,8 +53,6 @@ void EndingWithARefusedRow::child()
     // From here on the program's own boxes, as a user has them.
     ui::setFailureHandler({});
     printMarker(kReady);
-    if (qEnvironmentVariableIsSet(kChildByCloseBox))
-        QTimer::singleShot(0, main.get(), [this] { main->close(); });
     QCoreApplication::exec();
     ui::setFailureHandler([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
     EXPECT_TRUE(ProgramEnding());
@@ -61,22 +60,18 @@ void EndingWithARefusedRow::child()
 
 TEST_P(EndingWithARefusedRow, TheProgramEndsAloneWithTheSwitchesSavedAndTheRowNamed)
 {
-    const bool byCloseBox = GetParam();
+    const int signal = GetParam();
     if (qEnvironmentVariableIsSet(kChildDatabase)) {
         child();
         return;
     }
     open()->execute("INSERT INTO tblMensuration (MensurationID, PlotID, TreeNUM, DBH) VALUES (10, 1, 1, 20)");
-    QHash<QString, QString> variables{{QString::fromLatin1(kChildDatabase), databasePath}};
-    if (byCloseBox)
-        variables.insert(QString::fromLatin1(kChildByCloseBox), QStringLiteral("1"));
     ChildTestProcess program;
-    if (!program.startUntilMarker(variables, kReady, QStringLiteral("the refused row"), 4 * kStateBoundMs))
+    if (!program.startUntilMarker({{QString::fromLatin1(kChildDatabase), databasePath}}, kReady,
+                                  QStringLiteral("the refused row"), 4 * kStateBoundMs))
         return;
-    if (!byCloseBox) {
-        ASSERT_TRUE(program.signal(SIGTERM));
-    }
-    if (!program.endsWithin(10000, byCloseBox ? QStringLiteral("the close box") : QStringLiteral("the signal")))
+    ASSERT_TRUE(program.signal(signal));
+    if (!program.endsWithin(kEndBoundMs, QStringLiteral("the signal")))
         return;
     const QString errors = program.errors();
 
@@ -89,9 +84,58 @@ TEST_P(EndingWithARefusedRow, TheProgramEndsAloneWithTheSwitchesSavedAndTheRowNa
         << errors.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(SignalAndCloseBox, EndingWithARefusedRow, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "CloseBox" : "EndSignal");
+INSTANTIATE_TEST_SUITE_P(Signals, EndingWithARefusedRow, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "Terminate" : "HangUp");
                          });
+
+// SIGTERM while another program holds the file and a row waits to be
+// written: the program waits a few seconds for the file, then ends by itself
+// and names the row.
+class EndingUnderALock : public TableEntryTest {
+protected:
+    void child();
+};
+
+void EndingUnderALock::child()
+{
+    databasePath = qEnvironmentVariable(kChildDatabase);
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* bottom = tool->SSDBGrid1(1);
+    typeCell(bottom, 0, QStringLiteral("DBH"), QStringLiteral("27"));
+    ASSERT_TRUE(bottom->dataChanged()) << "the row is still being typed";
+    ui::setFailureHandler({});
+    printMarker(kReady);
+    QCoreApplication::exec();
+    ui::setFailureHandler([](const QString& message) { ADD_FAILURE() << message.toStdString(); });
+    EXPECT_TRUE(ProgramEnding());
+}
+
+TEST_F(EndingUnderALock, TheProgramEndsWithinAFewSecondsAndNamesTheRow)
+{
+    if (qEnvironmentVariableIsSet(kChildDatabase)) {
+        child();
+        return;
+    }
+    open()->execute("INSERT INTO tblMensuration (MensurationID, PlotID, TreeNUM, DBH) VALUES (10, 1, 1, 20)");
+    ChildTestProcess program;
+    if (!program.startUntilMarker({{QString::fromLatin1(kChildDatabase), databasePath}}, kReady,
+                                  QStringLiteral("the row typed"), 4 * kStateBoundMs))
+        return;
+    ForeignLock lock(databasePath, ForeignLock::Keeps::Writers);
+    ASSERT_TRUE(lock.held());
+    ASSERT_TRUE(program.signal(SIGTERM));
+    if (!program.endsWithin(kEndBoundMs, QStringLiteral("SIGTERM under the lock")))
+        return;
+    lock.release();
+    const QString errors = program.errors();
+
+    EXPECT_EQ(scalar("SELECT DBH FROM tblMensuration WHERE MensurationID = 10"), 20) << "nothing was written";
+    EXPECT_TRUE(errors.contains(QStringLiteral("The database is in use by another program."))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("The program ended without storing")) && errors.contains(QStringLiteral("P1"))
+                && errors.contains(QStringLiteral("DBH = 27")))
+        << "the row is named\n" << errors.toStdString();
+}
 
 }  // namespace kalto::test

@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/LockWait.h"
 #include "platform/db/LongWork.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/db/TypeGuards.h"
@@ -307,7 +308,7 @@ int Database::busyHandler(void* self, int attempt)
         db->m_busySince.start();
         if (const auto& hook = busyHook()) hook();
     }
-    const qint64 left = kBusyTimeoutMs - db->m_busySince.elapsed();
+    const qint64 left = LockWaitLeft(db->m_busySince.elapsed());
     if (left <= 0) return 0;
     sqlite3_sleep(int(std::min<qint64>(left, 20)));
     return 1;

@@ -68,6 +68,7 @@ enum class FileKind { Missing, Unreadable, NotADatabase, Database };
 // How long a statement waits for another program's lock before it fails
 // with errLocked ("the database is in use by another program"). Short, so
 // that a window never freezes for long; the busy pointer shows meanwhile.
+// A LockWaitLimit (LockWait.h) sets another wait for a while.
 inline constexpr int kBusyTimeoutMs = 1000;
 
 class Database : public std::enable_shared_from_this<Database> {

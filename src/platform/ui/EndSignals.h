@@ -6,7 +6,7 @@
 // menu command does. The signal handler itself only writes one byte into a
 // pipe that the event loop watches.
 //
-//   ui::onEndSignals(&mainWindow, [&] { mainWindow.Exit(); });
+//   ui::onEndSignals(&mainWindow, [&] { mainWindow.endUnattended(); });
 
 #include <functional>
 

@@ -70,8 +70,26 @@ QString DbErrorMessage(const db::DbError& error, const QString& action)
     return action.isEmpty() ? reason : action + QStringLiteral("\n\n") + reason;
 }
 
+namespace {
+LockRefusalsKept* s_lockRefusalsKept = nullptr;
+}  // namespace
+
+LockRefusalsKept::LockRefusalsKept() : m_previous(s_lockRefusalsKept)
+{
+    s_lockRefusalsKept = this;
+}
+
+LockRefusalsKept::~LockRefusalsKept()
+{
+    s_lockRefusalsKept = m_previous;
+}
+
 void ShowDbError(const db::DbError& error, const QString& action)
 {
+    if (s_lockRefusalsKept && error.isLocked()) {
+        ++s_lockRefusalsKept->m_kept;
+        return;
+    }
     MsgBox(DbErrorMessage(error, action), vbOKOnly | vbExclamation);
 }
 

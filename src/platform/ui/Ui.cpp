@@ -1,5 +1,7 @@
 #include "platform/ui/Ui.h"
 
+#include "platform/ui/WindowRules.h"
+
 #include <QFocusEvent>
 #include <QTimer>
 
@@ -295,47 +297,58 @@ TestScript::~TestScript()
 
 TestScript& TestScript::answerMsgBox(int result)
 {
-    ScriptAccess::queue(*this, {BoxKind::Message, result, {}, false});
+    ScriptAccess::queue(*this, {BoxKind::Message, result, {}, {}, false});
+    return *this;
+}
+
+TestScript& TestScript::answerMsgBox(int result, std::function<void()> whenShown)
+{
+    ScriptAccess::queue(*this, {BoxKind::Message, result, std::move(whenShown), {}, false});
     return *this;
 }
 
 TestScript& TestScript::answerInput(const QString& text)
 {
-    ScriptAccess::queue(*this, {BoxKind::Input, 0, text, false});
+    ScriptAccess::queue(*this, {BoxKind::Input, 0, {}, text, false});
     return *this;
 }
 
 TestScript& TestScript::cancelInput()
 {
-    ScriptAccess::queue(*this, {BoxKind::Input, 0, {}, true});
+    ScriptAccess::queue(*this, {BoxKind::Input, 0, {}, {}, true});
     return *this;
 }
 
 TestScript& TestScript::answerFile(const QString& path)
 {
-    ScriptAccess::queue(*this, {BoxKind::OpenFile, 0, path, false});
+    ScriptAccess::queue(*this, {BoxKind::OpenFile, 0, {}, path, false});
     return *this;
 }
 
 TestScript& TestScript::cancelFile()
 {
-    ScriptAccess::queue(*this, {BoxKind::OpenFile, 0, {}, true});
+    ScriptAccess::queue(*this, {BoxKind::OpenFile, 0, {}, {}, true});
     return *this;
 }
 
 TestScript& TestScript::answerPrint(const QString& pdfPath)
 {
-    ScriptAccess::queue(*this, {BoxKind::Print, 0, pdfPath, false});
+    ScriptAccess::queue(*this, {BoxKind::Print, 0, {}, pdfPath, false});
     return *this;
 }
 
 TestScript& TestScript::cancelPrint()
 {
-    ScriptAccess::queue(*this, {BoxKind::Print, 0, {}, true});
+    ScriptAccess::queue(*this, {BoxKind::Print, 0, {}, {}, true});
     return *this;
 }
 
 int MsgBox(const QString& text, int flags, const QString& title)
+{
+    return MsgBox(text, flags, title, {});
+}
+
+int MsgBox(const QString& text, int flags, const QString& title, const QStringList& captions)
 {
     ShownBox box;
     box.kind = BoxKind::Message;
@@ -344,6 +357,7 @@ int MsgBox(const QString& text, int flags, const QString& title)
     box.buttons = normalisedButtons(flags);
     box.icon = msgIcon(flags);
     box.defaultButton = msgDefaultButton(flags);
+    box.captions = captions;
     const std::vector<int> results = buttonResults(box.buttons);
 
     UnattendedBoxes* unattended = UnattendedBoxes::current();
@@ -353,6 +367,8 @@ int MsgBox(const QString& text, int flags, const QString& title)
         const std::optional<TestScript::Answer> a = ScriptAccess::answer(box);
         if (!a)
             return safeAnswer(box.buttons);
+        if (a->whenShown)
+            a->whenShown();
         if (std::find(results.begin(), results.end(), a->result) == results.end()) {
             ScriptAccess::fail(QStringLiteral("Scripted answer %1 is not a button of the %2")
                                    .arg(a->result)
@@ -387,10 +403,18 @@ int MsgBox(const QString& text, int flags, const QString& title)
     QMessageBox mb(icon, box.title, text, QMessageBox::NoButton, dialogParent());
     mb.setWindowModality(Qt::ApplicationModal);
     std::vector<QPushButton*> pushButtons;
-    for (int r : results)
-        pushButtons.push_back(mb.addButton(toStandard(r)));
+    for (int r : results) {
+        QPushButton* button = mb.addButton(toStandard(r));
+        if (const std::size_t i = pushButtons.size(); i < std::size_t(captions.size())) {
+            button->setText(captions[int(i)]);
+            button->setAccessibleName(captionText(captions[int(i)]));
+        }
+        pushButtons.push_back(button);
+    }
     const std::size_t defaultIndex = static_cast<std::size_t>(box.defaultButton >> 8);
     mb.setDefaultButton(pushButtons[defaultIndex < pushButtons.size() ? defaultIndex : 0]);
+    if (!captions.isEmpty())
+        mb.setEscapeButton(pushButtons.back());
     mb.exec();
 
     const QMessageBox::StandardButton pressed = mb.standardButton(mb.clickedButton());

@@ -80,6 +80,10 @@ inline int msgDefaultButton(int flags) { return flags & 0x300; }
 // Shows a modal message box and returns the result of the button pressed.
 // An empty title shows kAppTitle.
 int MsgBox(const QString& text, int flags = vbOKOnly, const QString& title = QString());
+// The same with captions of its own for the buttons, in the order the
+// button set shows them ("&Try Again" for vbYes ...); the results stay those
+// of the button set. Esc gives the last button's result.
+int MsgBox(const QString& text, int flags, const QString& title, const QStringList& captions);
 
 // Shows a modal input box; nullopt when the user cancels.
 std::optional<QString> InputBox(const QString& prompt, const QString& title = QString(),
@@ -153,6 +157,7 @@ struct ShownBox {
     QString title;  // as shown: kAppTitle for a message or input box given none
     QString text;   // message text, or the input box's prompt
     int buttons = vbOKOnly;
+    QStringList captions;  // the buttons' own captions, when given
     int icon = 0;
     int defaultButton = vbDefaultButton1;
     QString defaultText;  // input box
@@ -182,6 +187,9 @@ public:
     TestScript& operator=(const TestScript&) = delete;
 
     TestScript& answerMsgBox(int result);
+    // Answers the next message box, running `whenShown` while it is up
+    // (another program letting go of the file before the user answers).
+    TestScript& answerMsgBox(int result, std::function<void()> whenShown);
     TestScript& answerInput(const QString& text);
     TestScript& cancelInput();
     // Answers the next open or save dialog.
@@ -199,6 +207,7 @@ public:
     struct Answer {
         BoxKind kind;  // Message, Input, OpenFile (for either file dialog) or Print
         int result = 0;   // message box
+        std::function<void()> whenShown;  // message box
         QString text;     // input box or file dialog
         bool cancel = false;
     };
