@@ -22,6 +22,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateBox.h"
 #include "projects/ManagerFixture.h"
+#include "support/UserLeaving.h"
 #include "projects/ProjectRows.h"
 #include "shell/NotesForm.h"
 #include "shell/Program.h"
@@ -328,39 +329,6 @@ namespace kalto::test {
 
 namespace {
 
-// The user's ways of leaving; true when the program ends.
-enum class UserWay { FileExit, CloseBox, WindowManager };
-
-std::string nameOf(UserWay way)
-{
-    switch (way) {
-    case UserWay::FileExit: return "FileExit";
-    case UserWay::CloseBox: return "CloseBox";
-    case UserWay::WindowManager: return "WindowManager";
-    }
-    return {};
-}
-
-bool leaveBy(MdiForm& main, UserWay way)
-{
-    switch (way) {
-    case UserWay::FileExit:
-        main.mnuExit()->trigger();
-        return ProgramEnding();
-    case UserWay::CloseBox:
-        return main.close();
-    case UserWay::WindowManager:
-        // Through the window system, as the window manager's close (Alt+F4)
-        // comes.
-        if (!main.windowHandle()) {
-            ADD_FAILURE() << "the main window is gone";
-            return true;
-        }
-        return main.windowHandle()->close();
-    }
-    return false;
-}
-
 // An entry refused at the user's leaving: how it is reached (the widget
 // that holds it), the window's own box as leaving that box shows it (none:
 // the validation tool comes up instead) with the answer that keeps the
@@ -451,7 +419,7 @@ TEST_P(LeavingWithARefusedEntry, TheRefusalIsShownAndTheUserGoesBackOrLeavesWith
         }
         if (!shown.empty()) {
             const ui::ShownBox& asked = shown.back();
-            EXPECT_EQ(asked.title, "Exit Kalto");
+            EXPECT_EQ(asked.title, kLeavingTitle);
             EXPECT_TRUE(asked.text.contains(QString::fromLatin1(c.named))) << asked.text.toStdString();
             EXPECT_EQ(asked.captions, QStringList({"&Leave Without It", "&Go Back"}));
         }

@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 #include "shell/Program.h"
 #include "support/ForeignLock.h"
+#include "support/UserLeaving.h"
 #include "tools/TableEntryTool.h"
 
 #include <QApplication>
@@ -17,20 +18,6 @@
 namespace kalto::test {
 
 namespace {
-
-enum class UserWay { FileExit, CloseBox, WindowManager };
-
-const QString kLeavingTitle = QStringLiteral("Exit Kalto");
-
-std::string nameOf(UserWay way)
-{
-    switch (way) {
-    case UserWay::FileExit: return "FileExit";
-    case UserWay::CloseBox: return "CloseBox";
-    case UserWay::WindowManager: return "WindowManager";
-    }
-    return {};
-}
 
 bool focusIn(const QWidget* widget)
 {
@@ -50,24 +37,7 @@ protected:
         open()->execute("INSERT INTO tblMensuration (MensurationID, PlotID, TreeNUM, DBH) VALUES (10, 1, 1, 20)");
     }
 
-    // True when the program ends.
-    bool leaveBy(UserWay way)
-    {
-        switch (way) {
-        case UserWay::FileExit:
-            main->mnuExit()->trigger();
-            return ProgramEnding();
-        case UserWay::CloseBox:
-            return main->close();
-        case UserWay::WindowManager:
-            if (!main->windowHandle()) {
-                ADD_FAILURE() << "the main window is gone";
-                return true;
-            }
-            return main->windowHandle()->close();
-        }
-        return false;
-    }
+    bool leaveBy(UserWay way) { return test::leaveBy(*main, way); }
 };
 
 class RefusedRowAtLeaving : public LeavingTheTableEntryTool, public ::testing::WithParamInterface<UserWay> {};
