@@ -1,5 +1,6 @@
 #include "shell/UserDatabase.h"
 
+#include "platform/db/EngineBounds.h"
 #include "platform/db/FileWork.h"
 #include "platform/db/IsolatedJetFile.h"
 #include "platform/files/UserFiles.h"
@@ -222,7 +223,7 @@ DatabaseClassification ClassifyDatabase(const QString& path)
 bool KeepsTheFileUnread(const DbError& e)
 {
     return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged ||
-           e.number() == db::errForeignSchema;
+           e.number() == db::errForeignSchema || e.number() == db::errResourceExceeded;
 }
 
 QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
@@ -233,8 +234,9 @@ QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
     if (const auto refusal = files::NotOrdinaryFile(path)) return *refusal;
     if (error.number() == db::errCannotRead)
         return QStringLiteral("The database %1 cannot be read: you do not have permission to read it.").arg(path);
-    // The refusal names what the file holds.
+    // The refusal names what the file holds, or the bound it met.
     if (error.number() == db::errForeignSchema) return error.description();
+    if (error.number() == db::errResourceExceeded) return db::EngineBoundError(error.engineCode(), path).description();
     const QString damaged = QStringLiteral("The database %1 is damaged: ").arg(path);
     // A reader that found the damage has already said where, in these words;
     // the engine's own words mean nothing to the user.

@@ -57,6 +57,7 @@ enum ErrorNumber : int {
     errCancelled = 3059,          // the user cancelled an action that took long
     errGeneric = 3000,
     errForeignSchema = 3901,      // a file holding triggers or views this program did not make
+    errResourceExceeded = 3035,   // a statement past the engine's bounds of memory or value length
 };
 
 }  // namespace kalto::db

@@ -1,6 +1,7 @@
 #include "platform/db/SchemaCheck.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/EngineBounds.h"
 #include "platform/db/TypeGuards.h"
 
 #include <QFile>
@@ -41,6 +42,7 @@ QString text(sqlite3_stmt* stmt, int column)
 [[noreturn]] void failed(int rc, const QString& shownPath)
 {
     const int primary = rc & 0xff;
+    if (IsEngineBound(rc)) throw EngineBoundError(rc, shownPath);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw DbError(errLocked, QStringLiteral("The database '%1' is in use by another program.").arg(shownPath), rc);
     if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH)
@@ -107,6 +109,7 @@ void HardenConnection(sqlite3* db)
 {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    BoundEngine(db);
 }
 
 QString DamagedDatabaseMessage(const QString& shownPath)
