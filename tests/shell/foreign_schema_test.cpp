@@ -97,8 +97,9 @@ TEST_F(ShellTest, DatabasesTheProgramMadeStillOpen)
         db->close();
     }
     // A crew's own saved query and table, of every plain kind of column,
-    // key and index, and the statistics the engine keeps when asked.
-    const QString crews = makeUserDatabase(install, QStringLiteral("crews.mdb"), false);
+    // key and index, and the statistics the engine keeps when asked, in a
+    // file of the 5.001 layout, which opening brings up to date around them.
+    const QString crews = makeUserDatabase(install, QStringLiteral("crews.mdb"), true);
     test::plantInto(crews, QStringLiteral(
         "CREATE VIEW myquery AS SELECT * FROM tblPlotData; "
         "CREATE TABLE \"Crew Notes\" (NoteID INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -128,7 +129,7 @@ TEST_F(ShellTest, DatabasesTheProgramMadeStillOpen)
         {"the merge's two saved queries", merged},
         {"the guards of earlier builds", earlier},
         {"the CHECK guards of the first builds that wrote them", firstChecks},
-        {"a crew's own saved query and table, with the engine's statistics", crews},
+        {"a crew's own saved query and table, with the engine's statistics (5.001 layout)", crews},
         {"the work tables the program makes", worked},
     };
     for (const Case& c : cases) {
