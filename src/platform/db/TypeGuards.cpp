@@ -40,26 +40,18 @@ struct Edit {
 
 }  // namespace
 
-namespace {
-
-// The guards of a column as this build writes them, or as the builds before
-// the numbers were told by their sort order wrote them.
-QString constraintsOf(const FieldInfo& field, bool earlierBuild)
+QString columnConstraints(const FieldInfo& field)
 {
     if (field.autoIncrement) return {};
     const QString q = Database::quoteName(field.name);
     QStringList parts;
     if (isNumericType(field.type)) {
-        const bool whole = field.type == dbByte || field.type == dbInteger || field.type == dbLong;
         // A number sorts before any text and any blob, so "< ''" tells a
         // number without calling a function for every value written.
-        const QString number =
-            earlierBuild
-                ? (whole ? QStringLiteral("%1 IS NULL OR typeof(%1) = 'integer' OR typeof(%1) = 'real' AND %1 = CAST(%1 AS INTEGER)")
-                         : QStringLiteral("%1 IS NULL OR typeof(%1) IN ('integer', 'real')"))
-                : (whole ? QStringLiteral("%1 IS NULL OR %1 < '' AND %1 = CAST(%1 AS INTEGER)")
-                         : QStringLiteral("%1 IS NULL OR %1 < ''"));
-        parts << constraint(field, kConversion, number.arg(q));
+        const bool whole = field.type == dbByte || field.type == dbInteger || field.type == dbLong;
+        parts << constraint(field, kConversion,
+                            whole ? QStringLiteral("%1 IS NULL OR %1 < '' AND %1 = CAST(%1 AS INTEGER)").arg(q)
+                                  : QStringLiteral("%1 IS NULL OR %1 < ''").arg(q));
         const char* range = field.type == dbByte ? "0 AND 255"
                             : field.type == dbInteger ? "-32768 AND 32767"
                             : field.type == dbLong ? "-2147483648 AND 2147483647"
@@ -74,12 +66,6 @@ QString constraintsOf(const FieldInfo& field, bool earlierBuild)
     }
     return parts.join(QLatin1Char(' '));
 }
-
-}  // namespace
-
-QString columnConstraints(const FieldInfo& field) { return constraintsOf(field, false); }
-
-QString earlierBuildConstraints(const FieldInfo& field) { return constraintsOf(field, true); }
 
 std::optional<QString> guardedCreateSql(const QString& sql, const std::vector<FieldInfo>& fields)
 {
@@ -223,6 +209,20 @@ std::vector<std::pair<QString, QString>> earlierBuildTriggers(const QString& tab
                           target, when, set)});
     }
     return triggers;
+}
+
+QString earlierBuildConstraints(const FieldInfo& field)
+{
+    // Those builds told a number by its type rather than by its sort order.
+    QString clauses = columnConstraints(field);
+    if (!isNumericType(field.type) || field.autoIncrement) return clauses;
+    const bool whole = field.type == dbByte || field.type == dbInteger || field.type == dbLong;
+    const QString q = Database::quoteName(field.name);
+    return whole ? clauses.replace(QStringLiteral("%1 IS NULL OR %1 < '' AND %1 = CAST(%1 AS INTEGER)").arg(q),
+                                   QStringLiteral("%1 IS NULL OR typeof(%1) = 'integer' OR typeof(%1) = 'real' AND "
+                                                  "%1 = CAST(%1 AS INTEGER)").arg(q))
+                 : clauses.replace(QStringLiteral("%1 IS NULL OR %1 < ''").arg(q),
+                                   QStringLiteral("%1 IS NULL OR typeof(%1) IN ('integer', 'real')").arg(q));
 }
 
 std::optional<DbError> refusal(int resultCode, const QString& message)
