@@ -1,8 +1,8 @@
 #include "shell/UserDatabase.h"
 
-#include "platform/db/EngineBounds.h"
 #include "platform/db/FileWork.h"
 #include "platform/db/IsolatedJetFile.h"
+#include "platform/db/EngineBounds.h"
 #include "platform/files/UserFiles.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/ui/Errors.h"
@@ -222,21 +222,24 @@ DatabaseClassification ClassifyDatabase(const QString& path)
 
 bool KeepsTheFileUnread(const DbError& e)
 {
+    // A file whose reading met the engine's bounds is told so, not taken for a file of another kind.
+    if (e.number() == db::errResourceExceeded) return true;
     return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged ||
-           e.number() == db::errForeignSchema || e.number() == db::errResourceExceeded;
+           e.number() == db::errForeignSchema;
 }
 
 QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
 {
+    // The engine's bounds, met while the file was read, are named as such.
+    if (error.number() == db::errResourceExceeded) return db::EngineBoundError(error.engineCode(), path).description();
     if (error.isLocked())
         return QStringLiteral("The database %1 is in use by another program. Please try again later.").arg(path);
     // What is no file at all is said so, whatever the reader met.
     if (const auto refusal = files::NotOrdinaryFile(path)) return *refusal;
     if (error.number() == db::errCannotRead)
         return QStringLiteral("The database %1 cannot be read: you do not have permission to read it.").arg(path);
-    // The refusal names what the file holds, or the bound it met.
+    // The refusal names what the file holds.
     if (error.number() == db::errForeignSchema) return error.description();
-    if (error.number() == db::errResourceExceeded) return db::EngineBoundError(error.engineCode(), path).description();
     const QString damaged = QStringLiteral("The database %1 is damaged: ").arg(path);
     // A reader that found the damage has already said where, in these words;
     // the engine's own words mean nothing to the user.

@@ -1,8 +1,8 @@
 #include "platform/db/Database.h"
 
-#include "platform/db/EngineBounds.h"
 #include "platform/db/LongWork.h"
 #include "platform/db/SchemaCheck.h"
+#include "platform/db/EngineBounds.h"
 #include "platform/db/TypeGuards.h"
 #include "platform/files/UserFiles.h"
 
