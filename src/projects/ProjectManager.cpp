@@ -204,18 +204,6 @@ void frmProjectManager::openProject(int row)
     }
     if (project.empty())
         return;
-    gCurrentProjectName = project[0][0].toString();
-    // The switches come first, before anything of the project is read. A
-    // database that cannot give them (it lacks their table, which opening
-    // told the user) has every form's validation ON, never the switches
-    // the project opened before left behind.
-    try {
-        if (!gUserDatabase->tableExists("tblValidation"))
-            throw db::DbError(db::errUnknownField, "The database has no table tblValidation.");
-        LoadValidationSettings(*gUserDatabase, projectId);
-    } catch (const db::DbError&) {
-        SeedValidationSettings(project[0][1].isNull() ? 0 : project[0][1].toInt());
-    }
 
     std::optional<ui::BusyCursor> busy(std::in_place);
     m_host.showWait("Loading Project ... Please Wait");
@@ -227,12 +215,32 @@ void frmProjectManager::openProject(int row)
             plots->moveFirst();
             firstPlot = plots->value("PlotID").toLongLong();
         }
+        // The switches once the project could be read, before anything of
+        // it shows: a project that could not be read, or whose reading was
+        // cancelled, leaves the open project with its own. A database that
+        // cannot give them (it lacks their table, which opening told the
+        // user) has every form's validation ON, never the switches the
+        // project opened before left behind.
+        try {
+            if (!gUserDatabase->tableExists("tblValidation"))
+                throw db::DbError(db::errUnknownField, "The database has no table tblValidation.");
+            LoadValidationSettings(*gUserDatabase, projectId);
+        } catch (const db::DbError& e) {
+            if (e.number() == db::errCancelled)
+                throw;
+            SeedValidationSettings(project[0][1].isNull() ? 0 : project[0][1].toInt());
+        }
     } catch (const db::DbError& e) {
         m_host.closeWait();
-        ui::MsgBox("Not able to read this Project. Please check to make sure this is a ECOSIQEL database.\n\n" +
-                   e.plainText());
+        // The user stopped it: that is all there is to say.
+        if (e.number() == db::errCancelled)
+            ui::MsgBox(e.plainText());
+        else
+            ui::MsgBox("Not able to read this Project. Please check to make sure this is a ECOSIQEL database.\n\n" +
+                       e.plainText());
         return;
     }
+    gCurrentProjectName = project[0][0].toString();
     gFullPlots = plots;
     gGroundInspectionPlots.reset();
     gGroundInspectionPlotCount = 0;

@@ -1,6 +1,7 @@
 #include "shell/UserDatabase.h"
 
 #include "platform/db/IsolatedJetFile.h"
+#include "platform/db/EngineBounds.h"
 #include "platform/files/UserFiles.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/ui/Errors.h"
@@ -217,12 +218,16 @@ DatabaseClassification ClassifyDatabase(const QString& path)
 
 bool KeepsTheFileUnread(const DbError& e)
 {
+    // A file whose reading met the engine's bounds is told so, not taken for a file of another kind.
+    if (e.number() == db::errResourceExceeded) return true;
     return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged ||
            e.number() == db::errForeignSchema || e.number() == db::errUnfinishedChange;
 }
 
 QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
 {
+    // The engine's bounds, met while the file was read, are named as such.
+    if (error.number() == db::errResourceExceeded) return db::EngineBoundError(error.engineCode(), path).description();
     if (error.isLocked())
         return QStringLiteral("The database %1 is in use by another program. Please try again later.").arg(path);
     // What is no file at all is said so, whatever the reader met.

@@ -1,6 +1,7 @@
 // Import Kalto 5.0 of a database whose schema someone else wrote: refused
 // before any of it runs, naming what the program did not make, with the
-// user database and the chosen file unchanged and the manager still at work.
+// user database and the chosen file unchanged and the manager still at work;
+// a saved query of the user's own is no reason to refuse.
 #include "Release5Fixture.h"
 #include "support/Deadline.h"
 #include "support/ForeignSchema.h"
@@ -33,7 +34,7 @@ TEST_F(Release5Test, DatabasesHoldingWhatTheProgramDidNotMakeAreRefusedBeforeAny
                 shown = importAnswering(manager, file, ui::vbOK);
             }
             ASSERT_EQ(shown.size(), 1u) << what;
-            EXPECT_EQ(shown[0].text, foreignSchemaMessage(file, p.message)) << what;
+            EXPECT_EQ(shown[0].text.toStdString(), foreignSchemaMessage(file, p.message).toStdString()) << what;
             EXPECT_EQ(fileHash(path), before) << what << ": the user database is unchanged";
             EXPECT_EQ(fileHash(file), chosenBefore) << what << ": the chosen file is unchanged";
             EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList()) << what;
@@ -42,11 +43,13 @@ TEST_F(Release5Test, DatabasesHoldingWhatTheProgramDidNotMakeAreRefusedBeforeAny
         }
     }
 
-    // The manager goes on: a sound file of the older layout imports whole.
+    // The manager goes on: a sound file of the older layout imports whole,
+    // the user's own saved query in it left alone.
     const QString sound = makeSource("sound.mdb", [](db::Database& db) {
         MakeOlderLayout(db);
         fillRelease5Source(db);
     });
+    plantInto(sound, QStringLiteral("CREATE VIEW myquery AS SELECT * FROM tblPlotData;"));
     ui::TestScript script;
     {
         const Deadline bound("Import Kalto 5.0 of a sound file", kStateBoundMs);

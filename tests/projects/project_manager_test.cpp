@@ -7,6 +7,7 @@
 #include "shell/ValidationSwitches.h"
 #include "support/ForeignLock.h"
 #include "support/LayoutCheck.h"
+#include "support/LongWorkWindow.h"
 #include "support/TestInstall.h"
 
 #include <QApplication>
@@ -290,6 +291,37 @@ TEST_F(ProjectManager, ExitAsksFirst)
     EXPECT_EQ(script.shown()[0].icon, ui::vbQuestion);
     EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblValidation").toInt(), 0);
+}
+
+// Reading a project's plots is watched as every statement is: past the
+// threshold the wait window comes up, and its Cancel leaves the project that
+// was open, with its name and its switches, saying only that it stopped.
+TEST_F(ProjectManager, CancellingTheOpeningOfAProjectKeepsTheOpenOneAndItsSwitches)
+{
+    const qint64 open = project("Open");
+    plot(open);
+    const qint64 large = project("Large");
+    for (const auto& [id, status] : {std::pair{open, 0}, std::pair{large, 1}})
+        gUserDatabase->execute("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, 'Soil', ?)", {id, status});
+    // Plots enough that reading them passes many looks at the window.
+    gUserDatabase->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) WITH RECURSIVE c(x) AS "
+                           "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) SELECT ?, 'L' || x, 0 FROM c",
+                           {large});
+    pm.LoadListBox();
+    pm.openProject(rowOf("Open"));
+    ASSERT_EQ(RegistryRead(kValidationKey, "Soil"), "0");
+
+    test::LongWorkWindowInstalled window;
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    test::cancelLongWorkWhenUp();
+    pm.openProject(rowOf("Large"));
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text, "The action was cancelled, and nothing of it was kept.");
+    EXPECT_EQ(gCurrentProjectID, open);
+    EXPECT_EQ(gCurrentProjectName, "Open");
+    EXPECT_EQ(gFullPlotCount, 1);
+    EXPECT_EQ(RegistryRead(kValidationKey, "Soil"), "0") << "the open project's switches";
 }
 
 // The window as a user reads it: every caption whole, Tab from the list

@@ -53,7 +53,7 @@ TEST_F(ShellTest, DatabaseHoldingWhatTheProgramDidNotMakeIsRefusedNamingItAndNot
 
             const auto shown = openThroughTheMenu(w, file, 1);
             ASSERT_EQ(shown.size(), 1u) << what;
-            EXPECT_EQ(shown[0].text, test::foreignSchemaMessage(file, p.message)) << what;
+            EXPECT_EQ(shown[0].text.toStdString(), test::foreignSchemaMessage(file, p.message).toStdString()) << what;
             EXPECT_EQ(fileHash(file), before) << what << ": the refused file is unchanged";
             EXPECT_EQ(gUserDatabasePath, open) << what << ": the open database stays open";
             EXPECT_EQ(gUserDatabase->scalar(QStringLiteral("SELECT ProjectName FROM tblProjectManager")).toString(),
@@ -88,12 +88,50 @@ TEST_F(ShellTest, DatabasesTheProgramMadeStillOpen)
     }
     const QString earlier = dir.filePath(QStringLiteral("earlier.mdb"));
     test::makeEarlierBuildUserDatabase(earlier)->close();
+    const QString firstChecks = makeUserDatabase(install, QStringLiteral("first-checks.mdb"), false);
+    test::rewriteAsFirstCheckGuards(firstChecks);
+    {
+        auto db = Database::open(firstChecks);
+        EXPECT_TRUE(db->scalar(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE name = 'tblPlotData'"))
+                        .toString()
+                        .contains(QStringLiteral("typeof(\"Elevation\") = 'integer'")));
+        db->close();
+    }
+    // A crew's own saved query and table, of every plain kind of column,
+    // key and index, and the statistics the engine keeps when asked, in a
+    // file of the 5.001 layout, which opening brings up to date around them.
+    const QString crews = makeUserDatabase(install, QStringLiteral("crews.mdb"), true);
+    test::plantInto(crews, QStringLiteral(
+        "CREATE VIEW myquery AS SELECT * FROM tblPlotData; "
+        "CREATE TABLE \"Crew Notes\" (NoteID INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "  PlotID LONG NOT NULL REFERENCES tblPlotData (PlotID) ON DELETE CASCADE ON UPDATE NO ACTION, "
+        "  Note VARCHAR(50) COLLATE NOCASE DEFAULT 'none', Seen YESNO NOT NULL DEFAULT 0, Code TEXT UNIQUE, "
+        "  Amount REAL DEFAULT -1.5, Taken DATETIME DEFAULT CURRENT_TIMESTAMP, Flag DEFAULT (0), "
+        "  UNIQUE (PlotID, Code), FOREIGN KEY (PlotID) REFERENCES tblPlotData DEFERRABLE INITIALLY DEFERRED); "
+        "CREATE TABLE CrewCodes (Code TEXT PRIMARY KEY, Said TEXT) WITHOUT ROWID; "
+        "CREATE INDEX ix_crew ON \"Crew Notes\" (PlotID, Note COLLATE NOCASE DESC) WHERE Note IS NOT NULL AND Amount > 0; "
+        "ANALYZE;"));
+    // The work tables the program makes as it runs, of every kind of column.
+    const QString worked = makeUserDatabase(install, QStringLiteral("worked.mdb"), false);
+    {
+        auto db = Database::open(worked);
+        std::vector<ColumnDef> columns;
+        for (const char* type : {"YESNO", "BYTE", "SMALLINT", "LONG", "CURRENCY", "SINGLE", "DOUBLE", "DATETIME",
+                                 "VARCHAR(15)", "VARCHAR", "LONGTEXT", "BLOB"})
+            columns.emplace_back(QStringLiteral("Col%1").arg(columns.size()), QString::fromLatin1(type),
+                                 columns.size() % 2 == 0, columns.size() < 3 ? QStringLiteral("0") : QString());
+        db->createTable(QStringLiteral("TmpEveryKind"), columns, true, QStringLiteral("RowID"));
+        db->close();
+    }
     const Case cases[] = {
         {"a copy of the template", install.newUserDatabase(QStringLiteral("fresh.mdb"))},
         {"the current layout with rows", makeUserDatabase(install, QStringLiteral("current.mdb"), false)},
         {"the 5.001 layout", makeUserDatabase(install, QStringLiteral("older.mdb"), true)},
         {"the merge's two saved queries", merged},
         {"the guards of earlier builds", earlier},
+        {"the CHECK guards of the first builds that wrote them", firstChecks},
+        {"a crew's own saved query and table, with the engine's statistics (5.001 layout)", crews},
+        {"the work tables the program makes", worked},
     };
     for (const Case& c : cases) {
         EXPECT_NO_THROW(CheckSchemaMadeHere(c.path)) << c.what;
@@ -103,6 +141,32 @@ TEST_F(ShellTest, DatabasesTheProgramMadeStillOpen)
         // Opened once, converted as needed: it is still the program's own.
         EXPECT_NO_THROW(CheckSchemaMadeHere(c.path)) << c.what << ", after its opening";
     }
+    // The layouts of the older releases that the exports write.
+    for (const char* layout : {"Template3.mdb", "Template4.mdb"})
+        EXPECT_NO_THROW(CheckSchemaMadeHere(install.systemFolder() + QLatin1String(layout))) << layout;
+}
+
+// A saved query of the user's own is theirs: the file opens, and compaction
+// keeps the query as it was.
+TEST_F(ShellTest, ASavedQueryOfTheUsersOwnIsKeptByCompaction)
+{
+    const QString file = makeUserDatabase(install, QStringLiteral("queries.mdb"), false);
+    const QString query = QStringLiteral("CREATE VIEW myquery AS SELECT * FROM tblPlotData");
+    test::plantInto(file, query);
+    const QString backup = dir.filePath(QStringLiteral("backup.mdb"));
+    CompactOutcome outcome;
+    {
+        const test::Deadline bound("compacting a file with a saved query of the user's own", test::kStateBoundMs);
+        outcome = CompactDatabaseFile(file, backup);
+    }
+    ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+
+    MdiForm& w = start();
+    EXPECT_TRUE(openThroughTheMenu(w, file, 0).empty());
+    ASSERT_EQ(gUserDatabasePath, file);
+    EXPECT_EQ(gUserDatabase->scalar(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE name = 'myquery'")).toString(),
+              query);
+    EXPECT_EQ(gUserDatabase->scalar(QStringLiteral("SELECT PlotNumber FROM myquery")).toString(), QStringLiteral("P1"));
 }
 
 TEST_F(ShellTest, CompactingADatabaseHoldingWhatTheProgramDidNotMakeIsRefused)
@@ -118,7 +182,7 @@ TEST_F(ShellTest, CompactingADatabaseHoldingWhatTheProgramDidNotMakeIsRefused)
             outcome = CompactDatabaseFile(file, backup);
         }
         EXPECT_FALSE(outcome.ok) << p.what;
-        EXPECT_EQ(outcome.error, test::foreignSchemaMessage(file, p.message)) << p.what;
+        EXPECT_EQ(outcome.error.toStdString(), test::foreignSchemaMessage(file, p.message).toStdString()) << p.what;
         EXPECT_EQ(fileHash(file), before) << p.what;
         EXPECT_FALSE(QFileInfo::exists(backup)) << p.what;
         QFile::remove(file);

@@ -15,4 +15,8 @@ void installEarlierBuildGuards(db::Database& database, const QString& table);
 // template's tables with the earlier guards and nothing else.
 db::DatabasePtr makeEarlierBuildUserDatabase(const QString& path);
 
+// Rewrites the guards of every table of the file (closed) as the first
+// builds that wrote them as CHECK constraints did: numbers told by typeof().
+void rewriteAsFirstCheckGuards(const QString& path);
+
 }  // namespace kalto::test

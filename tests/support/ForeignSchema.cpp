@@ -45,6 +45,34 @@ const std::vector<ForeignPlanting>& foreignPlantings()
                         "CREATE TRIGGER \"tblMensuration__yesno_ins\" AFTER INSERT ON tblMensuration "
                         "BEGIN DELETE FROM tblPlotData; END;"),
          QStringLiteral("a trigger tblMensuration__yesno_ins")},
+        // Expressions in definitions run as rows are read and written: the
+        // column on each read, the CHECK on each write, the index on both;
+        // each allocates gigabytes for one plot. The CHECK is written into
+        // the table's definition as another program may, so that nothing of
+        // it runs while the file is made.
+        {"a generated column, a CHECK constraint and an expression index on the plots",
+         QStringLiteral("ALTER TABLE tblPlotData ADD COLUMN Foo AS (hex(zeroblob(4e8 + Elevation))); "
+                        "ALTER TABLE tblPlotData ADD COLUMN Bar LONG; "
+                        "CREATE INDEX ix_bar ON tblPlotData (hex(zeroblob(4e8 + Bar))); "
+                        "PRAGMA writable_schema = ON; "
+                        "UPDATE sqlite_master SET sql = substr(sql, 1, length(sql) - 1) || "
+                        "', CHECK (length(hex(zeroblob(4e8 + coalesce(Elevation, 0)))) > 0))' WHERE name = 'tblPlotData';"),
+         QStringLiteral("a generated column tblPlotData.Foo, a CHECK constraint on tblPlotData and an index ix_bar")},
+        {"a CHECK constraint under the name of a guard, with another condition",
+         QStringLiteral("ALTER TABLE tblPlotData ADD COLUMN Baz LONG CONSTRAINT \"Baz !type\" "
+                        "CHECK (Baz IS NULL OR length(hex(zeroblob(4e8 + Baz))) > 0);"),
+         QStringLiteral("a CHECK constraint on tblPlotData")},
+        {"a partial index whose condition calls a function",
+         QStringLiteral("ALTER TABLE tblPlotData ADD COLUMN Bar LONG; "
+                        "CREATE INDEX ix_part ON tblPlotData (PlotNumber) WHERE length(hex(zeroblob(4e8 + Bar))) > 0;"),
+         QStringLiteral("an index ix_part")},
+        {"a table of another name with a calculated default and a rule that deletes rows",
+         QStringLiteral("CREATE TABLE CrewNotes (NoteID INTEGER PRIMARY KEY ON CONFLICT REPLACE, "
+                        "Note TEXT DEFAULT (hex(zeroblob(4e8))));"),
+         QStringLiteral("a calculated default CrewNotes.Note and a column definition CrewNotes.NoteID")},
+        {"a view under the name of a saved query the program makes",
+         QStringLiteral("CREATE VIEW MyUnionQry AS %1SELECT x FROM c;").arg(endless),
+         QStringLiteral("a view MyUnionQry")},
     };
     return plantings;
 }

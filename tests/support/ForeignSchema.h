@@ -21,8 +21,10 @@ struct ForeignPlanting {
 
 // An endless trigger on plot updates, tblProjectManager as a view over an
 // endless query, a trigger that renames every project and empties the tree
-// table on any plot update, a virtual table, and a trigger under the name
-// of the program's own guard with another body.
+// table on any plot update, a virtual table, a trigger under the name of the
+// program's own guard with another body, expressions that allocate without
+// bound in column, CHECK, default and index definitions (one under a
+// guard's name), and a view under a saved query's name.
 const std::vector<ForeignPlanting>& foreignPlantings();
 
 // The message a refused file gives.

@@ -3,6 +3,7 @@
 #include "platform/db/LockWait.h"
 #include "platform/db/LongWork.h"
 #include "platform/db/SchemaCheck.h"
+#include "platform/db/EngineBounds.h"
 #include "platform/db/TypeGuards.h"
 #include "platform/db/UnfinishedChange.h"
 #include "platform/files/UserFiles.h"
@@ -265,6 +266,8 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
         db->executeScript(QStringLiteral("PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;"));
     } catch (const DbError& e) {
         if (e.number() == errCancelled) throw;
+        // A schema past the engine's bounds is no damage.
+        if (IsEngineBound(e.engineCode())) throw EngineBoundError(e.engineCode(), path);
         if (e.isLocked())
             throw DbError(errLocked, QStringLiteral("The database '%1' is in use by another program.").arg(path),
                           e.engineCode());
@@ -480,6 +483,10 @@ void Database::fail(int rc, const QString& context) const
         const DbError cancel = cancelledError();
         throw DbError(cancel.number(), cancel.description(), rc, context);
     }
+    if (IsEngineBound(rc)) {
+        const DbError bound = EngineBoundError(rc);
+        throw DbError(bound.number(), bound.description(), rc, context);
+    }
     const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("The database is closed.");
     // A file grown past the size this system allows is no disk fault: said
     // so without the file's name, which may be a temporary one; the caller
@@ -603,6 +610,7 @@ void Database::executeScript(const QString& sqlText)
         const QString message = error ? QString::fromUtf8(error) : QString();
         sqlite3_free(error);
         if ((rc & 0xff) == SQLITE_INTERRUPT) throw cancelledError();
+        if (IsEngineBound(rc)) throw EngineBoundError(rc);
         throw DbError(rc, message, sqlite3_extended_errcode(m_db));
     }
 }

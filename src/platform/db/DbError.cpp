@@ -1,5 +1,7 @@
 #include "platform/db/DbError.h"
 
+#include "platform/db/EngineBounds.h"
+
 #include <QRegularExpression>
 #include <optional>
 #include <sqlite3.h>
@@ -100,9 +102,9 @@ QString DbError::plainText() const
     case SQLITE_AUTH:
         return QStringLiteral("The database file cannot be opened or written.");
     case SQLITE_NOMEM:
-        return QStringLiteral("There is not enough memory.");
     case SQLITE_TOOBIG:
-        return QStringLiteral("The value is too large for the database.");
+        // The layer's own words name the bound; the engine's name nothing.
+        return m_number == errResourceExceeded ? m_description : EngineBoundError(m_engineCode).description();
     default:
         break;
     }

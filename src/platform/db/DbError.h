@@ -55,6 +55,7 @@ enum ErrorNumber : int {
     errDamaged = 3049,            // a database file that cannot be read as one
     errCannotRead = 3051,         // no permission to read the file
     errCancelled = 3059,          // the user cancelled an action that took long
+    errResourceExceeded = 3035,   // a statement past the engine's bounds of memory or value length
     errGeneric = 3000,
     errForeignSchema = 3901,      // a file holding triggers or views this program did not make
     errUnfinishedChange = 3902,   // a stopped program's change that cannot be undone where the file lies

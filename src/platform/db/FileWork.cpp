@@ -1,5 +1,6 @@
 #include "platform/db/FileWork.h"
 
+#include "platform/db/EngineBounds.h"
 #include "platform/db/LongWork.h"
 #include "platform/files/UserFiles.h"
 #include "platform/db/SchemaCheck.h"
@@ -33,6 +34,7 @@ QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
     const QString name = fileName(path);
     const int primary = rc & 0xff;
     if (primary == SQLITE_INTERRUPT) throw cancelledError();
+    if (IsEngineBound(rc)) throw EngineBoundError(rc, name);
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
         throw DbError(errDamaged, QStringLiteral("The database '%1' is damaged and cannot be read whole.").arg(name), rc);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)

@@ -1,6 +1,8 @@
 #include "platform/db/SchemaCheck.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/EngineBounds.h"
+#include "platform/db/SchemaDefinitions.h"
 #include "platform/db/TypeGuards.h"
 #include "platform/db/UnfinishedChange.h"
 
@@ -20,6 +22,10 @@ namespace {
 // The schema's rows; past this many it is no database of ours (the
 // template has a few hundred), and reading on would only hold memory.
 constexpr int kSchemaRowLimit = 20000;
+// The text of one definition, and of all together: the widest table of the
+// program is defined in some 60 KB, the whole template in a few hundred.
+constexpr int kDefinitionTextLimit = 1 << 20;
+constexpr qint64 kSchemaTextLimit = qint64(16) << 20;
 
 struct SchemaRow {
     QString type;
@@ -42,6 +48,7 @@ QString text(sqlite3_stmt* stmt, int column)
 [[noreturn]] void failed(int rc, const QString& shownPath)
 {
     const int primary = rc & 0xff;
+    if (IsEngineBound(rc)) throw EngineBoundError(rc, shownPath);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw DbError(errLocked, QStringLiteral("The database '%1' is in use by another program.").arg(shownPath), rc);
     if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_AUTH)
@@ -96,6 +103,66 @@ bool isOwnTrigger(sqlite3* db, const SchemaRow& row, const QHash<QString, Schema
     return false;
 }
 
+// The definitions, each read whole or the file refused: one too long to be
+// the program's is not read on.
+std::vector<SchemaRow> readSchema(sqlite3* db, const QString& shownPath)
+{
+    // No value of the schema is read past what a definition may hold.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kDefinitionTextLimit);
+    const auto tooLarge = [&] {
+        return DbError(errForeignSchema, QStringLiteral("The database %1 holds far more definitions than a Kalto database; "
+                                                        "it was not opened.").arg(shownPath));
+    };
+    std::vector<SchemaRow> rows;
+    qint64 held = 0;
+    bool tooMuch = false;
+    try {
+        select(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_master", QString(), shownPath,
+               [&](sqlite3_stmt* s) {
+                   held += sqlite3_column_bytes(s, 3) + sqlite3_column_bytes(s, 1);
+                   if (int(rows.size()) >= kSchemaRowLimit || held > kSchemaTextLimit) {
+                       tooMuch = true;
+                       return false;
+                   }
+                   rows.push_back({text(s, 0), text(s, 1), text(s, 2), text(s, 3)});
+                   return true;
+               });
+    } catch (const DbError& e) {
+        if ((e.engineCode() & 0xff) == SQLITE_TOOBIG) throw tooLarge();
+        throw;
+    }
+    if (tooMuch) throw tooLarge();
+    return rows;
+}
+
+// The columns of a table as the engine read its definition.
+std::vector<EngineColumn> engineColumns(sqlite3* db, const QString& table, const QString& shownPath)
+{
+    std::vector<EngineColumn> columns;
+    select(db, "SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?1) ORDER BY cid", table,
+           shownPath, [&](sqlite3_stmt* s) {
+               EngineColumn c;
+               c.field = fieldFromTableInfo(table, text(s, 0), text(s, 1), sqlite3_column_int(s, 2) != 0,
+                                            columnValue(s, 3), sqlite3_column_int(s, 4) != 0);
+               c.defaultText = text(s, 3);
+               c.hidden = sqlite3_column_int(s, 5);
+               columns.push_back(std::move(c));
+               return true;
+           });
+    return columns;
+}
+
+// Whether the engine found an expression among an index's columns.
+bool hasExpression(sqlite3* db, const QString& index, const QString& shownPath)
+{
+    bool expression = false;
+    select(db, "SELECT 1 FROM pragma_index_xinfo(?1) WHERE cid = -2", index, shownPath, [&](sqlite3_stmt*) {
+        expression = true;
+        return false;
+    });
+    return expression;
+}
+
 QString listed(const QStringList& items)
 {
     if (items.size() <= 1) return items.value(0);
@@ -108,6 +175,7 @@ void HardenConnection(sqlite3* db)
 {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    BoundEngine(db);
 }
 
 QString DamagedDatabaseMessage(const QString& shownPath)
@@ -133,31 +201,34 @@ void CheckSchemaMadeHere(const QString& path, const QString& shownPath)
     sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
 
-    std::vector<SchemaRow> rows;
+    const std::vector<SchemaRow> rows = readSchema(raw, shown);
     QHash<QString, SchemaRow> tables;
-    bool tooMany = false;
-    select(raw, "SELECT type, name, tbl_name, sql FROM main.sqlite_master", QString(), shown, [&](sqlite3_stmt* s) {
-        if (int(rows.size()) >= kSchemaRowLimit) {
-            tooMany = true;
-            return false;
-        }
-        SchemaRow row{text(s, 0), text(s, 1), text(s, 2), text(s, 3)};
+    for (const SchemaRow& row : rows)
         if (row.type == u"table") tables.insert(row.name.toLower(), row);
-        rows.push_back(std::move(row));
-        return true;
-    });
-    if (tooMany) throw DbError(errNotADatabase, QStringLiteral("The database %1 holds far more tables than a Kalto "
-                                                               "database; it was not opened.").arg(shown));
 
     QStringList foreign;
     for (const SchemaRow& row : rows) {
         if (row.type == u"view") {
-            if (!isOwnView(row)) foreign << QStringLiteral("a view %1").arg(row.name);
+            // A saved query of the user's own runs only when read, and the
+            // program reads no view it did not make; one under a name of
+            // the program's would be read, or dropped, in its place.
+            if ((IsProgramObjectName(row.name) && !isOwnView(row)) || !IsViewDefinitionOf(row.name, row.sql))
+                foreign << QStringLiteral("a view %1").arg(row.name);
         } else if (row.type == u"table") {
             if (normalised(row.sql).startsWith(QLatin1String("CREATE VIRTUAL TABLE"), Qt::CaseInsensitive))
                 foreign << QStringLiteral("a virtual table %1").arg(row.name);
+            else if (row.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                foreign << (IsEngineTable(row.name, row.sql) ? QStringList() : QStringList{QStringLiteral("a table %1").arg(row.name)});
+            else
+                foreign << ForeignInTableDefinition(row.name, row.sql, engineColumns(raw, row.name, shown));
+        } else if (row.type == u"index") {
+            // An index the engine makes for a key or a unique rule has no text.
+            if (!row.sql.isNull()) foreign << ForeignInIndexDefinition(row.name, row.sql, hasExpression(raw, row.name, shown));
         } else if (row.type == u"trigger") {
             if (!isOwnTrigger(raw, row, tables, shown)) foreign << QStringLiteral("a trigger %1").arg(row.name);
+        } else {
+            // The engine makes what the text says, whatever the row's kind.
+            foreign << QStringLiteral("a definition %1").arg(row.name);
         }
     }
     if (foreign.isEmpty()) return;

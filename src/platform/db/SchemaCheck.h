@@ -1,11 +1,15 @@
 #pragma once
 // Database files from elsewhere. Crews pass project databases between
-// offices, and SQLite runs whatever triggers and views a file holds as soon
-// as a statement touches their tables. Before anything runs on such a file,
-// its schema is read, without running any of it, and compared with what this
+// offices, and SQLite runs what a file's schema holds as soon as a statement
+// touches its tables: triggers and views, and the expressions in table and
+// index definitions (generated columns, CHECK constraints, calculated
+// defaults, expression indexes). Before anything runs on such a file, its
+// schema is read, without running any of it, and compared with what this
 // program (or an earlier build of it) makes: the type guards' triggers and
-// the merge's two saved queries. A file holding any other trigger, view or
-// virtual table is refused, naming them.
+// CHECK constraints, the merge's two saved queries, plain columns and
+// indexes (SchemaDefinitions.h). A file holding anything else is refused,
+// naming it. A view under a name the program does not use is the user's own
+// saved query, which the program never reads, and stays.
 
 #include "platform/db/DbError.h"
 
@@ -16,16 +20,19 @@ struct sqlite3;
 namespace kalto::db {
 
 // The settings every connection to a user's file gets: no writes to the
-// schema's own tables, and no function or virtual table of the file's
-// schema run unless the engine marks it harmless.
+// schema's own tables, no function or virtual table of the file's schema
+// run unless the engine marks it harmless, and the engine's bounds
+// (EngineBounds.h).
 void HardenConnection(sqlite3* db);
 
 // Reads the schema of the SQLite file at `path` through a connection of its
 // own (so it may run on any thread) and throws DbError when the file holds
 // what this program did not make: errForeignSchema, saying "The database
 // <shownPath> holds a trigger zz_loop that Kalto 5 did not make; it was not
-// opened.". A file whose schema cannot be read throws errDamaged, one
-// another program holds errLocked, one that cannot be opened errCannotRead.
+// opened.", or that it holds far more definitions than a Kalto database. A
+// file whose schema cannot be read throws errDamaged, one another program
+// holds errLocked, one that cannot be opened errCannotRead, one whose
+// reading meets the engine's bounds errResourceExceeded.
 // `shownPath` names the file in messages (the file the user chose, when
 // `path` is a copy of it); empty for `path` itself.
 void CheckSchemaMadeHere(const QString& path, const QString& shownPath = {});

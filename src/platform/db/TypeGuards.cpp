@@ -1,5 +1,7 @@
 #include "platform/db/TypeGuards.h"
 
+#include "platform/db/SqlText.h"
+
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -22,118 +24,6 @@ QString constraint(const FieldInfo& field, const Kind& kind, const QString& cond
 {
     return QStringLiteral("CONSTRAINT %1 CHECK(%2)")
         .arg(Database::quoteName(field.name + QLatin1String(kind.suffix)), condition);
-}
-
-// --- Reading a CREATE TABLE text -----------------------------------------------------
-
-struct Token {
-    enum Type { Word, Quoted, Group, Other };
-    int begin = 0;
-    int end = 0;
-    Type type = Other;
-};
-
-bool startsComment(const QString& s, int i)
-{
-    return i + 1 < s.size() && ((s[i] == u'-' && s[i + 1] == u'-') || (s[i] == u'/' && s[i + 1] == u'*'));
-}
-
-int skipComment(const QString& s, int i)
-{
-    if (s[i] == u'-') {
-        const int end = s.indexOf(QLatin1Char('\n'), i);
-        return end < 0 ? int(s.size()) : end + 1;
-    }
-    const int end = s.indexOf(QLatin1String("*/"), i + 2);
-    return end < 0 ? int(s.size()) : end + 2;
-}
-
-bool isQuote(QChar c) { return c == u'"' || c == u'\'' || c == u'`' || c == u'['; }
-
-// The end of a quoted name or string starting at i; -1 when it never ends.
-int quotedEnd(const QString& s, int i)
-{
-    const QChar close = s[i] == u'[' ? QChar(u']') : s[i];
-    for (int j = i + 1; j < s.size(); ++j) {
-        if (s[j] != close) continue;
-        if (close != u']' && j + 1 < s.size() && s[j + 1] == close) {
-            ++j;  // a doubled quote stands for itself
-            continue;
-        }
-        return j + 1;
-    }
-    return -1;
-}
-
-// The end of the parenthesised group starting at i; -1 when it never closes.
-int groupEnd(const QString& s, int i)
-{
-    int depth = 0;
-    for (int j = i; j < s.size();) {
-        if (isQuote(s[j])) {
-            j = quotedEnd(s, j);
-            if (j < 0) return -1;
-            continue;
-        }
-        if (startsComment(s, j)) {
-            j = skipComment(s, j);
-            continue;
-        }
-        if (s[j] == u'(') ++depth;
-        else if (s[j] == u')' && --depth == 0) return j + 1;
-        ++j;
-    }
-    return -1;
-}
-
-// The significant tokens of s[from, to): comments and white space left out,
-// quoted names and parenthesised groups whole. False when s is not well formed.
-bool tokenize(const QString& s, int from, int to, std::vector<Token>& tokens)
-{
-    for (int i = from; i < to;) {
-        const QChar c = s[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (startsComment(s, i)) {
-            i = skipComment(s, i);
-        } else if (isQuote(c)) {
-            const int end = quotedEnd(s, i);
-            if (end < 0 || end > to) return false;
-            tokens.push_back({i, end, Token::Quoted});
-            i = end;
-        } else if (c == u'(') {
-            const int end = groupEnd(s, i);
-            if (end < 0 || end > to) return false;
-            tokens.push_back({i, end, Token::Group});
-            i = end;
-        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
-            int end = i + 1;
-            while (end < to && (s[end].isLetterOrNumber() || s[end] == u'_' || s[end] == u'$')) ++end;
-            tokens.push_back({i, end, Token::Word});
-            i = end;
-        } else {
-            tokens.push_back({i, i + 1, Token::Other});
-            ++i;
-        }
-    }
-    return true;
-}
-
-QString tokenText(const QString& s, const Token& t) { return s.mid(t.begin, t.end - t.begin); }
-
-// A name as SQLite reads it: quotes taken off.
-QString unquoted(const QString& s, const Token& t)
-{
-    const QString text = tokenText(s, t);
-    if (t.type != Token::Quoted) return text;
-    if (text.startsWith(u'[')) return text.mid(1, text.size() - 2);
-    const QString quote = text.left(1);
-    return text.mid(1, text.size() - 2).replace(quote + quote, quote);
-}
-
-bool isWord(const QString& s, const Token& t, const char* word)
-{
-    return t.type == Token::Word && tokenText(s, t).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
 bool isGeneratedName(const QString& name)
@@ -187,36 +77,34 @@ QString columnConstraints(const FieldInfo& field)
 
 std::optional<QString> guardedCreateSql(const QString& sql, const std::vector<FieldInfo>& fields)
 {
-    std::vector<Token> head;
-    if (!tokenize(sql, 0, int(sql.size()), head)) return std::nullopt;
-    const auto body = std::find_if(head.begin(), head.end(), [](const Token& t) { return t.type == Token::Group; });
-    if (body == head.end() || std::any_of(head.begin(), body, [&](const Token& t) { return isWord(sql, t, "AS"); }))
+    using sql::Token;
+    const std::optional<sql::Tokens> head = sql::tokenize(sql);
+    if (!head) return std::nullopt;
+    const auto body = std::find_if(head->begin(), head->end(), [](const Token& t) { return t.type == Token::Group; });
+    if (body == head->end() ||
+        std::any_of(head->begin(), body, [&](const Token& t) { return sql::isWord(sql, t, "AS"); }))
         return std::nullopt;  // CREATE TABLE ... AS SELECT
 
     // The definitions between the parentheses, split at their commas.
-    std::vector<Token> tokens;
-    if (!tokenize(sql, body->begin + 1, body->end - 1, tokens)) return std::nullopt;
-    std::vector<std::vector<Token>> parts(1);
-    for (const Token& t : tokens) {
-        if (t.type == Token::Other && sql[t.begin] == u',') parts.emplace_back();
-        else parts.back().push_back(t);
-    }
+    const std::optional<std::vector<sql::Tokens>> parts = sql::groupItems(sql, *body);
+    if (!parts) return std::nullopt;
 
     std::vector<Edit> edits;
     size_t column = 0;
-    for (const std::vector<Token>& part : parts) {
+    for (const sql::Tokens& part : *parts) {
         if (part.empty()) return std::nullopt;
         const Token& first = part.front();
-        if (isWord(sql, first, "CONSTRAINT") || isWord(sql, first, "PRIMARY") || isWord(sql, first, "UNIQUE") ||
-            isWord(sql, first, "CHECK") || isWord(sql, first, "FOREIGN"))
+        if (sql::isWord(sql, first, "CONSTRAINT") || sql::isWord(sql, first, "PRIMARY") ||
+            sql::isWord(sql, first, "UNIQUE") || sql::isWord(sql, first, "CHECK") || sql::isWord(sql, first, "FOREIGN"))
             continue;  // a table constraint
-        if (column >= fields.size() || unquoted(sql, first).compare(fields[column].name, Qt::CaseInsensitive) != 0)
+        if (column >= fields.size() || !sql::isNameLike(first) ||
+            sql::unquoted(sql, first).compare(fields[column].name, Qt::CaseInsensitive) != 0)
             return std::nullopt;
         // Guards written before go; whatever else the definition says stays.
         int lastKept = first.end;
         for (size_t i = 1; i < part.size(); ++i) {
-            if (i + 3 < part.size() && isWord(sql, part[i], "CONSTRAINT") && part[i + 1].type == Token::Quoted &&
-                isGeneratedName(unquoted(sql, part[i + 1])) && isWord(sql, part[i + 2], "CHECK") &&
+            if (i + 3 < part.size() && sql::isWord(sql, part[i], "CONSTRAINT") && sql::isNameLike(part[i + 1]) &&
+                isGeneratedName(sql::unquoted(sql, part[i + 1])) && sql::isWord(sql, part[i + 2], "CHECK") &&
                 part[i + 3].type == Token::Group) {
                 edits.push_back({part[i - 1].end, part[i + 3].end, {}});
                 i += 3;
@@ -329,6 +217,20 @@ std::vector<std::pair<QString, QString>> earlierBuildTriggers(const QString& tab
                           target, when, set)});
     }
     return triggers;
+}
+
+QString earlierBuildConstraints(const FieldInfo& field)
+{
+    // Those builds told a number by its type rather than by its sort order.
+    QString clauses = columnConstraints(field);
+    if (!isNumericType(field.type) || field.autoIncrement) return clauses;
+    const bool whole = field.type == dbByte || field.type == dbInteger || field.type == dbLong;
+    const QString q = Database::quoteName(field.name);
+    return whole ? clauses.replace(QStringLiteral("%1 IS NULL OR %1 < '' AND %1 = CAST(%1 AS INTEGER)").arg(q),
+                                   QStringLiteral("%1 IS NULL OR typeof(%1) = 'integer' OR typeof(%1) = 'real' AND "
+                                                  "%1 = CAST(%1 AS INTEGER)").arg(q))
+                 : clauses.replace(QStringLiteral("%1 IS NULL OR %1 < ''").arg(q),
+                                   QStringLiteral("%1 IS NULL OR typeof(%1) IN ('integer', 'real')").arg(q));
 }
 
 std::optional<DbError> refusal(int resultCode, const QString& message)

@@ -32,6 +32,9 @@ std::optional<std::pair<qint64, qint64>> wholeNumberRange(int type);
 // The constraint clauses that guard one column; empty for a column without
 // refusals (the autonumber key, long text, binary).
 QString columnConstraints(const FieldInfo& field);
+// The same as the builds before wrote them (the numbers told by typeof());
+// files of those builds hold them until their tables are guarded anew.
+QString earlierBuildConstraints(const FieldInfo& field);
 
 // A table's CREATE TABLE text with the guards of its columns in place of any
 // it held; nullopt when the text cannot be read as the given columns (the
