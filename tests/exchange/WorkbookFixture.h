@@ -160,11 +160,11 @@ inline bool writeWithOpenpyxl(const QString& path, const std::vector<OpenpyxlShe
         }
         sheets << QJsonObject{{"name", layout.name}, {"rows", rows}, {"merged", merged}};
     }
-    const QString spec = path + ".json";
+    const QString sheetsFile = path + ".json";
     {
-        QFile file(spec);
+        QFile file(sheetsFile);
         if (!file.open(QIODevice::WriteOnly)) {
-            ADD_FAILURE() << "could not write " << spec.toStdString();
+            ADD_FAILURE() << "could not write " << sheetsFile.toStdString();
             return false;
         }
         file.write(QJsonDocument(sheets).toJson());
@@ -179,9 +179,9 @@ inline bool writeWithOpenpyxl(const QString& path, const std::vector<OpenpyxlShe
                                                   "    for ref in sheet['merged']:\n"
                                                   "        ws.merge_cells(ref)\n"
                                                   "book.save(sys.argv[1])\n"),
-                                   {path, spec}, QStringLiteral("openpyxl writing ") + path)
+                                   {path, sheetsFile}, QStringLiteral("openpyxl writing ") + path)
                              .has_value();
-    QFile::remove(spec);
+    QFile::remove(sheetsFile);
     return written;
 }
 
