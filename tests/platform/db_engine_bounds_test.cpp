@@ -2,6 +2,7 @@
 // statements together. A statement past either fails with its own number
 // and plain words, leaves nothing of a write, and the connection goes on;
 // the program's own large values stay well within them.
+#include "support/DbFailure.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineBounds.h"
 
@@ -16,15 +17,7 @@ using namespace kalto::db;
 
 namespace {
 
-std::optional<DbError> failureOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const DbError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
+using test::failureOf;
 
 // Text of that many characters, made by the engine.
 QString madeText(qint64 characters) { return QStringLiteral("hex(zeroblob(%1))").arg(characters / 2); }

@@ -3,6 +3,7 @@
 // words, leaving nothing of it in the database. The window is scripted here
 // (platform/db knows it only by its hooks); the real one is driven in
 // ui_long_work_test.cpp.
+#include "support/DbFailure.h"
 #include "platform/db/Database.h"
 #include "platform/db/FileWork.h"
 #include "platform/db/LongWork.h"
@@ -34,15 +35,7 @@ const QString kCancelled = QStringLiteral("The action was cancelled, and nothing
 
 using ScriptedWindow = test::ScriptedLongWorkWindow;
 
-std::optional<DbError> failureOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const DbError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
+using test::failureOf;
 
 DatabasePtr plotDatabase(const QTemporaryDir& dir)
 {

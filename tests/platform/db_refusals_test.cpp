@@ -2,8 +2,8 @@
 // program, damaged. The failures are raised (never an empty answer), they
 // name the cause in plain words without SQL, and a wait for another
 // program's lock shows the busy pointer.
+#include "support/DbFailure.h"
 #include "platform/db/Database.h"
-#include "support/ModalDialog.h"
 #include "platform/db/LockWait.h"
 #include "support/ForeignLock.h"
 #include "support/ModalDialog.h"
@@ -42,17 +42,7 @@ QByteArray contents(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The failure of a call, or nullopt when it succeeded.
-template <typename F>
-std::optional<DbError> failureOf(F&& call)
-{
-    try {
-        call();
-    } catch (const DbError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
+using test::failureOf;
 
 const QString kUpdate = QStringLiteral("UPDATE tblPlot SET Elevation = 850");
 
