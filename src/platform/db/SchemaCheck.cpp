@@ -34,11 +34,6 @@ struct SchemaRow {
     QString sql;
 };
 
-struct Closer {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Handle = std::unique_ptr<sqlite3, Closer>;
-
 QString text(sqlite3_stmt* stmt, int column)
 {
     const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
@@ -178,6 +173,22 @@ void HardenConnection(sqlite3* db)
     BoundEngine(db);
 }
 
+void InertConnectionCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+int OpenInert(const QString& path, int flags, InertConnection& db)
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    db.reset(raw);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_extended_result_codes(raw, 1);
+    HardenConnection(raw);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    return SQLITE_OK;
+}
+
 QString DamagedDatabaseMessage(const QString& shownPath)
 {
     return QStringLiteral("The database %1 is damaged: the file cannot be read as a database.").arg(shownPath);
@@ -189,17 +200,11 @@ void CheckSchemaMadeHere(const QString& path, const QString& shownPath)
     // A connection that only reads cannot undo what a stopped program left
     // half done, and cannot read the file until that is undone.
     UndoUnfinishedChange(path, shown);
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    const Handle db(raw);
-    if (rc != SQLITE_OK) failed(rc, shown);
-    sqlite3_extended_result_codes(raw, 1);
-    HardenConnection(raw);
     // This connection only reads the catalogue: nothing of the file's runs.
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    InertConnection db;
+    const int rc = OpenInert(path, SQLITE_OPEN_READONLY, db);
+    if (rc != SQLITE_OK) failed(rc, shown);
+    sqlite3* raw = db.get();
 
     const std::vector<SchemaRow> rows = readSchema(raw, shown);
     QHash<QString, SchemaRow> tables;

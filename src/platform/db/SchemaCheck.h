@@ -15,6 +15,8 @@
 
 #include <QString>
 
+#include <memory>
+
 struct sqlite3;
 
 namespace kalto::db {
@@ -24,6 +26,18 @@ namespace kalto::db {
 // run unless the engine marks it harmless, and the engine's bounds
 // (EngineBounds.h).
 void HardenConnection(sqlite3* db);
+
+// A connection of its own to a user's file on which nothing of the file's
+// schema runs: hardened, with its triggers and views off, waiting for
+// another program's lock as every statement does. Closed when it goes.
+struct InertConnectionCloser {
+    void operator()(sqlite3* db) const;
+};
+using InertConnection = std::unique_ptr<sqlite3, InertConnectionCloser>;
+// Opens `path` so (the engine's SQLITE_OPEN_READONLY or _READWRITE, never
+// creating it) into `db` and returns the engine's code; on a failure `db`
+// may still hold the connection, for the engine's account of it.
+int OpenInert(const QString& path, int flags, InertConnection& db);
 
 // Reads the schema of the SQLite file at `path` through a connection of its
 // own (so it may run on any thread) and throws DbError when the file holds

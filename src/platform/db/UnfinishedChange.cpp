@@ -8,7 +8,6 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <memory>
 #include <unistd.h>
 
 namespace kalto::db {
@@ -17,10 +16,6 @@ namespace {
 
 // What the engine leaves beside a file it was writing.
 const char* const kJournals[] = {"-journal", "-wal"};
-
-struct Closer {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
 
 // Whether the engine could not play the journal back because this user may
 // not write the file, its folder or the journal: what it returns then, by
@@ -88,16 +83,11 @@ void UndoUnfinishedChange(const QString& path, const QString& shownPath)
     // a connection that only reads tells whether there is anything to undo,
     // and the file stays as it is.
     const int mode = writableHere(real) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    sqlite3* raw = nullptr;
     // Never made here: a file gone meanwhile is the caller's to report.
-    int rc = sqlite3_open_v2(QFile::encodeName(real).constData(), &raw, mode | SQLITE_OPEN_NOMUTEX, nullptr);
-    const std::unique_ptr<sqlite3, Closer> db(raw);
+    InertConnection db;
+    int rc = OpenInert(real, mode, db);
+    sqlite3* raw = db.get();
     if (rc != SQLITE_OK) failed(raw, raw ? sqlite3_extended_errcode(raw) : rc, shown);
-    sqlite3_extended_result_codes(raw, 1);
-    HardenConnection(raw);
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     // The first read of the file's header takes the engine's shared lock, and
     // with it the engine finds the journal hot and copies its pages back.
     // Playing a journal back only copies pages: nothing of the schema runs.
