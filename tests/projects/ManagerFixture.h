@@ -6,6 +6,7 @@
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
 #include "shell/ShellFixture.h"
+#include "support/KeysTyped.h"
 #include "support/ModalDialog.h"
 
 #include <QApplication>
@@ -111,7 +112,7 @@ inline void typeInto(QLineEdit* box, const QString& text)
     box->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
+    TypeKeys(box, text);
 }
 
 // An access key of the window with the focus.

@@ -7,9 +7,8 @@
 #include "projects/Merge.h"
 #include "projects/Split.h"
 #include "shell/UserDatabase.h"
+#include "support/QueryPlans.h"
 #include "support/TestInstall.h"
-
-#include <sqlite3.h>
 
 #include <functional>
 
@@ -26,47 +25,9 @@ const QStringList kTmpIndexes = {"idx_tblProjectManager_TMP", "idx_tblPlotData_T
 // Every statement that reaches the database while `work` runs, as prepared.
 QStringList statementsOf(db::Database& db, const std::function<void()>& work)
 {
-    QStringList seen;
-    const auto trace = [](unsigned, void* context, void* statement, void*) -> int {
-        if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement)))
-            static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
-        return 0;
-    };
-    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, trace, &seen);
+    const StatementLog log(db);
     work();
-    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
-    return seen;
-}
-
-// The lines of a statement's plan that read a table (or an index) whole:
-// "SCAN s", "SCAN p USING INDEX ...". A scan of a partial TMP index reads
-// only the rows being re-keyed; the split's work tables hold only the plots
-// copied.
-QStringList wholeReads(db::Database& db, const QString& sql)
-{
-    QStringList found;
-    // Subqueries the plan makes rows of first; they read through indexes of their own.
-    QStringList madeRows;
-    // Through the connection itself: the statement's parameters stay unbound.
-    sqlite3_stmt* plan = nullptr;
-    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
-    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &plan, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << "no plan for " << sql.toStdString() << ": " << sqlite3_errmsg(db.handle());
-        return {};
-    }
-    while (sqlite3_step(plan) == SQLITE_ROW) {
-        const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
-        if (detail.startsWith(QLatin1String("CO-ROUTINE ")) || detail.startsWith(QLatin1String("MATERIALIZE ")))
-            madeRows << detail.section(QLatin1Char(' '), 1, 1);
-        if (!detail.startsWith(QLatin1String("SCAN ")) || detail == u"SCAN CONSTANT ROW")
-            continue;
-        if (detail.contains(QLatin1String("_TMP")) || detail.contains(QLatin1String("TmpSplit"), Qt::CaseInsensitive) ||
-            madeRows.contains(detail.section(QLatin1Char(' '), 1, 1)))
-            continue;
-        found << detail;
-    }
-    sqlite3_finalize(plan);
-    return found;
+    return log.statements();
 }
 
 bool isWrite(const QString& sql)
@@ -165,7 +126,7 @@ TEST_F(CopyCost, MergeAndSplitReadOnlyTheRowsTheyCopyAndLeaveNoTmpBehind)
             if (!isWrite(sql))
                 continue;
             ++writes;
-            EXPECT_EQ(wholeReads(*db, sql).join(" / ").toStdString(), "") << sql.left(300).toStdString();
+            EXPECT_EQ(WholeReads(*db, sql).join(" / ").toStdString(), "") << sql.left(300).toStdString();
         }
         EXPECT_GE(writes, 14) << "every level was looked at";
         EXPECT_EQ(rowsWithTmp(*db), 0) << "the next copy has nothing to clear";
@@ -198,7 +159,7 @@ TEST_F(CopyCost, AFileOfAnEarlierBuildGetsTheIndexesWhenItIsBroughtToTheCurrentL
     db->execute("UPDATE tblPlotData SET TMP = NULL");
     bool scanned = false;
     for (const QString& sql : statementsOf(*db, [&] { MergeProjects(*db, a, b, "Before"); }))
-        if (isWrite(sql) && !wholeReads(*db, sql).isEmpty())
+        if (isWrite(sql) && !WholeReads(*db, sql).isEmpty())
             scanned = true;
     EXPECT_TRUE(scanned) << "the plan check sees a whole read";
 
@@ -206,6 +167,6 @@ TEST_F(CopyCost, AFileOfAnEarlierBuildGetsTheIndexesWhenItIsBroughtToTheCurrentL
     EXPECT_EQ(indexes(), expected);
     for (const QString& sql : statementsOf(*db, [&] { MergeProjects(*db, a, b, "After"); }))
         if (isWrite(sql)) {
-            EXPECT_EQ(wholeReads(*db, sql).join(" / ").toStdString(), "") << sql.left(300).toStdString();
+            EXPECT_EQ(WholeReads(*db, sql).join(" / ").toStdString(), "") << sql.left(300).toStdString();
         }
 }

@@ -13,11 +13,11 @@
 #include "ProjectRows.h"
 #include "shell/ShellFixture.h"
 #include "support/ForeignLock.h"
+#include "support/KeysTyped.h"
 #include "support/LayoutCheck.h"
 #include "support/ModalDialog.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,16 +56,7 @@ void typeInto(QWidget* box, const QString& text)
     QWidget* target = QApplication::focusWidget();
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(target, Qt::Key_Delete);
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(target, c.toLatin1());
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QApplication::sendEvent(target, &release);
-    }
+    TypeKeys(target, text);
 }
 
 void typeIntoCombo(ui::DataCombo* combo, const QString& text) { typeInto(combo->lineEdit(), text); }

@@ -7,6 +7,7 @@
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
 #include "shell/ValidationSwitches.h"
+#include "support/KeysTyped.h"
 #include "support/ModalDialog.h"
 #include "tools/TableEntryTool.h"
 
@@ -132,7 +133,7 @@ void TableEntryTest::typeCell(ui::DataGrid* grid, int row, const QString& column
     keyIn(Qt::Key_A, Qt::ControlModifier);
     keyIn(Qt::Key_Delete);
     if (!text.isEmpty())
-        QTest::keyClicks(QApplication::focusWidget(), text);
+        TypeKeys(QApplication::focusWidget(), text);
     keyIn(Qt::Key_Tab);
 }
 

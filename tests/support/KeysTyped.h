@@ -1,0 +1,13 @@
+#pragma once
+// Text typed into the widget with the focus as a keyboard sends it: a
+// character of ASCII as its key, any other (a letter beyond ASCII, a
+// zero-width space an input method gives) as the text of a key event.
+#include <QString>
+
+class QWidget;
+
+namespace kalto::test {
+
+void TypeKeys(QWidget* target, const QString& text);
+
+}  // namespace kalto::test
