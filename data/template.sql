@@ -280,6 +280,10 @@ CREATE TABLE tblPlotData (
 
 -- Leading ProjectID also serves the foreign key.
 CREATE INDEX idx_tblPlotData_Project_PlotNumber ON tblPlotData(ProjectID, PlotNumber);
+-- Keys are stored trimmed, so that a plot number or project name is looked up
+-- through its index (their columns fold letter case); the layout upgrade on
+-- opening adds this index to older files.
+CREATE INDEX idx_tblProjectManager_ProjectName ON tblProjectManager(ProjectName);
 -- The project's full plots in key order, read without reading the plot rows
 -- (the grids of the Table Entry Tool). It holds only full plots, so that a
 -- statement over every plot of a project reads them as before. The layout

@@ -164,10 +164,8 @@ void PlotForm::findPlot()
         ui::BusyCursor busy;
         if (rs) {
             try {
-                // The plot stored as typed comes first; else one stored with
-                // blanks around its number, which every screen shows alike.
-                found = rs->findFirst(QStringLiteral("PlotNumber = ?"), {*answer}) ||
-                        rs->findFirst(SameKeySql(QStringLiteral("PlotNumber")), {*answer});
+                // Through the index on the numbers, which are stored trimmed.
+                found = rs->findFirst(SameKeySql(QStringLiteral("PlotNumber")), {*answer});
             } catch (const db::DbError& e) {
                 failure = e;
             }

@@ -62,12 +62,12 @@ std::vector<CopyStep> MergeSteps(db::Database& db, qint64 projectA, qint64 proje
     steps.push_back(copyStep(db, plots, QStringLiteral("Appending Project A to tblPlotData")));
     // A plot of B whose number A holds stays behind with its rows; numbers
     // compare as the crew reads them (without regard to case or the blanks
-    // around them), and a plot without a number matches one without a
-    // number (a project merged with itself comes across once).
+    // around them), A's as stored, through the index on project and number,
+    // and a plot without a number matches one without a number (a project
+    // merged with itself comes across once).
     plots.where = QStringLiteral("WHERE s.ProjectID = %1 AND NOT EXISTS (SELECT 1 FROM tblPlotData AS a "
-                                 "WHERE a.ProjectID = %2 AND %3 IS %4 COLLATE NOCASE) ORDER BY s.PlotID")
-                      .arg(number(projectB), number(projectA), KeySql(QStringLiteral("a.PlotNumber")),
-                           KeySql(QStringLiteral("s.PlotNumber")));
+                                 "WHERE a.ProjectID = %2 AND a.PlotNumber IS %3) ORDER BY s.PlotID")
+                      .arg(number(projectB), number(projectA), KeySql(QStringLiteral("s.PlotNumber")));
     steps.push_back(copyStep(db, plots, QStringLiteral("Appending Project B to tblPlotData")));
 
     for (const KeyTreeLevel& level : kPlotDescendants)
@@ -111,8 +111,28 @@ qint64 MergeProjects(db::Database& db, qint64 projectA, qint64 projectB, const Q
     }
     // The next copy then finds nothing to clear.
     ClearTMPfields(db);
+    // The copied numbers stored trimmed, but twins, as everywhere.
+    TrimStoredPlotNumbers(db, newProject);
     tx.commit();
     return newProject;
+}
+
+QStringList DuplicatePlotNumbers(db::Database& db, qint64 projectA, qint64 projectB)
+{
+    db::Transaction tx(db);
+    // The two saved queries stay for whoever looks at the database later.
+    db.createQuery(QStringLiteral("Project1qry"), QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID=") +
+                                                      number(projectA));
+    db.createQuery(QStringLiteral("Project2qry"), QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID=") +
+                                                      number(projectB));
+    // As the merge compares them: A's numbers as stored, through the index.
+    QStringList duplicates;
+    db.forEachRow(QStringLiteral("SELECT Project1qry.PlotNumber FROM Project1qry INNER JOIN Project2qry "
+                                 "ON Project1qry.PlotNumber IS %1")
+                      .arg(KeySql(QStringLiteral("Project2qry.PlotNumber"))),
+                  {}, [&](const db::Row& row) { duplicates << row[0].toString(); });
+    tx.commit();
+    return duplicates;
 }
 
 // --- The window -------------------------------------------------------------------
@@ -269,23 +289,16 @@ void frmMerge::cmdTest_Click()
         return;
     m_grid->setEnabled(true);
     m_grid->removeAll();
-    std::vector<db::Row> duplicates;
+    QStringList duplicates;
     try {
         ui::BusyCursor busy;
-        // The two saved queries stay for whoever looks at the database later.
-        gUserDatabase->createQuery(QStringLiteral("Project1qry"),
-                                   QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID=") + number(a));
-        gUserDatabase->createQuery(QStringLiteral("Project2qry"),
-                                   QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID=") + number(b));
-        duplicates = gUserDatabase->query(
-            QStringLiteral("SELECT Project1qry.PlotNumber FROM Project1qry INNER JOIN Project2qry ON %1 IS %2 COLLATE NOCASE")
-                .arg(KeySql(QStringLiteral("Project1qry.PlotNumber")), KeySql(QStringLiteral("Project2qry.PlotNumber"))));
+        duplicates = DuplicatePlotNumbers(*gUserDatabase, a, b);
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plot numbers of the two projects could not be compared."));
         return;
     }
-    for (const db::Row& row : duplicates)
-        m_grid->addItem(row[0].toString());
+    for (const QString& duplicate : duplicates)
+        m_grid->addItem(duplicate);
     ui::MsgBox(duplicates.empty()
                    ? QStringLiteral("There are no duplicate Plot Numbers.")
                    : QStringLiteral("There are duplicate Plot Numbers you may continue but the duplicates will not be merged."));

@@ -49,6 +49,12 @@ std::vector<CopyStep> MergeSteps(db::Database& db, qint64 projectA, qint64 proje
 qint64 MergeProjects(db::Database& db, qint64 projectA, qint64 projectB, const QString& newName,
                      const std::function<void(const QString& caption)>& onStep = {}, QStringList* differing = nullptr);
 
+// The merge window's test: remakes the saved queries Project1qry and
+// Project2qry (the plot numbers of A and of B, which stay in the database)
+// and lists A's number once for each plot of B whose number A holds, the
+// plots the merge leaves out.
+QStringList DuplicatePlotNumbers(db::Database& db, qint64 projectA, qint64 projectB);
+
 class frmMerge : public QDialog {
     Q_OBJECT
 public:

@@ -316,6 +316,15 @@ void frmPlotNumber::onAddEdit()
         focusEntry();
         return;
     }
+    if (!m_addNew && gUserDatabase) {
+        // A number stored with blanks that only the old number stood for is
+        // found by its number again; what cannot be written now is written
+        // at the next opening of the file.
+        try {
+            TrimStoredPlotNumbers(*gUserDatabase, gCurrentProjectID);
+        } catch (const db::DbError&) {
+        }
+    }
     gCurrentPlotID = m_plotId;
     if (m_groundInspection) {
         gGroundInspectionPlots = m_plots;

@@ -486,6 +486,14 @@ bool frmProjectEditing::commitPendingEntry()
 
 // --- Actions ------------------------------------------------------------------------
 
+namespace {
+
+// A number stored with blanks that only the number renamed or deleted stood
+// for is found by its number again.
+void KeepTwinsFound() { TrimStoredPlotNumbers(*gUserDatabase, gCurrentProjectID); }
+
+}  // namespace
+
 void frmProjectEditing::onCommand1()
 {
     // An access key reaches here without the box losing the focus.
@@ -533,11 +541,12 @@ qint64 frmProjectEditing::projectNamedInCombo() const
     const QString name = m_combo->text();
     if (m_chosenProjectId != 0 && name == m_chosenProjectName)
         return m_chosenProjectId;
+    // The project of the name as listed (a twin stored with blanks is
+    // listed so), else the one of the name as typed.
     return gUserDatabase
-        ->scalar(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE ") +
-                     SameKeySql(QStringLiteral("ProjectName")) +
-                     QStringLiteral(" ORDER BY ProjectName = ? DESC, rowid LIMIT 1"),
-                 {name, name})
+        ->scalar(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE ProjectName IN (?1, ?2) "
+                                "ORDER BY ProjectName = ?1 DESC, rowid LIMIT 1"),
+                 {name, TypedKey(name)})
         .toLongLong();
 }
 
@@ -624,6 +633,9 @@ void frmProjectEditing::RenameProject()
         db::Transaction tx(*gUserDatabase);
         gUserDatabase->execute(QStringLiteral("UPDATE tblProjectManager SET ProjectName = ? WHERE ProjectID = ?"),
                                {newName, projectId});
+        // A name stored with blanks that only the old name stood for is
+        // found by its name again.
+        TrimStoredProjectNames(*gUserDatabase);
         tx.commit();
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The project could not be renamed; nothing was changed."));
@@ -652,10 +664,12 @@ std::optional<frmProjectEditing::ChosenPlot> frmProjectEditing::confirmPlot(cons
         return std::nullopt;
     }
     try {
+        // The plot of the number as listed (a twin stored with blanks is
+        // listed so), else the one of the number as typed.
         const QVariant stored = gUserDatabase->scalar(
-            QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID = ? AND (Orlanti <> 0) = ? AND ") +
-                SameKeySql(QStringLiteral("PlotNumber")) + QStringLiteral(" ORDER BY PlotNumber = ? DESC, PlotID LIMIT 1"),
-            {gCurrentProjectID, chosen.groundInspection ? 1 : 0, number, number});
+            QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID = ?1 AND (Orlanti <> 0) = ?2 AND "
+                           "PlotNumber IN (?3, ?4) ORDER BY PlotNumber = ?3 DESC, PlotID LIMIT 1"),
+            {gCurrentProjectID, chosen.groundInspection ? 1 : 0, number, TypedKey(number)});
         chosen.number = stored.toString();
         if (stored.isNull()) {
             ui::MsgBox(QStringLiteral("There is no ") + kindName(chosen.groundInspection) + QStringLiteral(" plot numbered ") +
@@ -693,6 +707,7 @@ void frmProjectEditing::DeletePlotNumber()
             db::Transaction tx(*gUserDatabase);
             gUserDatabase->execute(QStringLiteral("DELETE FROM tblPlotData WHERE ") + kPlotOfKind,
                                    {gCurrentProjectID, plot->number, plot->groundInspection ? 1 : 0});
+            KeepTwinsFound();
             tx.commit();
         } catch (const db::DbError& e) {
             ui::ShowDbError(e, QStringLiteral("The plot could not be deleted; nothing was changed."));
@@ -754,6 +769,7 @@ void frmProjectEditing::RenamePlotNumber()
         gUserDatabase->execute(QStringLiteral("UPDATE tblPlotData SET PlotNumber = ?") + clearParts +
                                    QStringLiteral(" WHERE ") + kPlotOfKind,
                                {newNumber, gCurrentProjectID, plot->number, kind});
+        KeepTwinsFound();
         tx.commit();
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plot could not be renamed; nothing was changed."));

@@ -362,6 +362,9 @@ bool frmProjectManager::DeleteProject(qint64 projectId)
         db::Transaction tx(*gUserDatabase);
         gUserDatabase->execute("DELETE FROM tblPlotData WHERE ProjectID = ?", {projectId});
         gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectID = ?", {projectId});
+        // A name stored with blanks that only the deleted one stood for is
+        // found by its name again.
+        TrimStoredProjectNames(*gUserDatabase);
         tx.commit();
         return true;
     } catch (const db::DbError& e) {

@@ -126,6 +126,9 @@ std::pair<qint64, qint64> SplitProject(db::Database& db, qint64 sourceProject, c
     }
     // The next copy then finds nothing to clear.
     ClearTMPfields(db);
+    // Twins split apart are each found by their number again.
+    for (const qint64 project : made)
+        TrimStoredPlotNumbers(db, project);
     tx.commit();
     return {made[0], made[1]};
 }
@@ -459,7 +462,7 @@ bool frmSplit::namesAccepted()
                           QString());
     // Names are unique whatever their letter case and the blanks around
     // them; the first project in the list that either name matches decides
-    // which box is named.
+    // which box is named. Each is looked up through the index on names.
     const QVariant used = gUserDatabase->scalar(
         QStringLiteral("SELECT ProjectName FROM tblProjectManager WHERE %1 OR %2 ORDER BY rowid LIMIT 1")
             .arg(SameKeySql(QStringLiteral("ProjectName")), SameKeySql(QStringLiteral("ProjectName"))),

@@ -9,6 +9,7 @@
 #include "shell/FileWriteFailure.h"
 #include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
+#include "shell/PlotKeys.h"
 #include "shell/Program.h"
 
 #include <QFile>
@@ -515,6 +516,27 @@ void AddCopyIndexes(Database& database) noexcept
     }
 }
 
+void AddKeyIndexes(Database& database) noexcept
+{
+    addMissingIndex(database, QStringLiteral("tblPlotData"), QStringLiteral("idx_tblPlotData_Project_PlotNumber"),
+                    {QStringLiteral("ProjectID"), QStringLiteral("PlotNumber")});
+    addMissingIndex(database, QStringLiteral("tblProjectManager"), QStringLiteral("idx_tblProjectManager_ProjectName"),
+                    {QStringLiteral("ProjectName")});
+}
+
+bool TrimKeysOnOpening(Database& database) noexcept
+{
+    try {
+        if (!hasMainTable(database, QStringLiteral("tblPlotData")) ||
+            !hasMainTable(database, QStringLiteral("tblProjectManager")))
+            return false;
+        TrimStoredKeys(database);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 void AddGridOrderIndexes(Database& database) noexcept
 {
     // Each index holds the rows a grid of the Table Entry Tool reads, in the
@@ -551,6 +573,10 @@ bool BringToCurrentLayout(Database& database, QString* refusal)
         correctFieldCatalogue(database);
         AddCopyIndexes(database);
         AddGridOrderIndexes(database);
+        AddKeyIndexes(database);
+        // Keys stored with blanks by earlier builds, trimmed so that every
+        // lookup finds them through the indexes.
+        TrimKeysOnOpening(database);
         const std::optional<float> version = ReadLayoutVersion(database);
         const bool olderLayout = version && *version == kOlderLayoutVersion;
         std::vector<LayoutColumn> missing = missingColumns(database, kTerrainColumns);

@@ -88,8 +88,10 @@ bool AddMissingTerrainFields(db::Database& database);
 // none of them changes and `refusal` gets the message that names the column.
 // A field catalogue copied by an earlier build gets the template's date
 // types and wildlife groups, the parent tables the copy indexes
-// (AddCopyIndexes) and the tables the grid-order indexes
-// (AddGridOrderIndexes). A read-only database is left as it is (false).
+// (AddCopyIndexes), the tables the grid-order indexes
+// (AddGridOrderIndexes) and the key indexes (AddKeyIndexes), and its keys
+// stored with blanks are trimmed (TrimKeysOnOpening). A read-only database
+// is left as it is (false).
 bool BringToCurrentLayout(db::Database& database, QString* refusal = nullptr);
 
 // Whether the database lacks a table or column of the layout that every
@@ -115,6 +117,17 @@ void AddCopyIndexes(db::Database& database) noexcept;
 // that lacks them. Failures are ignored: such a file shows its grids as
 // before, only slower.
 void AddGridOrderIndexes(db::Database& database) noexcept;
+
+// Adds the indexes through which plot numbers and project names are looked
+// up to a file that lacks them. Failures are ignored: such a file finds its
+// keys as before, only slower.
+void AddKeyIndexes(db::Database& database) noexcept;
+
+// Stores the file's plot numbers and project names trimmed, as they are
+// typed now (TrimStoredKeys), in one transaction. False when the file lacks
+// the tables or could not be written; it is then left as it was, to be
+// trimmed at its next opening.
+bool TrimKeysOnOpening(db::Database& database) noexcept;
 
 // Copies the field catalogue tmpObjectDefinition from the template into a
 // database that lacks it. False when it could not.

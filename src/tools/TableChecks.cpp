@@ -162,8 +162,8 @@ void CheckNumberAsTheFormsDo(ui::GridColumn& c, const db::FieldInfo& field, bool
 std::optional<qint64> DuplicatePlot(db::Database& database, qint64 projectId, const QString& plotNumber,
                                     qint64 ownPlotId)
 {
-    // Checked at every plot number typed: the statement is kept prepared. A
-    // number stored with blanks around it is the same number.
+    // Checked at every plot number typed: the statement is kept prepared,
+    // and finds the number through the index on project and number.
     static const QString sql = QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND %1 "
                                               "AND PlotID <> ? LIMIT 1")
                                    .arg(SameKeySql(QStringLiteral("PlotNumber")));

@@ -461,11 +461,9 @@ int frmTable::plotRowOf(const QString& plotNumber) const
     const int row = list.find(plotNumber);  // without regard to case
     if (row >= 0)
         return row;
-    // Every screen shows a number stored with blanks around it as the number.
-    for (int r = 0; r < list.rows(); ++r)
-        if (SameKey(list.cell(r, 0), plotNumber))
-            return r;
-    return -1;
+    // Numbers are stored trimmed: the typed one is found as it is stored.
+    const QString typed = TypedKey(plotNumber);
+    return typed == plotNumber ? -1 : list.find(typed);
 }
 
 std::optional<qint64> frmTable::plotIdOf(const QString& plotNumber) const
@@ -804,7 +802,7 @@ void frmTable::beforeUpdate(int index, bool& cancel)
 void frmTable::afterUpdate(int index)
 {
     if (index == 0 && m_reloadPlots)
-        LoadDDwnPlotNumbers();
+        plotNumbersChanged();
 }
 
 void frmTable::beforeDelete(int index, ui::DeleteEvent& event)
@@ -818,7 +816,21 @@ void frmTable::afterDelete(int index)
 {
     // A deleted plot leaves the list, so no row can be given it.
     if (index == 0 && m_topDefinition && !m_topIsPlotLevel && m_topDefinition->source.baseTable == u"tblPlotData")
-        LoadDDwnPlotNumbers();
+        plotNumbersChanged();
+}
+
+void frmTable::plotNumbersChanged()
+{
+    // A number stored with blanks that only the number changed or deleted
+    // stood for is found by its number again; what cannot be written now is
+    // written at the next opening of the file.
+    if (gUserDatabase && m_projectId != 0) {
+        try {
+            TrimStoredPlotNumbers(*gUserDatabase, m_projectId);
+        } catch (const db::DbError&) {
+        }
+    }
+    LoadDDwnPlotNumbers();
 }
 
 void frmTable::printBegin(ui::PrintSettings& settings) const

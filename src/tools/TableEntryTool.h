@@ -152,6 +152,10 @@ private:
     void bind(ui::DataGrid& grid, const GridSource& source);
     void applyColumnSettings(ui::DataGrid& grid, const GridDefinition& def, bool plotLevelTop);
 
+    // After a plot's number was changed or a plot deleted in the top grid:
+    // the stored numbers kept findable, the plot list read again.
+    void plotNumbersChanged();
+
     // Grid events.
     void initColumnProps(int index);
     void rowLoaded(int index, int row);

@@ -12,6 +12,8 @@
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 #include "shell/NotesForm.h"
+#include "shell/UserDatabase.h"
+#include "support/QueryPlans.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -164,11 +166,16 @@ TEST_F(FrameTest, FindAsksForThePlotNumberAndKeepsThePlotWhenThereIsNone)
     }
     EXPECT_NE(p03, 0);
 
-    // A number stored with a blank after it, as an earlier entry left it:
-    // every screen shows it as P08, and Find finds it so.
+    // A number stored with a blank after it, as an earlier build left it and
+    // opening the file trims it: every screen shows it as P08, and Find finds
+    // it so, also with format characters around what is typed, through the
+    // index on the numbers.
     const qint64 p08 = plotId("P08");
     gUserDatabase->execute("UPDATE tblPlotData SET PlotNumber = 'P08 ' WHERE PlotID = ?", {p08});
-    for (const QString& typed : {QStringLiteral("P08"), QStringLiteral(" p08  ")}) {
+    ASSERT_TRUE(TrimKeysOnOpening(*gUserDatabase));
+    const test::StatementLog statements(*gUserDatabase);
+    for (const QString& typed : {QStringLiteral("P08"), QStringLiteral(" p08  "), QStringLiteral("P08\u200B"),
+                                 QStringLiteral("\uFEFFp08\u2060")}) {
         SCOPED_TRACE(typed.toStdString());
         click(form->cmdMoveFirst());
         ui::TestScript script;
@@ -177,6 +184,7 @@ TEST_F(FrameTest, FindAsksForThePlotNumberAndKeepsThePlotWhenThereIsNone)
         EXPECT_EQ(script.shown().size(), 1u) << "no not-found message";
         EXPECT_EQ(form->txtPlotID()->text(), QString::number(p08));
     }
+    EXPECT_EQ(test::KeyLookupsNotIndexed(*gUserDatabase, statements.statements()).join("\n").toStdString(), "");
 
     // A leave check that fails stops Find before it asks.
     form->allowLeave = false;

@@ -8,6 +8,7 @@
 #include "projects/Merge.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
+#include "support/QueryPlans.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -92,7 +93,7 @@ TEST_F(MergeDialog, TestThenMergeMakesANewProjectOfAllOfAAndTheRestOfB)
     ASSERT_EQ(name.size(), 20);
 
     ui::TestScript script;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 11; ++i)
         script.answerMsgBox(ui::vbOK);
     inMergeDialog(manager, [&](frmMerge& d) {
         EXPECT_EQ(d.windowTitle(), "Merge 2 Projects");
@@ -137,7 +138,10 @@ TEST_F(MergeDialog, TestThenMergeMakesANewProjectOfAllOfAAndTheRestOfB)
             // The blanks around a name are no part of it.
             {"   ", "Please choose a new Project Name."},
             {" gamma  ", "Project Name already exists. Please choose a new Project Name."},
+            // Nor are the format characters a paste brings along.
+            {"\u200BGamma\u2060", "Project Name already exists. Please choose a new Project Name."},
         };
+        const StatementLog statements(*gUserDatabase);
         for (const Refusal& r : refusals) {
             SCOPED_TRACE(r.typed.toStdString());
             const std::size_t before = script.shown().size();
@@ -150,13 +154,14 @@ TEST_F(MergeDialog, TestThenMergeMakesANewProjectOfAllOfAAndTheRestOfB)
 
         typeInto(d.Text1(), "  " + name + " ");
         pressAccessKey(&d, Qt::Key_M);
-        ASSERT_EQ(script.shown().size(), 9u);
-        EXPECT_EQ(script.shown()[8].text, "Merge complete.");
+        ASSERT_EQ(script.shown().size(), 10u);
+        EXPECT_EQ(script.shown()[9].text, "Merge complete.");
         EXPECT_TRUE(d.lblGauge()->text().isEmpty());
         // The same name again is a name in use.
         pressAccessKey(&d, Qt::Key_M);
-        ASSERT_EQ(script.shown().size(), 10u);
-        EXPECT_EQ(script.shown()[9].text, "Project Name already exists. Please choose a new Project Name.");
+        ASSERT_EQ(script.shown().size(), 11u);
+        EXPECT_EQ(script.shown()[10].text, "Project Name already exists. Please choose a new Project Name.");
+        EXPECT_EQ(KeyLookupsNotIndexed(*gUserDatabase, statements.statements()).join("\n").toStdString(), "");
         pressReturn(&d);
     });
     EXPECT_EQ(script.failures(), 0);

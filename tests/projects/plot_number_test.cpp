@@ -4,8 +4,11 @@
 #include "projects/PlotNumberDialog.h"
 #include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
+#include "shell/UserDatabase.h"
 #include "support/ForeignLock.h"
+#include "support/KeysTyped.h"
 #include "support/LayoutCheck.h"
+#include "support/QueryPlans.h"
 #include "support/TestInstall.h"
 
 #include <QApplication>
@@ -151,49 +154,59 @@ TEST_F(PlotNumber, RefusalsKeepTheDialogOpen)
     EXPECT_EQ(gFullPlotCount, 2);
 }
 
-// A number is stored without the blanks typed around it; a number that only
-// blanks or letter case tell from another plot's (also one stored with a
-// blank before numbers were trimmed) is that plot's, and refused as existing.
+// A number is stored without the blanks and format characters typed around
+// it; a number that only those or letter case tell from another plot's (also
+// one stored with a blank before numbers were trimmed, and trimmed when the
+// file was opened) is that plot's, found through the index on the numbers,
+// and refused as existing.
 TEST_F(PlotNumber, BlanksAroundANumberNeverMakeASecondPlot)
 {
     addPlot("Q7 ");
+    ASSERT_TRUE(BringToCurrentLayout(*gUserDatabase));  // as opening the file does
     openPlots();
     const struct {
         const char* typed;
         const char* refused;  // the number the refusal names; nullptr: added
+        const char* added;
     } cases[] = {
-        {"P1 ", nullptr},
-        {"P1", "P1"},
-        {"  p1 ", "p1"},
-        {"Q7", "Q7"},
-        {" Q8 ", nullptr},
+        {"P1 ", nullptr, "P1"},
+        {"P1", "P1", nullptr},
+        {"  p1 ", "p1", nullptr},
+        {"P1\u200B", "P1", nullptr},  // a zero-width space after it
+        {"\uFEFF\u200Cp1\u2060\u200D", "p1", nullptr},
+        {"Q7", "Q7", nullptr},
+        {" Q8 ", nullptr, "Q8"},
+        {"\u200BQ9\u00A0", nullptr, "Q9"},
     };
+    const test::StatementLog statements(*gUserDatabase);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
         handedOver.clear();
         ui::TestScript script;
         if (c.refused)
             script.answerMsgBox(ui::vbOK);
         auto form = open(true);
-        QTest::keyClicks(box(*form, "Text2"), c.typed);
+        test::TypeKeys(box(*form, "Text2"), typed);
         click(*form, "Command1");
         if (!c.refused) {
             ASSERT_EQ(handedOver.size(), 1u);
-            EXPECT_EQ(handedOver[0].plotNumber, QString::fromLatin1(c.typed).trimmed());
+            EXPECT_EQ(handedOver[0].plotNumber, QString::fromLatin1(c.added));
             continue;
         }
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].text, QStringLiteral("The Plot Number= %1  already exists in the database. "
                                                          "Please choose a different Plot Number.")
                                               .arg(QLatin1String(c.refused)));
-        EXPECT_EQ(box(*form, "Text2")->text(), c.typed) << "the entry stays as typed";
+        EXPECT_EQ(box(*form, "Text2")->text(), typed) << "the entry stays as typed";
         click(*form, "cmdCancel");
     }
+    EXPECT_EQ(test::KeyLookupsNotIndexed(*gUserDatabase, statements.statements()).join("\n").toStdString(), "");
     QStringList stored;
     for (const auto& row : gUserDatabase->query("SELECT PlotNumber FROM tblPlotData ORDER BY PlotID"))
         stored << row[0].toString();
-    EXPECT_EQ(stored, (QStringList{"Q7 ", "P1", "Q8"}));
-    EXPECT_EQ(gFullPlotCount, 3);
+    EXPECT_EQ(stored, (QStringList{"Q7", "P1", "Q8", "Q9"}));
+    EXPECT_EQ(gFullPlotCount, 4);
 }
 
 TEST_F(PlotNumber, CancelWhileAddingTheFirstPlotLeavesNothing)

@@ -438,11 +438,12 @@ TEST_F(ProjectEditing, RenamesStoreWhatIsTypedTrimmedAndRefuseLookAlikes)
         QString number, newNumber;
         QStringList boxes, fullAfter;
     } plots[] = {
-        {"N2", " n4", {sure + "N2?", exists}, {"N1", "N2", "N3", "N4 "}},
-        {"N2", " X2  ", {sure + "N2?", renamed}, {"N1", "X2", "N3", "N4 "}},
-        {"N3", "x2 ", {sure + "N3?", exists}, {"N1", "X2", "N3", "N4 "}},
-        // The plot stored with a blank, chosen as every screen shows it,
-        // takes its own number without the blank.
+        // N4 was stored with a blank by an earlier build; opening the file
+        // trimmed it.
+        {"N2", " n4", {sure + "N2?", exists}, {"N1", "N2", "N3", "N4"}},
+        {"N2", " X2  ", {sure + "N2?", renamed}, {"N1", "X2", "N3", "N4"}},
+        {"N3", "x2 ", {sure + "N3?", exists}, {"N1", "X2", "N3", "N4"}},
+        {"N3", "\u200Bn4\u200B", {sure + "N3?", exists}, {"N1", "X2", "N3", "N4"}},
         {"N4", "N4", {sure + "N4?", renamed}, {"N1", "X2", "N3", "N4"}},
     };
     for (const auto& c : plots) {
@@ -467,9 +468,10 @@ TEST_F(ProjectEditing, RenamesStoreWhatIsTypedTrimmedAndRefuseLookAlikes)
     const QString inUse = QStringLiteral(
         "' already exists in the database. Choose a new name or if you want to Merge 2 Projects, use the Merge button.");
     ui::TestScript script;
-    script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+    script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
     inEditingDialog([&](frmProjectEditing& d) {
-        for (const QString& lookAlike : {QStringLiteral(" north "), QStringLiteral("EAST")}) {
+        for (const QString& lookAlike :
+             {QStringLiteral(" north "), QStringLiteral("EAST"), QStringLiteral("\uFEFFEast\u2060")}) {
             typeInto(d.Text1(), lookAlike);
             accessKey(&d, Qt::Key_N);  // "Re&name"
             EXPECT_TRUE(d.isVisible()) << str(lookAlike);
@@ -482,11 +484,56 @@ TEST_F(ProjectEditing, RenamesStoreWhatIsTypedTrimmedAndRefuseLookAlikes)
     for (const ui::ShownBox& box : script.shown())
         shown << box.text;
     EXPECT_EQ(str(shown), str(QStringList{"The Project name 'north" + inUse, "The Project name 'EAST" + inUse,
-                                          "Rename completed successfully."}));
+                                          "The Project name 'East" + inUse, "Rename completed successfully."}));
     QStringList names;
     for (const auto& row : db::Database::open(path)->query("SELECT ProjectName FROM tblProjectManager ORDER BY ProjectID"))
         names << row[0].toString();
-    EXPECT_EQ(str(names), str(QStringList{"North", "South", "East "}));
+    EXPECT_EQ(str(names), str(QStringList{"North", "South", "East"}));
+}
+
+// Twins an earlier build stored (numbers only blanks tell apart) stay as
+// they are when the file is opened, but for one of them, trimmed, through
+// which a typed number finds them. When that plot is renamed or deleted,
+// another of them takes its place: a number they share is still refused.
+TEST_F(ProjectEditing, TwinsStoredEarlierStayFoundWhenThePlotTheyAreFoundByGoes)
+{
+    {
+        const db::DatabasePtr db = db::Database::open(path);
+        addPlot(*db, north, QStringLiteral("n3 "), false);
+        addPlot(*db, north, QStringLiteral(" N3 "), false);
+    }
+    site::SiteForm* site = openNorthOnSite();
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(str(plotNumbers(false)), str(QStringList{"N1", "N2", "N3", "n3 ", " N3 "}));
+    const QString exists = QStringLiteral("This PlotNumber already exists please choose a different PlotNumber.");
+    const struct {
+        const char* name;
+        Qt::Key item;  // "&Delete Plot" or "&Rename Plot"
+        QString number, newNumber;
+        QString last;  // the last box shown
+        QStringList fullAfter;
+    } steps[] = {
+        {"the trimmed one deleted", Qt::Key_D, "N3", {}, "Plot number successfully deleted.", {"N1", "N2", "n3", " N3 "}},
+        {"its twin refused", Qt::Key_R, "N1", " n3", exists, {"N1", "N2", "n3", " N3 "}},
+        {"the next one renamed", Qt::Key_R, "n3", "X3", "Plot number successfully renamed.", {"N1", "N2", "X3", "N3"}},
+        {"the last twin refused", Qt::Key_R, "N2", "N3\u200B", exists, {"N1", "N2", "X3", "N3"}},
+    };
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.name);
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+        inEditingDialog([&](frmProjectEditing& d) {
+            QTest::mouseClick(d.optLongForm(), Qt::LeftButton);
+            typeIntoCombo(d.SSDBCombo1(), c.number);
+            if (!c.newNumber.isEmpty())
+                typeInto(d.Text1(), c.newNumber);
+            QTest::mouseClick(d.Command1(), Qt::LeftButton);
+        });
+        chooseFromUtilities(c.item);
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(str(script.shown()[1].text), str(c.last));
+        EXPECT_EQ(str(plotNumbers(false)), str(c.fullAfter));
+    }
 }
 
 TEST_F(ProjectEditing, DeletePlotRemovesOnlyThePlotOfTheChosenKindAndTheNavigatorIsCountedAgain)

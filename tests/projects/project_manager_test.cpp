@@ -4,10 +4,12 @@
 #include "platform/ui/Ui.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
+#include "shell/UserDatabase.h"
 #include "shell/ValidationSwitches.h"
 #include "support/ForeignLock.h"
 #include "support/LayoutCheck.h"
 #include "support/LongWorkWindow.h"
+#include "support/QueryPlans.h"
 #include "support/TestInstall.h"
 
 #include <QApplication>
@@ -158,19 +160,23 @@ TEST_F(ProjectManager, OpeningCopiesTheProjectsSwitches)
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblValidation WHERE ProjectID = ?", {id}).toInt(), 8);
 }
 
-// A name is stored without the blanks typed around it, and one that only
-// letter case or blanks tell from a stored name (also one stored with a
-// blank before names were trimmed) is refused.
+// A name is stored without the blanks and format characters typed around
+// it, and one that only those or letter case tell from a stored name (also
+// one stored with a blank before names were trimmed, and trimmed when the
+// file was opened) is refused, found through the index on the names.
 TEST_F(ProjectManager, CreatingTrimsTheNameAndRefusesALookAlike)
 {
     project("abc ");
+    ASSERT_TRUE(TrimKeysOnOpening(*gUserDatabase));
     pm.LoadListBox();
     ui::TestScript script;
     script.answerMsgBox(ui::vbOK);
-    typeNewProject(" ABC", 1);
+    typeNewProject(QStringLiteral(" ABC\u200B"), 1);
     // After the refusal the dialog opens again; this time a new name.
     QTimer::singleShot(50, [] { typeNewProject("  New  ", 1); });
+    const test::StatementLog statements(*gUserDatabase);
     pm.createProject();
+    EXPECT_EQ(test::KeyLookupsNotIndexed(*gUserDatabase, statements.statements()).join("\n").toStdString(), "");
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].title, "Invalid Project Name");
     EXPECT_EQ(script.shown()[0].text, "This name already exists. Please choose a different name.");

@@ -8,6 +8,7 @@
 #include "projects/Split.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
+#include "support/QueryPlans.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -199,6 +200,11 @@ TEST_F(SplitWindow, NamesAreCheckedThenEachNewProjectGetsACompleteCopyOfItsPlots
          "The project name \"existing\" already exist.  Please make sure that both project names are new.",
          ui::vbInformation, used, 0},
         {"S1", " s1  ", "Please give the two new projects different names.", ui::vbInformation, used, 1},
+        // Nor are the format characters a paste brings along.
+        {"S1", "\u200BExisting\uFEFF",
+         "The project name \"Existing\" already exist.  Please make sure that both project names are new.",
+         ui::vbInformation, used, 1},
+        {"S1\u2060", "s1\u200B", "Please give the two new projects different names.", ui::vbInformation, used, 1},
     };
     QStringList sourceContent, full, ground;
     ui::TestScript script;
@@ -211,6 +217,7 @@ TEST_F(SplitWindow, NamesAreCheckedThenEachNewProjectGetsACompleteCopyOfItsPlots
         full = projectContent(*gUserDatabase, source, {"F1", "F2"});
         ground = projectContent(*gUserDatabase, source, {"G1", "G2"});
         chooseFromMenu(w, Qt::Key_T, {Qt::Key_A});
+        const StatementLog statements(*gUserDatabase);
         for (const Refusal& r : refusals) {
             SCOPED_TRACE((r.left + "/" + r.right).toStdString());
             typeInto(w.Text1(0), r.left);
@@ -223,6 +230,7 @@ TEST_F(SplitWindow, NamesAreCheckedThenEachNewProjectGetsACompleteCopyOfItsPlots
             EXPECT_EQ(script.shown().back().title, r.title);
             EXPECT_EQ(QApplication::focusWidget(), w.Text1(r.box));
         }
+        EXPECT_EQ(KeyLookupsNotIndexed(*gUserDatabase, statements.statements()).join("\n").toStdString(), "");
         typeInto(w.Text1(0), "S1");
         typeInto(w.Text1(1), "  S2 ");
         chooseFromMenu(w, Qt::Key_F, {Qt::Key_S});

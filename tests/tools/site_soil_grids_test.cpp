@@ -8,6 +8,7 @@
 #include "platform/ui/DropDown.h"
 #include "support/ForeignLock.h"
 #include "support/ModalDialog.h"
+#include "support/QueryPlans.h"
 #include "tools/GridDefinitions.h"
 #include "tools/TableEntryTool.h"
 
@@ -107,9 +108,11 @@ TEST_F(SiteGrids, SitePlotNumberChecks)
     EXPECT_EQ(scalar("SELECT PlotNumber FROM tblPlotData WHERE PlotID = 1"), "P1");
 }
 
-// A plot number is stored without the blanks typed around it; one that only
-// blanks or letter case tell from another plot's (also one stored with a
-// blank before numbers were trimmed) is refused as a duplicate.
+// A plot number is stored without the blanks and format characters typed
+// around it; one that only those or letter case tell from another plot's
+// (also one stored with a blank before numbers were trimmed, and trimmed
+// when the file was opened) is refused as a duplicate, found through the
+// index on the plots' numbers.
 TEST_F(SiteGrids, BlanksAroundAPlotNumberNeverMakeASecondPlot)
 {
     open()->execute("UPDATE tblPlotData SET PlotNumber = 'P3 ' WHERE PlotID = 3");
@@ -125,17 +128,22 @@ TEST_F(SiteGrids, BlanksAroundAPlotNumberNeverMakeASecondPlot)
     } cases[] = {
         {"P5", 2},
         {"p5 ", 2},
+        {"P5\u200B", 2},  // a zero-width space after it
+        {"\uFEFF\u2060p5\u200C\u200D", 2},
         {"P3", 1},
         {" p3", 1},
+        {"\u200B P3\u00A0", 1},
         {" P1 ", -1},  // the row's own number
+        {"\u200BP1", -1},
     };
+    const StatementLog statements(*gUserDatabase);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         grid->setRow(0);
         ui::TestScript script;
         if (c.standsOn >= 0)
             script.answerMsgBox(ui::vbOK);
-        typeCell(grid, 0, QStringLiteral("PlotNumber"), QString::fromLatin1(c.typed));
+        typeCell(grid, 0, QStringLiteral("PlotNumber"), QString::fromUtf8(c.typed));
         if (c.standsOn < 0) {
             EXPECT_TRUE(script.shown().empty());
             EXPECT_TRUE(grid->updateRow());
@@ -147,11 +155,12 @@ TEST_F(SiteGrids, BlanksAroundAPlotNumberNeverMakeASecondPlot)
                             QStringLiteral("the grid on the plot with the number")));
         grid->cancelUpdate();
     }
+    EXPECT_EQ(KeyLookupsNotIndexed(*gUserDatabase, statements.statements()).join("\n").toStdString(), "");
     const db::DatabasePtr db = open();
     QStringList numbers;
     for (const db::Row& row : db->query("SELECT PlotNumber FROM tblPlotData WHERE ProjectID = 7 ORDER BY PlotID"))
         numbers << row[0].toString();
-    EXPECT_EQ(numbers, (QStringList{"P1", "G1", "P3 ", "P5"}));
+    EXPECT_EQ(numbers, (QStringList{"P1", "G1", "P3", "P5"}));
 }
 
 TEST_F(SiteGrids, ARefusedWriteKeepsTheEntriesUntilTheFileIsFree)

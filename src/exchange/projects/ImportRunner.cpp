@@ -6,6 +6,7 @@
 #include "platform/ui/Ui.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
+#include "shell/PlotKeys.h"
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
 #include "shell/FileFolders.h"
@@ -56,14 +57,25 @@ void WriteImportedValidationRows(Database& db)
 
 QStringList ClashingProjectNames(Database& db, const QString& projectSource)
 {
+    // Names compare as the crew reads them (trimmed, whatever their letter
+    // case): the file's names are stored trimmed when they come in. Each
+    // side is read once, the file's names looked up through an index made
+    // of them.
     QStringList names;
     for (const db::Row& row : db.query(
-             QStringLiteral("SELECT u.ProjectName FROM tblProjectManager AS u WHERE EXISTS "
-                            "(SELECT 1 FROM %1 AS s WHERE s.ProjectName = u.ProjectName COLLATE NOCASE) "
-                            "ORDER BY u.rowid")
-                 .arg(tableInStatement(db, projectSource))))
+             QStringLiteral("SELECT u.ProjectName FROM tblProjectManager AS u WHERE %1 COLLATE NOCASE IN "
+                            "(SELECT %2 FROM %3 AS s) ORDER BY u.rowid")
+                 .arg(KeySql(QStringLiteral("u.ProjectName")), KeySql(QStringLiteral("s.ProjectName")),
+                      tableInStatement(db, projectSource))))
         names << QLatin1Char('"') + row[0].toString() + QLatin1Char('"');
     return names;
+}
+
+void TrimImportedKeys(Database& db)
+{
+    TrimStoredProjectNames(db);
+    for (const db::Row& row : db.query(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE TMP IS NOT NULL")))
+        TrimStoredPlotNumbers(db, row[0].toLongLong());
 }
 
 void ShowProjectClash(const QStringList& clashes)
@@ -270,6 +282,7 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
                 step.work(run);
         }
         if (definition.finish) definition.finish(run);
+        TrimImportedKeys(*database);
 
         if (!run.tally().clean()) gauge.reset();
         if (KeepWhatWasImported(run.tally(), file)) {

@@ -125,10 +125,14 @@ void WriteImportedValidationRows(db::Database& db);
 
 // The names of the user database that the projects of `projectSource` (a
 // link) would repeat, each in double quotes, as the user database spells
-// them and in its order; letter case not counted.
+// them and in its order; letter case and the blanks around them not counted.
 QStringList ClashingProjectNames(db::Database& db, const QString& projectSource);
 // Tells the user which projects clash.
 void ShowProjectClash(const QStringList& clashes);
+
+// The names and plot numbers of the projects an import made (those with a
+// TMP) stored trimmed, as typed ones are; twins stay as they came.
+void TrimImportedKeys(db::Database& db);
 
 // The message for a chosen file that is no longer there.
 QString FileGoneMessage(const QString& file);

@@ -353,6 +353,8 @@ bool LoadRelease22(Database& db, const std::function<void(const QString&)>& capt
     load.header(QStringLiteral("AttachEntryDat_WildlifeData"), kWildlifeHeader);
     load.children(QStringLiteral("tblWildlifeHabitatList"), QStringLiteral("AttachEntryDat_WildlifeData2"), kHabitatList);
     load.children(QStringLiteral("tblWildlifeHabitatUse"), QStringLiteral("AttachEntryDat_WildlifeData2"), kHabitatUse);
+    // Last: every step above finds the plots by the numbers as the file has them.
+    TrimImportedKeys(db);
     if (!KeepWhatWasImported(load.tally(), file)) return false;
     tx.commit();
     return true;
