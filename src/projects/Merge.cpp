@@ -67,7 +67,7 @@ std::vector<CopyStep> MergeSteps(db::Database& db, qint64 projectA, qint64 proje
     // merged with itself comes across once).
     plots.where = QStringLiteral("WHERE s.ProjectID = %1 AND NOT EXISTS (SELECT 1 FROM tblPlotData AS a "
                                  "WHERE a.ProjectID = %2 AND a.PlotNumber IS %3) ORDER BY s.PlotID")
-                      .arg(number(projectB), number(projectA), KeySql(QStringLiteral("s.PlotNumber")));
+                      .arg(number(projectB), number(projectA), RowKeySql(db, QStringLiteral("s.PlotNumber")));
     steps.push_back(copyStep(db, plots, QStringLiteral("Appending Project B to tblPlotData")));
 
     for (const KeyTreeLevel& level : kPlotDescendants)
@@ -129,7 +129,7 @@ QStringList DuplicatePlotNumbers(db::Database& db, qint64 projectA, qint64 proje
     QStringList duplicates;
     db.forEachRow(QStringLiteral("SELECT Project1qry.PlotNumber FROM Project1qry INNER JOIN Project2qry "
                                  "ON Project1qry.PlotNumber IS %1")
-                      .arg(KeySql(QStringLiteral("Project2qry.PlotNumber"))),
+                      .arg(RowKeySql(db, QStringLiteral("Project2qry.PlotNumber"))),
                   {}, [&](const db::Row& row) { duplicates << row[0].toString(); });
     tx.commit();
     return duplicates;

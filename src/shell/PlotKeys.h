@@ -29,6 +29,12 @@ bool SameKey(const QString& a, const QString& b);
 // (Null stays Null).
 QString KeySql(const QString& expression);
 
+// SQL: the same key as KeySql gives, for a statement that reads the key of
+// every row (a merge, its test, the trimming of stored keys): computed by
+// TypedKey itself, through an SQL function this makes known to `db`, at a
+// fraction of the cost of the engine's trim with its list of characters.
+QString RowKeySql(db::Database& db, const QString& expression);
+
 // SQL condition: the stored key column `column` holds the key `key`
 // (trimmed here; a bound value by default), as SameKey compares them. It is
 // served by an index on the column.

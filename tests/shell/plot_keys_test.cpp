@@ -25,6 +25,7 @@ TEST(PlotKeys, TheProgramAndTheDatabaseTrimAndCompareKeysAlike)
     for (const QString& a : keys) {
         SCOPED_TRACE(a.toStdString());
         EXPECT_EQ(db->scalar(QStringLiteral("SELECT ") + KeySql(QStringLiteral("?")), {a}).toString(), TypedKey(a));
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT ") + RowKeySql(*db, QStringLiteral("?")), {a}).toString(), TypedKey(a));
         for (const QString& b : keys) {
             // A stored key as the program stores it, against a key as typed.
             const bool sameInTheDatabase =
@@ -41,16 +42,22 @@ TEST(PlotKeys, TheProgramAndTheDatabaseTrimAndCompareKeysAlike)
 }
 
 // Every character of the basic plane: the database drops at the ends of a
-// key exactly those the program drops.
+// key exactly those the program drops, whichever way it computes the key.
 TEST(PlotKeys, TheProgramAndTheDatabaseDropTheSameCharacters)
 {
     test::TestInstall install;
     const db::DatabasePtr db = install.openNewUserDatabase();
-    std::set<int> inTheDatabase, inTheProgram;
+    std::set<int> inTheDatabase, rowByRow, inTheProgram;
+    const QString around = QStringLiteral("char(n) || 'x' || char(n)");
     db->forEachRow(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 65535) "
-                                  "SELECT n FROM c WHERE (n < 55296 OR n > 57343) AND %1 = 'x'")
-                       .arg(KeySql(QStringLiteral("char(n) || 'x' || char(n)"))),
-                   {}, [&](const db::Row& row) { inTheDatabase.insert(row[0].toInt()); });
+                                  "SELECT n, %1 = 'x', %2 = 'x' FROM c WHERE n < 55296 OR n > 57343")
+                       .arg(KeySql(around), RowKeySql(*db, around)),
+                   {}, [&](const db::Row& row) {
+                       if (row[1].toInt() == 1)
+                           inTheDatabase.insert(row[0].toInt());
+                       if (row[2].toInt() == 1)
+                           rowByRow.insert(row[0].toInt());
+                   });
     for (int n = 1; n <= 65535; ++n) {
         if (n >= 0xD800 && n <= 0xDFFF)
             continue;  // halves of a pair, no characters of their own
@@ -59,6 +66,20 @@ TEST(PlotKeys, TheProgramAndTheDatabaseDropTheSameCharacters)
             inTheProgram.insert(n);
     }
     EXPECT_EQ(inTheDatabase, inTheProgram);
+    EXPECT_EQ(rowByRow, inTheProgram);
+    // What is kept of a stored key is kept byte for byte, even bytes that
+    // are no UTF-8.
+    const struct {
+        const char* stored;
+        const char* kept;
+    } bytes[] = {{"2050318020", "503180"}, {"5031FF", "5031FF"}, {"E2808B50318020E2808B", "503180"}};
+    for (const auto& b : bytes) {
+        SCOPED_TRACE(b.stored);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT hex(%1)")
+                                 .arg(RowKeySql(*db, QStringLiteral("CAST(X'%1' AS TEXT)").arg(QLatin1String(b.stored)))))
+                      .toString(),
+                  QLatin1String(b.kept));
+    }
     for (const int format : {0x200B, 0x200C, 0x200D, 0x2060, 0xFEFF, 0x20, 0xA0, 0x3000})
         EXPECT_TRUE(inTheProgram.count(format)) << std::hex << format;
     EXPECT_EQ(inTheProgram.count(0x200E), 0u) << "a mark of writing direction is kept";
