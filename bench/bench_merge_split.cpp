@@ -1,17 +1,27 @@
 // Merging and splitting projects through the program beside the same
-// statements on plain SQLite, on copies of one file, in the same run:
-// two projects of 5,000 plots merged, one project of 10,000 plots split in
-// two, each plot with about 20 rows below it.
+// work on plain SQLite, on copies of one file, in the same run: two projects
+// of 5,000 plots merged (and the merge window's test of their duplicate plot
+// numbers), one project of 10,000 plots split in two, each plot with about
+// 20 rows below it.
 //
 // Three figures per operation, each the median of several runs on a fresh
 // copy of the file:
-//   program      MergeProjects / SplitProject on the engine layer;
+//   program      MergeProjects / DuplicatePlotNumbers / SplitProject on the
+//                engine layer;
 //   plain        the same SQL text (the TMP clearing before and after, the
 //                project rows and every INSERT ... SELECT) through the SQLite
 //                C API in one transaction, foreign keys on, the file's own
-//                guards in force;
+//                guards in force; B's plots whose numbers A holds are found
+//                by a plain comparison of the stored numbers through the
+//                index on project and number, where the program trims B's.
+//                The test: the two saved queries made again and their join
+//                on the stored numbers;
 //   shell        that text run by the sqlite3 shell on the file, when the
 //                shell is installed (its start-up included).
+//
+// The merge and its test also run on projects a quarter of the size, and
+// the last lines give their times at the full size over those: four times
+// the plots should cost about four times as much, not sixteen.
 //
 // With a count of other plots, the same operations run a second time on a
 // file that also holds that many other plots in projects of the same size,
@@ -23,9 +33,11 @@
 //
 //   bench_merge_split [plots-per-project] [repetitions] [other-plots]
 //   bench_merge_split 50000 5          100,000 plots merged, 100,000 split
+//   bench_merge_split 8000 5           and 2,000 against 8,000 a project
 //   bench_merge_split 5000 5 90000     the two projects among 90,000 other plots
 #include "projects/Merge.h"
 #include "projects/Split.h"
+#include "shell/PlotKeys.h"
 #include "BenchDatabase.h"
 #include "BenchMemory.h"
 
@@ -176,6 +188,26 @@ QByteArray steps(const std::vector<CopyStep>& list)
     return sql;
 }
 
+// The merge's statements with B's numbers compared as stored: the least an
+// indexed comparison of the keys costs.
+QByteArray plainKeyComparison(Database& db, QByteArray sql)
+{
+    return sql.replace(RowKeySql(db, QStringLiteral("s.PlotNumber")).toUtf8(), "s.PlotNumber");
+}
+
+// The merge window's test: both saved queries made again, then their join.
+QByteArray testSql(qint64 a, qint64 b)
+{
+    return QStringLiteral("DROP VIEW IF EXISTS Project1qry;\nDROP VIEW IF EXISTS Project2qry;\n"
+                          "CREATE VIEW Project1qry AS SELECT PlotNumber FROM tblPlotData WHERE ProjectID=%1;\n"
+                          "CREATE VIEW Project2qry AS SELECT PlotNumber FROM tblPlotData WHERE ProjectID=%2;\n"
+                          "SELECT Project1qry.PlotNumber FROM Project1qry INNER JOIN Project2qry "
+                          "ON Project1qry.PlotNumber = Project2qry.PlotNumber;\n")
+        .arg(a)
+        .arg(b)
+        .toUtf8();
+}
+
 QByteArray newProject(qint64 id, const char* name)
 {
     return QStringLiteral("INSERT INTO tblProjectManager (ProjectID, ProjectName, ProjectType, StemAnalysis) "
@@ -235,8 +267,10 @@ void print(const QString& operation, const Figures& f, const Figures* small = nu
 }
 
 struct Run {
-    Figures merge, split;
+    Figures merge, test, split;
 };
+
+constexpr int kTestRuns = 3;
 
 // Each operation `repetitions` times on fresh copies of `basePath`.
 Run measure(const QString& basePath, const Base& base, const QTemporaryDir& dir, const QString& shell, int repetitions)
@@ -253,13 +287,23 @@ Run measure(const QString& basePath, const Base& base, const QTemporaryDir& dir,
         QByteArray mergeSql, splitSql;
         {
             DatabasePtr db = Database::open(fresh("merge.mdb"));
+            // The test takes a few hundredths of a second, in which a commit
+            // to a busy disk weighs much: it has several runs a repetition.
+            QStringList duplicates;
+            for (int t = 0; t < kTestRuns; ++t)
+                run.test.program.push_back(bench::watchMemory(run.test.memory, [&] {
+                    return elapsed([&] { duplicates = DuplicatePlotNumbers(*db, base.a, base.b); });
+                }));
+            if (r == 0)
+                std::printf("The test lists %lld duplicate plot numbers.\n", qint64(duplicates.size()));
             qint64 made = 0;
             run.merge.program.push_back(bench::watchMemory(
                 run.merge.memory, [&] { return elapsed([&] { made = MergeProjects(*db, base.a, base.b, "AB"); }); }));
             if (r == 0)
                 std::printf("The merged project has %d plots.\n",
                             db->scalar("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?", {made}).toInt());
-            mergeSql = clearTmp() + newProject(made, "AB") + steps(MergeSteps(*db, base.a, base.b, made)) + clearTmp();
+            mergeSql = clearTmp() + newProject(made, "AB") +
+                       plainKeyComparison(*db, steps(MergeSteps(*db, base.a, base.b, made))) + clearTmp();
             db->close();
         }
         {
@@ -272,9 +316,13 @@ Run measure(const QString& basePath, const Base& base, const QTemporaryDir& dir,
                        steps(SplitSteps(*db, base.s, "TmpSplit2", made.second)) + clearTmp();
             db->close();
         }
+        const QString testPlain = fresh("merge-plain.mdb");
+        for (int t = 0; t < kTestRuns; ++t)
+            run.test.plain.push_back(runPlain(testPlain, testSql(base.a, base.b)));
         run.merge.plain.push_back(runPlain(fresh("merge-plain.mdb"), mergeSql));
         run.split.plain.push_back(runPlain(fresh("split-plain.mdb"), splitSql));
         if (!shell.isEmpty()) {
+            run.test.shell.push_back(runShell(shell, fresh("merge-shell.mdb"), testSql(base.a, base.b)));
             run.merge.shell.push_back(runShell(shell, fresh("merge-shell.mdb"), mergeSql));
             run.split.shell.push_back(runShell(shell, fresh("split-shell.mdb"), splitSql));
         }
@@ -314,6 +362,21 @@ int main(int argc, char** argv)
     std::printf("Projects A and B of %d plots each (%d numbers shared), S of %d plots; %d rows below each plot.\n",
                 plots, plots / 10, 2 * plots, base.rowsPerPlot);
 
+    // The same at a quarter of the size, for the growth of the cost.
+    const int quarterPlots = std::max(plots / 4, 1);
+    Run quarter;
+    {
+        const QString quarterPath = bench::NewUserDatabase(dir, "quarter.mdb");
+        Base quarterBase;
+        {
+            DatabasePtr db = Database::open(quarterPath);
+            quarterBase = build(*db, quarterPlots);
+            db->close();
+        }
+        quarter = measure(quarterPath, quarterBase, dir, shell, repetitions);
+        QFile::remove(quarterPath);
+    }
+
     const Run small = measure(basePath, base, dir, shell, repetitions);
     std::optional<Run> large;
     qint64 smallPlots = plotsIn(basePath), largePlots = 0;
@@ -333,19 +396,34 @@ int main(int argc, char** argv)
         QFile::remove(largePath);
     }
 
-    std::printf("\nMedian of %d runs, elapsed time:\n", repetitions);
+    std::printf("\nMedian of %d runs (the test: of %d), elapsed time:\n", repetitions, repetitions * kTestRuns);
     std::printf("| operation | program | plain SQLite | ratio |%s%s\n|---|---|---|---|%s%s\n",
                 shell.isEmpty() ? "" : " sqlite3 shell | ratio |", large ? " large / small file |" : "",
                 shell.isEmpty() ? "" : "---|---|", large ? "---|" : "");
     const QString in = QStringLiteral(" (file of %1 plots)");
     print("merge A + B" + in.arg(smallPlots), small.merge);
+    print("test A, B" + in.arg(smallPlots), small.test);
     print("split S" + in.arg(smallPlots), small.split);
     if (large) {
         print("merge A + B" + in.arg(largePlots), large->merge, &small.merge);
+        print("test A, B" + in.arg(largePlots), large->test, &small.test);
         print("split S" + in.arg(largePlots), large->split, &small.split);
     }
+
+    std::printf("\nThe program's median elapsed time at %d and at %d plots a project:\n", quarterPlots, plots);
+    std::printf("| operation | %d plots | %d plots | ratio |\n|---|---|---|---|\n", quarterPlots, plots);
+    const auto growth = [](const char* operation, const Figures& from, const Figures& to) {
+        const double a = medianOf(from.program);
+        const double b = medianOf(to.program);
+        std::printf("| %s | %.3f s | %.3f s | %.2fx |\n", operation, a, b, b / a);
+    };
+    growth("merge A + B", quarter.merge, small.merge);
+    growth("test A, B", quarter.test, small.test);
+    growth("split S", quarter.split, small.split);
+    std::fflush(stdout);
     bench::printMemoryHeading(qPrintable(QStringLiteral("%1 plots merged, %2 split").arg(2 * plots).arg(2 * plots)));
     bench::printMemory(qPrintable("merge A + B" + in.arg(smallPlots)), small.merge.memory);
+    bench::printMemory(qPrintable("test A, B" + in.arg(smallPlots)), small.test.memory);
     bench::printMemory(qPrintable("split S" + in.arg(smallPlots)), small.split.memory);
     if (large) {
         bench::printMemory(qPrintable("merge A + B" + in.arg(largePlots)), large->merge.memory);
