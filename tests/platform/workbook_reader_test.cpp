@@ -273,6 +273,24 @@ TEST(WorkbookTexts, EscapesDecodeOnceAndEncodeWhatWouldReadAsOne)
     EXPECT_EQ(EncodeEscapes("_x000D_"), "_x005F_x000D_");
 }
 
+// A text of an .xls runs on over CONTINUE records, each saying anew
+// whether its characters take one byte or two, as Excel writes a long text
+// whose characters past a record are all below 256: the texts of
+// data/workbook/user/make_switching_continue_xls.py read as xlrd reads
+// them, and the values after them too.
+TEST(XlsTexts, AWidthSaidAnewAtEachRecordIsHeeded)
+{
+    const auto book = OpenWorkbook(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/switching_continue.xls"));
+    const QString longText = QString::fromUtf8("\u03a9mega ").repeated(700).left(4100) +
+                             QString::fromUtf8("caf\u00e9 ridge ").repeated(700).left(8000) +
+                             QString::fromUtf8("\u0142\u0105ka ").repeated(500).left(2000);
+    QStringList read;
+    book->readSheet("Sheet1", [&](int row, const CellRow& cells) {
+        read << QString::number(row) + ": " + (cells.empty() ? QString() : cells[0].display());
+    });
+    EXPECT_EQ(read, (QStringList{"1: Plots", "2: " + longText, "3: after", "4: label", "5: 1250.5"}));
+}
+
 // The cells of an .xls are read from bytes of the file itself: a cut or
 // damaged file gives a WorkbookError or fewer cells, never a read outside
 // the bytes there are (run under the sanitizers too).
