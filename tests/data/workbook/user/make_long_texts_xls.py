@@ -11,7 +11,7 @@
 # tests need none of these tools. The notes are made again by the tests
 # from long_note() below.
 import os
-import re
+import sys
 import struct
 import subprocess
 import tempfile
@@ -21,12 +21,10 @@ import xlrd
 from xlrd import compdoc
 
 here = os.path.dirname(os.path.abspath(__file__))
-source = os.path.join(here, '..', '..', '..', '..', 'src', 'exchange', 'projects', 'ProjectWorkbookSheets.cpp')
-text = open(source).read()
-sheets = []
-for m in re.finditer(r'\{"(\w+)", "\w+", "\w+",\s*split\((.*?)\)\}', text, re.S):
-    sheets.append((m.group(1), ''.join(re.findall(r'"([^"]*)"', m.group(2))).split()))
-assert len(sheets) == 11
+sys.path.insert(0, os.path.join(here, '..'))
+from project_sheets import project_sheets  # noqa: E402
+
+sheets = project_sheets()
 
 
 def long_note(length, words):

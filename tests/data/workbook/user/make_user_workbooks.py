@@ -36,7 +36,7 @@
 #                       such file; the streams' bytes are not read)
 import datetime
 import os
-import re
+import sys
 import shutil
 import struct
 import subprocess
@@ -49,12 +49,10 @@ import xlwt
 from openpyxl.utils.datetime import CALENDAR_MAC_1904
 
 here = os.path.dirname(os.path.abspath(__file__))
-source = os.path.join(here, '..', '..', '..', '..', 'src', 'exchange', 'projects', 'ProjectWorkbookSheets.cpp')
-text = open(source).read()
-sheets = []
-for m in re.finditer(r'\{"(\w+)", "\w+", "\w+",\s*split\((.*?)\)\}', text, re.S):
-    sheets.append((m.group(1), ''.join(re.findall(r'"([^"]*)"', m.group(2))).split()))
-assert len(sheets) == 11
+sys.path.insert(0, os.path.join(here, '..'))
+from project_sheets import project_sheets  # noqa: E402
+
+sheets = project_sheets()
 
 
 def write_xlsx(path, rows, epoch=None):
