@@ -7,7 +7,7 @@ import os
 
 import xlwt
 
-from project_sheets import project_sheets
+from project_workbooks import project_sheets
 
 here = os.path.dirname(os.path.abspath(__file__))
 sheets = project_sheets()

@@ -11,20 +11,16 @@
 # tests need none of these tools. The notes are made again by the tests
 # from long_note() below.
 import os
-import sys
 import struct
-import subprocess
+import sys
 import tempfile
 
-import openpyxl
 import xlrd
 from xlrd import compdoc
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, '..'))
-from project_sheets import project_sheets  # noqa: E402
-
-sheets = project_sheets()
+from project_workbooks import libreoffice_save, write_xlsx  # noqa: E402
 
 
 def long_note(length, words):
@@ -52,19 +48,11 @@ rows = {
     ],
 }
 
-with tempfile.TemporaryDirectory() as work, tempfile.TemporaryDirectory() as profile:
-    book = openpyxl.Workbook()
-    book.remove(book.active)
-    for name, columns in sheets:
-        ws = book.create_sheet(name)
-        ws.append(columns)
-        for row in rows.get(name, []):
-            ws.append([row.get(c) for c in columns])
-    xlsx = os.path.join(work, 'long_texts_lo.xlsx')
-    book.save(xlsx)
-    subprocess.run(['soffice', '-env:UserInstallation=file://' + profile, '--headless', '--convert-to', 'xls',
-                    '--outdir', here, xlsx], check=True, stdout=subprocess.DEVNULL)
 target = os.path.join(here, 'long_texts_lo.xls')
+with tempfile.TemporaryDirectory() as work:
+    xlsx = os.path.join(work, 'long_texts_lo.xlsx')
+    write_xlsx(xlsx, rows)
+    libreoffice_save(xlsx, target, 'xls')
 
 # Another reader reads the notes back whole.
 read = xlrd.open_workbook(target).sheet_by_name('tblPlotData')

@@ -10,7 +10,7 @@ import xlwt
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, '..'))
-from project_sheets import project_sheets  # noqa: E402
+from project_workbooks import project_sheets  # noqa: E402
 
 sheets = project_sheets()
 
