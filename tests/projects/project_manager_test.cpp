@@ -502,10 +502,13 @@ TEST_F(ProjectManager, OpeningRemovesThePlotsAStoppedBuilderLeftAndKeepsEveryOth
     ASSERT_GT(oneValue.size(), 200u);
     const qint64 elsewhere = builderPlot(other);
     setUp.commit();
-    const int children = gUserDatabase->scalar("SELECT (SELECT count(*) FROM tblMensuration) + (SELECT count(*) FROM "
-                                               "tblVegLayer) + (SELECT count(*) FROM tblGrowthClassSI) + (SELECT "
-                                               "count(*) FROM CrewPhotos) + (SELECT count(*) FROM tblCWDPile)")
-                             .toInt();
+    const auto childRows = [] {
+        return gUserDatabase->scalar("SELECT (SELECT count(*) FROM tblMensuration) + (SELECT count(*) FROM tblVegLayer) + "
+                                     "(SELECT count(*) FROM tblGrowthClassSI) + (SELECT count(*) FROM CrewPhotos) + "
+                                     "(SELECT count(*) FROM tblCWDPile)")
+            .toInt();
+    };
+    const int children = childRows();
 
     pm.LoadListBox();
     {
@@ -521,11 +524,7 @@ TEST_F(ProjectManager, OpeningRemovesThePlotsAStoppedBuilderLeftAndKeepsEveryOth
     EXPECT_TRUE(plotThere(elsewhere)) << "another project's plots wait for its own opening";
     EXPECT_EQ(gFullPlotCount, int(oneValue.size()) + 5);
     EXPECT_EQ(gFullPlots->recordCount(), gFullPlotCount);
-    EXPECT_EQ(gUserDatabase->scalar("SELECT (SELECT count(*) FROM tblMensuration) + (SELECT count(*) FROM "
-                                    "tblVegLayer) + (SELECT count(*) FROM tblGrowthClassSI) + (SELECT "
-                                    "count(*) FROM CrewPhotos) + (SELECT count(*) FROM tblCWDPile)")
-                  .toInt(),
-              children);
+    EXPECT_EQ(childRows(), children);
 }
 
 // A file that cannot be written keeps the builder's plot: the project opens
@@ -537,33 +536,29 @@ TEST_F(ProjectManager, AFileThatCannotBeWrittenKeepsTheBuildersPlotAndOpens)
     const qint64 left = builderPlot(road);
     const QString path = gUserDatabase->path();
     pm.LoadListBox();
+    const auto opensKeepingIt = [&](const char* why) {
+        gCurrentProjectID = 0;
+        ui::TestScript quiet;
+        pm.openProject(rowOf("Road"));
+        EXPECT_TRUE(quiet.shown().empty()) << why;
+        EXPECT_EQ(gCurrentProjectID, road) << why;
+        EXPECT_EQ(gFullPlotCount, 2) << why;
+        gFullPlots.reset();
+        gUserDatabase->close();
+        gUserDatabase.reset();
+    };
     {
         test::ForeignLock lock(path, test::ForeignLock::Keeps::Writers);
         ASSERT_TRUE(lock.held());
-        ui::TestScript quiet;
-        pm.openProject(rowOf("Road"));
-        EXPECT_TRUE(quiet.shown().empty()) << "another program keeps writers out";
-        EXPECT_EQ(gCurrentProjectID, road);
-        EXPECT_EQ(gFullPlotCount, 2);
+        opensKeepingIt("another program keeps writers out");
     }
-    gFullPlots.reset();
-    gUserDatabase->close();
-    gUserDatabase.reset();
     {
         test::KeptFromWrites readOnly(path);
         if (!readOnly.held())
             GTEST_SKIP() << "the file cannot be kept from writes here";
         gUserDatabase = db::Database::open(path);
         ASSERT_TRUE(gUserDatabase->isReadOnly());
-        gCurrentProjectID = 0;
-        ui::TestScript quiet;
-        pm.openProject(rowOf("Road"));
-        EXPECT_TRUE(quiet.shown().empty()) << "a read-only file";
-        EXPECT_EQ(gCurrentProjectID, road);
-        EXPECT_EQ(gFullPlotCount, 2);
-        gFullPlots.reset();
-        gUserDatabase->close();
-        gUserDatabase.reset();
+        opensKeepingIt("a read-only file");
     }
     gUserDatabase = db::Database::open(path);
     EXPECT_TRUE(plotThere(left));
