@@ -128,40 +128,33 @@ TEST(JournalBeside, OnlyTheFilesOwnJournalIsPlayedIntoIt)
         Outcome outcome;
         QStringList rows;  // after, when the file is not to stay byte for byte
     };
-    const QStringList ownRowsBefore{QStringLiteral("Own|300|300000|Own1")};
+    // A database of mine with a journal put beside it by `put`.
+    const auto mineWith = [&](const char* name, int plots, int notes, int commits, std::function<bool(const QString&)> put) {
+        return [&, name, plots, notes, commits, put] {
+            const QString file = makePlots(path(name), QStringLiteral("Mine"), plots, notes, commits);
+            return put(file) ? file : QString();
+        };
+    };
+    const auto journalOf = [](const QString& from) { return [from](const QString& to) { return moveJournal(from, to); }; };
+    const auto journalBytes = [](const QByteArray& bytes) {
+        return [bytes](const QString& to) { return writeBytes(to + kJournal, bytes); };
+    };
     const Case cases[] = {
-        {"the file's own journal after a kill", [&] { return own; }, JournalState::Hot, Outcome::Played, ownRowsBefore},
-        {"another database's journal, its first page kept",
-         [&] {
-             const QString file = makePlots(path("beside1.mdb"), QStringLiteral("Mine"), 300, 1000, 3);
-             return moveJournal(otherWithFirstPage, file) ? file : QString();
-         },
+        {"the file's own journal after a kill", [&] { return own; }, JournalState::Hot, Outcome::Played,
+         {QStringLiteral("Own|300|300000|Own1")}},
+        {"another database's journal, its first page kept", mineWith("beside1.mdb", 300, 1000, 3, journalOf(otherWithFirstPage)),
          JournalState::NotTheFiles, Outcome::KeptAside, {}},
-        {"another database's journal without its first page",
-         [&] {
-             const QString file = makePlots(path("beside2.mdb"), QStringLiteral("Mine"), 300, 1000);
-             return moveJournal(otherWithout, file) ? file : QString();
-         },
+        {"another database's journal without its first page", mineWith("beside2.mdb", 300, 1000, 0, journalOf(otherWithout)),
          JournalState::Hot, Outcome::KeptAside, {}},
-        {"the journal of an older copy of the same database",
-         [&] { return moveJournal(older, mine) ? mine : QString(); }, JournalState::NotTheFiles, Outcome::KeptAside, {}},
-        {"a journal begun on an empty file",
-         [&] {
-             const QString file = makePlots(path("beside3.mdb"), QStringLiteral("Mine"), 30, 100);
-             return moveJournal(emptied, file) ? file : QString();
-         },
+        {"the journal of an older copy of the same database", [&] { return moveJournal(older, mine) ? mine : QString(); },
+         JournalState::NotTheFiles, Outcome::KeptAside, {}},
+        {"a journal begun on an empty file", mineWith("beside3.mdb", 30, 100, 0, journalOf(emptied)),
          JournalState::NotTheFiles, Outcome::KeptAside, {}},
         {"no journal at all",
-         [&] {
-             const QString file = makePlots(path("beside4.mdb"), QStringLiteral("Mine"), 30, 100);
-             return writeBytes(file + kJournal, QByteArray("Notes of the 2004 season\n").repeated(40)) ? file : QString();
-         },
+         mineWith("beside4.mdb", 30, 100, 0, journalBytes(QByteArray("Notes of the 2004 season\n").repeated(40))),
          JournalState::NotTheFiles, Outcome::KeptAside, {}},
         {"a journal whose header is still zeroed",
-         [&] {
-             const QString file = makePlots(path("beside5.mdb"), QStringLiteral("Mine"), 30, 100);
-             return writeBytes(file + kJournal, QByteArray(512, '\0') + QByteArray(4104, 'p')) ? file : QString();
-         },
+         mineWith("beside5.mdb", 30, 100, 0, journalBytes(QByteArray(512, '\0') + QByteArray(4104, 'p'))),
          JournalState::Cold, Outcome::Removed, {}},
     };
     for (const Case& c : cases) {
