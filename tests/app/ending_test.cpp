@@ -10,8 +10,8 @@
 // would never end in the test itself; the child prints a line once the
 // state is reached.
 //
-// The user leaves it (File > Exit, the close box, the window manager's
-// close): a refused entry is shown on screen first and the program stays up
+// The user leaves it (File > Exit by the mouse or by keys, the close box,
+// the window manager's close): a refused entry is shown on screen first and the program stays up
 // until the user answers; going back keeps the entry, with the focus on it;
 // leaving without it ends the program with the entry not stored.
 #include "app/Startup.h"
@@ -448,7 +448,7 @@ TEST_P(LeavingWithARefusedEntry, TheRefusalIsShownAndTheUserGoesBackOrLeavesWith
 INSTANTIATE_TEST_SUITE_P(
     Entries, LeavingWithARefusedEntry,
     ::testing::Combine(::testing::Range<std::size_t>(0, refusedCases().size()),
-                       ::testing::Values(UserWay::FileExit, UserWay::CloseBox, UserWay::WindowManager)),
+                       ::testing::ValuesIn(kUserWays)),
     [](const ::testing::TestParamInfo<std::tuple<std::size_t, UserWay>>& info) {
         return std::string(refusedCases()[std::get<0>(info.param)].name) + "_" + nameOf(std::get<1>(info.param));
     });

@@ -1,5 +1,6 @@
-// The user leaves the program (File > Exit, the close box, the window
-// manager's close) while a row of the Table Entry Tool cannot be stored:
+// The user leaves the program (File > Exit by the mouse or by keys, the
+// close box, the window manager's close) while a row of the Table Entry
+// Tool cannot be stored: opening the menus checks nothing; Exit does, and
 // the program says so on screen and stays up until the user answers. Going
 // back keeps the row, with the focus in its grid; leaving without it ends
 // the program with nothing written. Another program holding the file is
@@ -16,16 +17,6 @@
 #include <QWindow>
 
 namespace kalto::test {
-
-namespace {
-
-bool focusIn(const QWidget* widget)
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == widget || widget->isAncestorOf(focus));
-}
-
-}  // namespace
 
 class LeavingTheTableEntryTool : public TableEntryTest {
 protected:
@@ -83,7 +74,7 @@ TEST_P(RefusedRowAtLeaving, TheRefusalIsShownAndTheUserGoesBackOrLeavesWithoutIt
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RefusedRowAtLeaving,
-                         ::testing::Values(UserWay::FileExit, UserWay::CloseBox, UserWay::WindowManager),
+                         ::testing::ValuesIn(kUserWaysWithAltF),
                          [](const ::testing::TestParamInfo<UserWay>& info) { return nameOf(info.param); });
 
 // DBH 27 typed in P1's tree while another program holds the file; the close
