@@ -252,11 +252,12 @@ TEST_F(WorkbookRefusals, MergedCellsAndRowsOfAnotherProjectAreNamedInTheClosingM
 }
 
 // Plot rows of the workbook's project whose numbers are alike as every
-// window compares them (blanks around them and letter case aside): two of
-// one kind refuse the workbook in one box naming its rows, and nothing is
-// added; a long-form plot and a ground inspection plot of one number both
-// come in, and the rows below them, which cannot say which of the two they
-// belong to, go to neither and are named. Each other row goes in, once.
+// window compares them (blanks and format characters around them and letter
+// case aside): two of one kind refuse the workbook in one box naming its
+// rows, and nothing is added; a long-form plot and a ground inspection plot
+// of one number both come in, and the rows below them, which cannot say
+// which of the two they belong to, go to neither and are named. Each other
+// row goes in, once.
 TEST_F(WorkbookRefusals, PlotsSharingANumberNeverShareTheirRows)
 {
     frmProjectManager* manager = startProgram();
@@ -285,6 +286,9 @@ TEST_F(WorkbookRefusals, PlotsSharingANumberNeverShareTheirRows)
         {"case", {{"Alpha", "T1", true}, {"Alpha", "S1", true}, {"Alpha", "s1", true}, {"Alpha", "t1", true}},
          refused.arg("%1", "rows 2 and 5: plot number \"T1\" (ground inspection plots)\r\n"
                            "rows 3 and 4: plot number \"S1\" (ground inspection plots)"), {}},
+        // A zero-width space or byte-order mark a paste brought along.
+        {"format characters", {{"Alpha", "S1\u200B", false}, {"Alpha", "\uFEFFS1", false}},
+         refused.arg("%1", "rows 2 and 3: plot number \"S1\" (long-form plots)"), {}},
         {"long and ground inspection", {{"Alpha", "S1", false}, {"Alpha", "s1", true}},
          "Excel import finished, but 3 rows of the workbook were left out, as a long-form plot and a ground "
          "inspection plot share the plot number they name, and rows below the plots cannot tell those two "
