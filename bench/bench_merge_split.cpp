@@ -270,7 +270,7 @@ struct Run {
     Figures merge, test, split;
 };
 
-constexpr int kTestRuns = 3;
+constexpr int kTestRuns = 5;
 
 // Each operation `repetitions` times on fresh copies of `basePath`.
 Run measure(const QString& basePath, const Base& base, const QTemporaryDir& dir, const QString& shell, int repetitions)
@@ -288,12 +288,17 @@ Run measure(const QString& basePath, const Base& base, const QTemporaryDir& dir,
         {
             DatabasePtr db = Database::open(fresh("merge.mdb"));
             // The test takes a few hundredths of a second, in which a commit
-            // to a busy disk weighs much: it has several runs a repetition.
+            // to a busy disk, or another program on the processors, weighs
+            // much: it has several runs a repetition, the program's and
+            // plain SQLite's in turn, so that a busy spell weighs on both.
+            const QString testPlain = fresh("test-plain.mdb");
             QStringList duplicates;
-            for (int t = 0; t < kTestRuns; ++t)
+            for (int t = 0; t < kTestRuns; ++t) {
                 run.test.program.push_back(bench::watchMemory(run.test.memory, [&] {
                     return elapsed([&] { duplicates = DuplicatePlotNumbers(*db, base.a, base.b); });
                 }));
+                run.test.plain.push_back(runPlain(testPlain, testSql(base.a, base.b)));
+            }
             if (r == 0)
                 std::printf("The test lists %lld duplicate plot numbers.\n", qint64(duplicates.size()));
             qint64 made = 0;
@@ -316,9 +321,6 @@ Run measure(const QString& basePath, const Base& base, const QTemporaryDir& dir,
                        steps(SplitSteps(*db, base.s, "TmpSplit2", made.second)) + clearTmp();
             db->close();
         }
-        const QString testPlain = fresh("merge-plain.mdb");
-        for (int t = 0; t < kTestRuns; ++t)
-            run.test.plain.push_back(runPlain(testPlain, testSql(base.a, base.b)));
         run.merge.plain.push_back(runPlain(fresh("merge-plain.mdb"), mergeSql));
         run.split.plain.push_back(runPlain(fresh("split-plain.mdb"), splitSql));
         if (!shell.isEmpty()) {
@@ -327,7 +329,8 @@ Run measure(const QString& basePath, const Base& base, const QTemporaryDir& dir,
             run.split.shell.push_back(runShell(shell, fresh("split-shell.mdb"), splitSql));
         }
     }
-    for (const char* name : {"merge.mdb", "split.mdb", "merge-plain.mdb", "split-plain.mdb", "merge-shell.mdb", "split-shell.mdb"})
+    for (const char* name : {"merge.mdb", "split.mdb", "merge-plain.mdb", "split-plain.mdb", "merge-shell.mdb", "split-shell.mdb",
+                             "test-plain.mdb"})
         QFile::remove(dir.filePath(QLatin1String(name)));
     return run;
 }
