@@ -112,7 +112,7 @@ TEST_F(SiteIndexImport, TheMenuOffersTheSiteIndexImportAloneAndMainMenuLeavesThe
     const db::Recordset* plots = gFullPlots.get();
     frmImport* window = openImport();
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->windowTitle(), "EcoSIQEL Importing Tool");
+    EXPECT_EQ(window->windowTitle(), "Kalto 5 Importing Tool");
     EXPECT_EQ(window->Label(2)->text(), "Project in use:");
     EXPECT_EQ(window->Label(3)->text(), "ABCDEFGHIJ");
     for (int index : {0, 1})
