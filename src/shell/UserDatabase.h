@@ -124,5 +124,10 @@ bool CopyFieldCatalogue(db::Database& database, const QString& templatePath);
 // was or replaced by the complete copy (never half written). The copy is
 // writable by its owner.
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error = nullptr);
+// The same from a file this process holds open, read from its start through
+// `sourceFd`: the system drops every lock the process holds on a file when
+// any descriptor of it is closed, so a file held locked is copied through
+// one that stays open.
+bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error = nullptr);
 
 }  // namespace kalto
