@@ -9,7 +9,11 @@ namespace kalto::app {
 void ConnectReportsWindows(MdiForm& main)
 {
     main.makeRoomFor({ui::twipsToPixels(reports::kReportsWidth), ui::twipsToPixels(reports::kReportsHeight)});
-    QObject::connect(main.mnuReportingTool(), &QAction::triggered, &main, [] { reports::OpenReportingTool(); });
+    QObject::connect(main.mnuReportingTool(), &QAction::triggered, &main, [&main] {
+        // As the other tools: the entry in front goes in before the window is put over it.
+        if (main.commitEntryInFront())
+            reports::OpenReportingTool();
+    });
     // The filtered export fills reports::reportsExportTargets() (ExchangeWiring).
 }
 

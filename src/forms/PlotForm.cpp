@@ -411,7 +411,12 @@ PlotForm::Field* PlotForm::fieldFor(const QWidget* control)
 
 QWidget* PlotForm::focusedField() const
 {
-    for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+    // With the keyboard in another window (one put over the form, a window
+    // of its own, another program), the box the form's focus was in.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus)))
+        focus = focusWidget();
+    for (QWidget* w = focus; w && w != this; w = w->parentWidget())
         for (const Field& f : m_fields)
             if (f.control == w)
                 return w;

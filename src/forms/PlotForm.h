@@ -400,6 +400,16 @@ private:
         // Its entry was refused and waits in it, though the focus may have
         // moved on (to the field to fill first).
         bool refused = false;
+        // The box was left while the form was hidden (another window put
+        // over it), so its check did not run: what was typed waits in it
+        // for the next action or the leaving to check it.
+        bool leftUnchecked = false;
+        // Stored, refilled or dropped: nothing waits in it.
+        void settle()
+        {
+            refused = false;
+            leftUnchecked = false;
+        }
     };
     struct ListFill {
         QPointer<QObject> target;
@@ -428,6 +438,8 @@ private:
 
     void buildStandardControls();
     void runActivation();
+    // Shown and not behind another child window of the main window.
+    bool inFront() const;
     void fillDropDowns();
     void plotIdChanged();
     void updateNavigator();
@@ -435,6 +447,12 @@ private:
     Field* fieldFor(const QWidget* control);
     QWidget* focusedField() const;
     bool commitField(Field& field, CommitMode mode);
+    // Whether an entry waits in the field's box though the focus left it
+    // (refused, or left while the form was hidden).
+    bool waits(const Field& field) const;
+    // The shared plots on the plot the form shows, before a field of it is
+    // written; false when that plot is gone (said, and the entry refused).
+    bool toShownPlot(Field& field, CommitMode mode);
     bool commitDate(Field& field, CommitMode mode);
     void refuse(Field& field, CommitMode mode);
     void refuseSave(Field& field, const db::DbError& error, CommitMode mode);

@@ -233,7 +233,7 @@ bool PlotForm::addPlot()
     if (main)
         main->ShowMainButtons();
     // The builder left the recordset on the new plot, or after a cancel on
-    // the plot that is current now.
+    // the plot the form was on.
     ReadGlobalRec();
     return gCurrentPlotID != 0;
 }

@@ -58,11 +58,11 @@ bool PlotForm::commitPendingEntry()
         if (Field* f = fieldFor(focused); f && !commitField(*f, CommitMode::Pending))
             return false;
     }
-    // An entry refused earlier still waits in its box: it goes in now that
-    // its rule may be met, or stops the action again; it is never dropped.
+    // An entry refused earlier, or left while another window was put over
+    // the form, still waits in its box: it goes in now that its rule may be
+    // met, or stops the action again; it is never dropped.
     for (Field& f : m_fields) {
-        if (f.refused && f.control && f.control != focused && ui::controlText(f.control) != f.shownText &&
-            !commitField(f, CommitMode::Pending))
+        if (waits(f) && f.control != focused && !commitField(f, CommitMode::Pending))
             return false;
     }
     for (const QPointer<ui::DataGrid>& grid : m_grids) {
@@ -102,7 +102,7 @@ void PlotForm::dropField(Field& f)
 {
     RefillScope scope(this);
     ui::setControlText(f.control, f.shownText);
-    f.refused = false;
+    f.settle();
 }
 
 std::vector<ui::DataGrid*> PlotForm::ownGrids() const
@@ -149,7 +149,7 @@ bool PlotForm::commitUnattended()
     const QWidget* focused = focusedField();
     bool all = true;
     for (Field& f : m_fields) {
-        if (!f.control || (f.control != focused && f.control != m_checking && !f.refused))
+        if (!f.control || (f.control != focused && f.control != m_checking && !f.refused && !f.leftUnchecked))
             continue;
         const QString text = ui::controlText(f.control);
         if (text == f.shownText || commitField(f, CommitMode::Pending))
@@ -189,15 +189,21 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
     db::Recordset* rs = plots();
     if (!rs || !hasCurrentPlot())
         return true;  // no plot to write into
-    // Keys that reach a hidden form are not the user's entry for the plot
-    // shown elsewhere.
-    if (!isVisible())
-        return true;
     const QString text = ui::controlText(c);
+    // Keys that reach a hidden form are not the user's entry for the plot
+    // shown elsewhere. A box the user was typing in when another window was
+    // put over the form is left while the form is hidden for a moment: what
+    // it holds waits for the next action, or the leaving, to check it.
+    if (mode == CommitMode::FocusLost && !isVisible()) {
+        f.leftUnchecked = f.leftUnchecked || text != f.shownText;
+        return true;
+    }
     // What the box showed needs no check and no write: leaving a box
     // untouched never turns a Null into an empty text.
     if (text == f.shownText)
         return true;
+    if (!toShownPlot(f, mode))
+        return false;
     const QScopedValueRollback checking(m_checking, QPointer<QWidget>(c));
     m_refuseTarget = nullptr;
     if (f.kind == FieldKind::Date)
@@ -240,9 +246,41 @@ bool PlotForm::commitField(Field& f, CommitMode mode)
         return false;
     }
     f.shownText = ui::controlText(c);
-    f.refused = false;
+    f.settle();
     entrySaved(c);
     return true;
+}
+
+bool PlotForm::waits(const Field& f) const
+{
+    return f.control && (f.refused || f.leftUnchecked) && ui::controlText(f.control) != f.shownText;
+}
+
+bool PlotForm::toShownPlot(Field& f, CommitMode mode)
+{
+    // An entry belongs to the plot its form shows. While the form was behind
+    // another window the plots may have been read again or moved by another
+    // form (the Table Entry Tool reads them afresh): they go back to the
+    // form's plot before anything is written.
+    db::Recordset& rs = *plots();
+    bool ok = false;
+    const qint64 shown = m_txtPlotID->text().toLongLong(&ok);
+    if (!ok)
+        return true;
+    try {
+        if (rs.bookmark() == shown)
+            return true;
+        rs.setBookmark(shown);
+        return true;
+    } catch (const db::DbError&) {
+        // The plot is gone (deleted in another window): the entry has no
+        // row to go into, and says so rather than going into another plot.
+    }
+    ui::MsgBox(QStringLiteral("Your entry for %1 was not saved.\n\nThe plot it was typed for is no longer in the project.")
+                   .arg(ui::tag(f.control)),
+               ui::vbExclamation);
+    refuse(f, mode);
+    return false;
 }
 
 void PlotForm::refuseSave(Field& f, const db::DbError& error, CommitMode mode)
@@ -284,7 +322,7 @@ bool PlotForm::commitDate(Field& f, CommitMode mode)
         return false;
     }
     f.shownText = box->text();
-    f.refused = false;
+    f.settle();
     entrySaved(box);
     return true;
 }
@@ -299,6 +337,10 @@ void PlotForm::refuse(Field& f, CommitMode mode)
         return;
     if (mode == CommitMode::FocusLost) {
         ui::refuseFocus(target);
+    } else if (!inFront()) {
+        // Behind another window (asked at leaving), the box gets the focus
+        // once the user goes back to the form: a box cannot take it
+        // through the window in front.
     } else if (!focusInside(target)) {
         // Going to the field to fill first is no leaving of the refused one.
         const QScopedValueRollback redirecting(m_redirecting, target != c);

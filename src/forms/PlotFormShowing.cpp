@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <algorithm>
 #include <unordered_map>
 
 namespace kalto {
@@ -145,7 +146,7 @@ void PlotForm::showAsStored(QWidget* control, const QString& text)
     RefillScope scope(this);
     ui::setControlText(f->control, text);
     f->shownText = ui::controlText(f->control);
-    f->refused = false;
+    f->settle();
 }
 
 void PlotForm::showField(Field& f)
@@ -179,7 +180,7 @@ void PlotForm::showField(Field& f)
         break;
     }
     f.shownText = ui::controlText(c);
-    f.refused = false;
+    f.settle();
 }
 
 bool PlotForm::eventFilter(QObject* watched, QEvent* event)
@@ -222,7 +223,7 @@ void PlotForm::clearField(Field& f)
         break;
     }
     f.shownText = ui::controlText(c);
-    f.refused = false;
+    f.settle();
 }
 
 void PlotForm::plotIdChanged()
@@ -363,7 +364,9 @@ void PlotForm::runActivation()
         SetUtilitiesMenuHeldByForm(true);
     setValidationLabel(ValidationSwitchOn(m_def.formKey));
     m_cmdPaste->setEnabled(false);
-    if (m_def.refillOnActivate)
+    // A refill never drops without a word what waits in a box: a form the
+    // user is brought back to at leaving shows the entry it was asked about.
+    if (m_def.refillOnActivate && std::none_of(m_fields.begin(), m_fields.end(), [this](const Field& f) { return waits(f); }))
         ReadGlobalRec();
     m_lblLoading->setText(QStringLiteral("Loading drop downs."));
     m_lblLoading->show();
@@ -371,6 +374,22 @@ void PlotForm::runActivation()
     updateSwitchButtons();
     applyPlotHold();
     activated();
+    // Brought back to an entry that waits (from the question at leaving):
+    // the focus goes into its box.
+    for (const Field& f : m_fields) {
+        if (waits(f)) {
+            f.control->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+}
+
+bool PlotForm::inFront() const
+{
+    if (!isVisible())
+        return false;
+    const QMdiArea* area = m_subWindow ? m_subWindow->mdiArea() : nullptr;
+    return !area || area->currentSubWindow() == m_subWindow;
 }
 
 void PlotForm::updateSwitchButtons()

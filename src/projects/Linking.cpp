@@ -1,5 +1,7 @@
 #include "projects/Linking.h"
 
+#include "platform/db/SchemaCheck.h"
+
 #include <QFileInfo>
 
 namespace kalto {
@@ -130,6 +132,7 @@ void checkOtherFile(const Database& db, const QString& otherFile)
     case db::FileKind::Database:
         break;
     }
+    db::RefuseNotOrdinaryFiles(otherFile);
 }
 
 void ignoreFailure(const std::function<void()>& step) noexcept

@@ -133,6 +133,9 @@ frmPlotNumber::frmPlotNumber(QWidget* mainWindow)
 void frmPlotNumber::load()
 {
     if (m_plots && m_addNew) {
+        // A cancelled add goes back to the plot the forms were on.
+        if (!m_plots->bof() && !m_plots->eof())
+            m_cameFrom = m_plots->bookmark();
         m_plots->addNew();
         m_plots->setValue("ProjectID", gCurrentProjectID);
         m_plots->setValue("Orlanti", m_groundInspection);
@@ -340,15 +343,12 @@ void frmPlotNumber::reject()
     if (m_done)
         return QDialog::reject();
     m_done = true;
-    qint64 remaining = 0;
+    qint64 shown = 0;
     if (m_addNew && m_plots && m_plotId != 0) {
         try {
             m_plots->setBookmark(m_plotId);
             m_plots->remove();
-            if (m_plots->recordCount() > 0) {
-                m_plots->moveLast();
-                remaining = m_plots->bookmark();
-            }
+            shown = returnToPlotBefore();
         } catch (const db::DbError& e) {
             ui::ShowDbError(e, "The new plot could not be removed again; it is kept without a plot number.");
         }
@@ -361,8 +361,24 @@ void frmPlotNumber::reject()
     // Later notes edits must not take the form for one still adding a plot.
     gPlotDialogAddNew = false;
     QDialog::reject();
-    if (remaining != 0 && plotNumberTargets().showPlotAfterCancel)
-        plotNumberTargets().showPlotAfterCancel(m_groundInspection, remaining);
+    if (shown != 0 && plotNumberTargets().showPlotAfterCancel)
+        plotNumberTargets().showPlotAfterCancel(m_groundInspection, shown);
+}
+
+qint64 frmPlotNumber::returnToPlotBefore()
+{
+    if (m_plots->recordCount() == 0)
+        return 0;
+    if (m_cameFrom != 0) {
+        try {
+            m_plots->setBookmark(m_cameFrom);
+            return m_cameFrom;
+        } catch (const db::DbError&) {
+            // That plot is gone meanwhile: the last one stands in for it.
+        }
+    }
+    m_plots->moveLast();
+    return m_plots->bookmark();
 }
 
 }  // namespace kalto

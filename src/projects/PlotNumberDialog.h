@@ -32,7 +32,8 @@ struct PlotHandOver {
 
 // Filled in by the windows that show plots (the site form, the first
 // ground-inspection page and the main window): shows the plot saved by the
-// builder, or after a cancelled add the plot that is current now.
+// builder, or after a cancelled add the plot the forms were on before it
+// (the last plot when they were on none).
 struct PlotNumberTargets {
     std::function<void(const PlotHandOver&)> showSavedPlot;
     std::function<void(bool groundInspection, qint64 plotId)> showPlotAfterCancel;
@@ -73,11 +74,16 @@ private:
     void focusEntry();
     void partEdited(int index);
     void place(QWidget* mainWindow);
+    // After the new plot was removed: the recordset back on the plot it
+    // stood on before, or on its last plot when that one is gone; that
+    // plot's PlotID, 0 when no plot is left.
+    qint64 returnToPlotBefore();
 
     db::RecordsetPtr m_plots;
     bool m_groundInspection = false;
     bool m_addNew = false;
     qint64 m_plotId = 0;
+    qint64 m_cameFrom = 0;  // the plot the recordset stood on before an add
     bool m_siteIndex = false;
 
     QGroupBox* m_frame = nullptr;

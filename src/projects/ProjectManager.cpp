@@ -210,6 +210,9 @@ void frmProjectManager::openProject(int row)
     db::RecordsetPtr plots;
     qint64 firstPlot = 0;
     try {
+        // A plot the builder was adding when the program was stopped goes
+        // before the plots are counted.
+        RemovePlotsLeftByBuilder(*gUserDatabase, projectId);
         plots = OpenFullPlots(gUserDatabase, projectId);
         if (plots->recordCount() > 0) {
             plots->moveFirst();

@@ -1,5 +1,6 @@
 #include "projects/ProjectPlots.h"
 
+#include "projects/Linking.h"
 #include "shell/Globals.h"
 
 namespace kalto {
@@ -21,7 +22,90 @@ db::RecordsetPtr openPlots(const db::DatabasePtr& database, qint64 projectId, bo
                                {projectId, groundInspection ? 1 : 0}, {"tblPlotData", "PlotID", false});
 }
 
+// The project's plots without a number: two searches of the index on
+// (ProjectID, PlotNumber), whatever the project holds.
+const char* const kNumberlessPlots =
+    "SELECT PlotID FROM tblPlotData WHERE ProjectID = ?1 AND PlotNumber IS NULL "
+    "UNION ALL SELECT PlotID FROM tblPlotData WHERE ProjectID = ?1 AND PlotNumber = ''";
+
+// The tables whose rows hang off a plot, each with the column holding its
+// PlotID: those the schema ties to tblPlotData, and the plot level of the
+// tables a copy carries (a file may lack the schema's ties).
+std::vector<std::pair<QString, QString>> plotChildTables(db::Database& database)
+{
+    std::vector<std::pair<QString, QString>> children;
+    const auto add = [&](const QString& table, const QString& column) {
+        for (const auto& [t, c] : children)
+            if (t.compare(table, Qt::CaseInsensitive) == 0 && c.compare(column, Qt::CaseInsensitive) == 0)
+                return;
+        children.emplace_back(table, column);
+    };
+    for (const db::Row& tie : database.query(
+             "SELECT m.name, f.\"from\" FROM main.sqlite_master AS m, pragma_foreign_key_list(m.name, 'main') AS f "
+             "WHERE m.type = 'table' AND f.\"table\" = 'tblPlotData' COLLATE NOCASE"))
+        add(tie[0].toString(), tie[1].toString());
+    for (const KeyTreeLevel& level : kPlotDescendants) {
+        if (qstrcmp(level.parent, "tblPlotData") != 0)
+            continue;
+        const QString table = QLatin1String(level.table);
+        const QString column = QLatin1String(level.key);
+        if (database.scalar("SELECT count(*) FROM pragma_table_info(?, 'main') WHERE name = ? COLLATE NOCASE",
+                            {table, column})
+                .toInt() > 0)
+            add(table, column);
+    }
+    return children;
+}
+
 }  // namespace
+
+int RemovePlotsLeftByBuilder(db::Database& database, qint64 projectId)
+{
+    try {
+        if (database.isReadOnly())
+            return 0;
+        // Nearly every opening ends here.
+        if (database.query(QString::fromLatin1(kNumberlessPlots) + " LIMIT 1", {projectId}).empty())
+            return 0;
+        db::Transaction tx(database);
+        // What a new plot holds: a row made as the builder makes it, read,
+        // and undone again.
+        db::Row fresh;
+        {
+            db::Transaction probe(database);
+            database.execute("INSERT INTO tblPlotData (ProjectID, Orlanti) VALUES (?, 0)", {projectId});
+            const std::vector<db::Row> made =
+                database.query("SELECT * FROM tblPlotData WHERE PlotID = ?", {database.lastInsertId()});
+            if (made.empty())
+                return 0;
+            fresh = made.front();
+        }
+        QStringList conditions;
+        QVariantList params{projectId};
+        for (int i = 0; i < fresh.size(); ++i) {
+            const QString column = fresh.names().at(i);
+            if (QStringList{"PlotID", "ProjectID", "Orlanti", "PlotNumber"}.contains(column, Qt::CaseInsensitive))
+                continue;
+            conditions << db::Database::quoteName(column) + " IS ?";
+            params << fresh[i];
+        }
+        for (const auto& [table, column] : plotChildTables(database))
+            conditions << QStringLiteral("NOT EXISTS (SELECT 1 FROM main.%1 AS c WHERE c.%2 = tblPlotData.PlotID)")
+                              .arg(db::Database::quoteName(table), db::Database::quoteName(column));
+        QString sql = "DELETE FROM tblPlotData WHERE PlotID IN (" + QString::fromLatin1(kNumberlessPlots) + ")";
+        for (const QString& condition : conditions)
+            sql += " AND " + condition;
+        const int removed = database.execute(sql, params);
+        // Nothing removed: rolled back, which leaves the file as it was.
+        if (removed > 0)
+            tx.commit();
+        return removed;
+    } catch (const db::DbError& e) {
+        if (e.number() == db::errCancelled)
+            throw;
+        return 0;
+    }
+}
 
 db::RecordsetPtr OpenFullPlots(const db::DatabasePtr& database, qint64 projectId)
 {

@@ -16,6 +16,17 @@ db::RecordsetPtr OpenGroundInspectionPlots(const db::DatabasePtr& database, qint
 // entries land on that plot whichever plot the forms move to meanwhile.
 db::RecordsetPtr OpenPlotRow(const db::DatabasePtr& database, qint64 plotId);
 
+// Removes the plots of the project that a program stopped while the plot
+// number builder added them left behind: plots with no number (Null or
+// empty), every other field as a new plot has it (the key, ProjectID and
+// the ground-inspection flag aside), and no row in any table that hangs
+// off a plot. Every other plot stays, numberless or not. All or nothing;
+// a file that cannot be written, or any other failure, leaves the plots as
+// they are and is not reported: the project opens all the same. Only a
+// Cancel at the wait window is thrown (db::DbError errCancelled). Returns
+// how many plots went.
+int RemovePlotsLeftByBuilder(db::Database& database, qint64 projectId);
+
 // The open project's full plots read again into gFullPlots (opened anew on
 // gUserDatabase when none is held), standing on the first plot; counts them
 // into gFullPlotCount and sets gNoPlotsYet. Every window that changed the

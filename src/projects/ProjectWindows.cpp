@@ -183,6 +183,10 @@ void ConnectProjectWindows(MdiForm& main)
         }
     };
     QObject::connect(main.cmdProjectManager(), &QPushButton::clicked, &main, [&main] {
+        // The project's windows may be left for another project from the
+        // manager: what they hold goes in first, or the user goes back to it.
+        if (!main.commitPendingEntries(true))
+            return;
         showProjectManager(main);
         try {
             SaveValidationSettings();

@@ -30,8 +30,6 @@ using db::DbError;
 namespace {
 
 const QLatin1String kCompactionSuffix(".kalto-compact");
-// What the engine may leave beside a file it writes.
-const char* const kEngineCompanions[] = {"-journal", "-wal", "-shm"};
 
 QString compactionCopyOf(const QString& file)
 {
@@ -43,7 +41,7 @@ QString compactionCopyOf(const QString& file)
 void removeCompactionCopy(const QString& copy)
 {
     QFile::remove(copy);
-    for (const char* suffix : kEngineCompanions) QFile::remove(copy + QLatin1String(suffix));
+    for (const char* suffix : files::kEngineCompanions) QFile::remove(copy + QLatin1String(suffix));
 }
 
 // A compaction holds a lock on its copy while it works (CompactionCopyLock),
@@ -163,7 +161,7 @@ void SweepCompactionLeftovers(const QString& folder)
             continue;
         }
         // What the engine left beside a copy that is gone belongs to nothing.
-        for (const char* suffix : kEngineCompanions)
+        for (const char* suffix : files::kEngineCompanions)
             if (name.endsWith(QLatin1String(suffix)) && !QFileInfo::exists(path.chopped(qsizetype(strlen(suffix)))))
                 QFile::remove(path);
     }

@@ -166,15 +166,9 @@ const ButtonDef kFormButtons[] = {
 // when the form refused it.
 bool commitCurrentFormEntry(QMdiArea* area)
 {
-    for (QMdiSubWindow* sub : area->subWindowList()) {
-        QWidget* form = sub->widget();
-        if (!form || form->objectName() != gCurrentFormName ||
-            form->metaObject()->indexOfMethod("commitPendingEntry()") < 0)
-            continue;
-        bool accepted = true;
-        QMetaObject::invokeMethod(form, "commitPendingEntry", Qt::DirectConnection, Q_RETURN_ARG(bool, accepted));
-        return accepted;
-    }
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == gCurrentFormName)
+            return CommitWindowEntry(sub->widget());
     return true;
 }
 

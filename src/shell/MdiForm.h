@@ -65,9 +65,10 @@ public:
 
     // The user leaves the program (File > Exit, the close box, the window
     // manager's close, the project manager's "E&xit Program"). The entries
-    // being typed go through their windows' checks and saves; one that
-    // cannot be stored is shown first (its own refusal, then a question
-    // naming it), and the user may go back to it or leave without it;
+    // being typed in every window, shown or hidden behind another, go
+    // through their windows' checks and saves; one that cannot be stored is
+    // shown first (its own refusal, then a question naming it), and the user
+    // may go back to it (its window brought to the front) or leave without it;
     // another program holding the file is said, with a try again. A dialog
     // waiting for its answer is brought to the front instead. True when the
     // program ends; false when the user went back to an entry or a dialog.
@@ -77,6 +78,17 @@ public:
     // program's lock waited for a few seconds in all; each dropped entry is
     // named on standard error; the validation switches are saved.
     void endUnattended();
+    // The entries still being typed in the open windows, shown or hidden,
+    // go through their windows' checks and saves. Before another database
+    // replaces the open one, or the user goes back to the project manager,
+    // this stops at the first refusal (false: the window said why and comes
+    // to the front with the entry and the focus in it); at the end of the
+    // program every window is visited.
+    bool commitPendingEntries(bool stopAtRefusal);
+    // Before another window is put over the window in front (the Utilities
+    // menu's tools): its entry being typed is stored, or refused as moving
+    // to another form refuses it (false: it stays in front with the entry).
+    bool commitEntryInFront();
     // Adds the terrain columns that gUserDatabase's tblPlotData lacks.
     void AddMissingTerrainFields();
 
@@ -160,17 +172,17 @@ private:
     void loadPictures();
     void timer1Tick();
     void saveValidationIfProjectOpen();
-    // The entries still being typed in the open windows go through their
-    // windows' checks and saves. Before another database replaces the open
-    // one this stops at the first refusal (false: the window said why and
-    // keeps the entry); at the end of the program every window is visited.
-    bool commitPendingEntries(bool stopAtRefusal);
-    // The windows that may hold an entry being typed: the child windows and
-    // the windows of their own on the screen.
+    // The windows that may hold an entry being typed: the child windows,
+    // shown or hidden, the one in front first, and the windows of their own
+    // on the screen.
     std::vector<QPointer<QWidget>> entryWindows() const;
     // One window's entries stored at the user's leaving, or shown and
     // answered: false when the user went back to them.
     bool storeOrAskAtLeaving(QWidget* window);
+    // The user goes back to a window's entry: the window comes to the front,
+    // shown again if it was hidden, the windows in front of it giving way as
+    // they do when the user goes back to a form from them.
+    void bringBack(QWidget* window);
     void showDatabaseCaption();
     // Scrolls the client area so that a control of a child window is in view.
     void revealInArea(QWidget* control);
@@ -217,6 +229,11 @@ MainWindowTargets& mainWindowTargets();
 
 // The main window while it exists.
 MdiForm* frmMdiForm();
+
+// The entry being typed in a window (a data form, a tool) through the
+// window's own check and save, as its invokable commitPendingEntry() does;
+// true when it was stored or there was none.
+bool CommitWindowEntry(QWidget* window);
 
 // The form the user works in: the active child window of the main window,
 // or the active top-level window.

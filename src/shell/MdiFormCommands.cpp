@@ -23,6 +23,11 @@ MainWindowTargets& mainWindowTargets()
 
 void MdiForm::TableEntryTool()
 {
+    // What is being typed in the form in front goes in before the tool is
+    // put over it (and before the plots are read again under it); refused,
+    // the form stays in front with the entry.
+    if (!commitEntryInFront())
+        return;
     try {
         if (gFullPlots)
             gFullPlots->requery();
@@ -49,6 +54,8 @@ void MdiForm::TableEntryTool()
 
 void MdiForm::ExportToBramtor()
 {
+    if (!commitEntryInFront())
+        return;
     // The open project only; cleared first, since the export window reads
     // the mark when it opens.
     mnuExportAllProjects()->setChecked(false);
@@ -62,6 +69,8 @@ void MdiForm::ExportToBramtor()
 
 void MdiForm::ExportAllProjects()
 {
+    if (!commitEntryInFront())
+        return;
     // Set first: the export window reads the mark when it opens.
     mnuExportAllProjects()->setChecked(true);
     gStatusText = QStringLiteral("Export to ") + kSiteIndexProgram;
@@ -75,6 +84,8 @@ void MdiForm::ExportAllProjects()
 
 void MdiForm::ImportSiteIndex()
 {
+    if (!commitEntryInFront())
+        return;
     if (const auto& show = mainWindowTargets().showSiteIndexImport) {
         show();
         Picture(1)->hide();

@@ -7,6 +7,7 @@
 #include "platform/db/LockWait.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "shell/Globals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,15 +29,8 @@ const QString kLeavingTitle = QStringLiteral("Exit Kalto");
 
 // The windows offer these as invokables, so that the shell needs no
 // knowledge of them: commitPendingEntry() stores what is being typed or says
-// why not; refusedEntries() names what it left; dropPendingEntry() lets it go.
-bool commitWindowEntry(QWidget* window)
-{
-    bool accepted = true;
-    if (window && window->metaObject()->indexOfMethod("commitPendingEntry()") >= 0)
-        QMetaObject::invokeMethod(window, "commitPendingEntry", Qt::DirectConnection, Q_RETURN_ARG(bool, accepted));
-    return accepted;
-}
-
+// why not; refusedEntries() names what it left; dropPendingEntry() lets it
+// go; giveWay() steps back for another window brought in front of it.
 QStringList refusedEntries(QWidget* window)
 {
     QStringList entries;
@@ -91,12 +85,22 @@ Answer askAboutLock(const QStringList& entries)
 
 }  // namespace
 
+bool CommitWindowEntry(QWidget* window)
+{
+    bool accepted = true;
+    if (window && window->metaObject()->indexOfMethod("commitPendingEntry()") >= 0)
+        QMetaObject::invokeMethod(window, "commitPendingEntry", Qt::DirectConnection, Q_RETURN_ARG(bool, accepted));
+    return accepted;
+}
+
 std::vector<QPointer<QWidget>> MdiForm::entryWindows() const
 {
     std::vector<QPointer<QWidget>> windows;
-    for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
-        if (sub->widget())
-            windows.emplace_back(sub->widget());
+    // The one the user sees first; those under it, or hidden, after it.
+    const QList<QMdiSubWindow*> stack = m_mdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto sub = stack.crbegin(); sub != stack.crend(); ++sub)
+        if ((*sub)->widget())
+            windows.emplace_back((*sub)->widget());
     // Windows of their own too (a modal list editor open when the desktop
     // ends the program), not only the main window's children.
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -111,11 +115,44 @@ bool MdiForm::commitPendingEntries(bool stopAtRefusal)
 {
     bool all = true;
     for (const QPointer<QWidget>& window : entryWindows()) {
-        all = commitWindowEntry(window) && all;
-        if (!all && stopAtRefusal)
+        const bool stored = CommitWindowEntry(window);
+        all = stored && all;
+        if (!stored && stopAtRefusal) {
+            if (window)
+                bringBack(window);
             return false;
+        }
     }
     return all;
+}
+
+bool MdiForm::commitEntryInFront()
+{
+    QMdiSubWindow* front = m_mdiArea->currentSubWindow();
+    return !front || !front->isVisible() || CommitWindowEntry(front->widget());
+}
+
+void MdiForm::bringBack(QWidget* window)
+{
+    QMdiSubWindow* target = nullptr;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
+        if (sub->widget() == window)
+            target = sub;
+    if (target) {
+        const QList<QMdiSubWindow*> stack = m_mdiArea->subWindowList(QMdiArea::StackingOrder);
+        for (qsizetype i = stack.indexOf(target) + 1; i < stack.size(); ++i) {
+            QWidget* above = stack.at(i)->widget();
+            if (stack.at(i)->isVisible() && above && above->metaObject()->indexOfMethod("giveWay()") >= 0)
+                QMetaObject::invokeMethod(above, "giveWay", Qt::DirectConnection);
+        }
+        // The main menu gives the window area back, as when a form opens.
+        Picture(1)->hide();
+        if (!target->isVisible())
+            target->showMaximized();
+        gCurrentFormName = window->objectName();
+        m_mdiArea->setActiveSubWindow(target);
+    }
+    window->window()->activateWindow();
 }
 
 bool MdiForm::storeOrAskAtLeaving(QWidget* window)
@@ -127,7 +164,7 @@ bool MdiForm::storeOrAskAtLeaving(QWidget* window)
         bool locked = false;
         {
             ui::LockRefusalsKept locks;
-            stored = commitWindowEntry(guarded);
+            stored = CommitWindowEntry(guarded);
             locked = locks.any();
         }
         if (stored || m_ending || !guarded)
@@ -151,10 +188,7 @@ bool MdiForm::storeOrAskAtLeaving(QWidget* window)
         case Answer::GoBack:
             // The window in front, the entry in it with the focus, as its
             // refusal left it.
-            for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
-                if (sub->widget() == guarded)
-                    m_mdiArea->setActiveSubWindow(sub);
-            guarded->window()->activateWindow();
+            bringBack(guarded);
             return false;
         }
     }
@@ -204,7 +238,7 @@ void MdiForm::endUnattended()
     // check that was waiting in it be run again, unattended, below.
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != this && window->isVisible() && qobject_cast<QDialog*>(window))
-            commitWindowEntry(window);
+            CommitWindowEntry(window);
     ui::UnattendedBoxes::closeWaitingWindows();
     commitPendingEntries(false);
     saveValidationIfProjectOpen();

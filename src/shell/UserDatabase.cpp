@@ -206,12 +206,31 @@ int classify(const QString& path)
     });
 }
 
+// Reads a file with `read`. A journal or log beside it that was not its own
+// is set aside at the first reading, and the user is told so, once; the
+// file, as it was, is then read again.
+template <typename Read>
+auto readTellingWhatWasSetAside(const Read& read) -> decltype(read())
+{
+    // A journal and a log at most.
+    for (int setAside = 0;; ++setAside) {
+        try {
+            return read();
+        } catch (const DbError& e) {
+            if (e.number() != db::errJournalNotPlayed || setAside == 2) throw;
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+            ui::MsgBox(e.description(), ui::vbExclamation);
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+}
+
 }  // namespace
 
 DatabaseClassification ClassifyDatabase(const QString& path)
 {
     try {
-        return {classify(path), std::nullopt};
+        return {readTellingWhatWasSetAside([&] { return classify(path); }), std::nullopt};
     } catch (const DbError& e) {
         if (KeepsTheFileUnread(e)) return {kNotAKaltoDatabase, e};
         return {kNotAKaltoDatabase, std::nullopt};
@@ -223,7 +242,8 @@ bool KeepsTheFileUnread(const DbError& e)
     // A file whose reading met the engine's bounds is told so, not taken for a file of another kind.
     if (e.number() == db::errResourceExceeded) return true;
     return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged ||
-           e.number() == db::errForeignSchema || e.number() == db::errUnfinishedChange;
+           e.number() == db::errForeignSchema || e.number() == db::errUnfinishedChange ||
+           e.number() == db::errJournalNotPlayed;
 }
 
 QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
@@ -232,10 +252,12 @@ QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
     if (error.number() == db::errResourceExceeded) return db::EngineBoundError(error.engineCode(), path).description();
     if (error.isLocked())
         return QStringLiteral("The database %1 is in use by another program. Please try again later.").arg(path);
-    // What is no file at all is said so, whatever the reader met.
-    if (const auto refusal = files::NotOrdinaryFile(path)) return *refusal;
+    // What is no file at all is said so, whatever the reader met: the file
+    // or a journal beside it.
+    if (const auto refusal = files::NotOrdinaryDatabaseFile(path)) return *refusal;
     // These say what happened to the file in the user's words, naming it.
     if (error.number() == db::errUnfinishedChange || error.number() == db::errForeignSchema ||
+        error.number() == db::errJournalNotPlayed ||
         (error.number() == db::errCannotRead && error.description().startsWith(QStringLiteral("The database %1 ").arg(path))))
         return error.description();
     if (error.number() == db::errCannotRead)
@@ -272,7 +294,7 @@ const QStringList& SystemLinkNames()
 bool RelinkSystemTables(const QString& path)
 {
     try {
-        const db::DatabasePtr database = Database::open(path);
+        const db::DatabasePtr database = readTellingWhatWasSetAside([&] { return Database::open(path); });
         database->relinkSystemTables();
         if (!database->systemTablesLinked())
             throw DbError(db::errFileNotFound,

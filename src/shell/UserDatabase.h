@@ -37,6 +37,9 @@ int GetDatabaseKind(const QString& path);
 // could not be read at all: another program holds it (DbError::isLocked),
 // this user may not read it (errCannotRead), it is damaged (errDamaged), or a
 // stopped program's change cannot be undone where it lies (errUnfinishedChange).
+// A journal or log beside the file that is not its own is set aside as the
+// file is first read, and the user told so in a box; the file is then
+// classified as it was.
 struct DatabaseClassification {
     int kind = 0;
     std::optional<db::DbError> unreadable;
@@ -68,7 +71,9 @@ const QStringList& SystemLinkNames();
 // Links the database at `path` to the installation's system tables again.
 // On failure shows the "Error" box and ends the program; returns whether it
 // succeeded. A file held by another program is only reported: the program
-// goes on and the caller gives up what it was doing.
+// goes on and the caller gives up what it was doing. A journal or log beside
+// a file it opens that is not the file's own is set aside, told in a box,
+// and the relinking goes on.
 bool RelinkSystemTables(const QString& path);
 
 // Adds whichever of the 21 terrain columns tblPlotData lacks, in their

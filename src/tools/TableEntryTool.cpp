@@ -354,7 +354,6 @@ void frmTable::mainMenu()
     // refusal keeps the tool up with the entries (the refusal said why).
     if (!commitPendingEntry())
         return;
-    MdiForm* main = frmMdiForm();
     // Plots added or deleted here reach the forms.
     if (m_projectId == gCurrentProjectID && gUserDatabase) {
         try {
@@ -363,8 +362,14 @@ void frmTable::mainMenu()
             ui::ShowDbError(e, QStringLiteral("The plots of the project could not be read again."));
         }
     }
-    if (main) {
+    if (MdiForm* main = frmMdiForm())
         main->Picture(1)->show();
+    giveWay();
+}
+
+void frmTable::giveWay()
+{
+    if (MdiForm* main = frmMdiForm()) {
         for (QAction* item : {main->mnuExportToExcel(), main->mnuExportGridToFile(), main->mnuPrint()})
             if (item)
                 item->setEnabled(false);

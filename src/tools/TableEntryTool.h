@@ -126,6 +126,10 @@ public:
     // The user leaves the program without them: the rows are dropped, and
     // the vegetation edits are not written back.
     Q_INVOKABLE void dropPendingEntry();
+    // The user goes back to a form under the tool (from the question at
+    // leaving): the tool steps back as "&Main Menu" hides it, with nothing
+    // written, its rows and choice kept for when it is shown again.
+    Q_INVOKABLE void giveWay();
     // The rows being typed in both grids alone.
     bool writePendingRows();
 

@@ -1,6 +1,7 @@
 // The program ends in any state a crew can leave it in: an entry a form's
-// check refuses, being typed or with its refusal up; a grid row; the notes
-// window, the validation tool or a file dialog open.
+// check refuses, being typed or with its refusal up; a grid row; a form left
+// behind the Table Entry Tool with an entry; the notes window, the
+// validation tool or a file dialog open.
 //
 // The desktop ends it (SIGTERM at log-out, SIGHUP): the program ends by
 // itself within a bound, nobody clicking anything: what can be stored is,
@@ -10,8 +11,8 @@
 // would never end in the test itself; the child prints a line once the
 // state is reached.
 //
-// The user leaves it (File > Exit, the close box, the window manager's
-// close): a refused entry is shown on screen first and the program stays up
+// The user leaves it (File > Exit by the mouse or by keys, the close box,
+// the window manager's close): a refused entry is shown on screen first and the program stays up
 // until the user answers; going back keeps the entry, with the focus on it;
 // leaving without it ends the program with the entry not stored.
 #include "app/Startup.h"
@@ -21,12 +22,12 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateBox.h"
-#include "projects/ManagerFixture.h"
+#include "app/ProgramOnNorth.h"
+#include "forms/site/SiteForm.h"
+#include "support/CoveredForm.h"
 #include "support/UserLeaving.h"
-#include "projects/ProjectRows.h"
 #include "shell/NotesForm.h"
 #include "shell/Program.h"
-#include "shell/ValidationSwitches.h"
 #include "support/ForeignLock.h"
 #include "support/HeldAddressSpace.h"
 
@@ -45,7 +46,6 @@ namespace kalto::test {
 
 namespace {
 
-const char* const kChildDatabase = "KALTO5_ENDING_STATE_DATABASE";
 const char* const kReady = "state-reached";
 // How long the program may take to end once asked, on a loaded machine.
 constexpr int kEndBoundMs = 20000;
@@ -109,6 +109,20 @@ std::function<bool(MdiForm&)> typed(Form* (*open)(MdiForm&), std::type_identity_
     };
 }
 
+// The Site form left behind the Table Entry Tool with `keys` typed in one
+// of its boxes, unchecked.
+std::function<bool(MdiForm&)> underTheTool(QLineEdit* (*box)(site::SiteForm*), const char* keys)
+{
+    return [box, keys](MdiForm& main) {
+        site::SiteForm* site = openSiteForm(main);
+        if (!site) return false;
+        typeInto(box(site), QString::fromLatin1(keys));
+        return putToolOverTheForm(main);
+    };
+}
+
+QLineEdit* elevation(site::SiteForm* site) { return site->Text1(19); }
+QLineEdit* aspect(site::SiteForm* site) { return site->Text1(21); }
 QLineEdit* humusForm(soil::SoilForm* soil) { return soil->cbo1(6)->lineEdit(); }
 QLineEdit* rootingDepth(soil::SoilForm* soil) { return soil->Text1(0); }
 QLineEdit* cwdDate(trees::CoarseWoodyForm* cwd) { return cwd->MaskEdBox1(); }
@@ -206,6 +220,10 @@ const std::vector<State>& states()
              return false;
          },
          "SELECT SoilSurveyor FROM tblPlotData", "Ada", {}},
+        {"ValidEntryUnderTheTool", underTheTool(elevation, "1300"),
+         always, "SELECT IFNULL(Elevation, '(null)') FROM tblPlotData", "1300", {}},
+        {"RefusedEntryUnderTheTool", underTheTool(aspect, "500"),
+         always, "SELECT IFNULL(Aspect, '(null)') FROM tblPlotData", "(null)", {"plot N1", "= 500"}},
         {"FileDialogOpen",
          [](MdiForm& main) {
              QTimer::singleShot(0, &main, [&main] { main.mnuOpenDatabase()->trigger(); });
@@ -220,45 +238,6 @@ const std::vector<State>& states()
 enum class Way { Terminate, HangUp };
 
 }  // namespace
-
-// Project North with its plot N1, every validation switch on.
-class ProgramOnNorth : public ProgramOnDatabase {
-protected:
-    void SetUp() override
-    {
-        ProgramOnDatabase::SetUp();
-        if (qEnvironmentVariableIsSet(kChildDatabase)) {
-            path = qEnvironmentVariable(kChildDatabase);
-            return;
-        }
-        path = install.newUserDatabase(QStringLiteral("ending.mdb"));
-        const db::DatabasePtr db = db::Database::open(path);
-        const qint64 project = addProject(*db, QStringLiteral("North"));
-        addPlot(*db, project, QStringLiteral("N1"), false);
-        for (const QString& key : ValidationFormKeys(0))
-            db->execute(QStringLiteral("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, ?, 1)"),
-                        {project, key});
-    }
-
-    // The program on North, a switch changed in this session (to be saved
-    // at the end).
-    void openNorth()
-    {
-        frmProjectManager* manager = startOnDatabase();
-        ASSERT_NE(manager, nullptr);
-        manager->openProject(listed(manager).indexOf(QStringLiteral("North")));
-        ASSERT_NE(gCurrentProjectID, 0);
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(kalto::test::activateWindow(main.get()));
-        registry::RegistryWrite(registry::kValidationKey, QStringLiteral("Wildlife"), QStringLiteral("0"),
-                                registry::kRegSz);
-    }
-
-    QString valueAfter(const char* query) const
-    {
-        return db::Database::open(path)->scalar(QString::fromLatin1(query)).toString();
-    }
-};
 
 class EndingInAnyState : public ProgramOnNorth, public ::testing::WithParamInterface<std::tuple<std::size_t, Way>> {
 protected:
@@ -448,7 +427,7 @@ TEST_P(LeavingWithARefusedEntry, TheRefusalIsShownAndTheUserGoesBackOrLeavesWith
 INSTANTIATE_TEST_SUITE_P(
     Entries, LeavingWithARefusedEntry,
     ::testing::Combine(::testing::Range<std::size_t>(0, refusedCases().size()),
-                       ::testing::Values(UserWay::FileExit, UserWay::CloseBox, UserWay::WindowManager)),
+                       ::testing::ValuesIn(kUserWays)),
     [](const ::testing::TestParamInfo<std::tuple<std::size_t, UserWay>>& info) {
         return std::string(refusedCases()[std::get<0>(info.param)].name) + "_" + nameOf(std::get<1>(info.param));
     });

@@ -259,9 +259,15 @@ TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
     const test::NamedPipe::Guard guard(pipe, QStringLiteral("Import Kalto 5.0"));
     const QString folder = install.path("folder.mdb");
     ASSERT_TRUE(QDir().mkdir(folder));
+    // A named pipe beside it, as its journal, which the engine opens itself.
+    const QString besidePipe = makeSource("beside.mdb", [](db::Database&) {});
+    const test::NamedPipe journalPipe(besidePipe + "-journal");
+    ASSERT_TRUE(journalPipe.made());
+    const test::NamedPipe::Guard journalGuard(journalPipe, QStringLiteral("Import Kalto 5.0"));
     const QString notAFile = QStringLiteral("The file %1 cannot be read: it is %2, not an ordinary file.");
     const Case cases[] = {
         {"a named pipe", pipe.path(), notAFile.arg(pipe.path(), "a named pipe")},
+        {"a named pipe beside it", besidePipe, notAFile.arg(journalPipe.path(), "a named pipe")},
         {"a folder", folder, notAFile.arg(folder, "a folder")},
         {"a release 3.0 database", release30, refusal},
         {"a text file named .mdb", text, refusal},
@@ -283,7 +289,7 @@ TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
         EXPECT_TRUE(shown[0].text.startsWith(c.message)) << c.what << ": " << shown[0].text.toStdString();
         EXPECT_EQ(fileHash(path), before) << c.what;
         EXPECT_EQ(chosenHash(), chosenBefore) << c.what << ": the chosen file is only read";
-        EXPECT_FALSE(guard.readerWaited()) << c.what;
+        EXPECT_FALSE(guard.readerWaited() || journalGuard.readerWaited()) << c.what;
         EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList()) << c.what;
         EXPECT_TRUE(manager->isVisible() && button(manager, "cmdImportK5")->isEnabled()) << c.what;
     }

@@ -251,6 +251,111 @@ TEST_F(WorkbookRefusals, MergedCellsAndRowsOfAnotherProjectAreNamedInTheClosingM
                                  "PlotNumber=P4;PileNumber=1"}));
 }
 
+// Plot rows of the workbook's project whose numbers are alike as every
+// window compares them (blanks around them and letter case aside): two of
+// one kind refuse the workbook in one box naming its rows, and nothing is
+// added; a long-form plot and a ground inspection plot of one number both
+// come in, and the rows below them, which cannot say which of the two they
+// belong to, go to neither and are named. Each other row goes in, once.
+TEST_F(WorkbookRefusals, PlotsSharingANumberNeverShareTheirRows)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    struct Plot {
+        const char* project;
+        const char* number;
+        bool groundInspection;
+    };
+    const QString refused =
+        "The workbook %1 gives one plot number to more than one plot of a kind in the sheet tblPlotData, which no "
+        "window allows (blanks around a number and its letter case do not tell numbers apart):\r\n%2\r\nGive each "
+        "of these plots a number of its own." +
+        kCheckSheet.arg("tblPlotData");
+    const struct {
+        const char* name;
+        std::vector<Plot> plots;  // rows 2, 3, ... of the plot sheet; P2 follows them
+        QString says;             // %1 the file
+        QStringList stored;       // plot: its trees and species, by PlotID
+    } cases[] = {
+        {"exact", {{"Alpha", "S1", false}, {"Alpha", "S1", false}},
+         refused.arg("%1", "rows 2 and 3: plot number \"S1\" (long-form plots)"), {}},
+        {"blanks", {{"Alpha", "S1", false}, {"Alpha", " S1 ", false}, {"Alpha", "T1", false}, {"Alpha", "T1", true},
+                    {"Alpha", "S1\t", false}},
+         refused.arg("%1", "rows 2, 3 and 6: plot number \"S1\" (long-form plots)"), {}},
+        {"case", {{"Alpha", "T1", true}, {"Alpha", "S1", true}, {"Alpha", "s1", true}, {"Alpha", "t1", true}},
+         refused.arg("%1", "rows 2 and 5: plot number \"T1\" (ground inspection plots)\r\n"
+                           "rows 3 and 4: plot number \"S1\" (ground inspection plots)"), {}},
+        {"long and ground inspection", {{"Alpha", "S1", false}, {"Alpha", "s1", true}},
+         "Excel import finished, but 3 rows of the workbook were left out, as a long-form plot and a ground "
+         "inspection plot share the plot number they name, and rows below the plots cannot tell those two "
+         "apart:\r\nsheet tblMensuration, plot number \"S1\": 2 rows\r\nsheet LayerSpecies, plot number \"S1\": 1 row",
+         {"S1 0: ", "s1 -1: ", "P2 0: tree 3, B PINUPON"}},
+        {"another project's", {{"Alpha", "S1", false}, {"Beta", "S1", false}},
+         "Excel import finished, but 1 row of the workbook was left out, as it belongs to another project than "
+         "\"Alpha\", the one its first plot row names (a workbook holds one project):\r\n"
+         "sheet tblPlotData, row 3, project \"Beta\"\r\n\r\n"
+         "2 rows name a plot number that a plot of another project holds too; they were taken for the plot of "
+         "\"Alpha\":\r\n"
+         "sheet tblMensuration, row 2, plot number \"S1\" (a plot of the project \"Beta\" too)\r\n"
+         "sheet tblMensuration, row 3, plot number \"s1\" (a plot of the project \"Beta\" too)",
+         {"S1 0: tree 1, tree 2, A FDI", "P2 0: tree 3, B PINUPON"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QVariantMap> plots;
+        for (const Plot& plot : c.plots)
+            plots.push_back({{"ProjectName", plot.project}, {"PlotNumber", plot.number},
+                             {"Orlanti", plot.groundInspection ? "TRUE" : "FALSE"}});
+        plots.push_back({{"ProjectName", "Alpha"}, {"PlotNumber", "P2"}});
+        const std::vector<OpenpyxlSheet> sheets = {
+            {"tblPlotData", plots},
+            {"tblMensuration",
+             {{{"PlotNumber", "S1"}, {"TreeNUM", 1}}, {{"PlotNumber", "s1"}, {"TreeNUM", 2}},
+              {{"PlotNumber", "P2"}, {"TreeNUM", 3}}}},
+            {"LayerSpecies",
+             {{{"ProjectName", "Alpha"}, {"PlotNumber", "S1"}, {"Layer", "A"}, {"Species", "FDI"}, {"Cover", 30}},
+              {{"ProjectName", "Alpha"}, {"PlotNumber", "P2"}, {"Layer", "B"}, {"Species", "PINUPON"}, {"Cover", 5}}}},
+        };
+        const QString file = install.path(QStringLiteral("twins %1.xlsx").arg(c.name));
+        ASSERT_TRUE(writeWithOpenpyxl(file, sheets));
+        const QByteArray held = fileBytes(path);
+        const std::vector<ui::ShownBox> shown = importOnce(manager, file);
+        ASSERT_EQ(shown.size(), 2u) << "the file dialog, then one box";
+        EXPECT_EQ(shown[1].text.toStdString(), c.says.arg(file).toStdString());
+        if (c.stored.isEmpty()) {
+            EXPECT_EQ(fileBytes(path), held) << "the database as it was";
+            EXPECT_FALSE(label(manager)->isVisible());
+            continue;
+        }
+        QStringList stored;
+        int trees = 0, layers = 0;
+        for (const db::Row& plot : gUserDatabase->query("SELECT PlotID, PlotNumber, Orlanti FROM tblPlotData p JOIN "
+                                                        "tblProjectManager j ON j.ProjectID = p.ProjectID WHERE "
+                                                        "j.ProjectName = 'Alpha' ORDER BY PlotID")) {
+            QStringList below;
+            for (const db::Row& tree : gUserDatabase->query("SELECT TreeNUM FROM tblMensuration WHERE PlotID = ? ORDER "
+                                                            "BY TreeNUM",
+                                                            {plot[0]}))
+                below << "tree " + tree[0].toString();
+            for (const db::Row& species : gUserDatabase->query("SELECT l.Layer, s.Species FROM tblVegLayer l JOIN "
+                                                               "tblVegSpecies s ON s.VegLayerID = l.VegLayerID WHERE "
+                                                               "l.PlotID = ?",
+                                                               {plot[0]}))
+                below << species[0].toString() + " " + species[1].toString();
+            trees += int(below.filter("tree ").size());
+            layers += int(below.size()) - int(below.filter("tree ").size());
+            stored << plot[1].toString() + " " + plot[2].toString() + ": " + below.join(", ");
+        }
+        EXPECT_EQ(stored, c.stored);
+        // Nothing went to two plots, nor anywhere else.
+        EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblMensuration").toInt(), trees);
+        EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblVegLayer").toInt(), layers);
+        for (const char* table : {"tblVegSpecies", "tblVegLayer", "tblMensuration", "tblPlotData", "tblValidation",
+                                  "tblProjectManager"})
+            gUserDatabase->execute(QStringLiteral("DELETE FROM %1").arg(table));
+    }
+}
+
 // The .xls kind keeps its merged ranges in records of its own: an .xls
 // made by xlwt (data/workbook/user/make_merged_xls.py) with Zone merged
 // over two plots' rows.

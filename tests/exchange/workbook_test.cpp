@@ -525,7 +525,6 @@ TEST_F(WorkbookExchange, WorkbooksThatCannotBeReadAsStoredAreRefused)
         {"user/uncached.xlsx", {"formula without its result", "sheet tblPlotData, row 2, column BD"}},
         {"user/formulas.xls", {"formula without its result", "sheet tblPlotData, row 2, column BD"}},
         {"user/text_formula_lo.xls", {"formula without its result", "sheet tblPlotData, row 2, column BT"}},
-        {"user/long_text.xls", {"could not be read", "16,000 characters"}},
         {"user/no_plot_number.xlsx", {"a plot without a plot number", "sheet tblPlotData, row 3, column B"}},
         {"user/locked.xlsx", {"protected by a password"}},
         {"hostile/xlsx-huge-cell-reference.xlsx", {"beyond the last row or column"}},
@@ -663,6 +662,63 @@ TEST_F(WorkbookExchange, ALongNoteWithLineBreaksComesBackWhole)
     ASSERT_EQ(importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); }).back().text, kP1Imported);
     const qint64 back = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'P1'").toLongLong();
     EXPECT_EQ(carriedContent(*gUserDatabase, back).join("\n\n").toStdString(), before.join("\n\n").toStdString());
+}
+
+// The notes of data/workbook/user/make_long_texts_xls.py: numbered words,
+// so that a character lost or doubled anywhere shows.
+QString longNote(int length, const QStringList& words)
+{
+    QString note;
+    for (int i = 0; note.size() < length; ++i)
+        note += QStringLiteral("%1%2 ").arg(words[i % words.size()]).arg(i, 5, 10, QLatin1Char('0'));
+    return note.left(length);
+}
+
+// Texts as long as a cell holds run over several records of an .xls, each
+// record after the first saying anew whether its characters take one byte
+// or two: made by xlwt (20,000 characters) and saved by LibreOffice (30,000
+// of one byte, 32,767 of two), they come in whole, and so does every value
+// stored after them.
+TEST_F(WorkbookExchange, LongXlsTextsImportWhole)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const struct {
+        const char* file;
+        const char* project;
+        QStringList stored;  // by PlotID: number, zone, note, elevation; then the trees
+    } cases[] = {
+        {"long_text.xls", "Long", {"L1 <null> " + QString(20000, u'n') + " <null>"}},
+        {"long_texts_lo.xls",
+         "Long",
+         {"L1 CWH " + longNote(30000, {QString::fromUtf8("café"), "ridge", "Dryas"}) + " <null>",
+          "L2 IDF " +
+              longNote(32767, {QString::fromUtf8("łąka"), QString::fromUtf8("slope—"), QString::fromUtf8("Ωmega")}) +
+              " 1250",
+          "tree 1 L1 23.5 Fd", "tree 2 L2 31 Pl"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = install.path(c.file);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/") + c.file, file));
+        const std::vector<ui::ShownBox> shown =
+            importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); });
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].text, "Excel import successful.");
+        QStringList stored;
+        const auto text = [](const QVariant& v) { return v.isNull() ? QStringLiteral("<null>") : v.toString(); };
+        for (const db::Row& row : gUserDatabase->query("SELECT PlotNumber, Zone, SiteNotes, Elevation FROM tblPlotData "
+                                                       "ORDER BY PlotID"))
+            stored << QStringList{text(row[0]), text(row[1]), text(row[2]), text(row[3])}.join(u' ');
+        for (const db::Row& row : gUserDatabase->query("SELECT m.TreeNUM, p.PlotNumber, m.DBH, m.TreeSpp FROM "
+                                                       "tblMensuration m JOIN tblPlotData p ON p.PlotID = m.PlotID "
+                                                       "ORDER BY m.TreeNUM"))
+            stored << "tree " + QStringList{text(row[0]), text(row[1]), text(row[2]), text(row[3])}.join(u' ');
+        ASSERT_EQ(stored.size(), c.stored.size());
+        for (int i = 0; i < stored.size(); ++i)
+            EXPECT_TRUE(stored[i] == c.stored[i]) << "row " << i << ": " << stored[i].left(200).toStdString() << "...";
+        gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectName = ?", {c.project});
+    }
 }
 
 // A project holding every kind of awkward value goes out and comes back

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -125,6 +126,77 @@ TEST(UserFiles, OnlyOrdinaryFilesAreReadAndOthersAreRefusedByName)
         EXPECT_EQ(why.toStdString(), expected.toStdString());
     }
     ::close(socketFd);
+}
+
+// The files the engine opens beside a database of its own accord: one that
+// is no ordinary file is named, looked at only (opening a named pipe would
+// wait for a writer); a link counts as what it leads to, and the companions
+// of a chosen link are those beside the file it leads to.
+TEST(UserFiles, WhatTheEngineWouldOpenBesideADatabaseIsLookedAtNotOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString database = dir.filePath("plots.mdb");
+    writeFile(database, "SQLite format 3");
+    const QString chosenLink = dir.filePath("chosen.mdb");
+    ASSERT_TRUE(QFile::link(database, chosenLink));
+    test::NamedPipe pipe(dir.filePath("elsewhere"));
+    ASSERT_TRUE(pipe.made());
+    const QString journalCopy = dir.filePath("kept");
+    writeFile(journalCopy, "journal");
+    int socketFd = -1;
+    ASSERT_TRUE(makeSocket(dir.filePath("plots.mdb-wal"), &socketFd));
+    const auto clear = [&] {
+        for (const char* suffix : {"-journal", "-shm"}) {
+            const QString companion = database + QLatin1String(suffix);
+            QFile::remove(companion);
+            QDir().rmdir(companion);
+        }
+    };
+
+    struct Case {
+        const char* what;
+        const char* companion;
+        std::function<bool(const QString&)> make;
+        const char* kind;  // nullptr: let through
+    };
+    const Case cases[] = {
+        {"a named pipe", "-journal", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; },
+         "a named pipe"},
+        {"a folder", "-journal", [](const QString& at) { return QDir().mkdir(at); }, "a folder"},
+        {"a link to a named pipe", "-journal", [&](const QString& at) { return QFile::link(pipe.path(), at); }, "a named pipe"},
+        {"a link to a device", "-shm", [](const QString& at) { return QFile::link(QStringLiteral("/dev/null"), at); },
+         "a device"},
+        {"a link to an ordinary file", "-journal", [&](const QString& at) { return QFile::link(journalCopy, at); }, nullptr},
+        {"an ordinary file", "-journal", [&](const QString& at) { return QFile::copy(journalCopy, at); }, nullptr},
+    };
+    const test::NamedPipe::Guard guard(pipe, QStringLiteral("the look at the files beside a database"));
+    // The socket stands beside the file throughout: it is named first of all.
+    const QString socketRefusal = QStringLiteral("The file %1-wal cannot be read: it is a socket, not an ordinary file.").arg(database);
+    EXPECT_EQ(files::NotOrdinaryDatabaseFile(database).value_or(QString()).toStdString(), socketRefusal.toStdString());
+    ::close(socketFd);
+    QFile::remove(database + "-wal");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        const QString companion = database + QLatin1String(c.companion);
+        ASSERT_TRUE(c.make(companion));
+        for (const QString& chosen : {database, chosenLink}) {
+            const std::optional<QString> refusal = files::NotOrdinaryDatabaseFile(chosen);
+            if (!c.kind) {
+                EXPECT_FALSE(refusal) << refusal->toStdString();
+                continue;
+            }
+            ASSERT_TRUE(refusal);
+            EXPECT_EQ(refusal->toStdString(), QStringLiteral("The file %1 cannot be read: it is %2, not an ordinary file.")
+                                                  .arg(companion, c.kind)
+                                                  .toStdString());
+        }
+    }
+    clear();
+    // Beside the link itself the engine keeps nothing.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(chosenLink + "-journal").constData(), 0600), 0);
+    EXPECT_FALSE(files::NotOrdinaryDatabaseFile(chosenLink));
 }
 
 TEST(UserFiles, AWorkingFolderIsLockedWhileInUseAndGoesWithItsObject)

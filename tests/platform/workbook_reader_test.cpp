@@ -273,36 +273,76 @@ TEST(WorkbookTexts, EscapesDecodeOnceAndEncodeWhatWouldReadAsOne)
     EXPECT_EQ(EncodeEscapes("_x000D_"), "_x005F_x000D_");
 }
 
-// The formula results of an .xls are read from bytes of the file itself:
-// a cut or damaged file gives a WorkbookError or fewer results, never a
-// read outside the bytes there are (run under the sanitizers too).
+// A text of an .xls runs on over CONTINUE records, each saying anew
+// whether its characters take one byte or two, as Excel writes a long text
+// whose characters past a record are all below 256: the texts of
+// data/workbook/user/make_switching_continue_xls.py read as xlrd reads
+// them, and the values after them too.
+TEST(XlsTexts, AWidthSaidAnewAtEachRecordIsHeeded)
+{
+    const auto book = OpenWorkbook(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/switching_continue.xls"));
+    const QString longText = QString::fromUtf8("\u03a9mega ").repeated(700).left(4100) +
+                             QString::fromUtf8("caf\u00e9 ridge ").repeated(700).left(8000) +
+                             QString::fromUtf8("\u0142\u0105ka ").repeated(500).left(2000);
+    QStringList read;
+    book->readSheet("Sheet1", [&](int row, const CellRow& cells) {
+        read << QString::number(row) + ": " + (cells.empty() ? QString() : cells[0].display());
+    });
+    EXPECT_EQ(read, (QStringList{"1: Plots", "2: " + longText, "3: after", "4: label", "5: 1250.5"}));
+}
+
+// The cells of an .xls are read from bytes of the file itself: a cut or
+// damaged file gives a WorkbookError or fewer cells, never a read outside
+// the bytes there are (run under the sanitizers too).
+QHash<QString, QString> xlsCells(const QByteArray& bytes, const QString& name, const QString& sheet)
+{
+    const XlsRecords records(bytes, name);
+    QHash<QString, QString> cells;
+    const QStringList sheets = records.sheetNames();
+    for (int i = 0; i < sheets.size(); ++i) {
+        std::vector<MergedRange> merged;
+        records.readSheet(i, [&](int row, const CellRow& values) {
+            for (int c = 0; c < int(values.size()); ++c)
+                if (sheets[i] == sheet) cells.insert(ColumnLetters(c) + QString::number(row), values[size_t(c)].display());
+        }, merged);
+    }
+    return cells;
+}
+
 TEST(XlsStoredValues, DamagedFilesAreRefusedOrReadWithinTheirBytes)
 {
     QFile f(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/formulas_lo.xls"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray whole = f.readAll();
-    const XlsStoredValues intact = ReadXlsStoredValues(whole, "intact.xls");
-    const QHash<quint64, Cell> plots = intact.sheets.value("tblplotdata");
-    ASSERT_TRUE(plots.contains(XlsStoredValues::key(1, 55)));
-    EXPECT_EQ(plots.value(XlsStoredValues::key(1, 55)).display(), "1250");
-    EXPECT_EQ(plots.value(XlsStoredValues::key(2, 147)).display(), "TRUE");
+    const QHash<QString, QString> plots = xlsCells(whole, "intact.xls", "tblPlotData");
+    ASSERT_TRUE(plots.contains(ColumnLetters(55) + "2"));
+    EXPECT_EQ(plots.value(ColumnLetters(55) + "2"), "1250");
+    EXPECT_EQ(plots.value(ColumnLetters(147) + "3"), "TRUE");
+
+    // And a workbook whose texts run over many CONTINUE records.
+    QFile l(QStringLiteral(KALTO5_TEST_DATA_DIR "/workbook/user/long_texts_lo.xls"));
+    ASSERT_TRUE(l.open(QIODevice::ReadOnly));
+    const QByteArray longTexts = l.readAll();
+    ASSERT_EQ(xlsCells(longTexts, "intact.xls", "tblPlotData").value(ColumnLetters(71) + "3").size(), 32767);
 
     std::vector<QByteArray> damaged;
-    for (const int size : {0, 8, 511, 512, 1000, 4096, int(whole.size()) / 2, int(whole.size()) - 1})
-        damaged.push_back(whole.left(size));
     quint32 seed = 12345;
-    for (int i = 0; i < 300; ++i) {
-        QByteArray copy = whole;
-        for (int n = 0; n < 4; ++n) {
-            seed = seed * 1103515245u + 12345u;
-            copy[int(seed % quint32(copy.size()))] = char(seed >> 24);
+    for (const QByteArray& intact : {whole, longTexts}) {
+        for (const int size : {0, 8, 511, 512, 1000, 4096, int(intact.size()) / 2, int(intact.size()) - 1})
+            damaged.push_back(intact.left(size));
+        for (int i = 0; i < 300; ++i) {
+            QByteArray copy = intact;
+            for (int n = 0; n < 4; ++n) {
+                seed = seed * 1103515245u + 12345u;
+                copy[int(seed % quint32(copy.size()))] = char(seed >> 24);
+            }
+            damaged.push_back(copy);
         }
-        damaged.push_back(copy);
     }
     int refused = 0;
     for (const QByteArray& bytes : damaged) {
         try {
-            ReadXlsStoredValues(bytes, "damaged.xls");
+            xlsCells(bytes, "damaged.xls", "tblPlotData");
         } catch (const WorkbookError& e) {
             ++refused;
             EXPECT_TRUE(e.reason().contains("damaged.xls"));

@@ -4,12 +4,11 @@
 // A file of an earlier build gets the indexes this rests on when it is
 // brought to the current layout.
 #include "ProjectTreeFixture.h"
+#include "StatementTrace.h"
 #include "projects/Merge.h"
 #include "projects/Split.h"
 #include "shell/UserDatabase.h"
 #include "support/TestInstall.h"
-
-#include <sqlite3.h>
 
 #include <functional>
 
@@ -23,21 +22,6 @@ namespace {
 const QStringList kTmpIndexes = {"idx_tblProjectManager_TMP", "idx_tblPlotData_TMP", "idx_tblVegLayer_TMP",
                                  "idx_tblVegSpecies_TMP"};
 
-// Every statement that reaches the database while `work` runs, as prepared.
-QStringList statementsOf(db::Database& db, const std::function<void()>& work)
-{
-    QStringList seen;
-    const auto trace = [](unsigned, void* context, void* statement, void*) -> int {
-        if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement)))
-            static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
-        return 0;
-    };
-    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, trace, &seen);
-    work();
-    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
-    return seen;
-}
-
 // The lines of a statement's plan that read a table (or an index) whole:
 // "SCAN s", "SCAN p USING INDEX ...". A scan of a partial TMP index reads
 // only the rows being re-keyed; the split's work tables hold only the plots
@@ -47,15 +31,7 @@ QStringList wholeReads(db::Database& db, const QString& sql)
     QStringList found;
     // Subqueries the plan makes rows of first; they read through indexes of their own.
     QStringList madeRows;
-    // Through the connection itself: the statement's parameters stay unbound.
-    sqlite3_stmt* plan = nullptr;
-    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
-    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &plan, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << "no plan for " << sql.toStdString() << ": " << sqlite3_errmsg(db.handle());
-        return {};
-    }
-    while (sqlite3_step(plan) == SQLITE_ROW) {
-        const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    for (const QString& detail : planOf(db, sql)) {
         if (detail.startsWith(QLatin1String("CO-ROUTINE ")) || detail.startsWith(QLatin1String("MATERIALIZE ")))
             madeRows << detail.section(QLatin1Char(' '), 1, 1);
         if (!detail.startsWith(QLatin1String("SCAN ")) || detail == u"SCAN CONSTANT ROW")
@@ -65,7 +41,6 @@ QStringList wholeReads(db::Database& db, const QString& sql)
             continue;
         found << detail;
     }
-    sqlite3_finalize(plan);
     return found;
 }
 

@@ -1,11 +1,15 @@
 // The project manager over a real user database, with a stand-in main window.
+#include "ProjectTreeFixture.h"
+#include "StatementTrace.h"
 #include "platform/registry/Registry.h"
 #include "support/ModalDialog.h"
 #include "platform/ui/Ui.h"
 #include "projects/ProjectManager.h"
+#include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
 #include "shell/ValidationSwitches.h"
 #include "support/ForeignLock.h"
+#include "support/KeptFromWrites.h"
 #include "support/LayoutCheck.h"
 #include "support/LongWorkWindow.h"
 #include "support/TestInstall.h"
@@ -73,10 +77,23 @@ protected:
                                {name, type, stem});
         return gUserDatabase->lastInsertId();
     }
+    // Numbered: a plot with no number and nothing else is one that a stopped
+    // program's plot number builder left behind.
     qint64 plot(qint64 projectId, bool ground = false)
+    {
+        gUserDatabase->execute("INSERT INTO tblPlotData (ProjectID, Orlanti, PlotNumber) VALUES (?, ?, ?)",
+                               {projectId, ground, QStringLiteral("P%1").arg(++plotsMade)});
+        return gUserDatabase->lastInsertId();
+    }
+    // A plot as the plot number builder adds it before a number is given.
+    qint64 builderPlot(qint64 projectId, bool ground = false)
     {
         gUserDatabase->execute("INSERT INTO tblPlotData (ProjectID, Orlanti) VALUES (?, ?)", {projectId, ground});
         return gUserDatabase->lastInsertId();
+    }
+    bool plotThere(qint64 plotId)
+    {
+        return gUserDatabase->scalar("SELECT count(*) FROM tblPlotData WHERE PlotID = ?", {plotId}).toInt() == 1;
     }
     QListWidget* list() { return pm.findChild<QListWidget*>("List1"); }
     int rowOf(const QString& entry) { return list()->row(list()->findItems(entry, Qt::MatchExactly).value(0)); }
@@ -85,6 +102,7 @@ protected:
     test::TestInstall install;
     FakeMain host;
     frmProjectManager pm{host};
+    int plotsMade = 0;
 };
 
 // Answers the new-project dialog that a modal exec() shows next.
@@ -447,4 +465,174 @@ TEST_F(ProjectManager, AProjectWhosePlotsCannotBeReadIsToldInTheProgramsOwnName)
         << script.shown()[0].text.toStdString();
     EXPECT_TRUE(script.shown()[0].text.contains("tblPlotData")) << "the reason follows";
     EXPECT_EQ(gCurrentProjectID, open);
+}
+
+// A plot the plot number builder was adding when the program was stopped
+// has no number and nothing else: opening its project removes it. A plot
+// with no number that holds anything, a value in any one of its fields or a
+// row in any table that hangs off it, stays, as do other projects' plots.
+TEST_F(ProjectManager, OpeningRemovesThePlotsAStoppedBuilderLeftAndKeepsEveryOther)
+{
+    // A table of the crew's own that hangs off the plots, and a pile table
+    // without its tie to them (a file made elsewhere).
+    gUserDatabase->executeScript(
+        "CREATE TABLE CrewPhotos (PhotoID INTEGER PRIMARY KEY, PlotID LONG REFERENCES tblPlotData(PlotID));"
+        "DROP TABLE tblCWDPile;"
+        "CREATE TABLE tblCWDPile (PileID INTEGER PRIMARY KEY AUTOINCREMENT, PlotID LONG, PileNumber SMALLINT);");
+    const qint64 road = project("Road");
+    const qint64 other = project("Other");
+    struct LeftPlot {
+        const char* what;
+        bool ground;
+        QVariant number;
+        const char* filled;  // with the plot's PlotID
+        bool stays;
+    };
+    const LeftPlot cases[] = {
+        {"a full plot as the builder adds it", false, {}, nullptr, false},
+        {"a ground-inspection plot as the builder adds it", true, {}, nullptr, false},
+        {"an empty number and nothing else", false, QString(""), nullptr, false},
+        {"a number and nothing else", false, QString("P9"), nullptr, true},
+        {"a tree", false, {}, "INSERT INTO tblMensuration (PlotID, TreeNUM) VALUES (?, 1)", true},
+        {"a vegetation layer", true, {}, "INSERT INTO tblVegLayer (PlotID, Layer) VALUES (?, 'A')", true},
+        {"a growth class of a card import", false, {}, "INSERT INTO tblGrowthClassSI (PlotID, Species) VALUES (?, 'FD')", true},
+        {"a row of the crew's own table", false, {}, "INSERT INTO CrewPhotos (PlotID) VALUES (?)", true},
+        {"a pile in a table without its tie", false, {}, "INSERT INTO tblCWDPile (PlotID, PileNumber) VALUES (?, 1)", true},
+    };
+    db::Transaction setUp(*gUserDatabase);
+    std::vector<qint64> made;
+    for (const LeftPlot& c : cases) {
+        gUserDatabase->execute("INSERT INTO tblPlotData (ProjectID, Orlanti, PlotNumber) VALUES (?, ?, ?)",
+                               {road, c.ground, c.number});
+        made.push_back(gUserDatabase->lastInsertId());
+        if (c.filled)
+            gUserDatabase->execute(c.filled, {made.back()});
+    }
+    // One value in any one field.
+    std::vector<std::pair<qint64, QString>> oneValue;
+    for (const db::FieldInfo& f : gUserDatabase->fields("tblPlotData")) {
+        if (QStringList{"PlotID", "ProjectID", "Orlanti", "PlotNumber"}.contains(f.name, Qt::CaseInsensitive))
+            continue;
+        const QVariant value = test::sampleValue(f, 1);
+        ASSERT_FALSE(value.isNull()) << f.name.toStdString();
+        const qint64 id = builderPlot(road);
+        gUserDatabase->execute(
+            QStringLiteral("UPDATE tblPlotData SET %1 = ? WHERE PlotID = ?").arg(db::Database::quoteName(f.name)),
+            {value, id});
+        oneValue.emplace_back(id, f.name);
+    }
+    ASSERT_GT(oneValue.size(), 200u);
+    const qint64 elsewhere = builderPlot(other);
+    setUp.commit();
+    const auto childRows = [] {
+        return gUserDatabase->scalar("SELECT (SELECT count(*) FROM tblMensuration) + (SELECT count(*) FROM tblVegLayer) + "
+                                     "(SELECT count(*) FROM tblGrowthClassSI) + (SELECT count(*) FROM CrewPhotos) + "
+                                     "(SELECT count(*) FROM tblCWDPile)")
+            .toInt();
+    };
+    const int children = childRows();
+
+    pm.LoadListBox();
+    {
+        ui::TestScript quiet;  // nothing is said of it
+        pm.openProject(rowOf("Road"));
+        EXPECT_TRUE(quiet.shown().empty());
+    }
+    ASSERT_EQ(gCurrentProjectID, road);
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(plotThere(made[i]), cases[i].stays) << cases[i].what;
+    for (const auto& [id, field] : oneValue)
+        EXPECT_TRUE(plotThere(id)) << "a numberless plot holding only " << field.toStdString();
+    EXPECT_TRUE(plotThere(elsewhere)) << "another project's plots wait for its own opening";
+    EXPECT_EQ(gFullPlotCount, int(oneValue.size()) + 5);
+    EXPECT_EQ(gFullPlots->recordCount(), gFullPlotCount);
+    EXPECT_EQ(childRows(), children);
+}
+
+// A file that cannot be written keeps the builder's plot: the project opens
+// all the same, the plot counted, and nothing is said of it.
+TEST_F(ProjectManager, AFileThatCannotBeWrittenKeepsTheBuildersPlotAndOpens)
+{
+    const qint64 road = project("Road");
+    plot(road);
+    const qint64 left = builderPlot(road);
+    const QString path = gUserDatabase->path();
+    pm.LoadListBox();
+    const auto opensKeepingIt = [&](const char* why) {
+        gCurrentProjectID = 0;
+        ui::TestScript quiet;
+        pm.openProject(rowOf("Road"));
+        EXPECT_TRUE(quiet.shown().empty()) << why;
+        EXPECT_EQ(gCurrentProjectID, road) << why;
+        EXPECT_EQ(gFullPlotCount, 2) << why;
+        gFullPlots.reset();
+        gUserDatabase->close();
+        gUserDatabase.reset();
+    };
+    {
+        test::ForeignLock lock(path, test::ForeignLock::Keeps::Writers);
+        ASSERT_TRUE(lock.held());
+        opensKeepingIt("another program keeps writers out");
+    }
+    {
+        test::KeptFromWrites readOnly(path);
+        if (!readOnly.held())
+            GTEST_SKIP() << "the file cannot be kept from writes here";
+        gUserDatabase = db::Database::open(path);
+        ASSERT_TRUE(gUserDatabase->isReadOnly());
+        opensKeepingIt("a read-only file");
+    }
+    gUserDatabase = db::Database::open(path);
+    EXPECT_TRUE(plotThere(left));
+    pm.openProject(rowOf("Road"));
+    EXPECT_FALSE(plotThere(left)) << "the next opening that can write removes it";
+    EXPECT_EQ(gFullPlotCount, 1);
+}
+
+// Looking for such plots costs an opening next to nothing, however large the
+// project: without one, one search of the index of plot numbers and nothing
+// written; with one, the plots are reached by that index and by key, and
+// the tables that hang off a plot by their index on PlotID.
+TEST_F(ProjectManager, LookingForTheBuildersPlotsReadsThroughIndexesAndWritesNothingWithoutThem)
+{
+    const qint64 road = project("Road");
+    plot(road);
+    plot(road, true);
+    const auto isWrite = [](const QString& sql) {
+        static const QStringList writes{"INSERT", "UPDATE", "DELETE", "BEGIN", "SAVEPOINT"};
+        return writes.contains(sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper());
+    };
+    int removed = -1;
+    const QStringList quiet =
+        test::statementsOf(*gUserDatabase, [&] { removed = RemovePlotsLeftByBuilder(*gUserDatabase, road); });
+    EXPECT_EQ(removed, 0);
+    for (const QString& sql : quiet)
+        EXPECT_FALSE(isWrite(sql)) << sql.left(200).toStdString();
+
+    builderPlot(road);
+    const QStringList statements =
+        test::statementsOf(*gUserDatabase, [&] { removed = RemovePlotsLeftByBuilder(*gUserDatabase, road); });
+    EXPECT_EQ(removed, 1);
+    bool searchedByNumber = false;
+    for (const QString& sql : statements) {
+        // The schema's own tables, read to learn which tables hang off a plot.
+        if (sql.contains(QLatin1String("sqlite_master")))
+            continue;
+        const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+        if (head != u"SELECT" && head != u"DELETE")
+            continue;
+        for (const QString& line : test::planOf(*gUserDatabase, sql)) {
+            // The engine's descriptions of a table are no table read.
+            if (line.contains(QLatin1String("VIRTUAL TABLE")))
+                continue;
+            EXPECT_FALSE(line.startsWith(QLatin1String("SCAN ")) && line != u"SCAN CONSTANT ROW")
+                << line.toStdString() << " in " << sql.left(300).toStdString();
+            if (line.startsWith(QLatin1String("SEARCH tblPlotData"))) {
+                EXPECT_TRUE(line.contains(QLatin1String("PlotNumber=?")) || line.contains(QLatin1String("PRIMARY KEY")))
+                    << line.toStdString();
+                searchedByNumber = searchedByNumber || line.contains(QLatin1String("PlotNumber=?"));
+            }
+        }
+    }
+    EXPECT_TRUE(searchedByNumber);
 }

@@ -5,6 +5,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/CodeLists.h"
 #include "support/ForeignLock.h"
+#include "support/NamedPipe.h"
 
 #include <QMenuBar>
 #include <csignal>
@@ -147,6 +148,28 @@ TEST_F(ShellTest, BrokenInstallationIsReportedAndEndsTheProgram)
     EXPECT_EQ(script.shown()[0].title, QStringLiteral("Error"));
     EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("system.mdb"))) << script.shown()[0].text.toStdString();
     EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("(Error #")));
+    EXPECT_TRUE(ProgramEnding());
+    EXPECT_FALSE(gSystemDatabase);
+}
+
+// A named pipe beside the system database, where the engine keeps its
+// journal: start-up names it instead of waiting on it for good.
+TEST_F(ShellTest, ANamedPipeBesideTheSystemDatabaseIsNamedAndTheProgramEnds)
+{
+    const test::NamedPipe pipe(install.systemDatabasePath() + QStringLiteral("-journal"));
+    ASSERT_TRUE(pipe.made());
+    const test::NamedPipe::Guard guard(pipe, QStringLiteral("start-up"));
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    {
+        const test::Deadline bound("start-up", test::kStateBoundMs);
+        EXPECT_FALSE(StartProgram(options));
+    }
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].title, QStringLiteral("Error"));
+    EXPECT_TRUE(script.shown()[0].text.startsWith(
+        QStringLiteral("The file %1 cannot be read: it is a named pipe, not an ordinary file.").arg(pipe.path())))
+        << script.shown()[0].text.toStdString();
     EXPECT_TRUE(ProgramEnding());
     EXPECT_FALSE(gSystemDatabase);
 }

@@ -10,9 +10,13 @@
 #include "shell/Compaction.h"
 #include "support/KeptFromWrites.h"
 #include "support/KilledWriter.h"
+#include "support/NamedPipe.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <functional>
+#include <sqlite3.h>
 
 using namespace kalto;
 using namespace kalto::db;
@@ -27,16 +31,17 @@ const QString kHalfDoneChange = QStringLiteral(
     "UPDATE tblPlotData SET SiteNotes = 'half done', PlotNumber = 'X' || PlotID; DELETE FROM tblProjectManager;");
 
 // A user database with a project of 300 plots, each with a page of notes.
-QString makeFieldSeason(const test::TestInstall& install, const QString& path)
+QString makeFieldSeason(const test::TestInstall& install, const QString& path,
+                        const QString& project = QStringLiteral("Season 2004"), int plots = 300)
 {
     QFile::copy(install.templatePath(), path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     const DatabasePtr db = Database::open(path);
-    db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Season 2004', 0)"));
-    db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+    db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES (?, 0)"), {project});
+    db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                                "INSERT INTO tblPlotData (ProjectID, PlotNumber, SiteNotes) "
                                "SELECT ?, 'P' || i, printf('%.1000c', 'n') FROM n"),
-                {db->lastInsertId()});
+                {plots, db->lastInsertId()});
     db->close();
     return path;
 }
@@ -60,6 +65,13 @@ QStringList season(const QString& path)
 }
 
 bool journalBeside(const QString& path) { return QFileInfo::exists(path + QStringLiteral("-journal")); }
+
+// What the program or the engine left beside the databases of `folder`:
+// journals, logs, journals kept aside and the program's own copies.
+QStringList leftBeside(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.mdb-*"), QStringLiteral("*kalto-undo*")}, QDir::Files | QDir::Hidden);
+}
 
 const QString kCompacted = QStringLiteral("Database was successfully compacted.");
 const QString kNotCompacted = QStringLiteral("An error has occured and the database was not successfully compacted.");
@@ -108,6 +120,8 @@ TEST_F(ShellTest, AChangeAKilledProgramLeftIsUndoneBeforeTheFileIsRead)
     ASSERT_TRUE(gUserDatabase);
     EXPECT_EQ(season(*gUserDatabase), before);
     EXPECT_FALSE(journalBeside(opened));
+    EXPECT_EQ(leftBeside(dir.path()), QStringList()) << "nothing is left beside the databases";
+    EXPECT_EQ(leftBeside(install.systemFolder()), QStringList());
 }
 
 // Where the file, or the folder that must take and lose its journal, cannot
@@ -157,4 +171,181 @@ TEST_F(ShellTest, AChangeThatCannotBeUndoneWhereTheFileLiesIsToldAndNothingChang
         EXPECT_EQ(season(c.file), before) << "where it can be written, the change is undone";
         EXPECT_FALSE(journalBeside(c.file));
     }
+}
+
+// Another database's journal beside the file: a crew copying folders, or an
+// old crash's journal where a newer copy of the file was put. The engine
+// would play it into the file. At File > Open Database the file opens as it
+// was, the journal is kept aside whole, and one box says so.
+TEST_F(ShellTest, AnotherDatabasesJournalIsKeptAsideAndTheFileOpensAsItWas)
+{
+    // Journals of another field season, one of a change that reached the
+    // file's first page and one of a change that did not.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("others")));
+    const QString other =
+        makeFieldSeason(install, dir.filePath(QStringLiteral("others/other.mdb")), QStringLiteral("Other"), 200);
+    const QString otherCopy = dir.filePath(QStringLiteral("others/other copy.mdb"));
+    ASSERT_TRUE(QFile::copy(other, otherCopy));
+    {
+        const DatabasePtr db = Database::open(otherCopy);
+        db->execute(QStringLiteral("DELETE FROM tblPlotData WHERE PlotID % 3 = 0"));
+        db->close();
+    }
+    if (!test::KilledInTheMiddleOfChanges(
+            {{other, QStringLiteral("CREATE TABLE zz (x); ") + kHalfDoneChange},
+             {otherCopy, QStringLiteral("UPDATE tblPlotData SET SiteNotes = upper(SiteNotes);")}}))
+        return;
+    const QString aside = QStringLiteral("The journal beside the database %1 does not fit it: %1 was left as it was, and "
+                                         "the journal is kept as %1-journal.not-played.");
+    struct Case {
+        const char* what;
+        QString journalOf;
+    };
+    const Case cases[] = {{"a journal that keeps the first page", other}, {"a journal without it", otherCopy}};
+    MdiForm& w = start();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season%1.mdb").arg(++n)));
+        const QStringList before = season(file);
+        const QString journal = file + QStringLiteral("-journal");
+        ASSERT_TRUE(QFile::rename(c.journalOf + QStringLiteral("-journal"), journal));
+        const QByteArray journalBytes = test::fileBytes(journal);
+
+        const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 1);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.toStdString(), aside.arg(file).toStdString());
+        ASSERT_TRUE(gUserDatabase) << "the file opens";
+        EXPECT_EQ(gUserDatabasePath, file);
+        EXPECT_EQ(season(*gUserDatabase), before);
+        EXPECT_EQ(gUserDatabase->query(QStringLiteral("PRAGMA integrity_check")).front()[0].toString(), QStringLiteral("ok"));
+        EXPECT_TRUE(test::fileBytes(journal + QStringLiteral(".not-played")) == journalBytes) << "kept whole";
+        EXPECT_EQ(leftBeside(dir.path()), QStringList{QFileInfo(journal).fileName() + QStringLiteral(".not-played")});
+        QFile::remove(journal + QStringLiteral(".not-played"));
+    }
+}
+
+// Another database's journal beside the installation's system database: at
+// start-up it is kept aside and said once, and the program starts on the
+// system database as it was.
+TEST_F(ShellTest, AJournalBesideTheSystemDatabaseThatIsNotItsOwnIsKeptAsideAtStartUp)
+{
+    const QString system = QFileInfo(install.systemDatabasePath()).canonicalFilePath();
+    const QString species = QStringLiteral("SELECT count(*), max(Code), max(LatinName) FROM USysAllSpecs");
+    QVariantList speciesBefore;
+    {
+        const DatabasePtr db = Database::open(system);
+        speciesBefore = db->query(species).front().values();
+        db->close();
+    }
+    const QString other = makeFieldSeason(install, dir.filePath(QStringLiteral("other.mdb")));
+    if (!test::KilledInTheMiddleOfChanges({{other, QStringLiteral("CREATE TABLE zz (x); ") + kHalfDoneChange}})) return;
+    const QString journal = system + QStringLiteral("-journal");
+    ASSERT_TRUE(QFile::rename(other + QStringLiteral("-journal"), journal));
+    const QByteArray journalBytes = test::fileBytes(journal);
+
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    {
+        const test::Deadline bound("start-up", test::kStateBoundMs);
+        main = StartProgram(options);
+    }
+    ASSERT_TRUE(main) << "the program starts";
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text.toStdString(),
+              QStringLiteral("The journal beside the database %1 does not fit it: %1 was left as it was, and the journal "
+                             "is kept as %2.").arg(system, journal + QStringLiteral(".not-played")).toStdString());
+    letTimerRun();
+    ASSERT_TRUE(gSystemDatabase);
+    EXPECT_EQ(gSystemDatabase->query(species).front().values(), speciesBefore);
+    EXPECT_TRUE(test::fileBytes(journal + QStringLiteral(".not-played")) == journalBytes);
+    EXPECT_EQ(leftBeside(install.systemFolder()), QStringList{QStringLiteral("system.mdb-journal.not-played")});
+}
+
+// A writer stopped before it wrote anything into the file leaves a journal
+// whose header is still zeroed: the engine does not play it, and would leave
+// it beside the file until the next write. The next opening removes it.
+TEST_F(ShellTest, TheJournalOfAWriterStoppedBeforeItWroteIsGoneAfterTheNextOpening)
+{
+    const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season.mdb")));
+    const QStringList before = season(file);
+    const QByteArray bytes = test::fileBytes(file);
+    if (!test::KilledWhileWriting(
+            {file},
+            [](const QStringList& given, const std::function<void()>& stopHere) {
+                sqlite3* db = nullptr;
+                if (sqlite3_open_v2(QFile::encodeName(given[0]).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                    sqlite3_exec(db, "BEGIN; UPDATE tblProjectManager SET ProjectName = 'Renamed';", nullptr, nullptr,
+                                 nullptr) == SQLITE_OK)
+                    stopHere();
+            },
+            QStringLiteral("a writer of season.mdb")))
+        return;
+    const QByteArray journal = test::fileBytes(file + QStringLiteral("-journal"));
+    ASSERT_FALSE(journal.isEmpty()) << "the writer left its journal";
+    ASSERT_EQ(journal[0], '\0') << "with its header zeroed";
+    ASSERT_TRUE(test::fileBytes(file) == bytes) << "and the file as it was";
+
+    MdiForm& w = start();
+    const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 0);
+    EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_EQ(season(*gUserDatabase), before);
+    EXPECT_EQ(leftBeside(dir.path()), QStringList()) << "nothing is left beside the database";
+}
+
+// A journal, log or log index beside a chosen file that is no ordinary file
+// (or a link to none): the engine opens those itself, and would wait for
+// good on a named pipe. File > Open Database and Compact a Database name it
+// in the words for a chosen file, without waiting, and change nothing.
+TEST_F(ShellTest, FilesBesideADatabaseThatAreNoFilesAreNamedWithoutWaiting)
+{
+    const QString file = install.newUserDatabase(QStringLiteral("season.mdb"));
+    const QByteArray bytes = test::fileBytes(file);
+    const test::NamedPipe elsewhere(dir.filePath(QStringLiteral("pipe")));
+    ASSERT_TRUE(elsewhere.made());
+    const test::NamedPipe::Guard elsewhereGuard(elsewhere, QStringLiteral("Open Database"));
+    struct Case {
+        const char* what;
+        const char* companion;
+        std::function<bool(const QString&)> make;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"a named pipe as the journal", "-journal",
+         [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }, "a named pipe"},
+        {"a folder as the journal", "-journal", [](const QString& at) { return QDir().mkdir(at); }, "a folder"},
+        {"a named pipe as the log", "-wal",
+         [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }, "a named pipe"},
+        {"a link to a device as the log index", "-shm",
+         [](const QString& at) { return QFile::link(QStringLiteral("/dev/zero"), at); }, "a device"},
+        {"a link to a named pipe as the journal", "-journal",
+         [&](const QString& at) { return QFile::link(elsewhere.path(), at); }, "a named pipe"},
+    };
+    MdiForm& w = start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString companion = file + QLatin1String(c.companion);
+        ASSERT_TRUE(c.make(companion));
+        const QString named =
+            QStringLiteral("The file %1 cannot be read: it is %2, not an ordinary file.").arg(companion, c.kind);
+        {
+            const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 1);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text.toStdString(), named.toStdString());
+            EXPECT_FALSE(gUserDatabase);
+        }
+        {
+            ui::TestScript script;
+            script.answerFile(file).answerMsgBox(ui::vbOK);
+            const test::Deadline bound("Compact a Database", test::kStateBoundMs);
+            w.mnuCompactDatabase()->trigger();
+            ASSERT_EQ(script.shown().size(), 2u);
+            EXPECT_TRUE(script.shown()[1].text.contains(named)) << script.shown()[1].text.toStdString();
+        }
+        EXPECT_TRUE(test::fileBytes(file) == bytes) << "the file is as it was";
+        QFile::remove(companion);
+        QDir().rmdir(companion);
+    }
+    EXPECT_EQ(leftBeside(install.folder()), QStringList());
 }

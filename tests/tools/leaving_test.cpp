@@ -1,31 +1,26 @@
-// The user leaves the program (File > Exit, the close box, the window
-// manager's close) while a row of the Table Entry Tool cannot be stored:
+// The user leaves the program (File > Exit by the mouse or by keys, the
+// close box, the window manager's close) while a row of the Table Entry
+// Tool cannot be stored: opening the menus checks nothing; Exit does, and
 // the program says so on screen and stays up until the user answers. Going
 // back keeps the row, with the focus in its grid; leaving without it ends
 // the program with nothing written. Another program holding the file is
 // said once, with a try again that stores the row once the file is free.
 #include "TableEntryFixture.h"
 
+#include "forms/site/SiteForm.h"
 #include "platform/ui/DataGrid.h"
 #include "shell/Program.h"
+#include "support/CoveredForm.h"
 #include "support/ForeignLock.h"
 #include "support/UserLeaving.h"
 #include "tools/TableEntryTool.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
+#include <QTest>
 #include <QWindow>
 
 namespace kalto::test {
-
-namespace {
-
-bool focusIn(const QWidget* widget)
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == widget || widget->isAncestorOf(focus));
-}
-
-}  // namespace
 
 class LeavingTheTableEntryTool : public TableEntryTest {
 protected:
@@ -83,8 +78,55 @@ TEST_P(RefusedRowAtLeaving, TheRefusalIsShownAndTheUserGoesBackOrLeavesWithoutIt
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RefusedRowAtLeaving,
-                         ::testing::Values(UserWay::FileExit, UserWay::CloseBox, UserWay::WindowManager),
+                         ::testing::ValuesIn(kUserWaysWithAltF),
                          [](const ::testing::TestParamInfo<UserWay>& info) { return nameOf(info.param); });
+
+// A refused row in the tool, and under it the Site form with Aspect 500
+// typed and unchecked: both are asked about, the one in front first. Leaving
+// the row behind still asks about the form's entry, and going back to that
+// brings the form to the front, the tool giving way.
+TEST_F(LeavingTheTableEntryTool, ARowAndAFormEntryUnderItAreBothAsked)
+{
+    startWithProject();
+    site::SiteForm* site = openSiteForm(*main);
+    ASSERT_NE(site, nullptr);
+    site->Text1(21)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(site->Text1(21), QStringLiteral("500"));
+    ASSERT_TRUE(putToolOverTheForm(*main));
+    tools::frmTable* tool = tools::LoadedTableEntryTool();
+    pick(tool, QStringLiteral("Mensuration"));
+    ui::DataGrid* bottom = tool->SSDBGrid1(1);
+    typeCell(bottom, bottom->rows(), QStringLiteral("DBH"), QStringLiteral("44"));
+    ASSERT_TRUE(bottom->dataChanged());
+
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbYes);  // the row: its refusal, "Leave Without It"
+        script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbNo);   // the form's entry: its refusal, "Go Back"
+        EXPECT_FALSE(leaveBy(UserWay::FileExit));
+        EXPECT_EQ(script.failures(), 0);
+        ASSERT_EQ(script.shown().size(), 4u);
+        EXPECT_TRUE(script.shown()[1].text.contains(QStringLiteral("DBH = 44"))) << script.shown()[1].text.toStdString();
+        EXPECT_EQ(script.shown()[2].title, "Invalid Data Entry");
+        EXPECT_EQ(script.shown()[3].title, kLeavingTitle);
+        EXPECT_TRUE(script.shown()[3].text.contains(QStringLiteral("Aspect")) &&
+                    script.shown()[3].text.contains(QStringLiteral("= 500")))
+            << script.shown()[3].text.toStdString();
+    }
+    EXPECT_FALSE(ProgramEnding());
+    EXPECT_FALSE(tool->isVisible()) << "the tool gave way";
+    EXPECT_EQ(main->mdiArea()->currentSubWindow(), site->subWindow()) << "the form is in front";
+    EXPECT_EQ(site->Text1(21)->text(), "500");
+    EXPECT_EQ(QApplication::focusWidget(), site->Text1(21));
+    EXPECT_FALSE(bottom->dataChanged()) << "the row left behind is gone";
+
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbYes);
+    EXPECT_TRUE(leaveBy(UserWay::FileExit));
+    EXPECT_EQ(script.shown().size(), 2u) << "only the form's entry is left to ask about";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM tblMensuration"), 1) << "the row was not written";
+    EXPECT_TRUE(scalar("SELECT Aspect FROM tblPlotData WHERE PlotID = 1").isNull()) << "nor the entry";
+}
 
 // DBH 27 typed in P1's tree while another program holds the file; the close
 // box. Each case: the answers to the lock's question, in order (the last

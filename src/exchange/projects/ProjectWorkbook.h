@@ -96,6 +96,13 @@ struct WorkbookImportNotes {
     QString project;
     qint64 otherProjectRows = 0;
     QStringList firstOtherProject;
+    // Rows below the plots whose plot number a long-form plot and a ground
+    // inspection plot of the workbook share: nothing in such a row tells
+    // which of the two it belongs to, so it goes to neither. Counted by
+    // sheet and number: "sheet tblMensuration, plot number "S1": 2 rows".
+    qint64 twoKindRows = 0;
+    qint64 twoKindNumbers = 0;
+    QStringList firstTwoKind;
     // Rows below the plots that name no project but a plot number that
     // plots of both hold: they go to the workbook's project's plot, and are
     // named so that the crew can check them.
@@ -118,7 +125,8 @@ struct WorkbookImportNotes {
 // nothing: the project row, its eight validation rows, its plots and the
 // rows below them in one transaction. False when it stopped: the reason has
 // gone to hooks.fail as the one message the user needs (the file, and for a
-// value the sheet, row, column and value refused), except when the user
+// value the sheet, row, column and value refused; for plots of one kind
+// sharing a number, their rows of the sheet), except when the user
 // gave no new name. When it went through, `notes` (if given) says what it
 // did not take as the workbook has it.
 bool ReadInExcel(db::Database& db, const QString& path, const WorkbookImportHooks& hooks,

@@ -249,6 +249,30 @@ QString converted(const QString& source, const db::FieldInfo& target)
     return source;
 }
 
+// A row of a sheet naming a project (its ProjectName in `column`) belongs
+// to the workbook's project (named by `name`) when it names that one or
+// none.
+QString ofTheProject(const QString& column, const QString& name)
+{
+    return QStringLiteral("(%1 IS NULL OR %1 = %2 COLLATE NOCASE)").arg(column, name);
+}
+
+// The plot numbers of the new project, each with the plot that holds it
+// and how many do: a long-form plot and a ground inspection plot may share
+// one, and the rows below the plots cannot tell those two apart.
+const QString kPlotKeys = QStringLiteral("temp.tmpEx_PlotKeys");
+
+void makePlotKeys(Database& db, qint64 project)
+{
+    db.execute(QStringLiteral("CREATE TEMP TABLE tmpEx_PlotKeys (PlotNumber TEXT COLLATE NOCASE PRIMARY KEY, "
+                              "PlotID INTEGER, Plots INTEGER)"));
+    // The number as the first plot holding it spells it.
+    db.execute(QStringLiteral("INSERT INTO %1 (PlotNumber, PlotID, Plots) SELECT PlotNumber, min(PlotID), count(*) "
+                              "FROM tblPlotData WHERE ProjectID = ? AND PlotNumber <> '' GROUP BY PlotNumber")
+                   .arg(kPlotKeys),
+               {project});
+}
+
 struct Copy {
     QString sheet;
     QString target;
@@ -291,13 +315,15 @@ CopySql copyStatement(Database& db, const QString& path, const Copy& copy)
         return QStringLiteral("s.") + Database::quoteName(*it);
     };
     const QString from = QStringLiteral("%1 s").arg(stagingName(copy.sheet));
-    const QString plotMatch =
-        QStringLiteral("INNER JOIN tblPlotData p ON p.ProjectID = ?1 AND p.PlotNumber = %1 AND %1 <> ''").arg(source("PlotNumber"));
+    // A row goes to the one plot of the new project that holds its number,
+    // never to two.
+    const QString plotMatch = QStringLiteral("INNER JOIN %1 p ON p.PlotNumber = %2 AND p.Plots = 1")
+                                  .arg(kPlotKeys, source("PlotNumber"));
     CopySql out;
     QString rows = QStringLiteral("s.rowid BETWEEN ?2 AND ?3");
     if (staged.contains(QStringLiteral("projectname"))) {
         out.namesProject = true;
-        rows += QStringLiteral(" AND (%1 IS NULL OR %1 = ?4 COLLATE NOCASE)").arg(source("ProjectName"));
+        rows += QStringLiteral(" AND ") + ofTheProject(source("ProjectName"), QStringLiteral("?4"));
     }
 
     if (copy.target == u"tblVegLayer") {
@@ -417,6 +443,70 @@ QString refusedCopy(Database& db, const QString& path, const Copy& copy, const C
         .arg(workbook::ColumnLetters(staged.cells.value(heading.toLower())), heading, refusalReason(*refused, *target, value));
 }
 
+// "2 and 3", "2, 4 and 7".
+QString rowList(const QStringList& rows)
+{
+    return rows.size() < 2 ? rows.join(QString())
+                           : rows.mid(0, rows.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + rows.back();
+}
+
+// Two plots of one kind may not share a number, in a workbook as in every
+// window (blanks around a number and its letter case do not tell numbers
+// apart): the rows below the plots could not be told apart. The plot rows
+// the workbook's project takes that do are named, by their rows of the
+// sheet, and stop the import. The staged numbers are already trimmed as
+// typed keys are, so letter case is all that is left to fold; their kind
+// is read as the plots were just stored from them.
+void refuseSharedNumbers(Database& db, const QString& path, const QString& name)
+{
+    const QString sheet = QStringLiteral("tblPlotData");
+    const QHash<QString, QString> staged = stagedColumns(db, sheet);
+    const std::optional<db::FieldInfo> orlanti = db.field(sheet, QStringLiteral("Orlanti"));
+    if (!orlanti || !staged.contains(QStringLiteral("orlanti"))) return;
+    const QString kind = QStringLiteral("coalesce((%1) <> 0, 0)")
+                             .arg(converted(QStringLiteral("s.") + Database::quoteName(staged.value(QStringLiteral("orlanti"))),
+                                            *orlanti));
+    const QString project = staged.contains(QStringLiteral("projectname"))
+                                ? ofTheProject(QStringLiteral("s.") + Database::quoteName(staged.value(QStringLiteral("projectname"))),
+                                               QStringLiteral("?1"))
+                                : QStringLiteral("1");
+    struct Shared {
+        QStringList rows;
+        QString number;
+        bool groundInspection = false;
+    };
+    std::vector<Shared> shared;
+    qint64 first = -1;
+    db.forEachRow(QStringLiteral("SELECT rowid, PlotNumber, kind, head FROM (SELECT s.rowid AS rowid, s.PlotNumber AS "
+                                 "PlotNumber, %1 AS kind, count(*) OVER w AS n, min(s.rowid) OVER w AS head FROM %2 s "
+                                 "WHERE s.PlotNumber IS NOT NULL AND %3 WINDOW w AS (PARTITION BY s.PlotNumber COLLATE "
+                                 "NOCASE, %1)) WHERE n > 1 ORDER BY head, rowid")
+                      .arg(kind, stagingName(sheet), project),
+                  {name}, [&](const db::Row& row) {
+                      if (row[3].toLongLong() != first) {
+                          first = row[3].toLongLong();
+                          shared.push_back({{}, row[1].toString(), row[2].toLongLong() != 0});
+                      }
+                      shared.back().rows << row[0].toString();
+                  });
+    if (shared.empty()) return;
+    QStringList lines;
+    for (const Shared& s : shared) {
+        if (lines.size() == kNamed) {
+            lines << QStringLiteral("... and %1 more").arg(shared.size() - kNamed);
+            break;
+        }
+        lines << QStringLiteral("rows %1: plot number \"%2\" (%3)")
+                     .arg(rowList(s.rows), s.number,
+                          s.groundInspection ? QStringLiteral("ground inspection plots") : QStringLiteral("long-form plots"));
+    }
+    throw ImportStop{QStringLiteral("The workbook %1 gives one plot number to more than one plot of a kind in the sheet "
+                                    "%2, which no window allows (blanks around a number and its letter case do not "
+                                    "tell numbers apart):\r\n%3\r\nGive each of these plots a number of its own.")
+                         .arg(path, sheet, lines.join(QStringLiteral("\r\n"))),
+                     sheet};
+}
+
 bool nameTaken(Database& db, const QString& name)
 {
     return db.scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + SameKeySql(QStringLiteral("ProjectName")),
@@ -498,12 +588,26 @@ void noteLeftOut(Database& db, qint64 project, const QString& name, const QStrin
                       notes.firstLeftOut << line;
                   });
     if (sheet == u"tblPlotData") return;
+    // Rows of a number that a long-form plot and a ground inspection plot
+    // share went to neither: counted by number.
+    db.forEachRow(QStringLiteral("SELECT k.PlotNumber, count(*) FROM %1 s JOIN %2 k ON k.PlotNumber = s.PlotNumber AND "
+                                 "k.Plots > 1 WHERE NOT %3 %4 GROUP BY k.PlotNumber ORDER BY min(s.rowid)")
+                      .arg(stagingName(sheet), kPlotKeys, otherProject,
+                           sheet == u"LayerSpecies" ? QStringLiteral("AND s.Layer IS NOT NULL") : QString()),
+                  otherProject.contains(u'?') ? QVariantList{project, name} : QVariantList{}, [&](const db::Row& row) {
+                      const qint64 rows = row[1].toLongLong();
+                      notes.twoKindRows += rows;
+                      if (++notes.twoKindNumbers > kNamed) return;
+                      notes.firstTwoKind << QStringLiteral("sheet %1, plot number \"%2\": %3 %4")
+                                                .arg(sheet, row[0].toString())
+                                                .arg(rows)
+                                                .arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+                  });
     // A row that names no project but a plot number both projects hold
     // goes to the workbook's project's plot, which may not be the one meant.
     db.forEachRow(QStringLiteral("SELECT s.rowid, s.PlotNumber, %1 FROM %2 s WHERE %3 IS NULL AND EXISTS (SELECT 1 FROM "
-                                 "tblPlotData p WHERE p.ProjectID = ?1 AND p.PlotNumber = s.PlotNumber AND s.PlotNumber <> "
-                                 "'') AND %1 IS NOT NULL ORDER BY s.rowid")
-                      .arg(plotsProject, stagingName(sheet), projectName),
+                                 "%4 k WHERE k.PlotNumber = s.PlotNumber AND k.Plots = 1) AND %1 IS NOT NULL ORDER BY s.rowid")
+                      .arg(plotsProject, stagingName(sheet), projectName, kPlotKeys),
                   {project, name}, [&](const db::Row& row) {
                       if (++notes.sharedPlotRows > kNamed) return;
                       notes.firstSharedPlot << QStringLiteral("sheet %1, row %2, plot number \"%3\" (a plot of the "
@@ -548,9 +652,11 @@ void noteFlagsSetOff(Database& db, qint64 project, WorkbookImportNotes& notes)
 void ClearExcelTables(Database& db, const WorkbookImportHooks& hooks)
 {
     if (hooks.caption) hooks.caption(QStringLiteral("Deleting tmp tables"));
-    for (const QString& sheet : kStagingOrder) {
+    QStringList tables{kPlotKeys};
+    for (const QString& sheet : kStagingOrder) tables << stagingName(sheet);
+    for (const QString& table : tables) {
         try {
-            db.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(stagingName(sheet)));
+            db.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
         } catch (const db::DbError&) {
             // A table in use is dropped by the next import.
         }
@@ -635,6 +741,10 @@ bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& h
                 if (e.number() == db::errCancelled) throw;
                 throw ImportStop{refusedCopy(db, path, copy, sql, staged.value(copy.sheet), project, name, e), copy.sheet};
             }
+            if (copy.target == u"tblPlotData") {
+                refuseSharedNumbers(db, path, name);
+                makePlotKeys(db, project);
+            }
             if (!copy.caption.isEmpty() && hooks.caption) hooks.caption(copy.caption);
         }
         WorkbookImportNotes noted;
@@ -685,6 +795,16 @@ QString WorkbookImportClosing(const WorkbookImportNotes& notes)
                                                             "of its sheet tblPlotData:")
                                                  .arg(notes.rowsLeftOut)) +
                        listed(notes.rowsLeftOut, notes.firstLeftOut);
+    if (notes.twoKindRows > 0)
+        leftOut << (notes.twoKindRows == 1
+                        ? QStringLiteral("1 row of the workbook was left out, as a long-form plot and a ground "
+                                         "inspection plot share the plot number it names, and rows below the plots "
+                                         "cannot tell those two apart:")
+                        : QStringLiteral("%1 rows of the workbook were left out, as a long-form plot and a ground "
+                                         "inspection plot share the plot number they name, and rows below the plots "
+                                         "cannot tell those two apart:")
+                              .arg(notes.twoKindRows)) +
+                       listed(notes.twoKindNumbers, notes.firstTwoKind);
     QString message = leftOut.isEmpty() ? QStringLiteral("Excel import successful.")
                                         : QStringLiteral("Excel import finished, but ") +
                                               leftOut.join(QStringLiteral("\r\n\r\n"));

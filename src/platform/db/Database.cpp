@@ -221,8 +221,8 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
             return existing;
         map.erase(it);
     }
-    // A named pipe would hold the engine's open for good.
-    if (const auto refusal = files::NotOrdinaryFile(key)) throw DbError(errCannotRead, *refusal);
+    // A named pipe, for the file or beside it, would hold the engine's open for good.
+    RefuseNotOrdinaryFiles(key);
     const FileKind kind = probe(key);
     if (kind == FileKind::Missing && !create)
         throw DbError(errFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
@@ -254,6 +254,8 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     // A connection is only ever used by the thread that opened it (work on
     // other threads opens its own), so SQLite need not lock it on every call.
     const int flags = SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
+    // Looked at again right before the engine opens them.
+    RefuseNotOrdinaryFiles(key);
     const int rc = sqlite3_open_v2(key.toUtf8().constData(), &db->m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db->m_db ? QString::fromUtf8(sqlite3_errmsg(db->m_db)) : QStringLiteral("out of memory");
@@ -380,6 +382,7 @@ void Database::attachSystem()
     // Held open here, it was undone when it was opened, and a journal beside
     // it now is of a change this program is making.
     if (!isOpenInProcess(sys)) UndoUnfinishedChange(sys);
+    RefuseNotOrdinaryFiles(sys);
     execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(kSystemSchema)), {sys});
     m_systemAttached = true;
     m_attachedSystemPath = sys;

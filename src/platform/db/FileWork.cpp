@@ -75,6 +75,7 @@ class Connection {
 public:
     Connection(const QString& path, int flags) : m_path(path)
     {
+        RefuseNotOrdinaryFiles(path);
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
             try {

@@ -5,6 +5,7 @@
 #include "platform/db/SchemaDefinitions.h"
 #include "platform/db/TypeGuards.h"
 #include "platform/db/UnfinishedChange.h"
+#include "platform/files/UserFiles.h"
 
 #include <QFile>
 #include <QHash>
@@ -175,8 +176,14 @@ void HardenConnection(sqlite3* db)
 
 void InertConnectionCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
+void RefuseNotOrdinaryFiles(const QString& path)
+{
+    if (const auto refusal = files::NotOrdinaryDatabaseFile(path)) throw DbError(errCannotRead, *refusal);
+}
+
 int OpenInert(const QString& path, int flags, InertConnection& db)
 {
+    RefuseNotOrdinaryFiles(path);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     db.reset(raw);
@@ -204,8 +211,11 @@ void CheckSchemaMadeHere(const QString& path, const QString& shownPath)
     InertConnection db;
     const int rc = OpenInert(path, SQLITE_OPEN_READONLY, db);
     if (rc != SQLITE_OK) failed(rc, shown);
-    sqlite3* raw = db.get();
+    CheckSchemaOn(db.get(), shown);
+}
 
+void CheckSchemaOn(sqlite3* raw, const QString& shown)
+{
     const std::vector<SchemaRow> rows = readSchema(raw, shown);
     QHash<QString, SchemaRow> tables;
     for (const SchemaRow& row : rows)

@@ -27,6 +27,12 @@ namespace kalto::db {
 // (EngineBounds.h).
 void HardenConnection(sqlite3* db);
 
+// Refuses, before the engine opens a user's file, a file or a journal, log
+// or log index beside it that is no ordinary file (files::
+// NotOrdinaryDatabaseFile): the engine opens those on its own, and would
+// wait for good on a named pipe. Throws DbError errCannotRead naming it.
+void RefuseNotOrdinaryFiles(const QString& path);
+
 // A connection of its own to a user's file on which nothing of the file's
 // schema runs: hardened, with its triggers and views off, waiting for
 // another program's lock as every statement does. Closed when it goes.
@@ -36,7 +42,8 @@ struct InertConnectionCloser {
 using InertConnection = std::unique_ptr<sqlite3, InertConnectionCloser>;
 // Opens `path` so (the engine's SQLITE_OPEN_READONLY or _READWRITE, never
 // creating it) into `db` and returns the engine's code; on a failure `db`
-// may still hold the connection, for the engine's account of it.
+// may still hold the connection, for the engine's account of it. Throws
+// RefuseNotOrdinaryFiles' refusal.
 int OpenInert(const QString& path, int flags, InertConnection& db);
 
 // Reads the schema of the SQLite file at `path` through a connection of its
@@ -50,6 +57,10 @@ int OpenInert(const QString& path, int flags, InertConnection& db);
 // `shownPath` names the file in messages (the file the user chose, when
 // `path` is a copy of it); empty for `path` itself.
 void CheckSchemaMadeHere(const QString& path, const QString& shownPath = {});
+
+// The same on a connection the caller holds (OpenInert) to a file whose
+// unfinished change is undone already.
+void CheckSchemaOn(sqlite3* db, const QString& shownPath);
 
 // The plain sentence for a file whose schema or pages cannot be read.
 QString DamagedDatabaseMessage(const QString& shownPath);

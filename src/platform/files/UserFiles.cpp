@@ -2,16 +2,21 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QStorageInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace kalto::files {
 
@@ -111,6 +116,61 @@ std::optional<QString> NotOrdinaryFile(const QString& path)
     if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) refusal = refusalFor(path, st.st_mode);
     ::close(fd);
     return refusal;
+}
+
+std::optional<QString> NotOrdinaryDatabaseFile(const QString& path)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    QStringList looked{path};
+    for (const char* suffix : kEngineCompanions) looked << (real.isEmpty() ? path : real) + QLatin1String(suffix);
+    for (const QString& file : looked) {
+        struct stat st {};
+        // Only looked at: the engine opens them itself, and a file opened
+        // here and closed would let go of the engine's locks on it.
+        if (::stat(QFile::encodeName(file).constData(), &st) == 0 && !S_ISREG(st.st_mode)) return refusalFor(file, st.st_mode);
+    }
+    return std::nullopt;
+}
+
+int CopyFileData(int from, int to, const std::function<bool()>& cancelled)
+{
+    const auto stopped = [&] { return cancelled && cancelled(); };
+    // A file system that keeps copies as shared blocks makes one at once.
+    if (::ioctl(to, FICLONE, from) != 0) {
+        // Else in steps, so that a Cancel is heard.
+        constexpr size_t kStep = size_t(64) << 20;
+        bool inSystem = true;
+        std::vector<char> buffer;
+        off_t in = 0;
+        off_t out = 0;
+        for (;;) {
+            if (stopped()) return ECANCELED;
+            ssize_t n = -1;
+            if (inSystem) {
+                n = ::copy_file_range(from, &in, to, &out, kStep, 0);
+                // Between file systems, or where the system cannot, the
+                // bytes pass through here.
+                if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                    inSystem = false;
+                    buffer.resize(size_t(1) << 20);
+                    continue;
+                }
+            } else {
+                n = ::pread(from, buffer.data(), buffer.size(), in);
+                if (n > 0) {
+                    // A write that takes less than all has met a full disk.
+                    const ssize_t written = ::pwrite(to, buffer.data(), size_t(n), out);
+                    if (written != n) return written < 0 ? errno : ENOSPC;
+                    in += n;
+                    out += n;
+                }
+            }
+            if (n < 0) return errno;
+            if (n == 0) break;
+        }
+    }
+    if (stopped()) return ECANCELED;
+    return ::fsync(to) == 0 ? 0 : errno;
 }
 
 bool OpenOrdinaryFile(QFile& file, const QString& path, QString* refusal)

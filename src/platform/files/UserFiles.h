@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace kalto::files {
@@ -25,6 +26,25 @@ namespace kalto::files {
 // ordinary file (or a link to one) and for a path that cannot be looked at
 // (missing, no permission): the reader's own words tell those.
 std::optional<QString> NotOrdinaryFile(const QString& path);
+
+// The files the database engine keeps beside a database file and opens on
+// its own: the rollback journal, the write-ahead log and that log's index.
+inline constexpr const char* kEngineCompanions[] = {"-journal", "-wal", "-shm"};
+
+// NotOrdinaryFile's words for a database file that the engine is to open,
+// and for each file the engine opens beside it (beside the file a link
+// leads to, as the engine keeps them), naming the one refused: "The file
+// <path>-journal cannot be read: it is a named pipe, not an ordinary file."
+// Each is only looked at, never opened; a link to an ordinary file is one.
+// nullopt when the file and every companion present are ordinary files.
+std::optional<QString> NotOrdinaryDatabaseFile(const QString& path);
+
+// Copies the open ordinary file `from` into the empty file `to` (both file
+// descriptors), sharing the disk's blocks where the file system can (a
+// reflink), else copying inside the system, and syncs the copy. Between
+// steps `cancelled` is asked whether to stop. 0 when done, else the system's
+// error number (ECANCELED when cancelled).
+int CopyFileData(int from, int to, const std::function<bool()>& cancelled = {});
 
 // Opens an ordinary file for reading into `file`. False, with a sentence
 // for the user in `refusal`, for anything else (the words above) and when

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMenuBar>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -75,6 +76,12 @@ private:
             m_dirty = false;
             QWidget* now = QApplication::focusWidget();
             if (!now)
+                break;
+            // A menu bar takes the keyboard only while its menus are used
+            // (Alt, F10, a menu's access key) and gives it back to the
+            // control it came from, as a popup does: no control is left.
+            // The command chosen there checks what it needs itself.
+            if (qobject_cast<QMenuBar*>(now))
                 break;
             QWidget* window = now->window();
 

@@ -4,8 +4,9 @@
 // focus enters it (or any widget inside it, its popup lists included) and
 // "loses" it when the focus moves on to another control of the same window.
 // The focus going to another window (a message box, a dialog, a popup list,
-// another program) and coming back is neither: a box shown from a lost-focus
-// handler does not make the control lose the focus a second time.
+// another program) or to the window's menu bar, and coming back, is neither:
+// a box shown from a lost-focus handler does not make the control lose the
+// focus a second time, and opening a menu runs no check.
 //
 // A form refuses an entry by sending the focus back to the control it left:
 //

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -427,6 +428,7 @@ private:
         if (!m_bar)
             return;
         std::vector<QChar> taken;
+        bool changed = false;
         if (QWidget* form = focus ? m_formOf(focus) : nullptr)
             taken = windowAccessKeys(form);
         for (QAction* a : m_bar->actions()) {
@@ -438,8 +440,19 @@ private:
             const bool yields = !key.isNull() && std::find(taken.begin(), taken.end(), key) != taken.end();
             const QString shown = yields ? captionText(title) : title;
             a->setProperty(kShownTitle, shown);
-            if (a->text() != shown)
+            if (a->text() != shown) {
                 a->setText(shown);
+                changed = true;
+            }
+        }
+        // Alt alone gives the bar the keyboard with its first menu
+        // highlighted; a title changed then (the form's keys given back to
+        // the menus) takes the highlight away, and the arrows would find no
+        // menu to open. It is put back as Alt left it. A menu opened by its
+        // key is left open.
+        if (changed && m_bar->hasFocus() && !m_bar->activeAction() && !QApplication::activePopupWidget()) {
+            QFocusEvent again(QEvent::FocusIn, Qt::MenuBarFocusReason);
+            QCoreApplication::sendEvent(m_bar, &again);
         }
     }
 

@@ -18,10 +18,6 @@ namespace {
 constexpr qint64 kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 
-QString damaged(const QString& path)
-{
-    return QStringLiteral("The workbook %1 cannot be read: the file is damaged.").arg(path);
-}
 
 struct StatementDone {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -43,17 +39,17 @@ public:
         case reader::ReaderAnswer::Missing:
             throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: the reader program %2 could not be "
                                                "started.").arg(path, reader::ReaderProgram()));
-        case reader::ReaderAnswer::Damaged: throw WorkbookError(damaged(path));
+        case reader::ReaderAnswer::Damaged: throw DamagedWorkbook(path);
         }
         if (sqlite3_open_v2(QFile::encodeName(cells).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw WorkbookError(damaged(path));
+            throw DamagedWorkbook(path);
         Statement sheets = prepare("SELECT name, error FROM sheets ORDER BY position");
         int rc;
         while ((rc = sqlite3_step(sheets.get())) == SQLITE_ROW) {
             m_sheetNames << text(sheets.get(), 0);
             m_errors << (sqlite3_column_type(sheets.get(), 1) == SQLITE_NULL ? QString() : text(sheets.get(), 1));
         }
-        if (rc != SQLITE_DONE) throw WorkbookError(damaged(path));
+        if (rc != SQLITE_DONE) throw DamagedWorkbook(path);
     }
     ~IsolatedXlsReader() override { sqlite3_close(m_db); }
 
@@ -75,7 +71,7 @@ public:
             // Rows come in order, cells in order within them.
             if (r < current || r < 1 || r > kMaxRows || c < 0 || c >= kMaxColumns || kind <= Cell::Empty ||
                 kind > Cell::Date || (r == current && qint64(row.size()) > c))
-                throw WorkbookError(damaged(m_path));
+                throw DamagedWorkbook(m_path);
             if (r != current) {
                 if (!row.empty()) rowOut(int(current), row);
                 row.clear();
@@ -90,7 +86,7 @@ public:
             case Cell::Date: cell = Cell::ofDate(QDateTime::fromString(text(cells.get(), 4), Qt::ISODateWithMs)); break;
             }
         }
-        if (rc != SQLITE_DONE) throw WorkbookError(damaged(m_path));
+        if (rc != SQLITE_DONE) throw DamagedWorkbook(m_path);
         if (!row.empty()) rowOut(int(current), row);
 
         m_merged.clear();
@@ -102,10 +98,10 @@ public:
                                 sqlite3_column_int(merged.get(), 2), sqlite3_column_int(merged.get(), 3)};
             if (r.firstRow < 1 || r.lastRow < r.firstRow || r.lastRow > kMaxRows || r.firstColumn < 0 ||
                 r.lastColumn < r.firstColumn || r.lastColumn >= kMaxColumns || m_merged.size() >= size_t(kMostMergedRanges))
-                throw WorkbookError(damaged(m_path));
+                throw DamagedWorkbook(m_path);
             m_merged.push_back(r);
         }
-        if (rc != SQLITE_DONE) throw WorkbookError(damaged(m_path));
+        if (rc != SQLITE_DONE) throw DamagedWorkbook(m_path);
     }
     std::vector<MergedRange> mergedRanges() const override { return m_merged; }
 
@@ -115,7 +111,7 @@ private:
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) != SQLITE_OK) {
             sqlite3_finalize(s);
-            throw WorkbookError(damaged(m_path));
+            throw DamagedWorkbook(m_path);
         }
         return Statement(s);
     }

@@ -144,6 +144,33 @@ QString RangeText(const MergedRange& range)
     return first + u':' + ColumnLetters(range.lastColumn) + QString::number(range.lastRow);
 }
 
+WorkbookError PasswordProtected(const QString& path)
+{
+    return WorkbookError(
+        QStringLiteral("The workbook %1 is protected by a password; save it without one and try again.").arg(path));
+}
+
+WorkbookError DamagedWorkbook(const QString& path)
+{
+    return WorkbookError(QStringLiteral("The workbook %1 cannot be read: the file is damaged.").arg(path));
+}
+
+WorkbookError TextTooLong(const QString& path)
+{
+    return WorkbookError(
+        QStringLiteral("The workbook %1 is damaged: a text of it holds more than %2 characters.").arg(path).arg(kLongestText));
+}
+
+WorkbookError CellTooLong(const QString& path, const QString& sheet, int column, qint64 row)
+{
+    return WorkbookError(QStringLiteral("The workbook %1 is damaged: the cell %2%3 of its sheet %4 holds more than %5 "
+                                        "characters.")
+                             .arg(path, ColumnLetters(column))
+                             .arg(row)
+                             .arg(sheet)
+                             .arg(kLongestText));
+}
+
 int SheetIndex(const QStringList& names, const QString& sheet)
 {
     for (int i = 0; i < names.size(); ++i)

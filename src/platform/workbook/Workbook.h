@@ -61,6 +61,18 @@ private:
     QString m_reason;
 };
 
+// Excel's longest cell text; a longer one is no cell a spreadsheet wrote.
+inline constexpr int kLongestText = 32767;
+
+// The reasons the readers of both formats give for a workbook they refuse.
+WorkbookError PasswordProtected(const QString& path);
+// A workbook whose bytes cannot be followed, however that was found.
+WorkbookError DamagedWorkbook(const QString& path);
+// A text of the workbook (its table of shared texts) longer than kLongestText.
+WorkbookError TextTooLong(const QString& path);
+// A cell's text longer than kLongestText, the cell named.
+WorkbookError CellTooLong(const QString& path, const QString& sheet, int column, qint64 row);
+
 class WorkbookReader {
 public:
     virtual ~WorkbookReader() = default;

@@ -1,11 +1,15 @@
-// The .xls reader, over FreeXL (read only): its texts come as UTF-8; its
-// formula cells and dates are taken from the records (XlsStoredValues.h).
+// The .xls reader: a BIFF8 workbook (the kind spreadsheet programs have
+// written since 1997, and the older releases wrote) is read from its own
+// records (XlsStoredValues.h); the older kinds through FreeXL (read only),
+// whose texts come as UTF-8.
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/XlsStoredValues.h"
 
 #include <QFile>
 
 #include <freexl.h>
+
+#include <optional>
 
 namespace kalto::workbook {
 
@@ -15,52 +19,54 @@ class XlsReader : public WorkbookReader {
 public:
     explicit XlsReader(const QString& path) : m_path(path)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw WorkbookError(QStringLiteral("The file %1 cannot be read: %2.").arg(path, file.errorString()));
-        const QByteArray bytes = file.readAll();
-        file.close();
-        // An .xlsx saved with a password is kept in this container too,
-        // whatever its name says.
-        if (IsEncryptedPackage(bytes))
-            throw WorkbookError(QStringLiteral("The workbook %1 is protected by a password; save it without one and "
-                                               "try again.").arg(path));
+        {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw WorkbookError(QStringLiteral("The file %1 cannot be read: %2.").arg(path, file.errorString()));
+            const QByteArray bytes = file.readAll();
+            file.close();
+            // An .xlsx saved with a password is kept in this container too,
+            // whatever its name says.
+            if (IsEncryptedPackage(bytes)) throw PasswordProtected(path);
+            m_records.emplace(bytes, path);
+        }
+        if (m_records->isBiff8()) {
+            m_sheetNames = m_records->sheetNames();
+            return;
+        }
+        m_records.reset();
         const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
         if (rc != FREEXL_OK) {
             if (m_handle) freexl_close(m_handle);
+            m_handle = nullptr;
             throw WorkbookError(QStringLiteral("The file %1 cannot be read as an .xls workbook: it is damaged, "
                                                "protected by a password or of another kind.").arg(path));
         }
         unsigned int info = 0;
         if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
             freexl_close(m_handle);
-            throw WorkbookError(QStringLiteral("The workbook %1 is protected by a password; save it without one and "
-                                               "try again.").arg(path));
+            m_handle = nullptr;
+            throw PasswordProtected(path);
         }
         unsigned int count = 0;
         freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count);
         if (count == 0) {
-            // The library gives up on the sheets of a file whose text cells
-            // run past one record (about 16,000 characters in a cell).
+            // The library gives up on a workbook whose records it cannot follow.
             freexl_close(m_handle);
+            m_handle = nullptr;
             throw WorkbookError(QStringLiteral("The file %1 could not be read: no sheet of it can be read as an .xls "
-                                               "workbook. A cell holding a text longer than about 16,000 characters makes "
-                                               "a workbook of this kind unreadable here; save it as an .xlsx workbook "
-                                               "and try again.").arg(path));
+                                               "workbook. Save it as an .xlsx workbook and try again.").arg(path));
         }
         for (unsigned int i = 0; i < count; ++i) {
             const char* name = nullptr;
             freexl_get_worksheet_name(m_handle, (unsigned short)i, &name);
             m_sheetNames << QString::fromUtf8(name ? name : "");
         }
-        try {
-            m_stored = ReadXlsStoredValues(bytes, path);
-        } catch (...) {
-            freexl_close(m_handle);
-            throw;
-        }
     }
-    ~XlsReader() override { freexl_close(m_handle); }
+    ~XlsReader() override
+    {
+        if (m_handle) freexl_close(m_handle);
+    }
 
     QStringList sheetNames() const override { return m_sheetNames; }
     std::vector<MergedRange> mergedRanges() const override { return m_merged; }
@@ -68,32 +74,20 @@ public:
     void readSheet(const QString& sheet, const std::function<void(int, const CellRow&)>& rowOut) override
     {
         const int index = SheetIndex(m_sheetNames, sheet);
+        m_merged.clear();
+        if (m_records) {
+            m_records->readSheet(index, rowOut, m_merged);
+            return;
+        }
         unsigned int rows = 0;
         unsigned short columns = 0;
         if (freexl_select_active_worksheet(m_handle, (unsigned short)index) != FREEXL_OK ||
             freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK)
             throw WorkbookError(QStringLiteral("The workbook %1 is damaged: its sheet %2 cannot be read.").arg(m_path, sheet));
-        // The library gives formula cells as empty and dates as its own
-        // text: the values stored in the records stand in for them.
-        const QHash<quint64, Cell> stored = m_stored.sheets.value(m_sheetNames[index].toLower());
-        const QSet<quint64> unresolved = m_stored.unresolved.value(m_sheetNames[index].toLower());
-        m_merged = m_stored.merged.value(m_sheetNames[index].toLower());
         CellRow cells;
         for (unsigned int r = 0; r < rows; ++r) {
             cells.assign(columns, Cell());
             for (unsigned short c = 0; c < columns; ++c) {
-                if (unresolved.contains(XlsStoredValues::key(r, c)))
-                    throw WorkbookError(
-                        QStringLiteral("The workbook %1 holds a formula without its result in the sheet %2, row %3, "
-                                       "column %4. Open it in a spreadsheet program, save it there and try again.")
-                            .arg(m_path, m_sheetNames[index])
-                            .arg(r + 1)
-                            .arg(ColumnLetters(c)));
-                const auto value = stored.constFind(XlsStoredValues::key(r, c));
-                if (value != stored.constEnd()) {
-                    cells[c] = *value;
-                    continue;
-                }
                 FreeXL_CellValue v;
                 if (freexl_get_cell_value(m_handle, r, c, &v) != FREEXL_OK)
                     throw WorkbookError(
@@ -125,9 +119,9 @@ private:
     }
 
     QString m_path;
-    const void* m_handle = nullptr;
+    std::optional<XlsRecords> m_records;  // a BIFF8 workbook
+    const void* m_handle = nullptr;       // the library's, for the older kinds
     QStringList m_sheetNames;
-    XlsStoredValues m_stored;
     std::vector<MergedRange> m_merged;  // of the sheet read last
 };
 

@@ -1,12 +1,14 @@
-// Formula results and dates of .xls workbooks: the compound file's workbook
-// stream found through its allocation tables, then its records walked for
-// the formats, the sheets and each sheet's FORMULA and number records. Every
-// offset read from the file is checked against the bytes there are; chains
-// are cut at the number of sectors the file holds.
+// The cells of BIFF8 workbooks from their records: the compound file's
+// workbook stream found through its allocation tables, then its records
+// walked for the formats, the sheets and the shared texts, and each sheet's
+// cell records when it is read. Every offset read from the file is checked
+// against the bytes there are; chains are cut at the number of sectors the
+// file holds.
 #include "platform/workbook/XlsStoredValues.h"
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -164,8 +166,9 @@ private:
     quint32 m_miniFatStart = kEndOfChain;
 };
 
-// A text of a BIFF8 record: its characters one or two bytes each, after a
-// flags byte; rich-text runs and extension data are skipped.
+// A text within one record (a format's code, a sheet's name): its
+// characters one or two bytes each, after a flags byte; rich-text runs and
+// extension data are skipped.
 QString biffText(const Bytes& r, qint64 at, int count)
 {
     const quint8 flags = r.u8(at);
@@ -198,10 +201,12 @@ double rkNumber(quint32 rk)
 enum : quint16 {
     kBof = 0x0809,
     kEof = 0x000A,
+    kFilePass = 0x002F,
     kFormat = 0x041E,
     kXf = 0x00E0,
     kSheet = 0x0085,
     kDateMode = 0x0022,
+    kSst = 0x00FC,
     kFormula = 0x0006,
     kString = 0x0207,
     kContinue = 0x003C,
@@ -209,146 +214,359 @@ enum : quint16 {
     kNumber = 0x0203,
     kRk = 0x027E,
     kMulRk = 0x00BD,
+    kLabelSst = 0x00FD,
+    kLabel = 0x0204,
+    kRString = 0x00D6,
+    kBoolErr = 0x0205,
     kMergedCells = 0x00E5,
 };
 
+// A record's data and that of the CONTINUE records after it, read as one
+// run of bytes; except that where a text's characters run on into the
+// next record, that record's first byte says anew whether they take one
+// byte or two (as every writer splits a long text: over a shared text
+// table, a formula's text or a cell's own).
+class RecordRun {
+public:
+    RecordRun(const Bytes& stream, qint64 data, qint64 length) : m_stream(stream), m_at(data), m_end(data + length) {}
+
+    // No byte is left, in the record or a CONTINUE after it.
+    bool atEnd() const { return m_at == m_end && !continues(); }
+    quint8 u8()
+    {
+        if (m_at == m_end) next();
+        return m_stream.u8(m_at++);
+    }
+    quint16 u16()
+    {
+        const quint16 low = u8();
+        return quint16(low | u8() << 8);
+    }
+    quint32 u32()
+    {
+        const quint32 low = u16();
+        return low | quint32(u16()) << 16;
+    }
+    void skip(qint64 n)
+    {
+        while (n > 0) {
+            if (m_at == m_end) next();
+            const qint64 step = qMin(n, m_end - m_at);
+            m_at += step;
+            n -= step;
+        }
+    }
+    QString characters(int count, bool wide)
+    {
+        QString text;
+        text.reserve(count);
+        while (text.size() < count) {
+            if (m_at == m_end) {
+                next();
+                wide = m_stream.u8(m_at++) & 0x01;
+                continue;
+            }
+            if (wide) {
+                if (m_end - m_at < 2) throw Damaged{};
+                text += QChar(m_stream.u16(m_at));
+                m_at += 2;
+            } else {
+                text += QChar(m_stream.u8(m_at++));
+            }
+        }
+        return text;
+    }
+
+private:
+    bool continues() const { return m_stream.has(m_end, 4) && m_stream.u16(m_end) == kContinue; }
+    // Into the CONTINUE record after the one read to its end.
+    void next()
+    {
+        if (!continues()) throw Damaged{};
+        const quint16 length = m_stream.u16(m_end + 2);
+        if (length == 0 || !m_stream.has(m_end + 4, length)) throw Damaged{};
+        m_at = m_end + 4;
+        m_end = m_at + length;
+    }
+
+    const Bytes& m_stream;
+    qint64 m_at;
+    qint64 m_end;
+};
+
+// A text as BIFF8 stores one: its count of characters, a flags byte
+// (two bytes a character, rich-text runs, extension data), the characters,
+// then the runs and the extension data, which are skipped.
+QString readText(RecordRun& run)
+{
+    const quint16 count = run.u16();
+    const quint8 flags = run.u8();
+    const quint16 runs = (flags & 0x08) ? run.u16() : 0;
+    const quint32 extension = (flags & 0x04) ? run.u32() : 0;
+    QString text = run.characters(count, flags & 0x01);
+    run.skip(4 * qint64(runs));
+    run.skip(extension);
+    return text;
+}
+
+// What a held text costs beyond its characters.
+constexpr qint64 kTextOverhead = 48;
+// A sheet of this kind has 65,536 rows of 256 columns: no more cells are
+// held for one.
+constexpr qint64 kMostHeldCells = qint64(65536) * 256;
+
+WorkbookError textsPastBudget(const QString& path)
+{
+    return WorkbookError(QStringLiteral("The workbook %1 cannot be read: its texts take more than %2 MB, more than any "
+                                        "workbook of this program holds.")
+                             .arg(path)
+                             .arg(XlsRecords::kHeldTextBytes >> 20));
+}
+
 }  // namespace
 
-XlsStoredValues ReadXlsStoredValues(const QByteArray& bytes, const QString& path)
+XlsRecords::XlsRecords(const QByteArray& bytes, const QString& path) : m_path(path)
 {
-    XlsStoredValues results;
+    // A file whose workbook stream cannot be found is left to the library,
+    // which reads the older kinds and refuses the rest.
     try {
         const Bytes file(bytes.constData(), bytes.size());
-        if (!file.has(0, 512) || std::memcmp(file.at(0, 8), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) != 0) return results;
+        if (!file.has(0, 512) || std::memcmp(file.at(0, 8), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) != 0) return;
         const CompoundFile compound(file);
-        const QByteArray streamBytes = compound.stream({QStringLiteral("Workbook"), QStringLiteral("Book")});
-        const Bytes stream(streamBytes.constData(), streamBytes.size());
-        if (!stream.has(0, 8) || stream.u16(0) != kBof || stream.u16(4) != 0x0600) return results;  // BIFF8 only
+        m_stream = compound.stream({QStringLiteral("Workbook"), QStringLiteral("Book")});
+    } catch (const Damaged&) {
+        return;
+    }
+    const Bytes stream(m_stream.constData(), m_stream.size());
+    if (!stream.has(0, 8) || stream.u16(0) != kBof || stream.u16(4) != 0x0600) {
+        m_stream.clear();
+        return;
+    }
+    m_biff8 = true;
+    try {
+        for (qint64 p = 0;;) {
+            const quint16 type = stream.u16(p);
+            const quint16 length = stream.u16(p + 2);
+            const qint64 data = p + 4;
+            if (!stream.has(data, length)) throw Damaged{};
+            if (type == kFormat && length >= 5) {
+                m_formats.insert(stream.u16(data), biffText(stream, data + 4, stream.u16(data + 2)));
+            } else if (type == kXf && length >= 4) {
+                m_xfFormats.push_back(stream.u16(data + 2));
+            } else if (type == kDateMode && length >= 2) {
+                m_from1904 = stream.u16(data) == 1;
+            } else if (type == kRecalcId) {
+                m_computed = true;
+            } else if (type == kSheet && length >= 8) {
+                m_sheets.push_back({biffText(stream, data + 7, stream.u8(data + 6)), stream.u32(data)});
+            } else if (type == kFilePass) {
+                // What follows is encrypted.
+                throw PasswordProtected(path);
+            } else if (type == kSst && length >= 8) {
+                m_texts.clear();
+                m_textBytes = 0;
+                RecordRun run(stream, data, length);
+                run.u32();  // how many cells use them
+                const quint32 count = run.u32();
+                for (quint32 i = 0; i < count && !run.atEnd(); ++i) {
+                    QString text = readText(run);
+                    if (text.size() > kLongestText) throw TextTooLong(path);
+                    m_textBytes += 2 * text.size() + kTextOverhead;
+                    if (m_textBytes > kHeldTextBytes) throw textsPastBudget(path);
+                    m_texts.push_back(std::move(text));
+                }
+            }
+            p = data + length;
+            if (type == kEof || !stream.has(p, 4)) break;
+        }
+    } catch (const Damaged&) {
+        throw DamagedWorkbook(path);
+    }
+}
 
-        QHash<int, QString> formats;
-        std::vector<int> xfFormats;
-        bool from1904 = false;
-        // A workbook last computed by a calculation engine names that
-        // engine; a writer that computes nothing (xlwt) names none, and its
-        // formulas' stored empty texts are no results.
-        bool computed = false;
-        struct SheetAt {
-            QString name;
-            qint64 offset;
-        };
-        std::vector<SheetAt> sheets;
-        qint64 p = 0;
+QStringList XlsRecords::sheetNames() const
+{
+    QStringList names;
+    for (const Sheet& sheet : m_sheets) names << sheet.name;
+    return names;
+}
+
+void XlsRecords::readSheet(int index, const std::function<void(int, const CellRow&)>& rowOut,
+                           std::vector<MergedRange>& merged) const
+{
+    merged.clear();
+    const Sheet& sheet = m_sheets.at(size_t(index));
+    // One cell as its record gives it, held until the sheet is read whole.
+    enum Kind : quint8 { Empty, Number, Date, Boolean, SharedText, OwnText, Unresolved };
+    struct Held {
+        quint16 row = 0;
+        quint16 column = 0;
+        Kind kind = Empty;
+        union {
+            double number;
+            quint32 text;
+        } value{};
+    };
+    std::vector<Held> held;
+    std::vector<QString> own;  // texts held in the sheet's own records
+    qint64 textBytes = m_textBytes;
+    const auto hold = [&](quint16 row, quint16 column, Kind kind, double number = 0, quint32 text = 0) {
+        if (qint64(held.size()) >= kMostHeldCells)
+            throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its sheet %2 holds more than %3 cells, "
+                                               "more than a sheet of an .xls workbook has places for.")
+                                    .arg(m_path, sheet.name)
+                                    .arg(kMostHeldCells));
+        Held cell;
+        cell.row = row;
+        cell.column = column;
+        cell.kind = kind;
+        if (kind == SharedText || kind == OwnText) cell.value.text = text;
+        else cell.value.number = number;
+        held.push_back(cell);
+    };
+    const auto holdOwn = [&](quint16 row, quint16 column, QString text) {
+        textBytes += 2 * text.size() + kTextOverhead;
+        if (textBytes > kHeldTextBytes) throw textsPastBudget(m_path);
+        own.push_back(std::move(text));
+        hold(row, column, OwnText, 0, quint32(own.size() - 1));
+    };
+    const auto isDate = [&](int xf) {
+        if (xf < 0 || xf >= int(m_xfFormats.size())) return false;
+        const int id = m_xfFormats[size_t(xf)];
+        return IsDateFormat(id, m_formats.value(id));
+    };
+    // A number shown as a date is the workbook's own day count.
+    const auto number = [&](quint16 row, quint16 column, int xf, double value) {
+        hold(row, column, isDate(xf) ? Date : Number, value);
+    };
+
+    const Bytes stream(m_stream.constData(), m_stream.size());
+    try {
+        qint64 p = sheet.offset;
+        if (!stream.has(p, 8) || stream.u16(p) != kBof) return;
+        int depth = 0;  // a chart kept in the sheet has its own BOF and EOF
+        bool pendingText = false;  // a formula whose text result comes next
+        quint16 pendingRow = 0, pendingColumn = 0;
         for (;;) {
             const quint16 type = stream.u16(p);
             const quint16 length = stream.u16(p + 2);
             const qint64 data = p + 4;
             if (!stream.has(data, length)) throw Damaged{};
-            if (type == kFormat && length >= 5) formats.insert(stream.u16(data), biffText(stream, data + 4, stream.u16(data + 2)));
-            else if (type == kXf && length >= 4) xfFormats.push_back(stream.u16(data + 2));
-            else if (type == kDateMode && length >= 2) from1904 = stream.u16(data) == 1;
-            else if (type == kRecalcId) computed = true;
-            else if (type == kSheet && length >= 8) sheets.push_back({biffText(stream, data + 7, stream.u8(data + 6)), stream.u32(data)});
-            p = data + length;
-            if (type == kEof || !stream.has(p, 4)) break;
-        }
-
-        const auto isDate = [&](int xf) {
-            if (xf < 0 || xf >= int(xfFormats.size())) return false;
-            const int id = xfFormats[xf];
-            return IsDateFormat(id, formats.value(id));
-        };
-        for (const SheetAt& sheet : sheets) {
-            QHash<quint64, Cell>& cells = results.sheets[sheet.name.toLower()];
-            // A number shown as a date, as the workbook's own day count
-            // gives it, with its time of day.
-            const auto number = [&](quint16 row, quint16 column, int xf, double value) {
-                if (isDate(xf)) cells.insert(XlsStoredValues::key(row, column), Cell::ofDate(SerialToDateTime(value, from1904)));
-            };
-            QSet<quint64>& unresolved = results.unresolved[sheet.name.toLower()];
-            std::vector<MergedRange>& merged = results.merged[sheet.name.toLower()];
-            p = sheet.offset;
-            if (!stream.has(p, 8) || stream.u16(p) != kBof) continue;
-            quint64 pendingText = ~quint64(0);  // the formula whose text result comes next
-            QString text;
-            int textLeft = 0;
-            for (;;) {
-                const quint16 type = stream.u16(p);
-                const quint16 length = stream.u16(p + 2);
-                const qint64 data = p + 4;
-                if (!stream.has(data, length)) throw Damaged{};
-                if (type == kFormula && length >= 20) {
-                    const quint64 key = XlsStoredValues::key(stream.u16(data), stream.u16(data + 2));
-                    const int xf = stream.u16(data + 4);
-                    if (stream.u16(data + 12) == 0xFFFF) {
-                        switch (stream.u8(data + 6)) {
-                        case 0: pendingText = key; break;
-                        case 1: cells.insert(key, Cell::ofBoolean(stream.u8(data + 8) != 0)); break;
-                        case 3:  // an empty text: nothing to show
-                            if (computed) cells.insert(key, Cell());
-                            else unresolved.insert(key);
-                            break;
-                        default: cells.insert(key, Cell()); break;  // an error value
-                        }
-                    } else if (const quint16 tokens = stream.u16(data + 20);
-                               tokens > 0 && length >= 22 + tokens && stream.u8(data + 22 + tokens - 1) == 0x08) {
-                        // A formula ending in "&" gives a text, yet a number is
-                        // stored for it (as some programs write them): its text
-                        // is not in the file.
-                        unresolved.insert(key);
-                    } else {
-                        const double number = stream.f64(data + 6);
-                        cells.insert(key, isDate(xf) ? Cell::ofDate(SerialToDateTime(number, from1904)) : Cell::ofNumber(number));
+            if (type == kBof) ++depth;
+            else if (type == kEof) --depth;
+            else if (depth != 1) {
+                // Records of a chart within the sheet.
+            } else if (type == kFormula && length >= 20) {
+                const quint16 row = stream.u16(data), column = stream.u16(data + 2);
+                const int xf = stream.u16(data + 4);
+                pendingText = false;
+                if (stream.u16(data + 12) == 0xFFFF) {
+                    switch (stream.u8(data + 6)) {
+                    case 0:
+                        pendingText = true;
+                        pendingRow = row;
+                        pendingColumn = column;
+                        hold(row, column, Empty);
+                        break;
+                    case 1: hold(row, column, Boolean, stream.u8(data + 8) != 0); break;
+                    case 3: hold(row, column, m_computed ? Empty : Unresolved); break;  // an empty text
+                    default: hold(row, column, Empty); break;                              // an error value
                     }
-                } else if (type == kNumber && length >= 14) {
-                    number(stream.u16(data), stream.u16(data + 2), stream.u16(data + 4), stream.f64(data + 6));
-                } else if (type == kRk && length >= 10) {
-                    number(stream.u16(data), stream.u16(data + 2), stream.u16(data + 4), rkNumber(stream.u32(data + 6)));
-                } else if (type == kMulRk && length >= 12) {
-                    const quint16 row = stream.u16(data);
-                    const quint16 first = stream.u16(data + 2);
-                    for (qint64 i = 0; i < (length - 6) / 6; ++i)
-                        number(row, quint16(first + i), stream.u16(data + 4 + 6 * i), rkNumber(stream.u32(data + 6 + 6 * i)));
-                } else if (type == kString && pendingText != ~quint64(0) && length >= 3) {
-                    textLeft = stream.u16(data);
-                    text = biffText(stream, data + 2, textLeft);
-                    textLeft -= text.size();
-                    cells.insert(pendingText, Cell::ofText(text));
-                    if (textLeft <= 0) pendingText = ~quint64(0);
-                } else if (type == kContinue && pendingText != ~quint64(0) && textLeft > 0 && length >= 1) {
-                    // The rest of a long text, after a flags byte of its own.
-                    const bool wide = stream.u8(data) & 0x01;
-                    for (qint64 q = data + 1; textLeft > 0 && q + (wide ? 2 : 1) <= data + length; q += wide ? 2 : 1, --textLeft)
-                        text += QChar(wide ? stream.u16(q) : stream.u8(q));
-                    cells.insert(pendingText, Cell::ofText(text));
-                    if (textLeft <= 0) pendingText = ~quint64(0);
-                } else if (type == kMergedCells && length >= 2) {
-                    // Each range: first and last row, first and last column.
-                    const quint16 count = stream.u16(data);
-                    for (qint64 i = 0; i < count && 2 + 8 * (i + 1) <= length; ++i) {
-                        const qint64 at = data + 2 + 8 * i;
-                        if (merged.size() >= size_t(kMostMergedRanges))
-                            throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its sheet %2 holds more "
-                                                               "than %3 merged ranges, more than any workbook of this "
-                                                               "program holds.")
-                                                    .arg(path, sheet.name)
-                                                    .arg(kMostMergedRanges));
-                        const MergedRange range{stream.u16(at) + 1, stream.u16(at + 2) + 1, stream.u16(at + 4),
-                                                stream.u16(at + 6)};
-                        if (range.firstRow <= range.lastRow && range.firstColumn <= range.lastColumn)
-                            merged.push_back(range);
-                    }
-                    textLeft = 0;
-                } else if (type != kContinue) {
-                    textLeft = 0;
+                } else if (const quint16 tokens = stream.u16(data + 20);
+                           tokens > 0 && length >= 22 + tokens && stream.u8(data + 22 + tokens - 1) == 0x08) {
+                    // A formula ending in "&" gives a text, yet a number is
+                    // stored for it (as some programs write them): its text
+                    // is not in the file.
+                    hold(row, column, Unresolved);
+                } else {
+                    number(row, column, xf, stream.f64(data + 6));
                 }
-                p = data + length;
-                if (type == kEof || !stream.has(p, 4)) break;
+            } else if (type == kString && pendingText && length >= 3) {
+                RecordRun run(stream, data, length);
+                holdOwn(pendingRow, pendingColumn, readText(run));
+                pendingText = false;
+            } else if (type == kNumber && length >= 14) {
+                number(stream.u16(data), stream.u16(data + 2), stream.u16(data + 4), stream.f64(data + 6));
+            } else if (type == kRk && length >= 10) {
+                number(stream.u16(data), stream.u16(data + 2), stream.u16(data + 4), rkNumber(stream.u32(data + 6)));
+            } else if (type == kMulRk && length >= 12) {
+                const quint16 row = stream.u16(data);
+                const quint16 first = stream.u16(data + 2);
+                for (qint64 i = 0; i < (length - 6) / 6; ++i)
+                    number(row, quint16(first + i), stream.u16(data + 4 + 6 * i), rkNumber(stream.u32(data + 6 + 6 * i)));
+            } else if (type == kLabelSst && length >= 10) {
+                const quint32 text = stream.u32(data + 6);
+                if (text >= m_texts.size()) throw Damaged{};
+                hold(stream.u16(data), stream.u16(data + 2), SharedText, 0, text);
+            } else if ((type == kLabel || type == kRString) && length >= 9) {
+                RecordRun run(stream, data + 6, length - 6);
+                holdOwn(stream.u16(data), stream.u16(data + 2), readText(run));
+            } else if (type == kBoolErr && length >= 8) {
+                // An error value shows nothing.
+                if (stream.u8(data + 7) == 0) hold(stream.u16(data), stream.u16(data + 2), Boolean, stream.u8(data + 6) != 0);
+                else hold(stream.u16(data), stream.u16(data + 2), Empty);
+            } else if (type == kMergedCells && length >= 2) {
+                // Each range: first and last row, first and last column.
+                const quint16 count = stream.u16(data);
+                for (qint64 i = 0; i < count && 2 + 8 * (i + 1) <= length; ++i) {
+                    const qint64 at = data + 2 + 8 * i;
+                    if (merged.size() >= size_t(kMostMergedRanges))
+                        throw WorkbookError(QStringLiteral("The workbook %1 cannot be read: its sheet %2 holds more "
+                                                           "than %3 merged ranges, more than any workbook of this "
+                                                           "program holds.")
+                                                .arg(m_path, sheet.name)
+                                                .arg(kMostMergedRanges));
+                    const MergedRange range{stream.u16(at) + 1, stream.u16(at + 2) + 1, stream.u16(at + 4),
+                                            stream.u16(at + 6)};
+                    if (range.firstRow <= range.lastRow && range.firstColumn <= range.lastColumn) merged.push_back(range);
+                }
             }
+            p = data + length;
+            if (depth <= 0 || !stream.has(p, 4)) break;
         }
     } catch (const Damaged&) {
-        throw WorkbookError(QStringLiteral("The workbook %1 is damaged: its records cannot be followed.").arg(path));
+        throw DamagedWorkbook(m_path);
     }
-    return results;
+
+    // Every writer gives the cells row by row; where one does not, they are
+    // put in order, a later record for a cell standing over an earlier one.
+    const auto before = [](const Held& a, const Held& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    };
+    if (!std::is_sorted(held.begin(), held.end(), before)) std::stable_sort(held.begin(), held.end(), before);
+    CellRow cells;
+    for (size_t i = 0; i < held.size();) {
+        const quint16 row = held[i].row;
+        size_t end = i;
+        while (end < held.size() && held[end].row == row) ++end;
+        cells.assign(size_t(held[end - 1].column) + 1, Cell());
+        for (size_t j = i; j < end; ++j) {
+            const Held& h = held[j];
+            if (j + 1 < end && held[j + 1].column == h.column) continue;  // stood over
+            Cell& cell = cells[h.column];
+            switch (h.kind) {
+            case Empty: break;
+            case Number: cell = Cell::ofNumber(h.value.number); break;
+            case Date: cell = Cell::ofDate(SerialToDateTime(h.value.number, m_from1904)); break;
+            case Boolean: cell = Cell::ofBoolean(h.value.number != 0); break;
+            case SharedText: cell = Cell::ofText(m_texts[h.value.text]); break;
+            case OwnText:
+                if (own[h.value.text].size() > kLongestText) throw CellTooLong(m_path, sheet.name, h.column, row + 1);
+                cell = Cell::ofText(own[h.value.text]);
+                break;
+            case Unresolved:
+                throw WorkbookError(QStringLiteral("The workbook %1 holds a formula without its result in the sheet %2, "
+                                                   "row %3, column %4. Open it in a spreadsheet program, save it there "
+                                                   "and try again.")
+                                        .arg(m_path, sheet.name)
+                                        .arg(row + 1)
+                                        .arg(ColumnLetters(h.column)));
+            }
+        }
+        while (!cells.empty() && cells.back().kind == Cell::Empty) cells.pop_back();
+        if (!cells.empty()) rowOut(int(row) + 1, cells);
+        i = end;
+    }
 }
 
 bool IsEncryptedPackage(const QByteArray& bytes)

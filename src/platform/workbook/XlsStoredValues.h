@@ -1,37 +1,75 @@
 #pragma once
-// Cells of an .xls workbook read from the records themselves, where the
-// .xls library gives them wrongly or not at all: formula cells (which it
-// gives as empty, so a TRUE written by a spreadsheet program as the formula
-// =TRUE(), or any computed value, would be lost; each formula cell keeps its
-// last result in the file), merged ranges (which it does not give), and
-// date cells (which it turns into its own date text, wrong outside
-// 1900-2100 and without the time of day).
+// The stored-values reader: the cells of a BIFF8 workbook (the .xls kind
+// spreadsheet programs have written since 1997) read from the file's own
+// records, as they are stored there. The .xls library gives formula cells
+// as empty (a TRUE written as the formula =TRUE() would be lost; each
+// formula cell keeps its last result in the file), dates as its own text
+// (wrong outside 1900-2100, without the time of day), no merged ranges, and
+// it gives up on a whole workbook holding one text that runs over more
+// than two records (a cell of some 8,000 to 16,000 characters, fewer when
+// other texts come before it). Workbooks of the kinds before BIFF8 stay
+// with the library.
+//
+// What is held, whatever the file's size claims: the workbook's stream;
+// its texts, at most kHeldTextBytes; the cells of the one sheet being read,
+// at most as many as a sheet of this kind has places for.
 
 #include "platform/workbook/Workbook.h"
 
+#include <QByteArray>
 #include <QHash>
-#include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
 
 namespace kalto::workbook {
 
-struct XlsStoredValues {
-    // By sheet name in lower case, then by row << 16 | column (from 0).
-    QHash<QString, QHash<quint64, Cell>> sheets;
-    // Formulas saved without a result (as programs write them that do not
-    // compute): same keys.
-    QHash<QString, QSet<quint64>> unresolved;
-    // The merged ranges of each sheet (the library gives none).
-    QHash<QString, std::vector<MergedRange>> merged;
+class XlsRecords {
+public:
+    // The bytes a workbook's texts may take when held (two a character).
+    static constexpr qint64 kHeldTextBytes = qint64(64) << 20;
 
-    static quint64 key(unsigned row, unsigned column) { return quint64(row) << 16 | column; }
+    // Finds the workbook stream of the compound file `file` and reads its
+    // sheet list, formats and shared texts. A file in which no BIFF8
+    // workbook can be found is no BIFF8 workbook (isBiff8() false: the
+    // library reads it, or refuses it). Throws WorkbookError naming `path`
+    // when the workbook's records cannot be followed, when it is protected
+    // by a password, or when its texts go past their budget.
+    XlsRecords(const QByteArray& file, const QString& path);
+
+    bool isBiff8() const { return m_biff8; }
+    // The sheets in the workbook's order.
+    QStringList sheetNames() const;
+
+    // Calls `row` for each row of the sheet at `index` that holds a cell,
+    // in order, as WorkbookReader::readSheet does, then gives its merged
+    // ranges. Throws WorkbookError naming the file (and for a formula saved
+    // without its result, the sheet, row and column).
+    void readSheet(int index, const std::function<void(int row, const CellRow& cells)>& row,
+                   std::vector<MergedRange>& merged) const;
+
+private:
+    struct Sheet {
+        QString name;
+        qint64 offset;  // of its BOF record in the stream
+    };
+
+    QString m_path;
+    bool m_biff8 = false;
+    QByteArray m_stream;
+    std::vector<Sheet> m_sheets;
+    QHash<int, QString> m_formats;
+    std::vector<int> m_xfFormats;
+    bool m_from1904 = false;
+    // A workbook last computed by a calculation engine names that engine; a
+    // writer that computes nothing (xlwt) names none, and its formulas'
+    // stored empty texts are no results.
+    bool m_computed = false;
+    std::vector<QString> m_texts;  // the shared texts
+    qint64 m_textBytes = 0;
 };
-
-// Reads the formula results and dates of the workbook's sheets from the
-// file's bytes. A file of a kind not understood gives none (the cells stay
-// as the library gives them); a damaged one throws WorkbookError naming
-// `path`.
-XlsStoredValues ReadXlsStoredValues(const QByteArray& file, const QString& path);
 
 // Whether the file is a compound file holding a workbook encrypted with a
 // password (the "EncryptedPackage" of an .xlsx saved with one).

@@ -64,8 +64,6 @@ constexpr qint64 kRowBudget = 64 * kMB;
 constexpr qint64 kMostParts = 65535;
 constexpr qint64 kDirectoryBudget = 16 * kMB;
 
-// Excel's longest cell text; a longer one is no cell a spreadsheet wrote.
-constexpr int kLongestText = 32767;
 // The same text as written: each character may take an escape of seven.
 constexpr int kLongestWrittenText = 7 * kLongestText;
 
@@ -198,14 +196,7 @@ public:
                                                 "row or column a workbook may have (%3).")
                                      .arg(m_path, sheet, where));
         };
-        const auto tooLong = [&] {
-            return WorkbookError(QStringLiteral("The workbook %1 is damaged: the cell %2%3 of its sheet %4 holds more "
-                                                "than %5 characters.")
-                                     .arg(m_path, ColumnLetters(column))
-                                     .arg(rowNumber)
-                                     .arg(sheet)
-                                     .arg(kLongestText));
-        };
+        const auto tooLong = [&] { return CellTooLong(m_path, sheet, column, rowNumber); };
         const auto finishRow = [&] {
             while (!cells.empty() && cells.back().kind == Cell::Empty) cells.pop_back();
             if (!cells.empty()) rowOut(rowNumber, cells);
@@ -444,11 +435,7 @@ private:
 
     void readSharedStrings()
     {
-        const auto tooLong = [&] {
-            return WorkbookError(QStringLiteral("The workbook %1 is damaged: a text of it holds more than %2 characters.")
-                                     .arg(m_path)
-                                     .arg(kLongestText));
-        };
+        const auto tooLong = [&] { return TextTooLong(m_path); };
         QString text;
         bool inItem = false, inText = false, phonetic = false;
         streamPart(QStringLiteral("xl/sharedStrings.xml"), kTextTableBudget, [&](QXmlStreamReader& xml) {

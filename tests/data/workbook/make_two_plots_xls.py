@@ -4,16 +4,13 @@
 # Run by hand (python3-xlwt); the file it writes is committed beside it.
 import datetime
 import os
-import re
 
 import xlwt
 
+from project_workbooks import project_sheets
+
 here = os.path.dirname(os.path.abspath(__file__))
-source = os.path.join(here, '..', '..', '..', 'src', 'exchange', 'projects', 'ProjectWorkbookSheets.cpp')
-text = open(source).read()
-sheets = []
-for m in re.finditer(r'\{"(\w+)", "\w+", "\w+",\s*split\((.*?)\)\}', text, re.S):
-    sheets.append((m.group(1), ''.join(re.findall(r'"([^"]*)"', m.group(2))).split()))
+sheets = project_sheets()
 
 day = xlwt.easyxf(num_format_str='mm/dd/yyyy')
 rows = {

@@ -112,6 +112,19 @@ TEST_F(GifTest, ThePlotNumberBoxEditsTheCurrentPlotAfterACancelledAdd)
     EXPECT_EQ(page->Text1(7)->text(), shownPlot);
 }
 
+TEST_F(GifTest, ACancelledAddReturnsToThePlotThePageWasOn)
+{
+    ASSERT_TRUE(openGif());
+    ASSERT_TRUE(showPlot("P2"));
+    ASSERT_EQ(nav(), "   Plot 2 of 3");
+    whenModal<frmPlotNumber>([&](frmPlotNumber* d) { click(d->findChild<QPushButton*>("cmdCancel")); });
+    click(page->cmdAddNew());
+    EXPECT_EQ(groundPlots(), 3);
+    EXPECT_EQ(page->Text1(7)->text(), "P2");
+    EXPECT_EQ(nav(), "   Plot 2 of 3");
+    EXPECT_EQ(main->txtPlotID()->text(), QString::number(plotId("P2")));
+}
+
 TEST_F(GifTest, WithoutACurrentPlotTheBuildersDoNothing)
 {
     gUserDatabase->execute(QStringLiteral("DELETE FROM tblPlotData WHERE Orlanti <> 0"));

@@ -163,15 +163,16 @@ TEST_F(SiteFormTest, AddANewPlotNumberEmptiesTheFormForTheNewPlot)
     key(Qt::Key_Tab);
     EXPECT_EQ(stored("SiteSurveyor", "P13").toString(), "Dee");
 
-    // Cancelled: the blank plot goes, the form shows the last plot.
+    // Cancelled: the blank plot goes, the form shows the plot it was on.
     click(site->cmdMoveFirst());
     whenModal<frmPlotNumber>([](frmPlotNumber* dialog) { dialog->findChild<QPushButton*>("cmdCancel")->click(); });
     click(site->cmdNewPlot());
     EXPECT_EQ(plotRows(), 13);
     EXPECT_EQ(gFullPlotCount, 13);
-    EXPECT_EQ(site->Text1(23)->text(), "P13");
-    EXPECT_EQ(site->Text1(1)->text(), "Dee");
-    EXPECT_EQ(site->lblDataNavigator()->text(), "   Plot 13 of 13");
+    EXPECT_EQ(site->Text1(23)->text(), "P01");
+    EXPECT_EQ(site->Text1(1)->text(), "Ann");
+    EXPECT_EQ(site->lblDataNavigator()->text(), "   Plot 1 of 13");
+    EXPECT_EQ(main->txtPlotID()->text(), QString::number(plotId("P01")));
 }
 
 TEST_F(SiteFormTest, PlotNumberBoxRenumbersThePlotBesideTheForm)

@@ -4,17 +4,15 @@
 # CWH" (L2:L3), which the file keeps in the first cell alone. Run by hand
 # (python3-xlwt); the file it writes is committed beside it.
 import os
-import re
+import sys
 
 import xlwt
 
 here = os.path.dirname(os.path.abspath(__file__))
-source = os.path.join(here, '..', '..', '..', '..', 'src', 'exchange', 'projects', 'ProjectWorkbookSheets.cpp')
-text = open(source).read()
-sheets = []
-for m in re.finditer(r'\{"(\w+)", "\w+", "\w+",\s*split\((.*?)\)\}', text, re.S):
-    sheets.append((m.group(1), ''.join(re.findall(r'"([^"]*)"', m.group(2))).split()))
-assert len(sheets) == 11
+sys.path.insert(0, os.path.join(here, '..'))
+from project_workbooks import project_sheets  # noqa: E402
+
+sheets = project_sheets()
 
 rows = {
     'tblPlotData': [{'ProjectName': 'Merged', 'PlotNumber': 'M1'}, {'ProjectName': 'Merged', 'PlotNumber': 'M2'}],

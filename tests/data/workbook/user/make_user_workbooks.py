@@ -36,10 +36,9 @@
 #                       such file; the streams' bytes are not read)
 import datetime
 import os
-import re
 import shutil
 import struct
-import subprocess
+import sys
 import tempfile
 import zipfile
 
@@ -49,28 +48,10 @@ import xlwt
 from openpyxl.utils.datetime import CALENDAR_MAC_1904
 
 here = os.path.dirname(os.path.abspath(__file__))
-source = os.path.join(here, '..', '..', '..', '..', 'src', 'exchange', 'projects', 'ProjectWorkbookSheets.cpp')
-text = open(source).read()
-sheets = []
-for m in re.finditer(r'\{"(\w+)", "\w+", "\w+",\s*split\((.*?)\)\}', text, re.S):
-    sheets.append((m.group(1), ''.join(re.findall(r'"([^"]*)"', m.group(2))).split()))
-assert len(sheets) == 11
+sys.path.insert(0, os.path.join(here, '..'))
+from project_workbooks import libreoffice_save, project_sheets, write_xlsx  # noqa: E402
 
-
-def write_xlsx(path, rows, epoch=None):
-    book = openpyxl.Workbook()
-    if epoch:
-        book.epoch = epoch
-    book.remove(book.active)
-    for name, columns in sheets:
-        ws = book.create_sheet(name)
-        ws.append(columns)
-        for row in rows.get(name, []):
-            ws.append([row.get(c) for c in columns])
-            for c, column in enumerate(columns, start=1):
-                if isinstance(row.get(column), datetime.date):
-                    ws.cell(ws.max_row, c).number_format = 'mm/dd/yyyy'
-    book.save(path)
+sheets = project_sheets()
 
 
 def write_xls(path, rows):
@@ -93,15 +74,6 @@ def write_xls(path, rows):
                 else:
                     ws.write(r, c, value)
     book.save(path)
-
-
-def libreoffice_save(path, target, kind):
-    # LibreOffice opens the file and saves it in its own way.
-    with tempfile.TemporaryDirectory() as out, tempfile.TemporaryDirectory() as profile:
-        subprocess.run(['soffice', '-env:UserInstallation=file://' + profile, '--headless', '--convert-to', kind,
-                        '--outdir', out, path], check=True, stdout=subprocess.DEVNULL)
-        produced = os.path.join(out, os.path.splitext(os.path.basename(path))[0] + '.' + kind.split(':')[0])
-        shutil.move(produced, target)
 
 
 def replace_in_part(path, part, old, new):

@@ -1,0 +1,53 @@
+#pragma once
+// The rollback journal and the write-ahead log beside a database file, read
+// without the engine. The engine cannot tell whose they are: it plays any
+// journal named after a file into that file, and reads any log beside it as
+// the file's. What their own bytes tell is read here, before it does.
+
+#include <QString>
+
+namespace kalto::db {
+
+enum class JournalState {
+    // None beside the file, or none the engine would play.
+    None,
+    // One the engine does not play: empty, or with its header still zeroed
+    // (the engine writes it so until the journal is first synced, and a
+    // writer stopped before then had not changed the file yet). The engine
+    // leaves it beside the file until the next write.
+    Cold,
+    // One the engine plays back at the next opening.
+    Hot,
+    // A hot journal that cannot be the file's: it is no journal at all,
+    // beside a file that is no database, would empty the file, or keeps a
+    // first page taken at another change of the file than the one it holds.
+    NotTheFiles,
+    // The journal of a writer that holds the file now.
+    WriterAtWork,
+    // It or the file cannot be read here: the engine says what it makes of it.
+    Unreadable,
+};
+
+// The journal beside the database file `path` (the file a link leads to).
+JournalState LookAtJournal(const QString& path);
+
+// Whether the journal beside `path` is one the engine would play back,
+// looking at the journal alone (while a connection holds the file).
+bool JournalIsHot(const QString& path);
+
+enum class LogState {
+    // No log, or one holding no pages.
+    None,
+    // A log holding pages beside a file in write-ahead mode.
+    Pages,
+    // A log holding pages beside a file that is not in write-ahead mode: the
+    // engine leaves that mode only once its log is emptied and gone, so the
+    // log is not the file's.
+    NotTheFiles,
+    Unreadable,
+};
+
+// The write-ahead log beside the database file `path`.
+LogState LookAtLog(const QString& path);
+
+}  // namespace kalto::db
