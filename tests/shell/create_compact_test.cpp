@@ -525,6 +525,10 @@ TEST_F(ShellTest, WhatAKilledCompactionLeftIsRemovedAtTheNextStartOrCompaction)
             const QString writing = QFileInfo(given[0]).absolutePath() + QStringLiteral("/.season.mdb.kalto-compact");
             CompactDatabaseFile(given[0], given[1], {}, [&](double) {
                 if (QFileInfo::exists(writing + QStringLiteral("-journal")) && QFileInfo(writing).size() > 0) stopHere();
+                // Reports come at most every 40 ms: held longer here, the
+                // work reports at each look of the engine, so that the copy,
+                // however fast, is seen part way.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             });
         },
         QStringLiteral("the compaction"));
