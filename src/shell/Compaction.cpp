@@ -178,13 +178,17 @@ std::optional<CompactOutcome> CompactionRefusal(const QString& target)
     std::optional<QString> refusal;
     try {
         if (Database::probe(target) != db::FileKind::Database) return std::nullopt;
-        // Nothing of a file's schema runs before its check, as at opening.
-        db::CheckSchemaMadeHere(target);
-        const db::DatabasePtr candidate = Database::openReadOnly(target);
-        const std::optional<float> version = ReadLayoutVersion(*candidate);
-        if (version && (*version == kCurrentLayoutVersion || *version == kOlderLayoutVersion))
-            refusal = LayoutRefusal(*candidate, target);
-        candidate->close();
+        // A journal beside the file that is not its own is set aside and
+        // told of, as at opening; the file as it was is compacted.
+        ReadTellingWhatWasSetAside([&] {
+            // Nothing of a file's schema runs before its check, as at opening.
+            db::CheckSchemaMadeHere(target);
+            const db::DatabasePtr candidate = Database::openReadOnly(target);
+            const std::optional<float> version = ReadLayoutVersion(*candidate);
+            if (version && (*version == kCurrentLayoutVersion || *version == kOlderLayoutVersion))
+                refusal = LayoutRefusal(*candidate, target);
+            candidate->close();
+        });
     } catch (const DbError& e) {
         if (e.number() != db::errCancelled) return std::nullopt;
     }

@@ -206,16 +206,24 @@ int classify(const QString& path)
     });
 }
 
-// Reads a file with `read`. A journal or log beside it that was not its own
-// is set aside at the first reading, and the user is told so, once; the
-// file, as it was, is then read again.
+// ReadTellingWhatWasSetAside for a reading that gives a value.
 template <typename Read>
 auto readTellingWhatWasSetAside(const Read& read) -> decltype(read())
+{
+    std::optional<decltype(read())> result;
+    ReadTellingWhatWasSetAside([&] { result = read(); });
+    return std::move(*result);
+}
+
+}  // namespace
+
+void ReadTellingWhatWasSetAside(const std::function<void()>& read)
 {
     // A journal and a log at most.
     for (int setAside = 0;; ++setAside) {
         try {
-            return read();
+            read();
+            return;
         } catch (const DbError& e) {
             if (e.number() != db::errJournalNotPlayed || setAside == 2) throw;
             QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -224,8 +232,6 @@ auto readTellingWhatWasSetAside(const Read& read) -> decltype(read())
         }
     }
 }
-
-}  // namespace
 
 DatabaseClassification ClassifyDatabase(const QString& path)
 {
