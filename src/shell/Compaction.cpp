@@ -94,7 +94,7 @@ constexpr double kCheckStepsPerCopyStep = 4.0;
 class FileDescriptor {
 public:
     explicit FileDescriptor(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {}
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)) {}
     ~FileDescriptor()
     {
         if (m_fd >= 0) ::close(m_fd);
@@ -171,6 +171,8 @@ std::optional<CompactOutcome> CompactionRefusal(const QString& target)
 {
     if (Database::isOpenInProcess(target))
         return CompactOutcome{false, QStringLiteral("The database '%1' is open.").arg(target)};
+    // A named pipe would hold its reader until something wrote into it.
+    if (const std::optional<QString> notAFile = files::NotOrdinaryDatabaseFile(target)) return CompactOutcome{false, *notAFile};
     // A database of this release that File > Open Database refuses for its
     // layout is refused here in the same words, before anything is written.
     // A file of another kind is compacted as it is; one that cannot be read
@@ -213,6 +215,7 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
                                          const std::function<void(CompactStep)>& afterStep,
                                          const std::function<void(double)>& progress)
 {
+    if (const std::optional<QString> notAFile = files::NotOrdinaryDatabaseFile(target)) return {false, *notAFile};
     const QString file = RealPath(target);
     const QString compacted = compactionCopyOf(file);
     const auto reached = [&](CompactStep step) {

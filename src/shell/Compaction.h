@@ -20,8 +20,10 @@ struct CompactOutcome {
 };
 
 // Why the file is not to be compacted, known before any work, in the words
-// File > Open Database uses for it: it is open in this program, or it is a
-// database of this release that lacks what the windows read (LayoutRefusal);
+// File > Open Database uses for it: it is open in this program, it or a
+// file the engine keeps beside it is no ordinary file (a named pipe, a
+// folder: NotOrdinaryDatabaseFile), or it is a database of this release
+// that lacks what the windows read (LayoutRefusal);
 // or the user cancelled while it was looked at. nullopt when the compaction
 // may go on. Reads only, but for a journal or log beside the file that is
 // not its own: that is set aside and told of in a box, as at opening, and

@@ -14,6 +14,7 @@
 #include "support/KilledWriter.h"
 #include "platform/ui/LongWorkWindow.h"
 #include "support/LongWorkWindow.h"
+#include "support/NamedPipe.h"
 #include "support/PlainConnection.h"
 
 #include <QFileInfo>
@@ -407,6 +408,37 @@ TEST_F(ShellTest, DamagedDatabaseIsNotCompacted)
     EXPECT_EQ(script.shown()[1].title, ui::kAppTitle);
     EXPECT_EQ(fileHash(path), before) << "the damaged file is left as it is";
     EXPECT_FALSE(QFileInfo::exists(install.systemFolder() + QStringLiteral("comp_bkp.mdb")));
+}
+
+// A chosen file that is no ordinary file is named in the words Open Database
+// uses, without waiting (a named pipe would hold a reader until something
+// wrote into it), and nothing is written.
+TEST_F(ShellTest, AChosenFileThatIsNoFileIsNamedWithoutWaitingAndNotCompacted)
+{
+    MdiForm& w = start();
+    const test::NamedPipe pipe(dir.filePath(QStringLiteral("pipe.mdb")));
+    ASSERT_TRUE(pipe.made());
+    const test::NamedPipe::Guard guard(pipe, QStringLiteral("Compact a Database"));
+    const QString folder = dir.filePath(QStringLiteral("folder.mdb"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct {
+        QString path;
+        const char* kind;
+    } cases[] = {{pipe.path(), "a named pipe"}, {folder, "a folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ui::TestScript script;
+        script.answerFile(c.path).answerMsgBox(ui::vbOK);
+        w.mnuCompactDatabase()->trigger();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[1].text.toStdString(),
+                  (kNotCompacted + QStringLiteral("\n\nThe file %1 cannot be read: it is %2, not an ordinary file.")
+                                       .arg(c.path, QLatin1String(c.kind)))
+                      .toStdString());
+        EXPECT_EQ(workFilesBeside(c.path), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(install.systemFolder() + QStringLiteral("comp_bkp.mdb")));
+    }
+    EXPECT_FALSE(guard.readerWaited());
 }
 
 // A large file takes a while: the work runs beside the windows, the progress
