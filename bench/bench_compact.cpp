@@ -11,7 +11,9 @@
 //   bench_compact [plots] [repetitions]
 //
 // 600000 plots make a file of about 1 GB (put TMPDIR on a disk with room
-// for four such files).
+// for four such files). Measured so, medians of 5, on a machine shared with
+// other work: elapsed 13.74 s against 14.07 s (0.98x), processor 17.41 s
+// against 11.58 s (1.50x).
 #include "shell/Compaction.h"
 #include "BenchDatabase.h"
 

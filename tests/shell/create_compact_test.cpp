@@ -416,16 +416,9 @@ TEST_F(ShellTest, DamagedDatabaseIsNotCompacted)
 TEST_F(ShellTest, AChosenFileThatIsNoFileIsNamedWithoutWaitingAndNotCompacted)
 {
     MdiForm& w = start();
-    const test::NamedPipe pipe(dir.filePath(QStringLiteral("pipe.mdb")));
-    ASSERT_TRUE(pipe.made());
-    const test::NamedPipe::Guard guard(pipe, QStringLiteral("Compact a Database"));
-    const QString folder = dir.filePath(QStringLiteral("folder.mdb"));
-    ASSERT_TRUE(QDir().mkdir(folder));
-    const struct {
-        QString path;
-        const char* kind;
-    } cases[] = {{pipe.path(), "a named pipe"}, {folder, "a folder"}};
-    for (const auto& c : cases) {
+    const test::PipeAndFolder notFiles(dir.path(), QStringLiteral(".mdb"), QStringLiteral("Compact a Database"));
+    ASSERT_TRUE(notFiles.made());
+    for (const test::PipeAndFolder::Case& c : notFiles.cases()) {
         SCOPED_TRACE(c.kind);
         ui::TestScript script;
         script.answerFile(c.path).answerMsgBox(ui::vbOK);
@@ -438,7 +431,7 @@ TEST_F(ShellTest, AChosenFileThatIsNoFileIsNamedWithoutWaitingAndNotCompacted)
         EXPECT_EQ(workFilesBeside(c.path), QStringList());
         EXPECT_FALSE(QFileInfo::exists(install.systemFolder() + QStringLiteral("comp_bkp.mdb")));
     }
-    EXPECT_FALSE(guard.readerWaited());
+    EXPECT_FALSE(notFiles.readerWaited());
 }
 
 // A large file takes a while: the work runs beside the windows, the progress
