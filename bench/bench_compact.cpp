@@ -1,14 +1,20 @@
 // Compacting a large user database through the program beside plain SQLite
 // on copies of the same file, in the same run:
-//   program      CompactDatabaseFile: the check of the file beside the copy
-//                and the check of the copy, the backup, the rename;
-//   plain        VACUUM INTO a new file and one PRAGMA integrity_check of
-//                the copy, through the SQLite C API.
-// Each figure is the median of several runs on a fresh copy of the file.
+//   program      CompactDatabaseFile: the compacted copy, its whole check,
+//                the backup, the rename;
+//   plain        VACUUM of the file, as the sqlite3 shell runs it.
+// Each figure is the median of several runs, each on a fresh copy of the
+// file (the copying is not timed). Elapsed time is the figure that counts;
+// the process's processor time, all threads together, is shown beside it,
+// as the steadier one on a busy machine.
 //
 //   bench_compact [plots] [repetitions]
+//
+// 600000 plots make a file of about 1 GB (put TMPDIR on a disk with room
+// for four such files). Measured so, medians of 5, on a machine shared with
+// other work: elapsed 13.74 s against 14.07 s (0.98x), processor 17.41 s
+// against 11.58 s (1.50x).
 #include "shell/Compaction.h"
-#include "shell/UserDatabase.h"
 #include "BenchDatabase.h"
 
 #include <QCoreApplication>
@@ -16,12 +22,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
 #include <cstdio>
+#include <ctime>
 #include <sqlite3.h>
 #include <vector>
 
 using namespace kalto;
-using namespace kalto::db;
 using namespace kalto::bench;
 
 namespace {
@@ -56,21 +63,28 @@ void fill(const QString& path, int plots)
     sqlite3_close_v2(db);
 }
 
-double plainCompaction(const QString& path, const QString& copy)
+double processSeconds()
 {
-    QFile::remove(copy);
-    return seconds([&] {
-               sqlite3* db = nullptr;
-               if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-                   die(db, "open");
-               exec(db, QStringLiteral("VACUUM INTO '%1'").arg(copy));
-               sqlite3_close_v2(db);
-               if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-                   die(db, "open copy");
-               if (RunPlain(db, QStringLiteral("PRAGMA integrity_check")) != 1) die(db, "integrity_check");
-               sqlite3_close_v2(db);
-           })
-        .elapsed;
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Elapsed time, and processor time of every thread of the process.
+Time timed(const std::function<void()>& work)
+{
+    const double cpu = processSeconds();
+    Time t = seconds(work);
+    t.cpu = processSeconds() - cpu;
+    return t;
+}
+
+// A fresh copy of the file, for one run.
+void copyFresh(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) die(nullptr, "copy the database");
+    QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
 }  // namespace
@@ -84,34 +98,35 @@ int main(int argc, char** argv)
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/bench_compact-XXXXXX"));
     const QString base = NewUserDatabase(dir, QStringLiteral("base.mdb"));
     fill(base, plots);
-    std::printf("A database of %d plots with their rows, %.0f MB.\n", plots, QFileInfo(base).size() / 1e6);
+    std::printf("A database of %d plots with their rows, %.0f MB.\n", plots, double(QFileInfo(base).size()) / 1e6);
 
     const QString file = dir.filePath(QStringLiteral("large.mdb"));
     const QString backup = dir.filePath(QStringLiteral("comp_bkp.mdb"));
-    const QString copy = dir.filePath(QStringLiteral("plain-copy.mdb"));
-    std::vector<double> program, plain;
+    const QString plainFile = dir.filePath(QStringLiteral("plain.mdb"));
+    std::vector<Time> program, plain;
     for (int r = 0; r < repetitions; ++r) {
+        copyFresh(base, file);
+        program.push_back(timed([&] {
+            const CompactOutcome outcome = CompactDatabaseFile(file, backup);
+            if (!outcome.ok) die(nullptr, qPrintable(outcome.error));
+        }));
         QFile::remove(file);
-        QFile::copy(base, file);
-        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        program.push_back(seconds([&] {
-                              const CompactOutcome outcome = CompactDatabaseFile(file, backup);
-                              if (!outcome.ok) die(nullptr, qPrintable(outcome.error));
-                          }).elapsed);
-        plain.push_back(plainCompaction(base, copy));
-        QFile::remove(copy);
         QFile::remove(backup);
+        copyFresh(base, plainFile);
+        plain.push_back(timed([&] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(QFile::encodeName(plainFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                die(db, "open");
+            exec(db, QStringLiteral("VACUUM"));
+            sqlite3_close_v2(db);
+        }));
+        QFile::remove(plainFile);
     }
-    QFile::remove(file);
     QFile::remove(base);
-    const auto medianOf = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    std::printf("\nMedian of %d runs, elapsed time:\n| operation | program | plain SQLite | ratio |\n|---|---|---|---|\n",
+    const Time p = median(program), q = median(plain);
+    std::printf("\nMedian of %d runs:\n| compact | program | plain SQLite (VACUUM) | ratio |\n|---|---|---|---|\n",
                 repetitions);
-    std::printf("| compact (program: two checks, copy, backup; plain: VACUUM INTO + one integrity_check) | %.2f s | %.2f s | "
-                "%.2fx |\n",
-                medianOf(program), medianOf(plain), medianOf(program) / medianOf(plain));
+    std::printf("| elapsed | %.2f s | %.2f s | %.2fx |\n", p.elapsed, q.elapsed, p.elapsed / q.elapsed);
+    std::printf("| processor, all threads | %.2f s | %.2f s | %.2fx |\n", p.cpu, q.cpu, p.cpu / q.cpu);
     return 0;
 }

@@ -239,7 +239,7 @@ void frmProjectManager::openProject(int row)
         if (e.number() == db::errCancelled)
             ui::MsgBox(e.plainText());
         else
-            ui::MsgBox("Not able to read this Project. Please check to make sure this is a ECOSIQEL database.\n\n" +
+            ui::MsgBox("Not able to read this Project. Please check to make sure this is a Kalto 5 database.\n\n" +
                        e.plainText());
         return;
     }

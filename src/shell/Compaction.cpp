@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/FileWork.h"
+#include "platform/db/LongWork.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/files/UserFiles.h"
 #include "shell/FileWriteFailure.h"
@@ -17,10 +18,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <optional>
 #include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kalto {
@@ -31,8 +30,6 @@ using db::DbError;
 namespace {
 
 const QLatin1String kCompactionSuffix(".kalto-compact");
-// What the engine may leave beside a file it writes.
-const char* const kEngineCompanions[] = {"-journal", "-wal", "-shm"};
 
 QString compactionCopyOf(const QString& file)
 {
@@ -44,7 +41,7 @@ QString compactionCopyOf(const QString& file)
 void removeCompactionCopy(const QString& copy)
 {
     QFile::remove(copy);
-    for (const char* suffix : kEngineCompanions) QFile::remove(copy + QLatin1String(suffix));
+    for (const char* suffix : files::kEngineCompanions) QFile::remove(copy + QLatin1String(suffix));
 }
 
 // A compaction holds a lock on its copy while it works (CompactionCopyLock),
@@ -85,6 +82,29 @@ public:
 private:
     int m_fd = -1;
     int m_error = 0;
+};
+
+// The copy's share of the work; its check takes the rest.
+constexpr double kCopyShare = 0.5;
+// The engine's steps the check of the copy takes for each of the copy's, about.
+constexpr double kCheckStepsPerCopyStep = 4.0;
+
+// A file open for reading for as long as this lives; fd() < 0 when it
+// could not be opened.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
 };
 
 // What stands in the way before any work is done: a folder this user may not
@@ -141,18 +161,53 @@ void SweepCompactionLeftovers(const QString& folder)
             continue;
         }
         // What the engine left beside a copy that is gone belongs to nothing.
-        for (const char* suffix : kEngineCompanions)
+        for (const char* suffix : files::kEngineCompanions)
             if (name.endsWith(QLatin1String(suffix)) && !QFileInfo::exists(path.chopped(qsizetype(strlen(suffix)))))
                 QFile::remove(path);
     }
+}
+
+std::optional<CompactOutcome> CompactionRefusal(const QString& target)
+{
+    if (Database::isOpenInProcess(target))
+        return CompactOutcome{false, QStringLiteral("The database '%1' is open.").arg(target)};
+    // A named pipe would hold its reader until something wrote into it.
+    if (const std::optional<QString> notAFile = files::NotOrdinaryDatabaseFile(target)) return CompactOutcome{false, *notAFile};
+    // A database of this release that File > Open Database refuses for its
+    // layout is refused here in the same words, before anything is written.
+    // A file of another kind is compacted as it is; one that cannot be read
+    // is told why by the compaction's own reading.
+    std::optional<QString> refusal;
+    try {
+        if (Database::probe(target) != db::FileKind::Database) return std::nullopt;
+        // A journal beside the file that is not its own is set aside and
+        // told of, as at opening; the file as it was is compacted.
+        ReadTellingWhatWasSetAside([&] {
+            // Nothing of a file's schema runs before its check, as at opening.
+            db::CheckSchemaMadeHere(target);
+            const db::DatabasePtr candidate = Database::openReadOnly(target);
+            const std::optional<float> version = ReadLayoutVersion(*candidate);
+            if (version && (*version == kCurrentLayoutVersion || *version == kOlderLayoutVersion))
+                refusal = LayoutRefusal(*candidate, target);
+            candidate->close();
+        });
+    } catch (const DbError& e) {
+        if (e.number() != db::errCancelled) return std::nullopt;
+    }
+    // A Cancel while the file was looked at is the answer, whatever was read.
+    if (db::longWorkCancelled()) {
+        const DbError cancelled = db::cancelledError();
+        return CompactOutcome{false, cancelled.description(), true};
+    }
+    if (refusal) return CompactOutcome{false, *refusal};
+    return std::nullopt;
 }
 
 CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupPath,
                                    const std::function<void(CompactStep)>& afterStep,
                                    const std::function<void(double)>& progress)
 {
-    if (Database::isOpenInProcess(target))
-        return {false, QStringLiteral("The database '%1' is open.").arg(target)};
+    if (const std::optional<CompactOutcome> refused = CompactionRefusal(target)) return *refused;
     return CompactClosedDatabaseFile(target, backupPath, afterStep, progress);
 }
 
@@ -160,24 +215,16 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
                                          const std::function<void(CompactStep)>& afterStep,
                                          const std::function<void(double)>& progress)
 {
+    if (const std::optional<QString> notAFile = files::NotOrdinaryDatabaseFile(target)) return {false, *notAFile};
     const QString file = RealPath(target);
     const QString compacted = compactionCopyOf(file);
     const auto reached = [&](CompactStep step) {
         if (afterStep) afterStep(step);
     };
-    // The check of the file runs beside the copy and the check of the copy:
-    // the checks take the longest, and the file is replaced only when both
-    // have passed. The bar shows the three parts' shares of the work done.
-    std::mutex progressMutex;
-    double done[3] = {0, 0, 0};
-    const double share[3] = {0.45, 0.15, 0.40};
-    const auto part = [&](int which) -> db::FileProgress {
+    // The bar: the copy takes about the first half of the work, its check the rest.
+    const auto part = [&](double from) -> db::FileProgress {
         if (!progress) return {};
-        return [&, which](double fraction) {
-            const std::lock_guard<std::mutex> lock(progressMutex);
-            done[which] = fraction;
-            progress(share[0] * done[0] + share[1] * done[1] + share[2] * done[2]);
-        };
+        return [&progress, from](double fraction) { progress(from + kCopyShare * fraction); };
     };
     // Left behind by an interrupted compaction, of this file or another in
     // its folder; the databases themselves never depend on them.
@@ -198,56 +245,42 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
                                 systemError == EEXIST ? QStringLiteral("another copy of Kalto is compacting it")
                                                       : FileWriteFailure(systemError, QFileInfo(file).absolutePath()))};
 
-    // What the checking thread uses lives until it has been joined.
-    std::optional<DbError> fileCheck;
-    const db::FileProgress checkProgress = part(0);
-    std::thread checker;
-    // The check of the file is waited for however this call ends.
-    struct Join {
-        std::thread& t;
-        ~Join()
-        {
-            if (t.joinable()) t.join();
-        }
-    } join{checker};
     try {
-        const qint64 checkSteps = db::EstimatedCheckSteps(file);
-        checker = std::thread([&, checkSteps] {
-            try {
-                db::CheckFileWhole(file, checkProgress, checkSteps);
-            } catch (const DbError& e) {
-                fileCheck = e;
-            }
-        });
-        std::optional<DbError> copyFailure;
+        // From the copy until it has taken the file's place, no other
+        // program may change the file: the change would go with it. The
+        // backup is read through a descriptor that outlives the hold, since
+        // closing any of them would end it.
+        const FileDescriptor original(file);
+        if (original.fd() < 0)
+            throw DbError(db::errCannotRead,
+                          QStringLiteral("You do not have permission to read %1.").arg(QDir::toNativeSeparators(file)));
+        const db::FileChangesHeld held(file);
+
+        const qint64 copySteps = db::CompactFileInto(file, compacted, part(0));
+        // A full disk may say so only now: an unsynced copy must not take
+        // the place of the database.
+        if (!SyncFile(compacted)) {
+            const int systemError = errno;
+            throw DbError(db::errNotUpdatable, QStringLiteral("The compacted copy of %1 could not be written: %2.")
+                                                   .arg(QDir::toNativeSeparators(file),
+                                                        FileWriteFailure(systemError, QFileInfo(file).absolutePath())));
+        }
+        reached(CompactStep::Compacted);
+        // The copy is checked whole. Its indexes are the file's own, copied
+        // as they are: an index the file's damage left at odds with its
+        // table shows here, and is the file's damage.
         try {
-            db::CompactFileInto(file, compacted, part(1));
-            // A full disk may say so only now: an unsynced copy must not
-            // take the place of the database.
-            if (!SyncFile(compacted)) {
-                const int systemError = errno;
-                throw DbError(db::errNotUpdatable, QStringLiteral("The compacted copy of %1 could not be written: %2.")
-                                                       .arg(QDir::toNativeSeparators(file),
-                                                            FileWriteFailure(systemError, QFileInfo(file).absolutePath())));
-            }
+            db::CheckFileWhole(compacted, part(kCopyShare), qint64(double(copySteps) * kCheckStepsPerCopyStep));
         } catch (const DbError& e) {
-            copyFailure = e;
+            if (e.number() != db::errDamaged) throw;
+            throw DbError(db::errDamaged, QStringLiteral("The database '%1' is damaged.").arg(QFileInfo(file).fileName()),
+                          e.engineCode());
         }
-        if (!copyFailure) {
-            reached(CompactStep::Compacted);
-            try {
-                db::CheckFileWhole(compacted, part(2), checkSteps);
-            } catch (const DbError& e) {
-                copyFailure = e;
-            }
-        }
-        checker.join();
-        // A damaged file is the reason, whatever the copy met.
-        if (fileCheck) throw *fileCheck;
-        if (copyFailure) throw *copyFailure;
         reached(CompactStep::Verified);
+        // The last moment a Cancel leaves everything as it was.
+        db::LongWork().check();
         QString error;
-        if (!CopyFileReplacing(file, backupPath, &error)) {
+        if (!CopyOpenFileReplacing(original.fd(), backupPath, &error)) {
             removeCompactionCopy(compacted);
             return {false, QStringLiteral("The backup %1 could not be written: %2.").arg(QDir::toNativeSeparators(backupPath), error)};
         }
@@ -261,10 +294,9 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         if (progress) progress(1.0);
         return {true, {}};
     } catch (const DbError& e) {
-        if (checker.joinable()) checker.join();
         removeCompactionCopy(compacted);
         // The file work says why in plain words.
-        return {false, e.description()};
+        return {false, e.description(), e.number() == db::errCancelled};
     }
 }
 

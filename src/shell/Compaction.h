@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace kalto {
 
@@ -14,13 +15,28 @@ enum class CompactStep { Compacted, Verified, BackupWritten, Replaced };
 
 struct CompactOutcome {
     bool ok = false;
-    QString error;  // the failure's description
+    QString error;           // the failure's description
+    bool cancelled = false;  // the user cancelled at the wait window; nothing was kept
 };
 
-// Compacts a database file that is not open: checks it, writes a compacted
-// copy beside it, checks the copy, keeps the file's contents as `backupPath`,
-// then puts the copy in the file's place with one rename. Until that rename
-// the file is untouched; an interruption at any point loses nothing.
+// Why the file is not to be compacted, known before any work, in the words
+// File > Open Database uses for it: it is open in this program, it or a
+// file the engine keeps beside it is no ordinary file (a named pipe, a
+// folder: NotOrdinaryDatabaseFile), or it is a database of this release
+// that lacks what the windows read (LayoutRefusal);
+// or the user cancelled while it was looked at. nullopt when the compaction
+// may go on. Reads only, but for a journal or log beside the file that is
+// not its own: that is set aside and told of in a box, as at opening, and
+// the file as it was goes on to be compacted. On the windows' thread.
+std::optional<CompactOutcome> CompactionRefusal(const QString& target);
+
+// Compacts a database file that is not open (CompactionRefusal first):
+// writes a compacted copy beside it, checks the copy whole, keeps the
+// file's contents as `backupPath`, then puts the copy in the file's place
+// with one rename. Until that rename the file is untouched, and no other
+// program can change it (a change would be lost with it); an interruption
+// at any point loses nothing. A Cancel at the wait window (LongWork.h)
+// before the backup is written stops it with nothing kept.
 // `afterStep` is called after each step (tests interrupt there); `progress`
 // hears how far the work has come (0 to 1) on the thread that runs it. A
 // failure's `error` says why in plain words: the file is damaged, the disk
@@ -29,12 +45,16 @@ CompactOutcome CompactDatabaseFile(const QString& target, const QString& backupP
                                    const std::function<void(CompactStep)>& afterStep = {},
                                    const std::function<void(double)>& progress = {});
 
-// The same for a file the caller knows this program does not hold open. It
-// shares nothing with the program's connections, so it may run on a worker
-// thread while the windows go on painting.
+// The same for a file the caller has given to CompactionRefusal. It shares
+// nothing with the program's connections, so it may run on a worker thread
+// while the windows go on painting.
 CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& backupPath,
                                          const std::function<void(CompactStep)>& afterStep = {},
                                          const std::function<void(double)>& progress = {});
+
+// Told how far the compaction File > Compact a Database runs has come, on
+// the thread that runs it (tests hold the work there).
+inline std::function<void(double)> gCompactionProgressHook;
 
 // Removes the hidden copy a compaction of `path` that was killed part way
 // left beside it (as large as the database), with the journal the engine

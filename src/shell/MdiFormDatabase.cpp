@@ -3,6 +3,7 @@
 #include "shell/MdiForm.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/LongWork.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
@@ -17,11 +18,12 @@
 #include "shell/WaitWindows.h"
 #include "shell/FileFolders.h"
 
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMdiSubWindow>
-#include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -42,10 +44,13 @@ bool endsWithMdb(const QString& path) { return path.right(3).toUpper() == u"MDB"
 
 // Compacts a file that no connection of this program holds, on a thread of
 // its own, while the progress window's bar follows the work and every
-// window goes on painting. The progress window is modal and cannot be
-// closed, so nothing else can be started meanwhile.
+// window goes on painting. The work is watched as every long action is:
+// past a few seconds the wait window comes up over the progress window, and
+// its Cancel stops the work with nothing kept. Both windows are modal, so
+// nothing else can be started meanwhile.
 CompactOutcome compactWithProgress(const QString& target, const QString& backupPath, const QString& caption)
 {
+    // Only the wait window's Cancel (or its own closing) stops the work.
     class KeepOpen : public QObject {
     public:
         using QObject::QObject;
@@ -62,22 +67,26 @@ CompactOutcome compactWithProgress(const QString& target, const QString& backupP
 
     std::atomic<int> done{0};
     CompactOutcome outcome;
-    QEventLoop loop;
+    std::promise<void> ended;
+    std::future<void> end = ended.get_future();
     std::thread worker([&] {
         try {
-            outcome = CompactClosedDatabaseFile(target, backupPath, {},
-                                                [&](double fraction) { done.store(int(fraction * 1000)); });
+            outcome = CompactClosedDatabaseFile(target, backupPath, {}, [&](double fraction) {
+                done.store(int(fraction * 1000));
+                if (gCompactionProgressHook) gCompactionProgressHook(fraction);
+            });
         } catch (const std::exception& e) {
             outcome = {false, QString::fromLocal8Bit(e.what())};
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        ended.set_value();
     });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, gauge, [&] { gauge->Gauge1()->setValue(done.load()); });
-    poll.start(50);
-    loop.exec();
+    while (end.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        // A Cancel reaches the work on its thread (LongWork.h).
+        db::longWorkCancelled();
+        gauge->Gauge1()->setValue(done.load());
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     worker.join();
-    poll.stop();
     gauge->Gauge1()->setValue(gauge->Gauge1()->maximum());
     gauge->removeEventFilter(&keepOpen);
     // Released now, as the wait window is: its modality goes with it.
@@ -293,10 +302,17 @@ void MdiForm::CompactDatabase()
     {
         ui::BusyCursor busy;
         gStatusText = QStringLiteral("Compacting Database ... One moment, please.");
-        outcome = compactWithProgress(target, backupPath, gStatusText);
+        // What Open Database refuses is refused before any work: nothing is written.
+        if (const std::optional<CompactOutcome> refused = CompactionRefusal(target))
+            outcome = *refused;
+        else
+            outcome = compactWithProgress(target, backupPath, gStatusText);
     }
     if (outcome.ok)
         ui::MsgBox(QStringLiteral("Database was successfully compacted."), ui::vbOKOnly, QStringLiteral("Compact a Database"));
+    else if (outcome.cancelled)
+        // The user stopped it: that is all there is to say.
+        ui::MsgBox(outcome.error);
     else
         ui::MsgBox(QStringLiteral("An error has occured and the database was not successfully compacted.") +
                    QStringLiteral("\n\n") + outcome.error);

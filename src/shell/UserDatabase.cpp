@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <optional>
 #include <vector>
 
@@ -205,16 +207,24 @@ int classify(const QString& path)
     });
 }
 
-// Reads a file with `read`. A journal or log beside it that was not its own
-// is set aside at the first reading, and the user is told so, once; the
-// file, as it was, is then read again.
+// ReadTellingWhatWasSetAside for a reading that gives a value.
 template <typename Read>
 auto readTellingWhatWasSetAside(const Read& read) -> decltype(read())
+{
+    std::optional<decltype(read())> result;
+    ReadTellingWhatWasSetAside([&] { result = read(); });
+    return std::move(*result);
+}
+
+}  // namespace
+
+void ReadTellingWhatWasSetAside(const std::function<void()>& read)
 {
     // A journal and a log at most.
     for (int setAside = 0;; ++setAside) {
         try {
-            return read();
+            read();
+            return;
         } catch (const DbError& e) {
             if (e.number() != db::errJournalNotPlayed || setAside == 2) throw;
             QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -223,8 +233,6 @@ auto readTellingWhatWasSetAside(const Read& read) -> decltype(read())
         }
     }
 }
-
-}  // namespace
 
 DatabaseClassification ClassifyDatabase(const QString& path)
 {
@@ -754,28 +762,24 @@ bool CopyFieldCatalogue(Database& database, const QString& templatePath)
     }
 }
 
-bool CopyFileReplacing(const QString& source, const QString& target, QString* error)
+namespace {
+
+// Where a copy of `target` is written before it takes its place.
+QString replacingCopyOf(const QString& target)
 {
     const QFileInfo info(target);
-    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".kalto-new");
-    QFile::remove(temporary);
-    QFile from(source);
-    errno = 0;
-    if (!from.copy(temporary)) {
-        const int systemError = errno;
-        // Qt's words for a copy cut short name no reason: what the disk
-        // and the limits show does, unless the source could not be read.
-        if (error)
-            *error = QFileInfo(source).isReadable() ? FileWriteFailure(systemError, info.absolutePath())
-                                                    : from.errorString();
-        QFile::remove(temporary);
-        return false;
-    }
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".kalto-new");
+}
+
+// Puts a complete copy written at `temporary` in the place of `target`:
+// writable by its owner, on the disk, then renamed over it in one step.
+bool placeCopy(const QString& temporary, const QString& target, QString* error)
+{
     QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (!SyncFile(temporary)) {
         const int systemError = errno;
-        if (error) *error = FileWriteFailure(systemError, info.absolutePath());
+        if (error) *error = FileWriteFailure(systemError, QFileInfo(target).absolutePath());
         QFile::remove(temporary);
         return false;
     }
@@ -784,6 +788,71 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool CopyFileReplacing(const QString& source, const QString& target, QString* error)
+{
+    const QString temporary = replacingCopyOf(target);
+    QFile::remove(temporary);
+    QFile from(source);
+    errno = 0;
+    if (!from.copy(temporary)) {
+        const int systemError = errno;
+        // Qt's words for a copy cut short name no reason: what the disk
+        // and the limits show does, unless the source could not be read.
+        if (error)
+            *error = QFileInfo(source).isReadable() ? FileWriteFailure(systemError, QFileInfo(target).absolutePath())
+                                                    : from.errorString();
+        QFile::remove(temporary);
+        return false;
+    }
+    return placeCopy(temporary, target, error);
+}
+
+bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error)
+{
+    const QString temporary = replacingCopyOf(target);
+    QFile::remove(temporary);
+    const int out =
+        ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int systemError = out < 0 ? errno : 0;
+    // The kernel copies within itself where it can; read and write otherwise.
+    off_t offset = 0;
+    bool inKernel = true;
+    std::vector<char> buffer;
+    while (systemError == 0) {
+        ssize_t n = -1;
+        if (inKernel) {
+            n = ::copy_file_range(sourceFd, &offset, out, nullptr, 1 << 30, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            buffer.resize(1 << 20);
+            n = ::pread(sourceFd, buffer.data(), buffer.size(), offset);
+            for (ssize_t written = 0; n > 0 && written < n;) {
+                const ssize_t w = ::write(out, buffer.data() + written, std::size_t(n - written));
+                if (w < 0) {
+                    n = -1;
+                    break;
+                }
+                written += w;
+            }
+            if (n > 0) offset += n;
+        }
+        if (n == 0) break;
+        if (n < 0 && errno != EINTR) systemError = errno;
+    }
+    if (out >= 0 && ::close(out) != 0 && systemError == 0) systemError = errno;
+    if (systemError != 0) {
+        if (error) *error = FileWriteFailure(systemError, QFileInfo(target).absolutePath());
+        QFile::remove(temporary);
+        return false;
+    }
+    return placeCopy(temporary, target, error);
 }
 
 }  // namespace kalto

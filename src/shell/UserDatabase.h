@@ -57,6 +57,12 @@ bool KeepsTheFileUnread(const db::DbError& e);
 // what this program did not make, or a stopped program left it half changed.
 QString UnreadableDatabaseMessage(const QString& path, const db::DbError& error);
 
+// Runs `read`, which reads a database file. A journal or log beside the file
+// that was not its own is set aside at the first reading (UnfinishedChange.h)
+// and the user is told so in a box, once; `read` then runs again on the file
+// as it was. Any other failure passes on. On the windows' thread.
+void ReadTellingWhatWasSetAside(const std::function<void()>& read);
+
 // The line that sends the user to whoever looks after the program.
 inline const QString kAskForHelpLine =
     QStringLiteral("Please report this to the person who looks after Kalto on your computer.");
@@ -142,5 +148,10 @@ bool CopyFieldCatalogue(db::Database& database, const QString& templatePath);
 // was or replaced by the complete copy (never half written). The copy is
 // writable by its owner.
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error = nullptr);
+// The same from a file this process holds open, read from its start through
+// `sourceFd`: the system drops every lock the process holds on a file when
+// any descriptor of it is closed, so a file held locked is copied through
+// one that stays open.
+bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error = nullptr);
 
 }  // namespace kalto

@@ -318,4 +318,28 @@ INSTANTIATE_TEST_SUITE_P(Ways, MenusByKeysOverARefusedEntry,
                          ::testing::Values(UserWay::FileExitByKeys, UserWay::FileExitByArrows),
                          [](const ::testing::TestParamInfo<UserWay>& info) { return nameOf(info.param); });
 
+// The plot under the entry deleted meanwhile (by another computer on the
+// shared file): the entry is not written into another plot, and leaving
+// names it.
+TEST_F(CoveredSiteForm, EntryForAPlotGoneMeanwhileIsNamedNotWrittenElsewhere)
+{
+    const SiteEntry& entry = siteEntries()[0];
+    ASSERT_NO_FATAL_FAILURE(openNorth());
+    site::SiteForm* site = typeUnderTheTool(entry);
+    ASSERT_NE(site, nullptr);
+    db::Database::open(path)->execute(QStringLiteral("DELETE FROM tblPlotData WHERE PlotNumber = 'N2'"));
+
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbNo);
+    EXPECT_FALSE(leaveBy(*main, UserWay::FileExit)) << "\"Go Back\"";
+    EXPECT_EQ(script.failures(), 0);
+    ASSERT_EQ(script.shown().size(), 2u) << "the refused write, then the question";
+    EXPECT_TRUE(script.shown()[0].text.startsWith(QStringLiteral("Your entry for Elevation was not saved.")))
+        << script.shown()[0].text.toStdString();
+    EXPECT_EQ(script.shown()[1].title, kLeavingTitle);
+    EXPECT_TRUE(script.shown()[1].text.contains(QStringLiteral("= 1300"))) << script.shown()[1].text.toStdString();
+    EXPECT_EQ(stored(entry, QStringLiteral("N1")), "1100") << "not into another plot";
+    EXPECT_EQ(entry.box(site)->text(), "1300") << "the entry is still there";
+}
+
 }  // namespace kalto::test

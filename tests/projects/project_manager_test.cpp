@@ -450,6 +450,28 @@ TEST_F(ProjectManager, DatabaseRefusalsAreToldAndTheWindowGoesOn)
     EXPECT_EQ(gCurrentProjectID, other) << "the window still works";
 }
 
+// A project whose plots cannot be read is told so in the words every opening
+// uses, naming the program by its own name, with the reason after them; the
+// open project stays.
+TEST_F(ProjectManager, AProjectWhosePlotsCannotBeReadIsToldInTheProgramsOwnName)
+{
+    const qint64 open = project("Open");
+    project("Other");
+    pm.LoadListBox();
+    pm.openProject(rowOf("Open"));
+    ASSERT_EQ(gCurrentProjectID, open);
+    gUserDatabase->execute("ALTER TABLE tblPlotData RENAME TO tblPlotDataElsewhere");
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    pm.openProject(rowOf("Other"));
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.startsWith(
+        "Not able to read this Project. Please check to make sure this is a Kalto 5 database.\n\n"))
+        << script.shown()[0].text.toStdString();
+    EXPECT_TRUE(script.shown()[0].text.contains("tblPlotData")) << "the reason follows";
+    EXPECT_EQ(gCurrentProjectID, open);
+}
+
 // A plot the plot number builder was adding when the program was stopped
 // has no number and nothing else: opening its project removes it. A plot
 // with no number that holds anything, a value in any one of its fields or a

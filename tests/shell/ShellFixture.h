@@ -6,6 +6,7 @@
 #include "support/ModalDialog.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Ui.h"
+#include "shell/Compaction.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 #include "app/Startup.h"
@@ -36,6 +37,7 @@ inline void ResetShellState()
     gStatusText.clear();
     gProjectManagerHook = {};
     gSaveValidationSettingsHook = {};
+    gCompactionProgressHook = {};
     ClearProgramEnding();
 }
 

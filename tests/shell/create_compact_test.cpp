@@ -1,29 +1,44 @@
 // Creating a new user database from the template, and compacting one.
 #include "ShellFixture.h"
+#include "ShortLayouts.h"
 
+#include "platform/db/LongWork.h"
 #include "platform/db/Recordset.h"
 #include "shell/Compaction.h"
 #include "shell/FileFolders.h"
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
+#include "support/DbFailure.h"
 #include "support/FileSizeHeld.h"
 #include "support/HeldAddressSpace.h"
 #include "support/KilledWriter.h"
+#include "platform/ui/LongWorkWindow.h"
+#include "support/LongWorkWindow.h"
+#include "support/NamedPipe.h"
+#include "support/PlainConnection.h"
 
 #include <QFileInfo>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
+#include <QDeadlineTimer>
+
+#include <atomic>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 #include <utime.h>
 
 using namespace kalto;
 using namespace kalto::db;
+using kalto::test::fileBytes;
 using kalto::test::fileHash;
 using kalto::test::ShellTest;
 
@@ -32,6 +47,7 @@ namespace {
 const QString kLocked = QStringLiteral("Database appears to be locked. Please close open database and retry.");
 const QString kCompacted = QStringLiteral("Database was successfully compacted.");
 const QString kNotCompacted = QStringLiteral("An error has occured and the database was not successfully compacted.");
+const QString kCancelled = QStringLiteral("The action was cancelled, and nothing of it was kept.");
 
 // A user database with one project of `plots` plots, of which all but
 // `kept` are deleted again (leaving free pages to compact away).
@@ -69,6 +85,14 @@ QString contents(const QString& path)
 }
 
 struct SimulatedKill {};
+
+// What a compaction may leave beside a file: its hidden copy, the engine's
+// journal of that copy, the backup's temporary file.
+QStringList workFilesBeside(const QString& path)
+{
+    return QDir(QFileInfo(path).absolutePath())
+        .entryList({QStringLiteral(".") + QFileInfo(path).fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+}
 
 }  // namespace
 
@@ -386,6 +410,30 @@ TEST_F(ShellTest, DamagedDatabaseIsNotCompacted)
     EXPECT_FALSE(QFileInfo::exists(install.systemFolder() + QStringLiteral("comp_bkp.mdb")));
 }
 
+// A chosen file that is no ordinary file is named in the words Open Database
+// uses, without waiting (a named pipe would hold a reader until something
+// wrote into it), and nothing is written.
+TEST_F(ShellTest, AChosenFileThatIsNoFileIsNamedWithoutWaitingAndNotCompacted)
+{
+    MdiForm& w = start();
+    const test::PipeAndFolder notFiles(dir.path(), QStringLiteral(".mdb"), QStringLiteral("Compact a Database"));
+    ASSERT_TRUE(notFiles.made());
+    for (const test::PipeAndFolder::Case& c : notFiles.cases()) {
+        SCOPED_TRACE(c.kind);
+        ui::TestScript script;
+        script.answerFile(c.path).answerMsgBox(ui::vbOK);
+        w.mnuCompactDatabase()->trigger();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[1].text.toStdString(),
+                  (kNotCompacted + QStringLiteral("\n\nThe file %1 cannot be read: it is %2, not an ordinary file.")
+                                       .arg(c.path, QLatin1String(c.kind)))
+                      .toStdString());
+        EXPECT_EQ(workFilesBeside(c.path), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(install.systemFolder() + QStringLiteral("comp_bkp.mdb")));
+    }
+    EXPECT_FALSE(notFiles.readerWaited());
+}
+
 // A large file takes a while: the work runs beside the windows, the progress
 // window's bar moves from the check through the copy to the check of the
 // copy, and the windows go on painting.
@@ -502,6 +550,10 @@ TEST_F(ShellTest, WhatAKilledCompactionLeftIsRemovedAtTheNextStartOrCompaction)
             const QString writing = QFileInfo(given[0]).absolutePath() + QStringLiteral("/.season.mdb.kalto-compact");
             CompactDatabaseFile(given[0], given[1], {}, [&](double) {
                 if (QFileInfo::exists(writing + QStringLiteral("-journal")) && QFileInfo(writing).size() > 0) stopHere();
+                // Reports come at most every 40 ms: held longer here, the
+                // work reports at each look of the engine, so that the copy,
+                // however fast, is seen part way.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             });
         },
         QStringLiteral("the compaction"));
@@ -575,4 +627,195 @@ TEST_F(ShellTest, ACompactedCopyBeyondTheFileSizeLimitIsRefusedWithThatReason)
     EXPECT_EQ(fileHash(path), before);
     EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("kalto")),
               QStringList()) << "no work file is left behind";
+}
+
+// Past the threshold the wait window comes up over the progress window, and
+// its Cancel stops the compaction wherever it is: the file is as it was,
+// byte for byte, the backup too, nothing is left beside the file, and the
+// user reads that nothing was kept. The Cancel is pressed while the engine
+// writes the copy, the work held at its first report until the Cancel has
+// reached it (bounded).
+TEST_F(ShellTest, ACompactionCancelledAtTheWaitWindowKeepsNothing)
+{
+    MdiForm& w = start();
+    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
+    ASSERT_TRUE(QFile::copy(makeFilledDatabase(install, QStringLiteral("earlier.mdb"), 2, 2), backup));
+    const QString path = makeFilledDatabase(install, QStringLiteral("season.mdb"), 15000, 12000);
+    const QByteArray before = fileBytes(path);
+    const QByteArray backupBefore = fileBytes(backup);
+
+    std::atomic<bool> held{false};
+    bool waitedForTheCancel = false;
+    {
+        const test::LongWorkWindowInstalled installed;
+        gCompactionProgressHook = [&](double) {
+            if (held) return;
+            held = true;
+            QDeadlineTimer bound(test::kModalBoundMs);
+            while (!db::longWorkCancelled() && !bound.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            waitedForTheCancel = db::longWorkCancelled();
+        };
+        // The user, at the wait window up over the work, presses its Cancel
+        // once the work is held there.
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!held || !ui::longWorkWindow()->isVisible()) return;
+            user.stop();
+            QTest::mouseClick(ui::longWorkWindow()->cmdCancel(), Qt::LeftButton);
+        });
+        user.start(5);
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes).answerFile(path).answerMsgBox(ui::vbOK);
+        w.mnuCompactDatabase()->trigger();
+        gCompactionProgressHook = {};
+        ASSERT_EQ(script.shown().size(), 3u);
+        EXPECT_EQ(script.shown()[2].text.toStdString(), kCancelled.toStdString());
+        EXPECT_EQ(script.shown()[2].title, ui::kAppTitle);
+        EXPECT_FALSE(ui::longWorkWindow()->isVisible()) << "the wait window is gone";
+    }
+    EXPECT_TRUE(waitedForTheCancel) << "the Cancel reached the work while it wrote the copy";
+    EXPECT_TRUE(fileBytes(path) == before) << "the file is as it was, byte for byte";
+    EXPECT_TRUE(fileBytes(backup) == backupBefore) << "the earlier backup is kept";
+    EXPECT_EQ(workFilesBeside(path), QStringList()) << "the copy and what the engine left beside it are gone";
+    EXPECT_FALSE(frmGaugeLoaded());
+
+    // The next compaction, not cancelled, goes through.
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbYes).answerFile(path).answerMsgBox(ui::vbOK);
+    w.mnuCompactDatabase()->trigger();
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_EQ(script.shown()[2].text, kCompacted);
+    EXPECT_EQ(QFileInfo(backup).size(), before.size());
+}
+
+// A database of this release that File > Open Database refuses for what it
+// lacks is refused by compaction too, in the words Open Database uses, and
+// not a byte of it, nor of the backup, is written.
+TEST_F(ShellTest, AFileOpenDatabaseRefusesForItsLayoutIsRefusedInItsWordsAndNotWritten)
+{
+    MdiForm& w = start();
+    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
+    int n = 0;
+    for (const test::ShortLayout& c : test::ShortLayouts()) {
+        SCOPED_TRACE(c.what);
+        const QString file = test::MakeShortDatabase(install, QStringLiteral("short%1.mdb").arg(n++), c);
+        const QByteArray before = fileBytes(file);
+        // Open Database's words for the file.
+        const std::vector<ui::ShownBox> opening = test::openThroughTheMenu(w, file, 1);
+        ASSERT_EQ(opening.size(), 1u);
+        ASSERT_TRUE(opening[0].text.contains(c.lacks)) << opening[0].text.toStdString();
+
+        ui::TestScript script;
+        script.answerFile(file).answerMsgBox(ui::vbOK);
+        w.mnuCompactDatabase()->trigger();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[1].text.toStdString(), (kNotCompacted + QStringLiteral("\n\n") + opening[0].text).toStdString());
+        EXPECT_TRUE(fileBytes(file) == before) << "not a byte of it changed";
+        EXPECT_FALSE(QFileInfo::exists(backup));
+        EXPECT_EQ(workFilesBeside(file), QStringList());
+    }
+}
+
+// A file whose index holds other entries than its table's rows (as a
+// journal of another file played into it leaves it) passes the engine's
+// quick check, and compacting copies its indexes as they are: the copy's
+// check finds it, and the file is left as it was.
+TEST_F(ShellTest, AnIndexAtOddsWithItsTableIsFoundAndTheFileIsNotCompacted)
+{
+    MdiForm& w = start();
+    const QString path = makeFilledDatabase(install, QStringLiteral("mixed.mdb"), 300, 300);
+    {
+        const DatabasePtr db = Database::open(path);
+        db->execute(QStringLiteral("INSERT INTO tblMensuration (PlotID, TreeNUM) SELECT PlotID, 1 FROM tblPlotData"));
+        db->execute(QStringLiteral("INSERT INTO tblCWDList (PlotID, PieceNumber) SELECT PlotID, 2 FROM tblPlotData "
+                                   "WHERE PlotID % 2 = 0"));
+        db->close();
+    }
+    // The two indexes' pages exchanged.
+    qint64 mensuration = 0, debris = 0;
+    {
+        const DatabasePtr db = Database::open(path);
+        const QString root = QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?");
+        mensuration = db->scalar(root, {QStringLiteral("idx_tblMensuration_PlotID")}).toLongLong();
+        debris = db->scalar(root, {QStringLiteral("idx_tblCWDList_PlotID")}).toLongLong();
+        db->close();
+    }
+    {
+        test::PlainConnection damage(path);
+        ASSERT_EQ(damage.run(QStringLiteral("PRAGMA writable_schema = ON;"
+                                            "UPDATE sqlite_master SET rootpage = %1 WHERE name = 'idx_tblMensuration_PlotID';"
+                                            "UPDATE sqlite_master SET rootpage = %2 WHERE name = 'idx_tblCWDList_PlotID';")
+                                 .arg(debris)
+                                 .arg(mensuration)),
+                  SQLITE_OK);
+    }
+    ASSERT_EQ(test::PlainConnection(path).answer(QStringLiteral("PRAGMA quick_check")), QStringLiteral("ok"))
+        << "the engine's quick check sees nothing";
+    const QByteArray before = fileBytes(path);
+    ui::TestScript script;
+    script.answerFile(path).answerMsgBox(ui::vbOK);
+    w.mnuCompactDatabase()->trigger();
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[1].text.toStdString(),
+              (kNotCompacted + QStringLiteral("\n\nThe database 'mixed.mdb' is damaged.")).toStdString());
+    EXPECT_TRUE(fileBytes(path) == before);
+    EXPECT_FALSE(QFileInfo::exists(install.systemFolder() + QStringLiteral("comp_bkp.mdb")));
+    EXPECT_EQ(workFilesBeside(path), QStringList());
+}
+
+// Two copies of the program on one file. While the other copy compacts it,
+// a change this copy makes is refused as the file being in use, also once
+// the other has read the file for its backup: it would be lost with the
+// file. Once the compacted copy has taken the file's place, a change is
+// refused saying so, naming the file, and that it must be opened again;
+// opened again, the file takes the change.
+TEST_F(ShellTest, AnotherCopyCompactingTheOpenFileKeepsChangesOutThenSaysItWasReplaced)
+{
+    static const char* const kOtherCopy = "KALTO5_TEST_COMPACT_OTHER";
+    if (qEnvironmentVariableIsSet(kOtherCopy)) {
+        const QStringList given = qEnvironmentVariable(kOtherCopy).split(QLatin1Char('\n'));
+        ASSERT_EQ(given.size(), 2);
+        start();
+        const CompactOutcome outcome =
+            CompactDatabaseFile(given[0], install.systemFolder() + QStringLiteral("comp_bkp.mdb"), [&](CompactStep step) {
+                if (step != CompactStep::BackupWritten) return;
+                test::printMarker("backup written");
+                QDeadlineTimer bound(test::kStateBoundMs);
+                while (!QFileInfo::exists(given[1]) && !bound.hasExpired())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                EXPECT_TRUE(QFileInfo::exists(given[1])) << "waited " << test::kStateBoundMs << " ms to be let go on";
+            });
+        EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
+        return;
+    }
+    MdiForm& w = start();
+    const QString path = makeFilledDatabase(install, QStringLiteral("shared.mdb"), 60, 30);
+    const QString data = contents(path);
+    ASSERT_TRUE(test::openThroughTheMenu(w, path, 0).empty());
+    const QString insert = QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('After', 0)");
+    const QString goOn = dir.filePath(QStringLiteral("go-on"));
+    {
+        test::ChildTestProcess otherCopy;
+        if (!otherCopy.startUntilMarker({{QString::fromLatin1(kOtherCopy), path + QLatin1Char('\n') + goOn}},
+                                        "backup written", QStringLiteral("the other copy's backup"), test::kStateBoundMs))
+            return;
+        const auto during = test::failureOf([&] { gUserDatabase->execute(insert); });
+        ASSERT_TRUE(test::writeFileBytes(goOn, "go"));
+        if (!otherCopy.endsWithin(test::kStateBoundMs, QStringLiteral("the other copy of the program"))) return;
+        ASSERT_TRUE(during) << "a change went into the file while the other copy compacted it";
+        EXPECT_TRUE(during->isLocked()) << during->plainText().toStdString();
+    }
+    const auto refused = test::failureOf([&] { gUserDatabase->execute(insert); });
+    ASSERT_TRUE(refused) << "the change went into the file that was replaced";
+    EXPECT_EQ(refused->plainText().toStdString(),
+              QStringLiteral("The database file %1 was replaced while it was open (another copy of Kalto may have "
+                             "compacted it): changes cannot be saved to it. Please open it again.")
+                  .arg(gUserDatabase->path())
+                  .toStdString());
+    EXPECT_EQ(contents(path), data);
+
+    ASSERT_TRUE(test::openThroughTheMenu(w, path, 0).empty());
+    EXPECT_FALSE(test::failureOf([&] { gUserDatabase->execute(insert); }));
+    EXPECT_EQ(gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ProjectName = 'After'")).toInt(), 1);
 }

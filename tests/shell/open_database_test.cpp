@@ -2,6 +2,7 @@
 // refusals, the upgrade of the 5.001 layout, and what the open project may
 // no longer reach.
 #include "ShellFixture.h"
+#include "ShortLayouts.h"
 
 #include "platform/db/Recordset.h"
 #include "shell/UserDatabase.h"
@@ -389,47 +390,14 @@ TEST_F(ShellTest, FailedUpgradeLeavesTheOlderLayoutWhole)
 // message that names it and what it lacks; the open database stays open.
 TEST_F(ShellTest, DatabaseLackingWhatTheWindowsReadIsRefusedInOneMessageAndNotWritten)
 {
-    struct Case {
-        const char* what;
-        std::function<void(Database&)> make;
-        QString lacks;
-    };
-    const Case cases[] = {
-        {"a plot table of three columns",
-         [](Database& db) {
-             db.dropTable(QStringLiteral("tblPlotData"));
-             db.execute(QStringLiteral("CREATE TABLE tblPlotData (PlotID INTEGER PRIMARY KEY, ProjectID INTEGER, "
-                                       "PlotNumber VARCHAR(15))"));
-             db.dropTable(QStringLiteral("tmpObjectDefinition"));
-             db.dropTable(QStringLiteral("tblValidation"));
-         },
-         QStringLiteral("the columns TMP, PSPRegion, PSPCompartment, PSPCompartmentLetter, PSPInstallation and 202 "
-                        "more of the table tblPlotData")},
-        {"a project table without StemAnalysis",
-         [](Database& db) { db.dropColumn(QStringLiteral("tblProjectManager"), QStringLiteral("StemAnalysis")); },
-         QStringLiteral("the column StemAnalysis of the table tblProjectManager")},
-        {"an older layout without its mineral horizons",
-         [](Database& db) {
-             test::MakeOlderLayout(db);
-             db.dropTable(QStringLiteral("tblMineralHorizons"));
-             db.dropTable(QStringLiteral("tblCWDPile"));
-             db.dropColumn(QStringLiteral("tblVegLayer"), QStringLiteral("Layer"));
-         },
-         QStringLiteral("the tables tblCWDPile and tblMineralHorizons and the column Layer of the table tblVegLayer")},
-    };
     MdiForm& w = start();
     const QString current = install.newUserDatabase(QStringLiteral("current.mdb"));
     ASSERT_TRUE(test::openThroughTheMenu(w, current, 0).empty());
     const DatabasePtr open = gUserDatabase;
     int n = 0;
-    for (const Case& c : cases) {
+    for (const test::ShortLayout& c : test::ShortLayouts()) {
         SCOPED_TRACE(c.what);
-        const QString file = install.newUserDatabase(QStringLiteral("short%1.mdb").arg(n++));
-        {
-            const DatabasePtr db = Database::open(file);
-            c.make(*db);
-            db->close();
-        }
+        const QString file = test::MakeShortDatabase(install, QStringLiteral("short%1.mdb").arg(n++), c);
         const QByteArray before = fileHash(file);
         managerRequests.clear();
         const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 1);

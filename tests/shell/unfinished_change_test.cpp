@@ -225,6 +225,36 @@ TEST_F(ShellTest, AnotherDatabasesJournalIsKeptAsideAndTheFileOpensAsItWas)
     }
 }
 
+// The same journal beside a file chosen at Compact a Database: it is kept
+// aside whole and said once, in the same words, and the file as it was is
+// compacted; the backup holds it as it was too.
+TEST_F(ShellTest, AnotherDatabasesJournalIsKeptAsideAndTheFileCompactedAsItWas)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("others")));
+    const QString other =
+        makeFieldSeason(install, dir.filePath(QStringLiteral("others/other.mdb")), QStringLiteral("Other"), 200);
+    if (!test::KilledInTheMiddleOfChanges({{other, QStringLiteral("CREATE TABLE zz (x); ") + kHalfDoneChange}})) return;
+    const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season.mdb")));
+    const QStringList before = season(file);
+    const QString journal = file + QStringLiteral("-journal");
+    ASSERT_TRUE(QFile::rename(other + QStringLiteral("-journal"), journal));
+    const QByteArray journalBytes = test::fileBytes(journal);
+    MdiForm& w = start();
+
+    ui::TestScript script;
+    script.answerFile(file).answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+    w.mnuCompactDatabase()->trigger();
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_EQ(script.shown()[1].text.toStdString(),
+              QStringLiteral("The journal beside the database %1 does not fit it: %1 was left as it was, and the journal "
+                             "is kept as %1-journal.not-played.").arg(file).toStdString());
+    EXPECT_EQ(script.shown()[2].text.toStdString(), kCompacted.toStdString());
+    EXPECT_EQ(season(file), before);
+    EXPECT_EQ(season(install.systemFolder() + QStringLiteral("comp_bkp.mdb")), before) << "the backup too";
+    EXPECT_TRUE(test::fileBytes(journal + QStringLiteral(".not-played")) == journalBytes) << "kept whole";
+    EXPECT_EQ(leftBeside(dir.path()), QStringList{QFileInfo(journal).fileName() + QStringLiteral(".not-played")});
+}
+
 // Another database's journal beside the installation's system database: at
 // start-up it is kept aside and said once, and the program starts on the
 // system database as it was.

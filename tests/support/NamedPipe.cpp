@@ -1,5 +1,6 @@
 #include "NamedPipe.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,14 @@ NamedPipe::Guard::~Guard()
     m_done.notify_all();
     m_watch.join();
     if (m_waited) ADD_FAILURE() << "waited on the named pipe " << m_path.toStdString() << " for " << m_what.toStdString();
+}
+
+PipeAndFolder::PipeAndFolder(const QString& folder, const QString& extension, const QString& what)
+    : m_pipe(QDir(folder).filePath(QStringLiteral("pipe") + extension)),
+      m_guard(m_pipe, what),
+      m_folder(QDir(folder).filePath(QStringLiteral("folder") + extension)),
+      m_folderMade(QDir().mkdir(m_folder))
+{
 }
 
 }  // namespace kalto::test

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace kalto::test {
 
@@ -50,6 +51,29 @@ public:
 private:
     QString m_path;
     bool m_made = false;
+};
+
+// The two things that are no ordinary file a user most often picks: a named
+// pipe (guarded, as above) and a folder, made in `folder` as "pipe" and
+// "folder" with `extension` added. Each case names the thing as the
+// program's refusal does ("a named pipe", "a folder").
+class PipeAndFolder {
+public:
+    PipeAndFolder(const QString& folder, const QString& extension, const QString& what);
+    // Whether both could be made.
+    bool made() const { return m_pipe.made() && m_folderMade; }
+    struct Case {
+        QString path;
+        const char* kind;
+    };
+    std::vector<Case> cases() const { return {{m_pipe.path(), "a named pipe"}, {m_folder, "a folder"}}; }
+    bool readerWaited() const { return m_guard.readerWaited(); }
+
+private:
+    NamedPipe m_pipe;
+    NamedPipe::Guard m_guard;
+    QString m_folder;
+    bool m_folderMade = false;
 };
 
 }  // namespace kalto::test

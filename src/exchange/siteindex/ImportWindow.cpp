@@ -77,7 +77,7 @@ CardImports& cardImports()
 frmImport::frmImport() : SiteIndexChild(kImportGreen)
 {
     setObjectName(kImportFormName);
-    setWindowTitle(QStringLiteral("EcoSIQEL Importing Tool"));
+    setWindowTitle(QStringLiteral("Kalto 5 Importing Tool"));
     setMinimumSize(ui::twipsToPixels(kImportWidth), ui::twipsToPixels(kImportHeight));
     buildControls();
     resize(minimumSize());

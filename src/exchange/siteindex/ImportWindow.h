@@ -1,5 +1,5 @@
 #pragma once
-// frmImport, "EcoSIQEL Importing Tool": the site indices of the site-index
+// frmImport, "Kalto 5 Importing Tool": the site indices of the site-index
 // program's result file read in (Step 1) and written into the trees
 // (Step 2); the window also carries the buttons and options of the card
 // imports, which the main window's "I&mport Site Index" hides.

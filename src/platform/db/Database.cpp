@@ -214,7 +214,11 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     const QString key = canonicalPath(path);
     auto& map = openDatabases();
     if (auto it = map.find(key); it != map.end()) {
-        if (auto existing = it->second.lock(); existing && existing->isOpen()) return existing;
+        // A file another program put in the place of the one open (another
+        // copy of Kalto compacted it) is opened anew; the connection to the
+        // one it replaced stays with those who hold it.
+        if (auto existing = it->second.lock(); existing && existing->isOpen() && existing->m_fileId == fileIdOf(key))
+            return existing;
         map.erase(it);
     }
     // A named pipe, for the file or beside it, would hold the engine's open for good.
@@ -500,6 +504,8 @@ void Database::fail(int rc, const QString& context) const
         throw DbError(errDiskFull, QStringLiteral("The file could not be written: %1.").arg(files::TooLargeReason()), 0,
                       context);
     if (auto refused = guards::refusal(rc, message)) throw DbError(refused->number(), refused->description(), rc, context);
+    // Another copy of the program renamed its compacted copy over the file.
+    if (rc == SQLITE_READONLY_DBMOVED) throw DbError(errNotUpdatable, ReplacedFileMessage(m_path), rc, context);
     const int number = errorNumber(rc, message);
     throw DbError(number, message, rc, context);
 }

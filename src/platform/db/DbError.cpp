@@ -60,6 +60,13 @@ bool isDamageMessage(const QString& message)
 
 }  // namespace
 
+QString ReplacedFileMessage(const QString& path)
+{
+    return QStringLiteral("The database file %1was replaced while it was open (another copy of Kalto may have compacted "
+                          "it): changes cannot be saved to it. Please open it again.")
+        .arg(path.isEmpty() ? QString() : path + QLatin1Char(' '));
+}
+
 bool DbError::isLocked() const
 {
     const int primary = m_engineCode & 0xff;
@@ -84,6 +91,9 @@ QString DbError::plainText() const
         return QStringLiteral("The field needs a value.");
     case SQLITE_CONSTRAINT_FOREIGNKEY:
         return QStringLiteral("The change would leave rows without the row they belong to.");
+    case SQLITE_READONLY_DBMOVED:
+        // The layer's own words name the file; the engine's name nothing.
+        return m_description.startsWith(QLatin1String("The database file ")) ? m_description : ReplacedFileMessage();
     default:
         break;
     }

@@ -36,6 +36,12 @@ private:
     QString m_statement;
 };
 
+// The words for a write refused because the database file was replaced
+// while it was open (another copy of Kalto compacted it, renaming its copy
+// over the file): it must be opened again. The file is named when `path`
+// is given.
+QString ReplacedFileMessage(const QString& path = {});
+
 // Numbers the program relies on.
 enum ErrorNumber : int {
     errNotADatabase = 3343,       // "Unrecognized database format"

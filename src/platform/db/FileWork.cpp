@@ -12,8 +12,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace kalto::db {
 
@@ -21,6 +27,9 @@ namespace {
 
 // Steps of the engine between two looks at the progress.
 constexpr int kStepsPerLook = 1000;
+// The connections a check of a file shares its pieces among, at most: the
+// largest pieces take about as long as the rest together.
+constexpr qsizetype kCheckConnections = 3;
 // The least time between two reports.
 constexpr auto kReportEvery = std::chrono::milliseconds(40);
 
@@ -90,25 +99,45 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     sqlite3* get() const { return m_db; }
+    const QString& path() const { return m_path; }
 
-    // Runs a statement to its end, `text` bound to ?1; the first column of each row.
-    QStringList run(const QString& sql, const QString& text = {})
+    // Runs a statement to its end, `text` bound to ?1; the columns of each
+    // row as text (a Null as a null string). With `mayNotPrepare`, a
+    // statement the engine will not take gives nullopt instead of failing.
+    std::optional<std::vector<QStringList>> rows(const QString& sql, const QString& text = {},
+                                                 bool mayNotPrepare = false)
     {
         sqlite3_stmt* stmt = nullptr;
         const QByteArray utf8 = sql.toUtf8();
         int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
-        if (rc != SQLITE_OK)
+        if (rc != SQLITE_OK) {
+            if (mayNotPrepare && (rc & 0xff) == SQLITE_ERROR) return std::nullopt;
             fail(m_db, rc, m_path);
+        }
         const QByteArray bound = text.toUtf8();
         if (!text.isNull())
             sqlite3_bind_text(stmt, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
-        QStringList rows;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        std::vector<QStringList> result;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            QStringList row;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                row << (value ? QString::fromUtf8(value) : QString());
+            }
+            result.push_back(std::move(row));
+        }
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE)
             fail(m_db, rc, m_path);
-        return rows;
+        return result;
+    }
+    std::vector<QStringList> all(const QString& sql, const QString& text = {}) { return *rows(sql, text); }
+    // The first column of each row.
+    QStringList run(const QString& sql, const QString& text = {})
+    {
+        QStringList first;
+        for (const QStringList& row : all(sql, text)) first << row.value(0);
+        return first;
     }
     qint64 number(const QString& sql, const QString& text = {}) { return run(sql, text).value(0).toLongLong(); }
 
@@ -117,39 +146,68 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-// Counts the engine's steps while a statement runs and reports the share
-// `measure` gives, no more often than kReportEvery; the statement is bound
-// as every other (LongWork.h): a Cancel of the wait window stops it.
+// How far work shared among several connections has come: the engine's
+// steps they took together, and the reports made of them.
+class SharedProgress {
+public:
+    SharedProgress(const FileProgress& progress, std::function<double(qint64 steps)> measure)
+        : m_progress(progress), m_measure(std::move(measure)) {}
+    void add(qint64 steps)
+    {
+        const qint64 total = m_steps += steps;
+        if (!m_progress) return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_last < kReportEvery) return;
+        m_last = now;
+        // Never full before the work is: the estimate may fall short.
+        m_progress(std::clamp(m_measure(total), 0.0, 0.99));
+    }
+    qint64 steps() const { return m_steps; }
+
+private:
+    const FileProgress& m_progress;
+    std::function<double(qint64)> m_measure;
+    std::atomic<qint64> m_steps{0};
+    std::mutex m_mutex;
+    std::chrono::steady_clock::time_point m_last{};
+};
+
+// Counts the engine's steps while the connection's statements run, for the
+// progress reports; the statements are bound as every other (LongWork.h):
+// a Cancel of the wait window stops them, also where the engine calls no
+// progress handler for a while (the check of a file's pages).
 class Watch {
 public:
-    Watch(Connection& connection, const FileProgress& progress, std::function<double(qint64 steps)> measure)
-        : m_connection(connection), m_progress(progress), m_measure(std::move(measure))
+    Watch(Connection& connection, SharedProgress& progress)
+        : m_connection(connection), m_progress(progress), m_interrupted(connection.get())
     {
         sqlite3_progress_handler(m_connection.get(), kStepsPerLook, &Watch::look, this);
     }
     ~Watch() { sqlite3_progress_handler(m_connection.get(), 0, nullptr, nullptr); }
-    qint64 steps() const { return m_steps; }
 
 private:
     static int look(void* self)
     {
         auto* w = static_cast<Watch*>(self);
-        w->m_steps += kStepsPerLook;
-        const auto now = std::chrono::steady_clock::now();
-        if (w->m_progress && now - w->m_last >= kReportEvery) {
-            w->m_last = now;
-            // Never full before the work is: the estimate may fall short.
-            w->m_progress(std::clamp(w->m_measure(w->m_steps), 0.0, 0.99));
-        }
+        w->m_progress.add(kStepsPerLook);
         return longWorkCancelled() ? 1 : 0;
     }
 
     Connection& m_connection;
-    const FileProgress& m_progress;
-    std::function<double(qint64)> m_measure;
-    qint64 m_steps = 0;
-    std::chrono::steady_clock::time_point m_last{};
+    SharedProgress& m_progress;
+    InterruptedOnCancel m_interrupted;
 };
+
+QString quotedName(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString quotedText(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
 
 // The engine's steps a whole check of the file takes, about: each row costs
 // a few steps, one per column and some per index it must be found in.
@@ -157,9 +215,7 @@ qint64 estimatedCheckSteps(Connection& c)
 {
     qint64 steps = 0;
     for (const QString& table : c.run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-        const QString quoted = QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                               QLatin1Char('"');
-        const qint64 rows = c.number(QStringLiteral("SELECT count(*) FROM main.%1").arg(quoted));
+        const qint64 rows = c.number(QStringLiteral("SELECT count(*) FROM main.%1").arg(quotedName(table)));
         const qint64 columns = c.number(QStringLiteral("SELECT count(*) FROM pragma_table_info(?1)"), table);
         const qint64 indexes =
             c.number(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1"), table);
@@ -168,13 +224,225 @@ qint64 estimatedCheckSteps(Connection& c)
     return std::max<qint64>(steps, 1);
 }
 
-}  // namespace
+// An index's entries, or its table's rows as that index holds them, summed:
+// each entry's values (its key columns and the row's rowid) give a number
+// that depends on every one of them and their order, and the numbers are
+// added up, so that the sum does not depend on the order the entries come
+// in. Two sides that hold the same entries give the same sum and count; a
+// missing, extra or changed entry changes the sum.
+struct EntrySum {
+    quint64 sum = 0;
+    quint64 count = 0;
+};
 
-qint64 EstimatedCheckSteps(const QString& path)
+class EntryHash {
+public:
+    void add(const void* data, std::size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) m_hash = (m_hash ^ bytes[i]) * 0x100000001b3ULL;  // FNV-1a
+    }
+    void add(quint64 value) { add(&value, sizeof value); }
+    // Spread over every bit (splitmix64), so that sums of nearby entries do not cancel.
+    quint64 value() const
+    {
+        quint64 z = m_hash + 0x9e3779b97f4a7c15ULL;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+
+private:
+    quint64 m_hash = 0xcbf29ce484222325ULL;
+};
+
+void addEntry(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
-    Connection c(path, SQLITE_OPEN_READONLY);
-    return estimatedCheckSteps(c);
+    auto* sum = static_cast<EntrySum*>(sqlite3_aggregate_context(context, sizeof(EntrySum)));
+    if (!sum) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    EntryHash hash;
+    for (int i = 0; i < argc; ++i) {
+        sqlite3_value* v = argv[i];
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            hash.add(1);
+            hash.add(quint64(sqlite3_value_int64(v)));
+            break;
+        case SQLITE_FLOAT: {
+            // A whole number kept in a REAL column is stored as an integer:
+            // either side may read it as one.
+            const double d = sqlite3_value_double(v);
+            if (d == std::trunc(d) && std::fabs(d) < 9.0e18) {
+                hash.add(1);
+                hash.add(quint64(qint64(d)));
+            } else {
+                hash.add(2);
+                hash.add(&d, sizeof d);
+            }
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const bool text = sqlite3_value_type(v) == SQLITE_TEXT;
+            const void* data = text ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+            const int size = sqlite3_value_bytes(v);
+            hash.add(text ? 3 : 4);
+            hash.add(quint64(size));
+            if (data) hash.add(data, std::size_t(size));
+            break;
+        }
+        default:
+            hash.add(5);
+            break;
+        }
+    }
+    sum->sum += hash.value();
+    ++sum->count;
 }
+
+void entriesSummed(sqlite3_context* context)
+{
+    const auto* sum = static_cast<EntrySum*>(sqlite3_aggregate_context(context, 0));
+    const QByteArray text = QByteArray::number(sum ? sum->sum : 0) + ' ' + QByteArray::number(sum ? sum->count : 0);
+    sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+const QLatin1String kEntrySum("kalto_entry_sum");
+
+void addEntrySum(Connection& c)
+{
+    sqlite3_create_function_v2(c.get(), kEntrySum.data(), -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                               nullptr, nullptr, &addEntry, &entriesSummed, nullptr);
+}
+
+// The condition of a partial index, as its definition writes it after WHERE;
+// empty when it cannot be told (the engine then refuses the statements that
+// use it, and the table's whole check is run instead).
+QString partialCondition(const QString& sql)
+{
+    // The column list is the first parenthesis outside quotes and comments.
+    int depth = 0;
+    bool listSeen = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql[i];
+        if (ch == u'\'' || ch == u'"' || ch == u'`' || ch == u'[') {
+            const QChar close = ch == u'[' ? QChar(u']') : ch;
+            const qsizetype end = sql.indexOf(close, i + 1);
+            if (end < 0) return {};
+            i = end;
+        } else if (ch == u'-' && sql.mid(i, 2) == u"--") {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            if (end < 0) return {};
+            i = end;
+        } else if (ch == u'/' && sql.mid(i, 2) == u"/*") {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0) return {};
+            i = end + 1;
+        } else if (ch == u'(') {
+            ++depth;
+            listSeen = true;
+        } else if (ch == u')') {
+            if (--depth < 0) return {};
+            if (depth == 0 && listSeen) {
+                const QString rest = sql.mid(i + 1).trimmed();
+                if (!rest.startsWith(QLatin1String("WHERE"), Qt::CaseInsensitive) || rest.size() < 6 ||
+                    !rest[5].isSpace())
+                    return {};
+                return rest.mid(6).trimmed();
+            }
+        }
+    }
+    return {};
+}
+
+// Whether every index of the table holds exactly the entries of its rows
+// (every row once in each index it belongs to, nothing more), by the sums
+// of both sides. False also when an index cannot be compared so: a unique
+// index (two rows must not share its key), one on expressions, one of a
+// table without rowid, or a condition that cannot be told.
+bool indexesHoldTheirRows(Connection& c, const QString& table)
+{
+    if (c.number(QStringLiteral("SELECT count(*) FROM pragma_table_list WHERE schema = 'main' AND name = ?1 AND "
+                                "(wr OR type <> 'table')"),
+                 table) != 0)
+        return false;
+    const QStringList columns = c.run(QStringLiteral("SELECT lower(name) FROM pragma_table_xinfo(?1)"), table);
+    QString rowid;
+    for (const char* name : {"rowid", "_rowid_", "oid"})
+        if (!columns.contains(QLatin1String(name))) {
+            rowid = QLatin1String(name);
+            break;
+        }
+    if (rowid.isEmpty()) return false;
+
+    struct Index {
+        QString name, condition;
+        QStringList key;
+    };
+    std::vector<Index> indexes;
+    for (const QStringList& row : c.all(QStringLiteral("SELECT l.name, l.\"unique\", l.partial, m.sql FROM "
+                                                         "pragma_index_list(?1) AS l LEFT JOIN main.sqlite_master AS m "
+                                                         "ON m.type = 'index' AND m.name = l.name"),
+                                          table)) {
+        if (row[1] != u"0") return false;
+        Index index{row[0], {}, {}};
+        if (row[2] != u"0" && (index.condition = partialCondition(row[3])).isEmpty()) return false;
+        for (const QStringList& column :
+             c.all(QStringLiteral("SELECT cid, name FROM pragma_index_xinfo(?1) WHERE key ORDER BY seqno"), row[0])) {
+            if (column[0].toInt() < 0) return false;
+            index.key << quotedName(column[1]);
+        }
+        if (index.key.isEmpty()) return false;
+        index.key << rowid;
+        indexes.push_back(std::move(index));
+    }
+    if (indexes.empty()) return true;
+
+    // The rows, read once from the table itself for every index.
+    QStringList sums;
+    for (const Index& index : indexes)
+        sums << kEntrySum + QLatin1Char('(') + index.key.join(QStringLiteral(", ")) + QLatin1Char(')') +
+                    (index.condition.isEmpty() ? QString() : QStringLiteral(" FILTER (WHERE %1)").arg(index.condition));
+    const auto fromRows = c.rows(QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED")
+                                     .arg(sums.join(QStringLiteral(", ")), quotedName(table)),
+                                 {}, true);
+    if (!fromRows) return false;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        const Index& index = indexes[i];
+        // Read from the index alone; a partial index is named with its own
+        // condition, which the engine then does not test on its entries.
+        const auto fromIndex =
+            c.rows(QStringLiteral("SELECT %1(%2) FROM main.%3 INDEXED BY %4%5")
+                       .arg(kEntrySum, index.key.join(QStringLiteral(", ")), quotedName(table), quotedName(index.name),
+                            index.condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.condition),
+                   {}, true);
+        if (!fromIndex || fromIndex->front().value(0) != fromRows->front().value(int(i))) return false;
+    }
+    return true;
+}
+
+// One piece of the check of a file, run on one connection: throws DbError
+// (errDamaged) when what it checks does not hold together.
+void checkPart(Connection& c, const QString& table)
+{
+    const auto holds = [](const QStringList& problems) { return problems.size() == 1 && problems.front() == u"ok"; };
+    // What is wrong is told in the engine's terms; the user hears that it is.
+    const auto damaged = [&] {
+        return DbError(errDamaged, QStringLiteral("The database '%1' is damaged.").arg(fileName(c.path())),
+                       SQLITE_CORRUPT);
+    };
+    if (table.isNull()) {
+        if (!holds(c.run(QStringLiteral("PRAGMA main.quick_check(20)")))) throw damaged();
+        return;
+    }
+    if (indexesHoldTheirRows(c, table)) return;
+    if (!holds(c.run(QStringLiteral("PRAGMA main.integrity_check(%1)").arg(quotedText(table))))) throw damaged();
+}
+
+}  // namespace
 
 qint64 UsedBytes(const QString& path)
 {
@@ -185,32 +453,92 @@ qint64 UsedBytes(const QString& path)
 
 qint64 CheckFileWhole(const QString& path, const FileProgress& progress, qint64 expectedSteps)
 {
-    Connection c(path, SQLITE_OPEN_READONLY);
+    Connection first(path, SQLITE_OPEN_READONLY);
     if (expectedSteps <= 0)
-        expectedSteps = progress ? estimatedCheckSteps(c) : 1;
-    QStringList problems;
-    qint64 steps = 0;
-    {
-        Watch watch(c, progress, [expectedSteps](qint64 done) { return double(done) / double(expectedSteps); });
-        problems = c.run(QStringLiteral("PRAGMA main.integrity_check(20)"));
-        steps = watch.steps();
-    }
-    // What is wrong is told in the engine's terms; the user hears that it is.
-    if (problems.size() != 1 || problems.front() != u"ok")
-        throw DbError(errDamaged, QStringLiteral("The database '%1' is damaged.").arg(fileName(path)), SQLITE_CORRUPT);
-    return steps;
+        expectedSteps = progress ? estimatedCheckSteps(first) : 1;
+    // The pieces: the pages and rows of the whole file (a null name), then
+    // each table that has indexes.
+    const QStringList parts =
+        QStringList{QString()} +
+        first.run(QStringLiteral("SELECT DISTINCT tbl_name FROM main.sqlite_master WHERE type = 'index'"));
+    SharedProgress shared(progress, [expectedSteps](qint64 done) { return double(done) / double(expectedSteps); });
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex failureMutex;
+    std::optional<DbError> failure;
+    const auto fails = [&](const DbError& e) {
+        const std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failure) failure = e;
+        failed = true;
+    };
+    const auto work = [&](Connection& c) {
+        try {
+            addEntrySum(c);
+            const Watch watch(c, shared);
+            for (qsizetype part = 0; !failed && (part = next++) < parts.size();) checkPart(c, parts.at(part));
+        } catch (const DbError& e) {
+            fails(e);
+        }
+    };
+    // A few connections share the pieces; the calling thread's is one of
+    // them, so that on the windows' thread the wait window answers.
+    const int helpers = int(std::min<qsizetype>(parts.size(), kCheckConnections)) - 1;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < helpers; ++i)
+        threads.emplace_back([&] {
+            try {
+                Connection c(path, SQLITE_OPEN_READONLY);
+                work(c);
+            } catch (const DbError& e) {
+                fails(e);
+            }
+        });
+    work(first);
+    for (std::thread& t : threads) t.join();
+    if (failure) throw *failure;
+    return shared.steps();
 }
 
-void CompactFileInto(const QString& path, const QString& target, const FileProgress& progress)
+qint64 CompactFileInto(const QString& path, const QString& target, const FileProgress& progress)
 {
-    Connection c(path, SQLITE_OPEN_READONLY);
+    // Opened for writing, though nothing is written to it: only so does the
+    // engine copy the rows of a table with CHECK constraints page by page
+    // (and its indexes as they are) rather than row by row into fresh
+    // indexes, which takes ten times as long.
+    Connection c(path, SQLITE_OPEN_READWRITE);
     const qint64 expected =
         std::max<qint64>((c.number(QStringLiteral("PRAGMA page_count")) - c.number(QStringLiteral("PRAGMA freelist_count"))) *
                              c.number(QStringLiteral("PRAGMA page_size")),
                          1);
     // The copy grows as its pages are written; its size tells how far it is.
-    Watch watch(c, progress, [&](qint64) { return double(QFileInfo(target).size()) / double(expected); });
+    SharedProgress shared(progress, [&](qint64) { return double(QFileInfo(target).size()) / double(expected); });
+    const Watch watch(c, shared);
     c.run(QStringLiteral("VACUUM main INTO ?1"), target);
+    return shared.steps();
+}
+
+struct FileChangesHeld::Held {
+    explicit Held(const QString& path) : connection(path, SQLITE_OPEN_READWRITE) {}
+    Connection connection;
+};
+
+FileChangesHeld::FileChangesHeld(const QString& path) : m_held(std::make_unique<Held>(path))
+{
+    Connection& c = m_held->connection;
+    // The write lock: others read on, and none can start a change.
+    if (sqlite3_exec(c.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+    const int rc = sqlite3_extended_errcode(c.get());
+    if ((rc & 0xff) != SQLITE_READONLY) fail(c.get(), rc, path);
+    // A file this user may only read: a read lock, which no change can pass
+    // to be saved.
+    c.run(QStringLiteral("BEGIN"));
+    c.run(QStringLiteral("SELECT count(*) FROM main.sqlite_master"));
+}
+
+FileChangesHeld::~FileChangesHeld()
+{
+    // Nothing was changed: ending the transaction writes nothing.
+    sqlite3_exec(m_held->connection.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 }  // namespace kalto::db

@@ -13,27 +13,52 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace kalto::db {
 
 using FileProgress = std::function<void(double fraction)>;
 
-// Reads every page of the file and checks that it holds together; throws
-// DbError (errDamaged, naming the first problems) when it does not. The
-// work it did, in the engine's steps, is returned: a check of a copy of the
-// same rows takes as many, and tells its progress better when given them
-// as `expectedSteps` (otherwise they are estimated from the rows).
+// Checks that the file holds together, as the engine's whole check
+// (integrity_check) does, in a fraction of its time: the engine's check of
+// every page and row (quick_check), and, for each index, that its entries
+// are those of its table's rows, compared by a sum of the entries' values
+// read from each side in one pass; an index this cannot compare so (unique,
+// on expressions), and any that differs, is checked by the engine's whole
+// check of its table. The work is shared out among a few connections on
+// threads of their own; the calling thread takes part. Throws DbError
+// (errDamaged) when the file does not hold together. The engine's steps it
+// took are returned; `expectedSteps` tells its progress better than the
+// estimate from the rows it otherwise makes.
 qint64 CheckFileWhole(const QString& path, const FileProgress& progress = {}, qint64 expectedSteps = 0);
 
-// The engine's steps a whole check of the file takes, about (from its rows,
-// columns and indexes).
-qint64 EstimatedCheckSteps(const QString& path);
-
 // Writes a compacted copy of the file to `target`, which must not exist or
-// must be empty.
-void CompactFileInto(const QString& path, const QString& target, const FileProgress& progress = {});
+// must be empty. Its indexes are the file's own, copied as they are: an
+// index at odds with its table stays so in the copy. The engine's steps it
+// took are returned: the check of the copy takes about as many.
+qint64 CompactFileInto(const QString& path, const QString& target, const FileProgress& progress = {});
 
 // The bytes the file's pages in use take: about the size of its compacted copy.
 qint64 UsedBytes(const QString& path);
+
+// Keeps every other connection, of this program or another, from changing
+// the file while it lives, so that a copy taken meanwhile stays a copy of
+// it: one that starts a change waits, and is refused as the file being in
+// use once its wait runs out. Nothing is written. A file this user may only
+// read is held by a read lock, under which no change can be saved either.
+// Throws DbError (errLocked while another program is changing the file).
+// The lock lasts only while every descriptor this process has of the file
+// stays open: the system drops it when any of them is closed.
+class FileChangesHeld {
+public:
+    explicit FileChangesHeld(const QString& path);
+    ~FileChangesHeld();
+    FileChangesHeld(const FileChangesHeld&) = delete;
+    FileChangesHeld& operator=(const FileChangesHeld&) = delete;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> m_held;
+};
 
 }  // namespace kalto::db

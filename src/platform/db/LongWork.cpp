@@ -4,8 +4,11 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <sqlite3.h>
+#include <vector>
 
 namespace kalto::db {
 
@@ -36,6 +39,28 @@ std::atomic<bool>& cancelled()
 {
     static std::atomic<bool> flag{false};
     return flag;
+}
+
+// The connections of work on other threads, interrupted at a Cancel. The
+// lock keeps a connection from closing while it is being interrupted.
+struct Interrupted {
+    std::mutex mutex;
+    std::vector<sqlite3*> connections;
+};
+
+Interrupted& interrupted()
+{
+    static Interrupted i;
+    return i;
+}
+
+// The action is cancelled: work on other threads stops too.
+void cancelWorkElsewhere()
+{
+    Interrupted& i = interrupted();
+    const std::lock_guard<std::mutex> lock(i.mutex);
+    cancelled() = true;
+    for (sqlite3* db : i.connections) sqlite3_interrupt(db);
 }
 
 bool onMainThread()
@@ -87,7 +112,7 @@ bool longWorkCancelled()
     s.pumping = false;
     s.sincePump.start();
     if (stop) {
-        cancelled() = true;
+        cancelWorkElsewhere();
         // The work ends now; its message comes next, not behind the window.
         if (s.window.hide) s.window.hide();
         s.shown = false;
@@ -96,6 +121,22 @@ bool longWorkCancelled()
 }
 
 bool longWorkPumping() { return state().pumping; }
+
+InterruptedOnCancel::InterruptedOnCancel(sqlite3* db) : m_db(db)
+{
+    Interrupted& i = interrupted();
+    const std::lock_guard<std::mutex> lock(i.mutex);
+    // A Cancel from now on reaches it; one before is seen here.
+    if (cancelled()) throw cancelledError();
+    i.connections.push_back(db);
+}
+
+InterruptedOnCancel::~InterruptedOnCancel()
+{
+    Interrupted& i = interrupted();
+    const std::lock_guard<std::mutex> lock(i.mutex);
+    i.connections.erase(std::remove(i.connections.begin(), i.connections.end(), m_db), i.connections.end());
+}
 
 DbError cancelledError()
 {

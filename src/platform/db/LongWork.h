@@ -14,6 +14,8 @@
 
 #include <functional>
 
+struct sqlite3;
+
 namespace kalto::db {
 
 struct LongWorkWindow {
@@ -46,6 +48,22 @@ bool longWorkPumping();
 
 // The failure a cancelled action ends with.
 DbError cancelledError();
+
+// A connection that works on another thread, stopped at once when the user
+// cancels: the engine calls no progress handler while it checks a file's
+// pages, so such work is interrupted (sqlite3_interrupt) as well, for as long
+// as this object lives. Made once the action was cancelled, it throws
+// cancelledError(): its work must not start.
+class InterruptedOnCancel {
+public:
+    explicit InterruptedOnCancel(sqlite3* db);
+    ~InterruptedOnCancel();
+    InterruptedOnCancel(const InterruptedOnCancel&) = delete;
+    InterruptedOnCancel& operator=(const InterruptedOnCancel&) = delete;
+
+private:
+    sqlite3* m_db;
+};
 
 // A reader's guard: ping() after each item; every `every` items it looks at
 // the clock and the window, and throws cancelledError() once the user

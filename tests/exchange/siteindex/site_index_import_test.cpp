@@ -112,7 +112,7 @@ TEST_F(SiteIndexImport, TheMenuOffersTheSiteIndexImportAloneAndMainMenuLeavesThe
     const db::Recordset* plots = gFullPlots.get();
     frmImport* window = openImport();
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->windowTitle(), "EcoSIQEL Importing Tool");
+    EXPECT_EQ(window->windowTitle(), "Kalto 5 Importing Tool");
     EXPECT_EQ(window->Label(2)->text(), "Project in use:");
     EXPECT_EQ(window->Label(3)->text(), "ABCDEFGHIJ");
     for (int index : {0, 1})
@@ -251,16 +251,9 @@ TEST_F(SiteIndexImport, WhatIsNoFileIsRefusedByNameBeforeItIsRead)
 {
     frmImport* window = openWithOneStaged();
     ASSERT_TRUE(window);
-    const NamedPipe pipe(dir.filePath("pipe.out"));
-    ASSERT_TRUE(pipe.made());
-    const NamedPipe::Guard guard(pipe, QStringLiteral("Step 1 of the site-index import"));
-    const QString folder = dir.filePath("folder.out");
-    ASSERT_TRUE(QDir().mkdir(folder));
-    const struct {
-        QString path;
-        const char* kind;
-    } cases[] = {{pipe.path(), "a named pipe"}, {folder, "a folder"}};
-    for (const auto& c : cases) {
+    const test::PipeAndFolder notFiles(dir.path(), QStringLiteral(".out"), QStringLiteral("Step 1 of the site-index import"));
+    ASSERT_TRUE(notFiles.made());
+    for (const test::PipeAndFolder::Case& c : notFiles.cases()) {
         ui::TestScript script;
         script.answerFile(c.path);
         script.answerMsgBox(ui::vbOK);
@@ -270,7 +263,7 @@ TEST_F(SiteIndexImport, WhatIsNoFileIsRefusedByNameBeforeItIsRead)
                   QStringLiteral("The file %1 cannot be read: it is %2, not an ordinary file.")
                       .arg(c.path, c.kind)
                       .toStdString());
-        EXPECT_FALSE(guard.readerWaited()) << c.kind;
+        EXPECT_FALSE(notFiles.readerWaited()) << c.kind;
         EXPECT_EQ(staged(), QStringList({"P1 1 18.5"}));
         EXPECT_TRUE(window->isVisible());
     }
