@@ -98,6 +98,7 @@ TEST(JournalBeside, OnlyTheFilesOwnJournalIsPlayedIntoIt)
     const QString own = makePlots(path("own.mdb"), QStringLiteral("Own"), 300, 1000);
     const QString otherWithFirstPage = makePlots(path("other1.mdb"), QStringLiteral("Other"), 300, 1000);
     const QString otherWithout = makePlots(path("other2.mdb"), QStringLiteral("Other"), 900, 150);
+    const QString otherAsChanged = makePlots(path("other3.mdb"), QStringLiteral("Other"), 900, 150);
     const QString mine = makePlots(path("mine.mdb"), QStringLiteral("Mine"), 300, 1000, 2);
     const QString older = path("older.mdb");
     ASSERT_TRUE(QFile::copy(mine, older));
@@ -114,6 +115,7 @@ TEST(JournalBeside, OnlyTheFilesOwnJournalIsPlayedIntoIt)
                                                                  "DELETE FROM projects;")},
                                            {otherWithFirstPage, withSchema},
                                            {otherWithout, QStringLiteral("UPDATE plots SET notes = upper(notes);")},
+                                           {otherAsChanged, withSchema},
                                            {older, withSchema},
                                            {emptied, QStringLiteral("CREATE TABLE t (x); WITH RECURSIVE n(i) AS (SELECT 1 "
                                                                     "UNION ALL SELECT i + 1 FROM n WHERE i < 300) INSERT "
@@ -144,6 +146,8 @@ TEST(JournalBeside, OnlyTheFilesOwnJournalIsPlayedIntoIt)
          {QStringLiteral("Own|300|300000|Own1")}},
         {"another database's journal, its first page kept", mineWith("beside1.mdb", 300, 1000, 3, journalOf(otherWithFirstPage)),
          JournalState::NotTheFiles, Outcome::KeptAside, {}},
+        {"another database's journal, as many changes on as the file",
+         mineWith("beside6.mdb", 300, 1000, 0, journalOf(otherAsChanged)), JournalState::NotTheFiles, Outcome::KeptAside, {}},
         {"another database's journal without its first page", mineWith("beside2.mdb", 300, 1000, 0, journalOf(otherWithout)),
          JournalState::Hot, Outcome::KeptAside, {}},
         {"the journal of an older copy of the same database", [&] { return moveJournal(older, mine) ? mine : QString(); },

@@ -65,10 +65,10 @@ struct JournalHeader {
     quint32 pageSize = 0;
 };
 
-// The change counter of the first page as the journal keeps it, read as the
-// engine plays the journal back: segment by segment, up to the first record
-// it would not play. None when the engine would not play a first page.
-std::optional<quint32> firstPageCounter(QFile& journal, const JournalHeader& first)
+// The first page as the journal keeps it, read as the engine plays the
+// journal back: segment by segment, up to the first record it would not
+// play. None when the engine would not play a first page.
+std::optional<QByteArray> firstPageKept(QFile& journal, const JournalHeader& first)
 {
     const qint64 size = journal.size();
     const qint64 record = qint64(first.pageSize) + 8;
@@ -90,7 +90,7 @@ std::optional<quint32> firstPageCounter(QFile& journal, const JournalHeader& fir
             quint32 sum = seed;
             for (qint64 j = qint64(first.pageSize) - 200; j > 0; j -= 200) sum += quint8(bytes[int(4 + j)]);
             if (sum != word(bytes, int(record) - 4)) return std::nullopt;
-            if (page == 1) return word(bytes, 4 + 24);
+            if (page == 1) return bytes.mid(4, int(first.pageSize));
         }
         // The next segment starts at the next sector.
         at = (at + first.sectorSize - 1) / first.sectorSize * first.sectorSize;
@@ -154,9 +154,19 @@ JournalState LookAtJournal(const QString& path)
     if (fileHeader.size() < kDatabaseHeaderBytes || namesSuperJournal(journal)) return JournalState::Hot;
     // The file's first page is written with the counter one past the one the
     // journal kept of it, or not at all yet.
-    const std::optional<quint32> kept = firstPageCounter(journal, header);
+    const std::optional<QByteArray> kept = firstPageKept(journal, header);
+    if (!kept) return JournalState::Hot;
+    const quint32 counter = word(*kept, 24);
     const quint32 now = word(fileHeader, 24);
-    if (kept && now != *kept && now != *kept + 1) return JournalState::NotTheFiles;
+    if (now != counter && now != counter + 1) return JournalState::NotTheFiles;
+    // The engine raises the counter whenever it writes the first page: at
+    // the counter the journal kept, the file's first page is still the one
+    // the journal kept, byte for byte. Another database's journal at the
+    // same count of changes differs there (its size, its tables).
+    if (now == counter && database.seek(0)) {
+        const QByteArray page = database.read(header.pageSize);
+        if (page.size() == qsizetype(header.pageSize) && page != *kept) return JournalState::NotTheFiles;
+    }
     return JournalState::Hot;
 }
 
