@@ -817,35 +817,7 @@ bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error)
     QFile::remove(temporary);
     const int out =
         ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    int systemError = out < 0 ? errno : 0;
-    // The kernel copies within itself where it can; read and write otherwise.
-    off_t offset = 0;
-    bool inKernel = true;
-    std::vector<char> buffer;
-    while (systemError == 0) {
-        ssize_t n = -1;
-        if (inKernel) {
-            n = ::copy_file_range(sourceFd, &offset, out, nullptr, 1 << 30, 0);
-            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                inKernel = false;
-                continue;
-            }
-        } else {
-            buffer.resize(1 << 20);
-            n = ::pread(sourceFd, buffer.data(), buffer.size(), offset);
-            for (ssize_t written = 0; n > 0 && written < n;) {
-                const ssize_t w = ::write(out, buffer.data() + written, std::size_t(n - written));
-                if (w < 0) {
-                    n = -1;
-                    break;
-                }
-                written += w;
-            }
-            if (n > 0) offset += n;
-        }
-        if (n == 0) break;
-        if (n < 0 && errno != EINTR) systemError = errno;
-    }
+    int systemError = out < 0 ? errno : files::CopyFileData(sourceFd, out);
     if (out >= 0 && ::close(out) != 0 && systemError == 0) systemError = errno;
     if (systemError != 0) {
         if (error) *error = FileWriteFailure(systemError, QFileInfo(target).absolutePath());

@@ -1,9 +1,11 @@
 #include "platform/db/FileWork.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/EngineBounds.h"
 #include "platform/db/LongWork.h"
 #include "platform/files/UserFiles.h"
 #include "platform/db/SchemaCheck.h"
+#include "platform/db/SqlText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -199,11 +201,6 @@ private:
     InterruptedOnCancel m_interrupted;
 };
 
-QString quotedName(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 QString quotedText(const QString& text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
@@ -215,7 +212,7 @@ qint64 estimatedCheckSteps(Connection& c)
 {
     qint64 steps = 0;
     for (const QString& table : c.run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-        const qint64 rows = c.number(QStringLiteral("SELECT count(*) FROM main.%1").arg(quotedName(table)));
+        const qint64 rows = c.number(QStringLiteral("SELECT count(*) FROM main.%1").arg(Database::quoteName(table)));
         const qint64 columns = c.number(QStringLiteral("SELECT count(*) FROM pragma_table_info(?1)"), table);
         const qint64 indexes =
             c.number(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1"), table);
@@ -323,39 +320,13 @@ void addEntrySum(Connection& c)
 // use it, and the table's whole check is run instead).
 QString partialCondition(const QString& sql)
 {
-    // The column list is the first parenthesis outside quotes and comments.
-    int depth = 0;
-    bool listSeen = false;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar ch = sql[i];
-        if (ch == u'\'' || ch == u'"' || ch == u'`' || ch == u'[') {
-            const QChar close = ch == u'[' ? QChar(u']') : ch;
-            const qsizetype end = sql.indexOf(close, i + 1);
-            if (end < 0) return {};
-            i = end;
-        } else if (ch == u'-' && sql.mid(i, 2) == u"--") {
-            const qsizetype end = sql.indexOf(u'\n', i);
-            if (end < 0) return {};
-            i = end;
-        } else if (ch == u'/' && sql.mid(i, 2) == u"/*") {
-            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            if (end < 0) return {};
-            i = end + 1;
-        } else if (ch == u'(') {
-            ++depth;
-            listSeen = true;
-        } else if (ch == u')') {
-            if (--depth < 0) return {};
-            if (depth == 0 && listSeen) {
-                const QString rest = sql.mid(i + 1).trimmed();
-                if (!rest.startsWith(QLatin1String("WHERE"), Qt::CaseInsensitive) || rest.size() < 6 ||
-                    !rest[5].isSpace())
-                    return {};
-                return rest.mid(6).trimmed();
-            }
-        }
-    }
-    return {};
+    // The condition follows the column list, the first parenthesis.
+    const std::optional<sql::Tokens> tokens = sql::tokenize(sql);
+    if (!tokens) return {};
+    const auto list = std::find_if(tokens->begin(), tokens->end(),
+                                   [](const sql::Token& t) { return t.type == sql::Token::Group; });
+    if (list == tokens->end() || tokens->end() - list < 3 || !sql::isWord(sql, *(list + 1), "WHERE")) return {};
+    return sql.mid((list + 2)->begin).trimmed();
 }
 
 // Whether every index of the table holds exactly the entries of its rows
@@ -393,7 +364,7 @@ bool indexesHoldTheirRows(Connection& c, const QString& table)
         for (const QStringList& column :
              c.all(QStringLiteral("SELECT cid, name FROM pragma_index_xinfo(?1) WHERE key ORDER BY seqno"), row[0])) {
             if (column[0].toInt() < 0) return false;
-            index.key << quotedName(column[1]);
+            index.key << Database::quoteName(column[1]);
         }
         if (index.key.isEmpty()) return false;
         index.key << rowid;
@@ -407,7 +378,7 @@ bool indexesHoldTheirRows(Connection& c, const QString& table)
         sums << kEntrySum + QLatin1Char('(') + index.key.join(QStringLiteral(", ")) + QLatin1Char(')') +
                     (index.condition.isEmpty() ? QString() : QStringLiteral(" FILTER (WHERE %1)").arg(index.condition));
     const auto fromRows = c.rows(QStringLiteral("SELECT %1 FROM main.%2 NOT INDEXED")
-                                     .arg(sums.join(QStringLiteral(", ")), quotedName(table)),
+                                     .arg(sums.join(QStringLiteral(", ")), Database::quoteName(table)),
                                  {}, true);
     if (!fromRows) return false;
     for (std::size_t i = 0; i < indexes.size(); ++i) {
@@ -416,7 +387,7 @@ bool indexesHoldTheirRows(Connection& c, const QString& table)
         // condition, which the engine then does not test on its entries.
         const auto fromIndex =
             c.rows(QStringLiteral("SELECT %1(%2) FROM main.%3 INDEXED BY %4%5")
-                       .arg(kEntrySum, index.key.join(QStringLiteral(", ")), quotedName(table), quotedName(index.name),
+                       .arg(kEntrySum, index.key.join(QStringLiteral(", ")), Database::quoteName(table), Database::quoteName(index.name),
                             index.condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.condition),
                    {}, true);
         if (!fromIndex || fromIndex->front().value(0) != fromRows->front().value(int(i))) return false;
