@@ -23,13 +23,10 @@ using db::DbError;
 
 namespace {
 
-// What SQLite may leave beside a database file it wrote.
-const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
-
 void removeWithCompanions(const QString& path)
 {
     QFile::remove(path);
-    for (const char* suffix : kCompanions) QFile::remove(path + QLatin1String(suffix));
+    for (const char* suffix : files::kEngineCompanions) QFile::remove(path + QLatin1String(suffix));
 }
 
 const QLatin1String kNewSuffix(".kalto-new");
@@ -78,7 +75,7 @@ void RemoveExportLeftovers(const QString& target)
             files::RemoveStaleFile(path, files::kStaleFileAge);
         } else {
             // A journal whose file is gone belongs to nothing.
-            for (const char* suffix : kCompanions)
+            for (const char* suffix : files::kEngineCompanions)
                 if (name == newFile + QLatin1String(suffix) && !QFileInfo::exists(dir.filePath(newFile)))
                     QFile::remove(path);
         }
@@ -128,10 +125,15 @@ std::optional<QString> RefusedTarget(const QString& target)
     return std::nullopt;
 }
 
+QString NewFileBeside(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + kNewSuffix;
+}
+
 NewDatabaseFile::NewDatabaseFile(const QString& source, const QString& target) : m_target(RealPath(target))
 {
-    const QFileInfo info(m_target);
-    m_temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + kNewSuffix;
+    m_temporary = NewFileBeside(m_target);
     // What an export of this file cut off before (a crash, a power cut) left.
     RemoveExportLeftovers(m_target);
     removeWithCompanions(m_temporary);

@@ -33,6 +33,9 @@ bool SyncFile(const QString& path);
 bool RenameOver(const QString& from, const QString& to, QString* error);
 // The real file behind a path (a link is followed), or the absolute path.
 QString RealPath(const QString& path);
+// Where a new file for `target` is written before it takes its place:
+// ".<name>.kalto-new" beside it.
+QString NewFileBeside(const QString& target);
 
 // Removes what an earlier export of `target` left beside it when the
 // program ended while writing it: its temporary files ".<name>.kalto-new"

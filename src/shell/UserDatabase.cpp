@@ -764,13 +764,6 @@ bool CopyFieldCatalogue(Database& database, const QString& templatePath)
 
 namespace {
 
-// Where a copy of `target` is written before it takes its place.
-QString replacingCopyOf(const QString& target)
-{
-    const QFileInfo info(target);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".kalto-new");
-}
-
 // Puts a complete copy written at `temporary` in the place of `target`:
 // writable by its owner, on the disk, then renamed over it in one step.
 bool placeCopy(const QString& temporary, const QString& target, QString* error)
@@ -794,7 +787,7 @@ bool placeCopy(const QString& temporary, const QString& target, QString* error)
 
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error)
 {
-    const QString temporary = replacingCopyOf(target);
+    const QString temporary = NewFileBeside(target);
     QFile::remove(temporary);
     QFile from(source);
     errno = 0;
@@ -813,7 +806,7 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
 
 bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error)
 {
-    const QString temporary = replacingCopyOf(target);
+    const QString temporary = NewFileBeside(target);
     QFile::remove(temporary);
     const int out =
         ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
