@@ -271,8 +271,8 @@ void frmPlotNumber::onAddEdit()
     bool duplicate = false;
     try {
         const auto position = m_plots->bookmark();
-        duplicate = m_plots->findFirst(SameKeySql(QStringLiteral("PlotNumber")) + QStringLiteral(" AND PlotID <> ?"),
-                                       {number, m_plotId});
+        const KeyCondition same = SameKeyCondition(*m_plots->database(), QStringLiteral("PlotNumber"), number);
+        duplicate = m_plots->findFirst(same.sql + QStringLiteral(" AND PlotID <> ?"), same.params + QVariantList{m_plotId});
         m_plots->setBookmark(position);
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, "The plot number could not be saved.");

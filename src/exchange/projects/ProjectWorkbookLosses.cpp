@@ -75,8 +75,8 @@ std::vector<UncarriedColumn> ValuesTheWorkbookCannotHold(Database& db, qint64 pr
           QStringLiteral("plots without a plot number"));
     count(QStringLiteral("tblPlotData"), QStringLiteral("PlotNumber"),
           QStringLiteral("SELECT coalesce(sum(n), 0) FROM (SELECT count(*) AS n FROM main.tblPlotData WHERE ProjectID = ?1 "
-                         "AND NOT %1 GROUP BY %2 COLLATE NOCASE HAVING count(*) > 1)")
-              .arg(blank(QStringLiteral("PlotNumber")), KeySql(QStringLiteral("PlotNumber"))),
+                         "AND NOT %1 GROUP BY %2 HAVING count(*) > 1)")
+              .arg(blank(QStringLiteral("PlotNumber")), FoldedKeySql(db, QStringLiteral("PlotNumber"))),
           QStringLiteral("plots whose number another plot has too: the rows below them cannot be told apart"));
     // A species belongs to its plot's layer by the layer's code.
     count(QStringLiteral("tblVegLayer"), QStringLiteral("Layer"),
