@@ -115,7 +115,7 @@ qint64 MergeProjects(db::Database& db, qint64 projectA, qint64 projectB, const Q
     }
     // The next copy then finds nothing to clear.
     ClearTMPfields(db);
-    // The copied numbers stored trimmed, but twins, as everywhere.
+    // The copied numbers stored as typed keys are, but twins, as everywhere.
     TrimStoredPlotNumbers(db, newProject);
     tx.commit();
     return newProject;

@@ -267,7 +267,8 @@ void frmPlotNumber::onAddEdit()
     }
     // A plot number is unique among the project's plots of the same kind,
     // whether it is given to a new plot or to an existing one; a number
-    // stored with blanks around it is the same number.
+    // written otherwise (blanks around it, format characters in it, letter
+    // case) is the same number.
     bool duplicate = false;
     try {
         const auto position = m_plots->bookmark();

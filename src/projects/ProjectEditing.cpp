@@ -743,7 +743,7 @@ void frmProjectEditing::RenamePlotNumber()
     const int kind = plot->groundInspection ? 1 : 0;
     try {
         // No other plot of the project, of either kind, may have the number,
-        // nor one that only blanks around it tell apart (merging and Find
+        // however it is written (merging and Find
         // rely on one plot per number); the plot itself may change the
         // letter case or the blanks of its own.
         const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("PlotNumber"), newNumber);

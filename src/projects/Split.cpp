@@ -460,9 +460,9 @@ bool frmSplit::namesAccepted()
         if (names[i].size() > kMaxProjectName)
             return refuse(i, QStringLiteral("Please limit your Project Name to a maximum of 20 characters."), ui::vbOKOnly,
                           QString());
-    // Names are unique whatever their letter case and the blanks around
-    // them; the first project in the list that either name matches decides
-    // which box is named. Each is looked up through the index on names.
+    // Names are unique however they are written; the first project in the
+    // list that either name matches decides which box is named. Each is
+    // looked up through the index on names.
     const KeyCondition left = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), names[0]);
     const KeyCondition right = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), names[1]);
     const QVariant used = gUserDatabase->scalar(

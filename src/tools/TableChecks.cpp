@@ -209,7 +209,7 @@ void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& can
     if (index == 1 && isSpeciesCode(choice, caption) && !c->value().isNull())
         c->setValue(c->text().trimmed().toUpper());
     if (index == 0 && caption == u"PlotNumber" && choice == u"Site") {
-        // A plot number is stored without the blanks typed around it.
+        // A plot number is stored as a typed key is (TypedKey).
         const QString number = TypedKey(c->text());
         if (number != c->text())
             c->setValue(number.isEmpty() ? QVariant() : QVariant(number));

@@ -466,7 +466,7 @@ int frmTable::plotRowOf(const QString& plotNumber) const
     const int row = list.find(plotNumber);  // without regard to case
     if (row >= 0)
         return row;
-    // Numbers are stored trimmed: the typed one is found as it is stored.
+    // Numbers are stored as typed keys are: the typed one is found so.
     const QString typed = TypedKey(plotNumber);
     return typed == plotNumber ? -1 : list.find(typed);
 }

@@ -58,11 +58,8 @@ TEST_F(SiteKeysMainRoad, FindOnAFileThatCannotBeWrittenFindsEachNumberAsTheWindo
     // As for a user without write permission; tests may run as the
     // superuser, whom permissions do not stop, so the engine opens it so.
     db::DatabasePtr readOnly = db::Database::openReadOnly(path);
-    MdiForm& w = start();
-    letTimerRun();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(kalto::test::activateWindow(&w));
-    openProject(w, path, 1);
+    MdiForm& w = startWithProject(path, 1);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(shownWhileOpening.size(), 2u) << "the file dialog and the read-only notice";
     site::SiteForm* site = openSite(w);
     ASSERT_NE(site, nullptr);
