@@ -73,6 +73,15 @@ inline QStringList comboValues(const ui::DataCombo* combo)
     return values;
 }
 
+// The texts of the boxes a script saw, in order.
+inline QStringList shownTexts(const ui::TestScript& script)
+{
+    QStringList texts;
+    for (const ui::ShownBox& box : script.shown())
+        texts << box.text;
+    return texts;
+}
+
 // "&Utilities" opened with a click on the menu bar, then the item's access key.
 inline void chooseFromUtilities(MdiForm& main, Qt::Key item)
 {

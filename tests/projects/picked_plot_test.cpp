@@ -182,10 +182,7 @@ TEST_F(PickedPlot, DeletePlotRemovesTheOnePlotPickedWithOnlyItsRows)
         });
         chooseFromUtilities(*main, Qt::Key_D);  // "&Delete Plot"
 
-        QStringList shown;
-        for (const ui::ShownBox& box : script.shown())
-            shown << box.text;
-        EXPECT_EQ(str(shown), str(c.boxes));
+        EXPECT_EQ(str(shownTexts(script)), str(c.boxes));
         std::map<qint64, QString> after = everyPlot();
         EXPECT_FALSE(after.count(c.deleted)) << "the plot picked is gone";
         EXPECT_EQ(rowsBelow(c.deleted), 0) << "and every row below it";
@@ -235,10 +232,7 @@ TEST_F(PickedPlot, RenamePlotRenamesTheOnePlotPicked)
         });
         chooseFromUtilities(*main, Qt::Key_R);  // "&Rename Plot"
 
-        QStringList shown;
-        for (const ui::ShownBox& box : script.shown())
-            shown << box.text;
-        EXPECT_EQ(str(shown), str(c.boxes));
+        EXPECT_EQ(str(shownTexts(script)), str(c.boxes));
         const std::map<qint64, QString> after = everyPlot();
         ASSERT_EQ(after.size(), before.size());
         for (const auto& [plot, content] : before) {
