@@ -1,7 +1,8 @@
 // Exporting a project into a new database through the program beside the
 // same work in plain SQLite, in the same run: a project of 100,000 plots,
 // each with 10 rows below it and a tenth of them with a vegetation chain,
-// exported whole, and a staged list of half its plots exported.
+// exported whole, and a chosen half of its plots (by their PlotIDs, as the
+// filtered export lists them) exported.
 //
 // Two figures per case, each the median of several runs, in elapsed and in
 // processor time (the steadier on a busy machine):
@@ -9,7 +10,8 @@
 //            temporary name, the links, the fifteen statements in one
 //            transaction, the links dropped, the file renamed into place;
 //   plain    what plain SQLite needs for the same file: the template copied
-//            to the target, ATTACH, the same INSERT ... SELECT statements (as
+//            to the target, ATTACH, the chosen PlotIDs into a table of the
+//            connection, the same INSERT ... SELECT statements (as
 //            copyStatement writes them) in one transaction, foreign keys on,
 //            DETACH.
 //
@@ -47,7 +49,13 @@ QByteArray plainStatements(exchange::ExportedPlots plots, const QString& scratch
     QFile::copy(QStringLiteral(KALTO5_SYSTEM_DIR "/template.mdb"), scratchTarget);
     AttachTables(*gUserDatabase, scratchTarget);
     QByteArray sql;
-    for (const exchange::ExportStep& step : exchange::ProjectExportSteps(plots)) {
+    if (plots) {
+        sql += QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (PlotID INTEGER PRIMARY KEY);\n"
+                              "INSERT INTO %1 (PlotID) SELECT PlotID FROM tblPlotData WHERE PlotID % 2 = 0;\n")
+                   .arg(exchange::kExportedPlotsTable)
+                   .toUtf8();
+    }
+    for (const exchange::ExportStep& step : exchange::ProjectExportSteps(plots.has_value())) {
         QString statement = copyStatement(*gUserDatabase, step.copy);
         statement.replace(QStringLiteral("= ?"), QStringLiteral("= %1").arg(kProject));
         sql += statement.toUtf8() + ";\n";
@@ -102,21 +110,18 @@ int main(int argc, char** argv)
     gUserDatabase = Database::open(user);
     gUserDatabasePath = user;
     bench::FillProjects(*gUserDatabase, 1, plots);
-    {
-        // Every other plot staged, as "&Export" stages the listed ones.
-        Transaction tx(*gUserDatabase);
-        gUserDatabase->execute("DELETE FROM TmpEnv");
-        gUserDatabase->execute("INSERT INTO TmpEnv (PlotNumber) SELECT PlotNumber FROM tblPlotData WHERE PlotID % 2 = 0");
-        tx.commit();
-    }
-    std::printf("Project of %d plots, %lld rows below them; %lld plots staged.\n", plots,
+    // Every other plot chosen, as "&Export" hands over the listed ones.
+    std::vector<qint64> chosen;
+    for (const Row& row : gUserDatabase->query("SELECT PlotID FROM tblPlotData WHERE PlotID % 2 = 0 ORDER BY PlotID"))
+        chosen.push_back(row[0].toLongLong());
+    std::printf("Project of %d plots, %lld rows below them; %lld plots chosen.\n", plots,
                 gUserDatabase->scalar("SELECT (SELECT count(*) FROM tblMensuration) + (SELECT count(*) FROM tblCWDList) + "
                                       "(SELECT count(*) FROM tblCWDPile) + (SELECT count(*) FROM tblTreeAttributesWildlife) + "
                                       "(SELECT count(*) FROM tblMineralHorizons) + (SELECT count(*) FROM tblOrganicHorizons) + "
                                       "(SELECT count(*) FROM tblWildlifeHabitatList) + (SELECT count(*) FROM tblVegLayer) + "
                                       "(SELECT count(*) FROM tblVegSpecies) + (SELECT count(*) FROM tblVegExtraInfo)")
                     .toLongLong(),
-                gUserDatabase->scalar("SELECT count(*) FROM TmpEnv").toLongLong());
+                qint64(chosen.size()));
 
     struct Case {
         const char* name;
@@ -124,8 +129,8 @@ int main(int argc, char** argv)
         qint64 expected;
     };
     const Case cases[] = {
-        {"whole project", exchange::ExportedPlots::All, plots},
-        {"staged half", exchange::ExportedPlots::Staged, plots / 2},
+        {"whole project", std::nullopt, plots},
+        {"chosen half", chosen, plots / 2},
     };
     std::printf("\n| export of %d plots | program | plain SQLite | ratio |\n|---|---|---|---|\n", plots);
     std::vector<bench::Memory> memory(std::size(cases));

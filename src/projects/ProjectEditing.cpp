@@ -1,5 +1,6 @@
 #include "projects/ProjectEditing.h"
 
+#include "projects/PlotChoices.h"
 #include "projects/ProjectPlots.h"
 
 #include "platform/db/DbError.h"
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace kalto {
 
@@ -69,14 +72,12 @@ void setBold(QWidget* w)
 }
 
 
-QString kindName(bool groundInspection)
-{
-    return groundInspection ? QStringLiteral("GIF Form") : QStringLiteral("Long Form");
-}
+// The combo's columns in the plot modes: the number, the plot's place on
+// the forms, and its key, which a pick carries and the list hides.
+constexpr int kPlotIdColumn = 2;
 
-// The open project's plots of one kind: a ground-inspection plot has Orlanti
-// set, a full plot has it cleared.
-const QString kPlotOfKind = QStringLiteral("ProjectID = ? AND PlotNumber = ? AND (Orlanti <> 0) = ?");
+// The one plot chosen, by its key, in the open project.
+const QString kThePlot = QStringLiteral("PlotID = ? AND ProjectID = ?");
 
 }  // namespace
 
@@ -166,6 +167,13 @@ void frmProjectEditing::buildControls()
     connect(m_combo, &ui::DataCombo::textChanged, this, [this](const QString& text) {
         if (m_mode == Mode::RenameSpecies)
             m_cmdLookup->setEnabled(!text.trimmed().isEmpty());
+        // A number typed stands for whichever plot it names, not the one picked before.
+        if (!m_combo->picking())
+            m_pickedPlotId = 0;
+    });
+    connect(m_combo, &ui::DataCombo::picked, this, [this] {
+        if (m_mode == Mode::DeletePlot || m_mode == Mode::RenamePlot)
+            m_pickedPlotId = m_combo->columnText(kPlotIdColumn).toLongLong();
     });
 
     m_text = new QLineEdit(this);
@@ -399,18 +407,21 @@ void frmProjectEditing::LoadOrlantiPlotNumber2Cbo() { loadPlotNumbers(true); }
 void frmProjectEditing::loadPlotNumbers(bool groundInspection)
 {
     m_combo->removeAll();
-    m_combo->setColumns({QStringLiteral("PlotNumber")});
+    m_combo->setColumns({QStringLiteral("PlotNumber"), QStringLiteral("On the forms"), QStringLiteral("PlotID")});
+    m_combo->setColumnWidth(kPlotIdColumn, 0);
+    // What was picked from the other kind's list is no choice here.
+    m_pickedPlotId = 0;
+    m_listedPlots.clear();
     if (!gUserDatabase)
         return;
     try {
-        // Each number once, in the order the plots were made.
-        const auto rows = gUserDatabase->query(
-            QStringLiteral("SELECT PlotNumber FROM tblPlotData "
-                           "WHERE ProjectID = ? AND (Orlanti <> 0) = ? AND PlotNumber IS NOT NULL "
-                           "GROUP BY PlotNumber ORDER BY min(PlotID)"),
-            {gCurrentProjectID, groundInspection ? 1 : 0});
-        for (const auto& row : rows)
-            m_combo->addItem(row[0].toString());
+        // Each plot once, twins too, in the order the forms show them.
+        for (PlotChoice& plot : ProjectPlotChoices(*gUserDatabase, gCurrentProjectID)) {
+            if (plot.groundInspection != groundInspection || plot.number.isEmpty())
+                continue;
+            m_combo->addRow({plot.number, PlotPlace(plot), QString::number(plot.plotId)});
+            m_listedPlots.push_back(std::move(plot));
+        }
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plot numbers could not be listed."));
     }
@@ -511,13 +522,17 @@ void frmProjectEditing::onCommand1()
         choosePhMethod();
         break;
     case Mode::RenamePlot:
+        m_awaitingPick = false;
         RenamePlotNumber();
-        close();
+        // A number that fits twins keeps the dialog open for the pick.
+        if (!m_awaitingPick)
+            close();
         break;
     case Mode::DeletePlot:
+        m_awaitingPick = false;
         DeletePlotNumber();
-        // With nothing chosen the dialog stays for the choice.
-        if (!TypedKey(m_combo->text()).isEmpty())
+        // With nothing chosen, or twins to choose between, the dialog stays for the choice.
+        if (!TypedKey(m_combo->text()).isEmpty() && !m_awaitingPick)
             close();
         break;
     case Mode::RenameSpecies:
@@ -651,9 +666,10 @@ void frmProjectEditing::RenameProject()
     ui::MsgBox(QStringLiteral("Rename completed successfully."), ui::vbOKOnly, QStringLiteral("Project Manager"));
 }
 
-std::optional<frmProjectEditing::ChosenPlot> frmProjectEditing::confirmPlot(const QString& number, const QString& question,
-                                                                           const QString& title)
+std::optional<frmProjectEditing::ChosenPlot> frmProjectEditing::confirmPlot(
+    const std::function<QString(const QString& plotNamed)>& question, const QString& title)
 {
+    const QString number = m_combo->text();
     ChosenPlot chosen;
     if (m_optGIF->isChecked()) {
         chosen.groundInspection = true;
@@ -661,17 +677,33 @@ std::optional<frmProjectEditing::ChosenPlot> frmProjectEditing::confirmPlot(cons
         ui::MsgBox(QStringLiteral("Please choose Long Form or GIF Form first."), ui::vbOKOnly, title);
         return std::nullopt;
     }
+    const QString kind = PlotKindName(chosen.groundInspection);
+    std::optional<PlotChoice> plot;
     try {
-        // The plot of the number as listed (a twin stored with blanks is
-        // listed so), else the one of the number as typed.
-        const QVariant stored = gUserDatabase->scalar(
-            QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID = ?1 AND (Orlanti <> 0) = ?2 AND "
-                           "PlotNumber IN (?3, ?4) ORDER BY PlotNumber = ?3 DESC, PlotID LIMIT 1"),
-            {gCurrentProjectID, chosen.groundInspection ? 1 : 0, number, TypedKey(number)});
-        chosen.number = stored.toString();
-        if (stored.isNull()) {
-            ui::MsgBox(QStringLiteral("There is no ") + kindName(chosen.groundInspection) + QStringLiteral(" plot numbered ") +
-                           number + QStringLiteral(" in this project."),
+        std::vector<qint64> plots;
+        if (m_pickedPlotId != 0)
+            plots.push_back(m_pickedPlotId);
+        else
+            plots = PlotsNumbered(*gUserDatabase, gCurrentProjectID, number, chosen.groundInspection);
+        if (plots.size() > 1) {
+            // Twins: the user says which, from the list that tells them apart.
+            ui::MsgBox(TwinsToPickMessage(number, chosen.groundInspection), ui::vbOKOnly, title);
+            m_awaitingPick = true;
+            m_combo->setFocus(Qt::OtherFocusReason);
+            return std::nullopt;
+        }
+        if (!plots.empty()) {
+            // As listed, where its twins are told apart; as stored now, where it was not listed.
+            const auto listed = std::find_if(m_listedPlots.begin(), m_listedPlots.end(),
+                                             [&](const PlotChoice& p) { return p.plotId == plots.front(); });
+            plot = PlotChoiceOf(*gUserDatabase, plots.front());
+            if (plot && listed != m_listedPlots.end() && plot->number == listed->number)
+                plot = *listed;
+        }
+        // A plot picked and since deleted, or moved to the other kind elsewhere, is not there.
+        if (!plot || plot->groundInspection != chosen.groundInspection) {
+            ui::MsgBox(QStringLiteral("There is no ") + kind + QStringLiteral(" plot numbered ") + number +
+                           QStringLiteral(" in this project."),
                        ui::vbOKOnly, title);
             return std::nullopt;
         }
@@ -679,7 +711,12 @@ std::optional<frmProjectEditing::ChosenPlot> frmProjectEditing::confirmPlot(cons
         ui::ShowDbError(e, QStringLiteral("The plot could not be found."));
         return std::nullopt;
     }
-    if (!askAboutPlot(question, title))
+    chosen.plotId = plot->plotId;
+    // A twin of its kind is named with its place, so that the question says which plot goes.
+    QString named = number;
+    if (plot->kindTwin)
+        named += QStringLiteral(" (%1, %2)").arg(kind, PlotPlace(*plot));
+    if (!askAboutPlot(question(named), title))
         return std::nullopt;
     return chosen;
 }
@@ -694,7 +731,7 @@ void frmProjectEditing::DeletePlotNumber()
     }
     if (!gUserDatabase)
         return;
-    const std::optional<ChosenPlot> plot = confirmPlot(number, deletePlotQuestion(number), kDeletePlotTitle);
+    const std::optional<ChosenPlot> plot = confirmPlot(&deletePlotQuestion, kDeletePlotTitle);
     if (!plot)
         return;
 
@@ -703,8 +740,8 @@ void frmProjectEditing::DeletePlotNumber()
         try {
             // The plot's rows in the other tables go with it (cascade).
             db::Transaction tx(*gUserDatabase);
-            gUserDatabase->execute(QStringLiteral("DELETE FROM tblPlotData WHERE ") + kPlotOfKind,
-                                   {gCurrentProjectID, plot->number, plot->groundInspection ? 1 : 0});
+            gUserDatabase->execute(QStringLiteral("DELETE FROM tblPlotData WHERE ") + kThePlot,
+                                   {plot->plotId, gCurrentProjectID});
             KeepTwinsFound();
             tx.commit();
         } catch (const db::DbError& e) {
@@ -727,7 +764,7 @@ void frmProjectEditing::RenamePlotNumber()
     if (!gUserDatabase)
         return;
     const std::optional<ChosenPlot> plot = confirmPlot(
-        oldNumber, QStringLiteral("Are you sure you want to Rename Plot Number ") + oldNumber + QStringLiteral("?"),
+        [](const QString& named) { return QStringLiteral("Are you sure you want to Rename Plot Number ") + named + u'?'; },
         kRenamePlotTitle);
     if (!plot)
         return;
@@ -740,7 +777,6 @@ void frmProjectEditing::RenamePlotNumber()
         m_text->setText(*answer);
     }
     const QString newNumber = TypedKey(m_text->text());
-    const int kind = plot->groundInspection ? 1 : 0;
     try {
         // No other plot of the project, of either kind, may have the number,
         // however it is written (merging and Find
@@ -750,8 +786,8 @@ void frmProjectEditing::RenamePlotNumber()
         const bool duplicate =
             gUserDatabase
                 ->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ? AND ") + same.sql +
-                             QStringLiteral(" AND NOT (PlotNumber = ? AND (Orlanti <> 0) = ?)"),
-                         QVariantList{gCurrentProjectID} + same.params + QVariantList{plot->number, kind})
+                             QStringLiteral(" AND PlotID <> ?"),
+                         QVariantList{gCurrentProjectID} + same.params + QVariantList{plot->plotId})
                 .toInt() > 0;
         if (duplicate) {
             ui::MsgBox(QStringLiteral("This PlotNumber already exists please choose a different PlotNumber."),
@@ -765,8 +801,8 @@ void frmProjectEditing::RenamePlotNumber()
             clearParts += QStringLiteral(", ") + QLatin1String(part) + QStringLiteral(" = NULL");
         db::Transaction tx(*gUserDatabase);
         gUserDatabase->execute(QStringLiteral("UPDATE tblPlotData SET PlotNumber = ?") + clearParts +
-                                   QStringLiteral(" WHERE ") + kPlotOfKind,
-                               {newNumber, gCurrentProjectID, plot->number, kind});
+                                   QStringLiteral(" WHERE ") + kThePlot,
+                               {newNumber, plot->plotId, gCurrentProjectID});
         KeepTwinsFound();
         tx.commit();
     } catch (const db::DbError& e) {

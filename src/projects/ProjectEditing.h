@@ -7,17 +7,22 @@
 // (the Utilities menu). Its opener chooses the mode; the mode decides the
 // caption, the controls shown and what "Command1" does.
 //
-// Plots are renamed and deleted within the kind chosen in the dialog: a full
-// plot and a ground-inspection plot may share a number and are two plots.
+// A plot is renamed or deleted alone: the one picked from the list of the
+// kind chosen in the dialog, or the one plot of that kind whose number is
+// the one typed. A full plot and a ground-inspection plot may share a
+// number, and an older file may hold twins of one kind (numbers only letter
+// case or blanks tell apart): each is a plot of its own, listed once.
 // Every change is one transaction; a failure is reported and changes nothing.
 
 #include "platform/db/Recordset.h"
+#include "projects/PlotChoices.h"
 #include "shell/UtilitiesMenu.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -137,17 +142,17 @@ private:
     // the text is still its name, else the one of that name (stored so
     // first, else with blanks around it); 0 when none.
     qint64 projectNamedInCombo() const;
-    // The plot chosen: its kind (true: ground inspection) and its number as
-    // stored, which may carry blanks the number typed or picked lacks.
+    // The plot chosen: the row picked from the list, else the one plot of
+    // the kind chosen with the option buttons whose number is the one typed
+    // (by the key rule), once the user has answered Yes to the question
+    // `question` makes of the plot's name; nullopt when any of that fails
+    // (the user was told; where the number fits twins, asked to pick one).
     struct ChosenPlot {
+        qint64 plotId = 0;
         bool groundInspection = false;
-        QString number;
     };
-    // The plot of the kind chosen with the option buttons whose number is
-    // the one given (the number stored so first, else one stored with blanks
-    // around it), once the user has answered Yes to `question`; nullopt when
-    // any of that fails (the user was told).
-    std::optional<ChosenPlot> confirmPlot(const QString& number, const QString& question, const QString& title);
+    std::optional<ChosenPlot> confirmPlot(const std::function<QString(const QString& plotNamed)>& question,
+                                          const QString& title);
     void refreshPlots(bool groundInspection);
     void reloadProjectList();
 
@@ -163,6 +168,13 @@ private:
     QPushButton* m_cmdReturn = nullptr;
 
     qint64 m_chosenProjectId = 0;
+    // The plot of the row last picked from the plot list, while the combo
+    // still shows its number; 0 when the number was typed.
+    qint64 m_pickedPlotId = 0;
+    // The plots the list shows, as it shows them.
+    std::vector<PlotChoice> m_listedPlots;
+    // The number given fits twins: the dialog stays for the user's pick.
+    bool m_awaitingPick = false;
     // The project whose species codes the combo lists.
     qint64 m_speciesProjectId = 0;
     QString m_chosenProjectName;

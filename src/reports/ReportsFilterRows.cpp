@@ -141,7 +141,7 @@ void frmReportsA::variablePicked(int row)
     }
     const BoundClause query = CriteriaQuery(*column, NamesVegetation(rows, row),
                                             BoundConditions(rows, row, &plotColumnType), projectId(),
-                                            selectingDataType());
+                                            dataType());
     const bool isDate = column->typeText == u"dbDate";
     try {
         ui::BusyCursor busy;

@@ -245,9 +245,9 @@ void frmReportsA::run()
     if (!self)
         return;
 
-    // The unit list. Export mode lists every unit of the project's plots,
-    // with or without vegetation.
-    const BoundClause query = UnitListQuery(boundWhere(), boundHave(), projectId(), selectingDataType(),
+    // The unit list. Export mode lists every unit of the project's plots of
+    // the data type chosen, with or without vegetation.
+    const BoundClause query = UnitListQuery(boundWhere(), boundHave(), projectId(), dataType(),
                                             m_kind == ReportKind::Vegetation);
     m_grid->setCaption(m_chooser->text());
     db::RecordsetPtr units;
@@ -495,7 +495,7 @@ void frmReportsA::exportPlots()
         gUserDatabase->execute(QStringLiteral("DELETE FROM TmpEnv"));
         for (int i = 0; i < m_list->count(); ++i)
             gUserDatabase->execute(QStringLiteral("INSERT INTO TmpEnv (PlotNumber) VALUES (?)"),
-                                   {m_list->item(i)->text()});
+                                   {m_list->item(i)->data(kListedPlotNumber)});
         transaction.commit();
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plots to export could not be listed in the database."));

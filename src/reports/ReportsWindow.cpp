@@ -461,11 +461,6 @@ QString frmReportsA::projectName() const
     return exportMode() ? m_exportProjectName : gCurrentProjectName;
 }
 
-DataType frmReportsA::selectingDataType() const
-{
-    return exportMode() ? DataType::Both : dataType();
-}
-
 void frmReportsA::setUpForExport(qint64 projectId, const QString& projectName)
 {
     m_kind = ReportKind::Export;

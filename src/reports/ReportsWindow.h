@@ -91,14 +91,19 @@ class frmReportsA;
 
 // The filtered export's two operations, filled in by the program's wiring.
 struct ReportsExportTargets {
-    // "R&un" in export mode, once the unit list holds a unit: lists the plot
-    // numbers to export in List1 (the window's unit list, filter rows and
-    // data type say which).
+    // "R&un" in export mode, once the unit list holds a unit: lists the plots
+    // to export in List1, each item carrying its PlotID (the window's filter
+    // rows and data type say which).
     std::function<void(frmReportsA& window)> loadExport;
-    // "&Export", once the listed plot numbers stand in TmpEnv: exports them.
+    // "&Export", once the listed plot numbers stand in TmpEnv: exports the
+    // plots the list shows, by their PlotIDs.
     std::function<void(frmReportsA& window)> exportWithFilter;
 };
 ReportsExportTargets& reportsExportTargets();
+// What each item of List1 holds in export mode besides the words it shows:
+// the plot's PlotID and its number as stored.
+inline constexpr int kListedPlotId = Qt::UserRole;
+inline constexpr int kListedPlotNumber = Qt::UserRole + 1;
 
 class frmReportsA : public QWidget {
     Q_OBJECT
@@ -225,9 +230,6 @@ private:
     void letEventsRun();
     void setGridCommands(bool enabled);
     SheetLayout sheetLayout() const;
-    // The plots a query selects: in export mode every kind, whatever the
-    // data type chosen, since every listed plot is exported.
-    DataType selectingDataType() const;
 
     ReportKind m_kind = ReportKind::None;
     db::RecordsetPtr m_units;

@@ -7,6 +7,7 @@
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/TypedNumber.h"
+#include "projects/PlotChoices.h"
 #include "projects/ProjectEditing.h"
 #include "shell/FieldChecks.h"
 #include "shell/Globals.h"
@@ -16,6 +17,8 @@
 #include <QLocale>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -186,24 +189,18 @@ void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& can
     const QString choice = tool.choiceText();
 
     if (caption == kPlotNumberColumn && !c->isBound()) {
-        // Only a plot of the list; which one is settled when the row is written.
-        const QString text = c->text();
-        if (!text.isEmpty() && !tool.plotIdOf(text))
-            refuse(kNotInList, cancel);
+        // Only a plot of the list: the one picked, or the one plot of the number typed.
+        if (!c->text().isEmpty() && !SettleRowPlot(tool, grid, *c, PlotSettled::AtEntry))
+            cancel = true;
         return;
     }
     if (index == 1 && caption == u"PlotNumber" && c->dropDown() == tool.SSDBDropDown1()) {
-        // The vegetation grid names its plot in PlotNumber itself.
-        const QString text = c->text();
-        const std::optional<qint64> plot = tool.plotIdOf(text);
-        if (!plot) {
-            refuse(kNotInList, cancel);
-            return;
-        }
-        const ui::ListData& list = tool.SSDBDropDown1()->list();
-        c->setValue(list.cell(tool.plotRowOf(text), 0));
-        if (ui::GridColumn* id = grid.column(QStringLiteral("PlotID")))
-            id->setValue(*plot);
+        // The vegetation grid names its plot in PlotNumber itself, as the plot stores it.
+        const std::optional<QString> stored = SettleRowPlot(tool, grid, *c, PlotSettled::AtEntry);
+        if (!stored)
+            cancel = true;
+        else if (*stored != c->text())
+            c->setValue(*stored);
         return;
     }
     if (index == 1 && isSpeciesCode(choice, caption) && !c->value().isNull())
@@ -325,6 +322,40 @@ bool PlotRowCheck(frmTable& tool, ui::DataGrid& grid)
     return true;
 }
 
+std::optional<QString> SettleRowPlot(frmTable& tool, ui::DataGrid& grid, const ui::GridColumn& entry, PlotSettled when)
+{
+    const QString text = entry.text();
+    ui::GridColumn* id = grid.column(QStringLiteral("PlotID"));
+    std::vector<qint64> plots;
+    QString stored;
+    try {
+        plots = tool.plotsNamed(text);
+        // Settled when the entry was made: the row's plot stands while its number is the entry.
+        const qint64 own = id ? id->value().toLongLong() : 0;
+        if (when == PlotSettled::AtRow && own != 0 && plots.size() > 1 &&
+            std::find(plots.begin(), plots.end(), own) != plots.end())
+            plots = {own};
+        if (plots.size() == 1 && gUserDatabase)
+            stored = gUserDatabase->scalar(QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE PlotID = ?"),
+                                           {plots.front()})
+                         .toString();
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The plots of the project could not be read."));
+        return std::nullopt;
+    }
+    if (plots.size() != 1) {
+        // A row without a plot would be stored where no grid shows it; twins are the user's to tell apart.
+        ui::MsgBox(text.isEmpty() && when == PlotSettled::AtRow ? MustContainValue(entry.caption())
+                   : plots.size() > 1                            ? TwinsToPickMessage(text)
+                                                                 : kNotInList,
+                   ui::vbOKOnly | ui::vbCritical, kInvalidEntryTitle);
+        return std::nullopt;
+    }
+    if (id && id->value().toLongLong() != plots.front())
+        id->setValue(plots.front());
+    return stored;
+}
+
 bool PlotKeyFill(frmTable& tool, ui::DataGrid& grid)
 {
     ui::GridColumn* plot = grid.column(kPlotNumberColumn);
@@ -334,15 +365,7 @@ bool PlotKeyFill(frmTable& tool, ui::DataGrid& grid)
     const bool isNew = grid.isAddRow();
     if (!isNew && !plot->dataChanged())
         return true;
-    const std::optional<qint64> plotId = tool.plotIdOf(plot->text());
-    if (!plotId) {
-        // A row without a plot would be stored where no grid shows it.
-        ui::MsgBox(plot->text().isEmpty() ? MustContainValue(kPlotNumberColumn) : kNotInList,
-                   ui::vbOKOnly | ui::vbCritical, kInvalidEntryTitle);
-        return false;
-    }
-    id->setValue(*plotId);
-    return true;
+    return SettleRowPlot(tool, grid, *plot, PlotSettled::AtRow).has_value();
 }
 
 QString VegetationDuplicateMessage(const QString& species, const QString& layer, const QString& plotNumber)

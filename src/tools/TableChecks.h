@@ -75,8 +75,17 @@ bool PlotRowCheck(frmTable& tool, ui::DataGrid& grid);
 // "Site": each plot selected for deletion is asked about as Utilities >
 // Delete Plot asks; a plot answered No stays.
 void AskBeforeDeletingPlots(frmTable& tool, ui::DataGrid& grid, ui::DeleteEvent& event);
+// When a row's plot is settled: as its plot entry is made (the row picked
+// from the plot list, or the one plot of the number typed), or as the row is
+// written (the plot settled at entry stands while its number is the entry).
+enum class PlotSettled { AtEntry, AtRow };
+// Puts into the row's PlotID the plot its plot entry names (see
+// frmTable::plotsNamed) and returns that plot's number as stored; nullopt,
+// after saying why, when no plot has the number, or twins do and none of
+// them is the row's.
+std::optional<QString> SettleRowPlot(frmTable& tool, ui::DataGrid& grid, const ui::GridColumn& entry, PlotSettled when);
 // Horizon and child grids: the row's PlotID is the plot named in its "Plot
-// Number" (without regard to case); a new row needs one.
+// Number"; a new row needs one.
 bool PlotKeyFill(frmTable& tool, ui::DataGrid& grid);
 
 // The vegetation row check as a function of a row's values: the plot, layer

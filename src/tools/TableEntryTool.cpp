@@ -7,6 +7,7 @@
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
+#include "projects/PlotChoices.h"
 #include "projects/ProjectPlots.h"
 #include "shell/GridCommands.h"
 #include "shell/Globals.h"
@@ -245,7 +246,7 @@ void frmTable::buildControls()
 
     m_plots = new ui::DropDown(this);
     m_plots->setObjectName(QStringLiteral("SSDBDropDown1"));
-    m_plots->setColumns({QStringLiteral("PlotNumber"), QStringLiteral("PlotID")});
+    m_plots->setColumns({QStringLiteral("PlotNumber"), QStringLiteral("PlotID"), QStringLiteral("Form")});
     // The checks of the cells say what is wrong with an entry.
     m_plots->setListAutoValidate(false);
 
@@ -442,8 +443,10 @@ void frmTable::LoadDDwnPlotNumbers()
         // On the user database's own connection: a second opening of the
         // file would wait for, or lock out, the grids' writes.
         auto stmt = gUserDatabase->prepare(QStringLiteral(
-            "SELECT PlotNumber, PlotID FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotNumber, PlotID"));
+            "SELECT PlotNumber, PlotID, Orlanti FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotNumber, PlotID"));
         gUserDatabase->bindAll(stmt.get(), {m_projectId});
+        const QByteArray longForm = PlotKindName(false).toUtf8();
+        const QByteArray groundInspection = PlotKindName(true).toUtf8();
         // The texts as read, straight into the list: a project may hold
         // a hundred thousand plots.
         char id[24];
@@ -451,32 +454,24 @@ void frmTable::LoadDDwnPlotNumbers()
             const auto* number = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
             const int numberBytes = sqlite3_column_bytes(stmt.get(), 0);
             const auto written = std::to_chars(id, id + sizeof id, sqlite3_column_int64(stmt.get(), 1));
-            m_plots->addUtf8Row({QByteArrayView(number, numberBytes), QByteArrayView(id, written.ptr - id)});
+            const QByteArrayView form = sqlite3_column_type(stmt.get(), 2) == SQLITE_NULL ? QByteArrayView()
+                : sqlite3_column_int64(stmt.get(), 2) != 0                                 ? QByteArrayView(groundInspection)
+                                                                                            : QByteArrayView(longForm);
+            m_plots->addUtf8Row({QByteArrayView(number, numberBytes), QByteArrayView(id, written.ptr - id), form});
         }
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plot list could not be read."));
     }
 }
 
-int frmTable::plotRowOf(const QString& plotNumber) const
+std::vector<qint64> frmTable::plotsNamed(const QString& plotNumber) const
 {
-    if (TypedKey(plotNumber).isEmpty())
-        return -1;
-    const ui::ListData& list = m_plots->list();
-    const int row = list.find(plotNumber);  // without regard to case
-    if (row >= 0)
-        return row;
-    // Numbers are stored as typed keys are: the typed one is found so.
-    const QString typed = TypedKey(plotNumber);
-    return typed == plotNumber ? -1 : list.find(typed);
-}
-
-std::optional<qint64> frmTable::plotIdOf(const QString& plotNumber) const
-{
-    const int row = plotRowOf(plotNumber);
-    if (row < 0)
-        return std::nullopt;
-    return m_plots->list().cell(row, 1).toLongLong();
+    const int picked = m_plots->pickedRow();
+    if (picked >= 0 && picked < m_plots->rows() && m_plots->list().value(picked) == plotNumber)
+        return {m_plots->list().cell(picked, 1).toLongLong()};
+    if (!gUserDatabase)
+        return {};
+    return PlotsNumbered(*gUserDatabase, m_projectId, plotNumber);
 }
 
 QString frmTable::choiceText() const { return m_choice; }

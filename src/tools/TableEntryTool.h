@@ -77,7 +77,9 @@ public:
 
     // --- The steps ----------------------------------------------------------------
     void LoadTableCombo();
-    // The plot list: every plot of the project, both kinds, by plot number.
+    // The plot list: every plot of the project, both kinds, by plot number,
+    // each with its PlotID and its form (a long-form and a ground inspection
+    // plot may share a number).
     void LoadDDwnPlotNumbers();
     void FillTopGrid();
     // The table choice procedure for the chooser's text.
@@ -91,12 +93,12 @@ public:
     const GridDefinition* currentChoice() const;
     QString choiceText() const;
 
-    // The plot list's entry of a "Plot Number" typed: the one whose number
-    // is the text (without regard to case), else the one whose number only
-    // blanks around it tell from the text; -1 for none.
-    int plotRowOf(const QString& plotNumber) const;
-    // The plot of that entry.
-    std::optional<qint64> plotIdOf(const QString& plotNumber) const;
+    // The plots a "Plot Number" entry names: the plot of the row picked
+    // from the plot list, while the entry is that row's number; else the
+    // project's plots whose number is the entry (blanks around it and its
+    // letter case aside): none, one, or twins the user must pick between.
+    // Throws db::DbError.
+    std::vector<qint64> plotsNamed(const QString& plotNumber) const;
 
     // --- For the grids of the definitions ----------------------------------------
     // Marks the plot list for reading again once the row is written.

@@ -113,7 +113,7 @@ void VegWorkTable::create() const
                                        "Layer COLLATE NOCASE, Species VARCHAR(8) COLLATE NOCASE, Cover, VegSpeciesID LONG, "
                                        "LoadedPlotID LONG, LoadedLayer, LoadedSpecies, LoadedCover)")
                             .arg(kTable));
-    m_database->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.%1_Plot ON %1 (PlotNumber, Layer)").arg(kTable));
+    m_database->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.%1_PlotID ON %1 (PlotID, Layer)").arg(kTable));
     // A row written or deleted since the fill; DeletedID: the stored row of
     // a deleted one, and the Deleted columns that row as it was read.
     m_database->execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (RowKey INTEGER PRIMARY KEY, DeletedID LONG, "
@@ -336,16 +336,16 @@ void VegWorkTable::forget()
     m_projectId = 0;
 }
 
-bool VegWorkTable::speciesEntered(const QString& plotNumber, const QString& layer, const QString& species,
+bool VegWorkTable::speciesEntered(qint64 plotId, const QString& layer, const QString& species,
                                   qint64 exceptRowKey) const
 {
     if (!m_database)
         return false;
     return !m_database
-                ->scalar(QStringLiteral("SELECT 1 FROM temp.%1 WHERE PlotNumber = ? AND Layer = ? AND Species = ? "
+                ->scalar(QStringLiteral("SELECT 1 FROM temp.%1 WHERE PlotID = ? AND Layer = ? AND Species = ? "
                                         "AND RowKey <> ? LIMIT 1")
                              .arg(kTable),
-                         {plotNumber, layer, species, exceptRowKey})
+                         {plotId, layer, species, exceptRowKey})
                 .isNull();
 }
 

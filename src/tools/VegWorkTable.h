@@ -67,11 +67,10 @@ public:
     // stands).
     void forget();
 
-    // Whether the work table holds the species for the plot number and layer
-    // in a row other than exceptRowKey (0 for none). Codes compare without
-    // regard to case.
-    bool speciesEntered(const QString& plotNumber, const QString& layer, const QString& species,
-                        qint64 exceptRowKey = 0) const;
+    // Whether the work table holds the species for the plot (by its PlotID:
+    // a twin's rows are its own) and layer in a row other than exceptRowKey
+    // (0 for none). Codes compare without regard to case.
+    bool speciesEntered(qint64 plotId, const QString& layer, const QString& species, qint64 exceptRowKey = 0) const;
 
     // The stored layer of a work-table row, as the grid shows it; empty for a
     // new row.

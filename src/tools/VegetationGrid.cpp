@@ -118,8 +118,9 @@ void layerCheck(frmTable&, ui::DataGrid& grid, int col, bool& cancel)
         c->setValue(shown);
 }
 
-// The row's plot is the entry of the plot list with the row's own number,
-// whichever plot was picked last elsewhere.
+// The row's plot is the one its number names: the plot settled when the
+// number was entered, while it still has that number, else the one plot of
+// the number.
 bool rowCheck(frmTable& tool, ui::DataGrid& grid)
 {
     ui::GridColumn* number = grid.column(QStringLiteral("PlotNumber"));
@@ -129,16 +130,14 @@ bool rowCheck(frmTable& tool, ui::DataGrid& grid)
     ui::GridColumn* cover = grid.column(QStringLiteral("Cover"));
     if (!number || !plot || !layer || !species || !cover)
         return true;
-    if (const std::optional<qint64> plotId = tool.plotIdOf(number->text())) {
-        const ui::ListData& list = tool.SSDBDropDown1()->list();
-        const QString listed = list.cell(tool.plotRowOf(number->text()), 0);
-        if (plot->value().toLongLong() != *plotId)
-            plot->setValue(*plotId);
-        if (number->text() != listed)
-            number->setValue(listed);
-    } else if (!number->text().isEmpty()) {
-        refuse(grid, kNotInList);
-        return false;
+    if (!number->text().isEmpty()) {
+        const std::optional<QString> stored = SettleRowPlot(tool, grid, *number, PlotSettled::AtRow);
+        if (!stored) {
+            grid.setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        if (number->text() != *stored)
+            number->setValue(*stored);
     }
     // The duplicate check meets the code as it is stored.
     if (!species->value().isNull()) {
@@ -152,10 +151,12 @@ bool rowCheck(frmTable& tool, ui::DataGrid& grid)
     row.species = species->text();
     row.keyChanged = number->dataChanged() || layer->dataChanged() || species->dataChanged();
     const qint64 own = ownRowKey(grid);
+    const qint64 plotId = plot->value().toLongLong();
     std::optional<QString> refusal;
     try {
-        refusal = CheckVegetationRow(row, [own](const QString& plotNumber, const QString& layerText, const QString& code) {
-            return ToolVegetationRows().speciesEntered(plotNumber, layerText, code, own);
+        // A twin's species are its own.
+        refusal = CheckVegetationRow(row, [own, plotId](const QString&, const QString& layerText, const QString& code) {
+            return ToolVegetationRows().speciesEntered(plotId, layerText, code, own);
         });
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The vegetation rows could not be searched."));

@@ -117,11 +117,12 @@ TEST_F(FilteredExport, TheListedPlotsOfTheChosenProjectAreWrittenWhileTheOpenPro
     setRow(0, "Zone", "=", "ZZ");
     EXPECT_GE(w->cboCriteria(0)->list().find("YY"), 0) << "the criteria are the chosen project's";
     EXPECT_LT(w->cboCriteria(0)->list().find("AA"), 0);
-    // The data type chooses nothing here: ground inspection plots go too.
+    // The data type chosen in the first step says which plots go: here the
+    // long-form ones, with or without species.
     click(w->Option1(0));
     setRow(0, "Zone", "=", "ZZ");
     run();
-    EXPECT_EQ(listedPlots(), (QStringList{"P1", "P2", "P3"})) << "with or without species";
+    EXPECT_EQ(listedPlots(), (QStringList{"P1", "P3"})) << "the ground inspection P2 is of the other kind";
     ASSERT_TRUE(w->cmdPrintAll()->isVisible());
 
     QList<int> bar;
@@ -139,8 +140,7 @@ TEST_F(FilteredExport, TheListedPlotsOfTheChosenProjectAreWrittenWhileTheOpenPro
         EXPECT_EQ(script.shown()[1].text, "Export Completed.");
     }
     EXPECT_EQ(bar, (QList<int>{1, 2, 3, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17}));
-    EXPECT_EQ(column(*gUserDatabase, "SELECT PlotNumber FROM TmpEnv ORDER BY PlotNumber"),
-              (QStringList{"P1", "P2", "P3"}));
+    EXPECT_EQ(column(*gUserDatabase, "SELECT PlotNumber FROM TmpEnv ORDER BY PlotNumber"), (QStringList{"P1", "P3"}));
     {
         const db::DatabasePtr out = db::Database::open(first);
         const auto projects = out->query("SELECT ProjectID, ProjectName, TMP FROM tblProjectManager");
@@ -149,7 +149,7 @@ TEST_F(FilteredExport, TheListedPlotsOfTheChosenProjectAreWrittenWhileTheOpenPro
         EXPECT_EQ(projects[0][2].toLongLong(), betaId);
         const qint64 exported = projects[0][0].toLongLong();
         EXPECT_EQ(projectContent(*out, exported).join("\n\n").toStdString(),
-                  projectContent(*gUserDatabase, betaId, {"P1", "P2", "P3"}).join("\n\n").toStdString());
+                  projectContent(*gUserDatabase, betaId, {"P1", "P3"}).join("\n\n").toStdString());
         EXPECT_EQ(column(*out, "SELECT Form || '=' || Status FROM tblValidation ORDER BY Form"),
                   (QStringList{"Site=1", "Soil=0"}));
         out->close();
@@ -165,7 +165,7 @@ TEST_F(FilteredExport, TheListedPlotsOfTheChosenProjectAreWrittenWhileTheOpenPro
         EXPECT_EQ(script.shown().size(), 2u);
     }
     EXPECT_EQ(column(*db::Database::open(second), "SELECT PlotNumber FROM tblPlotData ORDER BY PlotNumber"),
-              (QStringList{"P1", "P2", "P3"}));
+              (QStringList{"P1", "P3"}));
     EXPECT_TRUE(QFileInfo::exists(first));
 
     // "&Project Manager" ends the export mode.
@@ -261,6 +261,64 @@ TEST_F(FilteredExport, AfterYesThePlotChooserIsInFrontWithTheKeyboardAndKeysDriv
     EXPECT_EQ(script.shown()[1].text, "Export Completed.");
     EXPECT_EQ(column(*db::Database::open(target), "SELECT PlotNumber FROM tblPlotData ORDER BY PlotNumber"),
               (QStringList{"P1", "P2", "P3", "P4"}));
+}
+
+// Twins: a long-form "p1" beside the long-form P1, and a ground inspection
+// P1, all in ZZ/01. The list shows each plot of the data type chosen once,
+// a twin with its kind and its place on the forms, and the export writes
+// exactly the listed plots, each with every row, value for value.
+TEST_F(FilteredExport, TwinsAreEachListedAndExactlyTheListedPlotsAreWritten)
+{
+    const QVariantMap zz01{{"Zone", "ZZ"}, {"SubZone", QVariant()}, {"SiteSeries", "01"}};
+    {
+        const db::DatabasePtr db = db::Database::open(databasePath);
+        test::addPlot(*db, betaId, "p1", false, 70, zz01);
+        test::addPlot(*db, betaId, "P1", true, 80, zz01);
+        db->close();
+    }
+    startWithAlpha();
+    const auto plot = [&](const char* number, bool ground) {
+        return gUserDatabase
+            ->scalar("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND PlotNumber = ? COLLATE BINARY AND Orlanti = ?",
+                     {betaId, QString::fromLatin1(number), ground ? -1 : 0})
+            .toLongLong();
+    };
+    const qint64 longP1 = plot("P1", false), longp1 = plot("p1", false), groundP1 = plot("P1", true),
+                 groundP2 = plot("P2", true), longP3 = plot("P3", false);
+    const struct {
+        const char* name;
+        int dataType;  // the index of Option1
+        QStringList listed;
+        std::vector<qint64> written;
+    } cases[] = {
+        {"Long Form", 0, {"P1 (Long Form, Plot 1 of 4)", "p1 (Long Form, Plot 4 of 4)", "P3"}, {longP1, longp1, longP3}},
+        {"Orlanti", 1, {"P1 (GIF Form, Plot 2 of 2)", "P2"}, {groundP1, groundP2}},
+        {"Both Long Form and Orlanti", 2,
+         {"P1 (Long Form, Plot 1 of 4)", "p1 (Long Form, Plot 4 of 4)", "P1 (GIF Form, Plot 2 of 2)", "P2", "P3"},
+         {longP1, longp1, groundP1, groundP2, longP3}},
+    };
+    frmReportsA* w = exportBetaFiltered();
+    ASSERT_TRUE(w);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        click(w->Option1(c.dataType));
+        setRow(0, "Zone", "=", "ZZ");
+        run();
+        EXPECT_EQ(listedPlots(), c.listed);
+        const QString target = install.path(QStringLiteral("twins %1.mdb").arg(c.dataType));
+        ui::TestScript script;
+        script.answerFile(target).answerMsgBox(ui::vbOK);
+        click(w->cmdPrintAll());
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[1].text, "Export Completed.");
+        QStringList expected;
+        for (const qint64 id : c.written) expected << plotContent(*gUserDatabase, id);
+        expected.sort();
+        const db::DatabasePtr out = db::Database::open(target);
+        const qint64 exported = out->scalar("SELECT ProjectID FROM tblProjectManager").toLongLong();
+        EXPECT_EQ(projectContent(*out, exported).join("\n\n").toStdString(), expected.join("\n\n").toStdString());
+        out->close();
+    }
 }
 
 }  // namespace

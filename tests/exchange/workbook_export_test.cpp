@@ -7,6 +7,8 @@
 #include "support/HeldAddressSpace.h"
 #include "support/OpenpyxlCells.h"
 
+#include "platform/workbook/Workbook.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -265,9 +267,10 @@ TEST_F(WorkbookExport, WhatTheLayoutCannotCarryIsNamedBeforeWriting)
     EXPECT_EQ(filesIn(folder), QStringList{"season.xlsx"});
 }
 
-// Rows the workbook cannot tell apart, or has no place for, are named
-// too: a row below a plot belongs to the plot whose number it carries, a
-// species to its plot's layer by the layer's code.
+// Rows the workbook has no place for are named as left out; rows it holds
+// that its import refuses or cannot place are named as written, with what
+// the import does: a row below a plot belongs to the plot whose number it
+// carries, a species to its plot's layer by the layer's code.
 TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
 {
     const qint64 rows = addProject(*user, "Rows");
@@ -301,15 +304,18 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].text.toStdString(),
               QStringLiteral("The workbook layout has no place for these columns; their values will not be in %1:\n\n"
-                             "tblPlotData.PlotNumber (1 row, plots without a plot number)\n"
-                             "tblPlotData.PlotNumber (2 rows, plots whose number another plot has too: the rows below "
-                             "them cannot be told apart)\n"
                              "tblVegLayer.Layer (1 row, layers without species)\n"
-                             "tblVegLayer.Layer (1 row, layers whose code another layer of their plot has too: they "
-                             "become one)\n"
-                             "tblVegSpecies.Species (1 row, species of layers without a layer code)\n"
                              "tblVegSpecies.Species (1 row, species rows alike another of their layer in species and "
                              "cover)\n\n"
+                             "These plots will be in %1, but Import From Excel refuses the whole workbook until each of "
+                             "them has a plot number of its own (blanks around a number and its letter case do not "
+                             "tell numbers apart; Utilities > Rename Plot renumbers one plot):\n\n"
+                             "\"D1\" and \"d1 \" (long-form plots)\n"
+                             "1 plot without a plot number\n\n"
+                             "These rows will be in %1, but Import From Excel cannot place them as they are here:\n\n"
+                             "tblVegLayer.Layer (1 row, layers whose code another layer of their plot has too: they "
+                             "become one)\n"
+                             "tblVegSpecies.Species (1 row, species of layers without a layer code: they are left out)\n\n"
                              "Export the rest?")
                   .arg(file)
                   .toStdString());
@@ -453,4 +459,104 @@ TEST_F(WorkbookExport, TheNextExportRemovesOnlyWhatAKilledExportOfThatFileLeft)
     ASSERT_EQ(exportTo(manager, "Small", folder + "/Small.xlsx").back().text, "Export to Excel successful.");
     for (const auto& c : cases) EXPECT_EQ(QFile::exists(folder + "/" + c.name), c.kept) << c.name;
     EXPECT_TRUE(QFile::exists(folder + "/Small.xlsx"));
+}
+
+// Plots of one kind whose numbers are one key make the import refuse the
+// whole workbook: the export names exactly them before it writes anything,
+// and calls nothing left out that it writes. Yes writes every plot and every
+// row below them, as openpyxl reads them back value for value; the import of
+// that workbook then refuses it for those plots and no other.
+TEST_F(WorkbookExport, TwinsAreNamedAsPlotsTheImportRefusesAndAreWrittenWhole)
+{
+    const QString refusedHead = QStringLiteral(
+        "These plots will be in %1, but Import From Excel refuses the whole workbook until each of them has a plot "
+        "number of its own (blanks around a number and its letter case do not tell numbers apart; Utilities > Rename "
+        "Plot renumbers one plot):\n\n");
+    const QString unplacedHead =
+        QStringLiteral("These rows will be in %1, but Import From Excel cannot place them as they are here:\n\n");
+    const struct {
+        const char* name;
+        std::vector<std::pair<QString, bool>> plots;  // number and ground inspection, in PlotID order
+        QString question;  // %1 the file; empty: none asked
+        QString importRefusal;  // what the import's refusal names; empty: it imports
+    } cases[] = {
+        {"letter case twins and a ground inspection plot of their number",
+         {{"P1", false}, {"p1", false}, {"P1", true}, {"G2", true}},
+         refusedHead + "\"P1\" and \"p1\" (long-form plots)\n\n" + unplacedHead +
+             "tblPlotData.PlotNumber (3 rows, a long-form plot and a ground inspection plot share each of these "
+             "numbers: the rows below them go to neither)\n\nExport it all the same?",
+         "rows 2 and 3: plot number \"P1\" (long-form plots)"},
+        {"ground inspection twins that a blank tells apart", {{"S1", false}, {"G1", true}, {"g1 ", true}},
+         refusedHead + "\"G1\" and \"g1 \" (ground inspection plots)\n\nExport it all the same?",
+         "rows 3 and 4: plot number \"G1\" (ground inspection plots)"},
+        {"no twins", {{"P1", false}, {"G1", true}}, {}, {}},
+    };
+    std::vector<qint64> projects;
+    for (const auto& c : cases) {
+        const qint64 project = addProject(*user, QStringLiteral("Twins %1").arg(projects.size() + 1));
+        int tree = 0;
+        for (const auto& [number, ground] : c.plots) {
+            user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Elevation) VALUES (?, ?, ?, ?)",
+                          {project, number, ground ? -1 : 0, 1000 + tree});
+            user->execute("INSERT INTO tblMensuration (PlotID, TreeNUM, DBH) VALUES (?, ?, ?)",
+                          {user->lastInsertId(), ++tree, 10.5 * tree});
+        }
+        projects.push_back(project);
+    }
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const exchange::WorkbookSheet& plotSheet = exchange::WorkbookSheetNamed("tblPlotData");
+    const QString orlanti = workbook::ColumnLetters(int(plotSheet.columns.indexOf("Orlanti")));
+    const QString elevation = workbook::ColumnLetters(int(plotSheet.columns.indexOf("Elevation")));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("Twins %1").arg(k + 1);
+        const QString file = outFolder() + QStringLiteral("/twins%1.xlsx").arg(k + 1);
+        const std::vector<ui::ShownBox> shown = exportTo(manager, name, file, !c.question.isEmpty());
+        ASSERT_EQ(shown.size(), c.question.isEmpty() ? 2u : 3u);
+        if (!c.question.isEmpty()) {
+            EXPECT_EQ(shown[1].title, kQuestionTitle);
+            EXPECT_EQ(shown[1].text.toStdString(), c.question.arg(file).toStdString());
+        }
+        EXPECT_EQ(shown.back().text, "Export to Excel successful.");
+
+        // Every plot and its tree, row by row in the order the plots were made.
+        QStringList cells, stored;
+        int row = 2;
+        for (const db::Row& plot : gUserDatabase->query(
+                 "SELECT p.PlotNumber, p.Orlanti, p.Elevation, m.TreeNUM, m.DBH FROM tblPlotData p "
+                 "JOIN tblMensuration m ON m.PlotID = p.PlotID WHERE p.ProjectID = ? ORDER BY p.PlotID",
+                 {projects[k]})) {
+            cells << QStringLiteral("tblPlotData!B%1").arg(row) << QStringLiteral("tblPlotData!%1%2").arg(orlanti).arg(row)
+                  << QStringLiteral("tblPlotData!%1%2").arg(elevation).arg(row);
+            stored << QStringLiteral("'%1'").arg(plot[0].toString()) << plot[1].toString() << plot[2].toString();
+            ++row;
+        }
+        EXPECT_EQ(openpyxlReads(file, cells), stored) << "the plot sheet as stored";
+        QStringList trees, treeCells;
+        for (int r = 2; r < row; ++r)
+            treeCells << QStringLiteral("tblMensuration!A%1").arg(r) << QStringLiteral("tblMensuration!B%1").arg(r)
+                      << QStringLiteral("tblMensuration!C%1").arg(r);
+        for (const db::Row& tree : gUserDatabase->query(
+                 "SELECT p.PlotNumber, m.TreeNUM, m.DBH FROM tblPlotData p JOIN tblMensuration m ON m.PlotID = p.PlotID "
+                 "WHERE p.ProjectID = ? ORDER BY p.PlotNumber, m.TreeNUM, p.PlotID",
+                 {projects[k]}))
+            trees << QStringLiteral("'%1'").arg(tree[0].toString()) << tree[1].toString() << tree[2].toString();
+        EXPECT_EQ(openpyxlReads(file, treeCells), trees) << "every tree, twins' too";
+
+        // The import refuses the workbook for exactly the plots named.
+        const qint64 projectsBefore = gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toLongLong();
+        const std::vector<ui::ShownBox> imported = importFrom(manager, file, [&](ui::TestScript& s) {
+            s.answerInput(name + " back").answerMsgBox(ui::vbOK);
+        });
+        ASSERT_FALSE(imported.empty());
+        if (c.importRefusal.isEmpty()) {
+            EXPECT_EQ(imported.back().text, "Excel import successful.");
+        } else {
+            EXPECT_TRUE(imported.back().text.contains(c.importRefusal)) << imported.back().text.toStdString();
+            EXPECT_EQ(imported.back().text.count("plot number \""), 1) << "no other plot is named";
+            EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toLongLong(), projectsBefore);
+        }
+    }
 }

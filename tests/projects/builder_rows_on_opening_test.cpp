@@ -57,13 +57,7 @@ bool plotThere(const QString& path, qint64 plot)
 }
 
 // How many plots the workbook export names as plots without a number.
-qint64 numberlessNamed(db::Database& db, qint64 project)
-{
-    for (const exchange::UncarriedColumn& c : exchange::ValuesTheWorkbookCannotHold(db, project))
-        if (c.note.contains(QLatin1String("plots without a plot number")))
-            return c.rowsWithValues;
-    return 0;
-}
+qint64 numberlessNamed(db::Database& db, qint64 project) { return exchange::PlotsTheImportRefuses(db, project).numberless; }
 
 }  // namespace
 

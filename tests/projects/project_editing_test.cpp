@@ -10,6 +10,7 @@
 #include "projects/ProjectEditing.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
+#include "EditingDialogDriving.h"
 #include "ProjectRows.h"
 #include "shell/ShellFixture.h"
 #include "support/ForeignLock.h"
@@ -33,50 +34,9 @@ namespace {
 
 using Mode = frmProjectEditing::Mode;
 
-// Runs `drive` on the editing dialog that the next exec() shows. The dialog
-// must have closed itself by the end; if not, the test fails and the dialog
-// is closed so that the test goes on.
-void inEditingDialog(std::function<void(frmProjectEditing&)> drive)
-{
-    whenModal<frmProjectEditing>([drive](frmProjectEditing* dialog) {
-        QApplication::setActiveWindow(dialog);
-        (void)kalto::test::activateWindow(dialog);
-        drive(*dialog);
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the dialog is still open";
-            dialog->reject();
-        }
-    });
-}
-
-// Keys as typed; a letter beyond ASCII comes as the keyboard sends it, as text.
-void typeInto(QWidget* box, const QString& text)
-{
-    box->setFocus(Qt::OtherFocusReason);
-    QWidget* target = QApplication::focusWidget();
-    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(target, Qt::Key_Delete);
-    TypeKeys(target, text);
-}
-
-void typeIntoCombo(ui::DataCombo* combo, const QString& text) { typeInto(combo->lineEdit(), text); }
-
-void accessKey(QWidget* dialog, Qt::Key key)
-{
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, key, Qt::AltModifier);
-}
-
 // Texts as the failure messages can print them.
 std::string str(const QString& s) { return s.toStdString(); }
 std::string str(const QStringList& list) { return list.join(QStringLiteral(" | ")).toStdString(); }
-
-QStringList comboValues(const ui::DataCombo* combo)
-{
-    QStringList values;
-    for (int r = 0; r < combo->rows(); ++r)
-        values << combo->list().value(r);
-    return values;
-}
 
 // A database of this release: project "North" (full plots N1, N2, N3 and
 // ground-inspection plots N1 and G2, both N1 with rows in other tables) and
@@ -144,16 +104,7 @@ protected:
         return qobject_cast<site::SiteForm*>(LoadedPlotForm(site::kSiteFormName));
     }
 
-    // "&Utilities" opened with a click on the menu bar, then the item's access key.
-    void chooseFromUtilities(Qt::Key item)
-    {
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(kalto::test::activateWindow(main.get()));
-        QMenuBar* bar = main->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main->mnuUtilities()).center());
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kalto::test::kStateBoundMs));
-        QTest::keyClick(QApplication::activePopupWidget(), item);
-    }
+    void chooseFromUtilities(Qt::Key item) { kalto::test::chooseFromUtilities(*main, item); }
 
     // Read back from the file itself.
     int count(const QString& sql, const QVariantList& params = {})
@@ -499,8 +450,9 @@ TEST_F(ProjectEditing, RenamesStoreWhatIsTypedTrimmedAndRefuseLookAlikes)
 
 // Twins an earlier build stored (numbers only blanks tell apart) stay as
 // they are when the file is opened, but for one of them, trimmed, through
-// which a typed number finds them. When that plot is renamed or deleted,
-// another of them takes its place: a number they share is still refused.
+// which a typed number finds them; the question names a twin with its place
+// on the forms. When that plot is renamed or deleted, another of them takes
+// its place: a number they share is still refused.
 TEST_F(ProjectEditing, TwinsStoredEarlierStayFoundWhenThePlotTheyAreFoundByGoes)
 {
     {
@@ -516,13 +468,18 @@ TEST_F(ProjectEditing, TwinsStoredEarlierStayFoundWhenThePlotTheyAreFoundByGoes)
         const char* name;
         Qt::Key item;  // "&Delete Plot" or "&Rename Plot"
         QString number, newNumber;
+        QString question;
         QString last;  // the last box shown
         QStringList fullAfter;
     } steps[] = {
-        {"the trimmed one deleted", Qt::Key_D, "N3", {}, "Plot number successfully deleted.", {"N1", "N2", "n3", " N3 "}},
-        {"its twin refused", Qt::Key_R, "N1", " n3", exists, {"N1", "N2", "n3", " N3 "}},
-        {"the next one renamed", Qt::Key_R, "n3", "X3", "Plot number successfully renamed.", {"N1", "N2", "X3", "N3"}},
-        {"the last twin refused", Qt::Key_R, "N2", "N3\u200B", exists, {"N1", "N2", "X3", "N3"}},
+        {"the trimmed one deleted", Qt::Key_D, "N3", {}, "Are you sure you want to delete Plot Number N3 (Long Form, Plot 3 of 5)?",
+         "Plot number successfully deleted.", {"N1", "N2", "n3", " N3 "}},
+        {"its twin refused", Qt::Key_R, "N1", " n3", "Are you sure you want to Rename Plot Number N1?", exists,
+         {"N1", "N2", "n3", " N3 "}},
+        {"the next one renamed", Qt::Key_R, "n3", "X3", "Are you sure you want to Rename Plot Number n3 (Long Form, Plot 3 of 4)?",
+         "Plot number successfully renamed.", {"N1", "N2", "X3", "N3"}},
+        {"the last twin refused", Qt::Key_R, "N2", "N3\u200B", "Are you sure you want to Rename Plot Number N2?", exists,
+         {"N1", "N2", "X3", "N3"}},
     };
     for (const auto& c : steps) {
         SCOPED_TRACE(c.name);
@@ -537,6 +494,7 @@ TEST_F(ProjectEditing, TwinsStoredEarlierStayFoundWhenThePlotTheyAreFoundByGoes)
         });
         chooseFromUtilities(c.item);
         ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(str(script.shown()[0].text), str(c.question));
         EXPECT_EQ(str(script.shown()[1].text), str(c.last));
         EXPECT_EQ(str(plotNumbers(false)), str(c.fullAfter));
     }

@@ -470,7 +470,11 @@ TEST_F(Reports, ExportModeListsThePlotsAndStagesThemForTheExport)
         unitsHanded = w.UnitCount();
         enabledWhileListing = w.cmdRun()->isEnabled();
         w.List1()->clear();
-        w.List1()->addItems({QStringLiteral("P2"), QStringLiteral("P1")});
+        // Each item as the listing makes it: the words shown, the plot's number as stored.
+        for (const QString& number : {QStringLiteral("P2"), QStringLiteral("P1")}) {
+            auto* item = new QListWidgetItem(number + QStringLiteral(" (shown)"), w.List1());
+            item->setData(reports::kListedPlotNumber, number);
+        }
     };
     reports::reportsExportTargets().exportWithFilter = [&](frmReportsA&) {
         ++exported;

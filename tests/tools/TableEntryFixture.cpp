@@ -114,6 +114,24 @@ void TableEntryTest::clickCell(ui::DataGrid* grid, int row, int col)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, grid->cellRect(row, col).center());
 }
 
+void TableEntryTest::pickInCell(ui::DataGrid* grid, int row, const QString& column, int listRow)
+{
+    ui::GridColumn* c = grid->column(column);
+    ASSERT_NE(c, nullptr) << column.toStdString();
+    clickCell(grid, row, c->index());
+    keyIn(Qt::Key_F2);
+    ASSERT_TRUE(grid->isEditing()) << column.toStdString();
+    keyIn(Qt::Key_Down, Qt::AltModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "the list of " << column.toStdString() << " did not drop down";
+    auto* view = popup->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    view->setCurrentIndex(view->model()->index(listRow, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    keyIn(Qt::Key_Tab);
+}
+
 void TableEntryTest::keyIn(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QWidget* focus = QApplication::focusWidget();

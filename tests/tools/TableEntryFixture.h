@@ -41,6 +41,9 @@ protected:
     // Tab to leave it (an empty text clears the cell).
     void typeCell(ui::DataGrid* grid, int row, const QString& column, const QString& text);
     void clickCell(ui::DataGrid* grid, int row, int col);
+    // The cell's list dropped with Alt+Down, row `listRow` made current and
+    // taken with Enter, then Tab to leave the cell.
+    void pickInCell(ui::DataGrid* grid, int row, const QString& column, int listRow);
     void keyIn(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The visible captions of a grid, left to right.
     static QStringList shownCaptions(const ui::DataGrid* grid);

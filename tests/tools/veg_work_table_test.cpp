@@ -269,21 +269,27 @@ TEST_F(VegWorkTableTest, RowsNeverGoToAPlotOfAnotherProject)
     EXPECT_EQ(stored(), before);
 }
 
+// A species is searched in its own plot, by the plot's key: a twin of the
+// plot (a plot whose number only letter case tells apart) holds its own.
 TEST_F(VegWorkTableTest, DuplicateSearchTakesApostrophesAndIgnoresTheRowItself)
 {
+    const qint64 twin = plot(alpha, "p1", false);
+    species(layer(twin, "1"), "PL", 3);
+    work.fill(db, alpha);
     add(p1, "P1", "A1", "O'K", 1);
     const qint64 own = db->scalar("SELECT RowKey FROM temp.TableEntryVeg WHERE Species = 'O''K'").toLongLong();
     const qint64 fdRow = db->scalar("SELECT RowKey FROM temp.TableEntryVeg WHERE Species = 'FD'").toLongLong();
     struct Case {
-        const char* plot;
+        qint64 plot;
         const char* layer;
         const char* species;
         qint64 except;
         bool entered;
     } cases[] = {
-        {"P1", "A1", "FD", 0, true},  {"p1", "a1", "fd", 0, true}, {"P1", "A2", "FD", 0, false},
-        {"P3", "A1", "FD", 0, false}, {"P1", "A1", "FD", fdRow, false}, {"P1", "A1", "O'K", 0, true},
-        {"P1", "A1", "O'K", own, false},
+        {p1, "A1", "FD", 0, true},      {p1, "a1", "fd", 0, true},     {p1, "A2", "FD", 0, false},
+        {p3, "A1", "FD", 0, false},     {p1, "A1", "FD", fdRow, false}, {p1, "A1", "O'K", 0, true},
+        {p1, "A1", "O'K", own, false},  {twin, "A1", "FD", 0, false},  {twin, "A1", "PL", 0, true},
+        {p1, "A1", "PL", 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(work.speciesEntered(c.plot, c.layer, c.species, c.except), c.entered)

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <sqlite3.h>
+
 namespace kalto::exchange {
 
 using db::Database;
@@ -41,14 +43,14 @@ QString tableShown(const QString& table)
 
 }  // namespace
 
-std::vector<ExportStep> ProjectExportSteps(ExportedPlots plots)
+std::vector<ExportStep> ProjectExportSteps(bool chosenPlots)
 {
     RowCopy plotCopy{kAttach + QStringLiteral("tblPlotData"), QStringLiteral("tblPlotData"), QStringLiteral("ProjectID"),
                      QStringLiteral("p.ProjectID"), kAttach + QStringLiteral("tblProjectManager"), {}, true};
-    // The staged numbers select plots; a number staged twice still copies
-    // its plot once, and one no plot has any more copies nothing.
-    if (plots == ExportedPlots::Staged)
-        plotCopy.where = QStringLiteral("WHERE s.PlotNumber IN (SELECT PlotNumber FROM main.TmpEnv)");
+    // The plots chosen by their keys: a twin of a chosen plot stays behind,
+    // and a plot deleted since it was listed copies nothing.
+    if (chosenPlots)
+        plotCopy.where = QStringLiteral("WHERE s.PlotID IN (SELECT PlotID FROM %1)").arg(kExportedPlotsTable);
     const RowCopy validation{kAttach + QStringLiteral("tblValidation"), QStringLiteral("tblValidation"),
                              QStringLiteral("ProjectID"), QStringLiteral("p.ProjectID"),
                              kAttach + QStringLiteral("tblProjectManager"), {}, false};
@@ -83,7 +85,7 @@ std::optional<QString> ChooseExportFile()
     return chosen;
 }
 
-std::optional<QString> ExportProject(qint64 projectId, ExportedPlots plots, const QString& target,
+std::optional<QString> ExportProject(qint64 projectId, const ExportedPlots& plots, const QString& target,
                                      const std::function<void(const ExportStep&)>& progress)
 {
     if (!gUserDatabase) return QStringLiteral("No database is open.");
@@ -97,7 +99,19 @@ std::optional<QString> ExportProject(qint64 projectId, ExportedPlots plots, cons
             DetachTables(*database);
             AttachTables(*database, file.path());
             db::Transaction tx(*database);
-            for (const ExportStep& step : ProjectExportSteps(plots)) {
+            if (plots) {
+                database->execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (PlotID INTEGER PRIMARY KEY)")
+                                      .arg(kExportedPlotsTable));
+                database->execute(QStringLiteral("DELETE FROM %1").arg(kExportedPlotsTable));
+                const auto insert =
+                    database->cached(QStringLiteral("INSERT OR IGNORE INTO %1 (PlotID) VALUES (?)").arg(kExportedPlotsTable));
+                for (const qint64 plot : *plots) {
+                    database->bindAll(insert.get(), {plot});
+                    if (const int rc = sqlite3_step(insert.get()); rc != SQLITE_DONE) database->fail(rc);
+                    sqlite3_reset(insert.get());
+                }
+            }
+            for (const ExportStep& step : ProjectExportSteps(plots.has_value())) {
                 if (progress) progress(step);
                 const bool projectRow = step.copy.parent.isEmpty();
                 const int written = runCopyStep(*database, copyStep(*database, step.copy),
@@ -105,6 +119,7 @@ std::optional<QString> ExportProject(qint64 projectId, ExportedPlots plots, cons
                 if (projectRow && written == 0)
                     throw DbError(db::errRecordDeleted, QStringLiteral("The project no longer exists in the database."));
             }
+            if (plots) database->execute(QStringLiteral("DELETE FROM %1").arg(kExportedPlotsTable));
             tx.commit();
         }
         file.putInPlace();

@@ -1,7 +1,7 @@
 #pragma once
 // Writing one project of the open user database into a new database made
-// from the installation's template: the whole project, or the plots whose
-// numbers the filtered export staged in TmpEnv.
+// from the installation's template: the whole project, or the plots the
+// filtered export listed, by their PlotIDs.
 //
 // The new file is made under a temporary name beside the chosen one and
 // linked (the Attach tables); one transaction copies, in the re-keying
@@ -30,14 +30,19 @@ struct ExportStep {
     RowCopy copy;
 };
 
-// Which plots of the project go.
-enum class ExportedPlots {
-    All,
-    Staged,  // those whose numbers stand in the user database's TmpEnv
-};
+// Which plots of the project go: every one (nullopt), or those of the
+// PlotIDs given. Twins (plots whose numbers only letter case or blanks tell
+// apart, or a long-form and a ground inspection plot of one number) go
+// only when listed themselves.
+using ExportedPlots = std::optional<std::vector<qint64>>;
 
-// The fifteen statements, in their order.
-std::vector<ExportStep> ProjectExportSteps(ExportedPlots plots);
+// The connection's own table that holds the PlotIDs of the plots to go
+// while an export of chosen plots runs.
+inline const QString kExportedPlotsTable = QStringLiteral("temp.ExportedPlots");
+
+// The fifteen statements, in their order; with `chosenPlots` the plots are
+// those of kExportedPlotsTable.
+std::vector<ExportStep> ProjectExportSteps(bool chosenPlots);
 
 // The save dialog of both exports; nullopt when the user cancels.
 std::optional<QString> ChooseExportFile();
@@ -45,7 +50,7 @@ std::optional<QString> ChooseExportFile();
 // Writes project `projectId` into a new database at `target`. `progress` is
 // told each step before it runs. Returns the message that says why nothing
 // was written, or nullopt when the file is in place.
-std::optional<QString> ExportProject(qint64 projectId, ExportedPlots plots, const QString& target,
+std::optional<QString> ExportProject(qint64 projectId, const ExportedPlots& plots, const QString& target,
                                      const std::function<void(const ExportStep&)>& progress = {});
 
 }  // namespace kalto::exchange

@@ -5,6 +5,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "projects/PlotChoices.h"
 #include "projects/ProjectManager.h"
 #include "reports/ReportsWindow.h"
 #include "shell/Globals.h"
@@ -14,6 +15,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <unordered_map>
 
 namespace kalto::exchange {
 
@@ -51,7 +54,7 @@ void ExportK5NoFilter(qint64 projectId)
     // The screen repaints after the dialog.
     QCoreApplication::processEvents();
     std::optional<ProgressGauge> gauge(std::in_place, 17);
-    const std::optional<QString> failure = ExportProject(projectId, ExportedPlots::All, *target, [&](const ExportStep& step) {
+    const std::optional<QString> failure = ExportProject(projectId, std::nullopt, *target, [&](const ExportStep& step) {
         gauge->step(step.caption, step.progress);
     });
     gauge.reset();
@@ -62,10 +65,12 @@ void LoadExport(reports::frmReportsA& window)
 {
     if (!gUserDatabase) return;
     const reports::BoundClause where = window.boundWhere();
-    QString sql = QStringLiteral("SELECT PlotNumber FROM tblPlotData ");
+    // The plots of the data type chosen in the first step that pass the filter.
+    QString sql = QStringLiteral("SELECT PlotID, PlotNumber FROM tblPlotData ");
     QVariantList params = where.params;
     sql += where.isEmpty() ? QStringLiteral("WHERE ") : where.text + QStringLiteral("AND ");
-    sql += QStringLiteral("tblPlotData.ProjectID = ? ORDER BY tblPlotData.PlotNumber, tblPlotData.PlotID");
+    sql += QStringLiteral("tblPlotData.ProjectID = ?") + reports::DataTypeCondition(window.dataType()) +
+           QStringLiteral(" ORDER BY tblPlotData.PlotNumber, tblPlotData.PlotID");
     params << window.projectId();
 
     window.SSDBGrid1()->hide();
@@ -75,13 +80,21 @@ void LoadExport(reports::frmReportsA& window)
     try {
         const ui::BusyCursor busy;
         const auto rows = gUserDatabase->query(sql, params);
+        // Twins are each listed, told apart by their kind and place on the forms.
+        std::unordered_map<qint64, PlotChoice> plots;
+        for (PlotChoice& plot : ProjectPlotChoices(*gUserDatabase, window.projectId()))
+            plots.emplace(plot.plotId, std::move(plot));
         bar->setRange(0, int(rows.size()));
         bar->setValue(0);
         bar->show();
         list->show();
         int listed = 0;
         for (const db::Row& row : rows) {
-            list->addItem(row[0].toString());
+            const qint64 plotId = row[0].toLongLong();
+            const auto plot = plots.find(plotId);
+            auto* item = new QListWidgetItem(plot != plots.end() ? PlotShown(plot->second) : row[1].toString(), list);
+            item->setData(reports::kListedPlotId, plotId);
+            item->setData(reports::kListedPlotNumber, row[1]);
             bar->setValue(listed++);
         }
     } catch (const db::DbError& e) {
@@ -100,14 +113,20 @@ void ExportK5WithFilter(reports::frmReportsA& window)
     if (!target) return;
     const QPointer<reports::frmReportsA> alive(&window);
     const qint64 projectId = window.projectId();
+    // Exactly the plots the list shows, by their keys.
+    std::vector<qint64> plots;
+    for (int i = 0; i < window.List1()->count(); ++i)
+        plots.push_back(window.List1()->item(i)->data(reports::kListedPlotId).toLongLong());
     QCoreApplication::processEvents();
     QPointer<QProgressBar> bar = alive ? alive->Gauge() : nullptr;
     if (bar) {
         bar->show();
         bar->setRange(0, 17);
+        // From its start, whatever the listing left on it.
+        bar->setValue(0);
         bar->repaint();
     }
-    const std::optional<QString> failure = ExportProject(projectId, ExportedPlots::Staged, *target, [&](const ExportStep& step) {
+    const std::optional<QString> failure = ExportProject(projectId, plots, *target, [&](const ExportStep& step) {
         if (!bar) return;
         bar->setValue(step.progress);
         bar->repaint();

@@ -28,12 +28,14 @@ void ExportK5(frmProjectManager& manager);
 // 17, no closing message.
 void ExportK5NoFilter(qint64 projectId);
 
-// Lists in the window's List1 the plot numbers of its project that pass its
-// filter rows, in number order, with or without vegetation.
+// Lists in the window's List1 the plots of its project of the data type
+// chosen that pass its filter rows, in number order, with or without
+// vegetation: each plot once, by its number, a twin with its kind and its
+// place on the forms; each item carries the plot's PlotID.
 void LoadExport(reports::frmReportsA& window);
 
-// Writes the plots staged in TmpEnv into a new file: the save dialog, the
-// window's own progress bar, then "Export Completed.".
+// Writes the plots List1 shows, by their PlotIDs, into a new file: the save
+// dialog, the window's own progress bar, then "Export Completed.".
 void ExportK5WithFilter(reports::frmReportsA& window);
 
 }  // namespace kalto::exchange

@@ -52,8 +52,31 @@ struct OverlongText {
 
 // What the workbook of a project has no place for, asked about before it
 // is written: the columns it leaves out, with the rows holding values
-// there, and the rows it cannot tell apart or merges (notes say which).
+// there, and the rows it leaves out or merges (notes say which).
 std::vector<UncarriedColumn> ValuesTheWorkbookCannotHold(db::Database& db, qint64 projectId);
+// The rows the workbook holds that its import cannot place as they stand
+// in the project (notes say why): the rows below a long-form and a ground
+// inspection plot that share a number, layers whose codes are one, species
+// of layers without a code.
+std::vector<UncarriedColumn> RowsTheImportCannotPlace(db::Database& db, qint64 projectId);
+
+// Plots of one kind whose numbers are one key as the import reads them
+// back (trimmed, letter case aside), in the order the forms show them.
+struct SharedPlotNumber {
+    QStringList numbers;  // as stored
+    bool groundInspection = false;
+};
+// The plots for which the import refuses the whole workbook: twins of one
+// kind, group by group, and plots without a number.
+struct PlotsImportRefuses {
+    std::vector<SharedPlotNumber> shared;
+    qint64 numberless = 0;
+    bool empty() const { return shared.empty() && numberless == 0; }
+};
+PlotsImportRefuses PlotsTheImportRefuses(db::Database& db, qint64 projectId);
+// One line per group, "\"P1\" and \"p1\" (long-form plots)", the first
+// `shown`, then "... and N more"; then "2 plots without a plot number".
+QString RefusedPlotList(const PlotsImportRefuses& plots, int shown = 20);
 // The texts of a project that a cell cannot hold whole.
 std::vector<OverlongText> TextsLongerThanACell(db::Database& db, qint64 projectId);
 // One line per text, "tblPlotData.SiteNotes of plot F1 (40,000 characters)";

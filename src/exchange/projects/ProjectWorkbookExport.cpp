@@ -38,8 +38,8 @@ QString WorkbookSheetSelect(const WorkbookSheet& sheet)
             "tblVegSpecies.Cover FROM ((tblProjectManager INNER JOIN tblPlotData ON tblProjectManager.ProjectID = "
             "tblPlotData.ProjectID) INNER JOIN tblVegLayer ON tblPlotData.PlotID = tblVegLayer.PlotID) INNER JOIN "
             "tblVegSpecies ON tblVegLayer.VegLayerID = tblVegSpecies.VegLayerID WHERE tblProjectManager.ProjectID = ? GROUP BY tblProjectManager.ProjectID, "
-            "tblProjectManager.ProjectName, tblPlotData.PlotNumber, tblVegLayer.Layer, tblVegSpecies.Species, "
-            "tblVegSpecies.Cover");
+            "tblProjectManager.ProjectName, tblPlotData.PlotNumber, tblPlotData.PlotID, tblVegLayer.Layer, "
+            "tblVegSpecies.Species, tblVegSpecies.Cover");
     columns << QStringLiteral("tblPlotData.PlotNumber");
     const QString table = db::Database::quoteName(sheet.table);
     for (const QString& c : sheet.columns.mid(1)) columns << table + u'.' + db::Database::quoteName(c);

@@ -1,6 +1,7 @@
 // What a project's workbook cannot hold, found before it is written: the
-// columns its layout leaves out, the rows it cannot tell apart, and texts
-// longer than a cell.
+// columns and rows its layout leaves out, texts longer than a cell, the
+// plots for which its import refuses it, and the rows it holds that its
+// import cannot place as they stand.
 #include "exchange/projects/ProjectWorkbook.h"
 
 #include "platform/workbook/Workbook.h"
@@ -23,6 +24,22 @@ const QString kSpeciesRows = QStringLiteral(
 // A text with nothing in it.
 QString blank(const QString& column) { return QStringLiteral("trim(coalesce(%1, '')) = ''").arg(column); }
 
+// A plot's number and kind as the import reads them back: the number as two
+// typed keys compare (nothing left is no number); a kind not set is a
+// long-form plot's.
+QString importedNumber(Database& db, const QString& column)
+{
+    return QStringLiteral("coalesce(%1, '')").arg(FoldedKeySql(db, column));
+}
+QString importedKind(const QString& alias) { return QStringLiteral("coalesce(%1.Orlanti <> 0, 0)").arg(alias); }
+
+// A count of the project's rows, ?1 the project, as a line of a list.
+void countRows(Database& db, qint64 projectId, std::vector<UncarriedColumn>& lines, const QString& table,
+               const QString& column, const QString& sql, const QString& note)
+{
+    if (const qint64 n = db.scalar(sql, {projectId}).toLongLong(); n > 0) lines.push_back({table, column, n, note});
+}
+
 QString thousands(qint64 n) { return QLocale(QLocale::English).toString(n); }
 
 }  // namespace
@@ -41,7 +58,7 @@ std::vector<UncarriedColumn> ValuesTheWorkbookCannotHold(Database& db, qint64 pr
         return QStringLiteral("main.%1 AS t %2").arg(Database::quoteName(table), where);
     };
     const auto count = [&](const QString& table, const QString& column, const QString& sql, const QString& note) {
-        if (const qint64 n = db.scalar(sql, {projectId}).toLongLong(); n > 0) lost.push_back({table, column, n, note});
+        countRows(db, projectId, lost, table, column, sql, note);
     };
 
     add(QStringLiteral("tblProjectManager"), {QStringLiteral("ProjectName")}, {QStringLiteral("ProjectID"), QStringLiteral("TMP")},
@@ -69,21 +86,36 @@ std::vector<UncarriedColumn> ValuesTheWorkbookCannotHold(Database& db, qint64 pr
                               "WHERE p.ProjectID = ?")));
     add(QStringLiteral("tblGrowthClassSI"), {}, {QStringLiteral("PlotID")}, rowsOf(QStringLiteral("tblGrowthClassSI"), kBelowPlots));
 
-    // A row below a plot belongs to the plot whose number it carries.
-    count(QStringLiteral("tblPlotData"), QStringLiteral("PlotNumber"),
-          QStringLiteral("SELECT count(*) FROM main.tblPlotData WHERE ProjectID = ?1 AND %1").arg(blank(QStringLiteral("PlotNumber"))),
-          QStringLiteral("plots without a plot number"));
-    count(QStringLiteral("tblPlotData"), QStringLiteral("PlotNumber"),
-          QStringLiteral("SELECT coalesce(sum(n), 0) FROM (SELECT count(*) AS n FROM main.tblPlotData WHERE ProjectID = ?1 "
-                         "AND NOT %1 GROUP BY %2 HAVING count(*) > 1)")
-              .arg(blank(QStringLiteral("PlotNumber")), FoldedKeySql(db, QStringLiteral("PlotNumber"))),
-          QStringLiteral("plots whose number another plot has too: the rows below them cannot be told apart"));
-    // A species belongs to its plot's layer by the layer's code.
+    // The workbook holds a layer only through its species, and two species
+    // rows alike in a layer as one row.
     count(QStringLiteral("tblVegLayer"), QStringLiteral("Layer"),
           QStringLiteral("SELECT count(*) FROM main.tblVegLayer AS l JOIN main.tblPlotData AS p ON p.PlotID = l.PlotID "
                          "WHERE p.ProjectID = ?1 AND NOT EXISTS (SELECT 1 FROM main.tblVegSpecies AS s "
                          "WHERE s.VegLayerID = l.VegLayerID)"),
           QStringLiteral("layers without species"));
+    count(QStringLiteral("tblVegSpecies"), QStringLiteral("Species"),
+          QStringLiteral("SELECT (SELECT count(*) FROM %1 AND NOT %2) - (SELECT count(*) FROM (SELECT 1 FROM %1 AND NOT %2 "
+                         "GROUP BY p.PlotID, p.PlotNumber, l.Layer, s.Species, s.Cover))")
+              .arg(kSpeciesRows, blank(QStringLiteral("l.Layer"))),
+          QStringLiteral("species rows alike another of their layer in species and cover"));
+    return lost;
+}
+
+std::vector<UncarriedColumn> RowsTheImportCannotPlace(Database& db, qint64 projectId)
+{
+    std::vector<UncarriedColumn> rows;
+    const auto count = [&](const QString& table, const QString& column, const QString& sql, const QString& note) {
+        countRows(db, projectId, rows, table, column, sql, note);
+    };
+    // A row below a plot belongs to the plot whose number it carries: one
+    // that a long-form and a ground inspection plot share names neither.
+    count(QStringLiteral("tblPlotData"), QStringLiteral("PlotNumber"),
+          QStringLiteral("SELECT coalesce(sum(n), 0) FROM (SELECT count(*) AS n FROM main.tblPlotData AS p "
+                         "WHERE p.ProjectID = ?1 AND %1 <> '' GROUP BY %1 HAVING min(%2) <> max(%2))")
+              .arg(importedNumber(db, QStringLiteral("p.PlotNumber")), importedKind(QStringLiteral("p"))),
+          QStringLiteral("a long-form plot and a ground inspection plot share each of these numbers: the rows below "
+                         "them go to neither"));
+    // A species belongs to its plot's layer by the layer's code.
     count(QStringLiteral("tblVegLayer"), QStringLiteral("Layer"),
           QStringLiteral("SELECT coalesce(sum(n - 1), 0) FROM (SELECT count(*) AS n FROM main.tblVegLayer AS l "
                          "JOIN main.tblPlotData AS p ON p.PlotID = l.PlotID WHERE p.ProjectID = ?1 AND NOT %1 "
@@ -93,13 +125,53 @@ std::vector<UncarriedColumn> ValuesTheWorkbookCannotHold(Database& db, qint64 pr
           QStringLiteral("layers whose code another layer of their plot has too: they become one"));
     count(QStringLiteral("tblVegSpecies"), QStringLiteral("Species"),
           QStringLiteral("SELECT count(*) FROM %1 AND %2").arg(kSpeciesRows, blank(QStringLiteral("l.Layer"))),
-          QStringLiteral("species of layers without a layer code"));
-    count(QStringLiteral("tblVegSpecies"), QStringLiteral("Species"),
-          QStringLiteral("SELECT (SELECT count(*) FROM %1 AND NOT %2) - (SELECT count(*) FROM (SELECT 1 FROM %1 AND NOT %2 "
-                         "GROUP BY p.PlotNumber, l.Layer, s.Species, s.Cover))")
-              .arg(kSpeciesRows, blank(QStringLiteral("l.Layer"))),
-          QStringLiteral("species rows alike another of their layer in species and cover"));
-    return lost;
+          QStringLiteral("species of layers without a layer code: they are left out"));
+    return rows;
+}
+
+PlotsImportRefuses PlotsTheImportRefuses(Database& db, qint64 projectId)
+{
+    PlotsImportRefuses refused;
+    const QString number = importedNumber(db, QStringLiteral("p.PlotNumber"));
+    const QString kind = importedKind(QStringLiteral("p"));
+    refused.numberless =
+        db.scalar(QStringLiteral("SELECT count(*) FROM main.tblPlotData AS p WHERE p.ProjectID = ? AND %1 = ''").arg(number),
+                  {projectId})
+            .toLongLong();
+    qint64 group = -1;
+    db.forEachRow(QStringLiteral("SELECT PlotNumber, kind, head FROM (SELECT p.PlotID, p.PlotNumber, %2 AS kind, "
+                                 "count(*) OVER w AS n, min(p.PlotID) OVER w AS head FROM main.tblPlotData AS p "
+                                 "WHERE p.ProjectID = ? AND %1 <> '' WINDOW w AS (PARTITION BY %1, %2)) "
+                                 "WHERE n > 1 ORDER BY head, PlotID")
+                      .arg(number, kind),
+                  {projectId}, [&](const db::Row& row) {
+                      if (row[2].toLongLong() != group) {
+                          group = row[2].toLongLong();
+                          refused.shared.push_back({{}, row[1].toLongLong() != 0});
+                      }
+                      refused.shared.back().numbers << row[0].toString();
+                  });
+    return refused;
+}
+
+QString RefusedPlotList(const PlotsImportRefuses& plots, int shown)
+{
+    QStringList lines;
+    for (const SharedPlotNumber& s : plots.shared) {
+        if (lines.size() == shown) {
+            lines << QStringLiteral("... and %1 more").arg(plots.shared.size() - size_t(shown));
+            break;
+        }
+        QStringList quoted;
+        for (const QString& n : s.numbers) quoted << QStringLiteral("\"%1\"").arg(n);
+        lines << QStringLiteral("%1 and %2 (%3)")
+                     .arg(quoted.mid(0, quoted.size() - 1).join(QStringLiteral(", ")), quoted.back(),
+                          s.groundInspection ? QStringLiteral("ground inspection plots") : QStringLiteral("long-form plots"));
+    }
+    if (plots.numberless > 0)
+        lines << (plots.numberless == 1 ? QStringLiteral("1 plot without a plot number")
+                                        : QStringLiteral("%1 plots without a plot number").arg(plots.numberless));
+    return lines.join(QLatin1Char('\n'));
 }
 
 std::vector<OverlongText> TextsLongerThanACell(Database& db, qint64 projectId)

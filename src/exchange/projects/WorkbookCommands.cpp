@@ -105,17 +105,19 @@ void ExportExcel(frmProjectManager& manager)
         ui::MsgBox(*reason + QStringLiteral("\r\n") + kBlankWorkbookLine);
         return;
     }
-    // What the workbook cannot hold is named before anything is written,
-    // and the user decides.
-    QString uncarried, overlong;
+    // What the workbook cannot hold, and what its import will not take, is
+    // named before anything is written, and the user decides.
+    QString uncarried, overlong, refused, unplaced;
     try {
         uncarried = UncarriedList(ValuesTheWorkbookCannotHold(*gUserDatabase, projectId));
         overlong = OverlongList(TextsLongerThanACell(*gUserDatabase, projectId));
+        refused = RefusedPlotList(PlotsTheImportRefuses(*gUserDatabase, projectId));
+        unplaced = UncarriedList(RowsTheImportCannotPlace(*gUserDatabase, projectId));
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The project could not be read for the export; nothing was written."));
         return;
     }
-    if (!uncarried.isEmpty() || !overlong.isEmpty()) {
+    if (!uncarried.isEmpty() || !overlong.isEmpty() || !refused.isEmpty() || !unplaced.isEmpty()) {
         QString question;
         if (!uncarried.isEmpty())
             question += QStringLiteral("The workbook layout has no place for these columns; their values will not be in "
@@ -125,8 +127,20 @@ void ExportExcel(frmProjectManager& manager)
             question += QStringLiteral("These texts are longer than a cell holds; they will be cut at %1 "
                                        "characters:\n\n%2\n\n")
                             .arg(QLocale(QLocale::English).toString(kLongestCellText), overlong);
-        if (ui::MsgBox(question + QStringLiteral("Export the rest?"), ui::vbYesNo | ui::vbQuestion,
-                       QStringLiteral("Export a Project to Excel")) != ui::vbYes)
+        // Written all the same: the words say what the import then does.
+        if (!refused.isEmpty())
+            question += QStringLiteral("These plots will be in %1, but Import From Excel refuses the whole workbook "
+                                       "until each of them has a plot number of its own (blanks around a number and "
+                                       "its letter case do not tell numbers apart; Utilities > Rename Plot renumbers "
+                                       "one plot):\n\n%2\n\n")
+                            .arg(target, refused);
+        if (!unplaced.isEmpty())
+            question += QStringLiteral("These rows will be in %1, but Import From Excel cannot place them as they are "
+                                       "here:\n\n%2\n\n")
+                            .arg(target, unplaced);
+        const bool leftOut = !uncarried.isEmpty() || !overlong.isEmpty();
+        if (ui::MsgBox(question + (leftOut ? QStringLiteral("Export the rest?") : QStringLiteral("Export it all the same?")),
+                       ui::vbYesNo | ui::vbQuestion, QStringLiteral("Export a Project to Excel")) != ui::vbYes)
             return;
     }
     QCoreApplication::processEvents();

@@ -47,6 +47,8 @@ public:
 
     // List rows.
     void addItem(const QString& row);
+    // A row of cells as they stand, a TAB inside one included.
+    void addRow(const QStringList& cells) { m_list.addRow(cells); }
     void removeAll();  // the text stays
     int rows() const { return m_list.rows(); }
     const ListData& list() const { return m_list; }

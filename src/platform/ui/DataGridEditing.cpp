@@ -131,9 +131,15 @@ bool DataGrid::commitValue(int col, const QVariant& value)
     GridColumn* c = column(col);
     if (!c)
         return false;
-    if (DropDown* dd = c->m_dropDown) {
+    QPointer<DropDown> dropDown = c->m_dropDown;
+    if (DropDown* dd = dropDown) {
         const QString text = value.toString();
-        const int match = dd->find(text);
+        // The row picked stands, where an earlier row has the same value.
+        const int picked = dd->pickedRow();
+        const bool stillPicked = picked >= 0 && picked < dd->rows() && dd->list().value(picked) == text;
+        if (!stillPicked)
+            dd->setPickedRow(-1);
+        const int match = stillPicked ? picked : dd->find(text);
         if (match >= 0)
             dd->setRow(match);
         if (dd->listAutoValidate()) {
@@ -156,6 +162,9 @@ bool DataGrid::commitValue(int col, const QVariant& value)
     ++m_inEvent;
     emit beforeColUpdate(col, old, cancel);
     --m_inEvent;
+    // The pick has been put through the cell's checks.
+    if (dropDown)
+        dropDown->setPickedRow(-1);
     m_editor = editor;
     if (!m_edit.active || col >= m_edit.values.size())
         return false;  // the handler emptied or rebound the grid

@@ -370,7 +370,14 @@ public:
                     return;
                 m_dropDown->setRow(row);
                 m_edit->setText(m_dropDown->list().value(row));
+                m_dropDown->setPickedRow(row);
                 m_edit->setFocus(Qt::PopupFocusReason);
+            });
+            // A text typed is no longer the row picked.
+            dropDown->setPickedRow(-1);
+            connect(m_edit, &QLineEdit::textEdited, this, [this] {
+                if (m_dropDown)
+                    m_dropDown->setPickedRow(-1);
             });
         }
     }

@@ -68,6 +68,13 @@ public:
         return row < 0 ? text : m_list.value(row);
     }
 
+    // The row the user picked from the list into the cell being edited,
+    // while the cell holds that row's value as picked: -1 once the text is
+    // typed, and after the cell's value is put through its checks. Rows
+    // alike in their value are told apart by it.
+    int pickedRow() const { return m_pickedRow; }
+    void setPickedRow(int row) { m_pickedRow = row; }
+
     // Whether the grid asks for list validation (on by default).
     void setListAutoValidate(bool on) { m_autoValidate = on; }
     bool listAutoValidate() const { return m_autoValidate; }
@@ -84,6 +91,7 @@ private:
     ListData m_list;
     int m_listWidth = 0;
     bool m_autoValidate = true;
+    int m_pickedRow = -1;
 };
 
 }  // namespace kalto::ui

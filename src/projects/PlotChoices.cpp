@@ -1,0 +1,150 @@
+#include "projects/PlotChoices.h"
+
+#include "shell/PlotKeys.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace kalto {
+
+namespace {
+
+// The kinds as the forms read them: a plot whose kind is not set is in no
+// form's list.
+const char* const kProjectPlots =
+    "SELECT PlotID, PlotNumber, Orlanti <> 0 FROM tblPlotData WHERE ProjectID = ? AND Orlanti IS NOT NULL "
+    "ORDER BY Orlanti <> 0, PlotID";
+
+// Marks the plots whose numbers are one key: those of one folded key, which
+// stand together once sorted by it.
+void markTwins(std::vector<PlotChoice>& plots)
+{
+    std::vector<QString> folded;
+    folded.reserve(plots.size());
+    for (const PlotChoice& p : plots)
+        folded.push_back(FoldedKey(p.number));
+    std::vector<size_t> order(plots.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return folded[a] < folded[b]; });
+    for (size_t start = 0; start < order.size();) {
+        size_t end = start + 1;
+        while (end < order.size() && folded[order[end]] == folded[order[start]])
+            ++end;
+        for (size_t i = start; i < end && !folded[order[i]].isEmpty(); ++i)
+            for (size_t j = i + 1; j < end; ++j) {
+                PlotChoice& a = plots[order[i]];
+                PlotChoice& b = plots[order[j]];
+                a.twin = b.twin = true;
+                if (a.groundInspection == b.groundInspection)
+                    a.kindTwin = b.kindTwin = true;
+            }
+        start = end;
+    }
+}
+
+}  // namespace
+
+QString PlotKindName(bool groundInspection)
+{
+    return groundInspection ? QStringLiteral("GIF Form") : QStringLiteral("Long Form");
+}
+
+QString PlotPlace(const PlotChoice& plot)
+{
+    return QStringLiteral("Plot %1 of %2").arg(plot.place).arg(plot.ofKind);
+}
+
+QString PlotShown(const PlotChoice& plot)
+{
+    if (!plot.twin)
+        return plot.number;
+    return QStringLiteral("%1 (%2, %3)").arg(plot.number, PlotKindName(plot.groundInspection), PlotPlace(plot));
+}
+
+QString TwinsToPickMessage(const QString& number, std::optional<bool> groundInspection)
+{
+    const QString plot = groundInspection ? PlotKindName(*groundInspection) + QStringLiteral(" plot") : QStringLiteral("plot");
+    return QStringLiteral("More than one %1 of this project is numbered %2 (letter case and blanks around a number do "
+                          "not tell numbers apart). Please pick the plot from the list.")
+        .arg(plot, number);
+}
+
+std::vector<PlotChoice> ProjectPlotChoices(db::Database& db, qint64 projectId)
+{
+    std::vector<PlotChoice> plots;
+    {
+        const QString sql = QString::fromLatin1(kProjectPlots);
+        auto stmt = db.prepare(sql);
+        db.bindAll(stmt.get(), {projectId});
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            PlotChoice p;
+            p.plotId = sqlite3_column_int64(stmt.get(), 0);
+            if (sqlite3_column_type(stmt.get(), 1) != SQLITE_NULL)
+                p.number = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)),
+                                             sqlite3_column_bytes(stmt.get(), 1));
+            p.groundInspection = sqlite3_column_int(stmt.get(), 2) != 0;
+            plots.push_back(std::move(p));
+        }
+        if (rc != SQLITE_DONE)
+            db.fail(rc, sql);
+    }
+    const auto groundStart = std::find_if(plots.begin(), plots.end(), [](const PlotChoice& p) { return p.groundInspection; });
+    const int full = int(groundStart - plots.begin());
+    const int ground = int(plots.size()) - full;
+    for (size_t i = 0; i < plots.size(); ++i) {
+        PlotChoice& p = plots[i];
+        p.place = p.groundInspection ? int(i) - full + 1 : int(i) + 1;
+        p.ofKind = p.groundInspection ? ground : full;
+    }
+    markTwins(plots);
+    return plots;
+}
+
+std::optional<PlotChoice> PlotChoiceOf(db::Database& db, qint64 plotId)
+{
+    const std::vector<db::Row> rows = db.query(
+        QStringLiteral("SELECT p.ProjectID, p.PlotNumber, p.Orlanti <> 0, "
+                       "(SELECT count(*) FROM tblPlotData o WHERE o.ProjectID = p.ProjectID AND (o.Orlanti <> 0) = "
+                       "(p.Orlanti <> 0) AND o.PlotID <= p.PlotID), "
+                       "(SELECT count(*) FROM tblPlotData o WHERE o.ProjectID = p.ProjectID AND (o.Orlanti <> 0) = "
+                       "(p.Orlanti <> 0)) "
+                       "FROM tblPlotData p WHERE p.PlotID = ? AND p.Orlanti IS NOT NULL"),
+        {plotId});
+    if (rows.empty())
+        return std::nullopt;
+    const db::Row& row = rows.front();
+    PlotChoice p;
+    p.plotId = plotId;
+    p.number = row[1].toString();
+    p.groundInspection = row[2].toInt() != 0;
+    p.place = row[3].toInt();
+    p.ofKind = row[4].toInt();
+    if (!TypedKey(p.number).isEmpty()) {
+        p.twin = PlotsNumbered(db, row[0].toLongLong(), p.number).size() > 1;
+        p.kindTwin = p.twin && PlotsNumbered(db, row[0].toLongLong(), p.number, p.groundInspection).size() > 1;
+    }
+    return p;
+}
+
+std::vector<qint64> PlotsNumbered(db::Database& db, qint64 projectId, const QString& typed,
+                                  std::optional<bool> groundInspection)
+{
+    std::vector<qint64> plots;
+    if (TypedKey(typed).isEmpty())
+        return plots;
+    const KeyCondition same = SameKeyCondition(db, QStringLiteral("PlotNumber"), typed);
+    QString sql = QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND ") + same.sql;
+    QVariantList params = QVariantList{projectId} + same.params;
+    if (groundInspection) {
+        sql += QStringLiteral(" AND (Orlanti <> 0) = ?");
+        params << (*groundInspection ? 1 : 0);
+    }
+    for (const db::Row& row : db.query(sql + QStringLiteral(" ORDER BY PlotID"), params))
+        plots.push_back(row[0].toLongLong());
+    return plots;
+}
+
+}  // namespace kalto

@@ -1,0 +1,88 @@
+// The Table Entry Tool's plot list over twins: the long-form plots P1 and p1
+// (numbers only letter case tells apart), and a long-form and a ground
+// inspection P3. A row goes to the plot picked from the list; a number
+// typed that fits twins is refused with a word to pick the plot instead.
+#include "TableEntryFixture.h"
+
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DropDown.h"
+#include "platform/ui/ListData.h"
+#include "tools/TableEntryTool.h"
+
+using namespace kalto;
+
+namespace kalto::test {
+namespace {
+
+const QString kPickTwin = QStringLiteral("More than one plot of this project is numbered %1 (letter case and blanks "
+                                         "around a number do not tell numbers apart). Please pick the plot from the list.");
+
+class PickedPlotRows : public TableEntryTest {
+protected:
+    void SetUp() override
+    {
+        TableEntryTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        open()->execute("INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber, Orlanti) VALUES "
+                        "(4, 7, 'p1', 0), (5, 7, 'P3', -1)");
+    }
+};
+
+}  // namespace
+
+TEST_F(PickedPlotRows, ARowGoesToThePlotPickedAndANumberOfTwinsTypedIsRefused)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("Mineral Horizons"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* grid = tool->SSDBGrid1(0);
+    // Each plot once, with its key and its form.
+    QStringList listed;
+    const ui::ListData& list = tool->SSDBDropDown1()->list();
+    for (int r = 0; r < list.rows(); ++r)
+        listed << list.cell(r, 0) + u' ' + list.cell(r, 1) + u' ' + list.cell(r, 2);
+    EXPECT_EQ(listed, (QStringList{"G1 2 GIF Form", "P1 1 Long Form", "p1 4 Long Form", "P3 3 Long Form",
+                                   "P3 5 GIF Form"}));
+
+    const struct {
+        const char* name;
+        QString typed;  // empty: picked
+        int listRow;
+        QString refusal;  // empty: the row is stored
+        qint64 plot;
+    } cases[] = {
+        {"P1 typed: two long-form plots have it", "P1", -1, kPickTwin.arg("P1"), 0},
+        {"p1 picked", {}, 2, {}, 4},
+        {"P3 typed: a long-form and a ground inspection plot have it", "P3", -1, kPickTwin.arg("P3"), 0},
+        {"the ground inspection P3 picked", {}, 4, {}, 5},
+        {"the long-form P1 picked", {}, 1, {}, 1},
+        {"g1 typed: one plot has it", "g1", -1, {}, 2},
+    };
+    int depth = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int row = grid->rows();
+        ui::TestScript script;
+        if (!c.refusal.isEmpty()) {
+            script.answerMsgBox(ui::vbOK);
+            typeCell(grid, row, QStringLiteral("Plot Number"), c.typed);
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(script.shown()[0].text, c.refusal);
+            EXPECT_EQ(script.shown()[0].title, "Invalid Data Entry");
+            keyIn(Qt::Key_Escape);
+            grid->cancelUpdate();
+            continue;
+        }
+        if (c.typed.isEmpty())
+            pickInCell(grid, row, QStringLiteral("Plot Number"), c.listRow);
+        else
+            typeCell(grid, row, QStringLiteral("Plot Number"), c.typed);
+        typeCell(grid, row, QStringLiteral("DepthUpper"), QString::number(++depth));
+        EXPECT_TRUE(grid->updateRow());
+        EXPECT_TRUE(script.shown().empty());
+        EXPECT_EQ(scalar("SELECT PlotID FROM tblMineralHorizons WHERE DepthUpper = ?", {depth}).toLongLong(), c.plot);
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblMineralHorizons").toInt(), 4) << "the refused entries stored nothing";
+}
+
+}  // namespace kalto::test
