@@ -151,7 +151,12 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
 // The same from a file this process holds open, read from its start through
 // `sourceFd`: the system drops every lock the process holds on a file when
 // any descriptor of it is closed, so a file held locked is copied through
-// one that stays open.
-bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error = nullptr);
+// one that stays open. `cancelled` is asked between the copy's steps, and
+// `stopBeforePlacing` once the copy is whole, before it takes the target's
+// place; either one true stops it, the target as it was and nothing left
+// beside it (false, with `error` empty).
+bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error = nullptr,
+                           const std::function<bool()>& cancelled = {},
+                           const std::function<bool()>& stopBeforePlacing = {});
 
 }  // namespace kalto
