@@ -228,7 +228,7 @@ void ReadTellingWhatWasSetAside(const std::function<void()>& read)
         } catch (const DbError& e) {
             if (e.number() != db::errJournalNotPlayed || setAside == 2) throw;
             QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-            ui::MsgBox(e.description(), ui::vbExclamation);
+            ui::Tell(e.description(), ui::vbExclamation);
             QGuiApplication::restoreOverrideCursor();
         }
     }

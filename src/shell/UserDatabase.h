@@ -59,8 +59,10 @@ QString UnreadableDatabaseMessage(const QString& path, const db::DbError& error)
 
 // Runs `read`, which reads a database file. A journal or log beside the file
 // that was not its own is set aside at the first reading (UnfinishedChange.h)
-// and the user is told so in a box, once; `read` then runs again on the file
-// as it was. Any other failure passes on. On the windows' thread.
+// and the user is told so once, in a box (ui::Tell: within a
+// ui::ToldWithNextBox, in the box that tells how the action ended); `read`
+// then runs again on the file as it was. Any other failure passes on. On the
+// windows' thread.
 void ReadTellingWhatWasSetAside(const std::function<void()>& read);
 
 // The line that sends the user to whoever looks after the program.
