@@ -217,47 +217,11 @@ TEST_F(ShellTest, AChangeThatCannotBeUndoneWhereTheFileLiesIsToldAndNothingChang
 // old crash's journal where a newer copy of the file was put. The engine
 // would play it into the file, whether it kept the file's first page or
 // not, and where its pages fit the file's layout the file would still pass
-// the engine's quick check. At File > Open Database the file opens as it
-// was, the journal is kept aside whole, and one box says so.
-TEST_F(ShellTest, AnotherDatabasesJournalIsKeptAsideAndTheFileOpensAsItWas)
-{
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("others")));
-    const std::optional<OtherJournals> journals = otherSeasonsJournals(install, dir.filePath(QStringLiteral("others")));
-    if (!journals) return;
-    struct Case {
-        const char* what;
-        QString journal;
-    };
-    const Case cases[] = {{"a journal that keeps the first page", journals->withFirstPage},
-                          {"a journal without it", journals->without},
-                          {"a journal without it whose pages fit the file", journals->fitting}};
-    MdiForm& w = start();
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season%1.mdb").arg(++n)));
-        const QStringList before = season(file);
-        const QString journal = file + QStringLiteral("-journal");
-        ASSERT_TRUE(QFile::rename(c.journal, journal));
-        const QByteArray journalBytes = test::fileBytes(journal);
-
-        const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 1);
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text.toStdString(), kNotPlayed.arg(file, journal + QStringLiteral(".not-played")).toStdString());
-        ASSERT_TRUE(gUserDatabase) << "the file opens";
-        EXPECT_EQ(gUserDatabasePath, file);
-        EXPECT_EQ(season(*gUserDatabase), before);
-        EXPECT_EQ(gUserDatabase->query(QStringLiteral("PRAGMA integrity_check")).front()[0].toString(), QStringLiteral("ok"));
-        EXPECT_TRUE(test::fileBytes(journal + QStringLiteral(".not-played")) == journalBytes) << "kept whole";
-        EXPECT_EQ(leftBeside(dir.path()), QStringList{QFileInfo(journal).fileName() + QStringLiteral(".not-played")});
-        QFile::remove(journal + QStringLiteral(".not-played"));
-    }
-}
-
-// The same journals beside a file chosen at Compact a Database: each is kept
-// aside whole, and the file as it was is compacted: the backup holds it byte
-// for byte. One box says both, the journal's sentence and the outcome.
-TEST_F(ShellTest, AnotherDatabasesJournalIsKeptAsideAndTheFileCompactedAsItWas)
+// the engine's quick check. Each is kept aside whole, and the file is read
+// as it was: Compact a Database compacts it (the backup holds it byte for
+// byte) and says so in the one box that also says what was set aside; File
+// > Open Database opens it, saying what was set aside in one box.
+TEST_F(ShellTest, AnotherDatabasesJournalIsKeptAsideAndTheFileReadAsItWas)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("others")));
     const std::optional<OtherJournals> journals = otherSeasonsJournals(install, dir.filePath(QStringLiteral("others")));
@@ -272,29 +236,42 @@ TEST_F(ShellTest, AnotherDatabasesJournalIsKeptAsideAndTheFileCompactedAsItWas)
     const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
     MdiForm& w = start();
     int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season%1.mdb").arg(++n)));
-        const QStringList before = season(file);
-        const QByteArray bytes = test::fileBytes(file);
-        const QString journal = file + QStringLiteral("-journal");
-        ASSERT_TRUE(QFile::rename(c.journal, journal));
-        const QByteArray journalBytes = test::fileBytes(journal);
-        QFile::remove(backup);
+    // Compact a Database first: opening a database greys it for the run.
+    for (const bool compact : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(compact ? "Compact a Database, " : "Open Database, ") + c.what);
+            const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season%1.mdb").arg(++n)));
+            const QStringList before = season(file);
+            const QByteArray bytes = test::fileBytes(file);
+            const QString journal = file + QStringLiteral("-journal");
+            ASSERT_TRUE(QFile::copy(c.journal, journal));
+            const QByteArray journalBytes = test::fileBytes(journal);
+            const QString told = kNotPlayed.arg(file, journal + QStringLiteral(".not-played"));
+            QFile::remove(backup);
 
-        ui::TestScript script;
-        script.answerFile(file).answerMsgBox(ui::vbOK);
-        w.mnuCompactDatabase()->trigger();
-        ASSERT_EQ(script.shown().size(), 2u);
-        EXPECT_EQ(script.shown()[1].text.toStdString(),
-                  (kNotPlayed.arg(file, journal + QStringLiteral(".not-played")) + QStringLiteral("\n\n") + kCompacted)
-                      .toStdString());
-        EXPECT_EQ(script.shown()[1].title, QStringLiteral("Compact a Database"));
-        EXPECT_TRUE(test::fileBytes(backup) == bytes) << "the backup holds the file as it was, byte for byte";
-        EXPECT_EQ(season(file), before);
-        EXPECT_TRUE(test::fileBytes(journal + QStringLiteral(".not-played")) == journalBytes) << "kept whole";
-        EXPECT_EQ(leftBeside(dir.path()), QStringList{QFileInfo(journal).fileName() + QStringLiteral(".not-played")});
-        QFile::remove(journal + QStringLiteral(".not-played"));
+            if (compact) {
+                ui::TestScript script;
+                script.answerFile(file).answerMsgBox(ui::vbOK);
+                w.mnuCompactDatabase()->trigger();
+                ASSERT_EQ(script.shown().size(), 2u);
+                EXPECT_EQ(script.shown()[1].text.toStdString(), (told + QStringLiteral("\n\n") + kCompacted).toStdString());
+                EXPECT_EQ(script.shown()[1].title, QStringLiteral("Compact a Database"));
+                EXPECT_TRUE(test::fileBytes(backup) == bytes) << "the backup holds the file as it was, byte for byte";
+                EXPECT_EQ(season(file), before);
+            } else {
+                const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 1);
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_EQ(shown[0].text.toStdString(), told.toStdString());
+                ASSERT_TRUE(gUserDatabase) << "the file opens";
+                EXPECT_EQ(gUserDatabasePath, file);
+                EXPECT_EQ(season(*gUserDatabase), before);
+                EXPECT_EQ(gUserDatabase->query(QStringLiteral("PRAGMA integrity_check")).front()[0].toString(),
+                          QStringLiteral("ok"));
+            }
+            EXPECT_TRUE(test::fileBytes(journal + QStringLiteral(".not-played")) == journalBytes) << "kept whole";
+            EXPECT_EQ(leftBeside(dir.path()), QStringList{QFileInfo(journal).fileName() + QStringLiteral(".not-played")});
+            QFile::remove(journal + QStringLiteral(".not-played"));
+        }
     }
 }
 
@@ -327,7 +304,7 @@ TEST_F(ShellTest, AJournalBesideTheSystemDatabaseThatIsNotItsOwnIsKeptAsideAtSta
         const QString system = QFileInfo(here.systemDatabasePath()).canonicalFilePath();
         const QByteArray systemBytes = test::fileBytes(system);
         const QString journal = system + QStringLiteral("-journal");
-        ASSERT_TRUE(QFile::rename(c.journal, journal));
+        ASSERT_TRUE(QFile::copy(c.journal, journal));
         const QByteArray journalBytes = test::fileBytes(journal);
 
         ui::TestScript script;
