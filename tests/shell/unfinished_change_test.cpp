@@ -113,6 +113,36 @@ QStringList leftBeside(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("*.mdb-*"), QStringLiteral("*kalto-undo*")}, QDir::Files | QDir::Hidden);
 }
 
+// What the installation's system database holds of its species list.
+QVariantList speciesIn(Database& db)
+{
+    return db.query(QStringLiteral("SELECT count(*), max(Code), max(LatinName) FROM USysAllSpecs")).front().values();
+}
+QVariantList speciesIn(const QString& path)
+{
+    const DatabasePtr db = Database::open(path);
+    QVariantList species = speciesIn(*db);
+    db->close();
+    return species;
+}
+
+// Starts the program on the installation `here`, as on a computer of its
+// own (what this process keeps open from other starts is of other
+// installations), answering one message box with OK; the boxes shown.
+std::vector<ui::ShownBox> startOn(const test::TestInstall& here, std::unique_ptr<MdiForm>& main,
+                                  const StartupOptions& options)
+{
+    registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), here.folder(), registry::kRegSz);
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    {
+        const test::Deadline bound("start-up", test::kStateBoundMs);
+        main = StartProgram(options);
+    }
+    EXPECT_TRUE(main) << "the program starts";
+    return script.shown();
+}
+
 const QString kCompacted = QStringLiteral("Database was successfully compacted.");
 const QString kNotCompacted = QStringLiteral("An error has occured and the database was not successfully compacted.");
 
@@ -128,13 +158,7 @@ TEST_F(ShellTest, AChangeAKilledProgramLeftIsUndoneBeforeTheFileIsRead)
     const QStringList before = season(opened);
     ASSERT_EQ(before.size(), 300);
     ASSERT_EQ(season(compacted), before);
-    const QString species = QStringLiteral("SELECT count(*), max(Code), max(LatinName) FROM USysAllSpecs");
-    QVariantList speciesBefore;
-    {
-        const DatabasePtr system = Database::open(install.systemDatabasePath());
-        speciesBefore = system->query(species).front().values();
-        system->close();
-    }
+    const QVariantList speciesBefore = speciesIn(install.systemDatabasePath());
     if (!test::KilledInTheMiddleOfChanges({{opened, kHalfDoneChange},
                                            {compacted, kHalfDoneChange},
                                            {install.systemDatabasePath(), QStringLiteral("DELETE FROM USysAllSpecs;")}}))
@@ -144,7 +168,7 @@ TEST_F(ShellTest, AChangeAKilledProgramLeftIsUndoneBeforeTheFileIsRead)
     letTimerRun();
     EXPECT_FALSE(journalBeside(install.systemDatabasePath())) << "start-up undid the change of the system database";
     ASSERT_TRUE(gSystemDatabase);
-    EXPECT_EQ(gSystemDatabase->query(species).front().values(), speciesBefore);
+    EXPECT_EQ(speciesIn(*gSystemDatabase), speciesBefore);
 
     ui::TestScript script;
     script.answerFile(compacted).answerMsgBox(ui::vbOK);
@@ -281,13 +305,7 @@ TEST_F(ShellTest, AnotherDatabasesJournalIsKeptAsideAndTheFileReadAsItWas)
 // an installation of its own, as on a computer of its own.
 TEST_F(ShellTest, AJournalBesideTheSystemDatabaseThatIsNotItsOwnIsKeptAsideAtStartUp)
 {
-    const QString species = QStringLiteral("SELECT count(*), max(Code), max(LatinName) FROM USysAllSpecs");
-    QVariantList speciesBefore;
-    {
-        const DatabasePtr db = Database::open(install.systemDatabasePath());
-        speciesBefore = db->query(species).front().values();
-        db->close();
-    }
+    const QVariantList speciesBefore = speciesIn(install.systemDatabasePath());
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("others")));
     const std::optional<OtherJournals> journals = otherSeasonsJournals(install, dir.filePath(QStringLiteral("others")));
     if (!journals) return;
@@ -300,26 +318,19 @@ TEST_F(ShellTest, AJournalBesideTheSystemDatabaseThatIsNotItsOwnIsKeptAsideAtSta
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const test::TestInstall here;
-        registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), here.folder(), registry::kRegSz);
         const QString system = QFileInfo(here.systemDatabasePath()).canonicalFilePath();
         const QByteArray systemBytes = test::fileBytes(system);
         const QString journal = system + QStringLiteral("-journal");
         ASSERT_TRUE(QFile::copy(c.journal, journal));
         const QByteArray journalBytes = test::fileBytes(journal);
 
-        ui::TestScript script;
-        script.answerMsgBox(ui::vbOK);
-        {
-            const test::Deadline bound("start-up", test::kStateBoundMs);
-            main = StartProgram(options);
-        }
-        ASSERT_TRUE(main) << "the program starts";
-        ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_EQ(script.shown()[0].text.toStdString(),
-                  kNotPlayed.arg(system, journal + QStringLiteral(".not-played")).toStdString());
+        const std::vector<ui::ShownBox> shown = startOn(here, main, options);
+        ASSERT_TRUE(main);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.toStdString(), kNotPlayed.arg(system, journal + QStringLiteral(".not-played")).toStdString());
         letTimerRun();
         ASSERT_TRUE(gSystemDatabase);
-        EXPECT_EQ(gSystemDatabase->query(species).front().values(), speciesBefore);
+        EXPECT_EQ(speciesIn(*gSystemDatabase), speciesBefore);
         EXPECT_TRUE(test::fileBytes(journal + QStringLiteral(".not-played")) == journalBytes);
         EXPECT_EQ(leftBeside(here.systemFolder()), QStringList{QStringLiteral("system.mdb-journal.not-played")});
         main.reset();
@@ -337,13 +348,7 @@ TEST_F(ShellTest, AJournalBesideTheSystemDatabaseThatIsNotItsOwnIsKeptAsideAtSta
 // and the database is as it was (its own journal played).
 TEST_F(ShellTest, ACopyBesideADatabaseIsNeverPutInItsPlace)
 {
-    const QString species = QStringLiteral("SELECT count(*), max(Code), max(LatinName) FROM USysAllSpecs");
-    QVariantList speciesBefore;
-    {
-        const DatabasePtr db = Database::open(install.systemDatabasePath());
-        speciesBefore = db->query(species).front().values();
-        db->close();
-    }
+    const QVariantList speciesBefore = speciesIn(install.systemDatabasePath());
     const QString another = makeFieldSeason(install, dir.filePath(QStringLiteral("another.mdb")), QStringLiteral("Other"), 20);
     const QByteArray randomBytes = QCryptographicHash::hash("plots", QCryptographicHash::Sha512).repeated(64);
     const QString told = QStringLiteral("The file %1 beside the database %2 is not one Kalto 5 can show it made for it, "
@@ -358,9 +363,7 @@ TEST_F(ShellTest, ACopyBesideADatabaseIsNeverPutInItsPlace)
                                    {"another database, the system database's own journal beside it", test::fileBytes(another), true}};
     for (const AtStartUp& c : atStartUp) {
         SCOPED_TRACE(c.what);
-        // Each start on an installation of its own, as on a computer of its own.
         const test::TestInstall here;
-        registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), here.folder(), registry::kRegSz);
         const QString system = QFileInfo(here.systemDatabasePath()).canonicalFilePath();
         const QString copyOfSystem = here.systemFolder() + QStringLiteral(".system.mdb.kalto-undo");
         const QString keptAsideOfSystem = here.systemFolder() + QStringLiteral("system.mdb.kalto-undo.not-used");
@@ -368,18 +371,13 @@ TEST_F(ShellTest, ACopyBesideADatabaseIsNeverPutInItsPlace)
         const QByteArray systemBytes = test::fileBytes(system);
         ASSERT_TRUE(test::writeFileBytes(copyOfSystem, c.copy));
 
-        ui::TestScript script;
-        script.answerMsgBox(ui::vbOK);
-        {
-            const test::Deadline bound("start-up", test::kStateBoundMs);
-            main = StartProgram(options);
-        }
-        ASSERT_TRUE(main) << "the program starts";
-        ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_EQ(script.shown()[0].text.toStdString(), told.arg(copyOfSystem, system, keptAsideOfSystem).toStdString());
+        const std::vector<ui::ShownBox> shown = startOn(here, main, options);
+        ASSERT_TRUE(main);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.toStdString(), told.arg(copyOfSystem, system, keptAsideOfSystem).toStdString());
         letTimerRun();
         ASSERT_TRUE(gSystemDatabase);
-        EXPECT_EQ(gSystemDatabase->query(species).front().values(), speciesBefore) << "its own journal played";
+        EXPECT_EQ(speciesIn(*gSystemDatabase), speciesBefore) << "its own journal played";
         main.reset();
         test::ResetShellState();
         EXPECT_TRUE(c.journal || test::fileBytes(system) == systemBytes) << "the system database is as it was";
