@@ -58,12 +58,14 @@ QString makeFieldSeason(const test::TestInstall& install, const QString& path,
 // that reached the file's first page, one of a change that did not, and one
 // of a change that did not either, in a file of the same layout as
 // makeFieldSeason's whose plots only their numbers tell apart (its pages fit
-// a season's, but not its index of plot numbers). Each lies beside its
-// file, in `folder`; empty when they could not be made (the test failed).
-struct OtherJournals {
-    QString withFirstPage, without, fitting;
+// a season's, but not its index of plot numbers; `fitting`). Each lies
+// beside its file, in `folder`; none when they could not be made (the test
+// failed).
+struct OtherJournal {
+    const char* what;
+    QString path;
 };
-std::optional<OtherJournals> otherSeasonsJournals(const test::TestInstall& install, const QString& folder)
+std::vector<OtherJournal> otherSeasonsJournals(const test::TestInstall& install, const QString& folder, bool fitting = true)
 {
     const QString withFirstPage = makeFieldSeason(install, folder + QStringLiteral("/other1.mdb"), QStringLiteral("Other"), 200);
     const QString without = makeFieldSeason(install, folder + QStringLiteral("/other2.mdb"), QStringLiteral("Other"), 200);
@@ -72,15 +74,17 @@ std::optional<OtherJournals> otherSeasonsJournals(const test::TestInstall& insta
         db->execute(QStringLiteral("DELETE FROM tblPlotData WHERE PlotID % 3 = 0"));
         db->close();
     }
-    const QString fitting =
+    const QString alike =
         makeFieldSeason(install, folder + QStringLiteral("/other3.mdb"), QStringLiteral("Season 2005"), 300, QStringLiteral("Q"));
     if (!test::KilledInTheMiddleOfChanges(
             {{withFirstPage, QStringLiteral("CREATE TABLE zz (x); ") + kHalfDoneChange},
              {without, QStringLiteral("UPDATE tblPlotData SET SiteNotes = upper(SiteNotes);")},
-             {fitting, QStringLiteral("UPDATE tblPlotData SET SiteNotes = upper(SiteNotes);")}}))
-        return std::nullopt;
-    return OtherJournals{withFirstPage + QStringLiteral("-journal"), without + QStringLiteral("-journal"),
-                         fitting + QStringLiteral("-journal")};
+             {alike, QStringLiteral("UPDATE tblPlotData SET SiteNotes = upper(SiteNotes);")}}))
+        return {};
+    std::vector<OtherJournal> journals = {{"a journal that keeps the first page", withFirstPage + QStringLiteral("-journal")},
+                                          {"a journal without it", without + QStringLiteral("-journal")}};
+    if (fitting) journals.push_back({"a journal without it whose pages fit the file", alike + QStringLiteral("-journal")});
+    return journals;
 }
 
 const QString kNotPlayed = QStringLiteral("The journal beside the database %1 does not fit it: %1 was left as it was, "
@@ -248,27 +252,20 @@ TEST_F(ShellTest, AChangeThatCannotBeUndoneWhereTheFileLiesIsToldAndNothingChang
 TEST_F(ShellTest, AnotherDatabasesJournalIsKeptAsideAndTheFileReadAsItWas)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("others")));
-    const std::optional<OtherJournals> journals = otherSeasonsJournals(install, dir.filePath(QStringLiteral("others")));
-    if (!journals) return;
-    struct Case {
-        const char* what;
-        QString journal;
-    };
-    const Case cases[] = {{"a journal that keeps the first page", journals->withFirstPage},
-                          {"a journal without it", journals->without},
-                          {"a journal without it whose pages fit the file", journals->fitting}};
+    const std::vector<OtherJournal> cases = otherSeasonsJournals(install, dir.filePath(QStringLiteral("others")));
+    if (cases.empty()) return;
     const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
     MdiForm& w = start();
     int n = 0;
     // Compact a Database first: opening a database greys it for the run.
     for (const bool compact : {true, false}) {
-        for (const Case& c : cases) {
+        for (const OtherJournal& c : cases) {
             SCOPED_TRACE(std::string(compact ? "Compact a Database, " : "Open Database, ") + c.what);
             const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season%1.mdb").arg(++n)));
             const QStringList before = season(file);
             const QByteArray bytes = test::fileBytes(file);
             const QString journal = file + QStringLiteral("-journal");
-            ASSERT_TRUE(QFile::copy(c.journal, journal));
+            ASSERT_TRUE(QFile::copy(c.path, journal));
             const QByteArray journalBytes = test::fileBytes(journal);
             const QString told = kNotPlayed.arg(file, journal + QStringLiteral(".not-played"));
             QFile::remove(backup);
@@ -307,21 +304,16 @@ TEST_F(ShellTest, AJournalBesideTheSystemDatabaseThatIsNotItsOwnIsKeptAsideAtSta
 {
     const QVariantList speciesBefore = speciesIn(install.systemDatabasePath());
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("others")));
-    const std::optional<OtherJournals> journals = otherSeasonsJournals(install, dir.filePath(QStringLiteral("others")));
-    if (!journals) return;
-    struct Case {
-        const char* what;
-        QString journal;
-    };
-    const Case cases[] = {{"a journal that keeps the first page", journals->withFirstPage},
-                          {"a journal without it", journals->without}};
-    for (const Case& c : cases) {
+    // The system database's layout is no season's: the third would fit nothing.
+    const std::vector<OtherJournal> cases = otherSeasonsJournals(install, dir.filePath(QStringLiteral("others")), false);
+    if (cases.empty()) return;
+    for (const OtherJournal& c : cases) {
         SCOPED_TRACE(c.what);
         const test::TestInstall here;
         const QString system = QFileInfo(here.systemDatabasePath()).canonicalFilePath();
         const QByteArray systemBytes = test::fileBytes(system);
         const QString journal = system + QStringLiteral("-journal");
-        ASSERT_TRUE(QFile::copy(c.journal, journal));
+        ASSERT_TRUE(QFile::copy(c.path, journal));
         const QByteArray journalBytes = test::fileBytes(journal);
 
         const std::vector<ui::ShownBox> shown = startOn(here, main, options);
