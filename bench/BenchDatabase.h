@@ -43,6 +43,38 @@ inline QString NewUserDatabase(const QTemporaryDir& dir, const QString& name)
     return path;
 }
 
+// Runs statements on a plain connection; ends the benchmark when they fail.
+inline void Exec(sqlite3* db, const QString& sql)
+{
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) die(db, "statement");
+}
+
+// Fills a fresh project database with 20 projects of `plots` plots in all,
+// with their trees, debris pieces and vegetation, set-based; a tenth of the
+// plots deleted again, leaving free pages. 600000 plots make about 1 GB.
+inline void FillFieldSeasons(const QString& path, int plots)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        die(db, "open");
+    const QString n = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
+    Exec(db, QStringLiteral("PRAGMA foreign_keys = ON; BEGIN;"));
+    Exec(db, n.arg(20) + QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) SELECT 'Project ' || i, 0 FROM n"));
+    Exec(db, n.arg(plots) +
+                 QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Zone, SubZone, SiteSeries, "
+                                "Elevation, SiteNotes) SELECT 1 + i % 20, 'P' || i, 0, 'IDF', 'dk', '01', i % 2000, "
+                                "printf('Notes of plot %d %.150c', i, 'x') FROM n"));
+    Exec(db, n.arg(10) + QStringLiteral("INSERT INTO tblMensuration (PlotID, TreeNUM, DBH, TreeSpp, Height) "
+                                        "SELECT PlotID, i, 20.5 + i, 'FD', 15 + i FROM tblPlotData, n"));
+    Exec(db, n.arg(5) + QStringLiteral("INSERT INTO tblCWDList (PlotID, TreeSpp, Diameter, DecayClass, PieceNumber) "
+                                       "SELECT PlotID, 'CW', 12.5 + i, 2, i FROM tblPlotData, n"));
+    Exec(db, n.arg(2) + QStringLiteral("INSERT INTO tblVegLayer (PlotID, Layer) SELECT PlotID, char(64 + i) FROM tblPlotData, n"));
+    Exec(db, n.arg(2) + QStringLiteral("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) "
+                                       "SELECT VegLayerID, CASE i WHEN 1 THEN 'PLI' ELSE 'FDI' END, 10 + i FROM tblVegLayer, n"));
+    Exec(db, QStringLiteral("DELETE FROM tblPlotData WHERE PlotID % 10 = 0; COMMIT;"));
+    sqlite3_close_v2(db);
+}
+
 // A plain connection to the file, the linked system database attached
 // under "sys" as the program attaches it.
 inline sqlite3* OpenPlain(const QString& path, int flags = SQLITE_OPEN_READONLY)

@@ -37,6 +37,23 @@ inline Time seconds(const std::function<void()>& work)
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), threadSeconds() - cpu};
 }
 
+inline double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Elapsed time, and processor time of every thread of the process: for work
+// that shares itself out among threads.
+inline Time timedAllThreads(const std::function<void()>& work)
+{
+    const double cpu = processSeconds();
+    Time t = seconds(work);
+    t.cpu = processSeconds() - cpu;
+    return t;
+}
+
 // The process's peak resident size so far, in MB.
 inline double peakMb()
 {

@@ -33,52 +33,6 @@ using namespace kalto::bench;
 
 namespace {
 
-void exec(sqlite3* db, const QString& sql)
-{
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) die(db, "statement");
-}
-
-// Plots with their trees, debris pieces and vegetation, set-based; a tenth
-// of the plots deleted again, so that there is something to compact away.
-void fill(const QString& path, int plots)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        die(db, "open");
-    const QString n = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
-    exec(db, QStringLiteral("PRAGMA foreign_keys = ON; BEGIN;"));
-    exec(db, n.arg(20) + QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) SELECT 'Project ' || i, 0 FROM n"));
-    exec(db, n.arg(plots) +
-                 QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Zone, SubZone, SiteSeries, "
-                                "Elevation, SiteNotes) SELECT 1 + i % 20, 'P' || i, 0, 'IDF', 'dk', '01', i % 2000, "
-                                "printf('Notes of plot %d %.150c', i, 'x') FROM n"));
-    exec(db, n.arg(10) + QStringLiteral("INSERT INTO tblMensuration (PlotID, TreeNUM, DBH, TreeSpp, Height) "
-                                        "SELECT PlotID, i, 20.5 + i, 'FD', 15 + i FROM tblPlotData, n"));
-    exec(db, n.arg(5) + QStringLiteral("INSERT INTO tblCWDList (PlotID, TreeSpp, Diameter, DecayClass, PieceNumber) "
-                                       "SELECT PlotID, 'CW', 12.5 + i, 2, i FROM tblPlotData, n"));
-    exec(db, n.arg(2) + QStringLiteral("INSERT INTO tblVegLayer (PlotID, Layer) SELECT PlotID, char(64 + i) FROM tblPlotData, n"));
-    exec(db, n.arg(2) + QStringLiteral("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) "
-                                       "SELECT VegLayerID, CASE i WHEN 1 THEN 'PLI' ELSE 'FDI' END, 10 + i FROM tblVegLayer, n"));
-    exec(db, QStringLiteral("DELETE FROM tblPlotData WHERE PlotID % 10 = 0; COMMIT;"));
-    sqlite3_close_v2(db);
-}
-
-double processSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// Elapsed time, and processor time of every thread of the process.
-Time timed(const std::function<void()>& work)
-{
-    const double cpu = processSeconds();
-    Time t = seconds(work);
-    t.cpu = processSeconds() - cpu;
-    return t;
-}
-
 // A fresh copy of the file, for one run.
 void copyFresh(const QString& from, const QString& to)
 {
@@ -97,7 +51,7 @@ int main(int argc, char** argv)
     // Large files belong under the temporary folder, and go with it.
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/bench_compact-XXXXXX"));
     const QString base = NewUserDatabase(dir, QStringLiteral("base.mdb"));
-    fill(base, plots);
+    FillFieldSeasons(base, plots);
     std::printf("A database of %d plots with their rows, %.0f MB.\n", plots, double(QFileInfo(base).size()) / 1e6);
 
     const QString file = dir.filePath(QStringLiteral("large.mdb"));
@@ -106,18 +60,18 @@ int main(int argc, char** argv)
     std::vector<Time> program, plain;
     for (int r = 0; r < repetitions; ++r) {
         copyFresh(base, file);
-        program.push_back(timed([&] {
+        program.push_back(timedAllThreads([&] {
             const CompactOutcome outcome = CompactDatabaseFile(file, backup);
             if (!outcome.ok) die(nullptr, qPrintable(outcome.error));
         }));
         QFile::remove(file);
         QFile::remove(backup);
         copyFresh(base, plainFile);
-        plain.push_back(timed([&] {
+        plain.push_back(timedAllThreads([&] {
             sqlite3* db = nullptr;
             if (sqlite3_open_v2(QFile::encodeName(plainFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
                 die(db, "open");
-            exec(db, QStringLiteral("VACUUM"));
+            Exec(db, QStringLiteral("VACUUM"));
             sqlite3_close_v2(db);
         }));
         QFile::remove(plainFile);

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -84,8 +85,10 @@ private:
     int m_error = 0;
 };
 
-// The copy's share of the work; its check takes the rest.
-constexpr double kCopyShare = 0.5;
+// The backup's share of the work; of the rest, the copy takes one half and
+// its check the other.
+constexpr double kBackupShare = 0.1;
+constexpr double kCopyShare = (1.0 - kBackupShare) / 2;
 // The engine's steps the check of the copy takes for each of the copy's, about.
 constexpr double kCheckStepsPerCopyStep = 4.0;
 
@@ -277,11 +280,24 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
                           e.engineCode());
         }
         reached(CompactStep::Verified);
-        // The last moment a Cancel leaves everything as it was.
-        db::LongWork().check();
+        // A Cancel while the backup is written stops it too, the earlier
+        // backup kept. From its rename on, a Cancel could no longer undo the
+        // work: the wait window stops offering it (LongWork.h).
+        bool cancelled = false;
+        const QString backupCopy = NewFileBeside(backupPath);
+        const double backupFrom = 1.0 - kBackupShare;
+        const auto backupCancelled = [&] {
+            // Never full before the file has been replaced.
+            if (progress)
+                progress(backupFrom + kBackupShare * std::min(0.99, double(QFileInfo(backupCopy).size()) /
+                                                                        double(std::max<qint64>(QFileInfo(file).size(), 1))));
+            return cancelled = db::longWorkCancelled();
+        };
         QString error;
-        if (!CopyOpenFileReplacing(original.fd(), backupPath, &error)) {
+        if (!CopyOpenFileReplacing(original.fd(), backupPath, &error, backupCancelled,
+                                   [&] { return cancelled = db::longWorkPastCancel(); })) {
             removeCompactionCopy(compacted);
+            if (cancelled) return {false, db::cancelledError().description(), true};
             return {false, QStringLiteral("The backup %1 could not be written: %2.").arg(QDir::toNativeSeparators(backupPath), error)};
         }
         reached(CompactStep::BackupWritten);

@@ -36,7 +36,9 @@ std::optional<CompactOutcome> CompactionRefusal(const QString& target);
 // with one rename. Until that rename the file is untouched, and no other
 // program can change it (a change would be lost with it); an interruption
 // at any point loses nothing. A Cancel at the wait window (LongWork.h)
-// before the backup is written stops it with nothing kept.
+// stops it with nothing kept, the earlier backup too, up to the moment the
+// backup is about to take its place; from then on the window no longer
+// offers it.
 // `afterStep` is called after each step (tests interrupt there); `progress`
 // hears how far the work has come (0 to 1) on the thread that runs it. A
 // failure's `error` says why in plain words: the file is damaged, the disk

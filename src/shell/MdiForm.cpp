@@ -469,7 +469,7 @@ bool MdiForm::Load(const StartupOptions& options)
     for (const QString& folder : compactionFolders) SweepCompactionLeftovers(folder);
     gSystemDatabasePath = InstallationFile(QStringLiteral("system.mdb"));
     try {
-        db::Database::setSystemDatabasePath(gSystemDatabasePath);
+        ReadTellingWhatWasSetAside([] { db::Database::setSystemDatabasePath(gSystemDatabasePath); });
     } catch (const db::DbError&) {
         // A missing system database is reported by the relinking below.
     }
@@ -479,7 +479,8 @@ bool MdiForm::Load(const StartupOptions& options)
         return false;
     }
     try {
-        gSystemDatabase = db::Database::open(gSystemDatabasePath);
+        // A journal or copy beside it set aside is told, and it opens as it was.
+        ReadTellingWhatWasSetAside([&] { gSystemDatabase = db::Database::open(gSystemDatabasePath); });
     } catch (const db::DbError& e) {
         busy.reset();
         ui::MsgBox(QStringLiteral("%1 (Error #%2)").arg(e.description()).arg(e.number()), ui::vbCritical,

@@ -311,6 +311,8 @@ void MdiForm::CompactDatabase()
         return;
     }
 
+    // What was set aside beside the file is said in the box that ends it.
+    const ui::ToldWithNextBox told;
     CompactOutcome outcome;
     {
         ui::BusyCursor busy;

@@ -228,7 +228,7 @@ void ReadTellingWhatWasSetAside(const std::function<void()>& read)
         } catch (const DbError& e) {
             if (e.number() != db::errJournalNotPlayed || setAside == 2) throw;
             QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-            ui::MsgBox(e.description(), ui::vbExclamation);
+            ui::Tell(e.description(), ui::vbExclamation);
             QGuiApplication::restoreOverrideCursor();
         }
     }
@@ -883,16 +883,18 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
     return placeCopy(temporary, target, error);
 }
 
-bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error)
+bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error,
+                           const std::function<bool()>& cancelled, const std::function<bool()>& stopBeforePlacing)
 {
     const QString temporary = NewFileBeside(target);
     QFile::remove(temporary);
     const int out =
         ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    int systemError = out < 0 ? errno : files::CopyFileData(sourceFd, out);
+    int systemError = out < 0 ? errno : files::CopyFileData(sourceFd, out, cancelled);
     if (out >= 0 && ::close(out) != 0 && systemError == 0) systemError = errno;
+    if (systemError == 0 && stopBeforePlacing && stopBeforePlacing()) systemError = ECANCELED;
     if (systemError != 0) {
-        if (error) *error = FileWriteFailure(systemError, QFileInfo(target).absolutePath());
+        if (error) *error = systemError == ECANCELED ? QString() : FileWriteFailure(systemError, QFileInfo(target).absolutePath());
         QFile::remove(temporary);
         return false;
     }

@@ -59,8 +59,10 @@ QString UnreadableDatabaseMessage(const QString& path, const db::DbError& error)
 
 // Runs `read`, which reads a database file. A journal or log beside the file
 // that was not its own is set aside at the first reading (UnfinishedChange.h)
-// and the user is told so in a box, once; `read` then runs again on the file
-// as it was. Any other failure passes on. On the windows' thread.
+// and the user is told so once, in a box (ui::Tell: within a
+// ui::ToldWithNextBox, in the box that tells how the action ended); `read`
+// then runs again on the file as it was. Any other failure passes on. On the
+// windows' thread.
 void ReadTellingWhatWasSetAside(const std::function<void()>& read);
 
 // The line that sends the user to whoever looks after the program.
@@ -165,7 +167,12 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
 // The same from a file this process holds open, read from its start through
 // `sourceFd`: the system drops every lock the process holds on a file when
 // any descriptor of it is closed, so a file held locked is copied through
-// one that stays open.
-bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error = nullptr);
+// one that stays open. `cancelled` is asked between the copy's steps, and
+// `stopBeforePlacing` once the copy is whole, before it takes the target's
+// place; either one true stops it, the target as it was and nothing left
+// beside it (false, with `error` empty).
+bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error = nullptr,
+                           const std::function<bool()>& cancelled = {},
+                           const std::function<bool()>& stopBeforePlacing = {});
 
 }  // namespace kalto

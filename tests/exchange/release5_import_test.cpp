@@ -338,6 +338,79 @@ TEST_F(Release5Test, ASourceAKilledProgramLeftHalfChangedIsImportedAsItWasBefore
     EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
 }
 
+// Another database's journal beside the file chosen at Import Kalto 5.0,
+// with a copy of the file's first page and without one: it is never played
+// into the chosen file, which stays byte for byte as it was; it is kept
+// aside, and one box says so: alone when the import ends without a word,
+// and in the box that ends it otherwise (a project of that name exists).
+TEST_F(Release5Test, AnotherDatabasesJournalBesideTheSourceIsKeptAsideInOneBox)
+{
+    path = install.newUserDatabase("user.mdb");
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        addProject(*user, "Existing");
+    }
+    // Plots numbered from `prefix`, of a page of notes each.
+    const auto manyPlots = [](db::Database& db, const QString& prefix, int plots) {
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteNotes) "
+                   "SELECT 7, ? || i, 0, printf('%.1000c', 'n') FROM n",
+                   {plots, prefix});
+    };
+    const QString quiet = makeSource("quiet.mdb", [&](db::Database& db) {
+        fillRelease5Source(db);
+        manyPlots(db, "F", 200);
+    });
+    const QString clashing = makeSource("clashing.mdb", [&](db::Database& db) { addProject(db, "Existing"); });
+    // Other field seasons, of other plots.
+    const auto otherSeason = [&](db::Database& db) {
+        fillRelease5Source(db);
+        manyPlots(db, "G", 300);
+    };
+    const QString other1 = makeSource("other1.mdb", otherSeason);
+    const QString other2 = makeSource("other2.mdb", otherSeason);
+    if (!KilledInTheMiddleOfChanges(
+            {{other1, "CREATE TABLE zz (x); UPDATE tblPlotData SET SiteNotes = upper(SiteNotes), PlotNumber = 'X' || PlotID;"},
+             {other2, "UPDATE tblPlotData SET SiteNotes = upper(SiteNotes);"}}))
+        return;
+    const QString notPlayed = "The journal beside the database %1 does not fit it: %1 was left as it was, and the "
+                              "journal is kept as %1-journal.not-played.";
+    struct Case {
+        const char* what;
+        QString source;
+        QString journalOf;
+        QString after;  // the box that ends the import, none when empty
+        QVariantList imported;
+    };
+    const Case cases[] = {
+        {"a journal that keeps the first page, an import that ends without a word", quiet, other1, {},
+         {"Beta", "Existing", "Gamma"}},
+        {"a journal without it, an import that ends in a box", clashing, other2,
+         "The Project(s):  \"Existing\" already exist(s) in this database.  Please Rename conflicting Project(s) and "
+         "try again.",
+         {"Beta", "Existing", "Gamma"}},
+    };
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString journal = c.source + "-journal";
+        ASSERT_TRUE(QFile::rename(c.journalOf + "-journal", journal));
+        const QByteArray sourceBefore = fileHash(c.source);
+        const QByteArray journalBefore = fileHash(journal);
+
+        const auto shown = importAnswering(manager, c.source, ui::vbOK);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.toStdString(),
+                  (notPlayed.arg(c.source) + (c.after.isEmpty() ? QString() : "\n\n" + c.after)).toStdString());
+        EXPECT_EQ(fileHash(c.source), sourceBefore) << "the chosen file is as it was, byte for byte";
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        EXPECT_EQ(fileHash(journal + ".not-played"), journalBefore) << "the journal is kept whole";
+        EXPECT_EQ(column(*gUserDatabase, "SELECT ProjectName FROM tblProjectManager ORDER BY ProjectName"), c.imported);
+        EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
+    }
+}
+
 TEST_F(Release5Test, DamagedFilesOfTheOldEngineAreRefusedAndNothingIsWritten)
 {
     path = install.newUserDatabase("user.mdb");

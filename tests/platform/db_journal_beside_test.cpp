@@ -1,25 +1,33 @@
 // Journals and logs beside a database file. The engine plays any journal
-// named after a file into it; only the file's own is played here. One that
-// is not the file's is kept aside under a name that says so, the file left
-// byte for byte as it was, and the user told in one sentence. A journal the
-// engine would leave lying (its header still zeroed) goes.
+// named after a file into it; only one shown to be the file's is played
+// here: first into a copy of the file, which the engine's whole check must
+// find whole. One that is not the file's is kept aside under a name that says
+// so, the file left byte for byte as it was, and the user told in one
+// sentence. A journal the engine would leave lying (its header still zeroed)
+// goes. Nothing is ever put in the file's place.
 #include "platform/db/Database.h"
 #include "platform/db/JournalBeside.h"
 #include "platform/db/LongWork.h"
 #include "platform/db/UnfinishedChange.h"
 #include "support/DbFailure.h"
+#include "support/FileSizeHeld.h"
 #include "support/KilledWriter.h"
 #include "support/LongWorkWindow.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace kalto;
 using namespace kalto::db;
@@ -67,11 +75,28 @@ QStringList rowsOf(const QString& path)
     return rows;
 }
 
-// The program's own files left beside the databases of `dir`.
-QStringList programFilesIn(const QTemporaryDir& dir)
+// The engine's whole check of the file, read by a connection of its own.
+QString checkOf(const QString& path)
 {
-    return QDir(dir.path()).entryList({QStringLiteral("*kalto-undo*")}, QDir::Files | QDir::Hidden);
+    sqlite3* db = nullptr;
+    QString answer = QStringLiteral("<not opened>");
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return answer;
 }
+
+// The program's own files left beside the databases of `dir`, and what
+// it moved aside there.
+QStringList programFilesIn(const QString& dir)
+{
+    return QDir(dir).entryList({QStringLiteral("*kalto-undo*"), QStringLiteral("*kalto-trial*")}, QDir::Files | QDir::Hidden);
+}
+QStringList programFilesIn(const QTemporaryDir& dir) { return programFilesIn(dir.path()); }
 
 const QString kJournal = QStringLiteral("-journal");
 
@@ -82,12 +107,26 @@ bool moveJournal(const QString& from, const QString& to)
     return QFile::rename(from + kJournal, to + kJournal);
 }
 
+QString trialOf(const QString& file)
+{
+    return QFileInfo(file).absolutePath() + QStringLiteral("/.") + QFileInfo(file).fileName() + QStringLiteral(".kalto-trial");
+}
+
+QString keptAsideMessage(const QString& file)
+{
+    return QStringLiteral("The journal beside the database %1 does not fit it: %1 was left as it was, and the journal is "
+                          "kept as %1-journal.not-played.")
+        .arg(file);
+}
+
 }  // namespace
 
 // Journals beside a file, each the file's own or another's: the file's own
-// is played back silently; another's is kept aside, the file byte for byte
-// as it was, in one sentence naming both; one the engine would leave lying
-// goes, the file untouched.
+// is played back silently, whether it kept the file's first page or not;
+// another's is kept aside, the file byte for byte as it was, in one sentence
+// naming both, also where its pages fit the file's layout and only the
+// engine's whole check of a copy shows them at odds with its index; one the
+// engine would leave lying goes, the file untouched.
 TEST(JournalBeside, OnlyTheFilesOwnJournalIsPlayedIntoIt)
 {
     QTemporaryDir dir;
@@ -96,9 +135,15 @@ TEST(JournalBeside, OnlyTheFilesOwnJournalIsPlayedIntoIt)
 
     // The files the journals are taken from, each left by a killed writer.
     const QString own = makePlots(path("own.mdb"), QStringLiteral("Own"), 300, 1000);
+    const QString ownFirstPage = makePlots(path("own2.mdb"), QStringLiteral("Own"), 300, 1000);
     const QString otherWithFirstPage = makePlots(path("other1.mdb"), QStringLiteral("Other"), 300, 1000);
     const QString otherWithout = makePlots(path("other2.mdb"), QStringLiteral("Other"), 900, 150);
     const QString otherAsChanged = makePlots(path("other3.mdb"), QStringLiteral("Other"), 900, 150);
+    // A file of the same layout as the ones it is put beside: rows of the
+    // same sizes on the same pages.
+    const QString otherAlike = makePlots(path("other4.mdb"), QStringLiteral("Them"), 300, 1000);
+    // A larger file whose change lies past the end of a small one.
+    const QString otherLarger = makePlots(path("other5.mdb"), QStringLiteral("Other"), 900, 150);
     const QString mine = makePlots(path("mine.mdb"), QStringLiteral("Mine"), 300, 1000, 2);
     const QString older = path("older.mdb");
     ASSERT_TRUE(QFile::copy(mine, older));
@@ -111,11 +156,15 @@ TEST(JournalBeside, OnlyTheFilesOwnJournalIsPlayedIntoIt)
     later->close();
     later.reset();
     const QString withSchema = QStringLiteral("CREATE TABLE zz (x); UPDATE plots SET notes = upper(notes), number = 'X' || id;");
+    const QString notesOnly = QStringLiteral("UPDATE plots SET notes = upper(notes);");
     if (!test::KilledInTheMiddleOfChanges({{own, QStringLiteral("UPDATE plots SET notes = 'half done', number = 'X' || id; "
                                                                  "DELETE FROM projects;")},
+                                           {ownFirstPage, withSchema},
                                            {otherWithFirstPage, withSchema},
-                                           {otherWithout, QStringLiteral("UPDATE plots SET notes = upper(notes);")},
+                                           {otherWithout, notesOnly},
                                            {otherAsChanged, withSchema},
+                                           {otherAlike, notesOnly},
+                                           {otherLarger, QStringLiteral("UPDATE plots SET notes = upper(notes) WHERE id > 800;")},
                                            {older, withSchema},
                                            {emptied, QStringLiteral("CREATE TABLE t (x); WITH RECURSIVE n(i) AS (SELECT 1 "
                                                                     "UNION ALL SELECT i + 1 FROM n WHERE i < 300) INSERT "
@@ -131,9 +180,10 @@ TEST(JournalBeside, OnlyTheFilesOwnJournalIsPlayedIntoIt)
         QStringList rows;  // after, when the file is not to stay byte for byte
     };
     // A database of mine with a journal put beside it by `put`.
-    const auto mineWith = [&](const char* name, int plots, int notes, int commits, std::function<bool(const QString&)> put) {
-        return [&, name, plots, notes, commits, put] {
-            const QString file = makePlots(path(name), QStringLiteral("Mine"), plots, notes, commits);
+    const auto mineWith = [&](const char* name, const char* project, int plots, int notes, int commits,
+                              std::function<bool(const QString&)> put) {
+        return [&, name, project, plots, notes, commits, put] {
+            const QString file = makePlots(path(name), QString::fromLatin1(project), plots, notes, commits);
             return put(file) ? file : QString();
         };
     };
@@ -144,21 +194,29 @@ TEST(JournalBeside, OnlyTheFilesOwnJournalIsPlayedIntoIt)
     const Case cases[] = {
         {"the file's own journal after a kill", [&] { return own; }, JournalState::Hot, Outcome::Played,
          {QStringLiteral("Own|300|300000|Own1")}},
-        {"another database's journal, its first page kept", mineWith("beside1.mdb", 300, 1000, 3, journalOf(otherWithFirstPage)),
-         JournalState::NotTheFiles, Outcome::KeptAside, {}},
+        {"the file's own journal that kept its first page", [&] { return ownFirstPage; }, JournalState::Hot,
+         Outcome::Played, {QStringLiteral("Own|300|300000|Own1")}},
+        {"another database's journal, its first page kept",
+         mineWith("beside1.mdb", "Mine", 300, 1000, 3, journalOf(otherWithFirstPage)), JournalState::NotTheFiles,
+         Outcome::KeptAside, {}},
         {"another database's journal, as many changes on as the file",
-         mineWith("beside6.mdb", 300, 1000, 0, journalOf(otherAsChanged)), JournalState::NotTheFiles, Outcome::KeptAside, {}},
-        {"another database's journal without its first page", mineWith("beside2.mdb", 300, 1000, 0, journalOf(otherWithout)),
-         JournalState::Hot, Outcome::KeptAside, {}},
+         mineWith("beside6.mdb", "Mine", 300, 1000, 0, journalOf(otherAsChanged)), JournalState::NotTheFiles,
+         Outcome::KeptAside, {}},
+        {"another database's journal without its first page",
+         mineWith("beside2.mdb", "Mine", 300, 1000, 0, journalOf(otherWithout)), JournalState::Hot, Outcome::KeptAside, {}},
+        {"another database's journal without its first page, its pages fitting the file's layout",
+         mineWith("beside7.mdb", "Mine", 300, 1000, 0, journalOf(otherAlike)), JournalState::Hot, Outcome::KeptAside, {}},
+        {"another database's journal without its first page, its pages past the file's end",
+         mineWith("beside8.mdb", "Mine", 30, 100, 0, journalOf(otherLarger)), JournalState::Hot, Outcome::KeptAside, {}},
         {"the journal of an older copy of the same database", [&] { return moveJournal(older, mine) ? mine : QString(); },
          JournalState::NotTheFiles, Outcome::KeptAside, {}},
-        {"a journal begun on an empty file", mineWith("beside3.mdb", 30, 100, 0, journalOf(emptied)),
+        {"a journal begun on an empty file", mineWith("beside3.mdb", "Mine", 30, 100, 0, journalOf(emptied)),
          JournalState::NotTheFiles, Outcome::KeptAside, {}},
         {"no journal at all",
-         mineWith("beside4.mdb", 30, 100, 0, journalBytes(QByteArray("Notes of the 2004 season\n").repeated(40))),
+         mineWith("beside4.mdb", "Mine", 30, 100, 0, journalBytes(QByteArray("Notes of the 2004 season\n").repeated(40))),
          JournalState::NotTheFiles, Outcome::KeptAside, {}},
         {"a journal whose header is still zeroed",
-         mineWith("beside5.mdb", 30, 100, 0, journalBytes(QByteArray(512, '\0') + QByteArray(4104, 'p'))),
+         mineWith("beside5.mdb", "Mine", 30, 100, 0, journalBytes(QByteArray(512, '\0') + QByteArray(4104, 'p'))),
          JournalState::Cold, Outcome::Removed, {}},
     };
     for (const Case& c : cases) {
@@ -176,13 +234,12 @@ TEST(JournalBeside, OnlyTheFilesOwnJournalIsPlayedIntoIt)
         case Outcome::Played:
             EXPECT_FALSE(failure) << failure->description().toStdString();
             EXPECT_EQ(rowsOf(file), c.rows);
+            EXPECT_EQ(checkOf(file), QStringLiteral("ok"));
             break;
         case Outcome::KeptAside: {
             ASSERT_TRUE(failure);
             EXPECT_EQ(failure->number(), errJournalNotPlayed);
-            EXPECT_EQ(failure->description().toStdString(),
-                      QStringLiteral("The journal beside the database %1 does not fit it: %1 was left as it was, and the "
-                                     "journal is kept as %2.").arg(file, journal + QStringLiteral(".not-played")).toStdString());
+            EXPECT_EQ(failure->description().toStdString(), keptAsideMessage(file).toStdString());
             EXPECT_TRUE(bytesOf(file) == fileBefore) << "the file is as it was";
             EXPECT_TRUE(bytesOf(journal + QStringLiteral(".not-played")) == journalBefore) << "the journal is kept whole";
             EXPECT_FALSE(test::failureOf([&] { UndoUnfinishedChange(file); })) << "the next opening goes on";
@@ -197,134 +254,370 @@ TEST(JournalBeside, OnlyTheFilesOwnJournalIsPlayedIntoIt)
     }
 }
 
-// A write-ahead log beside a file that is not in that mode holds another
-// file's pages: the engine would read them as the file's. It is kept aside.
-// A file in that mode keeps its own log, for the engine to read.
-TEST(JournalBeside, ALogBesideAFileNotInThatModeIsKeptAside)
+// A write-ahead log beside a file: one beside a file that is not in that
+// mode holds another file's pages; one of another database in that mode
+// fits the file's pages but not its index, read through the file. Each is
+// kept aside, the file byte for byte as it was. A file's own log stays for
+// the engine to read. None is written into the file while it is judged.
+TEST(JournalBeside, OnlyTheFilesOwnLogIsReadWithIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString mine = makePlots(dir.filePath(QStringLiteral("mine.mdb")), QStringLiteral("Mine"), 30, 100);
-    const QString other = makePlots(dir.filePath(QStringLiteral("other.mdb")), QStringLiteral("Other"), 60, 100);
+    const auto inLogMode = [](const QString& file) {
+        sqlite3* db = nullptr;
+        const bool set = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK &&
+                         sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return set ? file : QString();
+    };
+    const QString other = inLogMode(makePlots(dir.filePath(QStringLiteral("other.mdb")), QStringLiteral("Them"), 30, 100));
+    ASSERT_FALSE(other.isEmpty());
     // A log holding committed pages, as a program that keeps one leaves it.
-    sqlite3* writer = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &writer), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
-                                   "UPDATE plots SET notes = 'from the log';",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    ASSERT_TRUE(QFile::copy(other + QStringLiteral("-wal"), mine + QStringLiteral("-wal")));
-    sqlite3_close(writer);
-    const QByteArray fileBefore = bytesOf(mine);
-    const QByteArray logBefore = bytesOf(mine + QStringLiteral("-wal"));
-    EXPECT_EQ(LookAtLog(mine), LogState::NotTheFiles);
-
-    const std::optional<DbError> failure = test::failureOf([&] { UndoUnfinishedChange(mine); });
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->number(), errJournalNotPlayed);
-    EXPECT_EQ(failure->description().toStdString(),
-              QStringLiteral("The write-ahead log beside the database %1 does not fit it: %1 was left as it was, and the "
-                             "log is kept as %1-wal.not-played.").arg(mine).toStdString());
-    EXPECT_TRUE(bytesOf(mine) == fileBefore);
-    EXPECT_TRUE(bytesOf(mine + QStringLiteral("-wal.not-played")) == logBefore);
-    EXPECT_EQ(rowsOf(mine), QStringList{QStringLiteral("Mine|30|3000|Mine1")});
-
-    // The other file, in write-ahead mode with its own log beside it.
-    ASSERT_TRUE(QFile::copy(mine + QStringLiteral("-wal.not-played"), other + QStringLiteral("-wal")));
-    const QByteArray otherBefore = bytesOf(other);
-    EXPECT_EQ(LookAtLog(other), LogState::Pages);
-    const std::optional<DbError> own = test::failureOf([&] { UndoUnfinishedChange(other); });
-    EXPECT_FALSE(own) << own->description().toStdString();
-    EXPECT_TRUE(bytesOf(other) == otherBefore) << "the log is read, not written into the file";
-    EXPECT_TRUE(bytesOf(other + QStringLiteral("-wal")) == logBefore) << "and stays for the engine";
-    EXPECT_EQ(rowsOf(other), QStringList{QStringLiteral("Other|60|720|Other1")});
-}
-
-// What a playback stopped part way (the program killed, the power gone)
-// left beside the file is taken up at the next opening: a journal not the
-// file's, already played into it, is still found out and the file put back
-// from its copy; a copy being put back is put back; what a finished playback
-// left goes.
-TEST(JournalBeside, APlaybackStoppedPartWayIsTakenUpAtTheNextOpening)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString other = makePlots(dir.filePath(QStringLiteral("other.mdb")), QStringLiteral("Other"), 900, 150);
-    if (!test::KilledInTheMiddleOfChanges({{other, QStringLiteral("UPDATE plots SET notes = upper(notes);")}})) return;
-    const QByteArray foreignJournal = bytesOf(other + kJournal);
+    QByteArray log;
+    {
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, "PRAGMA wal_autocheckpoint = 0; UPDATE plots SET notes = 'from the log';", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        log = bytesOf(other + QStringLiteral("-wal"));
+        sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(writer);
+    }
+    ASSERT_GT(log.size(), 32);
 
     struct Case {
         const char* what;
-        bool copy;
-        bool keptJournal;
-        bool played;  // the journal played into the file, and gone
+        QString file;
+        LogState look;
         bool keptAside;
+        QStringList rows;
     };
     const Case cases[] = {
-        {"stopped after another's journal was played", true, true, true, true},
-        {"stopped before it was played", true, true, false, true},
-        {"stopped while the copy was put back", true, false, true, false},
-        {"stopped while what was kept was let go", false, true, false, false},
+        {"another database's log beside a file not in that mode",
+         makePlots(dir.filePath(QStringLiteral("mine1.mdb")), QStringLiteral("Mine"), 30, 100), LogState::NotTheFiles, true,
+         {QStringLiteral("Mine|30|3000|Mine1")}},
+        {"another database's log beside a file in that mode",
+         inLogMode(makePlots(dir.filePath(QStringLiteral("mine2.mdb")), QStringLiteral("Mine"), 30, 100)), LogState::Pages,
+         true, {QStringLiteral("Mine|30|3000|Mine1")}},
+        {"the file's own log", other, LogState::Pages, false, {QStringLiteral("Them|30|360|Them1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.file.isEmpty());
+        const QString logBeside = c.file + QStringLiteral("-wal");
+        ASSERT_TRUE(writeBytes(logBeside, log));
+        const QByteArray fileBefore = bytesOf(c.file);
+        EXPECT_EQ(LookAtLog(c.file), c.look);
+
+        const std::optional<DbError> failure = test::failureOf([&] { UndoUnfinishedChange(c.file); });
+        EXPECT_TRUE(bytesOf(c.file) == fileBefore) << "the log is read, not written into the file";
+        if (c.keptAside) {
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->number(), errJournalNotPlayed);
+            EXPECT_EQ(failure->description().toStdString(),
+                      QStringLiteral("The write-ahead log beside the database %1 does not fit it: %1 was left as it "
+                                     "was, and the log is kept as %1-wal.not-played.")
+                          .arg(c.file)
+                          .toStdString());
+            EXPECT_TRUE(bytesOf(logBeside + QStringLiteral(".not-played")) == log);
+            EXPECT_FALSE(QFileInfo::exists(logBeside));
+        } else {
+            EXPECT_FALSE(failure) << failure->description().toStdString();
+            EXPECT_TRUE(bytesOf(logBeside) == log) << "it stays for the engine";
+        }
+        EXPECT_EQ(rowsOf(c.file), c.rows);
+        EXPECT_EQ(programFilesIn(dir), QStringList());
+    }
+}
+
+// A file an earlier build kept beside a database while it played a journal
+// into it (".NAME.kalto-undo"), or any file of that name: nothing shows what
+// it holds, so it never takes the database's place, whatever it is. It is
+// moved aside under a name that says it was not used, and named; the
+// database is as it was, or as its own journal beside it leaves it.
+TEST(JournalBeside, ACopyBesideAFileIsNeverPutInItsPlace)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString another = makePlots(dir.filePath(QStringLiteral("another.mdb")), QStringLiteral("Another"), 40, 100);
+    struct Case {
+        const char* what;
+        std::function<QByteArray(const QString& file)> copy;  // given the file before the last change
+        bool journal;                                         // the file's own journal beside it
+        bool keptJournalToo;                                  // the journal an earlier build kept as well
+    };
+    const auto anotherDatabase = [&](const QString&) { return bytesOf(another); };
+    const auto olderCopy = [](const QString& file) { return bytesOf(file); };
+    const auto randomBytes = [](const QString&) { return QCryptographicHash::hash("plots", QCryptographicHash::Sha512).repeated(64); };
+    const auto empty = [](const QString&) { return QByteArray(); };
+    const Case cases[] = {
+        {"another database", anotherDatabase, false, false},
+        {"an older copy of the file", olderCopy, false, false},
+        {"random bytes", randomBytes, false, false},
+        {"an empty file", empty, false, false},
+        {"another database, the file's own journal beside it", anotherDatabase, true, false},
+        {"an older copy of the file, the file's own journal beside it", olderCopy, true, false},
+        {"random bytes, the file's own journal beside it", randomBytes, true, false},
+        {"an empty file, the file's own journal beside it", empty, true, false},
+        {"an older copy with a journal kept beside it", olderCopy, false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString file = makePlots(dir.filePath(QStringLiteral("mine%1.mdb").arg(++n)), QStringLiteral("Mine"), 300, 1000);
-        const QString hidden = dir.filePath(QStringLiteral(".mine%1.mdb").arg(n));
-        const QByteArray before = bytesOf(file);
-        const QStringList rowsBefore = rowsOf(file);
-        ASSERT_TRUE(!c.copy || QFile::copy(file, hidden + QStringLiteral(".kalto-undo")));
-        ASSERT_TRUE(!c.keptJournal || writeBytes(hidden + QStringLiteral("-journal.kalto-undo"), foreignJournal));
-        ASSERT_TRUE(!(c.played || c.keptAside) || writeBytes(file + kJournal, foreignJournal));
-        if (c.played) {
-            // The engine plays it as a stopped program's.
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
-            sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            ASSERT_FALSE(QFileInfo::exists(file + kJournal));
-            ASSERT_FALSE(bytesOf(file) == before);
+        const QString name = QStringLiteral("mine%1.mdb").arg(++n);
+        const QString file = makePlots(dir.filePath(name), QStringLiteral("Mine"), 300, 1000);
+        const QByteArray copyBytes = c.copy(file);
+        {
+            const DatabasePtr db = Database::open(file);
+            db->execute(QStringLiteral("UPDATE plots SET notes = 'kept' WHERE id <= 10"));
+            db->close();
         }
+        const QStringList rowsBefore = rowsOf(file);
+        if (c.journal && !test::LeftInTheMiddleOfAChange({file, QStringLiteral("UPDATE plots SET notes = 'half done';")}))
+            return;
+        const QByteArray fileBefore = bytesOf(file);
+        const QString copy = dir.filePath(QStringLiteral(".%1.kalto-undo").arg(name));
+        const QString keptJournal = dir.filePath(QStringLiteral(".%1-journal.kalto-undo").arg(name));
+        ASSERT_TRUE(writeBytes(copy, copyBytes));
+        ASSERT_TRUE(!c.keptJournalToo || writeBytes(keptJournal, bytesOf(another)));
 
         const std::optional<DbError> failure = test::failureOf([&] { UndoUnfinishedChange(file); });
-        if (c.keptAside) {
-            ASSERT_TRUE(failure);
-            EXPECT_EQ(failure->number(), errJournalNotPlayed) << failure->description().toStdString();
-            EXPECT_TRUE(bytesOf(file + QStringLiteral("-journal.not-played")) == foreignJournal);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->number(), errJournalNotPlayed);
+        const QString sentence = QStringLiteral("The file %1 beside the database %2 is not one Kalto 5 can show it made "
+                                                "for it, and was not put in its place: %2 was left as it was, and that "
+                                                "file is kept as %3.");
+        QString told = sentence.arg(copy, file, dir.filePath(name + QStringLiteral(".kalto-undo.not-used")));
+        if (c.keptJournalToo)
+            told += u' ' + sentence.arg(keptJournal, file, dir.filePath(name + QStringLiteral("-journal.kalto-undo.not-used")));
+        EXPECT_EQ(failure->description().toStdString(), told.toStdString());
+        if (c.journal) {
+            EXPECT_FALSE(QFileInfo::exists(file + kJournal)) << "its own journal is played";
+            EXPECT_EQ(rowsOf(file), rowsBefore);
         } else {
-            EXPECT_FALSE(failure) << failure->description().toStdString();
+            EXPECT_TRUE(bytesOf(file) == fileBefore) << "the file is as it was";
         }
-        EXPECT_TRUE(bytesOf(file) == before) << "the file is as it was";
-        EXPECT_FALSE(QFileInfo::exists(file + kJournal));
-        EXPECT_EQ(programFilesIn(dir), QStringList());
-        EXPECT_EQ(rowsOf(file), rowsBefore);
+        EXPECT_EQ(checkOf(file), QStringLiteral("ok"));
+        EXPECT_TRUE(bytesOf(dir.filePath(name + QStringLiteral(".kalto-undo.not-used"))) == copyBytes) << "kept whole";
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".*kalto-undo*")}, QDir::Files | QDir::Hidden), QStringList())
+            << "no such name is left hidden";
+        EXPECT_FALSE(test::failureOf([&] { UndoUnfinishedChange(file); })) << "said once";
     }
 }
 
-// A Cancel of the wait window while the file is copied before its journal is
-// played leaves the file and the journal as they were; the next opening
-// plays the journal back.
-TEST(JournalBeside, ACancelBeforeThePlaybackLeavesTheFileAndItsJournalAsTheyWere)
+// Judging a journal stopped part way (the program killed, the power gone) at
+// each point after which the files are in a new state: the trial made, the
+// trial judged. The file and its journal are as they were, byte for byte;
+// the next opening removes the trial left and judges the journal anew: the
+// file's own is played, another's kept aside.
+struct StoppedJudging {
+    const char* name;
+    JournalStep step;
+    bool own;
+};
+
+class JournalJudgingStopped : public ::testing::TestWithParam<StoppedJudging> {};
+
+TEST_P(JournalJudgingStopped, LeavesTheFileAndItsJournalAsTheyWere)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = makePlots(dir.filePath(QStringLiteral("mine.mdb")), QStringLiteral("Mine"), 300, 1000);
-    const QStringList before = rowsOf(file);
-    if (!test::KilledInTheMiddleOfChanges({{file, QStringLiteral("UPDATE plots SET notes = 'half done';")}})) return;
+    const QStringList rowsBefore = rowsOf(file);
+    if (GetParam().own) {
+        if (!test::LeftInTheMiddleOfAChange({file, QStringLiteral("UPDATE plots SET notes = 'half done';")})) return;
+    } else {
+        const QString other = makePlots(dir.filePath(QStringLiteral("other.mdb")), QStringLiteral("Them"), 300, 1000);
+        if (!test::LeftInTheMiddleOfAChange({other, QStringLiteral("UPDATE plots SET notes = upper(notes);")})) return;
+        ASSERT_TRUE(moveJournal(other, file));
+    }
+    const QByteArray fileBefore = bytesOf(file);
+    const QByteArray journalBefore = bytesOf(file + kJournal);
+    const JournalStep step = GetParam().step;
+    if (!test::KilledWhileWriting(
+            {file},
+            [step](const QStringList& given, const std::function<void()>& stopHere) {
+                gJournalStepHook = [&](JournalStep reached) {
+                    if (reached == step) stopHere();
+                };
+                UndoUnfinishedChange(given[0]);
+            },
+            QStringLiteral("the judging of the journal beside mine.mdb")))
+        return;
+    EXPECT_TRUE(bytesOf(file) == fileBefore) << "the file is as it was";
+    EXPECT_TRUE(bytesOf(file + kJournal) == journalBefore) << "and so is its journal";
+    EXPECT_TRUE(QFileInfo::exists(trialOf(file))) << "the killed run left its trial";
+
+    const std::optional<DbError> failure = test::failureOf([&] { UndoUnfinishedChange(file); });
+    if (GetParam().own) {
+        EXPECT_FALSE(failure) << failure->description().toStdString();
+        EXPECT_EQ(rowsOf(file), rowsBefore);
+    } else {
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->description().toStdString(), keptAsideMessage(file).toStdString());
+        EXPECT_TRUE(bytesOf(file) == fileBefore);
+    }
+    EXPECT_FALSE(QFileInfo::exists(file + kJournal));
+    EXPECT_EQ(programFilesIn(dir), QStringList()) << "the trial is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, JournalJudgingStopped,
+                         ::testing::Values(StoppedJudging{"OwnTrialMade", JournalStep::TrialMade, true},
+                                           StoppedJudging{"OwnTrialJudged", JournalStep::TrialJudged, true},
+                                           StoppedJudging{"AnothersTrialMade", JournalStep::TrialMade, false},
+                                           StoppedJudging{"AnothersTrialJudged", JournalStep::TrialJudged, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two copies of the program reading one file at the same moment: the one
+// that judges its journal holds its trial locked, and the other is told the
+// file is in use, the file, its journal and the trial untouched. Once the
+// first lets go, the journal is judged and played.
+TEST(JournalBeside, AJournalAnotherCopyJudgesNowIsLeftToIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = makePlots(dir.filePath(QStringLiteral("mine.mdb")), QStringLiteral("Mine"), 300, 1000);
+    const QStringList rowsBefore = rowsOf(file);
+    if (!test::LeftInTheMiddleOfAChange({file, QStringLiteral("UPDATE plots SET notes = 'half done';")})) return;
+    const QByteArray fileBefore = bytesOf(file);
+    const QByteArray journalBefore = bytesOf(file + kJournal);
+    const QString trial = trialOf(file);
+    ASSERT_TRUE(writeBytes(trial, fileBefore));
+    const int other = ::open(QFile::encodeName(trial).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+
+    const std::optional<DbError> failure = test::failureOf([&] { UndoUnfinishedChange(file); });
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->isLocked()) << failure->description().toStdString();
+    EXPECT_TRUE(bytesOf(file) == fileBefore);
+    EXPECT_TRUE(bytesOf(file + kJournal) == journalBefore);
+    EXPECT_TRUE(QFileInfo::exists(trial)) << "the other copy's trial is its own";
+
+    ::close(other);
+    EXPECT_FALSE(test::failureOf([&] { UndoUnfinishedChange(file); }));
+    EXPECT_EQ(rowsOf(file), rowsBefore);
+    EXPECT_EQ(programFilesIn(dir), QStringList());
+}
+
+// A Cancel of the wait window while the file is copied for its journal to be
+// tried on, or while that copy is checked, leaves the file and the journal as
+// they were and nothing beside them; the next opening plays the journal back.
+TEST(JournalBeside, ACancelWhileAJournalIsJudgedLeavesTheFileAndItsJournalAsTheyWere)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* what;
+        bool atOnce;  // else once the trial is made
+    };
+    const Case cases[] = {{"while the file is copied", true}, {"while the copy is checked", false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file =
+            makePlots(dir.filePath(QStringLiteral("mine%1.mdb").arg(++n)), QStringLiteral("Mine"), 300, 1000);
+        const QStringList before = rowsOf(file);
+        if (!test::LeftInTheMiddleOfAChange({file, QStringLiteral("UPDATE plots SET notes = 'half done';")})) return;
+        const QByteArray fileBefore = bytesOf(file);
+        const QByteArray journalBefore = bytesOf(file + kJournal);
+        // Once the trial is made, the Cancel is pressed and heard (bounded)
+        // before the check goes on.
+        bool made = false;
+        gJournalStepHook = [&](JournalStep step) {
+            if (step != JournalStep::TrialMade) return;
+            made = true;
+            QDeadlineTimer bound(test::kModalBoundMs);
+            while (!longWorkCancelled() && !bound.hasExpired()) QThread::msleep(5);
+        };
+        std::optional<DbError> failure;
+        {
+            test::ScriptedLongWorkWindow window;
+            window.answer = [&] { return c.atOnce || made; };
+            failure = test::failureOf([&] { UndoUnfinishedChange(file); });
+            endLongWorkAction();
+            EXPECT_EQ(window.shown, 1);
+        }
+        gJournalStepHook = {};
+        EXPECT_EQ(made, !c.atOnce);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->number(), errCancelled);
+        EXPECT_TRUE(bytesOf(file) == fileBefore);
+        EXPECT_TRUE(bytesOf(file + kJournal) == journalBefore);
+        EXPECT_EQ(programFilesIn(dir), QStringList());
+        EXPECT_FALSE(test::failureOf([&] { UndoUnfinishedChange(file); }));
+        EXPECT_EQ(rowsOf(file), before);
+    }
+}
+
+// No room for the copy a journal is tried on (here: a file-size limit below
+// the file's size): the user is told why, and the file and its journal are
+// as they were, nothing left beside them.
+TEST(JournalBeside, ACopyThatCannotBeMadeIsToldAndNothingChanges)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = makePlots(dir.filePath(QStringLiteral("mine.mdb")), QStringLiteral("Mine"), 300, 1000);
+    if (!test::LeftInTheMiddleOfAChange({file, QStringLiteral("UPDATE plots SET notes = 'half done';")})) return;
     const QByteArray fileBefore = bytesOf(file);
     const QByteArray journalBefore = bytesOf(file + kJournal);
     std::optional<DbError> failure;
     {
-        test::ScriptedLongWorkWindow window;
+        const test::FileSizeHeld held(64 * 1024);
+        ASSERT_TRUE(held.set());
         failure = test::failureOf([&] { UndoUnfinishedChange(file); });
-        endLongWorkAction();
-        EXPECT_EQ(window.shown, 1);
     }
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->number(), errCancelled);
+    EXPECT_EQ(failure->number(), errUnfinishedChange);
+    EXPECT_EQ(failure->description().toStdString(),
+              QStringLiteral("The database %1 was left in the middle of a change by a program that stopped, and no copy "
+                             "of it could be made to try the undoing on first: it would be larger than the largest file "
+                             "the program may write. Nothing in it was changed.")
+                  .arg(file)
+                  .toStdString());
     EXPECT_TRUE(bytesOf(file) == fileBefore);
     EXPECT_TRUE(bytesOf(file + kJournal) == journalBefore);
     EXPECT_EQ(programFilesIn(dir), QStringList());
-    EXPECT_FALSE(test::failureOf([&] { UndoUnfinishedChange(file); }));
-    EXPECT_EQ(rowsOf(file), before);
+}
+
+// A journal, log or log index beside a file that is a link: the engine opens
+// none of them through one. It is named as a link, the true reason, and
+// nothing is tried: the file is as it was, the link where it was.
+TEST(JournalBeside, ACompanionThatIsALinkIsNamedSo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = makePlots(dir.filePath(QStringLiteral("mine.mdb")), QStringLiteral("Mine"), 300, 1000);
+    if (!test::LeftInTheMiddleOfAChange({file, QStringLiteral("UPDATE plots SET notes = 'half done';")})) return;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("elsewhere")));
+    const QString journalElsewhere = dir.filePath(QStringLiteral("elsewhere/journal"));
+    ASSERT_TRUE(QFile::rename(file + kJournal, journalElsewhere));
+    const QString plain = dir.filePath(QStringLiteral("elsewhere/plain"));
+    ASSERT_TRUE(writeBytes(plain, QByteArray(4096, 'p')));
+    const QByteArray fileBefore = bytesOf(file);
+    struct Case {
+        const char* what;
+        const char* companion;
+        QString to;
+    };
+    const Case cases[] = {
+        {"the file's own journal through a link", "-journal", journalElsewhere},
+        {"a log that is a link", "-wal", plain},
+        {"a log index that is a link", "-shm", plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString link = file + QLatin1String(c.companion);
+        ASSERT_TRUE(QFile::link(c.to, link));
+        const std::optional<DbError> failure = test::failureOf([&] { UndoUnfinishedChange(file); });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->number(), errCannotRead);
+        EXPECT_EQ(failure->description().toStdString(),
+                  QStringLiteral("The file %1 cannot be read: it is a link, not an ordinary file.").arg(link).toStdString());
+        EXPECT_TRUE(bytesOf(file) == fileBefore);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        QFile::remove(link);
+    }
+    EXPECT_EQ(programFilesIn(dir), QStringList());
 }

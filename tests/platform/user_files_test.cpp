@@ -130,8 +130,10 @@ TEST(UserFiles, OnlyOrdinaryFilesAreReadAndOthersAreRefusedByName)
 
 // The files the engine opens beside a database of its own accord: one that
 // is no ordinary file is named, looked at only (opening a named pipe would
-// wait for a writer); a link counts as what it leads to, and the companions
-// of a chosen link are those beside the file it leads to.
+// wait for a writer); a link to what is no ordinary file is named by what it
+// leads to, and a link to an ordinary file as a link, which the engine does
+// not open beside a database. The chosen database may be a link: its
+// companions are those beside the file it leads to.
 TEST(UserFiles, WhatTheEngineWouldOpenBesideADatabaseIsLookedAtNotOpened)
 {
     QTemporaryDir dir;
@@ -167,7 +169,8 @@ TEST(UserFiles, WhatTheEngineWouldOpenBesideADatabaseIsLookedAtNotOpened)
         {"a link to a named pipe", "-journal", [&](const QString& at) { return QFile::link(pipe.path(), at); }, "a named pipe"},
         {"a link to a device", "-shm", [](const QString& at) { return QFile::link(QStringLiteral("/dev/null"), at); },
          "a device"},
-        {"a link to an ordinary file", "-journal", [&](const QString& at) { return QFile::link(journalCopy, at); }, nullptr},
+        {"a link to an ordinary file", "-journal", [&](const QString& at) { return QFile::link(journalCopy, at); }, "a link"},
+        {"a link to nothing", "-shm", [&](const QString& at) { return QFile::link(dir.filePath("gone"), at); }, "a link"},
         {"an ordinary file", "-journal", [&](const QString& at) { return QFile::copy(journalCopy, at); }, nullptr},
     };
     const test::NamedPipe::Guard guard(pipe, QStringLiteral("the look at the files beside a database"));

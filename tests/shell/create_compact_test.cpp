@@ -6,6 +6,7 @@
 #include "platform/db/Recordset.h"
 #include "shell/Compaction.h"
 #include "shell/FileFolders.h"
+#include "shell/NewDatabaseFile.h"
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
 #include "support/DbFailure.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -92,6 +94,40 @@ QStringList workFilesBeside(const QString& path)
 {
     return QDir(QFileInfo(path).absolutePath())
         .entryList({QStringLiteral(".") + QFileInfo(path).fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+}
+
+// A compaction through the menu, `script` answering, with the program's wait
+// window up from the first moment: the work is held at its first progress
+// report for which `holdHere` is true until a Cancel has reached it
+// (bounded), and the user presses the wait window's Cancel once the work is
+// held there. Whether the work was held, and whether the Cancel reached it.
+struct HeldForACancel {
+    bool held = false;
+    bool heard = false;
+};
+HeldForACancel compactCancelledWhere(MdiForm& w, ui::TestScript& script, const std::function<bool()>& holdHere)
+{
+    std::atomic<bool> held{false};
+    bool heard = false;
+    const test::LongWorkWindowInstalled installed;
+    gCompactionProgressHook = [&](double) {
+        if (held || !holdHere()) return;
+        held = true;
+        QDeadlineTimer bound(test::kModalBoundMs);
+        while (!db::longWorkCancelled() && !bound.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        heard = db::longWorkCancelled();
+    };
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!held || !ui::longWorkWindow()->isVisible()) return;
+        user.stop();
+        QTest::mouseClick(ui::longWorkWindow()->cmdCancel(), Qt::LeftButton);
+    });
+    user.start(5);
+    w.mnuCompactDatabase()->trigger();
+    gCompactionProgressHook = {};
+    EXPECT_FALSE(ui::longWorkWindow()->isVisible()) << "the wait window is gone";
+    return {held, heard};
 }
 
 }  // namespace
@@ -630,11 +666,11 @@ TEST_F(ShellTest, ACompactedCopyBeyondTheFileSizeLimitIsRefusedWithThatReason)
 }
 
 // Past the threshold the wait window comes up over the progress window, and
-// its Cancel stops the compaction wherever it is: the file is as it was,
-// byte for byte, the backup too, nothing is left beside the file, and the
-// user reads that nothing was kept. The Cancel is pressed while the engine
-// writes the copy, the work held at its first report until the Cancel has
-// reached it (bounded).
+// its Cancel stops the compaction wherever it is, while the engine writes
+// the compacted copy and while the backup is written: the file is as it
+// was, byte for byte, the earlier backup too, nothing is left beside either,
+// and the user reads that nothing was kept, never that it was compacted.
+// The work is held at a report until the Cancel has reached it (bounded).
 TEST_F(ShellTest, ACompactionCancelledAtTheWaitWindowKeepsNothing)
 {
     MdiForm& w = start();
@@ -643,42 +679,30 @@ TEST_F(ShellTest, ACompactionCancelledAtTheWaitWindowKeepsNothing)
     const QString path = makeFilledDatabase(install, QStringLiteral("season.mdb"), 15000, 12000);
     const QByteArray before = fileBytes(path);
     const QByteArray backupBefore = fileBytes(backup);
-
-    std::atomic<bool> held{false};
-    bool waitedForTheCancel = false;
-    {
-        const test::LongWorkWindowInstalled installed;
-        gCompactionProgressHook = [&](double) {
-            if (held) return;
-            held = true;
-            QDeadlineTimer bound(test::kModalBoundMs);
-            while (!db::longWorkCancelled() && !bound.hasExpired())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            waitedForTheCancel = db::longWorkCancelled();
-        };
-        // The user, at the wait window up over the work, presses its Cancel
-        // once the work is held there.
-        QTimer user;
-        QObject::connect(&user, &QTimer::timeout, [&] {
-            if (!held || !ui::longWorkWindow()->isVisible()) return;
-            user.stop();
-            QTest::mouseClick(ui::longWorkWindow()->cmdCancel(), Qt::LeftButton);
-        });
-        user.start(5);
+    // Where the backup is written before it takes the earlier one's place.
+    const QString backupCopy = NewFileBeside(backup);
+    struct Case {
+        const char* what;
+        std::function<bool()> holdHere;
+    };
+    const Case cases[] = {{"while the engine writes the copy", [] { return true; }},
+                          {"while the backup is written", [&] { return QFileInfo::exists(backupCopy); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ui::TestScript script;
         script.answerMsgBox(ui::vbYes).answerFile(path).answerMsgBox(ui::vbOK);
-        w.mnuCompactDatabase()->trigger();
-        gCompactionProgressHook = {};
+        const HeldForACancel cancel = compactCancelledWhere(w, script, c.holdHere);
         ASSERT_EQ(script.shown().size(), 3u);
         EXPECT_EQ(script.shown()[2].text.toStdString(), kCancelled.toStdString());
         EXPECT_EQ(script.shown()[2].title, ui::kAppTitle);
-        EXPECT_FALSE(ui::longWorkWindow()->isVisible()) << "the wait window is gone";
+        EXPECT_TRUE(cancel.held) << "the work reached the point";
+        EXPECT_TRUE(cancel.heard) << "the Cancel reached the work there";
+        EXPECT_TRUE(fileBytes(path) == before) << "the file is as it was, byte for byte";
+        EXPECT_TRUE(fileBytes(backup) == backupBefore) << "the earlier backup is kept";
+        EXPECT_FALSE(QFileInfo::exists(backupCopy)) << "nothing of the new backup is left";
+        EXPECT_EQ(workFilesBeside(path), QStringList()) << "the copy and what the engine left beside it are gone";
+        EXPECT_FALSE(frmGaugeLoaded());
     }
-    EXPECT_TRUE(waitedForTheCancel) << "the Cancel reached the work while it wrote the copy";
-    EXPECT_TRUE(fileBytes(path) == before) << "the file is as it was, byte for byte";
-    EXPECT_TRUE(fileBytes(backup) == backupBefore) << "the earlier backup is kept";
-    EXPECT_EQ(workFilesBeside(path), QStringList()) << "the copy and what the engine left beside it are gone";
-    EXPECT_FALSE(frmGaugeLoaded());
 
     // The next compaction, not cancelled, goes through.
     ui::TestScript script;
@@ -687,6 +711,53 @@ TEST_F(ShellTest, ACompactionCancelledAtTheWaitWindowKeepsNothing)
     ASSERT_EQ(script.shown().size(), 3u);
     EXPECT_EQ(script.shown()[2].text, kCompacted);
     EXPECT_EQ(QFileInfo(backup).size(), before.size());
+}
+
+// From the moment the backup takes the earlier one's place, a Cancel could
+// no longer undo the compaction: the wait window no longer offers it (its
+// button gone, its caption without it), a Cancel by the keyboard is not
+// taken, and the compaction ends as it is, successfully.
+TEST_F(ShellTest, PastTheLastCancelTheWaitWindowNoLongerOffersIt)
+{
+    MdiForm& w = start();
+    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
+    const QString path = makeFilledDatabase(install, QStringLiteral("season.mdb"), 3000, 2000);
+    const QString data = contents(path);
+
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+    bool cancelOffered = true;
+    QString caption;
+    {
+        const test::LongWorkWindowInstalled installed;
+        gCompactionProgressHook = [&](double fraction) {
+            if (fraction < 1.0) return;
+            held = true;
+            QDeadlineTimer bound(test::kModalBoundMs);
+            while (!released && !bound.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!held || !ui::longWorkWindow()->isVisible()) return;
+            user.stop();
+            cancelOffered = ui::longWorkWindow()->cmdCancel()->isVisible();
+            caption = ui::longWorkWindow()->lblCaption()->text();
+            QTest::keyClick(ui::longWorkWindow(), Qt::Key_Escape);
+            released = true;
+        });
+        user.start(5);
+        ui::TestScript script;
+        script.answerFile(path).answerMsgBox(ui::vbOK);
+        w.mnuCompactDatabase()->trigger();
+        gCompactionProgressHook = {};
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.shown()[1].text.toStdString(), kCompacted.toStdString());
+    }
+    EXPECT_TRUE(released) << "the wait window was up once the work could no longer be undone";
+    EXPECT_FALSE(cancelOffered);
+    EXPECT_EQ(caption.toStdString(), "This is taking longer than usual ... One moment, please.");
+    EXPECT_EQ(contents(path), data);
+    EXPECT_TRUE(QFileInfo::exists(backup));
 }
 
 // A database of this release that File > Open Database refuses for what it

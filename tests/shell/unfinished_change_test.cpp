@@ -3,19 +3,25 @@
 // change. The program undoes the change before it reads such a file, at
 // start-up, at File > Open Database and at Compact a Database, and carries
 // on with the rows as they were; where the file or its folder cannot be
-// written, it says what happened and what to do, and changes nothing.
+// written, it says what happened and what to do, and changes nothing. Only
+// a file's own journal is played into it, and nothing beside a file is ever
+// put in its place.
 #include "ShellFixture.h"
 
 #include "platform/db/UnfinishedChange.h"
 #include "shell/Compaction.h"
+#include "support/ForeignSchema.h"
 #include "support/KeptFromWrites.h"
 #include "support/KilledWriter.h"
 #include "support/NamedPipe.h"
+#include "support/PlainConnection.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace kalto;
@@ -30,9 +36,11 @@ namespace {
 const QString kHalfDoneChange = QStringLiteral(
     "UPDATE tblPlotData SET SiteNotes = 'half done', PlotNumber = 'X' || PlotID; DELETE FROM tblProjectManager;");
 
-// A user database with a project of 300 plots, each with a page of notes.
+// A user database with a project of 300 plots, each with a page of notes,
+// numbered from `prefix` 1 on.
 QString makeFieldSeason(const test::TestInstall& install, const QString& path,
-                        const QString& project = QStringLiteral("Season 2004"), int plots = 300)
+                        const QString& project = QStringLiteral("Season 2004"), int plots = 300,
+                        const QString& prefix = QStringLiteral("P"))
 {
     QFile::copy(install.templatePath(), path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
@@ -40,11 +48,47 @@ QString makeFieldSeason(const test::TestInstall& install, const QString& path,
     db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES (?, 0)"), {project});
     db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                                "INSERT INTO tblPlotData (ProjectID, PlotNumber, SiteNotes) "
-                               "SELECT ?, 'P' || i, printf('%.1000c', 'n') FROM n"),
-                {plots, db->lastInsertId()});
+                               "SELECT ?, ? || i, printf('%.1000c', 'n') FROM n"),
+                {plots, db->lastInsertId(), prefix});
     db->close();
     return path;
 }
+
+// Journals of other field seasons left by killed writers: one of a change
+// that reached the file's first page, one of a change that did not, and one
+// of a change that did not either, in a file of the same layout as
+// makeFieldSeason's whose plots only their numbers tell apart (its pages fit
+// a season's, but not its index of plot numbers; `fitting`). Each lies
+// beside its file, in `folder`; none when they could not be made (the test
+// failed).
+struct OtherJournal {
+    const char* what;
+    QString path;
+};
+std::vector<OtherJournal> otherSeasonsJournals(const test::TestInstall& install, const QString& folder, bool fitting = true)
+{
+    const QString withFirstPage = makeFieldSeason(install, folder + QStringLiteral("/other1.mdb"), QStringLiteral("Other"), 200);
+    const QString without = makeFieldSeason(install, folder + QStringLiteral("/other2.mdb"), QStringLiteral("Other"), 200);
+    {
+        const DatabasePtr db = Database::open(without);
+        db->execute(QStringLiteral("DELETE FROM tblPlotData WHERE PlotID % 3 = 0"));
+        db->close();
+    }
+    const QString alike =
+        makeFieldSeason(install, folder + QStringLiteral("/other3.mdb"), QStringLiteral("Season 2005"), 300, QStringLiteral("Q"));
+    if (!test::KilledInTheMiddleOfChanges(
+            {{withFirstPage, QStringLiteral("CREATE TABLE zz (x); ") + kHalfDoneChange},
+             {without, QStringLiteral("UPDATE tblPlotData SET SiteNotes = upper(SiteNotes);")},
+             {alike, QStringLiteral("UPDATE tblPlotData SET SiteNotes = upper(SiteNotes);")}}))
+        return {};
+    std::vector<OtherJournal> journals = {{"a journal that keeps the first page", withFirstPage + QStringLiteral("-journal")},
+                                          {"a journal without it", without + QStringLiteral("-journal")}};
+    if (fitting) journals.push_back({"a journal without it whose pages fit the file", alike + QStringLiteral("-journal")});
+    return journals;
+}
+
+const QString kNotPlayed = QStringLiteral("The journal beside the database %1 does not fit it: %1 was left as it was, "
+                                          "and the journal is kept as %2.");
 
 // The rows that matter, as text.
 QStringList season(Database& db)
@@ -73,6 +117,36 @@ QStringList leftBeside(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("*.mdb-*"), QStringLiteral("*kalto-undo*")}, QDir::Files | QDir::Hidden);
 }
 
+// What the installation's system database holds of its species list.
+QVariantList speciesIn(Database& db)
+{
+    return db.query(QStringLiteral("SELECT count(*), max(Code), max(LatinName) FROM USysAllSpecs")).front().values();
+}
+QVariantList speciesIn(const QString& path)
+{
+    const DatabasePtr db = Database::open(path);
+    QVariantList species = speciesIn(*db);
+    db->close();
+    return species;
+}
+
+// Starts the program on the installation `here`, as on a computer of its
+// own (what this process keeps open from other starts is of other
+// installations), answering one message box with OK; the boxes shown.
+std::vector<ui::ShownBox> startOn(const test::TestInstall& here, std::unique_ptr<MdiForm>& main,
+                                  const StartupOptions& options)
+{
+    registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), here.folder(), registry::kRegSz);
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    {
+        const test::Deadline bound("start-up", test::kStateBoundMs);
+        main = StartProgram(options);
+    }
+    EXPECT_TRUE(main) << "the program starts";
+    return script.shown();
+}
+
 const QString kCompacted = QStringLiteral("Database was successfully compacted.");
 const QString kNotCompacted = QStringLiteral("An error has occured and the database was not successfully compacted.");
 
@@ -88,13 +162,7 @@ TEST_F(ShellTest, AChangeAKilledProgramLeftIsUndoneBeforeTheFileIsRead)
     const QStringList before = season(opened);
     ASSERT_EQ(before.size(), 300);
     ASSERT_EQ(season(compacted), before);
-    const QString species = QStringLiteral("SELECT count(*), max(Code), max(LatinName) FROM USysAllSpecs");
-    QVariantList speciesBefore;
-    {
-        const DatabasePtr system = Database::open(install.systemDatabasePath());
-        speciesBefore = system->query(species).front().values();
-        system->close();
-    }
+    const QVariantList speciesBefore = speciesIn(install.systemDatabasePath());
     if (!test::KilledInTheMiddleOfChanges({{opened, kHalfDoneChange},
                                            {compacted, kHalfDoneChange},
                                            {install.systemDatabasePath(), QStringLiteral("DELETE FROM USysAllSpecs;")}}))
@@ -104,7 +172,7 @@ TEST_F(ShellTest, AChangeAKilledProgramLeftIsUndoneBeforeTheFileIsRead)
     letTimerRun();
     EXPECT_FALSE(journalBeside(install.systemDatabasePath())) << "start-up undid the change of the system database";
     ASSERT_TRUE(gSystemDatabase);
-    EXPECT_EQ(gSystemDatabase->query(species).front().values(), speciesBefore);
+    EXPECT_EQ(speciesIn(*gSystemDatabase), speciesBefore);
 
     ui::TestScript script;
     script.answerFile(compacted).answerMsgBox(ui::vbOK);
@@ -175,121 +243,203 @@ TEST_F(ShellTest, AChangeThatCannotBeUndoneWhereTheFileLiesIsToldAndNothingChang
 
 // Another database's journal beside the file: a crew copying folders, or an
 // old crash's journal where a newer copy of the file was put. The engine
-// would play it into the file. At File > Open Database the file opens as it
-// was, the journal is kept aside whole, and one box says so.
-TEST_F(ShellTest, AnotherDatabasesJournalIsKeptAsideAndTheFileOpensAsItWas)
+// would play it into the file, whether it kept the file's first page or
+// not, and where its pages fit the file's layout the file would still pass
+// the engine's quick check. Each is kept aside whole, and the file is read
+// as it was: Compact a Database compacts it (the backup holds it byte for
+// byte) and says so in the one box that also says what was set aside; File
+// > Open Database opens it, saying what was set aside in one box.
+TEST_F(ShellTest, AnotherDatabasesJournalIsKeptAsideAndTheFileReadAsItWas)
 {
-    // Journals of another field season, one of a change that reached the
-    // file's first page and one of a change that did not.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("others")));
-    const QString other =
-        makeFieldSeason(install, dir.filePath(QStringLiteral("others/other.mdb")), QStringLiteral("Other"), 200);
-    const QString otherCopy = dir.filePath(QStringLiteral("others/other copy.mdb"));
-    ASSERT_TRUE(QFile::copy(other, otherCopy));
-    {
-        const DatabasePtr db = Database::open(otherCopy);
-        db->execute(QStringLiteral("DELETE FROM tblPlotData WHERE PlotID % 3 = 0"));
-        db->close();
-    }
-    if (!test::KilledInTheMiddleOfChanges(
-            {{other, QStringLiteral("CREATE TABLE zz (x); ") + kHalfDoneChange},
-             {otherCopy, QStringLiteral("UPDATE tblPlotData SET SiteNotes = upper(SiteNotes);")}}))
-        return;
-    const QString aside = QStringLiteral("The journal beside the database %1 does not fit it: %1 was left as it was, and "
-                                         "the journal is kept as %1-journal.not-played.");
-    struct Case {
-        const char* what;
-        QString journalOf;
-    };
-    const Case cases[] = {{"a journal that keeps the first page", other}, {"a journal without it", otherCopy}};
+    const std::vector<OtherJournal> cases = otherSeasonsJournals(install, dir.filePath(QStringLiteral("others")));
+    if (cases.empty()) return;
+    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
     MdiForm& w = start();
     int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season%1.mdb").arg(++n)));
-        const QStringList before = season(file);
-        const QString journal = file + QStringLiteral("-journal");
-        ASSERT_TRUE(QFile::rename(c.journalOf + QStringLiteral("-journal"), journal));
-        const QByteArray journalBytes = test::fileBytes(journal);
+    // Compact a Database first: opening a database greys it for the run.
+    for (const bool compact : {true, false}) {
+        for (const OtherJournal& c : cases) {
+            SCOPED_TRACE(std::string(compact ? "Compact a Database, " : "Open Database, ") + c.what);
+            const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season%1.mdb").arg(++n)));
+            const QStringList before = season(file);
+            const QByteArray bytes = test::fileBytes(file);
+            const QString journal = file + QStringLiteral("-journal");
+            ASSERT_TRUE(QFile::copy(c.path, journal));
+            const QByteArray journalBytes = test::fileBytes(journal);
+            const QString told = kNotPlayed.arg(file, journal + QStringLiteral(".not-played"));
+            QFile::remove(backup);
 
-        const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 1);
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text.toStdString(), aside.arg(file).toStdString());
-        ASSERT_TRUE(gUserDatabase) << "the file opens";
-        EXPECT_EQ(gUserDatabasePath, file);
-        EXPECT_EQ(season(*gUserDatabase), before);
-        EXPECT_EQ(gUserDatabase->query(QStringLiteral("PRAGMA integrity_check")).front()[0].toString(), QStringLiteral("ok"));
-        EXPECT_TRUE(test::fileBytes(journal + QStringLiteral(".not-played")) == journalBytes) << "kept whole";
-        EXPECT_EQ(leftBeside(dir.path()), QStringList{QFileInfo(journal).fileName() + QStringLiteral(".not-played")});
-        QFile::remove(journal + QStringLiteral(".not-played"));
+            if (compact) {
+                ui::TestScript script;
+                script.answerFile(file).answerMsgBox(ui::vbOK);
+                w.mnuCompactDatabase()->trigger();
+                ASSERT_EQ(script.shown().size(), 2u);
+                EXPECT_EQ(script.shown()[1].text.toStdString(), (told + QStringLiteral("\n\n") + kCompacted).toStdString());
+                EXPECT_EQ(script.shown()[1].title, QStringLiteral("Compact a Database"));
+                EXPECT_TRUE(test::fileBytes(backup) == bytes) << "the backup holds the file as it was, byte for byte";
+                EXPECT_EQ(season(file), before);
+            } else {
+                const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 1);
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_EQ(shown[0].text.toStdString(), told.toStdString());
+                ASSERT_TRUE(gUserDatabase) << "the file opens";
+                EXPECT_EQ(gUserDatabasePath, file);
+                EXPECT_EQ(season(*gUserDatabase), before);
+                EXPECT_EQ(gUserDatabase->query(QStringLiteral("PRAGMA integrity_check")).front()[0].toString(),
+                          QStringLiteral("ok"));
+            }
+            EXPECT_TRUE(test::fileBytes(journal + QStringLiteral(".not-played")) == journalBytes) << "kept whole";
+            EXPECT_EQ(leftBeside(dir.path()), QStringList{QFileInfo(journal).fileName() + QStringLiteral(".not-played")});
+            QFile::remove(journal + QStringLiteral(".not-played"));
+        }
     }
 }
 
-// The same journal beside a file chosen at Compact a Database: it is kept
-// aside whole and said once, in the same words, and the file as it was is
-// compacted; the backup holds it as it was too.
-TEST_F(ShellTest, AnotherDatabasesJournalIsKeptAsideAndTheFileCompactedAsItWas)
-{
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("others")));
-    const QString other =
-        makeFieldSeason(install, dir.filePath(QStringLiteral("others/other.mdb")), QStringLiteral("Other"), 200);
-    if (!test::KilledInTheMiddleOfChanges({{other, QStringLiteral("CREATE TABLE zz (x); ") + kHalfDoneChange}})) return;
-    const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season.mdb")));
-    const QStringList before = season(file);
-    const QString journal = file + QStringLiteral("-journal");
-    ASSERT_TRUE(QFile::rename(other + QStringLiteral("-journal"), journal));
-    const QByteArray journalBytes = test::fileBytes(journal);
-    MdiForm& w = start();
-
-    ui::TestScript script;
-    script.answerFile(file).answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
-    w.mnuCompactDatabase()->trigger();
-    ASSERT_EQ(script.shown().size(), 3u);
-    EXPECT_EQ(script.shown()[1].text.toStdString(),
-              QStringLiteral("The journal beside the database %1 does not fit it: %1 was left as it was, and the journal "
-                             "is kept as %1-journal.not-played.").arg(file).toStdString());
-    EXPECT_EQ(script.shown()[2].text.toStdString(), kCompacted.toStdString());
-    EXPECT_EQ(season(file), before);
-    EXPECT_EQ(season(install.systemFolder() + QStringLiteral("comp_bkp.mdb")), before) << "the backup too";
-    EXPECT_TRUE(test::fileBytes(journal + QStringLiteral(".not-played")) == journalBytes) << "kept whole";
-    EXPECT_EQ(leftBeside(dir.path()), QStringList{QFileInfo(journal).fileName() + QStringLiteral(".not-played")});
-}
-
-// Another database's journal beside the installation's system database: at
-// start-up it is kept aside and said once, and the program starts on the
-// system database as it was.
+// Another database's journal beside the installation's system database, with
+// its first page and without: at start-up it is kept aside and said once,
+// and the program starts on the system database as it was. Each start is on
+// an installation of its own, as on a computer of its own.
 TEST_F(ShellTest, AJournalBesideTheSystemDatabaseThatIsNotItsOwnIsKeptAsideAtStartUp)
 {
-    const QString system = QFileInfo(install.systemDatabasePath()).canonicalFilePath();
-    const QString species = QStringLiteral("SELECT count(*), max(Code), max(LatinName) FROM USysAllSpecs");
-    QVariantList speciesBefore;
-    {
-        const DatabasePtr db = Database::open(system);
-        speciesBefore = db->query(species).front().values();
-        db->close();
-    }
-    const QString other = makeFieldSeason(install, dir.filePath(QStringLiteral("other.mdb")));
-    if (!test::KilledInTheMiddleOfChanges({{other, QStringLiteral("CREATE TABLE zz (x); ") + kHalfDoneChange}})) return;
-    const QString journal = system + QStringLiteral("-journal");
-    ASSERT_TRUE(QFile::rename(other + QStringLiteral("-journal"), journal));
-    const QByteArray journalBytes = test::fileBytes(journal);
+    const QVariantList speciesBefore = speciesIn(install.systemDatabasePath());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("others")));
+    // The system database's layout is no season's: the third would fit nothing.
+    const std::vector<OtherJournal> cases = otherSeasonsJournals(install, dir.filePath(QStringLiteral("others")), false);
+    if (cases.empty()) return;
+    for (const OtherJournal& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TestInstall here;
+        const QString system = QFileInfo(here.systemDatabasePath()).canonicalFilePath();
+        const QByteArray systemBytes = test::fileBytes(system);
+        const QString journal = system + QStringLiteral("-journal");
+        ASSERT_TRUE(QFile::copy(c.path, journal));
+        const QByteArray journalBytes = test::fileBytes(journal);
 
-    ui::TestScript script;
-    script.answerMsgBox(ui::vbOK);
-    {
-        const test::Deadline bound("start-up", test::kStateBoundMs);
-        main = StartProgram(options);
+        const std::vector<ui::ShownBox> shown = startOn(here, main, options);
+        ASSERT_TRUE(main);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.toStdString(), kNotPlayed.arg(system, journal + QStringLiteral(".not-played")).toStdString());
+        letTimerRun();
+        ASSERT_TRUE(gSystemDatabase);
+        EXPECT_EQ(speciesIn(*gSystemDatabase), speciesBefore);
+        EXPECT_TRUE(test::fileBytes(journal + QStringLiteral(".not-played")) == journalBytes);
+        EXPECT_EQ(leftBeside(here.systemFolder()), QStringList{QStringLiteral("system.mdb-journal.not-played")});
+        main.reset();
+        test::ResetShellState();
+        EXPECT_TRUE(test::fileBytes(system) == systemBytes) << "the system database is as it was, byte for byte";
     }
-    ASSERT_TRUE(main) << "the program starts";
-    ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].text.toStdString(),
-              QStringLiteral("The journal beside the database %1 does not fit it: %1 was left as it was, and the journal "
-                             "is kept as %2.").arg(system, journal + QStringLiteral(".not-played")).toStdString());
-    letTimerRun();
-    ASSERT_TRUE(gSystemDatabase);
-    EXPECT_EQ(gSystemDatabase->query(species).front().values(), speciesBefore);
-    EXPECT_TRUE(test::fileBytes(journal + QStringLiteral(".not-played")) == journalBytes);
-    EXPECT_EQ(leftBeside(install.systemFolder()), QStringList{QStringLiteral("system.mdb-journal.not-played")});
+}
+
+// A copy beside a database under the name of the copies earlier builds kept
+// while they played a journal (".NAME.kalto-undo"), which the program did
+// not leave: another database, random bytes. Beside the installation's
+// system database at start-up, with and without the system database's own
+// journal, and beside a file at Open Database and at Compact a Database: it
+// never takes the database's place; it is moved aside, named in one box,
+// and the database is as it was (its own journal played).
+TEST_F(ShellTest, ACopyBesideADatabaseIsNeverPutInItsPlace)
+{
+    const QVariantList speciesBefore = speciesIn(install.systemDatabasePath());
+    const QString another = makeFieldSeason(install, dir.filePath(QStringLiteral("another.mdb")), QStringLiteral("Other"), 20);
+    const QByteArray randomBytes = QCryptographicHash::hash("plots", QCryptographicHash::Sha512).repeated(64);
+    const QString told = QStringLiteral("The file %1 beside the database %2 is not one Kalto 5 can show it made for it, "
+                                        "and was not put in its place: %2 was left as it was, and that file is kept as %3.");
+    struct AtStartUp {
+        const char* what;
+        QByteArray copy;
+        bool journal;
+    };
+    const AtStartUp atStartUp[] = {{"another database", test::fileBytes(another), false},
+                                   {"random bytes", randomBytes, false},
+                                   {"another database, the system database's own journal beside it", test::fileBytes(another), true}};
+    for (const AtStartUp& c : atStartUp) {
+        SCOPED_TRACE(c.what);
+        const test::TestInstall here;
+        const QString system = QFileInfo(here.systemDatabasePath()).canonicalFilePath();
+        const QString copyOfSystem = here.systemFolder() + QStringLiteral(".system.mdb.kalto-undo");
+        const QString keptAsideOfSystem = here.systemFolder() + QStringLiteral("system.mdb.kalto-undo.not-used");
+        if (c.journal && !test::LeftInTheMiddleOfAChange({system, QStringLiteral("DELETE FROM USysAllSpecs;")})) return;
+        const QByteArray systemBytes = test::fileBytes(system);
+        ASSERT_TRUE(test::writeFileBytes(copyOfSystem, c.copy));
+
+        const std::vector<ui::ShownBox> shown = startOn(here, main, options);
+        ASSERT_TRUE(main);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.toStdString(), told.arg(copyOfSystem, system, keptAsideOfSystem).toStdString());
+        letTimerRun();
+        ASSERT_TRUE(gSystemDatabase);
+        EXPECT_EQ(speciesIn(*gSystemDatabase), speciesBefore) << "its own journal played";
+        main.reset();
+        test::ResetShellState();
+        EXPECT_TRUE(c.journal || test::fileBytes(system) == systemBytes) << "the system database is as it was";
+        EXPECT_FALSE(QFileInfo::exists(system + QStringLiteral("-journal")));
+        EXPECT_TRUE(test::fileBytes(keptAsideOfSystem) == c.copy) << "the copy is kept whole";
+        EXPECT_EQ(leftBeside(here.systemFolder()), QStringList{QFileInfo(keptAsideOfSystem).fileName()});
+    }
+    registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), install.folder(), registry::kRegSz);
+    Database::setSystemDatabasePath(install.systemDatabasePath());
+
+    MdiForm& w = start();
+    const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season.mdb")));
+    const QStringList before = season(file);
+    const QString copy = dir.filePath(QStringLiteral(".season.mdb.kalto-undo"));
+    const QString keptAside = dir.filePath(QStringLiteral("season.mdb.kalto-undo.not-used"));
+    ASSERT_TRUE(test::writeFileBytes(copy, test::fileBytes(another)));
+    const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.toStdString(), told.arg(copy, file, keptAside).toStdString());
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_EQ(gUserDatabasePath, file);
+    EXPECT_EQ(season(*gUserDatabase), before);
+    QFile::remove(keptAside);
+
+    // Compact a Database, started again: it is offered before a database is opened.
+    main.reset();
+    test::ResetShellState();
+    MdiForm& again = start();
+    const QString other = makeFieldSeason(install, dir.filePath(QStringLiteral("other.mdb")));
+    const QByteArray otherBytes = test::fileBytes(other);
+    const QString otherCopy = dir.filePath(QStringLiteral(".other.mdb.kalto-undo"));
+    const QString otherKept = dir.filePath(QStringLiteral("other.mdb.kalto-undo.not-used"));
+    ASSERT_TRUE(test::writeFileBytes(otherCopy, randomBytes));
+    ui::TestScript script;
+    script.answerFile(other).answerMsgBox(ui::vbOK);
+    again.mnuCompactDatabase()->trigger();
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[1].text.toStdString(),
+              (told.arg(otherCopy, other, otherKept) + QStringLiteral("\n\n") + kCompacted).toStdString());
+    EXPECT_TRUE(test::fileBytes(install.systemFolder() + QStringLiteral("comp_bkp.mdb")) == otherBytes);
+    EXPECT_TRUE(test::fileBytes(otherKept) == randomBytes);
+    EXPECT_EQ(leftBeside(dir.path()), QStringList{QFileInfo(otherKept).fileName()});
+}
+
+// The file's own journal, of a change another program was making when it
+// was killed: it dropped a trigger Kalto 5 does not make and set every
+// plot's Elevation to 9999. The journal is played back, so that the file
+// holds the trigger again, and File > Open Database refuses the file for it
+// by name, as it refuses any file holding one: never opened half written.
+TEST_F(ShellTest, AFileWhoseOwnJournalRestoresWhatIsRefusedIsRefusedWithItsChangeUndone)
+{
+    const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season.mdb")));
+    test::plantInto(file, QStringLiteral("CREATE TRIGGER zz_stamp AFTER UPDATE ON tblPlotData BEGIN "
+                                         "UPDATE tblProjectManager SET ProjectName = 'stamped'; END"));
+    const QStringList before = season(file);
+    if (!test::KilledInTheMiddleOfChanges({{file, QStringLiteral("DROP TRIGGER zz_stamp; UPDATE tblPlotData SET "
+                                                                 "Elevation = 9999, SiteNotes = upper(SiteNotes);")}}))
+        return;
+    MdiForm& w = start();
+    const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.toStdString(), test::foreignSchemaMessage(file, QStringLiteral("a trigger zz_stamp")).toStdString());
+    EXPECT_FALSE(gUserDatabase) << "the file is not opened";
+    EXPECT_FALSE(journalBeside(file)) << "its journal was played";
+    test::PlainConnection plain(file);
+    EXPECT_EQ(plain.answer(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE Elevation = 9999")), QStringLiteral("0"));
+    EXPECT_EQ(plain.answer(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'zz_stamp'")), QStringLiteral("1"));
+    EXPECT_EQ(plain.answer(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(leftBeside(dir.path()), QStringList());
+    EXPECT_EQ(season(file), before);
 }
 
 // A writer stopped before it wrote anything into the file leaves a journal
@@ -335,6 +485,8 @@ TEST_F(ShellTest, FilesBesideADatabaseThatAreNoFilesAreNamedWithoutWaiting)
     const test::NamedPipe elsewhere(dir.filePath(QStringLiteral("pipe")));
     ASSERT_TRUE(elsewhere.made());
     const test::NamedPipe::Guard elsewhereGuard(elsewhere, QStringLiteral("Open Database"));
+    const QString plain = dir.filePath(QStringLiteral("elsewhere.txt"));
+    ASSERT_TRUE(test::writeFileBytes(plain, QByteArray(4096, 'p')));
     struct Case {
         const char* what;
         const char* companion;
@@ -351,6 +503,14 @@ TEST_F(ShellTest, FilesBesideADatabaseThatAreNoFilesAreNamedWithoutWaiting)
          [](const QString& at) { return QFile::link(QStringLiteral("/dev/zero"), at); }, "a device"},
         {"a link to a named pipe as the journal", "-journal",
          [&](const QString& at) { return QFile::link(elsewhere.path(), at); }, "a named pipe"},
+        // The engine opens none of them through a link: said so, and not
+        // that the folder cannot be written.
+        {"a link to an ordinary file as the journal", "-journal",
+         [&](const QString& at) { return QFile::link(plain, at); }, "a link"},
+        {"a link to an ordinary file as the log", "-wal", [&](const QString& at) { return QFile::link(plain, at); },
+         "a link"},
+        {"a link to an ordinary file as the log index", "-shm",
+         [&](const QString& at) { return QFile::link(plain, at); }, "a link"},
     };
     MdiForm& w = start();
     for (const Case& c : cases) {

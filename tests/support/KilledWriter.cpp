@@ -60,6 +60,54 @@ bool KilledWhileWriting(const QStringList& arguments, const StoppedWrite& write,
     return child.killedWithin(kStateBoundMs, what);
 }
 
+namespace {
+
+// Opens `file` as the writer of every program opens it and runs the change
+// in a transaction that it leaves open; the connection, null on a failure
+// (the test failed).
+sqlite3* standingInAChange(const QString& file, const QString& statements)
+{
+    sqlite3* db = nullptr;
+    const QByteArray sql = QStringLiteral("PRAGMA cache_size = 1; BEGIN; %1").arg(statements).toUtf8();
+    char* error = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        ADD_FAILURE() << "the change of " << file.toStdString() << " failed: " << (error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+}  // namespace
+
+bool LeftInTheMiddleOfAChange(const UnfinishedChange& change)
+{
+    const QString writing = change.file + QStringLiteral(".writing");
+    const QString journal = QStringLiteral("-journal");
+    QFile::remove(writing);
+    if (!QFile::copy(change.file, writing)) {
+        ADD_FAILURE() << "no copy of " << change.file.toStdString() << " to change";
+        return false;
+    }
+    const QByteArray before = hashOf(change.file);
+    sqlite3* db = standingInAChange(writing, change.statements);
+    bool left = db != nullptr;
+    if (left) {
+        QFile::remove(change.file);
+        QFile::remove(change.file + journal);
+        left = QFile::copy(writing, change.file) && QFile::copy(writing + journal, change.file + journal);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    QFile::remove(writing);
+    const bool changed = left && hashOf(change.file) != before;
+    EXPECT_TRUE(left) << "the file and its journal were copied while the writer stood in its change";
+    EXPECT_TRUE(changed) << "the change reached " << change.file.toStdString() << " before it was copied";
+    return left && changed;
+}
+
 bool KilledInTheMiddleOfChanges(const std::vector<UnfinishedChange>& changes)
 {
     QStringList arguments;
@@ -70,16 +118,8 @@ bool KilledInTheMiddleOfChanges(const std::vector<UnfinishedChange>& changes)
     }
     const auto write = [](const QStringList& given, const std::function<void()>& stopHere) {
         // Each connection stays in its transaction until the kill.
-        for (int i = 0; i + 1 < given.size(); i += 2) {
-            sqlite3* db = nullptr;
-            const QByteArray sql = QStringLiteral("PRAGMA cache_size = 1; BEGIN; %1").arg(given[i + 1]).toUtf8();
-            char* error = nullptr;
-            if (sqlite3_open_v2(QFile::encodeName(given[i]).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-                sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-                std::fprintf(stderr, "the change of %s failed: %s\n", qPrintable(given[i]), error ? error : sqlite3_errmsg(db));
-                std::_Exit(1);
-            }
-        }
+        for (int i = 0; i + 1 < given.size(); i += 2)
+            if (!standingInAChange(given[i], given[i + 1])) std::_Exit(1);
         stopHere();
     };
     QStringList files;

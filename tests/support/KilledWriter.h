@@ -42,4 +42,13 @@ struct UnfinishedChange {
 // when a file was not left so.
 [[nodiscard]] bool KilledInTheMiddleOfChanges(const std::vector<UnfinishedChange>& changes);
 
+// The same left in this process, for a test whose one kill is another's: a
+// copy of `change.file` is changed by the same writer, and while the writer
+// stands in its transaction the copy and its journal are copied back over
+// the file and beside it, as its kill would leave them (what a killed
+// program wrote is on the disk, and nothing else is). The writer then lets
+// go of the copy, which goes. False, with the test failed, when the file was
+// not left so.
+[[nodiscard]] bool LeftInTheMiddleOfAChange(const UnfinishedChange& change);
+
 }  // namespace kalto::test

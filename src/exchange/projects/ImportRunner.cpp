@@ -201,6 +201,9 @@ void RunImport(const ImportDefinition& definition, frmProjectManager& manager)
 bool ImportFile(const ImportDefinition& definition, const QString& file)
 {
     if (!gUserDatabase) return false;
+    // What was set aside beside the file is said in the box that ends the
+    // import, or alone when none does.
+    const ui::ToldWithNextBox told;
     const db::DatabasePtr database = gUserDatabase;
     // The file may have gone since the dialog showed it: that is no file of
     // another kind. What is there but is no file is refused by the kind test.

@@ -65,7 +65,7 @@ enum ErrorNumber : int {
     errGeneric = 3000,
     errForeignSchema = 3901,      // a file holding triggers or views this program did not make
     errUnfinishedChange = 3902,   // a stopped program's change that cannot be undone where the file lies
-    errJournalNotPlayed = 3903,   // a journal or log beside a file that is not its own, set aside; the file as it was
+    errJournalNotPlayed = 3903,   // a journal, log or copy beside a file that is not shown to be its own, set aside; the file as it was
 };
 
 }  // namespace kalto::db

@@ -124,14 +124,13 @@ bool JournalIsHot(const QString& path)
     return !first.isEmpty() && first[0] != 0;
 }
 
-JournalState LookAtJournal(const QString& path)
+namespace {
+
+JournalState lookAtJournal(const QString& path, QFile& database)
 {
     const QString journalPath = path + QStringLiteral("-journal");
-    struct stat st {};
-    if (::stat(QFile::encodeName(journalPath).constData(), &st) != 0) return JournalState::None;
     QFile journal;
-    QFile database;
-    if (!openOrdinary(journal, journalPath) || !openOrdinary(database, path)) return JournalState::Unreadable;
+    if (!openOrdinary(journal, journalPath)) return JournalState::Unreadable;
     const QByteArray head = journal.read(kJournalHeaderBytes);
     // The engine removes a journal beside an empty file itself.
     if (head.isEmpty() || head[0] == 0 || database.size() == 0) return JournalState::Cold;
@@ -168,6 +167,27 @@ JournalState LookAtJournal(const QString& path)
         if (page.size() == qsizetype(header.pageSize) && page != *kept) return JournalState::NotTheFiles;
     }
     return JournalState::Hot;
+}
+
+}  // namespace
+
+JournalState LookAtJournal(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path + QStringLiteral("-journal")).constData(), &st) != 0) return JournalState::None;
+    QFile database;
+    if (!openOrdinary(database, path)) return JournalState::Unreadable;
+    return lookAtJournal(path, database);
+}
+
+JournalState LookAtJournal(const QString& path, int databaseFd)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path + QStringLiteral("-journal")).constData(), &st) != 0) return JournalState::None;
+    QFile database;
+    if (::lseek(databaseFd, 0, SEEK_SET) != 0 || !database.open(databaseFd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return JournalState::Unreadable;
+    return lookAtJournal(path, database);
 }
 
 LogState LookAtLog(const QString& path)

@@ -30,6 +30,10 @@ enum class JournalState {
 
 // The journal beside the database file `path` (the file a link leads to).
 JournalState LookAtJournal(const QString& path);
+// The same, the file read through `databaseFd`, which stays open: the
+// system drops every lock this process holds on a file when any descriptor
+// of it is closed.
+JournalState LookAtJournal(const QString& path, int databaseFd);
 
 // Whether the journal beside `path` is one the engine would play back,
 // looking at the journal alone (while a connection holds the file).

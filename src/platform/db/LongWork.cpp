@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <sqlite3.h>
 #include <vector>
@@ -25,6 +27,8 @@ struct State {
     QElapsedTimer sincePump;
     bool shown = false;
     bool pumping = false;
+    // Past the point a Cancel could undo (longWorkPastCancel).
+    bool pastCancel = false;
 };
 
 State& state()
@@ -69,46 +73,37 @@ bool onMainThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-}  // namespace
-
-void setLongWorkWindow(LongWorkWindow window)
+// Whether a window is set, for work on other threads.
+std::atomic<bool>& windowSet()
 {
-    endLongWorkAction();
-    state().window = std::move(window);
+    static std::atomic<bool> set{false};
+    return set;
 }
 
-void setLongWorkThreshold(int ms) { state().thresholdMs = ms < 0 ? 0 : ms; }
+// The question of work on another thread whether it may go past the point
+// a Cancel could undo, and the answer of the windows' thread.
+struct PastCancelQuestion {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool asked = false;
+    bool answer = false;  // true: cancelled, the work stops
+};
 
-void endLongWorkAction()
+PastCancelQuestion& pastCancelQuestion()
 {
-    State& s = state();
-    if (s.pumping) return;
-    if (s.shown && s.window.hide) s.window.hide();
-    s.shown = false;
-    s.actionClock.invalidate();
-    cancelled() = false;
+    static PastCancelQuestion q;
+    return q;
 }
 
-bool longWorkCancelled()
+// A thread that waits for such work looks at the window far more often.
+constexpr auto kAnswerBound = std::chrono::seconds(10);
+
+// Lets the window shown answer, on the windows' thread; true once the user
+// cancelled (past the point a Cancel could undo, none is taken).
+bool letTheWindowAnswer(State& s)
 {
-    if (!onMainThread()) return cancelled();
-    State& s = state();
-    if (cancelled()) return true;
-    // Work run from within the window's events: the window answers already.
-    if (s.pumping || !s.window.show) return false;
-    if (!s.actionClock.isValid()) {
-        s.actionClock.start();
-        return false;
-    }
-    if (!s.shown) {
-        if (s.actionClock.elapsed() < s.thresholdMs) return false;
-        s.shown = true;
-        s.window.show();
-        s.sincePump.invalidate();
-    }
-    if (s.sincePump.isValid() && s.sincePump.elapsed() < kPumpEveryMs) return false;
     s.pumping = true;
-    const bool stop = s.window.pump && s.window.pump();
+    const bool stop = s.window.pump && s.window.pump() && !s.pastCancel;
     s.pumping = false;
     s.sincePump.start();
     if (stop) {
@@ -120,7 +115,93 @@ bool longWorkCancelled()
     return stop;
 }
 
+// On the windows' thread: the window's events looked at now, then either
+// the Cancel is heard (true) or the action goes past it (false).
+bool decidePastCancel()
+{
+    State& s = state();
+    if (cancelled()) return true;
+    if (s.pastCancel) return false;
+    if (s.shown && !s.pumping && letTheWindowAnswer(s)) return true;
+    s.pastCancel = true;
+    if (s.shown && s.window.withoutCancel) s.window.withoutCancel();
+    return false;
+}
+
+// Answers the question of work on another thread, if one is asked.
+void answerPastCancel()
+{
+    PastCancelQuestion& q = pastCancelQuestion();
+    const std::lock_guard<std::mutex> lock(q.mutex);
+    if (!q.asked) return;
+    q.answer = decidePastCancel();
+    q.asked = false;
+    q.answered.notify_all();
+}
+
+}  // namespace
+
+void setLongWorkWindow(LongWorkWindow window)
+{
+    endLongWorkAction();
+    windowSet() = bool(window.show);
+    state().window = std::move(window);
+}
+
+void setLongWorkThreshold(int ms) { state().thresholdMs = ms < 0 ? 0 : ms; }
+
+void endLongWorkAction()
+{
+    State& s = state();
+    if (s.pumping) return;
+    if (s.shown && s.window.hide) s.window.hide();
+    s.shown = false;
+    s.pastCancel = false;
+    s.actionClock.invalidate();
+    cancelled() = false;
+}
+
+bool longWorkCancelled()
+{
+    if (!onMainThread()) return cancelled();
+    State& s = state();
+    if (!s.pumping && s.window.show) answerPastCancel();
+    if (cancelled()) return true;
+    // Work run from within the window's events: the window answers already.
+    if (s.pumping || !s.window.show) return false;
+    if (!s.actionClock.isValid()) {
+        s.actionClock.start();
+        return false;
+    }
+    if (!s.shown) {
+        if (s.actionClock.elapsed() < s.thresholdMs) return false;
+        s.shown = true;
+        s.window.show();
+        if (s.pastCancel && s.window.withoutCancel) s.window.withoutCancel();
+        s.sincePump.invalidate();
+    }
+    if (s.sincePump.isValid() && s.sincePump.elapsed() < kPumpEveryMs) return false;
+    return letTheWindowAnswer(s);
+}
+
 bool longWorkPumping() { return state().pumping; }
+
+bool longWorkPastCancel()
+{
+    if (onMainThread()) return decidePastCancel();
+    // Nothing can cancel work that no window watches.
+    if (!windowSet()) return cancelled();
+    PastCancelQuestion& q = pastCancelQuestion();
+    std::unique_lock<std::mutex> lock(q.mutex);
+    q.asked = true;
+    // A windows' thread that does not look at the window meanwhile hears
+    // no Cancel either: one heard before is all there is.
+    if (!q.answered.wait_for(lock, kAnswerBound, [&] { return !q.asked; })) {
+        q.asked = false;
+        return cancelled();
+    }
+    return q.answer;
+}
 
 InterruptedOnCancel::InterruptedOnCancel(sqlite3* db) : m_db(db)
 {

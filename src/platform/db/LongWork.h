@@ -24,6 +24,9 @@ struct LongWorkWindow {
     // once the user cancelled.
     std::function<bool()> pump;
     std::function<void()> hide;
+    // The action can no longer be cancelled: the window stops offering its
+    // Cancel until it is shown for the next action.
+    std::function<void()> withoutCancel = {};
 };
 
 // No window set: work is never cancelled and nothing shows.
@@ -45,6 +48,17 @@ bool longWorkCancelled();
 // While the window answers from within a statement (its events pumped), no
 // statement may start on the connection that runs it.
 bool longWorkPumping();
+
+// Asked by work at the point from which a Cancel could no longer undo it
+// (a file about to take another's place). True when the user cancelled
+// before: the work must stop there. Else nothing can cancel the action any
+// more: the window no longer offers its Cancel, and longWorkCancelled()
+// stays false to the action's end. On the windows' thread the window's
+// events are looked at once more first, so that a Cancel clicked before is
+// heard. Work on another thread waits for the answer of the windows'
+// thread, given at its next look at the window (longWorkCancelled()), which
+// the thread waiting for such work takes every few milliseconds.
+bool longWorkPastCancel();
 
 // The failure a cancelled action ends with.
 DbError cancelledError();

@@ -11,11 +11,14 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
-#include <optional>
+#include <future>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -27,17 +30,28 @@ namespace {
 const char* const kJournals[] = {"-journal", "-wal"};
 const QLatin1String kJournal("-journal");
 const QLatin1String kLog("-wal");
-// The program's own files beside a database while a journal is played into
-// it: the copy of the file as it was, ".NAME.kalto-undo" (".NAME.kalto-
-// undo-part" until it is whole), locked while in use, and the journal kept
-// with it, ".NAME-journal.kalto-undo". Neither is a name the engine uses
-// for a file of its own.
-const QLatin1String kUndoSuffix(".kalto-undo");
-const QLatin1String kPartSuffix(".kalto-undo-part");
-// What a journal or log that is not the file's is kept as.
+// The copy of a file a journal is first played into, ".NAME.kalto-trial",
+// with the engine's journal of that copy beside it. Not a name the engine
+// uses for a file of its own.
+const QLatin1String kTrialSuffix(".kalto-trial");
+// What earlier builds kept beside a file while they played a journal into
+// it in place: a copy of the file (".kalto-undo-part" until it was whole)
+// and the journal. Nothing shows what such a file holds, so none is ever put
+// in the database's place.
+const char* const kEarlierCopies[] = {".kalto-undo", ".kalto-undo-part", "-journal.kalto-undo"};
+// What a journal or log that is not the file's is kept as; and such an
+// earlier copy.
 const QLatin1String kNotPlayedSuffix(".not-played");
+const QLatin1String kNotUsedSuffix(".not-used");
 // Engine steps between two looks at the wait window's Cancel.
 constexpr int kStepsPerLook = 4000;
+// The engine's file locks lie at the pending byte; a reader holds a range
+// of bytes after it, which a writer takes whole before it changes the file.
+constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kSharedFirst = kPendingByte + 2;
+constexpr off_t kSharedSize = 510;
+// How often the thread that waits for a check lets the wait window answer.
+constexpr auto kLookEvery = std::chrono::milliseconds(20);
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
@@ -47,17 +61,19 @@ bool present(const QString& path)
     return ::lstat(encoded(path).constData(), &st) == 0;
 }
 
+// A hidden name of the program's own beside `file`: ".NAME" and `suffix`.
+QString besideFile(const QString& file, const QString& suffix)
+{
+    const QFileInfo info(file);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + suffix;
+}
+
 void syncFolderOf(const QString& path)
 {
     const int fd = ::open(encoded(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
-}
-
-bool renameFile(const QString& from, const QString& to)
-{
-    return ::rename(encoded(from).constData(), encoded(to).constData()) == 0;
 }
 
 // Renames `from` to `name`, or to "name-2", "name-3" ... when that is taken,
@@ -69,8 +85,13 @@ QString renameToFreeName(const QString& from, const QString& name)
         if (::renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RENAME_NOREPLACE) == 0)
             return to;
         if (errno == EEXIST) continue;
-        // A file system that cannot rename so.
-        if ((errno == EINVAL || errno == ENOSYS) && !present(to) && renameFile(from, to)) return to;
+        // A file system that cannot rename so: a link made is never over a file.
+        if ((errno == EINVAL || errno == ENOSYS) &&
+            ::link(encoded(from).constData(), encoded(to).constData()) == 0) {
+            ::unlink(encoded(from).constData());
+            return to;
+        }
+        if (errno == EEXIST) continue;
         return {};
     }
     return {};
@@ -96,12 +117,16 @@ bool cannotWriteHere(sqlite3* db, int rc)
 
 bool isDamage(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB; }
 
+DbError inUse(const QString& shown)
+{
+    return DbError(errLocked, QStringLiteral("The database '%1' is in use by another program.").arg(shown));
+}
+
 [[noreturn]] void failed(sqlite3* db, int rc, const QString& shown)
 {
     const int primary = rc & 0xff;
     if (primary == SQLITE_INTERRUPT) throw cancelledError();
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        throw DbError(errLocked, QStringLiteral("The database '%1' is in use by another program.").arg(shown), rc);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw DbError(errLocked, inUse(shown).description(), rc);
     if (isDamage(rc)) throw DbError(errDamaged, DamagedDatabaseMessage(shown), rc);
     if (cannotWriteHere(db, rc)) throw DbError(errUnfinishedChange, UnfinishedChangeMessage(shown));
     throw DbError(errCannotRead,
@@ -125,6 +150,28 @@ int run(sqlite3* db, const char* sql, QStringList* rows = nullptr)
     return rc;
 }
 
+// The same on a thread of its own, while this one lets the wait window
+// answer: the engine checks the pages of a file without calling any
+// progress handler, for seconds on a large file. A Cancel interrupts it.
+int runWhileTheWindowAnswers(sqlite3* db, const char* sql, QStringList* rows)
+{
+    std::promise<int> ended;
+    std::future<int> end = ended.get_future();
+    std::thread worker([&] {
+        int rc = SQLITE_INTERRUPT;
+        try {
+            const InterruptedOnCancel interrupted(db);
+            rc = run(db, sql, rows);
+        } catch (const DbError&) {
+            // Cancelled before it began.
+        }
+        ended.set_value(rc);
+    });
+    while (end.wait_for(kLookEvery) != std::future_status::ready) longWorkCancelled();
+    worker.join();
+    return end.get();
+}
+
 // Whether this user may write the file and make and remove files beside it.
 bool writableHere(const QString& path)
 {
@@ -140,14 +187,14 @@ QString notPlayedMessage(const QString& shown, const QString& keptAs, bool log)
 }
 
 // Keeps the journal or log beside `file` (its `suffix`) under a name that
-// says it was not played, and says so.
-[[noreturn]] void setAside(const QString& file, const QLatin1String& suffix, const QString& shown)
+// says it was not played; the sentence that says so.
+QString setAside(const QString& file, const QLatin1String& suffix, const QString& shown)
 {
     const QString companion = file + suffix;
     const QString keptAs = renameToFreeName(companion, companion + kNotPlayedSuffix);
     if (keptAs.isEmpty()) throw DbError(errUnfinishedChange, UnfinishedChangeMessage(shown));
     syncFolderOf(file);
-    throw DbError(errJournalNotPlayed, notPlayedMessage(shown, keptAs, suffix == kLog));
+    return notPlayedMessage(shown, keptAs, suffix == kLog);
 }
 
 // A file descriptor of one of the program's own files, with its lock.
@@ -172,217 +219,190 @@ private:
     int m_fd = -1;
 };
 
-// Opens one of the program's own files beside `shown`'s file and takes its
-// lock; invalid when there is none. Another copy of the program holding the
-// lock is undoing the same change now: the file is in use.
+// Opens a file of the program's own name beside `shown`'s file and takes
+// its lock; invalid when there is no ordinary file of that name. Another
+// copy of the program holding the lock is at work on the file now: it is in
+// use.
 OwnFile takeOwnFile(const QString& path, const QString& shown)
 {
-    OwnFile file(::open(encoded(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    OwnFile file(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!file.valid() || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    if (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0)
-        throw DbError(errLocked, QStringLiteral("The database '%1' is in use by another program.").arg(shown));
+    if (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) throw inUse(shown);
     return file;
 }
 
-// Keeps the journal under a second name: a link, or a copy where the file
-// system has none. The system's error number, 0 when done.
-int keepJournal(const QString& journal, const QString& kept)
+// Removes a database file of the program's own and what the engine left
+// beside it.
+void removeWithCompanions(const QString& path)
 {
-    if (::linkat(AT_FDCWD, encoded(journal).constData(), AT_FDCWD, encoded(kept).constData(), AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) return errno;
-    const OwnFile from(::open(encoded(journal).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    const OwnFile to(::open(encoded(kept).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!from.valid() || !to.valid()) return errno;
-    return files::CopyFileData(from.fd(), to.fd());
+    for (const char* suffix : files::kEngineCompanions) ::unlink(encoded(path + QLatin1String(suffix)).constData());
+    ::unlink(encoded(path).constData());
 }
 
-// A journal played into its file in place, with what puts the file back as
-// it was: a copy of the file and the journal, kept beside it until the file
-// played back is judged. Every step leaves names from which the next opening
-// tells where a playback that was stopped stood (leftOver).
-class Playback {
+// The file held as the engine's readers hold it: while this process holds
+// it, no other program can take the file to write, so none plays its
+// journal or changes it meanwhile. The system lets go of it when any
+// descriptor this process has of the file is closed: the engine's
+// connection that plays the journal into the file does so last.
+class HeldForReading {
 public:
-    // What a playback that was stopped left beside `file`. A copy with its
-    // journal: the file was not judged yet, and is judged against them. The
-    // copy alone was being put back: it is. The journal alone, or a copy
-    // being written, is what a playback that ended left: it goes.
-    static std::optional<Playback> leftOver(const QString& file, const QString& shown)
+    HeldForReading(const QString& path, const QString& shown)
+        : m_fd(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))
     {
-        Playback playback(file);
-        if (const OwnFile part = takeOwnFile(playback.m_part, shown); part.valid())
-            ::unlink(encoded(playback.m_part).constData());
-        OwnFile copy = takeOwnFile(playback.m_copy, shown);
-        const bool kept = present(playback.m_kept);
-        if (copy.valid() && kept) {
-            playback.m_lock = std::move(copy);
-            return playback;
-        }
-        if (copy.valid()) {
-            renameFile(playback.m_copy, file);
-            syncFolderOf(file);
-        } else if (kept) {
-            ::unlink(encoded(playback.m_kept).constData());
-        }
-        return std::nullopt;
+        if (!m_fd.valid())
+            throw DbError(errCannotRead, QStringLiteral("The database %1 could not be read: %2.")
+                                             .arg(shown, QString::fromLocal8Bit(std::strerror(errno)).toLower()));
+        // As the engine takes it: first the pending byte, which a writer
+        // about to change the file holds, then the readers' range.
+        if (!lock(F_RDLCK, kPendingByte, 1)) throw inUse(shown);
+        const bool held = lock(F_RDLCK, kSharedFirst, kSharedSize);
+        lock(F_UNLCK, kPendingByte, 1);
+        if (!held) throw inUse(shown);
     }
-
-    // Keeps a copy of `file` and its journal beside it. Throws DbError: a
-    // Cancel of the wait window, or no room on the disk for the copy.
-    static Playback begin(const QString& file, const QString& shown)
-    {
-        Playback playback(file);
-        playback.m_lock = OwnFile(::open(encoded(playback.m_part).constData(),
-                                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        int error = playback.m_lock.valid() ? 0 : errno;
-        if (error == 0 && ::flock(playback.m_lock.fd(), LOCK_EX | LOCK_NB) != 0) error = errno;
-        if (error == 0) {
-            const OwnFile source(::open(encoded(file).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-            struct stat st {};
-            if (!source.valid() || ::fstat(source.fd(), &st) != 0) error = errno;
-            if (error == 0) error = files::CopyFileData(source.fd(), playback.m_lock.fd(), [] { return longWorkCancelled(); });
-            // Put back, the copy has the file's permissions.
-            if (error == 0 && ::fchmod(playback.m_lock.fd(), st.st_mode & 07777) != 0) error = errno;
-        }
-        if (error == 0) error = keepJournal(playback.m_journal, playback.m_kept);
-        // Whole, and with its journal kept: from here on it is the file as it was.
-        if (error == 0 && !renameFile(playback.m_part, playback.m_copy)) error = errno;
-        if (error != 0) {
-            ::unlink(encoded(playback.m_kept).constData());
-            if (playback.m_lock.valid()) ::unlink(encoded(playback.m_part).constData());
-            if (error == ECANCELED) throw cancelledError();
-            throw DbError(errUnfinishedChange,
-                          QStringLiteral("The database %1 was left in the middle of a change by a program that stopped, "
-                                         "and no copy of it could be kept while the change is undone: %2.")
-                              .arg(shown, files::WriteFailureReason(error, QFileInfo(file).absolutePath())));
-        }
-        syncFolderOf(file);
-        return playback;
-    }
-
-    const QString& file() const { return m_file; }
-    const QString& copy() const { return m_copy; }
-
-    // The file played back is its own: what was kept goes, the copy first.
-    void drop()
-    {
-        ::unlink(encoded(m_copy).constData());
-        ::unlink(encoded(m_kept).constData());
-    }
-
-    // The journal is not the file's: it is kept as "NAME-journal.not-played"
-    // before the file is put back as it was; the name it got.
-    QString setJournalAside()
-    {
-        QString keptAs = renameToFreeName(m_kept, m_journal + kNotPlayedSuffix);
-        if (keptAs.isEmpty()) keptAs = m_kept;
-        renameFile(m_copy, m_file);
-        syncFolderOf(m_file);
-        return keptAs;
-    }
-
-    // Stopped before it was judged: the file with its journal as they were.
-    void putBack()
-    {
-        if (present(m_journal)) ::unlink(encoded(m_kept).constData());
-        else renameFile(m_kept, m_journal);
-        renameFile(m_copy, m_file);
-        syncFolderOf(m_file);
-    }
+    int fd() const { return m_fd.fd(); }
 
 private:
-    explicit Playback(const QString& file) : m_file(file), m_journal(file + kJournal)
+    // False when another program's lock stands in the way; a file system
+    // without locks is judged without them, as the engine works on it.
+    bool lock(short type, off_t start, off_t length)
     {
-        const QFileInfo info(file);
-        const QString hidden = info.absolutePath() + QStringLiteral("/.") + info.fileName();
-        m_part = hidden + kPartSuffix;
-        m_copy = hidden + kUndoSuffix;
-        m_kept = hidden + kJournal + kUndoSuffix;
+        struct flock range {};
+        range.l_type = type;
+        range.l_whence = SEEK_SET;
+        range.l_start = start;
+        range.l_len = length;
+        return ::fcntl(m_fd.fd(), F_SETLK, &range) == 0 || (errno != EAGAIN && errno != EACCES);
     }
 
-    QString m_file;
-    QString m_journal;
-    QString m_part;
-    QString m_copy;
-    QString m_kept;
-    OwnFile m_lock;
+    OwnFile m_fd;
 };
 
-enum class Verdict { Fits, DoesNotFit, NotPlayed };
+enum class Verdict { Fits, DoesNotFit };
 
-// Whether the copy of the file as it was already held what the schema check
-// refuses: then it is the file's own, and no sign of another's journal.
-bool heldBefore(const QString& copy, const QString& shown)
+// Plays what was left beside a file into it (or reads its log) through a
+// connection of its own, and judges what it holds then with the engine's
+// whole check: every page, and every index against its table. A log is
+// only read: it stays for the next connection to the file. Throws DbError
+// for what keeps the file from being judged, a Cancel among them.
+Verdict playAndJudge(const QString& path, const QString& shown, bool log)
 {
-    try {
-        InertConnection db;
-        if (OpenInert(copy, SQLITE_OPEN_READONLY, db) != SQLITE_OK) return false;
-        CheckSchemaOn(db.get(), shown);
-        return false;
-    } catch (const DbError& e) {
-        return e.number() == errForeignSchema;
+    InertConnection db;
+    int rc = OpenInert(path, SQLITE_OPEN_READWRITE, db);
+    sqlite3* raw = db.get();
+    if (rc != SQLITE_OK) {
+        rc = raw ? sqlite3_extended_errcode(raw) : rc;
+        if (isDamage(rc)) return Verdict::DoesNotFit;
+        failed(raw, rc, shown);
     }
+    if (log) sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_progress_handler(raw, kStepsPerLook, [](void*) { return longWorkCancelled() ? 1 : 0; }, nullptr);
+    // The first read takes the engine's lock, and the engine plays the
+    // journal back then, or reads the log.
+    rc = run(raw, "PRAGMA main.schema_version");
+    // Played back, a file's own journal leaves it as long as its first page
+    // says: the engine cuts it to the length the journal kept, which its
+    // first page held then. Another's may leave pages past that end, which
+    // the engine's check never reads.
+    QStringList pages;
+    QStringList pageSize;
+    if (rc == SQLITE_OK && !log) rc = run(raw, "PRAGMA main.page_count", &pages);
+    if (rc == SQLITE_OK && !log) rc = run(raw, "PRAGMA main.page_size", &pageSize);
+    if (rc == SQLITE_OK && !log && pages.value(0).toLongLong() * pageSize.value(0).toLongLong() != QFileInfo(path).size())
+        return Verdict::DoesNotFit;
+    QStringList problems;
+    if (rc == SQLITE_OK) rc = runWhileTheWindowAnswers(raw, "PRAGMA main.integrity_check(1)", &problems);
+    if (isDamage(rc)) return Verdict::DoesNotFit;
+    if (rc != SQLITE_OK) failed(raw, rc, shown);
+    return problems == QStringList{QStringLiteral("ok")} ? Verdict::Fits : Verdict::DoesNotFit;
 }
 
-// Plays the journal beside `file` back (or reads its log) and judges what
-// the file holds then: the pages whole (the engine's quick check) and a
-// schema of this program's. A log is only read: it stays for the next
-// connection to the file. Throws DbError for what keeps the file from being
-// judged, a Cancel among them.
-Verdict judge(const QString& file, const QString& copy, const QString& shown, bool log)
+// A copy of a file with the journal left beside it, for the journal to be
+// played into and judged there before it touches the file. Made new under
+// the program's own name and locked while it lives; gone with it.
+class Trial {
+public:
+    // Throws DbError: another copy of the program judging the same journal
+    // now, no room on the disk for the copy, a Cancel of the wait window.
+    Trial(const QString& file, int fileFd, const QString& shown)
+        : m_path(besideFile(file, kTrialSuffix)),
+          m_lock(::open(encoded(m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600))
+    {
+        if (!m_lock.valid()) {
+            if (errno == EEXIST) throw inUse(shown);
+            notMade(errno, file, shown);
+        }
+        // Another copy that took it before its lock was held removes it.
+        struct stat mine {};
+        struct stat named {};
+        if (::flock(m_lock.fd(), LOCK_EX | LOCK_NB) != 0 || ::fstat(m_lock.fd(), &mine) != 0 ||
+            ::stat(encoded(m_path).constData(), &named) != 0 || mine.st_ino != named.st_ino || mine.st_dev != named.st_dev)
+            throw inUse(shown);
+        m_made = true;
+        const auto cancelled = [] { return longWorkCancelled(); };
+        // Thrown away after use: nothing of it need reach the disk.
+        int error = files::CopyFileData(fileFd, m_lock.fd(), cancelled, false);
+        if (error == 0) {
+            const OwnFile journal(::open(encoded(file + kJournal).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            const OwnFile copy(::open(encoded(m_path + kJournal).constData(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            error = !journal.valid() || !copy.valid() ? errno : files::CopyFileData(journal.fd(), copy.fd(), cancelled, false);
+        }
+        if (error != 0) {
+            remove();
+            if (error == ECANCELED) throw cancelledError();
+            notMade(error, file, shown);
+        }
+        if (gJournalStepHook) gJournalStepHook(JournalStep::TrialMade);
+    }
+    ~Trial() { remove(); }
+    Trial(const Trial&) = delete;
+    Trial& operator=(const Trial&) = delete;
+
+    Verdict judge(const QString& shown) const { return playAndJudge(m_path, shown, false); }
+
+private:
+    [[noreturn]] static void notMade(int error, const QString& file, const QString& shown)
+    {
+        throw DbError(errUnfinishedChange,
+                      QStringLiteral("The database %1 was left in the middle of a change by a program that stopped, and "
+                                     "no copy of it could be made to try the undoing on first: %2. Nothing in it was "
+                                     "changed.")
+                          .arg(shown, files::WriteFailureReason(error, QFileInfo(file).absolutePath())));
+    }
+
+    // While its lock is held: no other copy of the program takes it.
+    void remove()
+    {
+        if (!m_made) return;
+        m_made = false;
+        removeWithCompanions(m_path);
+    }
+
+    QString m_path;
+    OwnFile m_lock;
+    bool m_made = false;
+};
+
+// Removes the trial a stopped program left beside `file`, unless a running
+// copy of the program holds it: it is judging the same journal now.
+void removeTrialLeftOver(const QString& file, const QString& shown)
+{
+    const QString trial = besideFile(file, kTrialSuffix);
+    if (!present(trial)) return;
+    const OwnFile held = takeOwnFile(trial, shown);
+    if (held.valid()) removeWithCompanions(trial);
+}
+
+// Plays the journal beside `file` into it, by the engine.
+void playInPlace(const QString& file, const QString& shown)
 {
     InertConnection db;
     int rc = OpenInert(file, SQLITE_OPEN_READWRITE, db);
     sqlite3* raw = db.get();
     if (rc != SQLITE_OK) failed(raw, raw ? sqlite3_extended_errcode(raw) : rc, shown);
-    if (log) sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_progress_handler(raw, kStepsPerLook, [](void*) { return longWorkCancelled() ? 1 : 0; }, nullptr);
-    // One read transaction: the file stays as played back while it is judged.
-    // Its first read takes the engine's lock, and the engine plays the
-    // journal back then.
-    rc = run(raw, "BEGIN");
-    if (rc == SQLITE_OK) rc = run(raw, "PRAGMA main.schema_version");
-    if (isDamage(rc)) return Verdict::DoesNotFit;
+    rc = run(raw, "PRAGMA main.schema_version");
     if (rc != SQLITE_OK) failed(raw, rc, shown);
-    // A writer that took the file meanwhile keeps its journal.
-    if (!log && JournalIsHot(file)) return Verdict::NotPlayed;
-    QStringList problems;
-    rc = run(raw, "PRAGMA main.quick_check(1)", &problems);
-    if (isDamage(rc)) return Verdict::DoesNotFit;
-    if (rc != SQLITE_OK) failed(raw, rc, shown);
-    if (problems != QStringList{QStringLiteral("ok")}) return Verdict::DoesNotFit;
-    try {
-        CheckSchemaOn(raw, shown);
-    } catch (const DbError& e) {
-        if (e.number() == errDamaged) return Verdict::DoesNotFit;
-        if (e.number() != errForeignSchema) throw;
-        // What the file held before is refused as the file's own later.
-        return log || heldBefore(copy, shown) ? Verdict::Fits : Verdict::DoesNotFit;
-    }
-    return Verdict::Fits;
-}
-
-void playBack(Playback playback, const QString& shown)
-{
-    Verdict verdict = Verdict::Fits;
-    try {
-        verdict = judge(playback.file(), playback.copy(), shown, false);
-    } catch (const DbError& e) {
-        // Another program's lock kept the engine from the file: nothing was played.
-        if (e.isLocked()) playback.drop();
-        else playback.putBack();
-        throw;
-    } catch (...) {
-        playback.putBack();
-        throw;
-    }
-    if (verdict != Verdict::DoesNotFit) {
-        playback.drop();
-        return;
-    }
-    const QString keptAs = playback.setJournalAside();
-    throw DbError(errJournalNotPlayed, notPlayedMessage(shown, keptAs, false));
 }
 
 // Removes a journal the engine does not play (JournalState::Cold): it would
@@ -400,10 +420,77 @@ void removeColdJournal(const QString& file)
     // itself is not opened again: closing it would let go of the lock.
     const QString journal = file + kJournal;
     struct stat st {};
-    if (::lstat(encoded(journal).constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) &&
-        !JournalIsHot(file))
+    if (::lstat(encoded(journal).constData(), &st) == 0 && S_ISREG(st.st_mode) && !JournalIsHot(file))
         ::unlink(encoded(journal).constData());
     run(raw, "ROLLBACK");
+}
+
+// The journal beside the file: played into it when it is shown to be its
+// own, kept aside (the sentence into `told`) when it is not. False when it
+// is the journal of a writer at work on the file now.
+bool settleJournal(const QString& file, const QString& shown, QStringList& told)
+{
+    if (!present(file + kJournal)) return true;
+    const HeldForReading held(file, shown);
+    switch (LookAtJournal(file, held.fd())) {
+    case JournalState::NotTheFiles: told << setAside(file, kJournal, shown); return true;
+    case JournalState::WriterAtWork: return false;
+    case JournalState::Cold: removeColdJournal(file); return true;
+    case JournalState::None:
+    case JournalState::Unreadable: return true;
+    case JournalState::Hot: break;
+    }
+    Verdict verdict = Verdict::DoesNotFit;
+    {
+        const Trial trial(file, held.fd(), shown);
+        verdict = trial.judge(shown);
+        if (gJournalStepHook) gJournalStepHook(JournalStep::TrialJudged);
+    }
+    if (verdict == Verdict::DoesNotFit) {
+        told << setAside(file, kJournal, shown);
+        return true;
+    }
+    // The last moment a Cancel leaves the file and its journal as they were.
+    LongWork().check();
+    playInPlace(file, shown);
+    return true;
+}
+
+// The write-ahead log beside the file, judged through the file without
+// being written into it: kept aside (the sentence into `told`) when it does
+// not fit. True when one that fits stays beside the file.
+bool settleLog(const QString& file, const QString& shown, QStringList& told)
+{
+    switch (LookAtLog(file)) {
+    case LogState::NotTheFiles: told << setAside(file, kLog, shown); return false;
+    case LogState::Pages:
+        if (playAndJudge(file, shown, true) == Verdict::Fits) return true;
+        told << setAside(file, kLog, shown);
+        return false;
+    case LogState::None:
+    case LogState::Unreadable: return false;
+    }
+    return false;
+}
+
+// Moves what earlier builds kept beside the file aside, never over a file,
+// under a name that says it was not used; a sentence each into `told`.
+void keepEarlierCopiesAside(const QString& file, const QString& shown, QStringList& told)
+{
+    for (const char* suffix : kEarlierCopies) {
+        const QString copy = besideFile(file, QLatin1String(suffix));
+        if (!present(copy)) continue;
+        // An earlier build holding it is at work on the file now.
+        const OwnFile held = takeOwnFile(copy, shown);
+        const QString visible = QFileInfo(copy).absolutePath() + u'/' + QFileInfo(copy).fileName().mid(1);
+        const QString keptAs = renameToFreeName(copy, visible + kNotUsedSuffix);
+        const QString where = keptAs.isEmpty() ? QStringLiteral("that file was left where it lies")
+                                               : QStringLiteral("that file is kept as %1").arg(keptAs);
+        told << QStringLiteral("The file %1 beside the database %2 is not one Kalto 5 can show it made for it, and was "
+                               "not put in its place: %2 was left as it was, and %3.")
+                    .arg(copy, shown, where);
+    }
+    if (!told.isEmpty()) syncFolderOf(file);
 }
 
 }  // namespace
@@ -435,27 +522,17 @@ void UndoUnfinishedChange(const QString& path, const QString& shownPath)
     // keep the reader waiting.
     RefuseNotOrdinaryFiles(real);
     if (writableHere(real)) {
-        // A playback that was stopped is judged before anything else.
-        if (std::optional<Playback> stopped = Playback::leftOver(real, shown)) {
-            playBack(std::move(*stopped), shown);
-            return;
-        }
-        switch (LookAtJournal(real)) {
-        case JournalState::NotTheFiles: setAside(real, kJournal, shown);
-        case JournalState::Hot: playBack(Playback::begin(real, shown), shown); break;
-        case JournalState::WriterAtWork: return;
-        case JournalState::Cold: removeColdJournal(real); break;
-        case JournalState::None:
-        case JournalState::Unreadable: break;
-        }
-        switch (LookAtLog(real)) {
-        case LogState::NotTheFiles: setAside(real, kLog, shown);
-        case LogState::Pages:
-            if (judge(real, {}, shown, true) == Verdict::DoesNotFit) setAside(real, kLog, shown);
-            return;
-        case LogState::None:
-        case LogState::Unreadable: break;
-        }
+        removeTrialLeftOver(real, shown);
+        // Said last, but moved first: an earlier build at work on the file
+        // now shows before anything changes.
+        QStringList earlier;
+        keepEarlierCopiesAside(real, shown, earlier);
+        QStringList told;
+        const bool writerAtWork = !settleJournal(real, shown, told);
+        const bool logStays = !writerAtWork && settleLog(real, shown, told);
+        told << earlier;
+        if (!told.isEmpty()) throw DbError(errJournalNotPlayed, told.join(u' '));
+        if (writerAtWork || logStays) return;
     }
     if (!HasJournalBeside(real)) return;
     // What is left is for the engine to tell: a journal or log that cannot

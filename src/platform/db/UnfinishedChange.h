@@ -5,12 +5,14 @@
 // change. The engine copies them back at the next opening that may write the
 // file, and only then is the file whole again; until then a connection that
 // only reads cannot read it at all. So before anything else reads a file, a
-// journal left beside it is played back here, once it is known to be the
+// journal left beside it is played back here, once it is shown to be the
 // file's own.
 
 #include "platform/db/DbError.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace kalto::db {
 
@@ -24,28 +26,49 @@ bool HasJournalBeside(const QString& path);
 // journal lies beside the file, or when the journal belongs to a writer that
 // is still at work.
 //
-// The engine cannot tell whose a journal is, so only the file's own is
-// played into it. One that shows it is not (JournalBeside.h) is not played;
-// any other is played with a copy of the file kept beside it, and the file
-// is judged then: its pages whole and its schema this program's. One that
-// fails puts the copy back. A journal not played is kept as
-// "NAME-journal.not-played", and DbError errJournalNotPlayed says so in one
-// sentence naming both; the file is as it was, and the next reading goes on
-// with it. A write-ahead log is judged the same way, without being written
-// into the file. A journal the engine does not play, left by a writer
-// stopped before it changed the file, is removed while no one writes it.
+// The engine cannot tell whose a journal is, so only one shown to be the
+// file's is played into it. One that shows it is not (JournalBeside.h) is
+// not played. Any other is first played into a copy of the file, the trial
+// (".NAME.kalto-trial", locked while in use), and the copy judged by the
+// engine's whole check, which compares every index with its table; only a
+// journal that leaves the copy whole is played into the file, by the engine,
+// which makes the same pages of it. While it is judged no other program can
+// play it or change the file. A write-ahead log is judged the same way
+// through the file, only read, never written into it. A journal or log not
+// played is kept as "NAME-journal.not-played" ("NAME-wal.not-played"), and
+// the file is as it was, byte for byte. A journal the engine does not play,
+// left by a writer stopped before it changed the file, is removed while no
+// one writes it.
 //
-// Throws DbError besides: errUnfinishedChange, saying what happened and what
-// to do, when the file or its folder cannot be written here or the disk has
-// no room for the copy; errLocked when another program holds the file;
-// errDamaged when the file cannot be read as a database; errCannotRead for
-// a file, journal or log that is no ordinary file (RefuseNotOrdinaryFiles);
-// errCancelled for a Cancel of the wait window, the file and its journal
-// then as they were. `shownPath` names the file in messages; empty for
-// `path` itself.
+// Nothing is ever put in the file's place. A copy of the file an earlier
+// build kept beside it while it played a journal (".NAME.kalto-undo" and
+// its kin) cannot be shown to be what it was made for: it is moved aside to
+// "NAME.kalto-undo.not-used", never over a file, and named. A trial that a
+// stopped program left goes at the next opening, unless a running copy of
+// the program holds it.
+//
+// What was set aside is said at the end, in one DbError errJournalNotPlayed
+// of a sentence each, naming the file and what each was kept as; the next
+// reading goes on with the file. Throws DbError besides: errUnfinishedChange,
+// saying what happened and what to do, when the file or its folder cannot be
+// written here or the disk has no room for the trial; errLocked when another
+// program holds the file, or another copy of the program judges its journal
+// now; errDamaged when the file cannot be read as a database; errCannotRead
+// for a file, journal or log that is no ordinary file
+// (RefuseNotOrdinaryFiles); errCancelled for a Cancel of the wait window
+// (which shows while a large file is copied and checked), the file and its
+// journal then as they were. `shownPath` names the file in messages; empty
+// for `path` itself.
 void UndoUnfinishedChange(const QString& path, const QString& shownPath = {});
 
 // The plain sentence for a file whose unfinished change cannot be undone here.
 QString UnfinishedChangeMessage(const QString& shownPath);
+
+// The points of the judging of a journal after which the files are in a new
+// state: the trial made with its journal; the trial judged, the file and its
+// journal untouched yet.
+enum class JournalStep { TrialMade, TrialJudged };
+// Told at each of them, on the thread that judges (tests stop the work there).
+inline std::function<void(JournalStep)> gJournalStepHook;
 
 }  // namespace kalto::db

@@ -33,6 +33,7 @@ QString refusalFor(const QString& path, mode_t mode)
     else if (S_ISDIR(mode)) kind = QStringLiteral("a folder");
     else if (S_ISCHR(mode) || S_ISBLK(mode)) kind = QStringLiteral("a device");
     else if (S_ISSOCK(mode)) kind = QStringLiteral("a socket");
+    else if (S_ISLNK(mode)) kind = QStringLiteral("a link");
     else kind = QStringLiteral("something else");
     return QStringLiteral("The file %1 cannot be read: it is %2, not an ordinary file.").arg(path, kind);
 }
@@ -128,11 +129,15 @@ std::optional<QString> NotOrdinaryDatabaseFile(const QString& path)
         // Only looked at: the engine opens them itself, and a file opened
         // here and closed would let go of the engine's locks on it.
         if (::stat(QFile::encodeName(file).constData(), &st) == 0 && !S_ISREG(st.st_mode)) return refusalFor(file, st.st_mode);
+        // What a link beside the file leads to is said above; one to an
+        // ordinary file (or to nothing) the engine will not open.
+        if (file != path && ::lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return refusalFor(file, st.st_mode);
     }
     return std::nullopt;
 }
 
-int CopyFileData(int from, int to, const std::function<bool()>& cancelled)
+int CopyFileData(int from, int to, const std::function<bool()>& cancelled, bool sync)
 {
     const auto stopped = [&] { return cancelled && cancelled(); };
     // A file system that keeps copies as shared blocks makes one at once.
@@ -170,7 +175,7 @@ int CopyFileData(int from, int to, const std::function<bool()>& cancelled)
         }
     }
     if (stopped()) return ECANCELED;
-    return ::fsync(to) == 0 ? 0 : errno;
+    return !sync || ::fsync(to) == 0 ? 0 : errno;
 }
 
 bool OpenOrdinaryFile(QFile& file, const QString& path, QString* refusal)

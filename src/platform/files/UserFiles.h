@@ -35,16 +35,20 @@ inline constexpr const char* kEngineCompanions[] = {"-journal", "-wal", "-shm"};
 // and for each file the engine opens beside it (beside the file a link
 // leads to, as the engine keeps them), naming the one refused: "The file
 // <path>-journal cannot be read: it is a named pipe, not an ordinary file."
-// Each is only looked at, never opened; a link to an ordinary file is one.
-// nullopt when the file and every companion present are ordinary files.
+// Each is only looked at, never opened. A link to an ordinary file is one
+// for the database file; the engine opens none of the files beside it
+// through a link, so such a link is refused as "… it is a link, not an
+// ordinary file." nullopt when the file and every companion present are
+// ordinary files.
 std::optional<QString> NotOrdinaryDatabaseFile(const QString& path);
 
 // Copies the open ordinary file `from` into the empty file `to` (both file
 // descriptors), sharing the disk's blocks where the file system can (a
-// reflink), else copying inside the system, and syncs the copy. Between
-// steps `cancelled` is asked whether to stop. 0 when done, else the system's
-// error number (ECANCELED when cancelled).
-int CopyFileData(int from, int to, const std::function<bool()>& cancelled = {});
+// reflink), else copying inside the system, and syncs the copy unless
+// `sync` is false (a copy that is thrown away after use). Between steps
+// `cancelled` is asked whether to stop. 0 when done, else the system's error
+// number (ECANCELED when cancelled).
+int CopyFileData(int from, int to, const std::function<bool()>& cancelled = {}, bool sync = true);
 
 // Opens an ordinary file for reading into `file`. False, with a sentence
 // for the user in `refusal`, for anything else (the words above) and when

@@ -21,6 +21,8 @@ constexpr int kPumpMs = 20;
 
 const QString kCaption =
     QStringLiteral("This is taking longer than usual ... One moment, please. Cancel stops it.");
+// Once the work can no longer be undone.
+const QString kCaptionWithoutCancel = QStringLiteral("This is taking longer than usual ... One moment, please.");
 
 QPointer<LongWorkWindow>& installed()
 {
@@ -64,11 +66,20 @@ LongWorkWindow::LongWorkWindow()
 void LongWorkWindow::start()
 {
     m_cancelled = false;
+    m_caption->setText(kCaption);
+    m_cancel->show();
     show();
     centreOnScreen(this);
     raise();
     activateWindow();
     m_cancel->setFocus();
+    repaint();
+}
+
+void LongWorkWindow::withoutCancel()
+{
+    m_cancel->hide();
+    m_caption->setText(kCaptionWithoutCancel);
     repaint();
 }
 
@@ -105,6 +116,9 @@ void InstallLongWorkWindow()
         },
         [guarded] {
             if (guarded) guarded->hide();
+        },
+        [guarded] {
+            if (guarded) guarded->withoutCancel();
         },
     });
     // The event loop waits for the user: whatever ran before has ended.

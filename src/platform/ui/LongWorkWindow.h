@@ -20,6 +20,8 @@ public:
     bool cancelled() const { return m_cancelled; }
     // Shown anew for the next action: nothing cancelled yet.
     void start();
+    // The action can no longer be cancelled: its Cancel is gone.
+    void withoutCancel();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

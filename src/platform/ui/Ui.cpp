@@ -343,13 +343,57 @@ TestScript& TestScript::cancelPrint()
     return *this;
 }
 
+namespace {
+
+// What waits for the next message box (ToldWithNextBox).
+struct WaitingSentences {
+    int scopes = 0;
+    QStringList sentences;
+    int flags = vbOKOnly;
+};
+
+WaitingSentences& waiting()
+{
+    static WaitingSentences w;
+    return w;
+}
+
+}  // namespace
+
+ToldWithNextBox::ToldWithNextBox() { ++waiting().scopes; }
+
+ToldWithNextBox::~ToldWithNextBox()
+{
+    WaitingSentences& w = waiting();
+    if (--w.scopes > 0 || w.sentences.isEmpty()) return;
+    const QString text = w.sentences.join(QStringLiteral("\n\n"));
+    w.sentences.clear();
+    MsgBox(text, w.flags);
+}
+
+void Tell(const QString& text, int flags)
+{
+    WaitingSentences& w = waiting();
+    if (w.scopes == 0) {
+        MsgBox(text, flags);
+        return;
+    }
+    w.sentences << text;
+    w.flags = flags;
+}
+
 int MsgBox(const QString& text, int flags, const QString& title)
 {
     return MsgBox(text, flags, title, {});
 }
 
-int MsgBox(const QString& text, int flags, const QString& title, const QStringList& captions)
+int MsgBox(const QString& givenText, int flags, const QString& title, const QStringList& captions)
 {
+    QString text = givenText;
+    if (WaitingSentences& w = waiting(); !w.sentences.isEmpty()) {
+        text = w.sentences.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + text;
+        w.sentences.clear();
+    }
     ShownBox box;
     box.kind = BoxKind::Message;
     box.title = title.isEmpty() ? kAppTitle : title;

@@ -85,6 +85,22 @@ int MsgBox(const QString& text, int flags = vbOKOnly, const QString& title = QSt
 // of the button set. Esc gives the last button's result.
 int MsgBox(const QString& text, int flags, const QString& title, const QStringList& captions);
 
+// While one lives, a sentence given to Tell() waits for the next message box
+// and stands before its text, in the same box, so that an action says what
+// it found on its way (a journal beside a file set aside) together with how
+// it ended. What no box took is told in a box of its own when the outermost
+// one ends.
+class ToldWithNextBox {
+public:
+    ToldWithNextBox();
+    ~ToldWithNextBox();
+    ToldWithNextBox(const ToldWithNextBox&) = delete;
+    ToldWithNextBox& operator=(const ToldWithNextBox&) = delete;
+};
+// Shows `text` in a message box, or within a ToldWithNextBox before the
+// text of the next one.
+void Tell(const QString& text, int flags = vbOKOnly);
+
 // Shows a modal input box; nullopt when the user cancels.
 std::optional<QString> InputBox(const QString& prompt, const QString& title = QString(),
                                 const QString& defaultText = QString());
