@@ -13,7 +13,8 @@
 //                C API in one transaction, foreign keys on, the file's own
 //                guards in force; B's plots whose numbers A holds are found
 //                by a plain comparison of the stored numbers through the
-//                index on project and number, where the program trims B's.
+//                index on project and number, where the program compares
+//                them as the crew reads them.
 //                The test: the two saved queries made again and their join
 //                on the stored numbers;
 //   shell        that text run by the sqlite3 shell on the file, when the
@@ -192,7 +193,8 @@ QByteArray steps(const std::vector<CopyStep>& list)
 // indexed comparison of the keys costs.
 QByteArray plainKeyComparison(Database& db, QByteArray sql)
 {
-    return sql.replace(RowKeySql(db, QStringLiteral("s.PlotNumber")).toUtf8(), "s.PlotNumber");
+    return sql.replace(SameKeyJoinSql(db, QStringLiteral("a.PlotNumber"), QStringLiteral("s.PlotNumber")).toUtf8(),
+                       "a.PlotNumber = s.PlotNumber");
 }
 
 // The merge window's test: both saved queries made again, then their join.

@@ -164,8 +164,9 @@ void PlotForm::findPlot()
         ui::BusyCursor busy;
         if (rs) {
             try {
-                // Through the index on the numbers, which are stored trimmed.
-                found = rs->findFirst(SameKeySql(QStringLiteral("PlotNumber")), {*answer});
+                // Through the index on the numbers, which are stored as typed.
+                const KeyCondition same = SameKeyCondition(*rs->database(), QStringLiteral("PlotNumber"), *answer);
+                found = rs->findFirst(same.sql, same.params);
             } catch (const db::DbError& e) {
                 failure = e;
             }

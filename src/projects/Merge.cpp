@@ -61,13 +61,15 @@ std::vector<CopyStep> MergeSteps(db::Database& db, qint64 projectA, qint64 proje
     plots.where = QStringLiteral("WHERE s.ProjectID = %1 ORDER BY s.PlotID").arg(projectA);
     steps.push_back(copyStep(db, plots, QStringLiteral("Appending Project A to tblPlotData")));
     // A plot of B whose number A holds stays behind with its rows; numbers
-    // compare as the crew reads them (without regard to case or the blanks
-    // around them), A's as stored, through the index on project and number,
-    // and a plot without a number matches one without a number (a project
-    // merged with itself comes across once).
+    // compare as the crew reads them (however they are written), A's as
+    // stored, through the index on project and number, and a plot without a
+    // number matches one without a number (a project merged with itself
+    // comes across once).
     plots.where = QStringLiteral("WHERE s.ProjectID = %1 AND NOT EXISTS (SELECT 1 FROM tblPlotData AS a "
-                                 "WHERE a.ProjectID = %2 AND a.PlotNumber IS %3) ORDER BY s.PlotID")
-                      .arg(number(projectB), number(projectA), RowKeySql(db, QStringLiteral("s.PlotNumber")));
+                                 "WHERE a.ProjectID = %2 AND %3) AND NOT (s.PlotNumber IS NULL AND EXISTS (SELECT 1 "
+                                 "FROM tblPlotData AS a WHERE a.ProjectID = %2 AND a.PlotNumber IS NULL)) ORDER BY s.PlotID")
+                      .arg(number(projectB), number(projectA),
+                           SameKeyJoinSql(db, QStringLiteral("a.PlotNumber"), QStringLiteral("s.PlotNumber")));
     steps.push_back(copyStep(db, plots, QStringLiteral("Appending Project B to tblPlotData")));
 
     for (const KeyTreeLevel& level : kPlotDescendants)
@@ -79,6 +81,8 @@ qint64 MergeProjects(db::Database& db, qint64 projectA, qint64 projectB, const Q
                      const std::function<void(const QString& caption)>& onStep, QStringList* differing)
 {
     db::Transaction tx(db);
+    // A's numbers are found through their index.
+    CleanStoredKeysFirst(db);
     const QString carried = QStringLiteral("StemAnalysis, ProjectDate, Agency, TerrainSubTypeList, TerrainSubTypeListNonGeo");
     const auto a = db.query(QStringLiteral("SELECT %1 FROM tblProjectManager WHERE ProjectID = ?").arg(carried), {projectA});
     const auto b = db.query(QStringLiteral("SELECT %1 FROM tblProjectManager WHERE ProjectID = ?").arg(carried), {projectB});
@@ -111,7 +115,7 @@ qint64 MergeProjects(db::Database& db, qint64 projectA, qint64 projectB, const Q
     }
     // The next copy then finds nothing to clear.
     ClearTMPfields(db);
-    // The copied numbers stored trimmed, but twins, as everywhere.
+    // The copied numbers stored as typed keys are, but twins, as everywhere.
     TrimStoredPlotNumbers(db, newProject);
     tx.commit();
     return newProject;
@@ -125,11 +129,14 @@ QStringList DuplicatePlotNumbers(db::Database& db, qint64 projectA, qint64 proje
                                                       number(projectA));
     db.createQuery(QStringLiteral("Project2qry"), QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID=") +
                                                       number(projectB));
-    // As the merge compares them: A's numbers as stored, through the index.
+    // As the merge compares them: A's numbers as stored, through the index,
+    // and plots without a number alike.
+    CleanStoredKeysFirst(db);
     QStringList duplicates;
-    db.forEachRow(QStringLiteral("SELECT Project1qry.PlotNumber FROM Project1qry INNER JOIN Project2qry "
-                                 "ON Project1qry.PlotNumber IS %1")
-                      .arg(RowKeySql(db, QStringLiteral("Project2qry.PlotNumber"))),
+    db.forEachRow(QStringLiteral("SELECT Project1qry.PlotNumber FROM Project1qry INNER JOIN Project2qry ON %1 "
+                                 "UNION ALL SELECT Project1qry.PlotNumber FROM Project1qry INNER JOIN Project2qry "
+                                 "ON Project1qry.PlotNumber IS NULL AND Project2qry.PlotNumber IS NULL")
+                      .arg(SameKeyJoinSql(db, QStringLiteral("Project1qry.PlotNumber"), QStringLiteral("Project2qry.PlotNumber"))),
                   {}, [&](const db::Row& row) { duplicates << row[0].toString(); });
     tx.commit();
     return duplicates;
@@ -326,11 +333,9 @@ void frmMerge::cmdMerge_Click()
     qint64 created = 0;
     QStringList differing;
     try {
-        // Names are unique whatever their letter case and the blanks around them.
-        if (gUserDatabase
-                ->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") +
-                             SameKeySql(QStringLiteral("ProjectName")),
-                         {name})
+        // Names are unique however they are written.
+        const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), name);
+        if (gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + same.sql, same.params)
                 .toInt() > 0) {
             ui::MsgBox(QStringLiteral("Project Name already exists. Please choose a new Project Name."));
             m_text->setFocus(Qt::OtherFocusReason);

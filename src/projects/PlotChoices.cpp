@@ -17,15 +17,14 @@ const char* const kProjectPlots =
     "SELECT PlotID, PlotNumber, Orlanti <> 0 FROM tblPlotData WHERE ProjectID = ? AND Orlanti IS NOT NULL "
     "ORDER BY Orlanti <> 0, PlotID";
 
-// Marks the plots whose numbers are one key. Plots alike by the key rule are
-// alike in their folded letters too, so they stand together once sorted so;
-// within such a run the key rule itself decides.
+// Marks the plots whose numbers are one key: those of one folded key, which
+// stand together once sorted by it.
 void markTwins(std::vector<PlotChoice>& plots)
 {
     std::vector<QString> folded;
     folded.reserve(plots.size());
     for (const PlotChoice& p : plots)
-        folded.push_back(TypedKey(p.number).toCaseFolded());
+        folded.push_back(FoldedKey(p.number));
     std::vector<size_t> order(plots.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return folded[a] < folded[b]; });
@@ -34,14 +33,13 @@ void markTwins(std::vector<PlotChoice>& plots)
         while (end < order.size() && folded[order[end]] == folded[order[start]])
             ++end;
         for (size_t i = start; i < end && !folded[order[i]].isEmpty(); ++i)
-            for (size_t j = i + 1; j < end; ++j)
-                if (SameKey(plots[order[i]].number, plots[order[j]].number)) {
-                    PlotChoice& a = plots[order[i]];
-                    PlotChoice& b = plots[order[j]];
-                    a.twin = b.twin = true;
-                    if (a.groundInspection == b.groundInspection)
-                        a.kindTwin = b.kindTwin = true;
-                }
+            for (size_t j = i + 1; j < end; ++j) {
+                PlotChoice& a = plots[order[i]];
+                PlotChoice& b = plots[order[j]];
+                a.twin = b.twin = true;
+                if (a.groundInspection == b.groundInspection)
+                    a.kindTwin = b.kindTwin = true;
+            }
         start = end;
     }
 }
@@ -137,9 +135,9 @@ std::vector<qint64> PlotsNumbered(db::Database& db, qint64 projectId, const QStr
     std::vector<qint64> plots;
     if (TypedKey(typed).isEmpty())
         return plots;
-    QString sql = QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND ") +
-                  SameKeySql(QStringLiteral("PlotNumber"));
-    QVariantList params{projectId, typed};
+    const KeyCondition same = SameKeyCondition(db, QStringLiteral("PlotNumber"), typed);
+    QString sql = QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND ") + same.sql;
+    QVariantList params = QVariantList{projectId} + same.params;
     if (groundInspection) {
         sql += QStringLiteral(" AND (Orlanti <> 0) = ?");
         params << (*groundInspection ? 1 : 0);

@@ -267,12 +267,13 @@ void frmPlotNumber::onAddEdit()
     }
     // A plot number is unique among the project's plots of the same kind,
     // whether it is given to a new plot or to an existing one; a number
-    // stored with blanks around it is the same number.
+    // written otherwise (blanks around it, format characters in it, letter
+    // case) is the same number.
     bool duplicate = false;
     try {
         const auto position = m_plots->bookmark();
-        duplicate = m_plots->findFirst(SameKeySql(QStringLiteral("PlotNumber")) + QStringLiteral(" AND PlotID <> ?"),
-                                       {number, m_plotId});
+        const KeyCondition same = SameKeyCondition(*m_plots->database(), QStringLiteral("PlotNumber"), number);
+        duplicate = m_plots->findFirst(same.sql + QStringLiteral(" AND PlotID <> ?"), same.params + QVariantList{m_plotId});
         m_plots->setBookmark(position);
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, "The plot number could not be saved.");

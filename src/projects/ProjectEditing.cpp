@@ -628,11 +628,9 @@ void frmProjectEditing::RenameProject()
         return;
     qint64 projectId = 0;
     try {
-        // Names are unique whatever their letter case and the blanks around them.
-        if (gUserDatabase
-                ->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") +
-                             SameKeySql(QStringLiteral("ProjectName")),
-                         {newName})
+        // Names are unique however they are written.
+        const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), newName);
+        if (gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + same.sql, same.params)
                 .toInt() > 0) {
             ui::MsgBox(QStringLiteral("The Project name '") + newName +
                        QStringLiteral("' already exists in the database. Choose a new name or if you want to Merge 2 Projects, use the Merge button."));
@@ -781,14 +779,15 @@ void frmProjectEditing::RenamePlotNumber()
     const QString newNumber = TypedKey(m_text->text());
     try {
         // No other plot of the project, of either kind, may have the number,
-        // nor one that only blanks around it tell apart (merging and Find
+        // however it is written (merging and Find
         // rely on one plot per number); the plot itself may change the
         // letter case or the blanks of its own.
+        const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("PlotNumber"), newNumber);
         const bool duplicate =
             gUserDatabase
-                ->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ? AND ") +
-                             SameKeySql(QStringLiteral("PlotNumber")) + QStringLiteral(" AND PlotID <> ?"),
-                         {gCurrentProjectID, newNumber, plot->plotId})
+                ->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ? AND ") + same.sql +
+                             QStringLiteral(" AND PlotID <> ?"),
+                         QVariantList{gCurrentProjectID} + same.params + QVariantList{plot->plotId})
                 .toInt() > 0;
         if (duplicate) {
             ui::MsgBox(QStringLiteral("This PlotNumber already exists please choose a different PlotNumber."),

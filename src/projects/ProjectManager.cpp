@@ -280,10 +280,11 @@ void frmProjectManager::AddProject2Tables()
         }
         if (gCurrentProjectName.isEmpty())
             return;
-        // Names are unique whatever their letter case and the blanks around them.
-        const bool exists = gUserDatabase->scalar(
-            QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + SameKeySql(QStringLiteral("ProjectName")),
-            {gCurrentProjectName}).toInt() > 0;
+        // Names are unique however they are written.
+        const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), gCurrentProjectName);
+        const bool exists =
+            gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + same.sql, same.params)
+                .toInt() > 0;
         if (exists) {
             ui::MsgBox("This name already exists. Please choose a different name.", ui::vbOKOnly, "Invalid Project Name");
             continue;

@@ -107,6 +107,27 @@ int RemovePlotsLeftByBuilder(db::Database& database, qint64 projectId)
     }
 }
 
+int RemovePlotsLeftByBuilder(db::Database& database)
+{
+    std::vector<qint64> projects;
+    try {
+        if (database.isReadOnly())
+            return 0;
+        for (const db::Row& row : database.query(
+                 "SELECT ProjectID FROM tblProjectManager AS p WHERE EXISTS (" + QString::fromLatin1(kNumberlessPlots)
+                     .replace("?1", "p.ProjectID") + ")"))
+            projects.push_back(row[0].toLongLong());
+    } catch (const db::DbError& e) {
+        if (e.number() == db::errCancelled)
+            throw;
+        return 0;
+    }
+    int removed = 0;
+    for (const qint64 project : projects)
+        removed += RemovePlotsLeftByBuilder(database, project);
+    return removed;
+}
+
 db::RecordsetPtr OpenFullPlots(const db::DatabasePtr& database, qint64 projectId)
 {
     return openPlots(database, projectId, false);

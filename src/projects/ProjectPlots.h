@@ -26,6 +26,9 @@ db::RecordsetPtr OpenPlotRow(const db::DatabasePtr& database, qint64 plotId);
 // Cancel at the wait window is thrown (db::DbError errCancelled). Returns
 // how many plots went.
 int RemovePlotsLeftByBuilder(db::Database& database, qint64 projectId);
+// The same for every project of the database, as it is opened: each project
+// is looked at through two searches of the index on its numbers.
+int RemovePlotsLeftByBuilder(db::Database& database);
 
 // The open project's full plots read again into gFullPlots (opened anew on
 // gUserDatabase when none is held), standing on the first plot; counts them

@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "projects/ProjectManager.h"
+#include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 #include "shell/Program.h"
@@ -167,6 +168,15 @@ void ConnectProjectWindows(MdiForm& main)
                 st.manager->clearList();
             break;
         case ProjectManagerRequest::ShowReloaded:
+            // A plot the builder was adding when the program was stopped goes
+            // before any list, export or report meets it.
+            if (gUserDatabase) {
+                try {
+                    RemovePlotsLeftByBuilder(*gUserDatabase);
+                } catch (const db::DbError&) {
+                    // Cancelled at the wait window: removed at a later opening.
+                }
+            }
             showProjectManager(main);
             if (st.manager)
                 st.manager->LoadListBox();

@@ -460,13 +460,14 @@ bool frmSplit::namesAccepted()
         if (names[i].size() > kMaxProjectName)
             return refuse(i, QStringLiteral("Please limit your Project Name to a maximum of 20 characters."), ui::vbOKOnly,
                           QString());
-    // Names are unique whatever their letter case and the blanks around
-    // them; the first project in the list that either name matches decides
-    // which box is named. Each is looked up through the index on names.
+    // Names are unique however they are written; the first project in the
+    // list that either name matches decides which box is named. Each is
+    // looked up through the index on names.
+    const KeyCondition left = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), names[0]);
+    const KeyCondition right = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), names[1]);
     const QVariant used = gUserDatabase->scalar(
-        QStringLiteral("SELECT ProjectName FROM tblProjectManager WHERE %1 OR %2 ORDER BY rowid LIMIT 1")
-            .arg(SameKeySql(QStringLiteral("ProjectName")), SameKeySql(QStringLiteral("ProjectName"))),
-        {names[0], names[1]});
+        QStringLiteral("SELECT ProjectName FROM tblProjectManager WHERE %1 OR %2 ORDER BY rowid LIMIT 1").arg(left.sql, right.sql),
+        left.params + right.params);
     if (!used.isNull()) {
         const int box = SameKey(names[0], used.toString()) ? 0 : 1;
         return refuse(box,

@@ -42,6 +42,14 @@ void askProjectManager(ProjectManagerRequest request)
 
 bool endsWithMdb(const QString& path) { return path.right(3).toUpper() == u"MDB"; }
 
+// Before another database takes the open one's place: when only this
+// program wrote it since it was opened, its keys are clean, and the next
+// opening need not read them.
+void leaveUserDatabase()
+{
+    if (gUserDatabase) KeepCleanKeysMarked(*gUserDatabase);
+}
+
 // Compacts a file that no connection of this program holds, on a thread of
 // its own, while the progress window's bar follows the work and every
 // window goes on painting. The work is watched as every long action is:
@@ -189,6 +197,7 @@ void MdiForm::OpenDatabase()
     std::optional<ui::BusyCursor> busy(std::in_place);
     if (!RelinkSystemTables(path)) return;  // reported; ended the program unless another program held the file
     leaveOpenProject();
+    leaveUserDatabase();
     gUserDatabasePath = path;
     gUserDatabase = candidate;
     showDatabaseCaption();
@@ -200,6 +209,9 @@ void MdiForm::OpenDatabase()
     BringToCurrentLayout(*gUserDatabase, &notConverted);
     CopyFieldCatalogue(*gUserDatabase, InstallationFile(QStringLiteral("template.mdb")));
     askProjectManager(ProjectManagerRequest::ShowReloaded);
+    // What the opening wrote keeps the keys clean: the next opening need
+    // not read them.
+    KeepCleanKeysMarked(*gUserDatabase);
     busy.reset();
     mnuCompactDatabase()->setEnabled(false);
     if (!notConverted.isEmpty()) ui::MsgBox(notConverted, ui::vbExclamation);
@@ -253,6 +265,7 @@ void MdiForm::CreateNewDatabase()
         return;
     }
     leaveOpenProject();
+    leaveUserDatabase();
     gUserDatabasePath = path;
     gUserDatabase = created;
     showDatabaseCaption();

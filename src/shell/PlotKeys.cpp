@@ -2,61 +2,203 @@
 
 #include "platform/db/DbError.h"
 
+#include <QVarLengthArray>
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace kalto {
 
 namespace {
 
-// The characters QString::trimmed() takes for blanks, then the format
-// characters a paste brings along unseen, so that the database trims a
-// stored key exactly as a typed one is trimmed.
-const QString kDropped = QStringLiteral(
-    "char(9, 10, 11, 12, 13, 32, 133, 160, 5760, 8192, 8193, 8194, 8195, 8196, 8197, 8198, 8199, 8200, 8201, 8202, "
-    "8232, 8233, 8239, 8287, 12288, 8203, 8204, 8205, 8288, 65279)");
+// A key as the rule reads it, one unit per character; a byte of a stored
+// key that is no UTF-8 is kept as it is, as kByte + the byte, and a lone
+// half of a UTF-16 pair as itself.
+constexpr char32_t kByte = 0x110000;
+using Units = QVarLengthArray<char32_t, 32>;
 
-bool dropped(QChar c)
+bool isBlank(char32_t c) { return c < kByte && QChar::isSpace(c); }
+bool isFormat(char32_t c) { return c >= 0x80 && c < kByte && QChar::category(c) == QChar::Other_Format; }
+bool isHalfPair(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+void fromText(const QString& text, Units& out)
 {
-    switch (c.unicode()) {
-    case 0x200B:  // zero-width space
-    case 0x200C:  // zero-width non-joiner
-    case 0x200D:  // zero-width joiner
-    case 0x2060:  // word joiner
-    case 0xFEFF:  // byte-order mark, the old zero-width no-break space
-        return true;
-    default:
-        return c.isSpace();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            out.append(QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+            ++i;
+        } else {
+            out.append(c);
+        }
     }
 }
 
-const char kRowKeyFunction[] = "kalto_key";
-
-// The byte length of the UTF-8 character of the basic plane that `text`
-// starts with, and that character; 0 for anything else (the characters
-// TypedKey drops are all of the basic plane).
-int firstCharacter(const unsigned char* text, int bytes, char16_t& c)
+QString toText(const Units& units)
 {
-    const auto follows = [&](int i) { return i < bytes && (text[i] & 0xC0) == 0x80; };
-    if (bytes <= 0)
-        return 0;
-    if (text[0] < 0x80) {
-        c = text[0];
-        return 1;
+    QString out;
+    out.reserve(units.size());
+    for (const char32_t c : units) {
+        if (c >= 0x10000 && c < kByte) {
+            out += QChar(QChar::highSurrogate(c));
+            out += QChar(QChar::lowSurrogate(c));
+        } else {
+            out += QChar(char16_t(c));
+        }
     }
-    if ((text[0] & 0xE0) == 0xC0 && follows(1)) {
-        c = char16_t(((text[0] & 0x1F) << 6) | (text[1] & 0x3F));
-        return 2;
-    }
-    if ((text[0] & 0xF0) == 0xE0 && follows(1) && follows(2)) {
-        c = char16_t(((text[0] & 0x0F) << 12) | ((text[1] & 0x3F) << 6) | (text[2] & 0x3F));
-        return 3;
-    }
-    return 0;
+    return out;
 }
 
-// The SQL function of RowKeySql: the stored text without what TypedKey
-// drops at its ends, byte for byte as stored otherwise.
-void rowKey(sqlite3_context* context, int, sqlite3_value** values)
+void fromUtf8(const unsigned char* s, int n, Units& out)
+{
+    for (int i = 0; i < n;) {
+        const unsigned char b = s[i];
+        int length = 0;
+        char32_t c = 0, least = 0;
+        if (b < 0x80) {
+            out.append(b);
+            ++i;
+            continue;
+        }
+        if ((b & 0xE0) == 0xC0) {
+            length = 2, c = b & 0x1F, least = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            length = 3, c = b & 0x0F, least = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            length = 4, c = b & 0x07, least = 0x10000;
+        }
+        bool whole = length > 0 && i + length <= n;
+        for (int k = 1; whole && k < length; ++k) {
+            whole = (s[i + k] & 0xC0) == 0x80;
+            c = (c << 6) | (s[i + k] & 0x3F);
+        }
+        if (whole && c >= least && c <= 0x10FFFF && !isHalfPair(c)) {
+            out.append(c);
+            i += length;
+        } else {
+            out.append(kByte + b);
+            ++i;
+        }
+    }
+}
+
+void toUtf8(const Units& units, QByteArray& out)
+{
+    out.clear();
+    for (const char32_t c : units) {
+        if (c >= kByte) {
+            out += char(c - kByte);
+        } else if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+// The typed-key rule, the one implementation the program and the database
+// share: format characters go wherever they are, blanks at the ends, and
+// the characters are composed where every unit is one.
+void clean(Units& units)
+{
+    units.erase(std::remove_if(units.begin(), units.end(), isFormat), units.end());
+    qsizetype first = 0, end = units.size();
+    while (first < end && isBlank(units[first]))
+        ++first;
+    while (end > first && isBlank(units[end - 1]))
+        --end;
+    if (first > 0 || end < units.size()) {
+        Units kept;
+        kept.append(units.constData() + first, end - first);
+        units = kept;
+    }
+    const bool wide = std::any_of(units.begin(), units.end(), [](char32_t c) { return c >= 0x80; });
+    const bool characters =
+        std::none_of(units.begin(), units.end(), [](char32_t c) { return c >= kByte || isHalfPair(c); });
+    if (wide && characters) {
+        const QString text = toText(units);
+        const QString composed = text.normalized(QString::NormalizationForm_C);
+        if (composed != text) {
+            units.clear();
+            fromText(composed, units);
+        }
+    }
+}
+
+// Letter case, for every letter; a character beyond ASCII keeps its own
+// where its fold is of ASCII (the long s, say), so that a key of ASCII has
+// no twin beyond it.
+void fold(Units& units)
+{
+    for (char32_t& c : units) {
+        if (c < 0x80) {
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+        } else if (c < kByte) {
+            const char32_t folded = QChar::toCaseFolded(c);
+            if (folded >= 0x80)
+                c = folded;
+        }
+    }
+}
+
+bool isAsciiBlank(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+
+bool allAscii(const unsigned char* s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (s[i] >= 0x80)
+            return false;
+    return true;
+}
+
+// A key of ASCII alone, without its blanks at the ends: [first, end).
+void asciiTrim(const unsigned char* s, int n, int& first, int& end)
+{
+    first = 0;
+    end = n;
+    while (first < end && isAsciiBlank(s[first]))
+        ++first;
+    while (end > first && isAsciiBlank(s[end - 1]))
+        --end;
+}
+
+void resultBytes(sqlite3_context* context, const QByteArray& bytes)
+{
+    sqlite3_result_text(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+// The stored key, clean; `ascii` tells whether it is of ASCII alone.
+void cleanUtf8(sqlite3_value* value, QByteArray& out, bool& ascii)
+{
+    const auto* text = sqlite3_value_text(value);
+    const int bytes = sqlite3_value_bytes(value);
+    if (allAscii(text, bytes)) {
+        int first, end;
+        asciiTrim(text, bytes, first, end);
+        out = QByteArray(reinterpret_cast<const char*>(text) + first, end - first);
+        ascii = true;
+        return;
+    }
+    Units units;
+    fromUtf8(text, bytes, units);
+    clean(units);
+    toUtf8(units, out);
+    ascii = allAscii(reinterpret_cast<const unsigned char*>(out.constData()), int(out.size()));
+}
+
+// kalto_key(x): the stored key as TypedKey gives it.
+void keyFunction(sqlite3_context* context, int, sqlite3_value** values)
 {
     sqlite3_value* value = values[0];
     if (sqlite3_value_type(value) != SQLITE_TEXT) {
@@ -65,23 +207,150 @@ void rowKey(sqlite3_context* context, int, sqlite3_value** values)
     }
     const auto* text = sqlite3_value_text(value);
     const int bytes = sqlite3_value_bytes(value);
-    int first = 0;
-    int end = bytes;
-    char16_t c = 0;
-    for (int n; first < end && (n = firstCharacter(text + first, end - first, c)) > 0 && dropped(QChar(c));)
-        first += n;
-    while (end > first) {
-        int start = end - 1;
-        while (start > first && end - start < 3 && (text[start] & 0xC0) == 0x80)
-            --start;
-        if (firstCharacter(text + start, end - start, c) != end - start || !dropped(QChar(c)))
-            break;
-        end = start;
+    if (allAscii(text, bytes)) {
+        int first, end;
+        asciiTrim(text, bytes, first, end);
+        if (first == 0 && end == bytes)
+            sqlite3_result_value(context, value);
+        else
+            sqlite3_result_text(context, reinterpret_cast<const char*>(text) + first, end - first, SQLITE_TRANSIENT);
+        return;
     }
-    if (first == 0 && end == bytes)
+    Units units;
+    fromUtf8(text, bytes, units);
+    clean(units);
+    QByteArray out;
+    toUtf8(units, out);
+    resultBytes(context, out);
+}
+
+// The stored key as FoldedKey gives it.
+void foldedUtf8(sqlite3_value* value, QByteArray& out)
+{
+    const auto* text = sqlite3_value_text(value);
+    const int bytes = sqlite3_value_bytes(value);
+    if (allAscii(text, bytes)) {
+        int first, end;
+        asciiTrim(text, bytes, first, end);
+        out.resize(end - first);
+        for (int i = first; i < end; ++i)
+            out[i - first] = char(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + ('a' - 'A') : text[i]);
+        return;
+    }
+    Units units;
+    fromUtf8(text, bytes, units);
+    clean(units);
+    fold(units);
+    toUtf8(units, out);
+}
+
+// kalto_fold(x): the key as two keys compare.
+void foldFunction(sqlite3_context* context, int, sqlite3_value** values)
+{
+    sqlite3_value* value = values[0];
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_NULL || type == SQLITE_BLOB) {
         sqlite3_result_value(context, value);
-    else
-        sqlite3_result_text(context, reinterpret_cast<const char*>(text + first), end - first, SQLITE_TRANSIENT);
+        return;
+    }
+    QByteArray out;
+    foldedUtf8(value, out);
+    resultBytes(context, out);
+}
+
+// kalto_same(a, b): whether two stored keys are one.
+void sameFunction(sqlite3_context* context, int, sqlite3_value** values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* a = sqlite3_value_text(values[0]);
+    const int aBytes = sqlite3_value_bytes(values[0]);
+    const auto* b = sqlite3_value_text(values[1]);
+    const int bBytes = sqlite3_value_bytes(values[1]);
+    if (allAscii(a, aBytes) && allAscii(b, bBytes)) {
+        int aFirst, aEnd, bFirst, bEnd;
+        asciiTrim(a, aBytes, aFirst, aEnd);
+        asciiTrim(b, bBytes, bFirst, bEnd);
+        sqlite3_result_int(context, aEnd - aFirst == bEnd - bFirst &&
+                                        sqlite3_strnicmp(reinterpret_cast<const char*>(a) + aFirst,
+                                                         reinterpret_cast<const char*>(b) + bFirst, aEnd - aFirst) == 0);
+        return;
+    }
+    QByteArray aFolded, bFolded;
+    foldedUtf8(values[0], aFolded);
+    foldedUtf8(values[1], bFolded);
+    sqlite3_result_int(context, aFolded == bFolded);
+}
+
+// The bounds, under NOCASE, of the stored keys that can be the key's twins:
+// the key itself when it is of ASCII alone; otherwise every key that starts
+// with its letters of ASCII, up to its first other character, followed by
+// any character beyond ASCII (U+0080 to U+10FFFF, which no key holds).
+const QByteArray kLeastWide = QByteArrayLiteral("\xC2\x80");
+const QByteArray kMostWide = QByteArrayLiteral("\xF4\x8F\xBF\xBF");
+
+QByteArray asciiStart(const QByteArray& key)
+{
+    const auto wide = std::find_if(key.begin(), key.end(), [](char c) { return (unsigned char)c >= 0x80; });
+    return key.left(wide - key.begin());
+}
+
+void boundFunction(sqlite3_context* context, sqlite3_value** values, const QByteArray& wideEnd)
+{
+    sqlite3_value* value = values[0];
+    if (sqlite3_value_type(value) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    QByteArray key;
+    bool ascii = true;
+    cleanUtf8(value, key, ascii);
+    resultBytes(context, ascii ? key : asciiStart(key) + wideEnd);
+}
+
+void lowFunction(sqlite3_context* context, int, sqlite3_value** values) { boundFunction(context, values, kLeastWide); }
+void highFunction(sqlite3_context* context, int, sqlite3_value** values) { boundFunction(context, values, kMostWide); }
+
+const QString kFunctionsNote = QStringLiteral("keys.functions");
+const QString kCleanNote = QStringLiteral("keys.clean");
+
+// Makes the key functions known to the connection, once: making a function
+// known again would throw away every statement the connection keeps
+// prepared.
+void knowKeyFunctions(db::Database& db)
+{
+    if (db.note(kFunctionsNote).toBool())
+        return;
+    using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+    const struct {
+        const char* name;
+        int arguments;
+        Function function;
+    } functions[] = {
+        {"kalto_key", 1, keyFunction},       {"kalto_fold", 1, foldFunction},     {"kalto_same", 2, sameFunction},
+        {"kalto_key_low", 1, lowFunction}, {"kalto_key_high", 1, highFunction},
+    };
+    for (const auto& f : functions) {
+        const int rc = sqlite3_create_function_v2(db.handle(), f.name, f.arguments,
+                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                                  f.function, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw db::DbError(rc, QString::fromUtf8(sqlite3_errmsg(db.handle())), rc);
+    }
+    db.setNote(kFunctionsNote, true);
+}
+
+QString call(db::Database& db, const char* function, const QString& expression)
+{
+    knowKeyFunctions(db);
+    return QStringLiteral("%1(%2)").arg(QLatin1String(function), expression);
+}
+
+bool isAscii(const QString& key)
+{
+    return std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 // A plot's kind: a ground-inspection plot has Orlanti set; one whose kind
@@ -92,89 +361,117 @@ QString kindSql(const QString& alias) { return QStringLiteral("(coalesce(%1.Orla
 
 QString TypedKey(const QString& typed)
 {
-    qsizetype first = 0;
-    qsizetype end = typed.size();
-    while (first < end && dropped(typed[first]))
-        ++first;
-    while (end > first && dropped(typed[end - 1]))
-        --end;
-    return typed.mid(first, end - first);
+    Units units;
+    fromText(typed, units);
+    clean(units);
+    return toText(units);
 }
 
-bool SameKey(const QString& a, const QString& b)
+QString FoldedKey(const QString& key)
 {
-    // Letter case as the database's NOCASE folds it: A to Z only.
-    const auto folded = [](const QString& key) {
-        QString out = TypedKey(key);
-        for (QChar& c : out)
-            if (c >= u'A' && c <= u'Z')
-                c = QChar(c.unicode() + (u'a' - u'A'));
-        return out;
-    };
-    return folded(a) == folded(b);
+    Units units;
+    fromText(key, units);
+    clean(units);
+    fold(units);
+    return toText(units);
 }
 
-QString KeySql(const QString& expression) { return QStringLiteral("trim(%1, %2)").arg(expression, kDropped); }
+bool SameKey(const QString& a, const QString& b) { return FoldedKey(a) == FoldedKey(b); }
 
-QString RowKeySql(db::Database& db, const QString& expression)
+QString RowKeySql(db::Database& db, const QString& expression) { return call(db, "kalto_key", expression); }
+
+QString FoldedKeySql(db::Database& db, const QString& expression) { return call(db, "kalto_fold", expression); }
+
+KeyCondition SameKeyCondition(db::Database& db, const QString& column, const QString& key)
 {
-    // Made known once: making it known again would throw away every
-    // statement the connection keeps prepared.
-    sqlite3_stmt* probe = nullptr;
-    const QByteArray sql = QByteArrayLiteral("SELECT ") + kRowKeyFunction + "(NULL)";
-    const bool known = sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &probe, nullptr) == SQLITE_OK;
-    sqlite3_finalize(probe);
-    if (!known) {
-        const int rc = sqlite3_create_function_v2(db.handle(), kRowKeyFunction, 1,
-                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, rowKey,
-                                                  nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            throw db::DbError(rc, QString::fromUtf8(sqlite3_errmsg(db.handle())), rc);
-    }
-    return QStringLiteral("%1(%2)").arg(QLatin1String(kRowKeyFunction), expression);
+    const QString typed = TypedKey(key);
+    if (!StoredKeysClean(db))
+        return {QStringLiteral("%1 = 1").arg(call(db, "kalto_same", column + QStringLiteral(", ?"))), {typed}};
+    if (isAscii(typed))
+        return {QStringLiteral("%1 = ? COLLATE NOCASE").arg(column), {typed}};
+    const QString start = typed.left(std::find_if(typed.begin(), typed.end(), [](QChar c) { return c.unicode() >= 0x80; }) -
+                                     typed.begin());
+    return {QStringLiteral("(%1 >= ? COLLATE NOCASE AND %1 <= ? COLLATE NOCASE AND %2 = 1)")
+                .arg(column, call(db, "kalto_same", column + QStringLiteral(", ?"))),
+            {start + QChar(0x80), start + QString::fromUtf8(kMostWide), typed}};
 }
 
-QString SameKeySql(const QString& column, const QString& key)
+QString SameKeyJoinSql(db::Database& db, const QString& column, const QString& key)
 {
-    return QStringLiteral("%1 = %2 COLLATE NOCASE").arg(column, KeySql(key));
+    return QStringLiteral("(%1 >= %2 COLLATE NOCASE AND %1 <= %3 COLLATE NOCASE AND %4 = 1)")
+        .arg(column, call(db, "kalto_key_low", key), call(db, "kalto_key_high", key),
+             call(db, "kalto_same", column + QStringLiteral(", ") + key));
 }
+
+bool StoredKeysClean(db::Database& db)
+{
+    const QVariant clean = db.note(kCleanNote);
+    return !clean.isValid() || clean.toBool();
+}
+
+void NoteStoredKeys(db::Database& db, bool clean) { db.setNote(kCleanNote, clean); }
+
+void CleanStoredKeysFirst(db::Database& db)
+{
+    if (StoredKeysClean(db))
+        return;
+    TrimStoredKeys(db);
+    NoteStoredKeys(db, true);
+}
+
+namespace {
+
+// The plots stored otherwise than typed now, of the project ?1 when `scoped`.
+QString untrimmedPlots(db::Database& db, bool scoped)
+{
+    return QStringLiteral("SELECT PlotID FROM tblPlotData WHERE %1PlotNumber <> %2")
+        .arg(scoped ? QStringLiteral("ProjectID = ?1 AND ") : QString(), RowKeySql(db, QStringLiteral("PlotNumber")));
+}
+
+// Plot `o` has a twin of its kind in its project whose number is stored clean.
+QString hasCleanTwinPlot(db::Database& db)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM tblPlotData AS t WHERE t.ProjectID = o.ProjectID AND %1 AND "
+                          "t.PlotNumber = %2 AND %3 = %4)")
+        .arg(SameKeyJoinSql(db, QStringLiteral("t.PlotNumber"), QStringLiteral("o.PlotNumber")),
+             RowKeySql(db, QStringLiteral("t.PlotNumber")), kindSql(QStringLiteral("t")), kindSql(QStringLiteral("o")));
+}
+
+QString hasCleanTwinProject(db::Database& db)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM tblProjectManager AS t WHERE %1 AND t.ProjectName = %2)")
+        .arg(SameKeyJoinSql(db, QStringLiteral("t.ProjectName"), QStringLiteral("o.ProjectName")),
+             RowKeySql(db, QStringLiteral("t.ProjectName")));
+}
+
+}  // namespace
 
 int TrimStoredPlotNumbers(db::Database& db, std::optional<qint64> project)
 {
-    // The numbers stored untrimmed, read from the index on project and
-    // number alone: a file whose numbers are all trimmed is not written.
-    const QString scope = project ? QStringLiteral("ProjectID = ?1 AND ") : QString();
+    // The numbers stored otherwise, read from the index on project and
+    // number alone: a file whose numbers are all clean is not written.
     const QVariantList params = project ? QVariantList{*project} : QVariantList{};
-    const QString untrimmed = QStringLiteral("SELECT PlotID FROM tblPlotData WHERE %1PlotNumber <> %2")
-                                  .arg(scope, RowKeySql(db, QStringLiteral("PlotNumber")));
+    const QString untrimmed = untrimmedPlots(db, project.has_value());
     if (db.scalar(QStringLiteral("SELECT EXISTS (%1)").arg(untrimmed), params).toInt() == 0)
         return 0;
     // One group per project, kind and key; a group that has a number stored
-    // trimmed is found by it and stays as it is.
-    const QString key = RowKeySql(db, QStringLiteral("o.PlotNumber"));
-    return db.execute(
-        QStringLiteral("UPDATE tblPlotData SET PlotNumber = %1 WHERE PlotID IN (SELECT min(o.PlotID) FROM tblPlotData AS o "
-                       "WHERE o.PlotID IN (%2) AND NOT EXISTS (SELECT 1 FROM tblPlotData AS t "
-                       "WHERE t.ProjectID = o.ProjectID AND t.PlotNumber = %3 AND %4 = %5) "
-                       "GROUP BY o.ProjectID, %5, %3 COLLATE NOCASE)")
-            .arg(RowKeySql(db, QStringLiteral("PlotNumber")), untrimmed, key, kindSql(QStringLiteral("t")),
-                 kindSql(QStringLiteral("o"))),
-        params);
+    // clean is found by it and stays as it is.
+    return db.execute(QStringLiteral("UPDATE tblPlotData SET PlotNumber = %1 WHERE PlotID IN (SELECT min(o.PlotID) "
+                                     "FROM tblPlotData AS o WHERE o.PlotID IN (%2) AND NOT %3 GROUP BY o.ProjectID, %4, %5)")
+                          .arg(RowKeySql(db, QStringLiteral("PlotNumber")), untrimmed, hasCleanTwinPlot(db),
+                               kindSql(QStringLiteral("o")), FoldedKeySql(db, QStringLiteral("o.PlotNumber"))),
+                      params);
 }
 
 int TrimStoredProjectNames(db::Database& db)
 {
-    const QString untrimmed = QStringLiteral("%1.ProjectName <> %2");
-    const QString key = RowKeySql(db, QStringLiteral("o.ProjectName"));
-    if (db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblProjectManager AS o WHERE %1)")
-                      .arg(untrimmed.arg(QStringLiteral("o"), key)))
-            .toInt() == 0)
+    const QString untrimmed = QStringLiteral("o.ProjectName <> %1").arg(RowKeySql(db, QStringLiteral("o.ProjectName")));
+    if (db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblProjectManager AS o WHERE %1)").arg(untrimmed)).toInt() == 0)
         return 0;
-    return db.execute(
-        QStringLiteral("UPDATE tblProjectManager SET ProjectName = %1 WHERE rowid IN (SELECT min(o.rowid) "
-                       "FROM tblProjectManager AS o WHERE %2 AND NOT EXISTS (SELECT 1 FROM tblProjectManager AS t "
-                       "WHERE t.ProjectName = %3) GROUP BY %3 COLLATE NOCASE)")
-            .arg(RowKeySql(db, QStringLiteral("ProjectName")), untrimmed.arg(QStringLiteral("o"), key), key));
+    return db.execute(QStringLiteral("UPDATE tblProjectManager SET ProjectName = %1 WHERE rowid IN (SELECT min(o.rowid) "
+                                     "FROM tblProjectManager AS o WHERE %2 AND NOT %3 GROUP BY %4)")
+                          .arg(RowKeySql(db, QStringLiteral("ProjectName")), untrimmed, hasCleanTwinProject(db),
+                               FoldedKeySql(db, QStringLiteral("o.ProjectName"))));
 }
 
 int TrimStoredKeys(db::Database& db)
@@ -183,6 +480,15 @@ int TrimStoredKeys(db::Database& db)
     const int trimmed = TrimStoredProjectNames(db) + TrimStoredPlotNumbers(db);
     tx.commit();
     return trimmed;
+}
+
+bool StoredKeysNeedTrimming(db::Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblProjectManager AS o WHERE o.ProjectName <> %1 AND NOT %2) "
+                                    "OR EXISTS (SELECT 1 FROM tblPlotData AS o WHERE o.PlotID IN (%3) AND NOT %4)")
+                         .arg(RowKeySql(db, QStringLiteral("o.ProjectName")), hasCleanTwinProject(db),
+                              untrimmedPlots(db, false), hasCleanTwinPlot(db)))
+               .toInt() != 0;
 }
 
 }  // namespace kalto

@@ -554,16 +554,91 @@ void AddKeyIndexes(Database& database) noexcept
                     {QStringLiteral("ProjectName")});
 }
 
+namespace {
+
+// A file's user_version says that its keys were clean when its change
+// counter stood at the count this was written for, mixed with a constant
+// so that a number another program keeps there is not taken for it. Any
+// other writer moves the counter on, so its keys are read again.
+constexpr quint32 kCleanKeysMark = 0x4B4C5430;
+const QString kDataVersionNote = QStringLiteral("keys.dataVersion");
+
+// Within a transaction, which this makes read the file.
+bool cleanKeysMarked(Database& database)
+{
+    const auto version = quint32(database.scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong());
+    const std::optional<quint32> counter = database.fileChangeCounter();
+    return counter && version == (*counter ^ kCleanKeysMark);
+}
+
+// What the opening learned, with the count of other connections' writes
+// it learned it at.
+void settleKeys(Database& database, bool clean)
+{
+    NoteStoredKeys(database, clean);
+    database.setNote(kDataVersionNote, database.scalar(QStringLiteral("PRAGMA main.data_version")));
+}
+
+}  // namespace
+
 bool TrimKeysOnOpening(Database& database) noexcept
 {
     try {
         if (!hasMainTable(database, QStringLiteral("tblPlotData")) ||
             !hasMainTable(database, QStringLiteral("tblProjectManager")))
             return false;
-        TrimStoredKeys(database);
-        return true;
+        db::Transaction tx(database);
+        // Marked clean since anything last wrote the file: not read at all.
+        if (cleanKeysMarked(database)) {
+            settleKeys(database, true);
+            tx.commit();
+            return true;
+        }
+        bool clean = false;
+        if (!database.isReadOnly()) {
+            try {
+                TrimStoredKeys(database);
+                clean = true;
+            } catch (const DbError&) {
+                // Held by another program: found the slower way until the
+                // file can be written.
+            }
+        }
+        if (!clean)
+            clean = !StoredKeysNeedTrimming(database);
+        settleKeys(database, clean);
+        tx.commit();
+        return clean;
     } catch (const DbError&) {
+        NoteStoredKeys(database, false);
         return false;
+    }
+}
+
+void KeepCleanKeysMarked(Database& database) noexcept
+{
+    try {
+        const QVariant seen = database.note(kDataVersionNote);
+        if (!database.isOpen() || database.isReadOnly() || database.transactionDepth() > 0 || !seen.isValid() ||
+            !StoredKeysClean(database))
+            return;
+        db::Transaction tx(database);
+        if (cleanKeysMarked(database))
+            return;
+        // Another connection wrote meanwhile: what it stored is read at the
+        // next opening.
+        if (database.scalar(QStringLiteral("PRAGMA main.data_version")) != seen)
+            return;
+        // The read lock held since the transaction read the file keeps every
+        // other writer from committing: the counter read now is the one this
+        // write raises by one.
+        const std::optional<quint32> counter = database.fileChangeCounter();
+        if (!counter)
+            return;
+        database.execute(QStringLiteral("PRAGMA main.user_version = %1").arg(qint32((*counter + 1) ^ kCleanKeysMark)));
+        tx.commit();
+    } catch (const DbError&) {
+        // Read in full at the next opening.
     }
 }
 
@@ -592,8 +667,12 @@ void AddGridOrderIndexes(Database& database) noexcept
 
 bool BringToCurrentLayout(Database& database, QString* refusal)
 {
-    // A file that cannot be written is read with the types it has.
-    if (database.isReadOnly()) return false;
+    // A file that cannot be written is read with the types it has, and its
+    // keys as they are stored.
+    if (database.isReadOnly()) {
+        TrimKeysOnOpening(database);
+        return false;
+    }
     try {
         // Tables guarded the way earlier builds did it are slow to write;
         // they get the current guards, their rows unchanged.
@@ -604,8 +683,8 @@ bool BringToCurrentLayout(Database& database, QString* refusal)
         AddCopyIndexes(database);
         AddGridOrderIndexes(database);
         AddKeyIndexes(database);
-        // Keys stored with blanks by earlier builds, trimmed so that every
-        // lookup finds them through the indexes.
+        // Keys stored otherwise by earlier builds, stored as typed now so
+        // that every lookup finds them through the indexes.
         TrimKeysOnOpening(database);
         const std::optional<float> version = ReadLayoutVersion(database);
         const bool olderLayout = version && *version == kOlderLayoutVersion;

@@ -103,8 +103,8 @@ bool AddMissingTerrainFields(db::Database& database);
 // types and wildlife groups, the parent tables the copy indexes
 // (AddCopyIndexes), the tables the grid-order indexes
 // (AddGridOrderIndexes) and the key indexes (AddKeyIndexes), and its keys
-// stored with blanks are trimmed (TrimKeysOnOpening). A read-only database
-// is left as it is (false).
+// stored otherwise than typed now are stored so (TrimKeysOnOpening). A
+// read-only database is left as it is (false), its keys looked at.
 bool BringToCurrentLayout(db::Database& database, QString* refusal = nullptr);
 
 // Whether the database lacks a table or column of the layout that every
@@ -136,11 +136,25 @@ void AddGridOrderIndexes(db::Database& database) noexcept;
 // keys as before, only slower.
 void AddKeyIndexes(db::Database& database) noexcept;
 
-// Stores the file's plot numbers and project names trimmed, as they are
-// typed now (TrimStoredKeys), in one transaction. False when the file lacks
-// the tables or could not be written; it is then left as it was, to be
-// trimmed at its next opening.
+// Stores the file's plot numbers and project names as they are typed now
+// (TrimStoredKeys), in one transaction, and notes on the connection whether
+// every key is then found through its index (StoredKeysClean). A file that
+// cannot be written, or that another program holds, keeps its keys as they
+// are: they are read to learn whether they are clean. A file whose
+// user_version marks its keys clean since anything last wrote it is not
+// read at all (KeepCleanKeysMarked). True when the keys are clean; false
+// also when the file lacks the tables.
 bool TrimKeysOnOpening(db::Database& database) noexcept;
+
+// Marks in the file's user_version that its keys are clean, for the count
+// of changes the file holds once this write is in: when its opening found
+// them clean and no other connection wrote since, so that only this
+// program's writes, which store keys clean, came after. Called where the
+// program leaves a database (another is opened or made, the run ends) and
+// once an opening is done. A file in write-ahead mode, one that cannot be
+// written or any failure: nothing is marked, and the next opening reads the
+// keys.
+void KeepCleanKeysMarked(db::Database& database) noexcept;
 
 // Copies the field catalogue tmpObjectDefinition from the template into a
 // database that lacks it. False when it could not.

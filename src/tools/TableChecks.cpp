@@ -167,11 +167,11 @@ std::optional<qint64> DuplicatePlot(db::Database& database, qint64 projectId, co
 {
     // Checked at every plot number typed: the statement is kept prepared,
     // and finds the number through the index on project and number.
-    static const QString sql = QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND %1 "
-                                              "AND PlotID <> ? LIMIT 1")
-                                   .arg(SameKeySql(QStringLiteral("PlotNumber")));
+    const KeyCondition same = SameKeyCondition(database, QStringLiteral("PlotNumber"), plotNumber);
+    const QString sql = QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND %1 AND PlotID <> ? LIMIT 1")
+                            .arg(same.sql);
     const auto stmt = database.cached(sql);
-    database.bindAll(stmt.get(), {projectId, plotNumber, ownPlotId});
+    database.bindAll(stmt.get(), QVariantList{projectId} + same.params + QVariantList{ownPlotId});
     const int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW)
         return sqlite3_column_int64(stmt.get(), 0);
@@ -206,7 +206,7 @@ void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& can
     if (index == 1 && isSpeciesCode(choice, caption) && !c->value().isNull())
         c->setValue(c->text().trimmed().toUpper());
     if (index == 0 && caption == u"PlotNumber" && choice == u"Site") {
-        // A plot number is stored without the blanks typed around it.
+        // A plot number is stored as a typed key is (TypedKey).
         const QString number = TypedKey(c->text());
         if (number != c->text())
             c->setValue(number.isEmpty() ? QVariant() : QVariant(number));

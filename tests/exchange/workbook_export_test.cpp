@@ -285,7 +285,9 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
             user->execute("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) VALUES (?, ?, 1)",
                           {id, QStringLiteral("SP%1").arg(s)});
     };
-    plot(QVariant());
+    // A plot without a number that holds a value (one holding nothing is
+    // what the builder left, gone when the database is opened).
+    user->execute("UPDATE tblPlotData SET Elevation = 850 WHERE PlotID = ?", {plot(QVariant())});
     plot("D1");
     const qint64 d1 = plot("d1 ");
     layer(d1, "A", 1);

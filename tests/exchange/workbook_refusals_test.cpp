@@ -269,8 +269,8 @@ TEST_F(WorkbookRefusals, PlotsSharingANumberNeverShareTheirRows)
     };
     const QString refused =
         "The workbook %1 gives one plot number to more than one plot of a kind in the sheet tblPlotData, which no "
-        "window allows (blanks around a number and its letter case do not tell numbers apart):\r\n%2\r\nGive each "
-        "of these plots a number of its own." +
+        "window allows (blanks around a number, characters that cannot be seen in it and its letter case do not "
+        "tell numbers apart):\r\n%2\r\nGive each of these plots a number of its own." +
         kCheckSheet.arg("tblPlotData");
     const struct {
         const char* name;
@@ -289,6 +289,19 @@ TEST_F(WorkbookRefusals, PlotsSharingANumberNeverShareTheirRows)
         // A zero-width space or byte-order mark a paste brought along.
         {"format characters", {{"Alpha", "S1\u200B", false}, {"Alpha", "\uFEFFS1", false}},
          refused.arg("%1", "rows 2 and 3: plot number \"S1\" (long-form plots)"), {}},
+        // Inside a number: a zero-width space, a soft hyphen, marks of
+        // writing direction.
+        {"format characters inside", {{"Alpha", "S\u200B1", false}, {"Alpha", "T1", false}, {"Alpha", "S\u00AD1", false},
+                                      {"Alpha", "\u200FT\u200E1", false}},
+         refused.arg("%1", "rows 2 and 4: plot number \"S1\" (long-form plots)\r\n"
+                           "rows 3 and 5: plot number \"T1\" (long-form plots)"), {}},
+        // A plot's number written otherwise than its rows write it: the rows
+        // are its own.
+        {"written otherwise than its rows", {{"Alpha", "\u200BS\u00AD1 ", false}}, "Excel import successful.",
+         {"S1 0: tree 1, tree 2, A FDI", "P2 0: tree 3, B PINUPON"}},
+        // Letter case beyond A to Z: Ä1 after ä1.
+        {"letters beyond A to Z", {{"Alpha", "\u00E41", false}, {"Alpha", "\u00C41", false}},
+         refused.arg("%1", "rows 2 and 3: plot number \"\u00E41\" (long-form plots)"), {}},
         {"long and ground inspection", {{"Alpha", "S1", false}, {"Alpha", "s1", true}},
          "Excel import finished, but 3 rows of the workbook were left out, as a long-form plot and a ground "
          "inspection plot share the plot number they name, and rows below the plots cannot tell those two "

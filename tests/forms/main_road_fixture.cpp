@@ -63,13 +63,13 @@ QString MainRoadTest::databaseWithTwelvePlots()
     return path;
 }
 
-MdiForm& MainRoadTest::startWithProject(const QString& path)
+MdiForm& MainRoadTest::startWithProject(const QString& path, int boxes)
 {
     MdiForm& w = start();
     letTimerRun();  // the code lists
     QApplication::setActiveWindow(&w);
     EXPECT_TRUE(kalto::test::activateWindow(&w));
-    openProject(w, path);
+    openProject(w, path, boxes);
     return w;
 }
 

@@ -47,7 +47,7 @@ protected:
 
     // The program started with its code lists loaded and its main window in
     // front, then the database's project "Road" opened as openProject does.
-    MdiForm& startWithProject(const QString& path);
+    MdiForm& startWithProject(const QString& path, int boxes = 0);
 
     std::vector<ui::ShownBox> shownWhileOpening;
 };

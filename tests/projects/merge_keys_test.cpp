@@ -5,6 +5,7 @@
 #include "ProjectRows.h"
 #include "projects/Merge.h"
 #include "projects/Split.h"
+#include "shell/PlotKeys.h"
 #include "shell/UserDatabase.h"
 #include "support/QueryPlans.h"
 #include "support/TestInstall.h"
@@ -60,6 +61,10 @@ TEST(MergeKeys, BsPlotsWhoseNumbersAHoldsStayBehindAndTheTestListsThem)
         {"A's twins", {{" P1"}, {"p1 "}}, {{"P1"}, {"P2"}}, {"[P1]", "[p1 ]", "[P2]"}, {"P1"}},
         // A plot without a number matches one without a number.
         {"without numbers", {{nullptr}, {"  "}}, {{nullptr}, {"\u200B"}, {"P9"}}, {"Null", "[]", "[P9]"}, {"", ""}},
+        // Format characters anywhere, letters beyond A to Z.
+        {"written otherwise", {{"P\u200B1"}, {"\u00C42"}, {"\u03943"}}, {{"p1\u200E"}, {"\u00E4\u00AD2"}, {"\u03B43"}, {"\u00E44"}},
+         {"[P1]", "[\u00C42]", "[\u03943]", "[\u00E44]"}, {"P1", "\u00C42", "\u03943"}},
+        {"A's twins written otherwise", {{"P1"}, {"P\u200B1"}}, {{"p1"}}, {"[P1]", "[P\u200B1]"}, {"P1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,6 +77,21 @@ TEST(MergeKeys, BsPlotsWhoseNumbersAHoldsStayBehindAndTheTestListsThem)
         const qint64 merged = MergeProjects(*db, a, b, QStringLiteral("AB"));
         EXPECT_EQ(numbersOf(*db, merged), c.merged);
     }
+}
+
+// A file another program held when it was opened keeps the keys it stored
+// otherwise; the merge and its test store them as typed first, and compare
+// them so.
+TEST(MergeKeys, KeysAnOpeningCouldNotStoreAreStoredFirst)
+{
+    TestInstall install;
+    const db::DatabasePtr db = install.openNewUserDatabase();
+    const qint64 a = projectOf(*db, "A", {{" P1\u200B"}, {"\u00C4\u200B2"}});
+    const qint64 b = projectOf(*db, "B", {{"p1"}, {"\u00E42"}, {"P3"}});
+    NoteStoredKeys(*db, false);  // as an opening that could not write leaves it
+    EXPECT_EQ(DuplicatePlotNumbers(*db, a, b), (QStringList{"P1", "\u00C42"}));
+    EXPECT_TRUE(StoredKeysClean(*db));
+    EXPECT_EQ(numbersOf(*db, MergeProjects(*db, a, b, QStringLiteral("AB"))), (QStringList{"[P1]", "[\u00C42]", "[P3]"}));
 }
 
 // A plot number in the new projects of a split is found by its number, also
@@ -110,12 +130,13 @@ TEST(MergeKeys, TheMergeAndItsTestSearchAsNumbersThroughTheIndex)
     MergeProjects(*db, a, b, QStringLiteral("AB"));
     QStringList compared;
     for (const QString& sql : statements.statements()) {
-        if (!sql.contains(QLatin1String("PlotNumber IS ")) || compared.contains(sql))
+        if (!sql.contains(QLatin1String("kalto_key_low(")) || compared.contains(sql))
             continue;
         compared << sql;
         SCOPED_TRACE(sql.toStdString());
         const QStringList plan = PlanLines(*db, sql);
-        EXPECT_TRUE(plan.join(" / ").contains(QLatin1String("(ProjectID=? AND PlotNumber=?)"))) << plan.join(" / ").toStdString();
+        EXPECT_TRUE(plan.join(" / ").contains(QLatin1String("(ProjectID=? AND PlotNumber>? AND PlotNumber<?)")))
+            << plan.join(" / ").toStdString();
         EXPECT_EQ(WholeReads(*db, sql).join(" / ").toStdString(), "");
     }
     EXPECT_EQ(compared.size(), 2) << "the test and the copy of B's plots";

@@ -154,14 +154,15 @@ TEST_F(PlotNumber, RefusalsKeepTheDialogOpen)
     EXPECT_EQ(gFullPlotCount, 2);
 }
 
-// A number is stored without the blanks and format characters typed around
-// it; a number that only those or letter case tell from another plot's (also
-// one stored with a blank before numbers were trimmed, and trimmed when the
-// file was opened) is that plot's, found through the index on the numbers,
-// and refused as existing.
+// A number is stored without the blanks typed around it and the format
+// characters typed anywhere in it; a number that only those or letter case
+// (of any letter) tell from another plot's (also one stored otherwise before
+// numbers were stored so, and stored so when the file was opened) is that
+// plot's, found through the index on the numbers, and refused as existing.
 TEST_F(PlotNumber, BlanksAroundANumberNeverMakeASecondPlot)
 {
     addPlot("Q7 ");
+    addPlot("R\u200B5\u00AD");
     ASSERT_TRUE(BringToCurrentLayout(*gUserDatabase));  // as opening the file does
     openPlots();
     const struct {
@@ -174,9 +175,21 @@ TEST_F(PlotNumber, BlanksAroundANumberNeverMakeASecondPlot)
         {"  p1 ", "p1", nullptr},
         {"P1\u200B", "P1", nullptr},  // a zero-width space after it
         {"\uFEFF\u200Cp1\u2060\u200D", "p1", nullptr},
+        {"P\u200B1", "P1", nullptr},  // format characters inside
+        {"P\u00AD1", "P1", nullptr},  // a soft hyphen
+        {"\u200FP1\u200E", "P1", nullptr},  // marks of writing direction
+        {"\u202AP\u20661\u2069\u202C", "P1", nullptr},  // an embedding and an isolate
+        {"P7\u200E", nullptr, "P7"},
+        {"\u200FP7", "P7", nullptr},
         {"Q7", "Q7", nullptr},
+        {"r5", "r5", nullptr},
         {" Q8 ", nullptr, "Q8"},
         {"\u200BQ9\u00A0", nullptr, "Q9"},
+        {"\u00E41", nullptr, "\u00E41"},  // ä1
+        {"\u00C41", "\u00C41", nullptr},  // Ä1 after ä1
+        {"A\u03081", "\u00C41", nullptr},  // Ä typed as A and a combining diaeresis
+        {"\u0394\u200B2 ", nullptr, "\u03942"},
+        {"\u03B42", "\u03B42", nullptr},
     };
     const test::StatementLog statements(*gUserDatabase);
     for (const auto& c : cases) {
@@ -191,13 +204,13 @@ TEST_F(PlotNumber, BlanksAroundANumberNeverMakeASecondPlot)
         click(*form, "Command1");
         if (!c.refused) {
             ASSERT_EQ(handedOver.size(), 1u);
-            EXPECT_EQ(handedOver[0].plotNumber, QString::fromLatin1(c.added));
+            EXPECT_EQ(handedOver[0].plotNumber, QString::fromUtf8(c.added));
             continue;
         }
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].text, QStringLiteral("The Plot Number= %1  already exists in the database. "
                                                          "Please choose a different Plot Number.")
-                                              .arg(QLatin1String(c.refused)));
+                                              .arg(QString::fromUtf8(c.refused)));
         EXPECT_EQ(box(*form, "Text2")->text(), typed) << "the entry stays as typed";
         click(*form, "cmdCancel");
     }
@@ -205,8 +218,8 @@ TEST_F(PlotNumber, BlanksAroundANumberNeverMakeASecondPlot)
     QStringList stored;
     for (const auto& row : gUserDatabase->query("SELECT PlotNumber FROM tblPlotData ORDER BY PlotID"))
         stored << row[0].toString();
-    EXPECT_EQ(stored, (QStringList{"Q7", "P1", "Q8", "Q9"}));
-    EXPECT_EQ(gFullPlotCount, 4);
+    EXPECT_EQ(stored, (QStringList{"Q7", "R5", "P1", "P7", "Q8", "Q9", "\u00E41", "\u03942"}));
+    EXPECT_EQ(gFullPlotCount, 8);
 }
 
 TEST_F(PlotNumber, CancelWhileAddingTheFirstPlotLeavesNothing)

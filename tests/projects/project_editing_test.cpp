@@ -371,14 +371,16 @@ TEST_F(ProjectEditing, RenamePlotActsOnThePlotOfTheChosenKindAndRecountsTheOpenF
 }
 
 // Plot numbers and project names are stored without the blanks typed around
-// them; one that only blanks or letter case tell from a stored one (also one
-// stored with a blank before they were trimmed) is refused as existing.
+// them and the format characters typed anywhere in them; one that only those
+// or letter case (of any letter) tell from a stored one (also one stored with
+// a blank before they were trimmed) is refused as existing.
 TEST_F(ProjectEditing, RenamesStoreWhatIsTypedTrimmedAndRefuseLookAlikes)
 {
     {
         const db::DatabasePtr db = db::Database::open(path);
         addPlot(*db, north, QStringLiteral("N4 "), false);
         addProject(*db, QStringLiteral("East "));
+        addProject(*db, QStringLiteral("\u00C4rger"));
     }
     site::SiteForm* site = openNorthOnSite();
     ASSERT_NE(site, nullptr);
@@ -395,6 +397,8 @@ TEST_F(ProjectEditing, RenamesStoreWhatIsTypedTrimmedAndRefuseLookAlikes)
         {"N2", " X2  ", {sure + "N2?", renamed}, {"N1", "X2", "N3", "N4"}},
         {"N3", "x2 ", {sure + "N3?", exists}, {"N1", "X2", "N3", "N4"}},
         {"N3", "\u200Bn4\u200B", {sure + "N3?", exists}, {"N1", "X2", "N3", "N4"}},
+        {"N3", "n\u200B4", {sure + "N3?", exists}, {"N1", "X2", "N3", "N4"}},
+        {"N3", "\u200FN\u00AD4\u200E", {sure + "N3?", exists}, {"N1", "X2", "N3", "N4"}},
         {"N4", "N4", {sure + "N4?", renamed}, {"N1", "X2", "N3", "N4"}},
     };
     for (const auto& c : plots) {
@@ -419,10 +423,11 @@ TEST_F(ProjectEditing, RenamesStoreWhatIsTypedTrimmedAndRefuseLookAlikes)
     const QString inUse = QStringLiteral(
         "' already exists in the database. Choose a new name or if you want to Merge 2 Projects, use the Merge button.");
     ui::TestScript script;
-    script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+    for (int i = 0; i < 6; ++i)
+        script.answerMsgBox(ui::vbOK);
     inEditingDialog([&](frmProjectEditing& d) {
-        for (const QString& lookAlike :
-             {QStringLiteral(" north "), QStringLiteral("EAST"), QStringLiteral("\uFEFFEast\u2060")}) {
+        for (const QString& lookAlike : {QStringLiteral(" north "), QStringLiteral("EAST"), QStringLiteral("\uFEFFEast\u2060"),
+                                         QStringLiteral("Ea\u200Bst"), QStringLiteral("\u00E4rger")}) {
             typeInto(d.Text1(), lookAlike);
             accessKey(&d, Qt::Key_N);  // "Re&name"
             EXPECT_TRUE(d.isVisible()) << str(lookAlike);
@@ -435,11 +440,12 @@ TEST_F(ProjectEditing, RenamesStoreWhatIsTypedTrimmedAndRefuseLookAlikes)
     for (const ui::ShownBox& box : script.shown())
         shown << box.text;
     EXPECT_EQ(str(shown), str(QStringList{"The Project name 'north" + inUse, "The Project name 'EAST" + inUse,
-                                          "The Project name 'East" + inUse, "Rename completed successfully."}));
+                                          "The Project name 'East" + inUse, "The Project name 'East" + inUse,
+                                          "The Project name '\u00E4rger" + inUse, "Rename completed successfully."}));
     QStringList names;
     for (const auto& row : db::Database::open(path)->query("SELECT ProjectName FROM tblProjectManager ORDER BY ProjectID"))
         names << row[0].toString();
-    EXPECT_EQ(str(names), str(QStringList{"North", "South", "East"}));
+    EXPECT_EQ(str(names), str(QStringList{"North", "South", "East", "\u00C4rger"}));
 }
 
 // Twins an earlier build stored (numbers only blanks tell apart) stay as

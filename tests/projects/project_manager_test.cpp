@@ -208,6 +208,31 @@ TEST_F(ProjectManager, CreatingTrimsTheNameAndRefusesALookAlike)
               "New");
 }
 
+// A name that format characters anywhere in it, or the case of a letter
+// beyond A to Z, alone tell from a stored name is that name: refused, and no
+// project is made.
+TEST_F(ProjectManager, CreatingRefusesANameWrittenOtherwise)
+{
+    project("Gamma");
+    project("\u00E4rger");
+    pm.LoadListBox();
+    for (const QString& typed : {QStringLiteral("Gamma\u200E"), QStringLiteral("Gam\u200Bma"), QStringLiteral("GAM\u00ADMA"),
+                                 QStringLiteral("\u202AGamma\u202C"), QStringLiteral("\u00C4rger"),
+                                 QStringLiteral("A\u0308rger")}) {
+        SCOPED_TRACE(typed.toStdString());
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeNewProject(typed, 0);
+        cancelNextDialog();  // the dialog again, after the refusal
+        const test::StatementLog statements(*gUserDatabase);
+        pm.createProject();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, "This name already exists. Please choose a different name.");
+        EXPECT_EQ(test::KeyLookupsNotIndexed(*gUserDatabase, statements.statements()).join("\n").toStdString(), "");
+        EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 2);
+    }
+}
+
 TEST_F(ProjectManager, CancelKeepsTheOpenProject)
 {
     const qint64 id = project("Open");

@@ -62,6 +62,19 @@ inline QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+// The hash of a database file but for what a write of the header's own
+// numbers changes: the change counter, the user version and the count the
+// version is valid for. Opening a file marks there that its keys are clean.
+inline QByteArray contentHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray bytes = f.readAll();
+    for (const int at : {24, 60, 92})
+        if (bytes.size() >= at + 4) bytes.replace(at, 4, QByteArray(4, '\0'));
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
 // Open Database through the File menu, answering its file dialog with `path`
 // and `messages` message boxes with OK; the message boxes shown. The command
 // is bounded: one that never returns ends the test process, saying so.

@@ -614,14 +614,15 @@ TEST_F(ShellTest, DatabaseOfAnEarlierBuildGetsTheCurrentGuardsOnOpening)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Orlanti FROM tblPlotData WHERE PlotNumber = 'P1'")).toInt(), -1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Elevation FROM tblPlotData WHERE PlotNumber = 'P1'")).toInt(), 1250);
 
-    // Opened again, it has nothing more to change.
+    // Opened again, it has nothing more to change (the writes above moved
+    // the file's count of changes on: the opening marks its keys clean again).
     test::ResetShellState();
-    const QByteArray upgraded = fileHash(path);
+    const QByteArray upgraded = test::contentHash(path);
     {
         ui::TestScript script;
         script.answerFile(path);
         w.mnuOpenDatabase()->trigger();
     }
     ASSERT_TRUE(gUserDatabase);
-    EXPECT_EQ(fileHash(path), upgraded);
+    EXPECT_EQ(test::contentHash(path), upgraded);
 }

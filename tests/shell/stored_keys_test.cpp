@@ -1,13 +1,16 @@
 // Plot numbers and project names that earlier builds stored with blanks or
-// format characters around them: opening the file stores them trimmed, as
-// they are typed now, so that every lookup compares the stored column
-// through its index. Twins (keys of one project and kind, or projects, that
-// only those characters or letter case tell apart) stay as they are, but for
-// one of them through which they are found.
+// format characters in them: opening the file stores them as they are typed
+// now, so that every lookup compares the stored column through its index.
+// Twins (keys of one project and kind, or projects, that only those
+// characters or letter case tell apart) stay as they are, but for one of
+// them through which they are found. A file whose keys are known to be clean
+// since anything last wrote it is not read again.
 #include "ShellFixture.h"
 #include "shell/PlotKeys.h"
 #include "shell/UserDatabase.h"
+#include "support/KeptFromWrites.h"
 #include "support/OlderLayout.h"
+#include "support/PlainConnection.h"
 #include "support/QueryPlans.h"
 
 #include <QRegularExpression>
@@ -19,10 +22,12 @@ using namespace kalto::test;
 
 namespace {
 
+const QString kGone = QStringLiteral("<gone>");
+
 struct StoredPlot {
     std::optional<QString> number;  // nullopt: Null
     bool ground;
-    std::optional<QString> opened;  // as stored after the opening
+    std::optional<QString> opened;  // as stored after the opening; kGone: removed
 };
 
 struct StoredProject {
@@ -42,21 +47,31 @@ std::vector<StoredProject> earlierKeys()
          {{u("P1\u200B"), false, u("P1")},
           {u("\uFEFF\u2060P2\u200C\u200D"), false, u("P2")},
           {u("\u200B P3\u00A0\u3000"), false, u("P3")},
-          {u("P\u200B4"), false, u("P\u200B4")}}},
-        // One of each group stored trimmed: the others stay.
+          {u("P\u200B4"), false, u("P4")},
+          {u("P\u00AD5"), false, u("P5")},
+          {u("\u200FP\u200E6"), false, u("P6")},
+          {u("A\u0308\u202A7\u202C"), false, u("\u00C47")}}},
+        // One of each group stored clean: the others stay.
         {u("Twins"),
          u("Twins"),
-         {{u("P1"), false, u("P1")}, {u("p1 "), false, u("p1 ")}, {u("P2\u200B"), false, u("P2\u200B")}, {u("P2"), false, u("P2")}}},
-        // None of them stored trimmed: the first is.
-        {u("Untrimmed twins"), u("Untrimmed twins"), {{u(" P1"), false, u("P1")}, {u("p1 "), false, u("p1 ")}, {u("P1\u200B"), false, u("P1\u200B")}}},
+         {{u("P1"), false, u("P1")}, {u("p1 "), false, u("p1 ")}, {u("P2\u200B"), false, u("P2\u200B")}, {u("P2"), false, u("P2")},
+          {u("P\u200B3"), false, u("P\u200B3")}, {u("p3"), false, u("p3")}, {u("\u00C44"), false, u("\u00C44")},
+          {u("\u00E44"), false, u("\u00E44")}}},
+        // None of them stored clean: the first is.
+        {u("Untrimmed twins"), u("Untrimmed twins"),
+         {{u(" P1"), false, u("P1")}, {u("p1 "), false, u("p1 ")}, {u("P1\u200B"), false, u("P1\u200B")},
+          {u("\u00C4\u200B5"), false, u("\u00C45")}, {u("\u00E4\u00AD5"), false, u("\u00E4\u00AD5")}}},
         // A long plot and a ground-inspection plot may share a number.
-        {u("Both kinds"), u("Both kinds"), {{u("P1 "), false, u("P1")}, {u("P1\u200B"), true, u("P1")}, {u("\u00A0p2"), true, u("p2")}}},
+        {u("Both kinds"), u("Both kinds"), {{u("P1 "), false, u("P1")}, {u("P\u200B1"), true, u("P1")}, {u("\u00A0p2"), true, u("p2")}}},
+        // Numberless plots of the earlier layout hold what its upgrade gives
+        // them: no plot the builder left, they stay.
         {u("No numbers"), u("No numbers"), {{std::nullopt, false, std::nullopt}, {u("  "), false, u("")}}},
         {u(" Gamma"), u(" Gamma"), {}},
         {u("gamma\u200B"), u("gamma\u200B"), {}},
         {u("GAMMA"), u("GAMMA"), {}},
         {u("Delta "), u("Delta"), {}},
         {u(" DELTA\u2060"), u(" DELTA\u2060"), {}},
+        {u("Ep\u200Bsi\u00ADlon"), u("Epsilon"), {}},
     };
 }
 
@@ -71,7 +86,7 @@ QStringList indexNames(db::Database& db)
 
 }  // namespace
 
-TEST_F(ShellTest, OpeningAFileOfAnEarlierBuildTrimsItsKeysButForTwins)
+TEST_F(ShellTest, OpeningAFileOfAnEarlierBuildStoresItsKeysAsTypedButForTwins)
 {
     MdiForm& w = start();
     const QString path = install.newUserDatabase(QStringLiteral("earlier.mdb"));
@@ -88,6 +103,13 @@ TEST_F(ShellTest, OpeningAFileOfAnEarlierBuildTrimsItsKeysButForTwins)
                 db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, ?)",
                             {projectIds.back(), plot.number ? QVariant(*plot.number) : QVariant(), plot.ground ? -1 : 0});
                 plotIds.push_back(db->lastInsertId());
+                // A tree and a horizon under every plot that has a number,
+                // told apart by the plot's key.
+                if (plot.number && !TypedKey(*plot.number).isEmpty()) {
+                    db->execute("INSERT INTO tblMensuration (PlotID, TreeNUM) VALUES (?, ?)", {plotIds.back(), plotIds.back()});
+                    db->execute("INSERT INTO tblMineralHorizons (PlotID, Horizon) VALUES (?, ?)",
+                                {plotIds.back(), QString::number(plotIds.back())});
+                }
             }
         }
     }
@@ -103,13 +125,35 @@ TEST_F(ShellTest, OpeningAFileOfAnEarlierBuildTrimsItsKeysButForTwins)
         EXPECT_EQ(shown(db.scalar("SELECT ProjectName FROM tblProjectManager WHERE ProjectID = ?", {projectIds[i]}).toString()),
                   shown(p.opened));
         for (const StoredPlot& expected : p.plots) {
-            const QVariant number = db.scalar("SELECT PlotNumber FROM tblPlotData WHERE PlotID = ?", {plotIds[plot++]});
-            EXPECT_EQ(shown(number.isNull() ? std::nullopt : std::optional<QString>(number.toString())), shown(expected.opened))
-                << shown(expected.number).toStdString();
+            const qint64 id = plotIds[plot++];
+            const std::vector<db::Row> row = db.query("SELECT PlotNumber FROM tblPlotData WHERE PlotID = ?", {id});
+            const std::optional<QString> number =
+                row.empty() ? std::optional<QString>(kGone)
+                            : row[0][0].isNull() ? std::nullopt : std::optional<QString>(row[0][0].toString());
+            EXPECT_EQ(shown(number), shown(expected.opened)) << shown(expected.number).toStdString();
+            // Its rows are still its own.
+            if (expected.number && !TypedKey(*expected.number).isEmpty()) {
+                EXPECT_EQ(db.scalar("SELECT group_concat(m.TreeNUM || '/' || h.Horizon) FROM tblMensuration AS m JOIN "
+                                    "tblMineralHorizons AS h ON h.PlotID = m.PlotID WHERE m.PlotID = ?",
+                                    {id})
+                              .toString(),
+                          QStringLiteral("%1/%1").arg(id));
+            }
         }
     }
+    // No two plots of a project and kind, nor two projects, became alike.
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM (SELECT 1 FROM tblPlotData GROUP BY ProjectID, Orlanti, CAST(PlotNumber AS "
+                        "BLOB) HAVING count(*) > 1)")
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM (SELECT 1 FROM tblProjectManager GROUP BY CAST(ProjectName AS BLOB) "
+                        "HAVING count(*) > 1)")
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblMensuration WHERE PlotID NOT IN (SELECT PlotID FROM tblPlotData)").toInt(), 0);
 
-    // Opened again, the file is not written: it has nothing left to trim.
+    // Opened again, the file is neither written nor read in full: it was
+    // marked clean.
     ResetShellState();
     const QByteArray opened = fileHash(path);
     EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
@@ -136,11 +180,130 @@ TEST(StoredKeys, TheTrimOnOpeningReadsTheKeysOnceAndSearchesEachThroughItsIndex)
         const QStringList plan = PlanLines(*db, sql);
         for (const QString& line : plan)
             EXPECT_FALSE(line == u"SCAN t" || line.startsWith(QLatin1String("SCAN t "))) << plan.join(" / ").toStdString();
-        EXPECT_TRUE(plan.join(' ').contains(QRegularExpression("SEARCH t USING .*INDEX idx_tbl\\w+ \\(.*(PlotNumber|ProjectName)=\\?")))
+        EXPECT_TRUE(plan.join(' ').contains(QRegularExpression("SEARCH t USING .*INDEX idx_tbl\\w+ \\(.*(PlotNumber|ProjectName)[=>]\\?")))
             << plan.join(" / ").toStdString();
     }
     EXPECT_EQ(updates, 2);
     EXPECT_EQ(db->scalar("SELECT group_concat(PlotNumber, '|') FROM (SELECT PlotNumber FROM tblPlotData ORDER BY PlotID)")
                   .toString(),
               "P1 |p1|P2");
+}
+
+namespace {
+
+// Whether the opening read every stored key: the statements the connection
+// ran hold the key function.
+bool readEveryKey(const QStringList& statements)
+{
+    return std::any_of(statements.begin(), statements.end(),
+                       [](const QString& sql) { return sql.contains(QLatin1String("kalto_key(")); });
+}
+
+QStringList numbersOf(db::Database& db)
+{
+    QStringList numbers;
+    for (const db::Row& row : db.query("SELECT PlotNumber FROM tblPlotData ORDER BY PlotID"))
+        numbers << QLatin1Char('[') + row[0].toString() + QLatin1Char(']');
+    return numbers;
+}
+
+}  // namespace
+
+// A file whose keys the program found clean, and which only the program
+// wrote since, is not read in full at its next opening; a file another
+// program wrote is, and the keys it stored are stored as typed now.
+TEST_F(ShellTest, AFileMarkedCleanIsReadInFullAgainOnlyAfterAnotherProgramWroteIt)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const auto otherProgramWrites = [](const QString& path, const QString& number = QStringLiteral(" P9\u200B")) {
+        PlainConnection other(path);
+        EXPECT_EQ(other.run(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, '%1', 0)")
+                                .arg(number)),
+                  SQLITE_OK)
+            << other.error().toStdString();
+    };
+    const auto programWrites = [] {
+        gUserDatabase->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P8', 0)");
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> between;  // with the file open in the program
+        bool read;
+        QStringList numbers;
+    } cases[] = {
+        {"nothing written", [](const QString&) {}, false, {"[P1]"}},
+        {"written by the program", [&](const QString&) { programWrites(); }, false, {"[P1]", "[P8]"}},
+        {"written by another program meanwhile",
+         [&](const QString& path) {
+             otherProgramWrites(path);
+             programWrites();
+         },
+         true, {"[P1]", "[P9]", "[P8]"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = install.newUserDatabase(QStringLiteral("marked %1.mdb").arg(c.name));
+        {
+            const db::DatabasePtr db = db::Database::open(path);
+            db->execute("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0)");
+            db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1 ', 0)");
+        }
+        EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+        c.between(path);
+        EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+        const db::DatabasePtr held = db::Database::open(path);
+        {
+            const StatementLog statements(*held);
+            EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+            EXPECT_EQ(readEveryKey(statements.statements()), c.read);
+        }
+        EXPECT_EQ(numbersOf(*gUserDatabase), c.numbers);
+        // Another program writes now: the next opening reads every key.
+        EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+        otherProgramWrites(path, QStringLiteral("\u2060P10 "));
+        {
+            const StatementLog statements(*held);
+            EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+            EXPECT_TRUE(readEveryKey(statements.statements())) << "after another program wrote";
+        }
+        EXPECT_EQ(numbersOf(*gUserDatabase).last(), "[P10]");
+        EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+    }
+}
+
+// A file in write-ahead mode, or one that cannot be written, is never
+// marked: each opening reads its keys, and writes nothing.
+TEST_F(ShellTest, AFileInWriteAheadModeOrReadOnlyIsReadAtEveryOpening)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    for (const bool writeAhead : {true, false}) {
+        SCOPED_TRACE(writeAhead ? "write-ahead" : "read-only");
+        const QString path = install.newUserDatabase(writeAhead ? QStringLiteral("wal.mdb") : QStringLiteral("kept.mdb"));
+        {
+            PlainConnection other(path);
+            ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
+                                "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0)"),
+                      SQLITE_OK);
+            if (writeAhead) {
+                ASSERT_EQ(other.answer("PRAGMA journal_mode = WAL"), "wal");
+            }
+        }
+        std::optional<KeptFromWrites> kept;
+        if (!writeAhead) {
+            kept.emplace(path);
+            if (!kept->held()) {
+                GTEST_SKIP() << "the file cannot be kept from writes here";
+            }
+        }
+        for (int opening = 0; opening < 2; ++opening) {
+            const db::DatabasePtr held = db::Database::open(path);
+            const StatementLog statements(*held);
+            openThroughTheMenu(w, path, writeAhead ? 0 : 1);
+            EXPECT_TRUE(readEveryKey(statements.statements())) << "opening " << opening;
+            EXPECT_EQ(gUserDatabase->scalar("PRAGMA user_version").toInt(), 0);
+            openThroughTheMenu(w, elsewhere, 0);
+        }
+    }
 }

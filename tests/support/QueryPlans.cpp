@@ -83,9 +83,11 @@ QStringList KeyLookupsNotIndexed(db::Database& db, const QStringList& statements
         const bool scans = std::any_of(lines.begin(), lines.end(), [](const QString& line) {
             return line.startsWith(QLatin1String("SCAN ")) && line != u"SCAN CONSTANT ROW";
         });
-        const bool byKey = std::any_of(lines.begin(), lines.end(), [](const QString& line) {
-            return line.contains(QLatin1String("PlotNumber=?")) || line.contains(QLatin1String("ProjectName=?"));
-        });
+        // Searched by the key itself, or within the few keys that share its
+        // first letters of ASCII.
+        static const QRegularExpression searched(QStringLiteral("\\b(PlotNumber|ProjectName)[=>]\\?"));
+        const bool byKey = std::any_of(lines.begin(), lines.end(),
+                                       [](const QString& line) { return line.contains(searched); });
         if (scans || !byKey)
             faults << sql + QStringLiteral("\n    ") + lines.join(QStringLiteral("\n    "));
     }

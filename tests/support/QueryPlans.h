@@ -41,7 +41,8 @@ bool LooksAKeyUp(const QString& sql);
 
 // The statements of `statements` that look a key up (LooksAKeyUp) other
 // than through an index on it, each with its plan: one that reads any table
-// whole, or searches no index by the key.
+// whole, or searches no index by the key (the key itself, or a range of
+// keys).
 QStringList KeyLookupsNotIndexed(db::Database& db, const QStringList& statements);
 
 }  // namespace kalto::test

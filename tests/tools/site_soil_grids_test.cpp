@@ -108,11 +108,11 @@ TEST_F(SiteGrids, SitePlotNumberChecks)
     EXPECT_EQ(scalar("SELECT PlotNumber FROM tblPlotData WHERE PlotID = 1"), "P1");
 }
 
-// A plot number is stored without the blanks and format characters typed
-// around it; one that only those or letter case tell from another plot's
-// (also one stored with a blank before numbers were trimmed, and trimmed
-// when the file was opened) is refused as a duplicate, found through the
-// index on the plots' numbers.
+// A plot number is stored without the blanks typed around it and the
+// format characters typed anywhere in it; one that only those or letter
+// case (of any letter) tell from another plot's (also one stored with a
+// blank before numbers were trimmed, and trimmed when the file was opened)
+// is refused as a duplicate, found through the index on the plots' numbers.
 TEST_F(SiteGrids, BlanksAroundAPlotNumberNeverMakeASecondPlot)
 {
     open()->execute("UPDATE tblPlotData SET PlotNumber = 'P3 ' WHERE PlotID = 3");
@@ -122,6 +122,9 @@ TEST_F(SiteGrids, BlanksAroundAPlotNumberNeverMakeASecondPlot)
     typeCell(grid, 2, QStringLiteral("PlotNumber"), QStringLiteral(" P5  "));
     leaveRow(grid);
     EXPECT_EQ(scalar("SELECT PlotNumber FROM tblPlotData WHERE PlotID NOT IN (1, 2, 3)"), "P5");
+    typeCell(grid, 3, QStringLiteral("PlotNumber"), QStringLiteral("\u00E4\u200B7\u00AD"));
+    leaveRow(grid);
+    EXPECT_EQ(scalar("SELECT PlotNumber FROM tblPlotData WHERE PlotID NOT IN (1, 2, 3) ORDER BY PlotID DESC"), "\u00E47");
     const struct {
         const char* typed;
         int standsOn;  // the row of the plot that has the number; -1: not refused
@@ -133,8 +136,14 @@ TEST_F(SiteGrids, BlanksAroundAPlotNumberNeverMakeASecondPlot)
         {"P3", 1},
         {" p3", 1},
         {"\u200B P3\u00A0", 1},
+        {"P\u200B5", 2},  // format characters inside it
+        {"P\u00AD5", 2},
+        {"\u200FP\u20665\u2069\u200E", 2},
+        {"\u00C47", 3},  // Ä7 after ä7
+        {"A\u03087", 3},
         {" P1 ", -1},  // the row's own number
         {"\u200BP1", -1},
+        {"P\u200E1", -1},
     };
     const StatementLog statements(*gUserDatabase);
     for (const auto& c : cases) {
@@ -160,7 +169,7 @@ TEST_F(SiteGrids, BlanksAroundAPlotNumberNeverMakeASecondPlot)
     QStringList numbers;
     for (const db::Row& row : db->query("SELECT PlotNumber FROM tblPlotData WHERE ProjectID = 7 ORDER BY PlotID"))
         numbers << row[0].toString();
-    EXPECT_EQ(numbers, (QStringList{"P1", "G1", "P3", "P5"}));
+    EXPECT_EQ(numbers, (QStringList{"P1", "G1", "P3", "P5", "\u00E47"}));
 }
 
 TEST_F(SiteGrids, ARefusedWriteKeepsTheEntriesUntilTheFileIsFree)

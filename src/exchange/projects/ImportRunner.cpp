@@ -57,15 +57,14 @@ void WriteImportedValidationRows(Database& db)
 
 QStringList ClashingProjectNames(Database& db, const QString& projectSource)
 {
-    // Names compare as the crew reads them (trimmed, whatever their letter
-    // case): the file's names are stored trimmed when they come in. Each
-    // side is read once, the file's names looked up through an index made
-    // of them.
+    // Names compare as the crew reads them (however they are written): the
+    // file's names are stored as typed when they come in. Each side is read
+    // once, the file's names looked up through an index made of them.
     QStringList names;
     for (const db::Row& row : db.query(
-             QStringLiteral("SELECT u.ProjectName FROM tblProjectManager AS u WHERE %1 COLLATE NOCASE IN "
+             QStringLiteral("SELECT u.ProjectName FROM tblProjectManager AS u WHERE %1 IN "
                             "(SELECT %2 FROM %3 AS s) ORDER BY u.rowid")
-                 .arg(KeySql(QStringLiteral("u.ProjectName")), KeySql(QStringLiteral("s.ProjectName")),
+                 .arg(FoldedKeySql(db, QStringLiteral("u.ProjectName")), FoldedKeySql(db, QStringLiteral("s.ProjectName")),
                       tableInStatement(db, projectSource))))
         names << QLatin1Char('"') + row[0].toString() + QLatin1Char('"');
     return names;

@@ -105,7 +105,7 @@ bool holdsValue(const QVariant& value)
 // first of a name), any others left in the sheet. Numbers bound for text
 // columns are staged as their text, so that plot numbers typed as numbers
 // match their child rows and are stored as typed; plot numbers and project
-// names are trimmed, as the forms trim what is typed. A row holding nothing
+// names are stored as the forms store what is typed. A row holding nothing
 // but a project name (one filled down past the data) is no row; a plot row
 // holding data but no plot number is refused, as no row could find it.
 StagedSheet stageSheet(Database& db, workbook::WorkbookReader& book, const QString& path, const QString& sheet,
@@ -252,24 +252,26 @@ QString converted(const QString& source, const db::FieldInfo& target)
 // A row of a sheet naming a project (its ProjectName in `column`) belongs
 // to the workbook's project (named by `name`) when it names that one or
 // none.
-QString ofTheProject(const QString& column, const QString& name)
+QString ofTheProject(Database& db, const QString& column, const QString& name)
 {
-    return QStringLiteral("(%1 IS NULL OR %1 = %2 COLLATE NOCASE)").arg(column, name);
+    return QStringLiteral("(%1 IS NULL OR %2 = %3)")
+        .arg(column, FoldedKeySql(db, column), FoldedKeySql(db, name));
 }
 
-// The plot numbers of the new project, each with the plot that holds it
-// and how many do: a long-form plot and a ground inspection plot may share
-// one, and the rows below the plots cannot tell those two apart.
+// The plot numbers of the new project, each as two numbers compare (its
+// key), with the plot that holds it and how many do: a long-form plot and a
+// ground inspection plot may share one, and the rows below the plots cannot
+// tell those two apart.
 const QString kPlotKeys = QStringLiteral("temp.tmpEx_PlotKeys");
 
 void makePlotKeys(Database& db, qint64 project)
 {
-    db.execute(QStringLiteral("CREATE TEMP TABLE tmpEx_PlotKeys (PlotNumber TEXT COLLATE NOCASE PRIMARY KEY, "
+    db.execute(QStringLiteral("CREATE TEMP TABLE tmpEx_PlotKeys (PlotKey TEXT PRIMARY KEY, PlotNumber TEXT, "
                               "PlotID INTEGER, Plots INTEGER)"));
     // The number as the first plot holding it spells it.
-    db.execute(QStringLiteral("INSERT INTO %1 (PlotNumber, PlotID, Plots) SELECT PlotNumber, min(PlotID), count(*) "
-                              "FROM tblPlotData WHERE ProjectID = ? AND PlotNumber <> '' GROUP BY PlotNumber")
-                   .arg(kPlotKeys),
+    db.execute(QStringLiteral("INSERT INTO %1 (PlotKey, PlotNumber, PlotID, Plots) SELECT %2, PlotNumber, min(PlotID), "
+                              "count(*) FROM tblPlotData WHERE ProjectID = ? AND PlotNumber <> '' GROUP BY %2")
+                   .arg(kPlotKeys, FoldedKeySql(db, QStringLiteral("PlotNumber"))),
                {project});
 }
 
@@ -317,13 +319,13 @@ CopySql copyStatement(Database& db, const QString& path, const Copy& copy)
     const QString from = QStringLiteral("%1 s").arg(stagingName(copy.sheet));
     // A row goes to the one plot of the new project that holds its number,
     // never to two.
-    const QString plotMatch = QStringLiteral("INNER JOIN %1 p ON p.PlotNumber = %2 AND p.Plots = 1")
-                                  .arg(kPlotKeys, source("PlotNumber"));
+    const QString plotMatch = QStringLiteral("INNER JOIN %1 p ON p.PlotKey = %2 AND p.Plots = 1")
+                                  .arg(kPlotKeys, FoldedKeySql(db, source("PlotNumber")));
     CopySql out;
     QString rows = QStringLiteral("s.rowid BETWEEN ?2 AND ?3");
     if (staged.contains(QStringLiteral("projectname"))) {
         out.namesProject = true;
-        rows += QStringLiteral(" AND ") + ofTheProject(source("ProjectName"), QStringLiteral("?4"));
+        rows += QStringLiteral(" AND ") + ofTheProject(db, source("ProjectName"), QStringLiteral("?4"));
     }
 
     if (copy.target == u"tblVegLayer") {
@@ -451,12 +453,13 @@ QString rowList(const QStringList& rows)
 }
 
 // Two plots of one kind may not share a number, in a workbook as in every
-// window (blanks around a number and its letter case do not tell numbers
-// apart): the rows below the plots could not be told apart. The plot rows
-// the workbook's project takes that do are named, by their rows of the
-// sheet, and stop the import. The staged numbers are already trimmed as
-// typed keys are, so letter case is all that is left to fold; their kind
-// is read as the plots were just stored from them.
+// window (blanks around a number, characters that cannot be seen in it and
+// its letter case do not tell numbers apart): the rows below the plots could
+// not be told apart. The plot rows the workbook's project takes that do are
+// named, by their rows of the sheet, and stop the import. The staged
+// numbers are already stored as typed keys are, so letter case is all that
+// is left to fold; their kind is read as the plots were just stored from
+// them.
 void refuseSharedNumbers(Database& db, const QString& path, const QString& name)
 {
     const QString sheet = QStringLiteral("tblPlotData");
@@ -467,7 +470,7 @@ void refuseSharedNumbers(Database& db, const QString& path, const QString& name)
                              .arg(converted(QStringLiteral("s.") + Database::quoteName(staged.value(QStringLiteral("orlanti"))),
                                             *orlanti));
     const QString project = staged.contains(QStringLiteral("projectname"))
-                                ? ofTheProject(QStringLiteral("s.") + Database::quoteName(staged.value(QStringLiteral("projectname"))),
+                                ? ofTheProject(db, QStringLiteral("s.") + Database::quoteName(staged.value(QStringLiteral("projectname"))),
                                                QStringLiteral("?1"))
                                 : QStringLiteral("1");
     struct Shared {
@@ -479,9 +482,9 @@ void refuseSharedNumbers(Database& db, const QString& path, const QString& name)
     qint64 first = -1;
     db.forEachRow(QStringLiteral("SELECT rowid, PlotNumber, kind, head FROM (SELECT s.rowid AS rowid, s.PlotNumber AS "
                                  "PlotNumber, %1 AS kind, count(*) OVER w AS n, min(s.rowid) OVER w AS head FROM %2 s "
-                                 "WHERE s.PlotNumber IS NOT NULL AND %3 WINDOW w AS (PARTITION BY s.PlotNumber COLLATE "
-                                 "NOCASE, %1)) WHERE n > 1 ORDER BY head, rowid")
-                      .arg(kind, stagingName(sheet), project),
+                                 "WHERE s.PlotNumber IS NOT NULL AND %3 WINDOW w AS (PARTITION BY %4, %1)) WHERE n > 1 "
+                                 "ORDER BY head, rowid")
+                      .arg(kind, stagingName(sheet), project, FoldedKeySql(db, QStringLiteral("s.PlotNumber"))),
                   {name}, [&](const db::Row& row) {
                       if (row[3].toLongLong() != first) {
                           first = row[3].toLongLong();
@@ -501,17 +504,17 @@ void refuseSharedNumbers(Database& db, const QString& path, const QString& name)
                           s.groundInspection ? QStringLiteral("ground inspection plots") : QStringLiteral("long-form plots"));
     }
     throw ImportStop{QStringLiteral("The workbook %1 gives one plot number to more than one plot of a kind in the sheet "
-                                    "%2, which no window allows (blanks around a number and its letter case do not "
-                                    "tell numbers apart):\r\n%3\r\nGive each of these plots a number of its own.")
+                                    "%2, which no window allows (blanks around a number, characters that cannot be seen "
+                                    "in it and its letter case do not tell numbers apart):\r\n%3\r\nGive each of these "
+                                    "plots a number of its own.")
                          .arg(path, sheet, lines.join(QStringLiteral("\r\n"))),
                      sheet};
 }
 
 bool nameTaken(Database& db, const QString& name)
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + SameKeySql(QStringLiteral("ProjectName")),
-                     {name})
-               .toLongLong() > 0;
+    const KeyCondition same = SameKeyCondition(db, QStringLiteral("ProjectName"), name);
+    return db.scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + same.sql, same.params).toLongLong() > 0;
 }
 
 // The name of the workbook's project, or a new one the user gives for it;
@@ -550,21 +553,25 @@ void noteLeftOut(Database& db, qint64 project, const QString& name, const QStrin
 {
     const QHash<QString, QString> columns = stagedColumns(db, sheet);
     const QString otherProject = columns.contains(QStringLiteral("projectname"))
-                                     ? QStringLiteral("(s.ProjectName IS NOT NULL AND s.ProjectName <> ?2 COLLATE NOCASE)")
+                                     ? QStringLiteral("(s.ProjectName IS NOT NULL AND %1 <> %2)")
+                                           .arg(FoldedKeySql(db, QStringLiteral("s.ProjectName")),
+                                                FoldedKeySql(db, QStringLiteral("?2")))
                                      : QStringLiteral("0");
     QString condition = otherProject, layer = QStringLiteral("NULL"), number = QStringLiteral("NULL"),
             plotsProject = QStringLiteral("NULL");
     if (sheet != u"tblPlotData") {
         number = QStringLiteral("s.PlotNumber");
-        condition += QStringLiteral(" OR NOT EXISTS (SELECT 1 FROM tblPlotData p WHERE p.ProjectID = ?1 AND "
-                                    "p.PlotNumber = s.PlotNumber AND s.PlotNumber <> '')");
+        condition += QStringLiteral(" OR NOT EXISTS (SELECT 1 FROM tblPlotData p WHERE p.ProjectID = ?1 AND %1 AND "
+                                    "s.PlotNumber <> '')")
+                         .arg(SameKeyJoinSql(db, QStringLiteral("p.PlotNumber"), QStringLiteral("s.PlotNumber")));
         if (sheet == u"LayerSpecies") {
             layer = QStringLiteral("s.Layer");
             condition += QStringLiteral(" OR s.Layer IS NULL");
         }
-        plotsProject = QStringLiteral("(SELECT o.ProjectName FROM %1 o WHERE o.PlotNumber = s.PlotNumber COLLATE NOCASE "
-                                      "AND o.ProjectName <> ?2 COLLATE NOCASE LIMIT 1)")
-                           .arg(stagingName(QStringLiteral("tblPlotData")));
+        plotsProject = QStringLiteral("(SELECT o.ProjectName FROM %1 o WHERE %2 AND %3 <> %4 LIMIT 1)")
+                           .arg(stagingName(QStringLiteral("tblPlotData")),
+                                SameKeyJoinSql(db, QStringLiteral("o.PlotNumber"), QStringLiteral("s.PlotNumber")),
+                                FoldedKeySql(db, QStringLiteral("o.ProjectName")), FoldedKeySql(db, QStringLiteral("?2")));
     }
     const QString projectName = columns.contains(QStringLiteral("projectname")) ? QStringLiteral("s.ProjectName")
                                                                                  : QStringLiteral("NULL");
@@ -590,10 +597,11 @@ void noteLeftOut(Database& db, qint64 project, const QString& name, const QStrin
     if (sheet == u"tblPlotData") return;
     // Rows of a number that a long-form plot and a ground inspection plot
     // share went to neither: counted by number.
-    db.forEachRow(QStringLiteral("SELECT k.PlotNumber, count(*) FROM %1 s JOIN %2 k ON k.PlotNumber = s.PlotNumber AND "
-                                 "k.Plots > 1 WHERE NOT %3 %4 GROUP BY k.PlotNumber ORDER BY min(s.rowid)")
+    db.forEachRow(QStringLiteral("SELECT k.PlotNumber, count(*) FROM %1 s JOIN %2 k ON k.PlotKey = %5 AND "
+                                 "k.Plots > 1 WHERE NOT %3 %4 GROUP BY k.PlotKey ORDER BY min(s.rowid)")
                       .arg(stagingName(sheet), kPlotKeys, otherProject,
-                           sheet == u"LayerSpecies" ? QStringLiteral("AND s.Layer IS NOT NULL") : QString()),
+                           sheet == u"LayerSpecies" ? QStringLiteral("AND s.Layer IS NOT NULL") : QString(),
+                           FoldedKeySql(db, QStringLiteral("s.PlotNumber"))),
                   otherProject.contains(u'?') ? QVariantList{project, name} : QVariantList{}, [&](const db::Row& row) {
                       const qint64 rows = row[1].toLongLong();
                       notes.twoKindRows += rows;
@@ -606,8 +614,9 @@ void noteLeftOut(Database& db, qint64 project, const QString& name, const QStrin
     // A row that names no project but a plot number both projects hold
     // goes to the workbook's project's plot, which may not be the one meant.
     db.forEachRow(QStringLiteral("SELECT s.rowid, s.PlotNumber, %1 FROM %2 s WHERE %3 IS NULL AND EXISTS (SELECT 1 FROM "
-                                 "%4 k WHERE k.PlotNumber = s.PlotNumber AND k.Plots = 1) AND %1 IS NOT NULL ORDER BY s.rowid")
-                      .arg(plotsProject, stagingName(sheet), projectName, kPlotKeys),
+                                 "%4 k WHERE k.PlotKey = %5 AND k.Plots = 1) AND %1 IS NOT NULL ORDER BY s.rowid")
+                      .arg(plotsProject, stagingName(sheet), projectName, kPlotKeys,
+                           FoldedKeySql(db, QStringLiteral("s.PlotNumber"))),
                   {project, name}, [&](const db::Row& row) {
                       if (++notes.sharedPlotRows > kNamed) return;
                       notes.firstSharedPlot << QStringLiteral("sheet %1, row %2, plot number \"%3\" (a plot of the "
@@ -714,8 +723,8 @@ bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& h
         if (staged.value(QStringLiteral("tblPlotData")).cells.contains(QStringLiteral("projectname")))
             name = db.scalar(QStringLiteral("SELECT ProjectName FROM %1 ORDER BY rowid LIMIT 1")
                                  .arg(stagingName(QStringLiteral("tblPlotData"))))
-                       .toString()
-                       .trimmed();
+                       .toString();
+        name = TypedKey(name);
         if (name.isEmpty())
             return fail(QStringLiteral("The sheet tblPlotData of the workbook %1 names no project in its first plot row.")
                             .arg(path),

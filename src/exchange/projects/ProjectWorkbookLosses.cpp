@@ -24,10 +24,13 @@ const QString kSpeciesRows = QStringLiteral(
 // A text with nothing in it.
 QString blank(const QString& column) { return QStringLiteral("trim(coalesce(%1, '')) = ''").arg(column); }
 
-// A plot's number and kind as the import reads them back: the number
-// trimmed as typed keys are (nothing left is no number), compared without
-// regard to letter case; a kind not set is a long-form plot's.
-QString importedNumber(const QString& column) { return QStringLiteral("coalesce(%1, '')").arg(KeySql(column)); }
+// A plot's number and kind as the import reads them back: the number as two
+// typed keys compare (nothing left is no number); a kind not set is a
+// long-form plot's.
+QString importedNumber(Database& db, const QString& column)
+{
+    return QStringLiteral("coalesce(%1, '')").arg(FoldedKeySql(db, column));
+}
 QString importedKind(const QString& alias) { return QStringLiteral("coalesce(%1.Orlanti <> 0, 0)").arg(alias); }
 
 // A count of the project's rows, ?1 the project, as a line of a list.
@@ -108,8 +111,8 @@ std::vector<UncarriedColumn> RowsTheImportCannotPlace(Database& db, qint64 proje
     // that a long-form and a ground inspection plot share names neither.
     count(QStringLiteral("tblPlotData"), QStringLiteral("PlotNumber"),
           QStringLiteral("SELECT coalesce(sum(n), 0) FROM (SELECT count(*) AS n FROM main.tblPlotData AS p "
-                         "WHERE p.ProjectID = ?1 AND %1 <> '' GROUP BY %1 COLLATE NOCASE HAVING min(%2) <> max(%2))")
-              .arg(importedNumber(QStringLiteral("p.PlotNumber")), importedKind(QStringLiteral("p"))),
+                         "WHERE p.ProjectID = ?1 AND %1 <> '' GROUP BY %1 HAVING min(%2) <> max(%2))")
+              .arg(importedNumber(db, QStringLiteral("p.PlotNumber")), importedKind(QStringLiteral("p"))),
           QStringLiteral("a long-form plot and a ground inspection plot share each of these numbers: the rows below "
                          "them go to neither"));
     // A species belongs to its plot's layer by the layer's code.
@@ -129,7 +132,7 @@ std::vector<UncarriedColumn> RowsTheImportCannotPlace(Database& db, qint64 proje
 PlotsImportRefuses PlotsTheImportRefuses(Database& db, qint64 projectId)
 {
     PlotsImportRefuses refused;
-    const QString number = importedNumber(QStringLiteral("p.PlotNumber"));
+    const QString number = importedNumber(db, QStringLiteral("p.PlotNumber"));
     const QString kind = importedKind(QStringLiteral("p"));
     refused.numberless =
         db.scalar(QStringLiteral("SELECT count(*) FROM main.tblPlotData AS p WHERE p.ProjectID = ? AND %1 = ''").arg(number),
@@ -138,7 +141,7 @@ PlotsImportRefuses PlotsTheImportRefuses(Database& db, qint64 projectId)
     qint64 group = -1;
     db.forEachRow(QStringLiteral("SELECT PlotNumber, kind, head FROM (SELECT p.PlotID, p.PlotNumber, %2 AS kind, "
                                  "count(*) OVER w AS n, min(p.PlotID) OVER w AS head FROM main.tblPlotData AS p "
-                                 "WHERE p.ProjectID = ? AND %1 <> '' WINDOW w AS (PARTITION BY %1 COLLATE NOCASE, %2)) "
+                                 "WHERE p.ProjectID = ? AND %1 <> '' WINDOW w AS (PARTITION BY %1, %2)) "
                                  "WHERE n > 1 ORDER BY head, PlotID")
                       .arg(number, kind),
                   {projectId}, [&](const db::Row& row) {

@@ -8,6 +8,7 @@
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
+#include "shell/PlotKeys.h"
 #include "shell/ValidationSwitches.h"
 #include "shell/WaitWindows.h"
 #include "shell/FileFolders.h"
@@ -317,6 +318,18 @@ void BindFileText(sqlite3_stmt* stmt, int index, const std::optional<QByteArray>
     }
     const QByteArray utf8 = FileBytesToUtf8(*value);
     sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+std::optional<QByteArray> CardPlotNumber(const std::optional<QByteArray>& value)
+{
+    if (!value)
+        return std::nullopt;
+    // The file's code page holds no combining mark: what is left of it is
+    // of that code page again.
+    const QString key = TypedKey(QString::fromLatin1(*value));
+    if (key.isEmpty())
+        return std::nullopt;
+    return ToFileBytes(key);
 }
 
 int RejectStagedRows(db::Database& database, const StagedColumns& columns, const QString& key, const QString& where,

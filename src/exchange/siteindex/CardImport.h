@@ -122,6 +122,10 @@ void StartCardCheck(CardProgress& progress, const QString& caption);
 // Binds bytes of a card file as the database's text; nullopt as Null.
 void BindFileText(sqlite3_stmt* stmt, int index, const std::optional<QByteArray>& value);
 
+// A card's plot number as a typed one is stored (TypedKey), as bytes of a
+// card file; nullopt when nothing of it is left.
+std::optional<QByteArray> CardPlotNumber(const std::optional<QByteArray>& value);
+
 // Logs the staged rows that a check rejects, as they are read, and deletes
 // them by their `key`. Returns how many.
 int RejectStagedRows(db::Database& database, const StagedColumns& columns, const QString& key, const QString& where,

@@ -467,6 +467,7 @@ bool stage(db::Database& database, const QString& cardPath, EnvLayout layout, Ca
         card = 0;
         if (refused)
             continue;
+        values[plotSlot] = CardPlotNumber(values[plotSlot]);
         try {
             {
                 sqlite3_stmt* stmt = insert.get();

@@ -189,7 +189,7 @@ VegLine ReadVegLine(QByteArrayView line)
     VegLine read;
     if (line.size() <= 8)
         return read;
-    read.plotNumber = field(line, 1, 7);
+    read.plotNumber = CardPlotNumber(field(line, 1, 7));
     read.layer = field(line, 8, 8);
     for (int s = 9; s <= line.size(); s += 12) {
         VegGroup group;

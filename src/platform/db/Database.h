@@ -8,6 +8,7 @@
 #include "platform/db/FieldTypes.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -174,6 +175,18 @@ public:
     // table or index is built anew.
     void copyInto(const QString& targetPath);
 
+    // The change counter of the file's header, which the engine raises by
+    // one with every transaction it commits to a file in rollback-journal
+    // mode; nullopt for a file in write-ahead mode (where the engine need not
+    // raise it) or a header that cannot be read. Read within a transaction
+    // that has read the file, it is the count the transaction began at.
+    std::optional<quint32> fileChangeCounter() const;
+
+    // What another layer learned of the file through this connection (at its
+    // opening, say): kept as long as the connection, and gone with it.
+    QVariant note(const QString& name) const { return m_notes.value(name); }
+    void setNote(const QString& name, const QVariant& value) { m_notes.insert(name, value); }
+
     // Closes the connection now; later use of it fails.
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -251,6 +264,7 @@ private:
     const std::vector<FieldInfo>& cachedFields(const QString& table) const;
     mutable std::deque<std::pair<QString, std::vector<FieldInfo>>> m_fieldCache;
     mutable std::optional<QStringList> m_tableNames;
+    QHash<QString, QVariant> m_notes;
 };
 
 using DatabasePtr = std::shared_ptr<Database>;

@@ -470,6 +470,35 @@ TEST_F(CardImport, ACleanFileImportedTwiceUpdatesItsOwnPlotsAndLeavesAnEarlierLo
     EXPECT_EQ(value("SELECT sum(Status) FROM tblValidation").toInt(), 0);
 }
 
+// A card's plot number is stored as a typed one is: a soft hyphen or a
+// no-break space of the file's code page is no part of it, so a card of a
+// number so written updates the plot of that number.
+TEST_F(CardImport, APlotNumberWrittenOtherwiseUpdatesThePlotOfThatNumber)
+{
+    startWithProject();
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    const QString success = "Import: Environment ZORP data was successfully imported but not validated.";
+    const struct {
+        QByteArray first, second;  // in the file's code page
+        const char* stored;
+    } cases[] = {
+        {"N1", "N\xAD" "1", "N1:700:-1"},
+        {"\xA0N2", "N2\xAD", "N2:700:-1"},
+        {"N\xAD" "3", "N3", "N3:700:-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        db::Database::open(databasePath)->execute("DELETE FROM tblPlotData");
+        for (const QByteArray& plot : {c.first, c.second}) {
+            const QList<QByteArray> lines = record(plot, put(padded("", 80), 45, " 700"), {}, put(padded("", 79), 23, "C5"));
+            EXPECT_EQ(texts(importEnv(window, cardFile(QStringLiteral("written otherwise.env"), lines))), QStringList{success});
+        }
+        EXPECT_EQ(value("SELECT group_concat(PlotNumber || ':' || Elevation || ':' || ImportFlag) FROM tblPlotData"),
+                  QString::fromLatin1(c.stored));
+    }
+}
+
 // A plot a card import made is the user's to complete: a re-import updates
 // only what the card layout gives, and adds no growth class the plot has.
 TEST_F(CardImport, AReimportKeepsWhatTheUserEnteredAndAddsNoSameGrowthClass)
