@@ -353,8 +353,6 @@ bool isAscii(const QString& key)
     return std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-QString kindSql(const QString& alias) { return GroundInspectionSql(alias); }
-
 }  // namespace
 
 QString GroundInspectionSql(const QString& alias) { return QStringLiteral("(coalesce(%1.Orlanti, 0) <> 0)").arg(alias); }
@@ -422,8 +420,9 @@ QString PlotsOfKeysSql(db::Database& db, const QString& table, const QString& co
                           "tblPlotData AS o WHERE o.ProjectID = ?1 AND o.PlotNumber <> %5) AS k INNER JOIN tblPlotData "
                           "AS q ON q.PlotID = k.PlotID AND %6 INNER JOIN %2 AS t ON %7")
         .arg(c, t, SameKeyJoinSql(db, QStringLiteral("p.PlotNumber"), QStringLiteral("t.") + c),
-             kind.arg(kindSql(QStringLiteral("p"))), RowKeySql(db, QStringLiteral("o.PlotNumber")),
-             kind.arg(kindSql(QStringLiteral("q"))), SameKeyJoinSql(db, QStringLiteral("t.") + c, QStringLiteral("k.PlotNumber")));
+             kind.arg(GroundInspectionSql(QStringLiteral("p"))), RowKeySql(db, QStringLiteral("o.PlotNumber")),
+             kind.arg(GroundInspectionSql(QStringLiteral("q"))),
+             SameKeyJoinSql(db, QStringLiteral("t.") + c, QStringLiteral("k.PlotNumber")));
 }
 
 bool StoredKeysClean(db::Database& db)
@@ -457,7 +456,8 @@ QString hasCleanTwinPlot(db::Database& db)
     return QStringLiteral("EXISTS (SELECT 1 FROM tblPlotData AS t WHERE t.ProjectID = o.ProjectID AND %1 AND "
                           "t.PlotNumber = %2 AND %3 = %4)")
         .arg(SameKeyJoinSql(db, QStringLiteral("t.PlotNumber"), QStringLiteral("o.PlotNumber")),
-             RowKeySql(db, QStringLiteral("t.PlotNumber")), kindSql(QStringLiteral("t")), kindSql(QStringLiteral("o")));
+             RowKeySql(db, QStringLiteral("t.PlotNumber")), GroundInspectionSql(QStringLiteral("t")),
+             GroundInspectionSql(QStringLiteral("o")));
 }
 
 QString hasCleanTwinProject(db::Database& db)
@@ -482,7 +482,7 @@ int TrimStoredPlotNumbers(db::Database& db, std::optional<qint64> project)
     return db.execute(QStringLiteral("UPDATE tblPlotData SET PlotNumber = %1 WHERE PlotID IN (SELECT min(o.PlotID) "
                                      "FROM tblPlotData AS o WHERE o.PlotID IN (%2) AND NOT %3 GROUP BY o.ProjectID, %4, %5)")
                           .arg(RowKeySql(db, QStringLiteral("PlotNumber")), untrimmed, hasCleanTwinPlot(db),
-                               kindSql(QStringLiteral("o")), FoldedKeySql(db, QStringLiteral("o.PlotNumber"))),
+                               GroundInspectionSql(QStringLiteral("o")), FoldedKeySql(db, QStringLiteral("o.PlotNumber"))),
                       params);
 }
 

@@ -116,7 +116,6 @@ std::optional<QString> chooseCardFile(const QString& title, const QString& filte
     return chosen;
 }
 
-
 // After the transaction: the open project's switches, which the shell writes
 // back on leaving, stand OFF like its rows.
 void switchValidationOff()
@@ -394,6 +393,11 @@ CardTwins CardPlots::rejectTwins(const StagedColumns& columns, const QString& ke
                                  RejectLog& log, CardProgress& progress, int& rejected)
 {
     CardTwins twins;
+    // Read from the mapping alone, which holds a row per number and plot,
+    // before any staged row is.
+    if (m_database.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.CardPlots GROUP BY Number HAVING count(*) > 1)"))
+            .toInt() == 0)
+        return twins;
     constexpr int kNamed = 5;
     m_database.forEachRow(QStringLiteral("SELECT t.Plotnumber FROM %1 AS t WHERE %2 GROUP BY t.Plotnumber ORDER BY "
                                          "min(t.%3)")
@@ -402,8 +406,6 @@ CardTwins CardPlots::rejectTwins(const StagedColumns& columns, const QString& ke
                               if (++twins.count <= kNamed)
                                   twins.first << row[0].toString();
                           });
-    if (twins.count == 0)
-        return twins;
     rejected += RejectStagedRows(m_database, columns, key, twinRows(), order, {}, log, progress);
     m_database.execute(QStringLiteral("DELETE FROM temp.CardPlots WHERE Number IN (SELECT Number FROM temp.CardPlots "
                                       "GROUP BY Number HAVING count(*) > 1)"));

@@ -246,11 +246,12 @@ VegImportOutcome RunVegetationImport(db::Database& database, const QString& card
 
     // A species a plot's layer holds once: the others are logged.
     StartCardCheck(progress, QStringLiteral("Testing for duplicates in the primary key."));
-    outcome.rejected += RejectStagedRows(database, logged, QStringLiteral("RowKey"),
-                     QStringLiteral("EXISTS (SELECT 1 FROM TmpVegTable AS u WHERE u.Plotnumber = t.Plotnumber AND "
-                                    "u.Layer = t.Layer AND u.Species = t.Species AND u.RowKey > t.RowKey) OR %1")
-                         .arg(existingSpecies(QString())),
-                     QStringLiteral("t.Plotnumber, t.Layer, t.Species, t.RowKey"), {projectId}, log, progress);
+    outcome.rejected +=
+        RejectStagedRows(database, logged, QStringLiteral("RowKey"),
+                         QStringLiteral("EXISTS (SELECT 1 FROM TmpVegTable AS u WHERE u.Plotnumber = t.Plotnumber AND "
+                                        "u.Layer = t.Layer AND u.Species = t.Species AND u.RowKey > t.RowKey) OR %1")
+                             .arg(existingSpecies(QString())),
+                         QStringLiteral("t.Plotnumber, t.Layer, t.Species, t.RowKey"), {projectId}, log, progress);
 
     if (speciesLogPath)
         outcome.speciesLogWritten = checkSpecies(database, cardPath, *speciesLogPath, progress);
