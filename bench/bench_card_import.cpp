@@ -3,12 +3,13 @@
 //   env   a four-card environment file of N records (82-byte lines, about
 //         32 MB for 100,000) loaded into a project where half of its plot
 //         numbers are earlier card-import plots; plain: the same fields cut
-//         and staged through one prepared INSERT in one transaction, then
-//         the same set statements;
+//         and staged through one prepared INSERT in one transaction, the
+//         staged numbers joined with the plots by NOCASE alone, then the
+//         same set statements;
 //   veg   a vegetation file of N plots, two lines of six species each,
 //         loaded into a project holding half of those plots; plain: the
-//         same rows staged through one prepared INSERT, then the same set
-//         statements.
+//         same rows staged through one prepared INSERT, joined by NOCASE,
+//         then the same set statements.
 // Each figure is the median of the repetitions, in elapsed and processor
 // time; each run starts from a fresh copy of the same database. The peak
 // resident memory of the program's runs is given beside them.
@@ -212,9 +213,12 @@ void envPlain(const QString& dbPath, const QString& card)
                              "(SELECT 1 FROM tblPlotData AS p WHERE p.ProjectID = ?1 AND p.PlotNumber = t.Plotnumber "
                              "AND ifnull(p.ImportFlag, 0) = 0))"),
               1);
+    execPlain(plain, exchange::CardPlotsCreateStatement());
+    execPlain(plain, exchange::CardPlotsByNumberStatement(QStringLiteral("TmpEnvTable")), 1);
     execPlain(plain, exchange::EnvUpdateStatement(), 1);
     execPlain(plain, exchange::EnvMarkStatement(), 1);
     execPlain(plain, exchange::EnvInsertStatement(), 1);
+    execPlain(plain, exchange::CardPlotsByNumberStatement(QStringLiteral("TmpEnvTable")), 1);
     for (const exchange::EnvField& f : fields)
         if (QLatin1String(f.column).startsWith(QLatin1String("GCand")))
             execPlain(plain, exchange::EnvGrowthClassStatement(QLatin1String(f.column)), 1);
@@ -288,6 +292,8 @@ void vegPlain(const QString& dbPath, const QString& card)
                              "u.Layer = t.Layer AND u.Species = t.Species AND u.RowKey > t.RowKey) OR %1)")
                   .arg(existing.arg(QString())),
               1);
+    execPlain(plain, exchange::CardPlotsCreateStatement());
+    execPlain(plain, exchange::CardPlotsByNumberStatement(QStringLiteral("TmpVegTable")), 1);
     for (const QString& step : exchange::VegLoadStatements())
         execPlain(plain, step, 1);
     execPlain(plain, QStringLiteral("COMMIT"));

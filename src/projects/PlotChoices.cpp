@@ -66,9 +66,8 @@ QString PlotShown(const PlotChoice& plot)
 QString TwinsToPickMessage(const QString& number, std::optional<bool> groundInspection)
 {
     const QString plot = groundInspection ? PlotKindName(*groundInspection) + QStringLiteral(" plot") : QStringLiteral("plot");
-    return QStringLiteral("More than one %1 of this project is numbered %2 (letter case and blanks around a number do "
-                          "not tell numbers apart). Please pick the plot from the list.")
-        .arg(plot, number);
+    return QStringLiteral("More than one %1 of this project is numbered %2 (%3). Please pick the plot from the list.")
+        .arg(plot, number, PlotNumberRuleWords());
 }
 
 std::vector<PlotChoice> ProjectPlotChoices(db::Database& db, qint64 projectId)

@@ -1,7 +1,8 @@
 #pragma once
 // The plots a window offers to pick, each once. An older file or an import
 // may bring twins: plots of one project whose numbers are one key (letter
-// case or blanks around a number are all that tell them apart), and a
+// case, blanks around a number or characters that cannot be seen in it are
+// all that tell them apart), and a
 // long-form plot and a ground inspection plot may share a number. Every list
 // shows each of them, told apart by its kind and its place on the forms
 // ("Plot 2 of 5", in the order the forms step through them); a pick carries

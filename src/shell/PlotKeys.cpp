@@ -353,11 +353,15 @@ bool isAscii(const QString& key)
     return std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// A plot's kind: a ground-inspection plot has Orlanti set; one whose kind
-// is not set is a full plot.
-QString kindSql(const QString& alias) { return QStringLiteral("(coalesce(%1.Orlanti, 0) <> 0)").arg(alias); }
-
 }  // namespace
+
+QString GroundInspectionSql(const QString& alias) { return QStringLiteral("(coalesce(%1.Orlanti, 0) <> 0)").arg(alias); }
+
+QString PlotNumberRuleWords()
+{
+    return QStringLiteral("blanks around a number, characters that cannot be seen in it and its letter case do not tell "
+                          "numbers apart");
+}
 
 QString TypedKey(const QString& typed)
 {
@@ -403,6 +407,24 @@ QString SameKeyJoinSql(db::Database& db, const QString& column, const QString& k
              call(db, "kalto_same", column + QStringLiteral(", ") + key));
 }
 
+QString PlotsOfKeysSql(db::Database& db, const QString& table, const QString& column, bool groundInspection)
+{
+    const QString kind = groundInspection ? QStringLiteral("%1") : QStringLiteral("NOT %1");
+    const QString t = db::Database::quoteName(table);
+    const QString c = db::Database::quoteName(column);
+    // The numbers stored otherwise are read from the index on project and
+    // number alone; their kind only for those few.
+    return QStringLiteral("SELECT t.%1 AS Number, p.PlotID AS PlotID FROM (SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT "
+                          "NULL) AS t INNER JOIN tblPlotData AS p ON p.ProjectID = ?1 AND %3 WHERE %4 "
+                          "UNION SELECT t.%1, k.PlotID FROM (SELECT o.PlotID AS PlotID, o.PlotNumber AS PlotNumber FROM "
+                          "tblPlotData AS o WHERE o.ProjectID = ?1 AND o.PlotNumber <> %5) AS k INNER JOIN tblPlotData "
+                          "AS q ON q.PlotID = k.PlotID AND %6 INNER JOIN %2 AS t ON %7")
+        .arg(c, t, SameKeyJoinSql(db, QStringLiteral("p.PlotNumber"), QStringLiteral("t.") + c),
+             kind.arg(GroundInspectionSql(QStringLiteral("p"))), RowKeySql(db, QStringLiteral("o.PlotNumber")),
+             kind.arg(GroundInspectionSql(QStringLiteral("q"))),
+             SameKeyJoinSql(db, QStringLiteral("t.") + c, QStringLiteral("k.PlotNumber")));
+}
+
 bool StoredKeysClean(db::Database& db)
 {
     const QVariant clean = db.note(kCleanNote);
@@ -434,7 +456,8 @@ QString hasCleanTwinPlot(db::Database& db)
     return QStringLiteral("EXISTS (SELECT 1 FROM tblPlotData AS t WHERE t.ProjectID = o.ProjectID AND %1 AND "
                           "t.PlotNumber = %2 AND %3 = %4)")
         .arg(SameKeyJoinSql(db, QStringLiteral("t.PlotNumber"), QStringLiteral("o.PlotNumber")),
-             RowKeySql(db, QStringLiteral("t.PlotNumber")), kindSql(QStringLiteral("t")), kindSql(QStringLiteral("o")));
+             RowKeySql(db, QStringLiteral("t.PlotNumber")), GroundInspectionSql(QStringLiteral("t")),
+             GroundInspectionSql(QStringLiteral("o")));
 }
 
 QString hasCleanTwinProject(db::Database& db)
@@ -459,7 +482,7 @@ int TrimStoredPlotNumbers(db::Database& db, std::optional<qint64> project)
     return db.execute(QStringLiteral("UPDATE tblPlotData SET PlotNumber = %1 WHERE PlotID IN (SELECT min(o.PlotID) "
                                      "FROM tblPlotData AS o WHERE o.PlotID IN (%2) AND NOT %3 GROUP BY o.ProjectID, %4, %5)")
                           .arg(RowKeySql(db, QStringLiteral("PlotNumber")), untrimmed, hasCleanTwinPlot(db),
-                               kindSql(QStringLiteral("o")), FoldedKeySql(db, QStringLiteral("o.PlotNumber"))),
+                               GroundInspectionSql(QStringLiteral("o")), FoldedKeySql(db, QStringLiteral("o.PlotNumber"))),
                       params);
 }
 

@@ -69,6 +69,25 @@ KeyCondition SameKeyCondition(db::Database& db, const QString& column, const QSt
 // clean (CleanStoredKeysFirst).
 QString SameKeyJoinSql(db::Database& db, const QString& column, const QString& key);
 
+// SQL for a step over many rows that reaches every plot of a key: for each
+// distinct key that the column `column` of the table `table` holds, the
+// plots of the project ?1 of one kind (`groundInspection`) whose numbers
+// are that key, as rows (Number, PlotID), Number as the table holds it.
+// Twins that an older file keeps stored otherwise beside one stored clean
+// are among them: the index on project and number finds the clean ones,
+// and the project's numbers stored otherwise, read once from that index,
+// are looked up in the table's own index. The table's keys are to be
+// stored as TypedKey gives them, its column first in an index of its
+// NOCASE, and the plot numbers clean (CleanStoredKeysFirst).
+QString PlotsOfKeysSql(db::Database& db, const QString& table, const QString& column, bool groundInspection);
+
+// SQL condition: the plot `alias` is a ground-inspection plot (Orlanti set;
+// a plot whose kind is not set counts as a full plot).
+QString GroundInspectionSql(const QString& alias);
+
+// The words that say what tells two plot numbers apart, for messages.
+QString PlotNumberRuleWords();
+
 // Whether every stored key of `db`'s file is found through its index: stored
 // as TypedKey gives it, or with a twin so stored. What the opening of the
 // file learned (SettleStoredKeys); true for a connection no opening looked at.

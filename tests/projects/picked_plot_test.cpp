@@ -27,8 +27,9 @@ namespace {
 
 std::string str(const QStringList& list) { return list.join(QStringLiteral(" | ")).toStdString(); }
 
-const QString kPickTwin = QStringLiteral("More than one %1 plot of this project is numbered %2 (letter case and blanks "
-                                         "around a number do not tell numbers apart). Please pick the plot from the list.");
+const QString kPickTwin = QStringLiteral("More than one %1 plot of this project is numbered %2 (blanks around a "
+                                         "number, characters that cannot be seen in it and its letter case do not tell "
+                                         "numbers apart). Please pick the plot from the list.");
 
 // Project North: long-form plots P1, p1 and P2, ground inspection plots P1
 // and G2; project Other: a long-form P1. Every plot holds a row in every

@@ -14,8 +14,9 @@ using namespace kalto;
 namespace kalto::test {
 namespace {
 
-const QString kPickTwin = QStringLiteral("More than one plot of this project is numbered %1 (letter case and blanks "
-                                         "around a number do not tell numbers apart). Please pick the plot from the list.");
+const QString kPickTwin = QStringLiteral("More than one plot of this project is numbered %1 (blanks around a "
+                                         "number, characters that cannot be seen in it and its letter case do not tell "
+                                         "numbers apart). Please pick the plot from the list.");
 
 class PickedPlotRows : public TableEntryTest {
 protected:

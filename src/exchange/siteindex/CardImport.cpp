@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QRadioButton>
 
@@ -113,12 +114,6 @@ std::optional<QString> chooseCardFile(const QString& title, const QString& filte
         }
     }
     return chosen;
-}
-
-void tellRejected(const QString& path)
-{
-    ui::MsgBox(QStringLiteral("Some rows could not be imported. They are listed in %1.").arg(path), ui::vbOKOnly,
-               QStringLiteral("Import"));
 }
 
 // After the transaction: the open project's switches, which the shell writes
@@ -332,6 +327,119 @@ std::optional<QByteArray> CardPlotNumber(const std::optional<QByteArray>& value)
     return ToFileBytes(key);
 }
 
+std::optional<QByteArray> StagedSpelling(db::Database& database, const QString& table, const QString& column,
+                                         const std::optional<QByteArray>& number)
+{
+    if (!number || std::all_of(number->begin(), number->end(), [](char c) { return (unsigned char)c < 0x80; }))
+        return number;
+    const QString sql = QStringLiteral("SELECT u.%1 FROM %2 AS u WHERE %3 LIMIT 1")
+                            .arg(db::Database::quoteName(column), db::Database::quoteName(table),
+                                 SameKeyJoinSql(database, QStringLiteral("u.") + db::Database::quoteName(column),
+                                                QStringLiteral("?1")));
+    const QVariant staged = database.scalar(sql, {FromFileBytes(*number)});
+    if (staged.isNull())
+        return number;
+    return ToFileBytes(staged.toString());
+}
+
+namespace {
+
+const QString kCardPlots = QStringLiteral("temp.CardPlots");
+
+// The staged rows whose number the mapping gives more than one plot.
+QString twinRows() { return QStringLiteral("(SELECT count(*) FROM temp.CardPlots AS m WHERE m.Number = t.Plotnumber) > 1"); }
+
+}  // namespace
+
+QString CardPlotsCreateStatement()
+{
+    return QStringLiteral("CREATE TEMP TABLE CardPlots (Number TEXT COLLATE NOCASE NOT NULL, PlotID INTEGER NOT NULL, "
+                          "PRIMARY KEY (Number, PlotID)) WITHOUT ROWID");
+}
+
+QString CardPlotsByNumberStatement(const QString& table)
+{
+    return QStringLiteral("INSERT OR IGNORE INTO temp.CardPlots (Number, PlotID) SELECT t.Plotnumber, p.PlotID FROM "
+                          "(SELECT DISTINCT Plotnumber FROM %1 WHERE Plotnumber IS NOT NULL) AS t CROSS JOIN tblPlotData "
+                          "AS p ON p.ProjectID = ?1 AND p.PlotNumber = t.Plotnumber WHERE NOT %2 AND NOT EXISTS "
+                          "(SELECT 1 FROM temp.CardPlots AS m WHERE m.Number = t.Plotnumber)")
+        .arg(db::Database::quoteName(table), GroundInspectionSql(QStringLiteral("p")));
+}
+
+CardPlots::CardPlots(db::Database& database, QString table, qint64 projectId)
+    : m_database(database), m_table(std::move(table))
+{
+    // Numbers an opening could not store clean are stored so first, so that
+    // the index finds every plot of a key.
+    CleanStoredKeysFirst(m_database);
+    m_database.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kCardPlots);
+    m_database.execute(CardPlotsCreateStatement());
+    m_database.execute(QStringLiteral("INSERT OR IGNORE INTO temp.CardPlots (Number, PlotID) ") +
+                           PlotsOfKeysSql(m_database, m_table, QStringLiteral("Plotnumber"), false),
+                       {projectId});
+}
+
+CardPlots::~CardPlots()
+{
+    // Gone with a rollback already; after a commit it is let go here.
+    try {
+        if (m_database.isOpen())
+            m_database.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kCardPlots);
+    } catch (const db::DbError&) {
+    }
+}
+
+CardTwins CardPlots::rejectTwins(const StagedColumns& columns, const QString& key, const QString& order,
+                                 RejectLog& log, CardProgress& progress, int& rejected)
+{
+    CardTwins twins;
+    // Read from the mapping alone, which holds a row per number and plot,
+    // before any staged row is.
+    if (m_database.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.CardPlots GROUP BY Number HAVING count(*) > 1)"))
+            .toInt() == 0)
+        return twins;
+    constexpr int kNamed = 5;
+    m_database.forEachRow(QStringLiteral("SELECT t.Plotnumber FROM %1 AS t WHERE %2 GROUP BY t.Plotnumber ORDER BY "
+                                         "min(t.%3)")
+                              .arg(db::Database::quoteName(m_table), twinRows(), key),
+                          {}, [&](const db::Row& row) {
+                              if (++twins.count <= kNamed)
+                                  twins.first << row[0].toString();
+                          });
+    rejected += RejectStagedRows(m_database, columns, key, twinRows(), order, {}, log, progress);
+    m_database.execute(QStringLiteral("DELETE FROM temp.CardPlots WHERE Number IN (SELECT Number FROM temp.CardPlots "
+                                      "GROUP BY Number HAVING count(*) > 1)"));
+    return twins;
+}
+
+QString CardRowsRejectedMessage(const QString& logPath, int rows, const CardTwins& twins)
+{
+    QString message = rows == 1 ? QStringLiteral("1 row could not be imported. It is listed in %1.").arg(logPath)
+                                : QStringLiteral("%1 rows could not be imported. They are listed in %2.")
+                                      .arg(QLocale(QLocale::English).toString(rows), logPath);
+    if (twins.count == 0)
+        return message;
+    QString numbers;
+    for (qsizetype i = 0; i < twins.first.size(); ++i) {
+        if (i > 0)
+            numbers += i + 1 == twins.first.size() && twins.count == twins.first.size() ? QStringLiteral(" and ")
+                                                                                         : QStringLiteral(", ");
+        numbers += twins.first[i];
+    }
+    if (twins.count > twins.first.size())
+        numbers += QStringLiteral(" and %1 more").arg(twins.count - twins.first.size());
+    message += twins.count == 1
+                   ? QStringLiteral("\r\n\r\nThe plot number %1 fits more than one plot of this project (%2), so "
+                                    "its rows were not imported into any of them. Give each of those plots a number of "
+                                    "its own (Utilities > Rename Plot) and import its rows again.")
+                         .arg(numbers, PlotNumberRuleWords())
+                   : QStringLiteral("\r\n\r\nThe plot numbers %1 each fit more than one plot of this project (%2), "
+                                    "so their rows were not imported into any of them. Give each of those plots a number "
+                                    "of its own (Utilities > Rename Plot) and import their rows again.")
+                         .arg(numbers, PlotNumberRuleWords());
+    return message;
+}
+
 int RejectStagedRows(db::Database& database, const StagedColumns& columns, const QString& key, const QString& where,
                      const QString& order, const QVariantList& params, RejectLog& log, CardProgress& progress)
 {
@@ -401,7 +509,8 @@ void ImportEnvZORP(frmImport& window)
     switchValidationOff();
     window.mDataImported = true;
     if (log->written())
-        tellRejected(log->path());
+        ui::MsgBox(CardRowsRejectedMessage(log->path(), outcome.rejected, outcome.twins), ui::vbOKOnly,
+                   QStringLiteral("Import"));
     else
         ui::MsgBox(QStringLiteral("Environment ZORP data was successfully imported but not validated."), ui::vbOKOnly,
                    QStringLiteral("Import"));
@@ -442,7 +551,8 @@ void ImportVegZORP(frmImport& window)
     switchValidationOff();
     window.mDataImported = true;
     if (log->written())
-        tellRejected(log->path());
+        ui::MsgBox(CardRowsRejectedMessage(log->path(), outcome.rejected, outcome.twins), ui::vbOKOnly,
+                   QStringLiteral("Import"));
     if (outcome.speciesLogWritten)
         ui::MsgBox(QStringLiteral("Species codes that are not in the species list were imported. They are listed in "
                                   "%1.")

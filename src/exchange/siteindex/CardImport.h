@@ -126,6 +126,60 @@ void BindFileText(sqlite3_stmt* stmt, int index, const std::optional<QByteArray>
 // card file; nullopt when nothing of it is left.
 std::optional<QByteArray> CardPlotNumber(const std::optional<QByteArray>& value);
 
+// A staged card's plot number as the rows staged before it spell its key,
+// or as the card gives it when none does: then every staged row of one key
+// holds one spelling, and the staged rows compare their numbers with the
+// staging table's NOCASE alone. Only a number beyond ASCII can differ from
+// another of its key by more than NOCASE folds; it is looked up through the
+// table's index on its `column`.
+std::optional<QByteArray> StagedSpelling(db::Database& database, const QString& table, const QString& column,
+                                         const std::optional<QByteArray>& number);
+
+// The caption of the check of the plot numbers that fit more than one plot.
+inline const QString kTwinCheckCaption = QStringLiteral("Testing for plot numbers that fit more than one plot.");
+
+// The plot numbers that fit more than one plot: the first few, as the
+// cards give them, and how many.
+struct CardTwins {
+    QStringList first;
+    int count = 0;
+};
+
+// The plots that the staged rows of a card import reach: each staged plot
+// number with the project's full plots whose numbers are its key (a card
+// import writes full plots; a ground inspection plot of that number is
+// another plot). Held in the connection's temporary table CardPlots
+// (Number, PlotID) while the import runs; the load statements join it.
+class CardPlots {
+public:
+    // Maps the staged numbers of the table's column `Plotnumber`, in the
+    // import's transaction.
+    CardPlots(db::Database& database, QString table, qint64 projectId);
+    ~CardPlots();
+    CardPlots(const CardPlots&) = delete;
+    CardPlots& operator=(const CardPlots&) = delete;
+
+    // Logs and deletes, by their `key`, the staged rows whose number fits
+    // more than one plot: none of their values is written anywhere.
+    CardTwins rejectTwins(const StagedColumns& columns, const QString& key, const QString& order, RejectLog& log,
+                          CardProgress& progress, int& rejected);
+
+private:
+    db::Database& m_database;
+    QString m_table;
+};
+
+// The mapping's table, and the statement that maps the staged numbers not
+// mapped yet with the full plots of the project ?1 numbered so under
+// NOCASE: exact for the plots a load has just made for the numbers no plot
+// had (no other plot's number is NOCASE-equal to such a number), and what a
+// connection that knows no key rule (the benchmark's plain one) maps with.
+QString CardPlotsCreateStatement();
+QString CardPlotsByNumberStatement(const QString& table);
+
+// The closing words of a run that did not take every row.
+QString CardRowsRejectedMessage(const QString& logPath, int rows, const CardTwins& twins);
+
 // Logs the staged rows that a check rejects, as they are read, and deletes
 // them by their `key`. Returns how many.
 int RejectStagedRows(db::Database& database, const StagedColumns& columns, const QString& key, const QString& where,

@@ -467,7 +467,8 @@ bool stage(db::Database& database, const QString& cardPath, EnvLayout layout, Ca
         card = 0;
         if (refused)
             continue;
-        values[plotSlot] = CardPlotNumber(values[plotSlot]);
+        values[plotSlot] = StagedSpelling(database, QStringLiteral("TmpEnvTable"), QStringLiteral("Plotnumber"),
+                                          CardPlotNumber(values[plotSlot]));
         try {
             {
                 sqlite3_stmt* stmt = insert.get();
@@ -542,8 +543,8 @@ QString EnvUpdateStatement(EnvLayout layout)
     for (qsizetype i = 0; i < angles.size(); ++i)
         if (given.contains(i < 3 ? QStringLiteral("Longitude") : QStringLiteral("Latitude")))
             sets << QStringLiteral("%1 = %2").arg(kAngleColumns[i], angles[i]);
-    return QStringLiteral("UPDATE tblPlotData SET %1 FROM TmpEnvTable AS t "
-                          "WHERE tblPlotData.PlotNumber = t.Plotnumber AND tblPlotData.ProjectID = ?1 "
+    return QStringLiteral("UPDATE tblPlotData SET %1 FROM temp.CardPlots AS m CROSS JOIN TmpEnvTable AS t "
+                          "ON m.Number = t.Plotnumber WHERE tblPlotData.PlotID = m.PlotID AND tblPlotData.ProjectID = ?1 "
                           "AND tblPlotData.ImportFlag <> 0")
         .arg(sets.join(QStringLiteral(", ")));
 }
@@ -565,8 +566,9 @@ QString EnvInsertStatement()
 
 QString EnvMarkStatement()
 {
-    return QStringLiteral("UPDATE TmpEnvTable SET Flag = -1 WHERE EXISTS (SELECT 1 FROM tblPlotData AS p "
-                          "WHERE p.ProjectID = ?1 AND p.PlotNumber = TmpEnvTable.Plotnumber AND p.ImportFlag <> 0)");
+    return QStringLiteral("UPDATE TmpEnvTable SET Flag = -1 WHERE EXISTS (SELECT 1 FROM temp.CardPlots AS m "
+                          "CROSS JOIN tblPlotData AS p ON p.PlotID = m.PlotID WHERE m.Number = TmpEnvTable.Plotnumber "
+                          "AND p.ProjectID = ?1 AND p.ImportFlag <> 0)");
 }
 
 QString EnvGrowthClassStatement(const QString& column)
@@ -578,7 +580,8 @@ QString EnvGrowthClassStatement(const QString& column)
                                   .arg(db::Database::quoteName(column));
     return QStringLiteral("INSERT INTO tblGrowthClassSI (PlotID, Species, GrowthClass, SiteIndex) "
                           "SELECT p.PlotID, '%2', substr(t.%1, 1, 1), %3 "
-                          "FROM TmpEnvTable AS t INNER JOIN tblPlotData AS p ON p.PlotNumber = t.Plotnumber "
+                          "FROM TmpEnvTable AS t CROSS JOIN temp.CardPlots AS m ON m.Number = t.Plotnumber "
+                          "CROSS JOIN tblPlotData AS p ON p.PlotID = m.PlotID "
                           "WHERE p.ProjectID = ?1 AND t.%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tblGrowthClassSI "
                           "AS g WHERE g.PlotID = p.PlotID AND g.Species = '%2' AND g.GrowthClass IS substr(t.%1, 1, 1) "
                           "AND g.SiteIndex IS %3) ORDER BY t.rowid")
@@ -644,12 +647,19 @@ EnvImportOutcome RunEnvironmentImport(db::Database& database, const QString& car
         StartCardCheck(progress, QStringLiteral("Testing for duplicates in the primary key."));
         repeated.writeTo(log, progress);
     }
+    // Each card reaches the plots of its number by the key rule; one that
+    // fits more than one goes to none of them.
+    StartCardCheck(progress, kTwinCheckCaption);
+    CardPlots plots(database, QStringLiteral("TmpEnvTable"), projectId);
+    outcome.twins =
+        plots.rejectTwins(logged, QStringLiteral("rowid"), QStringLiteral("t.rowid"), log, progress, outcome.rejected);
     // Plots the project made itself are never overwritten.
     StartCardCheck(progress, QStringLiteral("Testing for duplicates in the primary key - second pass."));
     outcome.rejected +=
         RejectStagedRows(database, logged, QStringLiteral("rowid"),
-                         QStringLiteral("EXISTS (SELECT 1 FROM tblPlotData AS p WHERE p.ProjectID = ?1 "
-                                        "AND p.PlotNumber = t.Plotnumber AND ifnull(p.ImportFlag, 0) = 0)"),
+                         QStringLiteral("EXISTS (SELECT 1 FROM temp.CardPlots AS m CROSS JOIN tblPlotData AS p "
+                                        "ON p.PlotID = m.PlotID WHERE m.Number = t.Plotnumber AND p.ProjectID = ?1 "
+                                        "AND ifnull(p.ImportFlag, 0) = 0)"),
                          QStringLiteral("t.rowid"), {projectId}, log, progress);
 
     progress.range(35);
@@ -662,6 +672,7 @@ EnvImportOutcome RunEnvironmentImport(db::Database& database, const QString& car
     progress.value(2);
     progress.yield();
     database.execute(EnvInsertStatement(), {projectId});
+    database.execute(CardPlotsByNumberStatement(QStringLiteral("TmpEnvTable")), {projectId});
 
     int n = 0;
     for (const db::FieldInfo& field : database.fields(QStringLiteral("TmpEnvTable"))) {

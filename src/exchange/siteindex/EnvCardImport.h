@@ -37,14 +37,17 @@ std::optional<QByteArray> ReadEnvField(const EnvField& field, QByteArrayView lin
 struct EnvImportOutcome {
     bool wrongFormat = false;  // the lines do not make whole records: nothing changed
     int staged = 0;
-    int rejected = 0;
+    int rejected = 0;          // rows written to the log
+    CardTwins twins;           // numbers among them that fit more than one plot
 };
 
 // The load's set statements, the project's key bound as ?1 (the benchmark
-// runs them beside plain SQLite too): the update of the project's card plots
-// (the columns the layout's cards give only),
-// the marking of the staged rows it used, the insert of the others as new
-// card plots, and the growth classes of one staged column.
+// runs them beside plain SQLite too), each reaching the plots of the staged
+// numbers through the mapping CardPlots: the update of the project's card
+// plots (the columns the layout's cards give only), the marking of the
+// staged rows it used, the insert of the others as new card plots (mapped
+// then by CardPlotsByNumberStatement), and the growth classes of one staged
+// column.
 QString EnvUpdateStatement(EnvLayout layout = EnvLayout::FourCard);
 QString EnvMarkStatement();
 QString EnvInsertStatement();

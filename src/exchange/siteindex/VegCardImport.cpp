@@ -30,7 +30,7 @@ const QString kColumns = QStringLiteral("Plotnumber, Layer, Species, Cover, Dist
 // without a word, as of exact copies the one read last stays. So the table
 // holds a row per plot, layer, species and cover, however long the file.
 int stage(db::Database& database, const QString& cardPath, CardProgress& progress, const StagedColumns& logged,
-          RejectLog& log)
+          RejectLog& log, int& rejected)
 {
     QFile file;
     QString refusal;  // why it cannot be read
@@ -52,7 +52,10 @@ int stage(db::Database& database, const QString& cardPath, CardProgress& progres
         progress.value(lines++);
         progress.yield();
         const QByteArray bytes = CardLineBytes(line);
-        const VegLine read = ReadVegLine(QByteArrayView(bytes));
+        VegLine read = ReadVegLine(QByteArrayView(bytes));
+        if (!read.groups.empty())
+            read.plotNumber = StagedSpelling(database, QStringLiteral("TmpVegTable"), QStringLiteral("Plotnumber"),
+                                             read.plotNumber);
         for (const VegGroup& group : read.groups) {
             {
                 sqlite3_stmt* stmt = insert.get();
@@ -76,6 +79,7 @@ int stage(db::Database& database, const QString& cardPath, CardProgress& progres
             if (!read.plotNumber || !read.layer || !group.species || !group.cover) {
                 logged.forEachLine(database, rowSql, {row}, [&](const QString& text) { log.writeLine(text); });
                 database.execute(QStringLiteral("DELETE FROM TmpVegTable WHERE RowKey = ?1"), {row});
+                ++rejected;
                 continue;
             }
             database.execute(copiesSql, {row});
@@ -86,12 +90,13 @@ int stage(db::Database& database, const QString& cardPath, CardProgress& progres
     return staged;
 }
 
-// The project's species rows of a staged row's plot number and layer code.
+// The project's species rows of a staged row's plot and layer code.
 QString existingSpecies(const QString& also)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM tblPlotData AS p INNER JOIN tblVegLayer AS l ON l.PlotID = p.PlotID "
-                          "INNER JOIN tblVegSpecies AS s ON s.VegLayerID = l.VegLayerID WHERE p.ProjectID = ?1 "
-                          "AND p.PlotNumber = t.Plotnumber AND l.Layer = t.Layer AND s.Species = t.Species%1)")
+    return QStringLiteral("EXISTS (SELECT 1 FROM temp.CardPlots AS m CROSS JOIN tblPlotData AS p ON p.PlotID = m.PlotID "
+                          "CROSS JOIN tblVegLayer AS l ON l.PlotID = p.PlotID CROSS JOIN tblVegSpecies AS s "
+                          "ON s.VegLayerID = l.VegLayerID WHERE m.Number = t.Plotnumber AND p.ProjectID = ?1 "
+                          "AND l.Layer = t.Layer AND s.Species = t.Species%1)")
         .arg(also);
 }
 
@@ -161,24 +166,28 @@ bool checkSpecies(db::Database& database, const QString& cardPath, const QString
 const QStringList& VegLoadStatements()
 {
     static const QStringList steps = {
-        // New plots for the plot numbers the project lacks, as card plots.
+        // New plots for the plot numbers no plot of the project has, as
+        // card plots; the staged rows of one number spell it alike.
         "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, ImportFlag) SELECT ?1, t.Plotnumber, 0, -1 "
         "FROM TmpVegTable AS t WHERE t.RowKey = (SELECT min(u.RowKey) FROM TmpVegTable AS u "
-        "WHERE u.Plotnumber = t.Plotnumber) AND NOT EXISTS (SELECT 1 FROM tblPlotData AS p "
-        "WHERE p.ProjectID = ?1 AND p.PlotNumber = t.Plotnumber) ORDER BY t.RowKey",
-        "UPDATE tblPlotData SET VegSurveyor = (SELECT t.Surveyor FROM TmpVegTable AS t "
-        "WHERE t.Plotnumber = tblPlotData.PlotNumber AND t.Surveyor IS NOT NULL ORDER BY t.RowKey LIMIT 1) "
-        "WHERE ProjectID = ?1 AND ifnull(VegSurveyor, '') = '' AND EXISTS (SELECT 1 FROM TmpVegTable AS t "
-        "WHERE t.Plotnumber = tblPlotData.PlotNumber AND t.Surveyor IS NOT NULL)",
+        "WHERE u.Plotnumber = t.Plotnumber) AND NOT EXISTS (SELECT 1 FROM temp.CardPlots AS m "
+        "WHERE m.Number = t.Plotnumber) ORDER BY t.RowKey",
+        CardPlotsByNumberStatement(QStringLiteral("TmpVegTable")),
+        "UPDATE tblPlotData SET VegSurveyor = (SELECT t.Surveyor FROM TmpVegTable AS t WHERE t.Plotnumber = m.Number "
+        "AND t.Surveyor IS NOT NULL ORDER BY t.RowKey LIMIT 1) FROM temp.CardPlots AS m "
+        "WHERE tblPlotData.PlotID = m.PlotID AND tblPlotData.ProjectID = ?1 AND ifnull(tblPlotData.VegSurveyor, '') = '' "
+        "AND EXISTS (SELECT 1 FROM TmpVegTable AS t WHERE t.Plotnumber = m.Number AND t.Surveyor IS NOT NULL)",
         // Layers only where the plot lacks them.
         "INSERT INTO tblVegLayer (PlotID, Layer) SELECT p.PlotID, t.Layer FROM TmpVegTable AS t "
-        "INNER JOIN tblPlotData AS p ON p.PlotNumber = t.Plotnumber AND p.ProjectID = ?1 "
+        "CROSS JOIN temp.CardPlots AS m ON m.Number = t.Plotnumber "
+        "CROSS JOIN tblPlotData AS p ON p.PlotID = m.PlotID AND p.ProjectID = ?1 "
         "WHERE t.RowKey = (SELECT min(u.RowKey) FROM TmpVegTable AS u WHERE u.Plotnumber = t.Plotnumber "
         "AND u.Layer = t.Layer) AND NOT EXISTS (SELECT 1 FROM tblVegLayer AS l WHERE l.PlotID = p.PlotID "
         "AND l.Layer = t.Layer) ORDER BY t.RowKey",
         "INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) SELECT l.VegLayerID, t.Species, t.Cover "
-        "FROM TmpVegTable AS t INNER JOIN tblPlotData AS p ON p.PlotNumber = t.Plotnumber AND p.ProjectID = ?1 "
-        "INNER JOIN tblVegLayer AS l ON l.PlotID = p.PlotID AND l.Layer = t.Layer ORDER BY t.RowKey",
+        "FROM TmpVegTable AS t CROSS JOIN temp.CardPlots AS m ON m.Number = t.Plotnumber "
+        "CROSS JOIN tblPlotData AS p ON p.PlotID = m.PlotID AND p.ProjectID = ?1 "
+        "CROSS JOIN tblVegLayer AS l ON l.PlotID = p.PlotID AND l.Layer = t.Layer ORDER BY t.RowKey",
         "UPDATE tblValidation SET Status = 0 WHERE ProjectID = ?1",
     };
     return steps;
@@ -218,7 +227,14 @@ VegImportOutcome RunVegetationImport(db::Database& database, const QString& card
 
     // Rows with a missing value are logged as the file is read.
     StartCardCheck(progress, QStringLiteral("Testing for NULLs in the primary key."));
-    outcome.staged = stage(database, cardPath, progress, logged, log);
+    outcome.staged = stage(database, cardPath, progress, logged, log, outcome.rejected);
+
+    // The rows of a plot number reach the plots of its number by the key
+    // rule; those of a number that fits more than one go to none of them.
+    StartCardCheck(progress, kTwinCheckCaption);
+    CardPlots plots(database, QStringLiteral("TmpVegTable"), projectId);
+    outcome.twins = plots.rejectTwins(logged, QStringLiteral("RowKey"), QStringLiteral("t.RowKey"), log, progress,
+                                      outcome.rejected);
 
     // Exact copies of the project's species rows go silently.
     StartCardCheck(progress, QStringLiteral("Testing for exact record duplicates."));
@@ -230,11 +246,12 @@ VegImportOutcome RunVegetationImport(db::Database& database, const QString& card
 
     // A species a plot's layer holds once: the others are logged.
     StartCardCheck(progress, QStringLiteral("Testing for duplicates in the primary key."));
-    RejectStagedRows(database, logged, QStringLiteral("RowKey"),
-                     QStringLiteral("EXISTS (SELECT 1 FROM TmpVegTable AS u WHERE u.Plotnumber = t.Plotnumber AND "
-                                    "u.Layer = t.Layer AND u.Species = t.Species AND u.RowKey > t.RowKey) OR %1")
-                         .arg(existingSpecies(QString())),
-                     QStringLiteral("t.Plotnumber, t.Layer, t.Species, t.RowKey"), {projectId}, log, progress);
+    outcome.rejected +=
+        RejectStagedRows(database, logged, QStringLiteral("RowKey"),
+                         QStringLiteral("EXISTS (SELECT 1 FROM TmpVegTable AS u WHERE u.Plotnumber = t.Plotnumber AND "
+                                        "u.Layer = t.Layer AND u.Species = t.Species AND u.RowKey > t.RowKey) OR %1")
+                             .arg(existingSpecies(QString())),
+                         QStringLiteral("t.Plotnumber, t.Layer, t.Species, t.RowKey"), {projectId}, log, progress);
 
     if (speciesLogPath)
         outcome.speciesLogWritten = checkSpecies(database, cardPath, *speciesLogPath, progress);

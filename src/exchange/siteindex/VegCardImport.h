@@ -33,11 +33,15 @@ VegLine ReadVegLine(QByteArrayView line);
 
 struct VegImportOutcome {
     int staged = 0;
+    int rejected = 0;  // rows written to the log
+    CardTwins twins;   // numbers among them that fit more than one plot
     bool speciesLogWritten = false;
 };
 
-// The load's set statements in their order, the project's key bound as ?1:
-// new card plots, surveyors, layers, species rows, validation reset.
+// The load's set statements in their order, the project's key bound as ?1,
+// reaching the plots of the staged numbers through the mapping CardPlots:
+// new card plots (then mapped), surveyors, layers, species rows, validation
+// reset.
 const QStringList& VegLoadStatements();
 
 // The whole import: TmpVegTable emptied, then staging, the tests, the

@@ -2,7 +2,7 @@
 // buttons of the site-index import window (shown, as an opener offering
 // them would), the file dialog and the boxes scripted, the project's tables
 // and the logs read afterwards.
-#include "SiteIndexFixture.h"
+#include "CardImportFixture.h"
 
 #include "exchange/siteindex/CardImport.h"
 #include "exchange/siteindex/EnvCardImport.h"
@@ -25,21 +25,6 @@ namespace {
 
 using exchange::EnvLayout;
 using exchange::frmImport;
-
-// The text put at column `first` (from 1), the line padded with blanks to
-// reach it.
-QByteArray put(QByteArray line, int first, const QByteArray& text)
-{
-    if (line.size() < first - 1 + text.size())
-        line = line.leftJustified(first - 1 + text.size(), ' ');
-    line.replace(first - 1, text.size(), text);
-    return line;
-}
-
-QByteArray padded(const QByteArray& line, int length)
-{
-    return line.leftJustified(length, ' ', true);
-}
 
 // --- Progress maxima ----------------------------------------------------------
 
@@ -153,103 +138,6 @@ TEST(CardFields, VegetationGroupsEveryTwelveColumnsFromColumnNine)
 }
 
 // --- The imports through the window ----------------------------------------------
-
-class CardImport : public SiteIndexTest {
-protected:
-    void SetUp() override
-    {
-        SiteIndexTest::SetUp();
-        const db::DatabasePtr db = db::Database::open(databasePath);
-        for (const char* form : {"Site", "Vegetation", "Soil"})
-            db->execute("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, ?, 1)", {projectId, form});
-    }
-
-    // An option button clicked on its round mark.
-    static void choose(QRadioButton* option)
-    {
-        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
-    }
-
-    // The import window with its card buttons and frames shown.
-    frmImport* openCards()
-    {
-        main->mnuImportSiteIndex()->trigger();
-        frmImport* window = exchange::LoadedSiteIndexImport();
-        EXPECT_TRUE(window && window->isVisible());
-        if (!window)
-            return nullptr;
-        for (int i : {0, 1}) {
-            window->cmdBtn(i)->show();
-            window->Frame1(i)->show();
-        }
-        return window;
-    }
-
-    std::vector<ui::ShownBox> press(frmImport* window, int button, const QString& path, int boxes = 2)
-    {
-        ui::TestScript script;
-        if (path.isEmpty())
-            script.cancelFile();
-        else
-            script.answerFile(path);
-        for (int i = 0; i < boxes; ++i)
-            script.answerMsgBox(ui::vbOK);
-        pressAccessKey(button == 1 ? Qt::Key_E : Qt::Key_V, window->cmdBtn(button));
-        EXPECT_EQ(script.failures(), 0);
-        return script.shown();
-    }
-
-    std::vector<ui::ShownBox> importEnv(frmImport* window, const QString& path, bool fourCard = true)
-    {
-        choose(fourCard ? window->opt4Card() : window->opt2Card());
-        EXPECT_EQ(window->opt4Card()->isChecked(), fourCard);
-        return press(window, 1, path, 1);
-    }
-
-    QString cardFile(const QString& name, const QList<QByteArray>& lines, const QByteArray& end = "\r\n")
-    {
-        const QString path = dir.filePath(name);
-        QByteArray bytes;
-        for (const QByteArray& line : lines)
-            bytes += line + end;
-        writeFile(path, bytes);
-        return path;
-    }
-
-    // A four-card record: the plot number and what the test puts on each card.
-    static QList<QByteArray> record(const QByteArray& plot, const QByteArray& card1 = {}, const QByteArray& card2 = {},
-                                    const QByteArray& card3 = {}, const QByteArray& card4 = {})
-    {
-        return {padded(put(card1.isEmpty() ? padded("", 80) : card1, 1, plot.rightJustified(7, ' ')), 80),
-                padded(card2, 79), padded(card3, 79), padded(card4, 37)};
-    }
-
-    QString systemFile(const QString& name) const { return install.systemFolder() + name; }
-
-    QString value(const QString& sql, const QVariantList& params = {}) const
-    {
-        return db::Database::open(databasePath)->scalar(sql, params).toString();
-    }
-
-    QStringList texts(const std::vector<ui::ShownBox>& shown, ui::BoxKind kind = ui::BoxKind::Message) const
-    {
-        QStringList t;
-        for (const ui::ShownBox& box : shown)
-            if (box.kind == kind)
-                t << box.title + QStringLiteral(": ") + box.text;
-        return t;
-    }
-
-    QString plotsAndValidation() const
-    {
-        return value("SELECT (SELECT group_concat(PlotNumber || '/' || ifnull(Elevation, '') || '/' || ImportFlag, ' ') "
-                     "FROM (SELECT * FROM tblPlotData ORDER BY PlotID)) || ' | ' || "
-                     "(SELECT count(*) FROM tblGrowthClassSI) || ' | ' || "
-                     "(SELECT group_concat(Status) FROM tblValidation)");
-    }
-
-    QString environmentLog() const { return systemFile(QStringLiteral("TabInEnv.err")); }
-};
 
 TEST_F(CardImport, FilesOfTheWrongNumberOfLinesAreRefusedAndChangeNothing)
 {
@@ -376,7 +264,7 @@ TEST_F(CardImport, EnvironmentChecksLogRejectedRowsAndLoadTheRest)
                     put(put(put(padded("", 79), 23, "B"), 35, "B7"), 32, "B17"));
     const QString path = cardFile(QStringLiteral("plots.env"), lines);
     const auto shown = importEnv(window, path);
-    EXPECT_EQ(texts(shown), QStringList{"Import: Some rows could not be imported. They are listed in " +
+    EXPECT_EQ(texts(shown), QStringList{"Import: 4 rows could not be imported. They are listed in " +
                                         environmentLog() + "."});
     EXPECT_TRUE(window->mDataImported);
     EXPECT_TRUE(window->isEnabled());
@@ -656,7 +544,7 @@ TEST_F(CardImport, RepeatedPlotNumbersAreLoggedTogetherInTheOrderRead)
              {"B", "1"}, {"A", "2"}, {"", "3"}, {"B", "4"}, {"a", "5"}, {"A", "6"}, {"", "7"}, {"B", "8"}})
         lines += record(plot, put(padded("", 80), 45, elevation.rightJustified(4, ' ')));
     EXPECT_EQ(texts(importEnv(window, cardFile(QStringLiteral("alternate.env"), lines))),
-              QStringList{"Import: Some rows could not be imported. They are listed in " + environmentLog() + "."});
+              QStringList{"Import: 6 rows could not be imported. They are listed in " + environmentLog() + "."});
     QStringList logged;
     int elevationAt = -1;
     forEachLine(environmentLog(), [&](qint64 n, const QByteArray& line) {
@@ -690,7 +578,7 @@ TEST_F(CardImport, AMillionRecordsOfOnePlotAreReadWithinAFixedBudget)
         return line % 4 == 0 ? put("      7", 45, elevation(line / 4).rightJustified(4, ' ')) : QByteArray();
     });
     EXPECT_EQ(texts(importEnv(window, path)),
-              QStringList{"Import: Some rows could not be imported. They are listed in " + environmentLog() + "."});
+              QStringList{"Import: 999,999 rows could not be imported. They are listed in " + environmentLog() + "."});
     EXPECT_EQ(value("SELECT group_concat(PlotNumber || ':' || Elevation) FROM tblPlotData"),
               "7:" + elevation(kRecords - 1));
     EXPECT_EQ(value("SELECT count(*) FROM TmpEnvTable").toInt(), 1);
@@ -713,30 +601,6 @@ TEST_F(CardImport, AMillionRecordsOfOnePlotAreReadWithinAFixedBudget)
 }
 
 // --- Vegetation -----------------------------------------------------------------
-
-class VegetationCardImport : public CardImport {
-protected:
-    static QByteArray group(const QByteArray& species, const QByteArray& cover)
-    {
-        return species.leftJustified(8, ' ') + cover.rightJustified(2, ' ') + "ab";
-    }
-    static QByteArray line(const QByteArray& plot, char layer, const QList<QByteArray>& groups)
-    {
-        QByteArray l = plot.leftJustified(7, ' ') + layer;
-        for (const QByteArray& g : groups)
-            l += g;
-        return l;
-    }
-    QString vegLog() const { return systemFile(QStringLiteral("TabInVeg.err")); }
-    QString speciesLog() const { return systemFile(QStringLiteral("InSpp.err")); }
-
-    QString species() const
-    {
-        return value("SELECT group_concat(x, ' ') FROM (SELECT p.PlotNumber || '/' || l.Layer || '/' || s.Species || "
-                     "'=' || printf('%g', s.Cover) AS x FROM tblPlotData AS p INNER JOIN tblVegLayer AS l ON l.PlotID = p.PlotID "
-                     "INNER JOIN tblVegSpecies AS s ON s.VegLayerID = l.VegLayerID ORDER BY s.VegSpeciesID)");
-    }
-};
 
 TEST_F(VegetationCardImport, RowsAreCheckedLoggedAndLoaded)
 {
@@ -770,7 +634,7 @@ TEST_F(VegetationCardImport, RowsAreCheckedLoggedAndLoaded)
     EXPECT_EQ(shown[0].title, "Choose the ZORP-format Vegetation File to Import.");
     EXPECT_EQ(shown[0].filter, "ZORP files (*.veg;*.dat)|*.veg;*.dat|All files (*.*)|*.*");
     EXPECT_EQ(texts(shown),
-              QStringList({"Import: Some rows could not be imported. They are listed in " + vegLog() + ".",
+              QStringList({"Import: 4 rows could not be imported. They are listed in " + vegLog() + ".",
                            "Import: Species codes that are not in the species list were imported. They are listed in " +
                                speciesLog() + "."}));
     EXPECT_TRUE(window->mDataImported);
@@ -854,7 +718,7 @@ TEST_F(VegetationCardImport, ManyLinesOfRejectedGroupsAreReadWithinAFixedBudget)
         return line("7", '1', {group("PSEUMEN", n % 2 ? "20" : "10"), missing, missing, missing, missing, missing});
     });
     EXPECT_EQ(texts(press(window, 0, path, 1)),
-              QStringList{"Import: Some rows could not be imported. They are listed in " + vegLog() + "."});
+              QStringList{"Import: 2,000,001 rows could not be imported. They are listed in " + vegLog() + "."});
     // The cover read last stays; the other is logged as a repeat after the
     // groups without a species.
     EXPECT_EQ(species(), "7/1/PSEUMEN=20");
@@ -891,7 +755,7 @@ TEST_F(CardImport, AnEarlierDatabaseGetsTheCardTablesWhenOpened)
     QList<QByteArray> lines = record("OLD", {}, {}, put(padded("", 79), 23, "B"));
     lines += record("NEW", {}, {}, put(padded("", 79), 23, "C"));
     EXPECT_EQ(texts(importEnv(window, cardFile(QStringLiteral("old.env"), lines))),
-              QStringList{"Import: Some rows could not be imported. They are listed in " + environmentLog() + "."});
+              QStringList{"Import: 1 row could not be imported. It is listed in " + environmentLog() + "."});
     EXPECT_EQ(value("SELECT group_concat(Species || GrowthClass) FROM tblGrowthClassSI"), "FDC");
     // Deleting a plot deletes its growth classes.
     db::Database::open(databasePath)->execute("DELETE FROM tblPlotData WHERE PlotNumber = 'NEW'");
