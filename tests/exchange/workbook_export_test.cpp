@@ -308,8 +308,9 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
                              "tblVegSpecies.Species (1 row, species rows alike another of their layer in species and "
                              "cover)\n\n"
                              "These plots will be in %1, but Import From Excel refuses the whole workbook until each of "
-                             "them has a plot number of its own (blanks around a number and its letter case do not "
-                             "tell numbers apart; Utilities > Rename Plot renumbers one plot):\n\n"
+                             "them has a plot number of its own (blanks around a number, characters that cannot be "
+                             "seen in it and its letter case do not tell numbers apart; Utilities > Rename Plot "
+                             "renumbers one plot):\n\n"
                              "\"D1\" and \"d1 \" (long-form plots)\n"
                              "1 plot without a plot number\n\n"
                              "These rows will be in %1, but Import From Excel cannot place them as they are here:\n\n"
@@ -470,8 +471,8 @@ TEST_F(WorkbookExport, TwinsAreNamedAsPlotsTheImportRefusesAndAreWrittenWhole)
 {
     const QString refusedHead = QStringLiteral(
         "These plots will be in %1, but Import From Excel refuses the whole workbook until each of them has a plot "
-        "number of its own (blanks around a number and its letter case do not tell numbers apart; Utilities > Rename "
-        "Plot renumbers one plot):\n\n");
+        "number of its own (blanks around a number, characters that cannot be seen in it and its letter case do not "
+        "tell numbers apart; Utilities > Rename Plot renumbers one plot):\n\n");
     const QString unplacedHead =
         QStringLiteral("These rows will be in %1, but Import From Excel cannot place them as they are here:\n\n");
     const struct {

@@ -9,6 +9,7 @@
 #include "shell/NewDatabaseFile.h"
 #include "shell/FileFolders.h"
 #include "shell/FileWriteFailure.h"
+#include "shell/PlotKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -130,10 +131,9 @@ void ExportExcel(frmProjectManager& manager)
         // Written all the same: the words say what the import then does.
         if (!refused.isEmpty())
             question += QStringLiteral("These plots will be in %1, but Import From Excel refuses the whole workbook "
-                                       "until each of them has a plot number of its own (blanks around a number and "
-                                       "its letter case do not tell numbers apart; Utilities > Rename Plot renumbers "
-                                       "one plot):\n\n%2\n\n")
-                            .arg(target, refused);
+                                       "until each of them has a plot number of its own (%2; Utilities > Rename Plot "
+                                       "renumbers one plot):\n\n%3\n\n")
+                            .arg(target, PlotNumberRuleWords(), refused);
         if (!unplaced.isEmpty())
             question += QStringLiteral("These rows will be in %1, but Import From Excel cannot place them as they are "
                                        "here:\n\n%2\n\n")
