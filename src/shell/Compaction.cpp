@@ -286,11 +286,11 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         bool cancelled = false;
         const QString backupCopy = NewFileBeside(backupPath);
         const double backupFrom = 1.0 - kBackupShare;
+        const double backupBytes = double(std::max<qint64>(QFileInfo(file).size(), 1));
         const auto backupCancelled = [&] {
             // Never full before the file has been replaced.
             if (progress)
-                progress(backupFrom + kBackupShare * std::min(0.99, double(QFileInfo(backupCopy).size()) /
-                                                                        double(std::max<qint64>(QFileInfo(file).size(), 1))));
+                progress(backupFrom + kBackupShare * std::min(0.99, double(QFileInfo(backupCopy).size()) / backupBytes));
             return cancelled = db::longWorkCancelled();
         };
         QString error;

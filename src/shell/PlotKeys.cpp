@@ -178,7 +178,9 @@ void resultBytes(sqlite3_context* context, const QByteArray& bytes)
     sqlite3_result_text(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
-// The stored key, clean; `ascii` tells whether it is of ASCII alone.
+// The stored key, clean; `ascii` tells whether it is of ASCII alone. A key
+// of ASCII is not copied: `out` then reads the value's own text, for the
+// length of the function call.
 void cleanUtf8(sqlite3_value* value, QByteArray& out, bool& ascii)
 {
     const auto* text = sqlite3_value_text(value);
@@ -186,7 +188,7 @@ void cleanUtf8(sqlite3_value* value, QByteArray& out, bool& ascii)
     if (allAscii(text, bytes)) {
         int first, end;
         asciiTrim(text, bytes, first, end);
-        out = QByteArray(reinterpret_cast<const char*>(text) + first, end - first);
+        out = QByteArray::fromRawData(reinterpret_cast<const char*>(text) + first, end - first);
         ascii = true;
         return;
     }
@@ -205,23 +207,14 @@ void keyFunction(sqlite3_context* context, int, sqlite3_value** values)
         sqlite3_result_value(context, value);
         return;
     }
-    const auto* text = sqlite3_value_text(value);
-    const int bytes = sqlite3_value_bytes(value);
-    if (allAscii(text, bytes)) {
-        int first, end;
-        asciiTrim(text, bytes, first, end);
-        if (first == 0 && end == bytes)
-            sqlite3_result_value(context, value);
-        else
-            sqlite3_result_text(context, reinterpret_cast<const char*>(text) + first, end - first, SQLITE_TRANSIENT);
-        return;
-    }
-    Units units;
-    fromUtf8(text, bytes, units);
-    clean(units);
-    QByteArray out;
-    toUtf8(units, out);
-    resultBytes(context, out);
+    QByteArray key;
+    bool ascii = true;
+    cleanUtf8(value, key, ascii);
+    // A key stored clean is given back as it is, without a copy.
+    if (key.constData() == reinterpret_cast<const char*>(sqlite3_value_text(value)) && key.size() == sqlite3_value_bytes(value))
+        sqlite3_result_value(context, value);
+    else
+        resultBytes(context, key);
 }
 
 // The stored key as FoldedKey gives it.

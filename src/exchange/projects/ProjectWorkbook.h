@@ -61,7 +61,7 @@ std::vector<UncarriedColumn> ValuesTheWorkbookCannotHold(db::Database& db, qint6
 std::vector<UncarriedColumn> RowsTheImportCannotPlace(db::Database& db, qint64 projectId);
 
 // Plots of one kind whose numbers are one key as the import reads them
-// back (trimmed, letter case aside), in the order the forms show them.
+// back (however they are written), in the order the forms show them.
 struct SharedPlotNumber {
     QStringList numbers;  // as stored
     bool groundInspection = false;

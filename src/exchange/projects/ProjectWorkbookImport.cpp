@@ -504,10 +504,9 @@ void refuseSharedNumbers(Database& db, const QString& path, const QString& name)
                           s.groundInspection ? QStringLiteral("ground inspection plots") : QStringLiteral("long-form plots"));
     }
     throw ImportStop{QStringLiteral("The workbook %1 gives one plot number to more than one plot of a kind in the sheet "
-                                    "%2, which no window allows (blanks around a number, characters that cannot be seen "
-                                    "in it and its letter case do not tell numbers apart):\r\n%3\r\nGive each of these "
-                                    "plots a number of its own.")
-                         .arg(path, sheet, lines.join(QStringLiteral("\r\n"))),
+                                    "%2, which no window allows (%3):\r\n%4\r\nGive each of these plots a number of its "
+                                    "own.")
+                         .arg(path, sheet, PlotNumberRuleWords(), lines.join(QStringLiteral("\r\n"))),
                      sheet};
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,25 +170,29 @@ JournalState lookAtJournal(const QString& path, QFile& database)
     return JournalState::Hot;
 }
 
+// The journal beside the file, the file read through `openDatabase`.
+JournalState lookAtJournal(const QString& path, const std::function<bool(QFile&)>& openDatabase)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path + QStringLiteral("-journal")).constData(), &st) != 0) return JournalState::None;
+    QFile database;
+    if (!openDatabase(database)) return JournalState::Unreadable;
+    return lookAtJournal(path, database);
+}
+
 }  // namespace
 
 JournalState LookAtJournal(const QString& path)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path + QStringLiteral("-journal")).constData(), &st) != 0) return JournalState::None;
-    QFile database;
-    if (!openOrdinary(database, path)) return JournalState::Unreadable;
-    return lookAtJournal(path, database);
+    return lookAtJournal(path, [&](QFile& database) { return openOrdinary(database, path); });
 }
 
 JournalState LookAtJournal(const QString& path, int databaseFd)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path + QStringLiteral("-journal")).constData(), &st) != 0) return JournalState::None;
-    QFile database;
-    if (::lseek(databaseFd, 0, SEEK_SET) != 0 || !database.open(databaseFd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return JournalState::Unreadable;
-    return lookAtJournal(path, database);
+    return lookAtJournal(path, [&](QFile& database) {
+        return ::lseek(databaseFd, 0, SEEK_SET) == 0 &&
+               database.open(databaseFd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+    });
 }
 
 LogState LookAtLog(const QString& path)

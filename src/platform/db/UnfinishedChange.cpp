@@ -394,11 +394,16 @@ void removeTrialLeftOver(const QString& file, const QString& shown)
     if (held.valid()) removeWithCompanions(trial);
 }
 
-// Plays the journal beside `file` into it, by the engine.
-void playInPlace(const QString& file, const QString& shown)
+// Lets the engine read the file's header through a connection of its own
+// (`mode`): the first read takes the engine's shared lock, with which it
+// finds a journal hot and copies its pages back; a connection that only
+// reads tells whether there is anything to undo, and changes nothing.
+// Playing a journal back only copies pages: nothing of the schema runs.
+void letTheEngineRead(const QString& file, int mode, const QString& shown)
 {
+    // Never made here: a file gone meanwhile is the caller's to report.
     InertConnection db;
-    int rc = OpenInert(file, SQLITE_OPEN_READWRITE, db);
+    int rc = OpenInert(file, mode, db);
     sqlite3* raw = db.get();
     if (rc != SQLITE_OK) failed(raw, raw ? sqlite3_extended_errcode(raw) : rc, shown);
     rc = run(raw, "PRAGMA main.schema_version");
@@ -452,7 +457,7 @@ bool settleJournal(const QString& file, const QString& shown, QStringList& told)
     }
     // The last moment a Cancel leaves the file and its journal as they were.
     LongWork().check();
-    playInPlace(file, shown);
+    letTheEngineRead(file, SQLITE_OPEN_READWRITE, shown);
     return true;
 }
 
@@ -537,20 +542,9 @@ void UndoUnfinishedChange(const QString& path, const QString& shownPath)
     if (!HasJournalBeside(real)) return;
     // What is left is for the engine to tell: a journal or log that cannot
     // be read here, or one beside a file that cannot be written here. Where
-    // it could not be played back whole, nothing is tried: a connection that
-    // only reads tells whether there is anything to undo, and the file stays
-    // as it is.
-    const int mode = writableHere(real) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    // Never made here: a file gone meanwhile is the caller's to report.
-    InertConnection db;
-    int rc = OpenInert(real, mode, db);
-    sqlite3* raw = db.get();
-    if (rc != SQLITE_OK) failed(raw, raw ? sqlite3_extended_errcode(raw) : rc, shown);
-    // The first read of the file's header takes the engine's shared lock, and
-    // with it the engine finds the journal hot and copies its pages back.
-    // Playing a journal back only copies pages: nothing of the schema runs.
-    rc = run(raw, "PRAGMA main.schema_version");
-    if (rc != SQLITE_OK) failed(raw, rc, shown);
+    // it could not be played back whole, nothing is tried: the file stays as
+    // it is.
+    letTheEngineRead(real, writableHere(real) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, shown);
 }
 
 }  // namespace kalto::db
