@@ -560,16 +560,17 @@ void noteLeftOut(Database& db, qint64 project, const QString& name, const QStrin
             plotsProject = QStringLiteral("NULL");
     if (sheet != u"tblPlotData") {
         number = QStringLiteral("s.PlotNumber");
+        // The new project's numbers and the staged ones are stored as typed.
         condition += QStringLiteral(" OR NOT EXISTS (SELECT 1 FROM tblPlotData p WHERE p.ProjectID = ?1 AND %1 AND "
                                     "s.PlotNumber <> '')")
-                         .arg(SameKeyJoinSql(db, QStringLiteral("p.PlotNumber"), QStringLiteral("s.PlotNumber")));
+                         .arg(CleanKeyJoinSql(db, QStringLiteral("p.PlotNumber"), QStringLiteral("s.PlotNumber")));
         if (sheet == u"LayerSpecies") {
             layer = QStringLiteral("s.Layer");
             condition += QStringLiteral(" OR s.Layer IS NULL");
         }
         plotsProject = QStringLiteral("(SELECT o.ProjectName FROM %1 o WHERE %2 AND %3 <> %4 LIMIT 1)")
                            .arg(stagingName(QStringLiteral("tblPlotData")),
-                                SameKeyJoinSql(db, QStringLiteral("o.PlotNumber"), QStringLiteral("s.PlotNumber")),
+                                CleanKeyJoinSql(db, QStringLiteral("o.PlotNumber"), QStringLiteral("s.PlotNumber")),
                                 FoldedKeySql(db, QStringLiteral("o.ProjectName")), FoldedKeySql(db, QStringLiteral("?2")));
     }
     const QString projectName = columns.contains(QStringLiteral("projectname")) ? QStringLiteral("s.ProjectName")
