@@ -432,11 +432,7 @@ struct KeptKeys {
 
 QString keptNote(const KeyColumn& k) { return QStringLiteral("keys.kept.") + QLatin1String(k.column); }
 QString tooManyNote(const KeyColumn& k) { return keptNote(k) + QStringLiteral(".many"); }
-// The count of other connections' writes the connection knew of then: a key
-// another program stored since is read again.
-QString keptVersionNote(const KeyColumn& k) { return keptNote(k) + QStringLiteral(".version"); }
 
-QVariant dataVersion(db::Database& db) { return db.scalar(QStringLiteral("PRAGMA main.data_version")); }
 
 // The distinct keys of the column stored otherwise than TypedKey gives
 // them (of one project, where one is given), read from the index on the
@@ -467,7 +463,7 @@ KeptKeys keptKeys(db::Database& db, const KeyColumn& k);
 
 void keepStoredOtherwise(db::Database& db, const KeyColumn& k, const QStringList& stored, bool tooMany, bool replace)
 {
-    // Beside what the connection knows now, another program's keys read.
+    // Beside what the connection knows: read first where it knows nothing.
     if (!replace)
         keptKeys(db, k);
     QVariantHash byFold = replace ? QVariantHash() : db.note(keptNote(k)).toHash();
@@ -489,7 +485,6 @@ void keepStoredOtherwise(db::Database& db, const KeyColumn& k, const QStringList
     // What a transaction rolled back wrote is read again.
     db.setTransactionNote(keptNote(k), many ? QVariantHash() : byFold);
     db.setTransactionNote(tooManyNote(k), many);
-    db.setTransactionNote(keptVersionNote(k), dataVersion(db));
 }
 
 // What the connection knows of the column's keys stored otherwise, read
@@ -497,7 +492,7 @@ void keepStoredOtherwise(db::Database& db, const KeyColumn& k, const QStringList
 KeptKeys keptKeys(db::Database& db, const KeyColumn& k)
 {
     const QVariant kept = db.note(keptNote(k));
-    if (!kept.isValid() || db.note(keptVersionNote(k)) != dataVersion(db)) {
+    if (!kept.isValid()) {
         bool tooMany = false;
         const QStringList stored = readStoredOtherwise(db, k, std::nullopt, tooMany);
         keepStoredOtherwise(db, k, stored, tooMany, true);
@@ -510,7 +505,6 @@ void forgetStoredOtherwise(db::Database& db)
     for (const KeyColumn* k : {&kPlotNumbers, &kProjectNames}) {
         db.setNote(keptNote(*k), QVariant());
         db.setNote(tooManyNote(*k), QVariant());
-        db.setNote(keptVersionNote(*k), QVariant());
     }
 }
 
@@ -573,8 +567,38 @@ QString KeyTooLongWords(const QString& typed, int most, const QString& kind)
            (composed.isEmpty() ? QString() : QLatin1Char(' ') + composed);
 }
 
+namespace {
+
+// A key of ASCII alone, the rule applied without leaving ASCII: blanks at
+// the ends go, one between characters is a space, letters folded where
+// `fold`. False where the key holds a character beyond ASCII.
+bool asciiKey(const QString& key, bool fold, QString& out)
+{
+    const QChar* text = key.constData();
+    qsizetype first = 0, end = key.size();
+    for (qsizetype i = 0; i < end; ++i)
+        if (text[i].unicode() >= 0x80)
+            return false;
+    while (first < end && isAsciiBlank((unsigned char)text[first].unicode()))
+        ++first;
+    while (end > first && isAsciiBlank((unsigned char)text[end - 1].unicode()))
+        --end;
+    out.resize(end - first);
+    QChar* to = out.data();
+    for (qsizetype i = first; i < end; ++i) {
+        const auto b = (unsigned char)text[i].unicode();
+        to[i - first] = QChar(fold ? asciiFoldedChar(b) : asciiKeyChar(b));
+    }
+    return true;
+}
+
+}  // namespace
+
 QString TypedKey(const QString& typed)
 {
+    QString ascii;
+    if (asciiKey(typed, false, ascii))
+        return ascii;
     Units units;
     fromText(typed, units);
     clean(units);
@@ -583,6 +607,9 @@ QString TypedKey(const QString& typed)
 
 QString FoldedKey(const QString& key)
 {
+    QString ascii;
+    if (asciiKey(key, true, ascii))
+        return ascii;
     Units units;
     fromText(key, units);
     clean(units);

@@ -548,8 +548,24 @@ void AddCopyIndexes(Database& database) noexcept
 
 void AddKeyIndexes(Database& database) noexcept
 {
+    // Earlier builds indexed the numbers without the plot's kind: that index
+    // is made again with it, once.
+    try {
+        if (!database.isReadOnly() && database.field(QStringLiteral("tblPlotData"), QStringLiteral("Orlanti")) &&
+            database.scalar(QStringLiteral("SELECT count(*) FROM pragma_index_info('idx_tblPlotData_Project_PlotNumber', "
+                                           "'main')"))
+                    .toInt() == 2) {
+            db::Transaction tx(database);
+            database.execute(QStringLiteral("DROP INDEX main.idx_tblPlotData_Project_PlotNumber"));
+            database.execute(QStringLiteral("CREATE INDEX main.idx_tblPlotData_Project_PlotNumber ON "
+                                            "tblPlotData(ProjectID, PlotNumber, Orlanti)"));
+            tx.commit();
+        }
+    } catch (const DbError&) {
+        // Kept as it was: found as before, the plot list only slower.
+    }
     addMissingIndex(database, QStringLiteral("tblPlotData"), QStringLiteral("idx_tblPlotData_Project_PlotNumber"),
-                    {QStringLiteral("ProjectID"), QStringLiteral("PlotNumber")});
+                    {QStringLiteral("ProjectID"), QStringLiteral("PlotNumber"), QStringLiteral("Orlanti")});
     addMissingIndex(database, QStringLiteral("tblProjectManager"), QStringLiteral("idx_tblProjectManager_ProjectName"),
                     {QStringLiteral("ProjectName")});
 }

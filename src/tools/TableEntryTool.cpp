@@ -33,7 +33,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -442,25 +441,11 @@ void frmTable::LoadDDwnPlotNumbers()
         return;
     try {
         // On the user database's own connection: a second opening of the
-        // file would wait for, or lock out, the grids' writes. Every value
-        // comes from an index, never the plots' rows: the numbers and keys
-        // from the one on project and number, the full plots' keys, in
-        // their order, from the one on the full plots; only a plot of
-        // another kind has its kind read from its row.
-        std::vector<qint64> fullPlots;
-        {
-            auto full = gUserDatabase->prepare(
-                QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND Orlanti = 0 ORDER BY PlotID"));
-            gUserDatabase->bindAll(full.get(), {m_projectId});
-            int rc;
-            while ((rc = sqlite3_step(full.get())) == SQLITE_ROW)
-                fullPlots.push_back(sqlite3_column_int64(full.get(), 0));
-            if (rc != SQLITE_DONE)
-                gUserDatabase->fail(rc);
-        }
-        auto kindOf = gUserDatabase->prepare(QStringLiteral("SELECT Orlanti FROM tblPlotData WHERE PlotID = ?"));
-        auto stmt = gUserDatabase->prepare(
-            QStringLiteral("SELECT PlotNumber, PlotID FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotNumber, PlotID"));
+        // file would wait for, or lock out, the grids' writes. In the order
+        // of the index on project, number and kind, which holds all that is
+        // read: plots of one number by kind, then by key.
+        auto stmt = gUserDatabase->prepare(QStringLiteral(
+            "SELECT PlotNumber, PlotID, Orlanti FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotNumber, Orlanti, PlotID"));
         gUserDatabase->bindAll(stmt.get(), {m_projectId});
         const QByteArray longForm = PlotKindName(false).toUtf8();
         const QByteArray groundInspection = PlotKindName(true).toUtf8();
@@ -471,17 +456,10 @@ void frmTable::LoadDDwnPlotNumbers()
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
             const auto* number = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
             const int numberBytes = sqlite3_column_bytes(stmt.get(), 0);
-            const qint64 plot = sqlite3_column_int64(stmt.get(), 1);
-            const auto written = std::to_chars(id, id + sizeof id, plot);
-            QByteArrayView form(longForm);
-            if (!std::binary_search(fullPlots.begin(), fullPlots.end(), plot)) {
-                sqlite3_reset(kindOf.get());
-                sqlite3_bind_int64(kindOf.get(), 1, plot);
-                form = sqlite3_step(kindOf.get()) != SQLITE_ROW || sqlite3_column_type(kindOf.get(), 0) == SQLITE_NULL
-                           ? QByteArrayView()
-                       : sqlite3_column_int64(kindOf.get(), 0) != 0 ? QByteArrayView(groundInspection)
-                                                                     : QByteArrayView(longForm);
-            }
+            const auto written = std::to_chars(id, id + sizeof id, sqlite3_column_int64(stmt.get(), 1));
+            const QByteArrayView form = sqlite3_column_type(stmt.get(), 2) == SQLITE_NULL ? QByteArrayView()
+                : sqlite3_column_int64(stmt.get(), 2) != 0                                 ? QByteArrayView(groundInspection)
+                                                                                            : QByteArrayView(longForm);
             m_plots->addUtf8Row({QByteArrayView(number, numberBytes), QByteArrayView(id, written.ptr - id), form});
         }
         if (rc != SQLITE_DONE)

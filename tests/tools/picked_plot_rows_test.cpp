@@ -42,8 +42,9 @@ TEST_F(PickedPlotRows, ARowGoesToThePlotPickedAndANumberOfTwinsTypedIsRefused)
     const ui::ListData& list = tool->SSDBDropDown1()->list();
     for (int r = 0; r < list.rows(); ++r)
         listed << list.cell(r, 0) + u' ' + list.cell(r, 1) + u' ' + list.cell(r, 2);
-    EXPECT_EQ(listed, (QStringList{"G1 2 GIF Form", "P1 1 Long Form", "p1 4 Long Form", "P3 3 Long Form",
-                                   "P3 5 GIF Form"}));
+    // By number, plots of one number by kind (as the index on number and kind holds them), then by key.
+    EXPECT_EQ(listed, (QStringList{"G1 2 GIF Form", "P1 1 Long Form", "p1 4 Long Form", "P3 5 GIF Form",
+                                   "P3 3 Long Form"}));
 
     const struct {
         const char* name;
@@ -55,7 +56,7 @@ TEST_F(PickedPlotRows, ARowGoesToThePlotPickedAndANumberOfTwinsTypedIsRefused)
         {"P1 typed: two long-form plots have it", "P1", -1, kPickTwin.arg("P1"), 0},
         {"p1 picked", {}, 2, {}, 4},
         {"P3 typed: a long-form and a ground inspection plot have it", "P3", -1, kPickTwin.arg("P3"), 0},
-        {"the ground inspection P3 picked", {}, 4, {}, 5},
+        {"the ground inspection P3 picked", {}, 3, {}, 5},
         {"the long-form P1 picked", {}, 1, {}, 1},
         {"g1 typed: one plot has it", "g1", -1, {}, 2},
     };
