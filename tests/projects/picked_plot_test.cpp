@@ -53,10 +53,7 @@ protected:
     void TearDown() override
     {
         main.reset();
-        UnregisterPlotForm(site::kSiteFormName);
-        plotNumberTargets() = {};
-        projectManagerTargets() = {};
-        projectEditingTargets() = {};
+        ForgetProjectWindows();
         ShellTest::TearDown();
     }
 
