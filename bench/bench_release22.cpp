@@ -11,7 +11,10 @@
 //                      ATTACH, and the statements the program ran, as it ran
 //                      them (recorded from its connection), with the load's
 //                      counting function an identity and the number rule
-//                      registered, in the same two transactions;
+//                      registered, in the same two transactions; where the
+//                      program settles a row's plot by the key rule, plain
+//                      compares the names as stored (NOCASE), the least an
+//                      indexed match of the names costs;
 //   one press of Next  program: "&Next" from the introduction over the staged
 //                      plots, stopping at the basal area step (one plot at
 //                      fault) with its row in the grid; plain: the twelve
@@ -224,6 +227,8 @@ int main(int argc, char** argv)
         gUserDatabase->close();
         gUserDatabase.reset();
     }
+    // The key rule's fold left out: its work tables compare with NOCASE.
+    for (QByteArray& statement : load) statement.replace("kalto_fold(", "(");
 
     std::vector<bench::Time> program, plain, press, select;
     bench::Memory loadMemory, pressMemory;
