@@ -44,20 +44,17 @@ const std::vector<Placed> kChildren = {
     {"Nowhere", "P5", "n", ""},  // no such project in the file
 };
 
-// The header rows (woody debris, wildlife): one a plot; P5 is named by two.
-const std::vector<Placed> kHeaders = {
-    {"Case22", "P3", "a", "P3"},
-    {"Case22", "p3", "b", "p3"},
-    {"Case22", "P4 ", "c", "P4 "},
-    {"Case22", "p4", "d", "p4"},
-    {"Case22", QStringLiteral(u"Ä1"), "e", QStringLiteral(u"Ä1")},
-    {"Case22", QStringLiteral(u"ä1"), "f", QStringLiteral(u"ä1")},
-    {"Odd22", "P6", "k", "P6"},
-    {"Odd22", "p5 ", "g", ""},
-    {"Odd22 ", "P5", "j", ""},
-    {"Odd22", "P8", "l", ""},
-    {"Odd22", "Z9", "m", ""},
-};
+// The header rows (woody debris, wildlife): one each for the twins and
+// P6, as the child rows; P5 named by two; two that fit no plot.
+const std::vector<Placed> kHeaders = [] {
+    std::vector<Placed> rows(kChildren.begin(), kChildren.begin() + 6);
+    rows.push_back(kChildren[10]);
+    rows.push_back({"Odd22", "p5 ", "g", ""});
+    rows.push_back({"Odd22 ", "P5", "j", ""});
+    rows.push_back(kChildren[11]);
+    rows.push_back(kChildren[12]);
+    return rows;
+}();
 
 void fillKeys(db::Database& db)
 {
@@ -103,27 +100,36 @@ QStringList expected(const std::vector<Placed>& rows)
 
 }  // namespace
 
-class Release22PlotKeys : public Release22Test {};
+class Release22PlotKeys : public Release22Test {
+protected:
+    // Imports the file that `fill` makes, answering Yes to the final question
+    // and to the `questions` after it; the wizard's last line.
+    QString importToTheEnd(const std::function<void(db::Database&)>& fill, int questions, ui::TestScript& script)
+    {
+        path = install.newUserDatabase("user.mdb");
+        const QString file = makeRelease22("keys.mdb", fill);
+        frmProjectManager* manager = startOnDatabase();
+        if (!manager) return QStringLiteral("no project manager");
+        script.answerMsgBox(ui::vbOK).answerFile(file);
+        QString finalLabel;
+        importThroughWizard(manager, script, [&](frmUpgrade& w) {
+            for (int answer = 0; answer <= questions; ++answer) script.answerMsgBox(ui::vbYes);
+            for (int press = 0; press < 6 && script.pendingAnswers() > 0; ++press) click(wizardButton(w, "cmdNext"));
+            finalLabel = wizardLabel(w)->text();
+            click(wizardButton(w, "cmdCancel"));
+        });
+        return finalLabel;
+    }
+};
 
 TEST_F(Release22PlotKeys, EveryRowGoesToItsOwnPlotOrIsNamed)
 {
-    path = install.newUserDatabase("user.mdb");
-    const QString file = makeRelease22("keys.mdb", fillKeys);
-    frmProjectManager* manager = startOnDatabase();
-    ASSERT_TRUE(manager);
     ui::TestScript script;
-    script.answerMsgBox(ui::vbOK).answerFile(file);
-    QString finalLabel;
-    importThroughWizard(manager, script, [&](frmUpgrade& w) {
-        // The final question, then the question that names what is left out.
-        script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbYes);
-        for (int press = 0; press < 6 && script.pendingAnswers() > 0; ++press) click(wizardButton(w, "cmdNext"));
-        finalLabel = wizardLabel(w)->text();
-        click(wizardButton(w, "cmdCancel"));
-    });
+    // The question that names what is left out, after the final question.
+    const QString finalLabel = importToTheEnd(fillKeys, 1, script);
     EXPECT_EQ(finalLabel, QStringLiteral("Import has ended with 30 rows of the file left out, as listed."))
         << "never \"complete\" while rows were left out";
-
+    ASSERT_TRUE(gUserDatabase);
     db::Database& db = *gUserDatabase;
     const auto numbers = [&](const char* project) {
         return texts(db, QStringLiteral("SELECT d.PlotNumber FROM tblPlotData d JOIN tblProjectManager p USING (ProjectID) "
@@ -178,26 +184,24 @@ TEST_F(Release22PlotKeys, EveryRowGoesToItsOwnPlotOrIsNamed)
                               "EntryDat_WildlifeTree", "EntryDat_ABCover and EntryDat_Veg"})
         parts << QStringLiteral("%1 (in the file): 3 rows left out\n%2\n%3\n%4").arg(QLatin1String(table), fits, none, elsewhere);
     parts << QStringLiteral("EntryDat_WildlifeData2 (in the file): 3 rows left out\n");
-    for (const char* table : {"EntryDat_CWD", "EntryDat_WildlifeData"}) {
-        parts << QStringLiteral("%1 (in the file): 4 rows left out\n").arg(QLatin1String(table));
-        for (const QString& line :
-             {QStringLiteral("    plot \"p5 \" of project \"Odd22\": 1 row, another row of the table is for the same "
-                             "plot, which takes one"),
-              QStringLiteral("    plot \"P5\" of project \"Odd22 \": 1 row, another row of the table is for the same "
-                             "plot, which takes one")})
-            EXPECT_TRUE(text.contains(line)) << table << ": " << line.toStdString();
-    }
+    // A header table is read in the order of the names.
+    const QString shared = QStringLiteral("1 row, another row of the table names the same plot, which takes only one");
+    for (const char* table : {"EntryDat_CWD", "EntryDat_WildlifeData"})
+        parts << QStringLiteral("%1 (in the file): 4 rows left out\n%2\n%3\n    plot \"p5 \" of project \"Odd22\": %4\n"
+                                "    plot \"P5\" of project \"Odd22 \": %4\n")
+                     .arg(QLatin1String(table), fits, none, shared);
     parts << PlotNumberRuleWords();
     for (const QString& part : parts)
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\nin: " << text.toStdString();
 }
 
-// The keys of the names the rows spell as the file has them, with nothing
-// left out: "Import is complete." and no question.
+// Rows that spell their project or plot otherwise than the file's plots,
+// each fitting one plot, or one of twins exactly: nothing is left out, so
+// "Import is complete." and nothing more is asked.
 TEST_F(Release22PlotKeys, AFileWhoseRowsAllFindTheirPlotsSaysComplete)
 {
-    path = install.newUserDatabase("user.mdb");
-    const QString file = makeRelease22("clean.mdb", [](db::Database& db) {
+    ui::TestScript script;
+    const QString finalLabel = importToTheEnd([](db::Database& db) {
         AddRelease22Row(db, "ProjectManager", {{"ProjectName", "Twins"}});
         addRelease22Plot(db, "Twins", "T1");
         addRelease22Plot(db, "Twins", "t1");
@@ -206,19 +210,9 @@ TEST_F(Release22PlotKeys, AFileWhoseRowsAllFindTheirPlotsSaysComplete)
         AddRelease22Row(db, "EntryDat_Mensuration", {{"ProjectName", "twins "}, {"Plotnumber", "T1"}, {"TreeNUM", 2}});
         AddRelease22Row(db, "EntryDat_Mensuration", {{"ProjectName", "Twins"}, {"Plotnumber", "t2"}, {"TreeNUM", 3}});
         AddRelease22Row(db, "EntryDat_CWD", {{"ProjectName", "Twins"}, {"PlotNumber", "T1"}, {"CrewPerson1", "Lee"}});
-    });
-    frmProjectManager* manager = startOnDatabase();
-    ASSERT_TRUE(manager);
-    ui::TestScript script;
-    script.answerMsgBox(ui::vbOK).answerFile(file);
-    QString finalLabel;
-    importThroughWizard(manager, script, [&](frmUpgrade& w) {
-        script.answerMsgBox(ui::vbYes);
-        for (int press = 0; press < 6 && script.pendingAnswers() > 0; ++press) click(wizardButton(w, "cmdNext"));
-        finalLabel = wizardLabel(w)->text();
-        click(wizardButton(w, "cmdCancel"));
-    });
+    }, 0, script);
     EXPECT_EQ(finalLabel, QStringLiteral("Import is complete."));
+    ASSERT_TRUE(gUserDatabase);
     EXPECT_EQ(messages(script).size(), 2u) << "nothing to ask about";
     EXPECT_EQ(texts(*gUserDatabase, "SELECT d.PlotNumber || ':' || m.TreeNUM || ':' || coalesce(d.CWDSurveyor, '-') FROM "
                                     "tblMensuration m JOIN tblPlotData d USING (PlotID) ORDER BY m.TreeNUM"),

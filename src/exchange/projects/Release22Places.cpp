@@ -153,7 +153,7 @@ void Release22Places::nameLeftOut(ImportTally& tally, const QString& source, con
             if (plotsToo || row[6].isNull())
                 return projects > 1 ? QStringLiteral("its project name fits %1 of the file's projects").arg(projects)
                                     : QStringLiteral("its project is not one of the file's projects");
-            if (!row[3].isNull()) return QStringLiteral("another row of the table is for the same plot, which takes one");
+            if (!row[3].isNull()) return QStringLiteral("another row of the table names the same plot, which takes only one");
             if (row[4].toLongLong() > 1)
                 return QStringLiteral("its number fits %1 plots of the project").arg(row[4].toLongLong());
             return QStringLiteral("the project has no plot of that number");
