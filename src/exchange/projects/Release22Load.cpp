@@ -195,8 +195,7 @@ public:
     }
 
     // One child row per source row that reaches a plot; the others named.
-    // Returns the rows written.
-    qint64 children(const QString& target, const QString& source, const Mapping& columns, bool nameLeftOut = true)
+    void children(const QString& target, const QString& source, const Mapping& columns, bool nameLeftOut = true)
     {
         QStringList targets{QStringLiteral("PlotID")}, values{QStringLiteral("m.PlotID")};
         for (const auto& [to, from] : columns) {
@@ -212,7 +211,6 @@ public:
                                                      Release22Places::plotJoin(),
                                                      staged ? QStringLiteral(" ORDER BY s.rowid") : QString()));
         if (nameLeftOut) leftOut(source, rows - written);
-        return written;
     }
 
     // The header columns of the plot each row of a table of the file
@@ -261,11 +259,7 @@ public:
             m_db.execute(QStringLiteral("INSERT INTO tblPlotData (%1) SELECT %2 FROM TmpEnv AS s %3 ORDER BY s.rowid")
                              .arg(targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
                                   Release22Places::projectJoin()));
-        if (rows > written) {
-            m_leftOut += rows - written;
-            m_places.nameLeftOut(m_tally, QStringLiteral("TmpEnv"), fileTable(QStringLiteral("TmpEnv")), rows - written,
-                                 false, true);
-        }
+        leftOut(QStringLiteral("TmpEnv"), rows - written, false, true);
         m_places.settlePlots(kPlacedSources);
     }
 
@@ -297,11 +291,11 @@ public:
 private:
     qint64 sourceRows(const QString& source) { return m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(q(source))).toLongLong(); }
 
-    void leftOut(const QString& source, qint64 rows, bool oneEach = false)
+    void leftOut(const QString& source, qint64 rows, bool oneEach = false, bool plots = false)
     {
         if (rows <= 0) return;
         m_leftOut += rows;
-        m_places.nameLeftOut(m_tally, source, fileTable(source), rows, oneEach);
+        m_places.nameLeftOut(m_tally, source, fileTable(source), rows, oneEach, plots);
     }
 
     Database& m_db;
