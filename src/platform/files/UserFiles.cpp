@@ -175,7 +175,27 @@ int CopyFileData(int from, int to, const std::function<bool()>& cancelled, bool 
         }
     }
     if (stopped()) return ECANCELED;
-    return !sync || ::fsync(to) == 0 ? 0 : errno;
+    return sync ? SyncFileData(to, cancelled) : 0;
+}
+
+int SyncFileData(int fd, const std::function<bool()>& cancelled)
+{
+    const auto stopped = [&] { return cancelled && cancelled(); };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    constexpr off_t kStep = off_t(32) << 20;
+    for (off_t at = 0; at < st.st_size; at += kStep) {
+        if (stopped()) return ECANCELED;
+        // Written and waited for one step at a time; the sync below then
+        // finds little left but the file's own record.
+        if (::sync_file_range(fd, at, kStep,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+            if (errno == ESPIPE || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
+            return errno;
+        }
+    }
+    if (stopped()) return ECANCELED;
+    return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 bool OpenOrdinaryFile(QFile& file, const QString& path, QString* refusal)
