@@ -415,9 +415,11 @@ TEST(JournalBeside, AJournalAnotherCopyJudgesNowIsLeftToIt)
     EXPECT_EQ(programFilesIn(dir), QStringList());
 }
 
-// A Cancel of the wait window while the file is copied for its journal to be
-// tried on, or while that copy is checked, leaves the file and the journal as
-// they were and nothing beside them; the next opening plays the journal back.
+// A Cancel of the wait window, which says that an unfinished change of the
+// file is being checked and undone, while the file is copied for its journal
+// to be tried on, or while that copy is checked, leaves the file and the
+// journal as they were and nothing beside them; the next opening plays the
+// journal back.
 TEST(JournalBeside, ACancelWhileAJournalIsJudgedLeavesTheFileAndItsJournalAsTheyWere)
 {
     QTemporaryDir dir;
@@ -452,6 +454,9 @@ TEST(JournalBeside, ACancelWhileAJournalIsJudgedLeavesTheFileAndItsJournalAsThey
             failure = test::failureOf([&] { UndoUnfinishedChange(file); });
             endLongWorkAction();
             EXPECT_EQ(window.shown, 1);
+            EXPECT_EQ(window.said.value(0).toStdString(),
+                      QStringLiteral("An unfinished change to %1 is being checked and undone").arg(file).toStdString())
+                << "the window says what it waits for";
         }
         gJournalStepHook = {};
         EXPECT_EQ(made, !c.atOnce);

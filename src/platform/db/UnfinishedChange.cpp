@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -178,6 +179,14 @@ public:
         if (!m_fd.valid())
             throw DbError(errCannotRead, QStringLiteral("The database %1 could not be read: %2.")
                                              .arg(shown, QString::fromLocal8Bit(std::strerror(errno)).toLower()));
+        hold(shown);
+    }
+    int fd() const { return m_fd.fd(); }
+
+    // Holds it again after another descriptor of the file was closed (a
+    // connection of the engine's), which let go of it.
+    void hold(const QString& shown)
+    {
         // As the engine takes it: first the pending byte, which a writer
         // about to change the file holds, then the readers' range.
         if (!lock(F_RDLCK, kPendingByte, 1)) throw FileInUse(shown);
@@ -185,7 +194,6 @@ public:
         lock(F_UNLCK, kPendingByte, 1);
         if (!held) throw FileInUse(shown);
     }
-    int fd() const { return m_fd.fd(); }
 
     // The engine's lock of a writer about to change the file, taken as the
     // engine takes it: while it is held, no writer can begin, nor make a
@@ -329,6 +337,20 @@ void letTheEngineRead(const QString& file, int mode, const QString& shown)
     if (rc != SQLITE_OK) failed(raw, rc, shown);
 }
 
+// The journal as it lay when it was looked at: the same file, of the same
+// size, changed at the same moment.
+struct JournalSeen {
+    explicit JournalSeen(const QString& journal)
+    {
+        struct stat st {};
+        if (::lstat(encoded(journal).constData(), &st) != 0) return;
+        identity = {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+                    qint64(st.st_mtim.tv_nsec)};
+    }
+    bool operator==(const JournalSeen&) const = default;
+    std::array<qint64, 5> identity{};
+};
+
 // Removes a journal the engine plays nothing of (JournalState::Cold): it
 // would leave one with a zeroed header beside the file until the next write,
 // and play a short one only to find nothing, deleting what it may name. Only
@@ -353,6 +375,7 @@ bool settleJournal(const QString& file, const QString& shown, QStringList& told)
 {
     if (!present(file + kJournal)) return true;
     HeldForReading held(file, shown);
+    const JournalSeen seen(file + kJournal);
     Judgement played;
     switch (LookAtJournal(file, held.fd())) {
     case JournalState::WriterAtWork: return false;
@@ -380,6 +403,10 @@ bool settleJournal(const QString& file, const QString& shown, QStringList& told)
     // the file is whole without it; else it may be the file's own, of a
     // change to a file that held a fault already.
     const Judgement asItStands = judgeAsItStands(file, shown);
+    // Its connection let go of the hold as it closed. Taken again, with the
+    // journal as it was judged: else another program got to it meanwhile.
+    held.hold(shown);
+    if (!(JournalSeen(file + kJournal) == seen)) throw FileInUse(shown);
     if (asItStands.sound()) {
         told << setAside(file, kJournal, shown);
         return true;
