@@ -36,6 +36,30 @@ QVariantList column(db::Database& db, const QString& sql, const QVariantList& pa
     return values;
 }
 
+// Beta's plots numbered from `prefix`, of a page of notes each: pages
+// enough that a change of them reaches the file before a kill.
+void addPlotsWithNotes(db::Database& db, const QString& prefix, int plots)
+{
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+               "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteNotes) "
+               "SELECT 7, ? || i, 0, printf('%.1000c', 'n') FROM n",
+               {plots, prefix});
+}
+
+// A release-5.0 source of Beta and Gamma, Beta with 200 more plots.
+void fillSeasonSource(db::Database& db)
+{
+    fillRelease5Source(db);
+    addPlotsWithNotes(db, "F", 200);
+}
+
+// Another field season of Beta and Gamma, Beta with 300 other plots.
+void fillOtherSeasonSource(db::Database& db)
+{
+    fillRelease5Source(db);
+    addPlotsWithNotes(db, "G", 300);
+}
+
 struct SourceLayout {
     const char* name;
     bool older;
@@ -303,13 +327,7 @@ TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
 TEST_F(Release5Test, ASourceAKilledProgramLeftHalfChangedIsImportedAsItWasBefore)
 {
     path = install.newUserDatabase("user.mdb");
-    const QString source = makeSource("halfchanged.mdb", [](db::Database& db) {
-        fillRelease5Source(db);
-        // Pages enough that the change reaches the file before the kill.
-        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-                   "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteNotes) "
-                   "SELECT 7, 'F' || i, 0, printf('%.1000c', 'n') FROM n");
-    });
+    const QString source = makeSource("halfchanged.mdb", fillSeasonSource);
     ASSERT_TRUE(QDir(install.folder()).mkdir("kept"));
     const QString keptSource = install.path("kept/halfchanged.mdb");
     ASSERT_TRUE(QFile::copy(source, keptSource));
@@ -352,25 +370,10 @@ TEST_F(Release5Test, AnotherDatabasesJournalBesideTheSourceIsKeptAsideInOneBox)
         const db::DatabasePtr user = db::Database::open(path);
         addProject(*user, "Existing");
     }
-    // Plots numbered from `prefix`, of a page of notes each.
-    const auto manyPlots = [](db::Database& db, const QString& prefix, int plots) {
-        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                   "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteNotes) "
-                   "SELECT 7, ? || i, 0, printf('%.1000c', 'n') FROM n",
-                   {plots, prefix});
-    };
-    const QString quiet = makeSource("quiet.mdb", [&](db::Database& db) {
-        fillRelease5Source(db);
-        manyPlots(db, "F", 200);
-    });
+    const QString quiet = makeSource("quiet.mdb", fillSeasonSource);
     const QString clashing = makeSource("clashing.mdb", [&](db::Database& db) { addProject(db, "Existing"); });
-    // Other field seasons, of other plots.
-    const auto otherSeason = [&](db::Database& db) {
-        fillRelease5Source(db);
-        manyPlots(db, "G", 300);
-    };
-    const QString other1 = makeSource("other1.mdb", otherSeason);
-    const QString other2 = makeSource("other2.mdb", otherSeason);
+    const QString other1 = makeSource("other1.mdb", fillOtherSeasonSource);
+    const QString other2 = makeSource("other2.mdb", fillOtherSeasonSource);
     if (!KilledInTheMiddleOfChanges(
             {{other1, "CREATE TABLE zz (x); UPDATE tblPlotData SET SiteNotes = upper(SiteNotes), PlotNumber = 'X' || PlotID;"},
              {other2, "UPDATE tblPlotData SET SiteNotes = upper(SiteNotes);"}}))
@@ -421,13 +424,7 @@ TEST_F(Release5Test, AnotherDatabasesJournalBesideTheSourceIsKeptAsideInOneBox)
 TEST_F(Release5Test, ASuperJournalNameBesideTheSourceNeverDeletesAFile)
 {
     path = install.newUserDatabase("user.mdb");
-    const auto otherSeason = [](db::Database& db) {
-        fillRelease5Source(db);
-        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                   "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteNotes) "
-                   "SELECT 7, 'G' || i, 0, printf('%.1000c', 'n') FROM n");
-    };
-    const QString other = makeSource("other.mdb", otherSeason);
+    const QString other = makeSource("other.mdb", fillOtherSeasonSource);
     // Of a change that does not reach the first page.
     if (!KilledInTheMiddleOfChanges({{other, "UPDATE tblPlotData SET SiteNotes = upper(SiteNotes);"}})) return;
     const QByteArray journalOfAnother = fileBytes(other + "-journal");
@@ -483,12 +480,7 @@ TEST_F(Release5Test, ASuperJournalNameBesideTheSourceNeverDeletesAFile)
 TEST_F(Release5Test, ACancelWhileTheSourcesChangeIsUndoneSaysSo)
 {
     path = install.newUserDatabase("user.mdb");
-    const QString source = makeSource("halfchanged.mdb", [](db::Database& db) {
-        fillRelease5Source(db);
-        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-                   "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteNotes) "
-                   "SELECT 7, 'F' || i, 0, printf('%.1000c', 'n') FROM n");
-    });
+    const QString source = makeSource("halfchanged.mdb", fillSeasonSource);
     if (!KilledInTheMiddleOfChanges({{source, "UPDATE tblProjectManager SET ProjectName = 'Half ' || ProjectID; "
                                               "DELETE FROM tblPlotData;"}}))
         return;

@@ -304,35 +304,8 @@ int CopyJournalAsPlayed(int databaseFd, int journalFd, int to, const std::functi
     // Nothing the engine would play: an empty copy plays nothing either.
     if (!header) return 0;
     const JournalAsPlayed played = walkAsPlayed(journalFd, *header);
-    constexpr qint64 kStep = qint64(64) << 20;
-    std::vector<char> buffer;
-    for (const auto& [from, end] : played.ranges) {
-        off_t in = off_t(from);
-        off_t out = off_t(from);
-        while (in < end) {
-            if (cancelled && cancelled()) return ECANCELED;
-            const size_t step = size_t(std::min<qint64>(kStep, end - in));
-            ssize_t n = buffer.empty() ? ::copy_file_range(journalFd, &in, to, &out, step, 0) : -1;
-            if (n < 0 && buffer.empty()) {
-                // Between file systems, or where the system cannot, the
-                // bytes pass through here.
-                if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) return errno;
-                buffer.resize(size_t(1) << 20);
-            }
-            if (!buffer.empty()) {
-                n = ::pread(journalFd, buffer.data(), std::min(step, buffer.size()), in);
-                if (n > 0) {
-                    // A write that takes less than all has met a full disk.
-                    const ssize_t written = ::pwrite(to, buffer.data(), size_t(n), out);
-                    if (written != n) return written < 0 ? errno : ENOSPC;
-                    in += n;
-                    out += n;
-                }
-            }
-            if (n < 0) return errno;
-            if (n == 0) return EIO;
-        }
-    }
+    for (const auto& [from, end] : played.ranges)
+        if (const int error = files::CopyFileRange(journalFd, to, from, end - from, cancelled); error != 0) return error;
     // Where the last bytes copied happen to read as the end of a
     // super-journal's name, they are followed by zeros: the engine then
     // finds none, and plays no more for them.
