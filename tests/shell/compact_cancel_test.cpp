@@ -7,8 +7,9 @@
 // Cancel reaches it (bounded). Nothing is kept: the file and the earlier
 // backup are as they were, byte for byte, and the phase goes no further.
 //
-// The file is of gigabytes, as crews' files reach; KALTO5_TEST_COMPACT_MB
-// sets another size.
+// The file is a gigabyte, as crews' files reach; the work is held inside
+// each phase, so a larger file proves nothing more and only costs the run
+// its disk (three times the file). KALTO5_TEST_COMPACT_MB sets another size.
 #include "ShellFixture.h"
 
 #include "platform/db/LongWork.h"
@@ -37,7 +38,7 @@ using kalto::test::ShellTest;
 
 namespace {
 
-constexpr int kDefaultMegabytes = 2048;
+constexpr int kDefaultMegabytes = 1024;
 
 int fileMegabytes()
 {
