@@ -1,8 +1,9 @@
 // Undoing the change a killed program left in a large user database, through
 // the program beside plain SQLite, on copies of the same file and journal,
 // in the same run:
-//   program      UndoUnfinishedChange: the file copied beside it, the journal
-//                played into the copy, the copy's whole check (the engine's
+//   program      UndoUnfinishedChange: the file copied beside it with what
+//                the engine reads of the journal, the journal played into
+//                the copy, the copy's whole check (the engine's
 //                integrity_check), then the journal played into the file;
 //   plain        the engine plays the journal at the first read of the file,
 //                then PRAGMA integrity_check, as the sqlite3 shell runs them.
@@ -18,7 +19,10 @@
 // for four such files). Measured so, medians of 5, its journal 61 MB, on a
 // machine shared with other work: elapsed 57.56 s against 56.44 s (1.02x),
 // processor 55.41 s against 56.29 s (0.98x): the engine's whole check is
-// nearly all of it, the copy of the file little.
+// nearly all of it, the copy of the file little. At 50000 plots (89 MB, a
+// journal of 5 MB) and 200000 (360 MB, 20 MB), same run each, medians of 5:
+// elapsed 3.97 s against 3.32 s (1.20x) and 15.42 s against 14.44 s (1.07x);
+// four times the plots cost 3.9 times as much.
 #include "platform/db/UnfinishedChange.h"
 #include "BenchDatabase.h"
 

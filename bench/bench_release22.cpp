@@ -11,7 +11,13 @@
 //                      ATTACH, and the statements the program ran, as it ran
 //                      them (recorded from its connection), with the load's
 //                      counting function an identity and the number rule
-//                      registered, in the same two transactions;
+//                      registered, in the same two transactions; but where
+//                      the program settles each row's plot by the key rule
+//                      (its work tables of names and the joins through
+//                      them), plain joins the rows straight to the new
+//                      projects and plots by the names as stored (NOCASE),
+//                      through their indexes: the same result for a file
+//                      whose names are all clean and without twins;
 //   one press of Next  program: "&Next" from the introduction over the staged
 //                      plots, stopping at the basal area step (one plot at
 //                      fault) with its row in the grid; plain: the twelve
@@ -23,6 +29,7 @@
 //   bench_release22 [plots] [repetitions]
 #include "exchange/projects/Release22Load.h"
 #include "exchange/projects/Release22Numbers.h"
+#include "exchange/projects/Release22Places.h"
 #include "exchange/projects/Release22Staging.h"
 #include "exchange/projects/UpgradeWizard.h"
 #include "exchange/projects/WorkingCopy.h"
@@ -190,6 +197,43 @@ void runProgram(const QString& source, int plots, QByteArrayList* staging, QByte
         bench::die(nullptr, "the load did not make every plot");
 }
 
+// The load's statements with each row joined straight to its project and
+// plot by the names as stored, and the work tables of the key rule left out.
+QByteArrayList plainLoad(const QByteArrayList& recorded)
+{
+    const QByteArray projectJoin = exchange::Release22Places::projectJoin().toUtf8();
+    const QByteArray plotJoin = exchange::Release22Places::plotJoin().toUtf8();
+    QByteArrayList plain;
+    for (QByteArray statement : recorded) {
+        statement.replace(projectJoin, "INNER JOIN tblProjectManager AS n ON n.ProjectName = s.ProjectName AND n.TMP = 1");
+        statement.replace(plotJoin, "INNER JOIN tblProjectManager AS pm ON pm.ProjectName = s.ProjectName AND pm.TMP = 1 "
+                                    "INNER JOIN tblPlotData AS m ON m.ProjectID = pm.ProjectID AND m.PlotNumber = "
+                                    "s.Plotnumber");
+        if (!statement.contains("Release22")) plain << statement;
+    }
+    return plain;
+}
+
+// The rows of each table of a loaded user database, with the parents they
+// hang off, and the plots that took both headers.
+QString loadedRows(const QString& path)
+{
+    const DatabasePtr db = Database::open(path);
+    QStringList counts;
+    for (const auto& [table, parent] : {std::pair{"tblPlotData", "ProjectID"}, {"tblCWDList", "PlotID"},
+                                        {"tblMensuration", "PlotID"}, {"tblMineralHorizons", "PlotID"},
+                                        {"tblOrganicHorizons", "PlotID"}, {"tblTreeAttributesWildlife", "PlotID"},
+                                        {"tblVegLayer", "PlotID"}, {"tblVegSpecies", "VegLayerID"},
+                                        {"tblWildlifeHabitatList", "PlotID"}, {"tblWildlifeHabitatUse", "PlotID"}})
+        counts << db->scalar(QStringLiteral("SELECT count(*) || '/' || count(DISTINCT %1) FROM %2")
+                                 .arg(QLatin1String(parent), QLatin1String(table)))
+                      .toString();
+    counts << db->scalar("SELECT count(*) FROM tblPlotData WHERE CWDSurveyor IS NOT NULL AND "
+                         "WildlifeHabitatSurveyor IS NOT NULL").toString();
+    db->close();
+    return counts.join(QLatin1Char(' '));
+}
+
 void execAll(sqlite3* db, const QByteArrayList& statements)
 {
     char* error = nullptr;
@@ -216,14 +260,17 @@ int main(int argc, char** argv)
 
     // The statements, recorded once from a run of the program.
     QByteArrayList staging, load;
+    QString expectedRows;
     {
         const QString user = bench::NewUserDatabase(dir, "record.mdb");
         gUserDatabase = Database::open(user);
         gUserDatabasePath = user;
         runProgram(source, plots, &staging, &load);
         gUserDatabase->close();
+        expectedRows = loadedRows(user);
         gUserDatabase.reset();
     }
+    load = plainLoad(load);
 
     std::vector<bench::Time> program, plain, press, select;
     bench::Memory loadMemory, pressMemory;
@@ -303,6 +350,7 @@ int main(int argc, char** argv)
             execAll(db, load);
             conn->close();
         }));
+        if (loadedRows(plainUser) != expectedRows) bench::die(nullptr, "plain did not load what the program loaded");
         std::printf("run %d: staged and loaded: program %.3f s (processor %.3f s), plain %.3f s (processor %.3f s); "
                     "Next: program %.3f s (processor %.3f s), plain %.3f s (processor %.3f s)\n",
                     r + 1, program.back().elapsed, program.back().cpu, plain.back().elapsed, plain.back().cpu,

@@ -140,6 +140,30 @@ QString compactionObstacle(const QString& file, const QString& backupPath)
     return {};
 }
 
+// The work looks at the Cancel in `phase`.
+void lookingIn(CompactPhase phase)
+{
+    if (gCompactionPhaseHook) gCompactionPhaseHook(phase);
+}
+
+// Syncs the compacted copy to the disk in steps, a Cancel heard between
+// them: on a large file the sync alone takes many seconds.
+void syncCompactedCopy(const QString& copy, const QString& file)
+{
+    const FileDescriptor written(copy);
+    const int systemError = written.fd() < 0 ? errno : files::SyncFileData(written.fd(), [] {
+        lookingIn(CompactPhase::CopySync);
+        return db::longWorkCancelled();
+    });
+    if (systemError == ECANCELED) throw db::cancelledError();
+    // A full disk may say so only now: an unsynced copy must not take the
+    // place of the database.
+    if (systemError != 0)
+        throw DbError(db::errNotUpdatable, QStringLiteral("The compacted copy of %1 could not be written: %2.")
+                                               .arg(QDir::toNativeSeparators(file),
+                                                    FileWriteFailure(systemError, QFileInfo(file).absolutePath())));
+}
+
 }  // namespace
 
 void RemoveCompactionLeftover(const QString& path)
@@ -188,6 +212,7 @@ std::optional<CompactOutcome> CompactionRefusal(const QString& target)
         ReadTellingWhatWasSetAside([&] {
             // Nothing of a file's schema runs before its check, as at opening.
             db::CheckSchemaMadeHere(target);
+            lookingIn(CompactPhase::LayoutCheck);
             const db::DatabasePtr candidate = Database::openReadOnly(target);
             const std::optional<float> version = ReadLayoutVersion(*candidate);
             if (version && (*version == kCurrentLayoutVersion || *version == kOlderLayoutVersion))
@@ -225,9 +250,11 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         if (afterStep) afterStep(step);
     };
     // The bar: the copy takes about the first half of the work, its check the rest.
-    const auto part = [&](double from) -> db::FileProgress {
-        if (!progress) return {};
-        return [&progress, from](double fraction) { progress(from + kCopyShare * fraction); };
+    const auto part = [&](double from, CompactPhase phase) -> db::FileProgress {
+        return [&progress, from, phase](double fraction) {
+            lookingIn(phase);
+            if (progress) progress(from + kCopyShare * fraction);
+        };
     };
     // Left behind by an interrupted compaction, of this file or another in
     // its folder; the databases themselves never depend on them.
@@ -259,21 +286,15 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
                           QStringLiteral("You do not have permission to read %1.").arg(QDir::toNativeSeparators(file)));
         const db::FileChangesHeld held(file);
 
-        const qint64 copySteps = db::CompactFileInto(file, compacted, part(0));
-        // A full disk may say so only now: an unsynced copy must not take
-        // the place of the database.
-        if (!SyncFile(compacted)) {
-            const int systemError = errno;
-            throw DbError(db::errNotUpdatable, QStringLiteral("The compacted copy of %1 could not be written: %2.")
-                                                   .arg(QDir::toNativeSeparators(file),
-                                                        FileWriteFailure(systemError, QFileInfo(file).absolutePath())));
-        }
+        const qint64 copySteps = db::CompactFileInto(file, compacted, part(0, CompactPhase::Copy));
+        syncCompactedCopy(compacted, file);
         reached(CompactStep::Compacted);
         // The copy is checked whole. Its indexes are the file's own, copied
         // as they are: an index the file's damage left at odds with its
         // table shows here, and is the file's damage.
         try {
-            db::CheckFileWhole(compacted, part(kCopyShare), qint64(double(copySteps) * kCheckStepsPerCopyStep));
+            db::CheckFileWhole(compacted, part(kCopyShare, CompactPhase::CopyCheck),
+                               qint64(double(copySteps) * kCheckStepsPerCopyStep));
         } catch (const DbError& e) {
             if (e.number() != db::errDamaged) throw;
             throw DbError(db::errDamaged, QStringLiteral("The database '%1' is damaged.").arg(QFileInfo(file).fileName()),
@@ -288,6 +309,7 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         const double backupFrom = 1.0 - kBackupShare;
         const double backupBytes = double(std::max<qint64>(QFileInfo(file).size(), 1));
         const auto backupCancelled = [&] {
+            lookingIn(CompactPhase::Backup);
             // Never full before the file has been replaced.
             if (progress)
                 progress(backupFrom + kBackupShare * std::min(0.99, double(QFileInfo(backupCopy).size()) / backupBytes));

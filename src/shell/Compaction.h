@@ -58,6 +58,15 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
 // the thread that runs it (tests hold the work there).
 inline std::function<void(double)> gCompactionProgressHook;
 
+// The phases of a compaction in which a Cancel of the wait window stops it:
+// the check of the file's layout (CompactionRefusal, on the windows'
+// thread), the compacted copy, its sync to the disk, its check, and the
+// backup, up to the moment it takes the earlier one's place.
+enum class CompactPhase { LayoutCheck, Copy, CopySync, CopyCheck, Backup };
+// Told at each look at the Cancel within each phase, on the thread that
+// looks (tests hold the work there).
+inline std::function<void(CompactPhase)> gCompactionPhaseHook;
+
 // Removes the hidden copy a compaction of `path` that was killed part way
 // left beside it (as large as the database), with the journal the engine
 // left beside that copy; one a compaction running now holds is kept.

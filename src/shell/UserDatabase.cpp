@@ -246,8 +246,9 @@ DatabaseClassification ClassifyDatabase(const QString& path)
 
 bool KeepsTheFileUnread(const DbError& e)
 {
-    // A file whose reading met the engine's bounds is told so, not taken for a file of another kind.
-    if (e.number() == db::errResourceExceeded) return true;
+    // A file whose reading met the engine's bounds is told so, not taken for a file of another kind;
+    // one whose reading the user cancelled is not looked at further.
+    if (e.number() == db::errResourceExceeded || e.number() == db::errCancelled) return true;
     return e.isLocked() || e.number() == db::errCannotRead || e.number() == db::errDamaged ||
            e.number() == db::errForeignSchema || e.number() == db::errUnfinishedChange ||
            e.number() == db::errJournalNotPlayed;
@@ -255,6 +256,8 @@ bool KeepsTheFileUnread(const DbError& e)
 
 QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
 {
+    // The user stopped it: that is all there is to say.
+    if (error.number() == db::errCancelled) return error.description();
     // The engine's bounds, met while the file was read, are named as such.
     if (error.number() == db::errResourceExceeded) return db::EngineBoundError(error.engineCode(), path).description();
     if (error.isLocked())
@@ -320,6 +323,12 @@ bool RelinkSystemTables(const QString& path)
     } catch (const DbError& e) {
         // The normal pointer over the box, whatever the caller shows.
         QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+        if (e.number() == db::errCancelled) {
+            // The user stopped what the opening undid first: nothing of it was kept.
+            ui::MsgBox(e.description());
+            QGuiApplication::restoreOverrideCursor();
+            return false;
+        }
         if (e.isLocked()) {
             // Another program's lock passes; the installation is sound.
             ui::ShowDbError(e, QStringLiteral("The database '%1' could not be opened.").arg(path));

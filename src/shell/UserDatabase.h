@@ -36,7 +36,8 @@ int GetDatabaseKind(const QString& path);
 // GetDatabaseKind's answer, with the failure that made it 0 when the file
 // could not be read at all: another program holds it (DbError::isLocked),
 // this user may not read it (errCannotRead), it is damaged (errDamaged), or a
-// stopped program's change cannot be undone where it lies (errUnfinishedChange).
+// stopped program's change cannot be undone where it lies (errUnfinishedChange),
+// or the user cancelled its undoing at the wait window (errCancelled).
 // A journal or log beside the file that is not its own is set aside as the
 // file is first read, and the user told so in a box; the file is then
 // classified as it was.
@@ -49,12 +50,14 @@ DatabaseClassification ClassifyDatabase(const QString& path);
 // A failure that says nothing about what the file is, only that it could not
 // be read now or by this user, or must not be: another program holds it, this
 // user may not read it, it is damaged, it holds triggers or views this
-// program did not make, or a stopped program's change cannot be undone here.
+// program did not make, or a stopped program's change cannot be undone here;
+// or the user cancelled its reading.
 bool KeepsTheFileUnread(const db::DbError& e);
 
 // Why a database file could not be read, for a message box: another
 // program holds it, this user may not read it, it is damaged, it holds
-// what this program did not make, or a stopped program left it half changed.
+// what this program did not make, or a stopped program left it half changed;
+// or that the user cancelled its reading (the words every Cancel ends with).
 QString UnreadableDatabaseMessage(const QString& path, const db::DbError& error);
 
 // Runs `read`, which reads a database file. A journal or log beside the file
@@ -79,7 +82,9 @@ const QStringList& SystemLinkNames();
 // Links the database at `path` to the installation's system tables again.
 // On failure shows the "Error" box and ends the program; returns whether it
 // succeeded. A file held by another program is only reported: the program
-// goes on and the caller gives up what it was doing. A journal or log beside
+// goes on and the caller gives up what it was doing, as when the user
+// cancels the undoing of an unfinished change of either file at the wait
+// window (the box says so). A journal or log beside
 // a file it opens that is not the file's own is set aside, told in a box,
 // and the relinking goes on.
 bool RelinkSystemTables(const QString& path);

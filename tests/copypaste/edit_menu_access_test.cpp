@@ -5,6 +5,7 @@
 
 #include "forms/PlotForm.h"
 #include "platform/ui/DataGrid.h"
+#include "support/AccessibleTree.h"
 #include "support/QtPrinters.h"
 
 #include <QAccessible>
@@ -20,29 +21,6 @@ using namespace kalto;
 using namespace kalto::test;
 
 namespace {
-
-// The first interface under `root`, depth first, that `match` accepts.
-QAccessibleInterface* findAccessible(QAccessibleInterface* root,
-                                     const std::function<bool(QAccessibleInterface*)>& match, int depth = 0)
-{
-    if (!root || depth > 40)
-        return nullptr;
-    if (match(root))
-        return root;
-    for (int i = 0; i < root->childCount(); ++i)
-        if (QAccessibleInterface* found = findAccessible(root->child(i), match, depth + 1))
-            return found;
-    return nullptr;
-}
-
-QAccessibleInterface* application() { return QAccessible::queryAccessibleInterface(qApp); }
-
-QAccessibleInterface* byRoleAndName(QAccessibleInterface* root, QAccessible::Role role, const QString& name)
-{
-    return findAccessible(root, [&](QAccessibleInterface* i) {
-        return i->role() == role && i->text(QAccessible::Name) == name && !i->state().invisible;
-    });
-}
 
 // "role name" of each child, "(off)" after one that is disabled.
 QStringList items(QAccessibleInterface* menu)

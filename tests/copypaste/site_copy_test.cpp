@@ -5,14 +5,18 @@
 
 #include "copypaste/CopyState.h"
 #include "forms/PlotForm.h"
+#include "forms/site/SiteForm.h"
 #include "platform/ui/DataGrid.h"
+#include "projects/PlotNumberDialog.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
 #include "support/DefaultLocale.h"
 #include "support/LayoutCheck.h"
+#include "support/ModalDialog.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -280,6 +284,46 @@ TEST_F(SiteCopy, AfterAnotherDatabaseIsOpenedThePlotNumberOfTheCopyIsNotTrusted)
     EXPECT_EQ(shown[0].text, "The copied plot no longer exists in the open project, so nothing was pasted.");
     EXPECT_EQ(rows("SELECT 1 FROM tblOrganicHorizons WHERE PlotID = ?", {plot("T1")}).size(), 0u);
     EXPECT_TRUE(stored("T1", "SoilSurveyor").isNull());
+}
+
+// What a crew is told of the copy: a new plot added keeps it, and either
+// "Paste Form" or the window's "Paste" fills the new plot; a switch to
+// another form and back greys the form's own button, while the window's
+// "Paste" still pastes the last copy into the plot the forms are on.
+TEST_F(SiteCopy, ANewPlotKeepsTheCopyAndASwitchLeavesOnlyTheWindowsPaste)
+{
+    setPlot("S1", "SiteSurveyor", "Ann");
+    setPlot("S1", "Zone", "CWH");
+    auto* site = qobject_cast<site::SiteForm*>(open(w->cmdSite(), "frmSite1"));
+    ASSERT_NE(site, nullptr);
+    copy(site);
+    ASSERT_TRUE(site->cmdPaste()->isEnabled());
+
+    whenModal<frmPlotNumber>([](frmPlotNumber* dialog) {
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("Text2"), "N1");
+        dialog->findChild<QPushButton*>("Command1")->click();
+    });
+    click(site->cmdNewPlot());
+    ASSERT_NE(plot("N1"), 0) << "the new plot was made";
+    EXPECT_EQ(site->txtPlotID()->text().toLongLong(), plot("N1")) << "the form shows the new plot";
+    ASSERT_NE(window(), nullptr);
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_EQ(listed(), QStringList({"SiteSurveyor|Surveyor|Ann", "Zone|Zone|CWH"})) << "the copy is still listed";
+    EXPECT_TRUE(pasteOnForm(site).empty()) << "the new plot holds nothing: no question";
+    EXPECT_EQ(stored("N1", "SiteSurveyor").toString(), "Ann");
+    EXPECT_EQ(stored("N1", "Zone").toString(), "CWH");
+
+    find(site, "S1");
+    copy(site);
+    ASSERT_TRUE(site->cmdPaste()->isEnabled());
+    PlotForm* soil = open(site->switchButton("frmSoil"), "frmSoil");
+    ASSERT_NE(soil, nullptr);
+    click(soil->switchButton("frmSite1"));
+    ASSERT_TRUE(site->isVisible());
+    EXPECT_FALSE(site->cmdPaste()->isEnabled()) << "the form's \"Paste Form\" is grey again";
+    find(site, "E1");
+    EXPECT_TRUE(pasteInWindow().empty());
+    EXPECT_EQ(stored("E1", "SiteSurveyor").toString(), "Ann") << "the window's \"Paste\" still pastes";
 }
 
 }  // namespace

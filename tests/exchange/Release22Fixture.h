@@ -46,6 +46,29 @@ protected:
         tx.commit();
     }
 
+    // Presses "Import Kalto &2.2" on the manager and runs `drive` on the
+    // wizard, which is to be closed when it returns.
+    void importThroughWizard(frmProjectManager* manager, ui::TestScript& script,
+                             const std::function<void(exchange::frmUpgrade&)>& drive)
+    {
+        auto done = std::make_shared<bool>(false);
+        whenModal<exchange::frmUpgrade>([&, done](exchange::frmUpgrade* w) {
+            QApplication::setActiveWindow(w);
+            drive(*w);
+            *done = true;
+            if (w->isVisible()) {
+                ADD_FAILURE() << "the wizard is still open";
+                w->reject();
+            }
+        });
+        QApplication::setActiveWindow(main.get());
+        projectList(manager)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(projectList(manager), Qt::Key_2, Qt::AltModifier);
+        EXPECT_TRUE(waitFor([&] { return *done && button(manager, "cmdImportK2")->isEnabled(); }, "the import to end",
+                            kModalBoundMs));
+        EXPECT_EQ(script.pendingAnswers(), 0);
+    }
+
     static QStringList texts(db::Database& db, const QString& sql)
     {
         QStringList values;

@@ -59,30 +59,7 @@ void fillTwoProjects(db::Database& db)
 
 }  // namespace
 
-class Release22Load : public Release22Test {
-protected:
-    // Presses "Import Kalto &2.2" and runs `drive` on the wizard.
-    void importThroughWizard(frmProjectManager* manager, ui::TestScript& script,
-                             const std::function<void(frmUpgrade&)>& drive)
-    {
-        auto done = std::make_shared<bool>(false);
-        whenModal<frmUpgrade>([&, done](frmUpgrade* w) {
-            QApplication::setActiveWindow(w);
-            drive(*w);
-            *done = true;
-            if (w->isVisible()) {
-                ADD_FAILURE() << "the wizard is still open";
-                w->reject();
-            }
-        });
-        QApplication::setActiveWindow(main.get());
-        projectList(manager)->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(projectList(manager), Qt::Key_2, Qt::AltModifier);
-        EXPECT_TRUE(waitFor([&] { return *done && button(manager, "cmdImportK2")->isEnabled(); }, "the import to end",
-                            kModalBoundMs));
-        EXPECT_EQ(script.pendingAnswers(), 0);
-    }
-};
+class Release22Load : public Release22Test {};
 
 TEST_F(Release22Load, TwoProjectsArriveWithTheirPlotsAndChildRows)
 {
@@ -115,10 +92,16 @@ TEST_F(Release22Load, TwoProjectsArriveWithTheirPlotsAndChildRows)
         EXPECT_EQ(LinkedTables(*gUserDatabase).size(), 12);
         click(wizardButton(w, "cmdCancel"));
     });
-    EXPECT_EQ(finalLabel, QStringLiteral("Import is complete."));
+    // The rows of "Existing", a project the file's list lacks, are named.
+    EXPECT_EQ(finalLabel, QStringLiteral("Import has ended with 4 rows of the file left out, as listed."));
     const auto shown = messages(script);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_TRUE(shown[2].text.contains("tblPlotData")) << shown[2].text.toStdString();
+    for (const char* table : {"EntryDat_Env", "EntryDat_Mensuration", "EntryDat_CWD", "EntryDat_WildlifeData"})
+        EXPECT_TRUE(shown[2].text.contains(QStringLiteral("%1 (in the file): 1 row left out\n    plot \"E1\" of project "
+                                                          "\"Existing\": 1 row, its project is not one of the file's "
+                                                          "projects").arg(QLatin1String(table))))
+            << table << "\nin: " << shown[2].text.toStdString();
 
     db::Database& db = *gUserDatabase;
     EXPECT_EQ(LinkedTables(db), QStringList{});

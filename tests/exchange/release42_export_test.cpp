@@ -153,7 +153,7 @@ TEST_F(Release42ExportTest, TheOpenDatabaseOrATemplateIsRefusedAsTarget)
 }  // namespace
 
 // The columns of today's layout that the 4.2 layout has no place for; the
-// README lists them under what the program does not do.
+// limits page (docs/limits.md) lists them under what the program does not do.
 TEST_F(Release42ExportTest, TheColumnsThe42LayoutCannotHoldAreKnown)
 {
     path = install.newUserDatabase("user.mdb");

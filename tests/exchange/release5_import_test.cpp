@@ -9,7 +9,9 @@
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
 #include "support/KeptFromWrites.h"
+#include "platform/ui/LongWorkWindow.h"
 #include "support/KilledWriter.h"
+#include "support/LongWorkWindow.h"
 #include "support/NamedPipe.h"
 
 #include <QFileInfo>
@@ -33,6 +35,30 @@ QVariantList column(db::Database& db, const QString& sql, const QVariantList& pa
     for (const db::Row& row : db.query(sql, params))
         values << row[0];
     return values;
+}
+
+// Beta's plots numbered from `prefix`, of a page of notes each: pages
+// enough that a change of them reaches the file before a kill.
+void addPlotsWithNotes(db::Database& db, const QString& prefix, int plots)
+{
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+               "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteNotes) "
+               "SELECT 7, ? || i, 0, printf('%.1000c', 'n') FROM n",
+               {plots, prefix});
+}
+
+// A release-5.0 source of Beta and Gamma, Beta with 200 more plots.
+void fillSeasonSource(db::Database& db)
+{
+    fillRelease5Source(db);
+    addPlotsWithNotes(db, "F", 200);
+}
+
+// Another field season of Beta and Gamma, Beta with 300 other plots.
+void fillOtherSeasonSource(db::Database& db)
+{
+    fillRelease5Source(db);
+    addPlotsWithNotes(db, "G", 300);
 }
 
 struct SourceLayout {
@@ -365,13 +391,7 @@ TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
 TEST_F(Release5Test, ASourceAKilledProgramLeftHalfChangedIsImportedAsItWasBefore)
 {
     path = install.newUserDatabase("user.mdb");
-    const QString source = makeSource("halfchanged.mdb", [](db::Database& db) {
-        fillRelease5Source(db);
-        // Pages enough that the change reaches the file before the kill.
-        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-                   "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteNotes) "
-                   "SELECT 7, 'F' || i, 0, printf('%.1000c', 'n') FROM n");
-    });
+    const QString source = makeSource("halfchanged.mdb", fillSeasonSource);
     ASSERT_TRUE(QDir(install.folder()).mkdir("kept"));
     const QString keptSource = install.path("kept/halfchanged.mdb");
     ASSERT_TRUE(QFile::copy(source, keptSource));
@@ -414,25 +434,10 @@ TEST_F(Release5Test, AnotherDatabasesJournalBesideTheSourceIsKeptAsideInOneBox)
         const db::DatabasePtr user = db::Database::open(path);
         addProject(*user, "Existing");
     }
-    // Plots numbered from `prefix`, of a page of notes each.
-    const auto manyPlots = [](db::Database& db, const QString& prefix, int plots) {
-        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                   "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteNotes) "
-                   "SELECT 7, ? || i, 0, printf('%.1000c', 'n') FROM n",
-                   {plots, prefix});
-    };
-    const QString quiet = makeSource("quiet.mdb", [&](db::Database& db) {
-        fillRelease5Source(db);
-        manyPlots(db, "F", 200);
-    });
+    const QString quiet = makeSource("quiet.mdb", fillSeasonSource);
     const QString clashing = makeSource("clashing.mdb", [&](db::Database& db) { addProject(db, "Existing"); });
-    // Other field seasons, of other plots.
-    const auto otherSeason = [&](db::Database& db) {
-        fillRelease5Source(db);
-        manyPlots(db, "G", 300);
-    };
-    const QString other1 = makeSource("other1.mdb", otherSeason);
-    const QString other2 = makeSource("other2.mdb", otherSeason);
+    const QString other1 = makeSource("other1.mdb", fillOtherSeasonSource);
+    const QString other2 = makeSource("other2.mdb", fillOtherSeasonSource);
     if (!KilledInTheMiddleOfChanges(
             {{other1, "CREATE TABLE zz (x); UPDATE tblPlotData SET SiteNotes = upper(SiteNotes), PlotNumber = 'X' || PlotID;"},
              {other2, "UPDATE tblPlotData SET SiteNotes = upper(SiteNotes);"}}))
@@ -473,6 +478,92 @@ TEST_F(Release5Test, AnotherDatabasesJournalBesideTheSourceIsKeptAsideInOneBox)
         EXPECT_EQ(column(*gUserDatabase, "SELECT ProjectName FROM tblProjectManager ORDER BY ProjectName"), c.imported);
         EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
     }
+}
+
+// Another database's journal beside the chosen file, ending with the name
+// of a super-journal (what a change across several files leaves), naming
+// the chosen file, the open user database, another database, the system
+// database or a plain file. Played, the engine would delete what it names.
+// It is kept aside and said, and every file is as it was, byte for byte.
+TEST_F(Release5Test, ASuperJournalNameBesideTheSourceNeverDeletesAFile)
+{
+    path = install.newUserDatabase("user.mdb");
+    const QString other = makeSource("other.mdb", fillOtherSeasonSource);
+    // Of a change that does not reach the first page.
+    if (!KilledInTheMiddleOfChanges({{other, "UPDATE tblPlotData SET SiteNotes = upper(SiteNotes);"}})) return;
+    const QByteArray journalOfAnother = fileBytes(other + "-journal");
+    const QString another = makeSource("another.mdb", [](db::Database& db) { addProject(db, "Another"); });
+    const QString plain = install.path("notes.txt");
+    ASSERT_TRUE(writeFileBytes(plain, "Notes of the 2004 season\n"));
+    const QString system = QFileInfo(install.systemDatabasePath()).canonicalFilePath();
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QString notPlayed = "The journal beside the database %1 does not fit it: %1 was left as it was, and the "
+                              "journal is kept as %1-journal.not-played.";
+    struct Case {
+        const char* what;
+        std::function<QString(const QString& source)> named;
+    };
+    const Case cases[] = {
+        {"the chosen file itself", [](const QString& source) { return source; }},
+        {"the open user database", [&](const QString&) { return path; }},
+        {"another database", [&](const QString&) { return another; }},
+        {"the system database", [&](const QString&) { return system; }},
+        {"a plain file", [&](const QString&) { return plain; }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = makeSource(QStringLiteral("source%1.mdb").arg(++n), [&](db::Database& db) {
+            addProject(db, QStringLiteral("Source %1").arg(n));
+        });
+        const QString journal = source + "-journal";
+        ASSERT_TRUE(writeFileBytes(journal, journalOfAnother));
+        ASSERT_TRUE(NameSuperJournal(journal, c.named(source)));
+        const QByteArray kept = fileBytes(journal);
+        const QStringList files = {source, another, system, plain};
+        std::vector<QByteArray> before;
+        for (const QString& file : files) before.push_back(fileHash(file));
+
+        const auto shown = importAnswering(manager, source, ui::vbOK);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.toStdString(), notPlayed.arg(source).toStdString());
+        for (std::size_t i = 0; i < files.size(); ++i)
+            EXPECT_EQ(fileHash(files[int(i)]), before[i]) << files[int(i)].toStdString() << " is as it was";
+        EXPECT_EQ(fileBytes(journal + ".not-played"), kept) << "the journal is kept whole";
+        EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager WHERE ProjectName = ?",
+                                        {QStringLiteral("Source %1").arg(n)}).toInt(), 1) << "the file as it was is imported";
+        EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
+    }
+}
+
+// A Cancel of the wait window while the change a killed program left in the
+// chosen file is being undone: the box says the action was cancelled, in
+// the words every Cancel ends with; nothing is imported, and the file and
+// its journal are as they were.
+TEST_F(Release5Test, ACancelWhileTheSourcesChangeIsUndoneSaysSo)
+{
+    path = install.newUserDatabase("user.mdb");
+    const QString source = makeSource("halfchanged.mdb", fillSeasonSource);
+    if (!KilledInTheMiddleOfChanges({{source, "UPDATE tblProjectManager SET ProjectName = 'Half ' || ProjectID; "
+                                              "DELETE FROM tblPlotData;"}}))
+        return;
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QByteArray user = fileHash(path);
+    const QByteArray sourceBefore = fileHash(source);
+    const QByteArray journal = fileHash(source + "-journal");
+    std::vector<ui::ShownBox> shown;
+    {
+        const test::LongWorkWindowInstalled installed;
+        test::cancelLongWorkWhenUp();
+        shown = importAnswering(manager, source, ui::vbOK);
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.toStdString(), "The action was cancelled, and nothing of it was kept.");
+    EXPECT_EQ(fileHash(path), user) << "nothing is imported";
+    EXPECT_EQ(fileHash(source), sourceBefore);
+    EXPECT_EQ(fileHash(source + "-journal"), journal);
 }
 
 TEST_F(Release5Test, DamagedFilesOfTheOldEngineAreRefusedAndNothingIsWritten)

@@ -562,3 +562,30 @@ TEST_F(WorkbookExport, TwinsAreNamedAsPlotsTheImportRefusesAndAreWrittenWhole)
         }
     }
 }
+
+// A workbook holds a project's name and no other column of it: the type of
+// a site-index project is named before writing, and the project comes back
+// from the workbook as an ordinary one.
+TEST_F(WorkbookExport, ASiteIndexProjectIsToldItComesBackAsAnOrdinaryOne)
+{
+    const qint64 stems = addProject(*user, "Stems", 1);
+    user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Elevation) VALUES (?, 'S1', 0, 850)", {stems});
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QString file = outFolder() + "/stems.xlsx";
+    const std::vector<ui::ShownBox> shown = exportTo(manager, "Stems", file, true);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].title, kQuestionTitle);
+    EXPECT_TRUE(shown[1].text.contains("\ntblProjectManager.ProjectType (1 row)\n")) << shown[1].text.toStdString();
+    EXPECT_EQ(shown[2].text, "Export to Excel successful.");
+
+    gUserDatabase->execute("DELETE FROM tblProjectManager WHERE ProjectName = 'Stems'");
+    const std::vector<ui::ShownBox> back = importFrom(manager, file, [](ui::TestScript& s) { s.answerMsgBox(ui::vbOK); });
+    EXPECT_EQ(back.back().text, "Excel import successful.");
+    const auto rows = gUserDatabase->query(
+        "SELECT m.ProjectType, p.Elevation FROM tblProjectManager m JOIN tblPlotData p ON p.ProjectID = m.ProjectID "
+        "WHERE m.ProjectName = 'Stems'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toInt(), 0) << "an ordinary project";
+    EXPECT_EQ(rows[0][1].toInt(), 850);
+}

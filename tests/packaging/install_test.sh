@@ -24,5 +24,9 @@ for prefix in "$tmp/plain" "$tmp/with blank"; do
   [ "${icon#/}" != "$icon" ] || fail "the icon is not named by its full path: $icon"
   [ -s "$icon" ] || fail "no icon at $icon"
   grep -q '<svg' "$icon" || fail "the icon is not a picture"
+  # The folder the README names for the code lists and the compaction's backup.
+  for file in system.mdb template.mdb; do
+    [ -s "$prefix/share/kalto5/system/$file" ] || fail "no $file in $prefix/share/kalto5/system/"
+  done
 done
 echo "desktop entry ok"

@@ -38,6 +38,7 @@ inline void ResetShellState()
     gProjectManagerHook = {};
     gSaveValidationSettingsHook = {};
     gCompactionProgressHook = {};
+    gCompactionPhaseHook = {};
     ClearProgramEnding();
 }
 

@@ -10,9 +10,12 @@
 
 #include "platform/db/UnfinishedChange.h"
 #include "shell/Compaction.h"
+#include "platform/ui/LongWorkWindow.h"
 #include "support/ForeignSchema.h"
+#include "support/IndexAtOdds.h"
 #include "support/KeptFromWrites.h"
 #include "support/KilledWriter.h"
+#include "support/LongWorkWindow.h"
 #include "support/NamedPipe.h"
 #include "support/PlainConnection.h"
 
@@ -538,4 +541,236 @@ TEST_F(ShellTest, FilesBesideADatabaseThatAreNoFilesAreNamedWithoutWaiting)
         QDir().rmdir(companion);
     }
     EXPECT_EQ(leftBeside(install.folder()), QStringList());
+}
+
+// Another database's journal ending with the name of a super-journal (what
+// a change across several files leaves), beside a user database at Open
+// Database and at Compact a Database, and beside the installation's system
+// database at start-up, naming the user's file, another database, the
+// system database or a plain file. Played, the engine would delete what it
+// names. Each is kept aside and said in one box, every file byte for byte
+// as it was, and the program goes on with the file as it was.
+TEST_F(ShellTest, ASuperJournalNameNeverDeletesAFileAtAnyWindow)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("others")));
+    const std::vector<OtherJournal> others = otherSeasonsJournals(install, dir.filePath(QStringLiteral("others")), false);
+    if (others.empty()) return;
+    // Of a change that did not reach the first page: only what it names tells it is not the file's.
+    const QString journalOfAnother = others[1].path;
+    const QString another = makeFieldSeason(install, dir.filePath(QStringLiteral("another.mdb")), QStringLiteral("Other"), 20);
+    const QString plain = dir.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(test::writeFileBytes(plain, "Notes of the 2004 season\n"));
+    enum class Window { StartUp, Open, Compact };
+    enum class Named { ItsFile, UsersFile, Another, System, Plain };
+    struct Case {
+        const char* what;
+        Window window;
+        Named named;
+    };
+    const Case cases[] = {
+        {"start-up, the system database itself", Window::StartUp, Named::ItsFile},
+        {"start-up, a user's database", Window::StartUp, Named::UsersFile},
+        {"start-up, another database", Window::StartUp, Named::Another},
+        {"start-up, a plain file", Window::StartUp, Named::Plain},
+        {"Compact a Database, the file itself", Window::Compact, Named::ItsFile},
+        {"Compact a Database, another database", Window::Compact, Named::Another},
+        {"Compact a Database, the system database", Window::Compact, Named::System},
+        {"Compact a Database, a plain file", Window::Compact, Named::Plain},
+        {"Open Database, the file itself", Window::Open, Named::ItsFile},
+        {"Open Database, another database", Window::Open, Named::Another},
+        {"Open Database, the system database", Window::Open, Named::System},
+        {"Open Database, a plain file", Window::Open, Named::Plain},
+    };
+    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
+    MdiForm* running = nullptr;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<test::TestInstall> own;
+        if (c.window == Window::StartUp) own.emplace();
+        const test::TestInstall& here = own ? *own : install;
+        const QString system = QFileInfo(here.systemDatabasePath()).canonicalFilePath();
+        const QString userFile = makeFieldSeason(install, dir.filePath(QStringLiteral("season%1.mdb").arg(++n)));
+        const QStringList rows = season(userFile);
+        const QString file = c.window == Window::StartUp ? system : userFile;
+        const QString journal = file + QStringLiteral("-journal");
+        ASSERT_TRUE(QFile::copy(journalOfAnother, journal));
+        const QString named = c.named == Named::ItsFile    ? file
+                              : c.named == Named::UsersFile ? userFile
+                              : c.named == Named::Another   ? another
+                              : c.named == Named::System    ? system
+                                                            : plain;
+        ASSERT_TRUE(test::NameSuperJournal(journal, named));
+        const QByteArray journalBytes = test::fileBytes(journal);
+        const QStringList files = {userFile, another, system, plain};
+        std::vector<QByteArray> before;
+        for (const QString& f : files) before.push_back(test::fileBytes(f));
+        const QString told = kNotPlayed.arg(file, journal + QStringLiteral(".not-played"));
+
+        if (c.window == Window::StartUp) {
+            const std::vector<ui::ShownBox> shown = startOn(here, main, options);
+            ASSERT_TRUE(main);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text.toStdString(), told.toStdString());
+            letTimerRun();
+            main.reset();
+            test::ResetShellState();
+        } else {
+            if (!running) {
+                registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), install.folder(), registry::kRegSz);
+                running = &start();
+            }
+            if (c.window == Window::Compact) {
+                QFile::remove(backup);
+                ui::TestScript script;
+                script.answerFile(userFile).answerMsgBox(ui::vbOK);
+                running->mnuCompactDatabase()->trigger();
+                ASSERT_EQ(script.shown().size(), 2u);
+                EXPECT_EQ(script.shown()[1].text.toStdString(), (told + QStringLiteral("\n\n") + kCompacted).toStdString());
+                EXPECT_TRUE(test::fileBytes(backup) == before[0]) << "the backup holds the file as it was";
+                EXPECT_EQ(season(userFile), rows);
+            } else {
+                const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(*running, userFile, 1);
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_EQ(shown[0].text.toStdString(), told.toStdString());
+                ASSERT_TRUE(gUserDatabase) << "the file opens";
+                EXPECT_EQ(season(*gUserDatabase), rows);
+            }
+        }
+        // A file compacted or opened is written; its rows are as they were.
+        for (std::size_t i = c.window == Window::StartUp ? 0 : 1; i < files.size(); ++i) {
+            EXPECT_TRUE(test::fileBytes(files[int(i)]) == before[i]) << files[int(i)].toStdString() << " is as it was";
+        }
+        EXPECT_TRUE(test::fileBytes(journal + QStringLiteral(".not-played")) == journalBytes) << "kept whole";
+        QFile::remove(journal + QStringLiteral(".not-played"));
+    }
+}
+
+// A change of the program's own across the user database and the
+// installation's system database attached to it, in one transaction,
+// killed at its commit: both files hold it, and each journal names the
+// super-journal that lists both. Start-up undoes the system database's,
+// Open Database the user database's; each reads as it was, and nothing is
+// left beside them.
+TEST_F(ShellTest, AChangeAcrossTheUserAndSystemDatabasesKilledAtItsCommitIsUndoneInBoth)
+{
+    const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season.mdb")));
+    const QString system = QFileInfo(install.systemDatabasePath()).canonicalFilePath();
+    const QStringList before = season(file);
+    const QVariantList speciesBefore = speciesIn(system);
+    if (!test::KilledInTheMiddleOfACommitAcross(
+            {file, system}, QStringLiteral("UPDATE main.tblPlotData SET SiteNotes = 'half done'; DELETE FROM f2.USysAllSpecs;")))
+        return;
+    const QString super = test::SuperJournalNamed(file + QStringLiteral("-journal"));
+
+    MdiForm& w = start();
+    letTimerRun();
+    ASSERT_TRUE(gSystemDatabase);
+    EXPECT_EQ(speciesIn(*gSystemDatabase), speciesBefore);
+    EXPECT_TRUE(QFileInfo::exists(super)) << "kept while the user database's journal names it";
+    const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 0);
+    EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_EQ(season(*gUserDatabase), before);
+    EXPECT_FALSE(QFileInfo::exists(super));
+    EXPECT_EQ(leftBeside(dir.path()), QStringList());
+    EXPECT_EQ(leftBeside(install.systemFolder()), QStringList());
+}
+
+// A Cancel of the wait window while the change a killed program left is
+// being undone, at start-up, at Open Database and at Compact a Database:
+// the window says what it is doing, and the box says what happened, in the
+// words every Cancel ends with; the file and its journal are as they were.
+TEST_F(ShellTest, ACancelWhileAChangeIsUndoneSaysSoAtEveryWindow)
+{
+    const QString opened = makeFieldSeason(install, dir.filePath(QStringLiteral("opened.mdb")));
+    const QString compacted = makeFieldSeason(install, dir.filePath(QStringLiteral("compacted.mdb")));
+    const test::TestInstall elsewhere;
+    const QString system = QFileInfo(elsewhere.systemDatabasePath()).canonicalFilePath();
+    if (!test::KilledInTheMiddleOfChanges(
+            {{opened, kHalfDoneChange}, {compacted, kHalfDoneChange}, {system, QStringLiteral("DELETE FROM USysAllSpecs;")}}))
+        return;
+    const QString cancelled = QStringLiteral("The action was cancelled, and nothing of it was kept.");
+    enum class Window { StartUp, Open, Compact };
+    struct Case {
+        const char* what;
+        Window window;
+        QString file;
+    };
+    const Case cases[] = {{"start-up", Window::StartUp, system},
+                          {"Compact a Database", Window::Compact, compacted},
+                          {"Open Database", Window::Open, opened}};
+    MdiForm* running = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = test::fileBytes(c.file);
+        const QByteArray journal = test::fileBytes(c.file + QStringLiteral("-journal"));
+        std::vector<ui::ShownBox> shown;
+        QString caption;
+        {
+            const test::LongWorkWindowInstalled installed;
+            test::whenLongWorkWindowUp([&](QWidget* window) {
+                caption = static_cast<ui::LongWorkWindow*>(window)->lblCaption()->text();
+                QTest::mouseClick(static_cast<ui::LongWorkWindow*>(window)->cmdCancel(), Qt::LeftButton);
+            });
+            if (c.window == Window::StartUp) {
+                registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), elsewhere.folder(), registry::kRegSz);
+                ui::TestScript script;
+                script.answerMsgBox(ui::vbOK);
+                main = StartProgram(options);
+                EXPECT_FALSE(main) << "the program cannot start without its system database";
+                shown = script.shown();
+            } else {
+                if (!running) {
+                    registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), install.folder(),
+                                            registry::kRegSz);
+                    Database::setSystemDatabasePath(install.systemDatabasePath());
+                    test::ResetShellState();
+                    running = &start();
+                }
+                ui::TestScript script;
+                script.answerFile(c.file).answerMsgBox(ui::vbOK);
+                (c.window == Window::Open ? running->mnuOpenDatabase() : running->mnuCompactDatabase())->trigger();
+                for (const ui::ShownBox& box : script.shown())
+                    if (box.kind == ui::BoxKind::Message) shown.push_back(box);
+            }
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.toStdString(), cancelled.toStdString());
+        EXPECT_EQ(caption.toStdString(),
+                  QStringLiteral("An unfinished change to %1 is being checked and undone ... One moment, please. Cancel "
+                                 "stops it.")
+                      .arg(c.file)
+                      .toStdString());
+        EXPECT_TRUE(test::fileBytes(c.file) == bytes) << "the file is as it was";
+        EXPECT_TRUE(test::fileBytes(c.file + QStringLiteral("-journal")) == journal) << "and so is its journal";
+        EXPECT_FALSE(gUserDatabase);
+    }
+}
+
+// A user database whose index of plot numbers already held one entry at
+// odds with its table, left by a killed program in the middle of a change
+// to its plots' notes: File > Open Database opens it as it was before that
+// change, with the fault it held, never as the killed program left it.
+TEST_F(ShellTest, AFileThatHeldAFaultIsOpenedAsItWasBeforeTheChangeAKilledProgramLeft)
+{
+    const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season.mdb")));
+    QString index;
+    {
+        test::PlainConnection plain(file);
+        index = plain.answer(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                                            "'tblPlotData' AND sql LIKE '%PlotNumber%' ORDER BY name"));
+    }
+    ASSERT_FALSE(index.isEmpty());
+    if (!test::LeaveIndexEntryAtOdds(file, index, 17, QStringLiteral("PlotNumber"), QStringLiteral("W17"))) return;
+    const QStringList before = season(file);
+    if (!test::KilledInTheMiddleOfChanges({{file, QStringLiteral("UPDATE tblPlotData SET SiteNotes = 'half done';")}})) return;
+
+    MdiForm& w = start();
+    const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 0);
+    EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_EQ(season(*gUserDatabase), before) << "as it was before the change";
+    EXPECT_FALSE(journalBeside(file));
+    EXPECT_EQ(leftBeside(dir.path()), QStringList());
 }

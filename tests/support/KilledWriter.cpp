@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace kalto::test {
@@ -65,10 +66,10 @@ namespace {
 // Opens `file` as the writer of every program opens it and runs the change
 // in a transaction that it leaves open; the connection, null on a failure
 // (the test failed).
-sqlite3* standingInAChange(const QString& file, const QString& statements)
+sqlite3* standingInAChange(const QString& file, const QString& statements, const QString& settings = {})
 {
     sqlite3* db = nullptr;
-    const QByteArray sql = QStringLiteral("PRAGMA cache_size = 1; BEGIN; %1").arg(statements).toUtf8();
+    const QByteArray sql = QStringLiteral("PRAGMA cache_size = 1; %1 BEGIN; %2").arg(settings, statements).toUtf8();
     char* error = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -92,7 +93,7 @@ bool LeftInTheMiddleOfAChange(const UnfinishedChange& change)
         return false;
     }
     const QByteArray before = hashOf(change.file);
-    sqlite3* db = standingInAChange(writing, change.statements);
+    sqlite3* db = standingInAChange(writing, change.statements, change.settings);
     bool left = db != nullptr;
     if (left) {
         QFile::remove(change.file);
@@ -136,6 +137,116 @@ bool KilledInTheMiddleOfChanges(const std::vector<UnfinishedChange>& changes)
         left = left && journal && changed;
     }
     return left;
+}
+
+namespace {
+
+const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+QByteArray bigEndian(quint32 value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
+}
+
+// The engine's file system, stopping at the commit point of a change across
+// files (its super-journal about to be deleted) for the kill.
+std::function<void()> gStopAtCommit;
+int (*gDelete)(sqlite3_vfs*, const char*, int) = nullptr;
+sqlite3_vfs* gBase = nullptr;
+
+int deleteStoppingAtCommit(sqlite3_vfs*, const char* name, int syncFolder)
+{
+    if (std::strstr(name, "-mj") && gStopAtCommit) gStopAtCommit();
+    return gDelete(gBase, name, syncFolder);
+}
+
+const char* stoppingAtCommit()
+{
+    static sqlite3_vfs vfs = [] {
+        gBase = sqlite3_vfs_find(nullptr);
+        gDelete = gBase->xDelete;
+        sqlite3_vfs shim = *gBase;
+        shim.zName = "kalto-test-stops-at-commit";
+        shim.xDelete = &deleteStoppingAtCommit;
+        return shim;
+    }();
+    static const bool registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    return registered ? vfs.zName : nullptr;
+}
+
+}  // namespace
+
+bool KilledInTheMiddleOfACommitAcross(const QStringList& files, const QString& statements)
+{
+    std::vector<QByteArray> before;
+    for (const QString& file : files) before.push_back(hashOf(file));
+    const auto write = [](const QStringList& given, const std::function<void()>& stopHere) {
+        gStopAtCommit = stopHere;
+        const QStringList files = given.mid(1);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(files[0]).constData(), &db, SQLITE_OPEN_READWRITE, stoppingAtCommit()) != SQLITE_OK)
+            std::_Exit(1);
+        QString sql;
+        for (int i = 1; i < files.size(); ++i)
+            sql += QStringLiteral("ATTACH DATABASE '%1' AS f%2; ").arg(QString(files[i]).replace(u'\'', QStringLiteral("''"))).arg(i + 1);
+        sql += QStringLiteral("BEGIN; %1 COMMIT;").arg(given[0]);
+        sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        std::fputs(sqlite3_errmsg(db), stderr);
+        std::_Exit(1);
+    };
+    if (!KilledWhileWriting(QStringList{statements} + files, write, QStringLiteral("a commit across %1").arg(files.join(QStringLiteral(", ")))))
+        return false;
+    bool left = true;
+    QString super;
+    for (std::size_t i = 0; i < std::size_t(files.size()); ++i) {
+        const QString& file = files[int(i)];
+        const QString named = SuperJournalNamed(file + QStringLiteral("-journal"));
+        EXPECT_FALSE(named.isEmpty()) << "the journal beside " << file.toStdString() << " names the super-journal";
+        EXPECT_TRUE(super.isEmpty() || named == super) << "the same for every file";
+        EXPECT_TRUE(hashOf(file) != before[i]) << "the change reached " << file.toStdString() << " before the kill";
+        left = left && !named.isEmpty() && (super.isEmpty() || named == super) && hashOf(file) != before[i];
+        super = named;
+    }
+    EXPECT_TRUE(left && QFileInfo(super).isFile()) << "the super-journal " << super.toStdString() << " is left";
+    return left && QFileInfo(super).isFile();
+}
+
+QString SuperJournalNamed(const QString& journal)
+{
+    QFile f(journal);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 16 || !f.seek(f.size() - 16)) return {};
+    const QByteArray tail = f.read(16);
+    if (tail.mid(8) != QByteArray(reinterpret_cast<const char*>(kJournalMagic), 8)) return {};
+    const auto word = [&](int at) {
+        const auto* b = reinterpret_cast<const unsigned char*>(tail.constData()) + at;
+        return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
+    };
+    const quint32 length = word(0);
+    if (length == 0 || length > 512 || !f.seek(f.size() - 16 - length)) return {};
+    return QFile::decodeName(f.read(length));
+}
+
+bool NameSuperJournal(const QString& journal, const QString& super, SuperJournalAt place)
+{
+    QFile f(journal);
+    if (!f.open(QIODevice::ReadWrite)) return false;
+    const QByteArray name = QFile::encodeName(super);
+    quint32 sum = 0;
+    for (const char c : name) sum += quint32(qint32(static_cast<signed char>(c)));
+    // After the last record, at the next sector (of the engine's usual 512
+    // bytes); first the page number the engine keeps for its locks.
+    const qint64 at = place == SuperJournalAt::NextSector ? (f.size() + 511) / 512 * 512 : f.size();
+    QFile database(journal.chopped(8));
+    quint32 pageSize = 4096;
+    if (database.open(QIODevice::ReadOnly)) {
+        const QByteArray header = database.read(18);
+        if (header.size() == 18) pageSize = quint32(quint8(header[16])) << 8 | quint8(header[17]);
+        if (pageSize == 1) pageSize = 65536;
+    }
+    const QByteArray record = bigEndian(quint32(0x40000000 / pageSize) + 1) + name + bigEndian(quint32(name.size())) +
+                              bigEndian(sum) + QByteArray(reinterpret_cast<const char*>(kJournalMagic), 8);
+    return f.seek(at) && f.write(record) == record.size();
 }
 
 }  // namespace kalto::test

@@ -32,6 +32,9 @@ using StoppedWrite = std::function<void(const QStringList& arguments, const std:
 struct UnfinishedChange {
     QString file;
     QString statements;
+    // Settings of the writer's connection, before its transaction
+    // ("PRAGMA synchronous = OFF;").
+    QString settings = {};
 };
 
 // The writer of every program: each change's statements run in a
@@ -50,5 +53,25 @@ struct UnfinishedChange {
 // go of the copy, which goes. False, with the test failed, when the file was
 // not left so.
 [[nodiscard]] bool LeftInTheMiddleOfAChange(const UnfinishedChange& change);
+
+// A change across several files, as one transaction of a connection to
+// the first that has the others attached (as "f2", "f3" ... in
+// `statements`), killed in the middle of its commit: every file holds the
+// change, each journal beside them names the super-journal the engine keeps
+// for such a change (beside the first), and that super-journal lists them
+// all. False, with the test failed, when the files were not left so.
+[[nodiscard]] bool KilledInTheMiddleOfACommitAcross(const QStringList& files, const QString& statements);
+
+// The super-journal the journal names, the way the engine ends a journal of
+// a change across several files with it; empty when it names none.
+QString SuperJournalNamed(const QString& journal);
+
+// Ends the journal with the name `super` as the engine names a super-journal
+// there (at the next sector, unless `right after` its last byte): what a
+// journal of a change across several files holds. False when it could not
+// be written.
+enum class SuperJournalAt { NextSector, RightAfter };
+[[nodiscard]] bool NameSuperJournal(const QString& journal, const QString& super,
+                                    SuperJournalAt at = SuperJournalAt::NextSector);
 
 }  // namespace kalto::test

@@ -16,7 +16,9 @@ ScriptedLongWorkWindow::ScriptedLongWorkWindow(int thresholdMs)
                                ++pumped;
                                return answer();
                            },
-                           [this] { ++hidden; }});
+                           [this] { ++hidden; },
+                           {},
+                           [this](const QString& topic) { said << topic; }});
 }
 
 ScriptedLongWorkWindow::~ScriptedLongWorkWindow()

@@ -6,6 +6,8 @@
 
 #include "support/ModalDialog.h"
 
+#include <QStringList>
+
 namespace kalto::test {
 
 // The window as a script, for the layers below the windows (they know it
@@ -16,6 +18,8 @@ struct ScriptedLongWorkWindow {
     int shown = 0;
     int pumped = 0;
     int hidden = 0;
+    // What the window was told the work is, each time (empty: its general words).
+    QStringList said;
     std::function<bool()> answer = [] { return true; };
 
     explicit ScriptedLongWorkWindow(int thresholdMs = 0);

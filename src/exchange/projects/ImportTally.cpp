@@ -209,6 +209,19 @@ void ImportTally::noteEmptied(const QString& table, int values)
     if (values > 0) tables[size_t(tableIndex(table))].emptied += values;
 }
 
+void ImportTally::noteLeftOut(const QString& table, qint64 rows, const QStringList& places)
+{
+    if (rows <= 0) return;
+    Counts& counts = tables[size_t(tableIndex(table))];
+    counts.leftOut += rows;
+    counts.leftOutPlaces << places;
+}
+
+void ImportTally::noteRemark(const QString& remark)
+{
+    if (!remarks.contains(remark)) remarks << remark;
+}
+
 bool ImportTally::clean() const
 {
     return std::all_of(tables.begin(), tables.end(),
@@ -225,6 +238,7 @@ QStringList ImportTally::report() const
         if (c.emptied > 0) parts << plural(c.emptied, "value left empty", "values left empty");
         if (parts.isEmpty()) continue;
         lines << c.table + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+        lines << c.leftOutPlaces;
         const int table = int(&c - tables.data());
         for (const Slot& s : columnSlots) {
             if (s.table != table || s.emptied == 0) continue;
@@ -235,6 +249,7 @@ QStringList ImportTally::report() const
             lines << line;
         }
     }
+    if (!lines.isEmpty() && !remarks.isEmpty()) lines << QString() << remarks;
     return lines;
 }
 

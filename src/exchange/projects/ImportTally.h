@@ -50,13 +50,19 @@ public:
     void noteMissing(const QString& table);
     // Values of `table` that were emptied before the copy (reading the file).
     void noteEmptied(const QString& table, int values);
+    // Rows of `table` left out, with the lines that say where and why,
+    // reported under the table's line.
+    void noteLeftOut(const QString& table, qint64 rows, const QStringList& places);
+    // A closing line of the report, told once however often noted.
+    void noteRemark(const QString& remark);
 
     // Nothing left out, emptied or missing.
     bool clean() const;
     // One line per table with something to tell, in the order the tables
     // were first counted: "tblMensuration: 2 rows left out, 1 value left empty",
     // each followed by a line per column that lost values, with their count
-    // and the first few places: "    DBH: 1 (plot P1)".
+    // and the first few places: "    DBH: 1 (plot P1)", or by the lines of
+    // the rows left out; then the remarks.
     QStringList report() const;
 
     // Internal, for the SQL functions.
@@ -72,9 +78,11 @@ public:
         qint64 leftOut = 0;
         qint64 emptied = 0;
         bool missing = false;
+        QStringList leftOutPlaces = {};
     };
     std::vector<Slot> columnSlots;
     std::vector<Counts> tables;
+    QStringList remarks;
 
 private:
     int tableIndex(const QString& table);

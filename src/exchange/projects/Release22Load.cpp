@@ -3,6 +3,7 @@
 #include "exchange/projects/ImportRunner.h"
 #include "exchange/projects/ImportTally.h"
 #include "exchange/projects/Release22Numbers.h"
+#include "exchange/projects/Release22Places.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/db/JetFile.h"
 #include "platform/ui/Ui.h"
@@ -147,9 +148,38 @@ const Mapping kHabitatUse = {{"UseSpecies", "WildCode"},
 
 QString q(const QString& name) { return Database::quoteName(name); }
 
+// The file's table each source's rows come from, as the report names it.
+QString fileTable(const QString& source)
+{
+    static const std::vector<std::pair<const char*, const char*>> tables = {
+        {"TmpEnv", "EntryDat_Env"},
+        {"TmpCWD2", "EntryDat_CWD2"},
+        {"TmpMensuration", "EntryDat_Mensuration"},
+        {"TmpMineral", "EntryDat_Mineral"},
+        {"TmpHumus", "EntryDat_Humus"},
+        {"TmpWildLifeTree", "EntryDat_WildlifeTree"},
+        {"TmpVeg", "EntryDat_ABCover and EntryDat_Veg"},
+    };
+    QString table = source;
+    if (table.startsWith(QLatin1String(kAttachPrefix), Qt::CaseInsensitive))
+        table = table.mid(int(qstrlen(kAttachPrefix)));
+    for (const auto& [staging, file] : tables)
+        if (table.compare(QLatin1String(staging), Qt::CaseInsensitive) == 0) table = QLatin1String(file);
+    return table + QStringLiteral(" (in the file)");
+}
+
+// The sources whose rows find their plots by project name and plot number.
+const QStringList kPlacedSources = {
+    QStringLiteral("TmpCWD2"),         QStringLiteral("TmpMensuration"),
+    QStringLiteral("TmpMineral"),      QStringLiteral("TmpHumus"),
+    QStringLiteral("TmpWildLifeTree"), QStringLiteral("TmpVeg"),
+    QStringLiteral("AttachEntryDat_CWD"), QStringLiteral("AttachEntryDat_WildlifeData"),
+    QStringLiteral("AttachEntryDat_WildlifeData2"),
+};
+
 class Load {
 public:
-    Load(Database& db) : m_db(db), m_tally(db) { InstallRelease22Numbers(db); }
+    Load(Database& db) : m_db(db), m_tally(db), m_places(db) { InstallRelease22Numbers(db); }
 
     // SQL selecting `value` as the target column takes it, under the one
     // number rule for number columns.
@@ -164,34 +194,27 @@ public:
                               QStringLiteral("s.ProjectName"));
     }
 
-    // The joins from a row `s` of the file or the staging to the plots of
-    // its project and number among the projects this load made.
-    static QString toNewPlots(const QString& plotNumber)
+    // One child row per source row that reaches a plot; the others named.
+    void children(const QString& target, const QString& source, const Mapping& columns, bool nameLeftOut = true)
     {
-        return QStringLiteral("INNER JOIN tblPlotData AS d ON d.PlotNumber = s.%1 "
-                              "INNER JOIN tblProjectManager AS p ON p.ProjectID = d.ProjectID "
-                              "AND p.ProjectName = s.ProjectName AND p.TMP = 1")
-            .arg(plotNumber);
-    }
-
-    // One child row per source row and matching new plot.
-    void children(const QString& target, const QString& source, const Mapping& columns,
-                  const QString& plotNumber = QStringLiteral("Plotnumber"))
-    {
-        QStringList targets{QStringLiteral("PlotID")}, values{QStringLiteral("d.PlotID")};
+        QStringList targets{QStringLiteral("PlotID")}, values{QStringLiteral("m.PlotID")};
         for (const auto& [to, from] : columns) {
             targets << q(QLatin1String(to));
-            values << into(target, QLatin1String(to), QStringLiteral("s.") + q(QLatin1String(from)), plotNumber);
+            values << into(target, QLatin1String(to), QStringLiteral("s.") + q(QLatin1String(from)));
         }
+        const qint64 rows = sourceRows(source);
         // The file's tables are reached through views, which have no rowid.
         const bool staged = !source.startsWith(QLatin1String(kAttachPrefix), Qt::CaseInsensitive);
-        m_db.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s %5%6")
-                         .arg(q(target), targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
-                              q(source), toNewPlots(plotNumber),
-                              staged ? QStringLiteral(" ORDER BY s.rowid, d.PlotID") : QString()));
+        const qint64 written = m_db.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s %5%6")
+                                                .arg(q(target), targets.join(QStringLiteral(", ")),
+                                                     values.join(QStringLiteral(", ")), q(source),
+                                                     Release22Places::plotJoin(),
+                                                     staged ? QStringLiteral(" ORDER BY s.rowid") : QString()));
+        if (nameLeftOut) leftOut(source, rows - written);
     }
 
-    // The matching new plots' header columns from a table of the file.
+    // The header columns of the plot each row of a table of the file
+    // reaches; a plot two rows reach takes neither, and both are named.
     void header(const QString& source, const Mapping& columns)
     {
         QStringList sets;
@@ -199,10 +222,12 @@ public:
             sets << QStringLiteral("%1 = %2").arg(
                 q(QLatin1String(to)), into(QStringLiteral("tblPlotData"), QLatin1String(to),
                                            QStringLiteral("s.") + q(QLatin1String(from))));
-        m_db.execute(QStringLiteral("UPDATE tblPlotData SET %1 FROM %2 AS s INNER JOIN tblProjectManager AS p "
-                                    "ON p.ProjectName = s.ProjectName AND p.TMP = 1 "
-                                    "WHERE p.ProjectID = tblPlotData.ProjectID AND tblPlotData.PlotNumber = s.Plotnumber")
-                         .arg(sets.join(QStringLiteral(", ")), q(source)));
+        const qint64 rows = sourceRows(source);
+        const qint64 written = m_db.execute(
+            QStringLiteral("UPDATE tblPlotData SET %1 FROM (SELECT m.PlotID AS PlacedPlotID, s.* FROM %2 AS s %3 "
+                           "GROUP BY m.PlotID HAVING count(*) = 1) AS s WHERE tblPlotData.PlotID = s.PlacedPlotID")
+                .arg(sets.join(QStringLiteral(", ")), q(source), Release22Places::plotJoin()));
+        leftOut(source, rows - written, true);
     }
 
     void projects()
@@ -214,10 +239,12 @@ public:
         WriteImportedValidationRows(m_db);
     }
 
+    // The plots of the projects the rows of TmpEnv name; then where every
+    // other row of the file goes.
     void plots()
     {
         const QString table = QStringLiteral("tblPlotData");
-        QStringList targets{QStringLiteral("ProjectID")}, values{QStringLiteral("p.ProjectID")};
+        QStringList targets{QStringLiteral("ProjectID")}, values{QStringLiteral("n.ProjectID")};
         for (const QString& c : kPlotSameNames) {
             targets << q(c);
             values << into(table, c, QStringLiteral("s.") + q(c));
@@ -226,34 +253,55 @@ public:
             targets << q(QLatin1String(to));
             values << into(table, QLatin1String(to), QStringLiteral("s.") + q(QLatin1String(from)));
         }
-        m_db.execute(QStringLiteral("INSERT INTO tblPlotData (%1) SELECT %2 FROM TmpEnv AS s "
-                                    "INNER JOIN tblProjectManager AS p ON p.ProjectName = s.ProjectName AND p.TMP = 1 "
-                                    "ORDER BY s.rowid")
-                         .arg(targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+        m_places.settleProjects(QStringLiteral("TmpEnv"));
+        const qint64 rows = sourceRows(QStringLiteral("TmpEnv"));
+        const qint64 written =
+            m_db.execute(QStringLiteral("INSERT INTO tblPlotData (%1) SELECT %2 FROM TmpEnv AS s %3 ORDER BY s.rowid")
+                             .arg(targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+                                  Release22Places::projectJoin()));
+        leftOut(QStringLiteral("TmpEnv"), rows - written, false, true);
+        m_places.settlePlots(kPlacedSources);
     }
 
     void vegetation(const std::function<void(const QString&)>& caption)
     {
         caption(QStringLiteral("Importing Veg Layer"));
-        m_db.execute(QStringLiteral("INSERT INTO tblVegLayer (PlotID, Layer) SELECT d.PlotID, %1 FROM TmpVeg AS s %2 "
-                                    "GROUP BY d.PlotID, s.Layer ORDER BY min(s.rowid)")
+        m_db.execute(QStringLiteral("INSERT INTO tblVegLayer (PlotID, Layer) SELECT m.PlotID, %1 FROM TmpVeg AS s %2 "
+                                    "GROUP BY m.PlotID, s.Layer ORDER BY min(s.rowid)")
                          .arg(into(QStringLiteral("tblVegLayer"), QStringLiteral("Layer"), QStringLiteral("s.Layer")),
-                              toNewPlots(QStringLiteral("Plotnumber"))));
+                              Release22Places::plotJoin()));
         caption(QStringLiteral("Importing Veg Species"));
-        m_db.execute(QStringLiteral("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) SELECT l.VegLayerID, %1, %2 "
-                                    "FROM TmpVeg AS s %3 INNER JOIN tblVegLayer AS l ON l.PlotID = d.PlotID "
-                                    "AND l.Layer = s.Layer ORDER BY s.rowid, d.PlotID")
-                         .arg(into(QStringLiteral("tblVegSpecies"), QStringLiteral("Species"), QStringLiteral("s.Species")),
-                              into(QStringLiteral("tblVegSpecies"), QStringLiteral("Cover"), QStringLiteral("s.Cover")),
-                              toNewPlots(QStringLiteral("Plotnumber"))));
+        // A species without a layer code goes with its plot's layer of none.
+        const qint64 rows = sourceRows(QStringLiteral("TmpVeg"));
+        const qint64 written = m_db.execute(
+            QStringLiteral("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) SELECT l.VegLayerID, %1, %2 "
+                           "FROM TmpVeg AS s %3 INNER JOIN tblVegLayer AS l ON l.PlotID = m.PlotID "
+                           "AND l.Layer IS s.Layer ORDER BY s.rowid")
+                .arg(into(QStringLiteral("tblVegSpecies"), QStringLiteral("Species"), QStringLiteral("s.Species")),
+                     into(QStringLiteral("tblVegSpecies"), QStringLiteral("Cover"), QStringLiteral("s.Cover")),
+                     Release22Places::plotJoin()));
+        leftOut(QStringLiteral("TmpVeg"), rows - written);
     }
 
     const ImportTally& tally() const { return m_tally; }
     void noteEmptied(const QString& table, int values) { m_tally.noteEmptied(table, values); }
+    // The rows of the file that went nowhere.
+    qint64 rowsLeftOut() const { return m_leftOut; }
 
 private:
+    qint64 sourceRows(const QString& source) { return m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(q(source))).toLongLong(); }
+
+    void leftOut(const QString& source, qint64 rows, bool oneEach = false, bool plots = false)
+    {
+        if (rows <= 0) return;
+        m_leftOut += rows;
+        m_places.nameLeftOut(m_tally, source, fileTable(source), rows, oneEach, plots);
+    }
+
     Database& m_db;
     ImportTally m_tally;
+    Release22Places m_places;
+    qint64 m_leftOut = 0;
 };
 
 // A name or code the rows under it are matched by: a value its column
@@ -325,7 +373,7 @@ void ShowRelease22KeysRefused(const QString& file, const QStringList& unfit)
 }
 
 bool LoadRelease22(Database& db, const std::function<void(const QString&)>& caption, const db::JetValuesEmptied& emptied,
-                   const QString& file)
+                   const QString& file, qint64* rowsLeftOut)
 {
     db::Transaction tx(db);
     Load load(db);
@@ -339,7 +387,7 @@ bool LoadRelease22(Database& db, const std::function<void(const QString&)>& capt
     caption(QStringLiteral("Importing CWD Main"));
     load.header(QStringLiteral("AttachEntryDat_CWD"), kCwdHeader);
     caption(QStringLiteral("Importing CWD2"));
-    load.children(QStringLiteral("tblCWDList"), QStringLiteral("TmpCWD2"), kCwdPieces, QStringLiteral("PlotNumber"));
+    load.children(QStringLiteral("tblCWDList"), QStringLiteral("TmpCWD2"), kCwdPieces);
     caption(QStringLiteral("Importing Mensuration"));
     load.children(QStringLiteral("tblMensuration"), QStringLiteral("TmpMensuration"), kTrees);
     caption(QStringLiteral("Importing Mineral"));
@@ -351,12 +399,15 @@ bool LoadRelease22(Database& db, const std::function<void(const QString&)>& capt
     load.vegetation(caption);
     caption(QStringLiteral("Importing WildlifeData"));
     load.header(QStringLiteral("AttachEntryDat_WildlifeData"), kWildlifeHeader);
+    // One row of the file, two rows here: named once.
     load.children(QStringLiteral("tblWildlifeHabitatList"), QStringLiteral("AttachEntryDat_WildlifeData2"), kHabitatList);
-    load.children(QStringLiteral("tblWildlifeHabitatUse"), QStringLiteral("AttachEntryDat_WildlifeData2"), kHabitatUse);
+    load.children(QStringLiteral("tblWildlifeHabitatUse"), QStringLiteral("AttachEntryDat_WildlifeData2"), kHabitatUse,
+                  false);
     // Last: every step above finds the plots by the numbers as the file has them.
     TrimImportedKeys(db);
     if (!KeepWhatWasImported(load.tally(), file)) return false;
     tx.commit();
+    if (rowsLeftOut) *rowsLeftOut = load.rowsLeftOut();
     return true;
 }
 

@@ -2,9 +2,9 @@
 // The load of a staged release-2.2 import: the file's projects (TMP 1) with
 // their validation rows, the plots from TmpEnv, the woody-debris and
 // wildlife headers and wildlife species straight from the links, and the
-// plots' child rows from the staging tables. Rows are matched by project
-// name and plot number, letter case not counted, and only into the projects
-// this load makes.
+// plots' child rows from the staging tables. A row goes to the one plot of
+// the projects this load makes that its project name and plot number name
+// by the key rule, or nowhere, and is then named (Release22Places.h).
 //
 // One transaction. A value its column cannot take is stored as Null and
 // counted; when any was, the user is asked whether to keep the rest. The
@@ -29,8 +29,10 @@ extern const QStringList kRelease22LoadCaptions;
 // db::DbError when a statement fails: nothing is then kept.
 // `emptied`: the values the reader of the file stored as Null, per table of
 // the file, told with the rest; `file` is named in the question.
+// `rowsLeftOut`, when given, receives how many rows of the file reached no
+// plot (each named in the question) once the rest was kept.
 bool LoadRelease22(db::Database& db, const std::function<void(const QString&)>& caption,
-                   const db::JetValuesEmptied& emptied = {}, const QString& file = {});
+                   const db::JetValuesEmptied& emptied = {}, const QString& file = {}, qint64* rowsLeftOut = nullptr);
 
 // The project names, plot numbers and layer codes of the staged rows that
 // their columns cannot hold, each a line naming the value, where it is and

@@ -368,9 +368,10 @@ void frmUpgrade::ImportK2Data()
         m_label->repaint();
     };
     bool kept = false;
+    qint64 leftOut = 0;
     try {
         const ui::BusyCursor busy;
-        kept = LoadRelease22(*m_db, caption, m_emptied, m_file);
+        kept = LoadRelease22(*m_db, caption, m_emptied, m_file, &leftOut);
     } catch (const DbError& e) {
         notImported();
         ui::ShowDbError(e, QStringLiteral("The data could not be imported. Nothing was added to the database."));
@@ -381,7 +382,10 @@ void frmUpgrade::ImportK2Data()
         return;
     }
     m_loaded = true;
-    caption(QStringLiteral("Import is complete."));
+    // "Complete" only when every row of the file found its plot.
+    caption(leftOut == 0 ? QStringLiteral("Import is complete.")
+                         : QStringLiteral("Import has ended with %1 of the file left out, as listed.")
+                               .arg(leftOut == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(leftOut)));
     m_next->setEnabled(false);
     m_cancel->setText(QStringLiteral("&Finished"));
     m_cancel->setAccessibleName(QStringLiteral("Finished"));

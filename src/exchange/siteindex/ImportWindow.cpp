@@ -355,12 +355,7 @@ void frmImport::cmdFinishClick()
     busy.reset();
     m_updated = true;
     m_step2->setEnabled(false);
-    QString text = QStringLiteral("Import Complete");
-    if (outcome.leftOut > 0)
-        text += QStringLiteral("\n\n%1 site %2 left out: no tree has that tree key and plot number.")
-                    .arg(outcome.leftOut)
-                    .arg(outcome.leftOut == 1 ? QStringLiteral("index was") : QStringLiteral("indices were"));
-    ui::MsgBox(text);
+    ui::MsgBox(SiteIndicesWrittenMessage(outcome));
     m_incoming->hide();
     m_errors->hide();
     m_step2->hide();

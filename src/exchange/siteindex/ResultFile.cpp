@@ -2,6 +2,7 @@
 
 #include "exchange/siteindex/FixedColumns.h"
 #include "platform/files/UserFiles.h"
+#include "shell/PlotKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,19 +203,51 @@ UpdateOutcome UpdateTreeSiteIndices(db::Database& database)
 {
     UpdateOutcome outcome;
     db::Transaction transaction(database);
-    // The plot number must match too: a file of another database or an old
-    // export cannot reach unrelated trees through a key alone.
+    // The plot number must be the tree's plot's too: a file of another
+    // database or an old export cannot reach unrelated trees through a key
+    // alone. The numbers are one as the key rule reads them, whichever twin
+    // holds the tree; most are alike as stored, which is tried first.
+    const QString sameNumber = QStringLiteral("(tblPlotData.PlotNumber = TmpBramtor.PlotNumber OR %1 = %2)")
+                                   .arg(FoldedKeySql(database, QStringLiteral("tblPlotData.PlotNumber")),
+                                        FoldedKeySql(database, QStringLiteral("TmpBramtor.PlotNumber")));
     outcome.updated = database.execute(QStringLiteral(
         "UPDATE tblMensuration SET TreeSiteIndex = TmpBramtor.TreeSiteIndex "
         "FROM TmpBramtor, tblPlotData "
         "WHERE tblMensuration.MensurationID = TmpBramtor.MensurationID "
-        "AND tblPlotData.PlotID = tblMensuration.PlotID AND tblPlotData.PlotNumber = TmpBramtor.PlotNumber"));
-    outcome.leftOut = database.scalar(QStringLiteral(
-        "SELECT COUNT(*) FROM TmpBramtor WHERE NOT EXISTS (SELECT 1 FROM tblMensuration INNER JOIN tblPlotData "
-        "ON tblPlotData.PlotID = tblMensuration.PlotID WHERE tblMensuration.MensurationID = TmpBramtor.MensurationID "
-        "AND tblPlotData.PlotNumber = TmpBramtor.PlotNumber)")).toInt();
+        "AND tblPlotData.PlotID = tblMensuration.PlotID AND %1").arg(sameNumber));
+    const QString noTree = QStringLiteral(
+        "NOT EXISTS (SELECT 1 FROM tblMensuration INNER JOIN tblPlotData ON tblPlotData.PlotID = tblMensuration.PlotID "
+        "WHERE tblMensuration.MensurationID = TmpBramtor.MensurationID AND %1)").arg(sameNumber);
+    outcome.leftOut = database.scalar(QStringLiteral("SELECT COUNT(*) FROM TmpBramtor WHERE ") + noTree).toInt();
+    if (outcome.leftOut > 0)
+        database.forEachRow(QStringLiteral("SELECT PlotNumber, MensurationID FROM TmpBramtor WHERE %1 ORDER BY rowid "
+                                           "LIMIT %2")
+                                .arg(noTree)
+                                .arg(kLeftOutNamed),
+                            {}, [&](const db::Row& row) {
+                                outcome.firstLeftOut << QStringLiteral("plot \"%1\", tree key %2")
+                                                            .arg(row[0].toString(), row[1].toString());
+                            });
     transaction.commit();
     return outcome;
+}
+
+QString SiteIndicesWrittenMessage(const UpdateOutcome& outcome)
+{
+    if (outcome.leftOut <= 0)
+        return QStringLiteral("Import Complete");
+    QString text = QStringLiteral("Site indices were written into %1 %2, and %3 site %4 left out: no tree has that tree "
+                                  "key and plot number (%5):\n")
+                       .arg(outcome.updated)
+                       .arg(outcome.updated == 1 ? QStringLiteral("tree") : QStringLiteral("trees"))
+                       .arg(outcome.leftOut)
+                       .arg(outcome.leftOut == 1 ? QStringLiteral("index was") : QStringLiteral("indices were"))
+                       .arg(PlotNumberRuleWords());
+    for (const QString& line : outcome.firstLeftOut)
+        text += QStringLiteral("\n    ") + line;
+    if (outcome.leftOut > outcome.firstLeftOut.size())
+        text += QStringLiteral("\n    ... and %1 more").arg(outcome.leftOut - outcome.firstLeftOut.size());
+    return text;
 }
 
 }  // namespace kalto::exchange

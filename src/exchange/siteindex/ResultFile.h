@@ -2,12 +2,13 @@
 // The site-index program's result file ("*.out") read back: each line of the
 // tree file with two site indices appended, and the program's own message
 // lines (a "*" as second character). The chosen site index of every tree is
-// staged in the work table TmpBramtor and then written into the trees whose
-// key and plot number both match.
+// staged in the work table TmpBramtor and then written into the tree of its
+// key whose plot holds its plot number, as the key rule reads numbers.
 
 #include "platform/db/Database.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -69,13 +70,21 @@ struct ReadOutcome {
 ReadOutcome ReadResultFile(db::Database& database, const QString& path, const ResultTables& tables,
                            qint64 mostLines = kMostResultLines);
 
+// How many of the staged rows that match no tree are named.
+inline constexpr int kLeftOutNamed = 5;
+
 struct UpdateOutcome {
     int updated = 0;   // trees that received a site index
     int leftOut = 0;   // staged rows that matched no tree
+    QStringList firstLeftOut;  // the first of them, each as plot and tree key
 };
-// Writes the staged site indices into the trees whose key and plot number
-// both match, in whichever project they lie. One transaction; TmpBramtor
-// keeps its rows. Throws db::DbError.
+// Writes the staged site indices into the trees of that key whose plot's
+// number the key rule calls the staged one (PlotKeys.h), in whichever
+// project they lie. One transaction; TmpBramtor keeps its rows. Throws
+// db::DbError.
 UpdateOutcome UpdateTreeSiteIndices(db::Database& database);
+// The words that end Step 2: "Import Complete" only when every staged site
+// index found its tree; otherwise how many did not, the first named.
+QString SiteIndicesWrittenMessage(const UpdateOutcome& outcome);
 
 }  // namespace kalto::exchange

@@ -5,11 +5,13 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
-#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace kalto::db {
 
@@ -18,10 +20,21 @@ namespace {
 // The engine's rollback journal: a header of eight big-endian words at the
 // start of each sector-sized segment (magic, records, checksum seed, pages
 // of the file before the change, sector size, page size), then records of a
-// page number, the page as it was and a checksum. See the engine's
-// documentation of its file format.
+// page number, the page as it was and a checksum. A journal of a change
+// across several files ends with the name of the super-journal that lists
+// them all: a page number, the name, its length, its checksum and the magic.
+// See the engine's documentation of its file format.
 const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 constexpr int kJournalHeaderBytes = 28;
+// The engine reads a journal's first header as a sector of its own size,
+// 512 bytes on files that promise safe overwrites (as every file here does):
+// a shorter journal holds nothing it plays, and it removes it.
+constexpr qint64 kEngineFirstHeaderBytes = 512;
+// The longest super-journal name the engine reads (its longest path).
+constexpr quint32 kLongestSuperJournalName = 512;
+// A super-journal lists a journal name for each file of the change: far
+// less than this for the most files the engine lets one change take.
+constexpr qint64 kLargestSuperJournal = qint64(1) << 20;
 // A database file's header: its format string, page size (offset 16),
 // write and read versions (18, 19; 2 in write-ahead mode) and change
 // counter (24), which the engine raises with every change it writes.
@@ -31,7 +44,7 @@ constexpr int kLogHeaderBytes = 32;
 // The engine's file locks lie at this offset; a writer holds the byte after it.
 constexpr off_t kPendingByte = 0x40000000;
 
-quint32 word(const QByteArray& bytes, int at)
+quint32 word(const QByteArray& bytes, qsizetype at)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
     return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | quint32(b[3]);
@@ -47,6 +60,27 @@ bool powerOfTwoIn(quint32 value, quint32 least, quint32 most)
     return value >= least && value <= most && (value & (value - 1)) == 0;
 }
 
+// Up to `count` bytes of the open file from `at`; fewer at its end.
+QByteArray readAt(int fd, qint64 at, qint64 count)
+{
+    QByteArray bytes(qsizetype(std::max<qint64>(count, 0)), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(count - done), off_t(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += n;
+    }
+    bytes.truncate(qsizetype(done));
+    return bytes;
+}
+
+qint64 sizeOf(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
+}
+
 // Whether another program holds the engine's write lock on the open file.
 bool writerHolds(int fd)
 {
@@ -58,6 +92,13 @@ bool writerHolds(int fd)
     return ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
+// Whether the engine plays nothing of a journal whose first bytes are
+// `head`, `size` bytes in all.
+bool playsNothing(const QByteArray& head, qint64 size)
+{
+    return head.isEmpty() || head[0] == 0 || size < kEngineFirstHeaderBytes;
+}
+
 struct JournalHeader {
     quint32 records = 0;
     quint32 seed = 0;
@@ -66,95 +107,159 @@ struct JournalHeader {
     quint32 pageSize = 0;
 };
 
-// The first page as the journal keeps it, read as the engine plays the
-// journal back: segment by segment, up to the first record it would not
-// play. None when the engine would not play a first page.
-std::optional<QByteArray> firstPageKept(QFile& journal, const JournalHeader& first)
+// The first header as the engine takes it, the page size from the file's
+// header where an early engine left it out; none when the engine would
+// play nothing for its sizes.
+std::optional<JournalHeader> firstHeader(const QByteArray& head, const QByteArray& fileHeader)
 {
-    const qint64 size = journal.size();
-    const qint64 record = qint64(first.pageSize) + 8;
-    const quint32 lockPage = quint32(kPendingByte / first.pageSize) + 1;
-    qint64 at = first.sectorSize;
-    quint32 records = first.records;
-    quint32 seed = first.seed;
-    // Written without syncs, the journal holds records up to its end.
-    if (records == 0xffffffff) records = quint32((size - at) / record);
-    for (;;) {
-        for (quint32 i = 0; i < records; ++i) {
-            if (at + record > size || !journal.seek(at)) return std::nullopt;
-            const QByteArray bytes = journal.read(record);
-            if (bytes.size() != record) return std::nullopt;
-            at += record;
-            const quint32 page = word(bytes, 0);
-            if (page == 0 || page == lockPage) return std::nullopt;
-            if (page > first.pagesBefore) continue;
-            quint32 sum = seed;
-            for (qint64 j = qint64(first.pageSize) - 200; j > 0; j -= 200) sum += quint8(bytes[int(4 + j)]);
-            if (sum != word(bytes, int(record) - 4)) return std::nullopt;
-            if (page == 1) return bytes.mid(4, int(first.pageSize));
-        }
-        // The next segment starts at the next sector.
-        at = (at + first.sectorSize - 1) / first.sectorSize * first.sectorSize;
-        if (at + first.sectorSize > size || !journal.seek(at)) return std::nullopt;
-        const QByteArray header = journal.read(kJournalHeaderBytes);
-        if (header.size() != kJournalHeaderBytes || !isJournalMagic(header)) return std::nullopt;
-        records = word(header, 8);
-        seed = word(header, 12);
-        at += first.sectorSize;
-    }
-}
-
-// Whether the journal names a second journal of a change across files (its
-// last bytes are the journal's magic): the engine plays it only while that
-// one exists, and the first page need not be in it.
-bool namesSuperJournal(QFile& journal)
-{
-    const qint64 size = journal.size();
-    return size >= kJournalHeaderBytes + 16 && journal.seek(size - 8) && isJournalMagic(journal.read(8));
-}
-
-bool openOrdinary(QFile& file, const QString& path) { return files::OpenOrdinaryFile(file, path, nullptr); }
-
-}  // namespace
-
-bool JournalIsHot(const QString& path)
-{
-    QFile journal;
-    if (!openOrdinary(journal, path + QStringLiteral("-journal"))) return false;
-    const QByteArray first = journal.read(1);
-    return !first.isEmpty() && first[0] != 0;
-}
-
-namespace {
-
-JournalState lookAtJournal(const QString& path, QFile& database)
-{
-    const QString journalPath = path + QStringLiteral("-journal");
-    QFile journal;
-    if (!openOrdinary(journal, journalPath)) return JournalState::Unreadable;
-    const QByteArray head = journal.read(kJournalHeaderBytes);
-    // The engine removes a journal beside an empty file itself.
-    if (head.isEmpty() || head[0] == 0 || database.size() == 0) return JournalState::Cold;
-    // Another program at work on the file holds its journal hot.
-    if (writerHolds(database.handle())) return JournalState::WriterAtWork;
-    const QByteArray fileHeader = database.read(kDatabaseHeaderBytes);
-    if (!fileHeader.startsWith(QByteArray(kDatabaseMagic, sizeof kDatabaseMagic))) return JournalState::NotTheFiles;
-    if (head.size() < kJournalHeaderBytes || !isJournalMagic(head)) return JournalState::NotTheFiles;
+    if (head.size() < kJournalHeaderBytes || !isJournalMagic(head)) return std::nullopt;
     JournalHeader header{word(head, 8), word(head, 12), word(head, 16), word(head, 20), word(head, 24)};
     if (header.pageSize == 0 && fileHeader.size() == kDatabaseHeaderBytes) {
         const quint32 stored = quint32(quint8(fileHeader[16])) << 8 | quint8(fileHeader[17]);
         header.pageSize = stored == 1 ? 65536 : stored;
     }
+    if (!powerOfTwoIn(header.pageSize, 512, 65536) || !powerOfTwoIn(header.sectorSize, 32, 65536)) return std::nullopt;
+    return header;
+}
+
+// What the engine reads of a journal as it plays it back, segment by
+// segment, up to the first record it stops at: the byte ranges, in order,
+// and the first page as it puts it back, if it does.
+struct JournalAsPlayed {
+    std::vector<std::pair<qint64, qint64>> ranges;
+    std::optional<QByteArray> firstPage;
+
+    void reads(qint64 from, qint64 to)
+    {
+        if (to <= from) return;
+        if (!ranges.empty() && ranges.back().second == from)
+            ranges.back().second = to;
+        else
+            ranges.emplace_back(from, to);
+    }
+};
+
+JournalAsPlayed walkAsPlayed(int fd, const JournalHeader& first)
+{
+    JournalAsPlayed played;
+    const qint64 size = sizeOf(fd);
+    const qint64 sector = first.sectorSize;
+    const qint64 record = qint64(first.pageSize) + 8;
+    const quint32 lockPage = quint32(kPendingByte / first.pageSize) + 1;
+    qint64 header = 0;
+    quint32 records = first.records;
+    quint32 seed = first.seed;
+    for (;;) {
+        played.reads(header, std::min(header + sector, size));
+        qint64 at = header + sector;
+        // Written without syncs, the journal holds records up to its end.
+        if (records == 0xffffffff) records = quint32(std::max<qint64>(size - sector, 0) / record);
+        for (quint32 i = 0; i < records; ++i, at += record) {
+            // The page number and the page; the checksum only for a page it plays.
+            // The record it stops at is left out too: where a copy ends
+            // short of it, the engine stops there as well.
+            const QByteArray bytes = readAt(fd, at, record);
+            if (bytes.size() < record - 4) return played;
+            const quint32 page = word(bytes, 0);
+            if (page == 0 || page == lockPage) return played;
+            if (page > first.pagesBefore) {
+                played.reads(at, at + bytes.size());
+                continue;
+            }
+            if (bytes.size() < record) return played;
+            quint32 sum = seed;
+            for (qint64 j = qint64(first.pageSize) - 200; j > 0; j -= 200) sum += quint8(bytes[qsizetype(4 + j)]);
+            if (sum != word(bytes, record - 4)) return played;
+            played.reads(at, at + record);
+            if (page == 1 && !played.firstPage) played.firstPage = bytes.mid(4, qsizetype(first.pageSize));
+        }
+        // The next segment starts at the next sector.
+        header = (at + sector - 1) / sector * sector;
+        if (header + sector > size) return played;
+        const QByteArray next = readAt(fd, header, kJournalHeaderBytes);
+        if (next.size() != kJournalHeaderBytes || !isJournalMagic(next)) return played;
+        records = word(next, 8);
+        seed = word(next, 12);
+    }
+}
+
+// The super-journal the journal names, as the engine reads the name (a
+// name whose checksum does not add up is none); none when it names none.
+std::optional<QByteArray> superJournalNamed(int fd)
+{
+    const qint64 size = sizeOf(fd);
+    if (size < 16) return std::nullopt;
+    const QByteArray tail = readAt(fd, size - 16, 16);
+    if (tail.size() != 16 || !isJournalMagic(tail.mid(8))) return std::nullopt;
+    const quint32 length = word(tail, 0);
+    if (length == 0 || length > kLongestSuperJournalName || qint64(length) > size - 16) return std::nullopt;
+    const QByteArray name = readAt(fd, size - 16 - length, length);
+    if (name.size() != qsizetype(length)) return std::nullopt;
+    quint32 sum = word(tail, 4);
+    for (const char c : name) sum -= quint32(qint32(static_cast<signed char>(c)));
+    if (sum != 0) return std::nullopt;
+    return name;
+}
+
+// Whether the super-journal `name` is what the engine leaves for a change
+// across several files that this journal is part of: an ordinary file
+// listing, each ended by a zero byte, the journals of that change by their
+// full names, this one among them, and each an ordinary file where it still
+// lies. Only such a file is the engine's to delete once no journal it lists
+// names it any more; and the engine plays a journal only while the file it
+// names is there.
+bool superJournalListsIt(const QByteArray& name, int journalFd)
+{
+    if (!name.startsWith('/')) return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool ordinary = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kLargestSuperJournal;
+    const QByteArray list = ordinary ? readAt(fd, 0, st.st_size) : QByteArray();
+    ::close(fd);
+    if (list.isEmpty() || list.size() != st.st_size || !list.endsWith('\0')) return false;
+    struct stat journal {};
+    if (::fstat(journalFd, &journal) != 0) return false;
+    bool listed = false;
+    for (const QByteArray& child : list.chopped(1).split('\0')) {
+        if (!child.startsWith('/') || !child.endsWith("-journal")) return false;
+        struct stat lies {};
+        if (::lstat(child.constData(), &lies) != 0) continue;
+        // The engine opens each that lies there.
+        if (!S_ISREG(lies.st_mode)) return false;
+        listed = listed || (lies.st_dev == journal.st_dev && lies.st_ino == journal.st_ino);
+    }
+    return listed;
+}
+
+bool openOrdinary(QFile& file, const QString& path) { return files::OpenOrdinaryFile(file, path, nullptr); }
+
+JournalState lookAtJournal(const QString& path, int databaseFd)
+{
+    QFile journal;
+    if (!openOrdinary(journal, path + QStringLiteral("-journal"))) return JournalState::Unreadable;
+    const int journalFd = journal.handle();
+    const QByteArray head = readAt(journalFd, 0, kJournalHeaderBytes);
+    // The engine removes a journal beside an empty file itself.
+    if (playsNothing(head, sizeOf(journalFd)) || sizeOf(databaseFd) == 0) return JournalState::Cold;
+    // Another program at work on the file holds its journal hot.
+    if (writerHolds(databaseFd)) return JournalState::WriterAtWork;
+    const QByteArray fileHeader = readAt(databaseFd, 0, kDatabaseHeaderBytes);
+    if (!fileHeader.startsWith(QByteArray(kDatabaseMagic, sizeof kDatabaseMagic))) return JournalState::NotTheFiles;
     // The engine plays nothing of a journal whose sizes are out of range.
-    if (!powerOfTwoIn(header.pageSize, 512, 65536) || !powerOfTwoIn(header.sectorSize, 32, 65536))
-        return JournalState::NotTheFiles;
+    const std::optional<JournalHeader> header = firstHeader(head, fileHeader);
+    if (!header) return JournalState::NotTheFiles;
     // Played back, it would leave the file empty: nothing the program
     // writes began from an empty file that holds pages now.
-    if (header.pagesBefore == 0) return JournalState::NotTheFiles;
-    if (fileHeader.size() < kDatabaseHeaderBytes || namesSuperJournal(journal)) return JournalState::Hot;
+    if (header->pagesBefore == 0) return JournalState::NotTheFiles;
+    // A change across several files: the super-journal it names must be the
+    // engine's for it, else the engine deletes whatever file it names.
+    if (const std::optional<QByteArray> super = superJournalNamed(journalFd); super && !superJournalListsIt(*super, journalFd))
+        return JournalState::NotTheFiles;
+    if (fileHeader.size() < kDatabaseHeaderBytes) return JournalState::Hot;
     // The file's first page is written with the counter one past the one the
     // journal kept of it, or not at all yet.
-    const std::optional<QByteArray> kept = firstPageKept(journal, header);
+    const std::optional<QByteArray> kept = walkAsPlayed(journalFd, *header).firstPage;
     if (!kept) return JournalState::Hot;
     const quint32 counter = word(*kept, 24);
     const quint32 now = word(fileHeader, 24);
@@ -163,36 +268,55 @@ JournalState lookAtJournal(const QString& path, QFile& database)
     // the counter the journal kept, the file's first page is still the one
     // the journal kept, byte for byte. Another database's journal at the
     // same count of changes differs there (its size, its tables).
-    if (now == counter && database.seek(0)) {
-        const QByteArray page = database.read(header.pageSize);
-        if (page.size() == qsizetype(header.pageSize) && page != *kept) return JournalState::NotTheFiles;
-    }
+    if (now == counter && readAt(databaseFd, 0, header->pageSize) != *kept) return JournalState::NotTheFiles;
     return JournalState::Hot;
-}
-
-// The journal beside the file, the file read through `openDatabase`.
-JournalState lookAtJournal(const QString& path, const std::function<bool(QFile&)>& openDatabase)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path + QStringLiteral("-journal")).constData(), &st) != 0) return JournalState::None;
-    QFile database;
-    if (!openDatabase(database)) return JournalState::Unreadable;
-    return lookAtJournal(path, database);
 }
 
 }  // namespace
 
+bool JournalPlaysNothing(const QString& path)
+{
+    QFile journal;
+    if (!openOrdinary(journal, path + QStringLiteral("-journal"))) return false;
+    return playsNothing(readAt(journal.handle(), 0, 1), sizeOf(journal.handle()));
+}
+
 JournalState LookAtJournal(const QString& path)
 {
-    return lookAtJournal(path, [&](QFile& database) { return openOrdinary(database, path); });
+    struct stat st {};
+    if (::stat(QFile::encodeName(path + QStringLiteral("-journal")).constData(), &st) != 0) return JournalState::None;
+    QFile database;
+    if (!openOrdinary(database, path)) return JournalState::Unreadable;
+    return lookAtJournal(path, database.handle());
 }
 
 JournalState LookAtJournal(const QString& path, int databaseFd)
 {
-    return lookAtJournal(path, [&](QFile& database) {
-        return ::lseek(databaseFd, 0, SEEK_SET) == 0 &&
-               database.open(databaseFd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
-    });
+    struct stat st {};
+    if (::stat(QFile::encodeName(path + QStringLiteral("-journal")).constData(), &st) != 0) return JournalState::None;
+    return lookAtJournal(path, databaseFd);
+}
+
+int CopyJournalAsPlayed(int databaseFd, int journalFd, int to, const std::function<bool()>& cancelled)
+{
+    const std::optional<JournalHeader> header =
+        firstHeader(readAt(journalFd, 0, kJournalHeaderBytes), readAt(databaseFd, 0, kDatabaseHeaderBytes));
+    // Nothing the engine would play: an empty copy plays nothing either.
+    if (!header) return 0;
+    const JournalAsPlayed played = walkAsPlayed(journalFd, *header);
+    for (const auto& [from, end] : played.ranges)
+        if (const int error = files::CopyFileRange(journalFd, to, from, end - from, cancelled); error != 0) return error;
+    // Where the last bytes copied happen to read as the end of a
+    // super-journal's name, they are followed by zeros: the engine then
+    // finds none, and plays no more for them.
+    if (!played.ranges.empty()) {
+        const qint64 end = played.ranges.back().second;
+        if (end >= 8 && isJournalMagic(readAt(journalFd, end - 8, 8))) {
+            const QByteArray zeros(8, '\0');
+            if (::pwrite(to, zeros.constData(), size_t(zeros.size()), off_t(end)) != zeros.size()) return errno ? errno : ENOSPC;
+        }
+    }
+    return 0;
 }
 
 LogState LookAtLog(const QString& path)

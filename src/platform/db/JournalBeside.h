@@ -6,21 +6,27 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kalto::db {
 
 enum class JournalState {
     // None beside the file, or none the engine would play.
     None,
-    // One the engine does not play: empty, or with its header still zeroed
+    // One the engine plays nothing of: empty, with its header still zeroed
     // (the engine writes it so until the journal is first synced, and a
-    // writer stopped before then had not changed the file yet). The engine
-    // leaves it beside the file until the next write.
+    // writer stopped before then had not changed the file yet), or shorter
+    // than the header the engine reads first. The engine leaves the first
+    // two beside the file until the next write.
     Cold,
     // One the engine plays back at the next opening.
     Hot,
     // A hot journal that cannot be the file's: it is no journal at all,
-    // beside a file that is no database, would empty the file, or keeps a
-    // first page taken at another change of the file than the one it holds.
+    // beside a file that is no database, would empty the file, keeps a first
+    // page taken at another change of the file than the one it holds, or
+    // names as the record of a change across several files (a super-journal)
+    // anything but an ordinary file listing this journal. Played, such a
+    // journal would make the engine delete the file it names.
     NotTheFiles,
     // The journal of a writer that holds the file now.
     WriterAtWork,
@@ -35,9 +41,20 @@ JournalState LookAtJournal(const QString& path);
 // of it is closed.
 JournalState LookAtJournal(const QString& path, int databaseFd);
 
-// Whether the journal beside `path` is one the engine would play back,
-// looking at the journal alone (while a connection holds the file).
-bool JournalIsHot(const QString& path);
+// Whether the journal beside `path` is one the engine plays nothing of
+// (JournalState::Cold), looking at the journal alone.
+bool JournalPlaysNothing(const QString& path);
+
+// Copies into the empty file `to` what the engine reads of the journal
+// `journalFd` when it plays it into the database `databaseFd` (file
+// descriptors, none of which moves): each header and the records after it,
+// at their places, up to (not with) the first record it stops at. Nothing
+// else: not the name of a super-journal at its end, which the engine would
+// look for and then delete, nor its holes or what lies past its last
+// record. The copy plays as the journal does. Between steps `cancelled` is
+// asked whether to stop. 0 when done, else the system's error number
+// (ECANCELED when cancelled).
+int CopyJournalAsPlayed(int databaseFd, int journalFd, int to, const std::function<bool()>& cancelled = {});
 
 enum class LogState {
     // No log, or one holding no pages.

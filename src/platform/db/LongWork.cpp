@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <sqlite3.h>
+#include <utility>
 #include <vector>
 
 namespace kalto::db {
@@ -29,6 +30,8 @@ struct State {
     bool pumping = false;
     // Past the point a Cancel could undo (longWorkPastCancel).
     bool pastCancel = false;
+    // What the window says the work is (LongWorkTopic).
+    QString topic;
 };
 
 State& state()
@@ -177,6 +180,7 @@ bool longWorkCancelled()
         if (s.actionClock.elapsed() < s.thresholdMs) return false;
         s.shown = true;
         s.window.show();
+        if (s.window.say) s.window.say(s.topic);
         if (s.pastCancel && s.window.withoutCancel) s.window.withoutCancel();
         s.sincePump.invalidate();
     }
@@ -217,6 +221,23 @@ InterruptedOnCancel::~InterruptedOnCancel()
     Interrupted& i = interrupted();
     const std::lock_guard<std::mutex> lock(i.mutex);
     i.connections.erase(std::remove(i.connections.begin(), i.connections.end(), m_db), i.connections.end());
+}
+
+LongWorkTopic::LongWorkTopic(const QString& topic)
+{
+    if (!onMainThread()) return;
+    State& s = state();
+    m_said = true;
+    m_before = std::exchange(s.topic, topic);
+    if (s.shown && s.window.say) s.window.say(s.topic);
+}
+
+LongWorkTopic::~LongWorkTopic()
+{
+    if (!m_said) return;
+    State& s = state();
+    s.topic = m_before;
+    if (s.shown && s.window.say) s.window.say(s.topic);
 }
 
 DbError cancelledError()

@@ -12,6 +12,8 @@
 
 #include "platform/db/DbError.h"
 
+#include <QString>
+
 #include <functional>
 
 struct sqlite3;
@@ -27,6 +29,9 @@ struct LongWorkWindow {
     // The action can no longer be cancelled: the window stops offering its
     // Cancel until it is shown for the next action.
     std::function<void()> withoutCancel = {};
+    // What the work is, in the window's words (LongWorkTopic); empty for
+    // its general words.
+    std::function<void(const QString&)> say = {};
 };
 
 // No window set: work is never cancelled and nothing shows.
@@ -59,6 +64,22 @@ bool longWorkPumping();
 // thread, given at its next look at the window (longWorkCancelled()), which
 // the thread waiting for such work takes every few milliseconds.
 bool longWorkPastCancel();
+
+// What the wait window says the work is while this lives, such as "An
+// unfinished change to X is being checked and undone": said at once when
+// the window is up, and whenever it comes up meanwhile; the words before
+// come back when it goes. Only work on the windows' thread says so.
+class LongWorkTopic {
+public:
+    explicit LongWorkTopic(const QString& topic);
+    ~LongWorkTopic();
+    LongWorkTopic(const LongWorkTopic&) = delete;
+    LongWorkTopic& operator=(const LongWorkTopic&) = delete;
+
+private:
+    bool m_said = false;
+    QString m_before;
+};
 
 // The failure a cancelled action ends with.
 DbError cancelledError();

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
 #include <sqlite3.h>
 
 #include <memory>
@@ -181,11 +182,12 @@ void RefuseNotOrdinaryFiles(const QString& path)
     if (const auto refusal = files::NotOrdinaryDatabaseFile(path)) throw DbError(errCannotRead, *refusal);
 }
 
-int OpenInert(const QString& path, int flags, InertConnection& db)
+namespace {
+
+int openInert(const QByteArray& name, int flags, InertConnection& db)
 {
-    RefuseNotOrdinaryFiles(path);
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     db.reset(raw);
     if (rc != SQLITE_OK) return rc;
     sqlite3_extended_result_codes(raw, 1);
@@ -194,6 +196,22 @@ int OpenInert(const QString& path, int flags, InertConnection& db)
     sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     return SQLITE_OK;
+}
+
+}  // namespace
+
+int OpenInert(const QString& path, int flags, InertConnection& db)
+{
+    RefuseNotOrdinaryFiles(path);
+    return openInert(QFile::encodeName(path), flags, db);
+}
+
+int OpenInertAsItStands(const QString& path, InertConnection& db)
+{
+    RefuseNotOrdinaryFiles(path);
+    // The engine reads a file it is told cannot change as it stands.
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
+    return openInert(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, db);
 }
 
 QString DamagedDatabaseMessage(const QString& shownPath)

@@ -45,6 +45,10 @@ using InertConnection = std::unique_ptr<sqlite3, InertConnectionCloser>;
 // may still hold the connection, for the engine's account of it. Throws
 // RefuseNotOrdinaryFiles' refusal.
 int OpenInert(const QString& path, int flags, InertConnection& db);
+// The same for reading only, the file read as it stands: whatever lies
+// beside it (a journal the engine would play first, a log it would read
+// with it) is left unread, and no lock is taken on the file.
+int OpenInertAsItStands(const QString& path, InertConnection& db);
 
 // Reads the schema of the SQLite file at `path` through a connection of its
 // own (so it may run on any thread) and throws DbError when the file holds

@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/JournalBeside.h"
+#include "platform/db/JournalTrial.h"
 #include "platform/db/LongWork.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/files/UserFiles.h"
@@ -10,17 +11,15 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <utility>
 
 namespace kalto::db {
 
@@ -30,10 +29,6 @@ namespace {
 const char* const kJournals[] = {"-journal", "-wal"};
 const QLatin1String kJournal("-journal");
 const QLatin1String kLog("-wal");
-// The copy of a file a journal is first played into, ".NAME.kalto-trial",
-// with the engine's journal of that copy beside it. Not a name the engine
-// uses for a file of its own.
-const QLatin1String kTrialSuffix(".kalto-trial");
 // What earlier builds kept beside a file while they played a journal into
 // it in place: a copy of the file (".kalto-undo-part" until it was whole)
 // and the journal. Nothing shows what such a file holds, so none is ever put
@@ -46,12 +41,20 @@ const QLatin1String kNotUsedSuffix(".not-used");
 // Engine steps between two looks at the wait window's Cancel.
 constexpr int kStepsPerLook = 4000;
 // The engine's file locks lie at the pending byte; a reader holds a range
-// of bytes after it, which a writer takes whole before it changes the file.
+// of bytes after it, which a writer takes whole before it changes the file,
+// and a writer about to change it first holds the byte after the pending one.
 constexpr off_t kPendingByte = 0x40000000;
+constexpr off_t kReservedByte = kPendingByte + 1;
 constexpr off_t kSharedFirst = kPendingByte + 2;
 constexpr off_t kSharedSize = 510;
 // How often the thread that waits for a check lets the wait window answer.
 constexpr auto kLookEvery = std::chrono::milliseconds(20);
+// The most of the engine's findings compared between a file as it stands
+// and as a journal leaves it.
+constexpr int kFindingsCompared = 100;
+// A finding of its own: the engine cuts a file its own journal is played
+// into to the length its first page then gives.
+const QString kLengthFinding = QStringLiteral("the file is not as long as its pages");
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
@@ -61,40 +64,12 @@ bool present(const QString& path)
     return ::lstat(encoded(path).constData(), &st) == 0;
 }
 
-// A hidden name of the program's own beside `file`: ".NAME" and `suffix`.
-QString besideFile(const QString& file, const QString& suffix)
-{
-    const QFileInfo info(file);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + suffix;
-}
-
 void syncFolderOf(const QString& path)
 {
     const int fd = ::open(encoded(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
-}
-
-// Renames `from` to `name`, or to "name-2", "name-3" ... when that is taken,
-// never over a file; the name it got, empty when it could not be renamed.
-QString renameToFreeName(const QString& from, const QString& name)
-{
-    for (int n = 1; n < 1000; ++n) {
-        const QString to = n == 1 ? name : name + QStringLiteral("-%1").arg(n);
-        if (::renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RENAME_NOREPLACE) == 0)
-            return to;
-        if (errno == EEXIST) continue;
-        // A file system that cannot rename so: a link made is never over a file.
-        if ((errno == EINVAL || errno == ENOSYS) &&
-            ::link(encoded(from).constData(), encoded(to).constData()) == 0) {
-            ::unlink(encoded(from).constData());
-            return to;
-        }
-        if (errno == EEXIST) continue;
-        return {};
-    }
-    return {};
 }
 
 // Whether the engine could not play the journal back because this user may
@@ -117,16 +92,11 @@ bool cannotWriteHere(sqlite3* db, int rc)
 
 bool isDamage(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB; }
 
-DbError inUse(const QString& shown)
-{
-    return DbError(errLocked, QStringLiteral("The database '%1' is in use by another program.").arg(shown));
-}
-
 [[noreturn]] void failed(sqlite3* db, int rc, const QString& shown)
 {
     const int primary = rc & 0xff;
     if (primary == SQLITE_INTERRUPT) throw cancelledError();
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw DbError(errLocked, inUse(shown).description(), rc);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) throw DbError(errLocked, FileInUse(shown).description(), rc);
     if (isDamage(rc)) throw DbError(errDamaged, DamagedDatabaseMessage(shown), rc);
     if (cannotWriteHere(db, rc)) throw DbError(errUnfinishedChange, UnfinishedChangeMessage(shown));
     throw DbError(errCannotRead,
@@ -191,53 +161,10 @@ QString notPlayedMessage(const QString& shown, const QString& keptAs, bool log)
 QString setAside(const QString& file, const QLatin1String& suffix, const QString& shown)
 {
     const QString companion = file + suffix;
-    const QString keptAs = renameToFreeName(companion, companion + kNotPlayedSuffix);
+    const QString keptAs = RenameToFreeName(companion, companion + kNotPlayedSuffix);
     if (keptAs.isEmpty()) throw DbError(errUnfinishedChange, UnfinishedChangeMessage(shown));
     syncFolderOf(file);
     return notPlayedMessage(shown, keptAs, suffix == kLog);
-}
-
-// A file descriptor of one of the program's own files, with its lock.
-class OwnFile {
-public:
-    OwnFile() = default;
-    explicit OwnFile(int fd) : m_fd(fd) {}
-    OwnFile(OwnFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    OwnFile& operator=(OwnFile&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    ~OwnFile()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    bool valid() const { return m_fd >= 0; }
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};
-
-// Opens a file of the program's own name beside `shown`'s file and takes
-// its lock; invalid when there is no ordinary file of that name. Another
-// copy of the program holding the lock is at work on the file now: it is in
-// use.
-OwnFile takeOwnFile(const QString& path, const QString& shown)
-{
-    OwnFile file(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (!file.valid() || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    if (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) throw inUse(shown);
-    return file;
-}
-
-// Removes a database file of the program's own and what the engine left
-// beside it.
-void removeWithCompanions(const QString& path)
-{
-    for (const char* suffix : files::kEngineCompanions) ::unlink(encoded(path + QLatin1String(suffix)).constData());
-    ::unlink(encoded(path).constData());
 }
 
 // The file held as the engine's readers hold it: while this process holds
@@ -247,22 +174,42 @@ void removeWithCompanions(const QString& path)
 // connection that plays the journal into the file does so last.
 class HeldForReading {
 public:
-    HeldForReading(const QString& path, const QString& shown)
-        : m_fd(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))
+    HeldForReading(const QString& path, const QString& shown) : m_fd(openToLock(path))
     {
         if (!m_fd.valid())
             throw DbError(errCannotRead, QStringLiteral("The database %1 could not be read: %2.")
                                              .arg(shown, QString::fromLocal8Bit(std::strerror(errno)).toLower()));
-        // As the engine takes it: first the pending byte, which a writer
-        // about to change the file holds, then the readers' range.
-        if (!lock(F_RDLCK, kPendingByte, 1)) throw inUse(shown);
-        const bool held = lock(F_RDLCK, kSharedFirst, kSharedSize);
-        lock(F_UNLCK, kPendingByte, 1);
-        if (!held) throw inUse(shown);
+        hold(shown);
     }
     int fd() const { return m_fd.fd(); }
 
+    // Holds it again after another descriptor of the file was closed (a
+    // connection of the engine's), which let go of it.
+    void hold(const QString& shown)
+    {
+        // As the engine takes it: first the pending byte, which a writer
+        // about to change the file holds, then the readers' range.
+        if (!lock(F_RDLCK, kPendingByte, 1)) throw FileInUse(shown);
+        const bool held = lock(F_RDLCK, kSharedFirst, kSharedSize);
+        lock(F_UNLCK, kPendingByte, 1);
+        if (!held) throw FileInUse(shown);
+    }
+
+    // The engine's lock of a writer about to change the file, taken as the
+    // engine takes it: while it is held, no writer can begin, nor make a
+    // journal beside the file. False when a writer holds it.
+    bool reserve() { return (::fcntl(m_fd.fd(), F_GETFL) & O_ACCMODE) == O_RDWR && lock(F_WRLCK, kReservedByte, 1); }
+    void unreserve() { lock(F_UNLCK, kReservedByte, 1); }
+
 private:
+    // A writer's lock is taken only through a descriptor that may write.
+    static OwnFile openToLock(const QString& path)
+    {
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        const int fd = ::open(encoded(path).constData(), O_RDWR | flags);
+        return OwnFile(fd >= 0 ? fd : ::open(encoded(path).constData(), O_RDONLY | flags));
+    }
+
     // False when another program's lock stands in the way; a file system
     // without locks is judged without them, as the engine works on it.
     bool lock(short type, off_t start, off_t length)
@@ -278,21 +225,46 @@ private:
     OwnFile m_fd;
 };
 
-enum class Verdict { Fits, DoesNotFit };
+// The engine's whole check of a database on the connection `raw` (every
+// page, and every index against its table), the first findings of it, and
+// whether the file is as long as its first page says (`length`).
+Judgement checkWhole(sqlite3* raw, const QString& path, bool length, const QString& shown)
+{
+    Judgement judged;
+    QStringList pages;
+    QStringList pageSize;
+    int rc = SQLITE_OK;
+    if (length) rc = run(raw, "PRAGMA main.page_count", &pages);
+    if (length && rc == SQLITE_OK) rc = run(raw, "PRAGMA main.page_size", &pageSize);
+    if (length && rc == SQLITE_OK && pages.value(0).toLongLong() * pageSize.value(0).toLongLong() != QFileInfo(path).size())
+        judged.findings << kLengthFinding;
+    QStringList problems;
+    if (rc == SQLITE_OK)
+        rc = runWhileTheWindowAnswers(
+            raw, QStringLiteral("PRAGMA main.integrity_check(%1)").arg(kFindingsCompared).toUtf8().constData(), &problems);
+    if (isDamage(rc)) return {};
+    if (rc != SQLITE_OK) failed(raw, rc, shown);
+    judged.readable = true;
+    if (problems != QStringList{QStringLiteral("ok")}) {
+        judged.findings << problems;
+        judged.whole = problems.size() < kFindingsCompared;
+    }
+    return judged;
+}
 
 // Plays what was left beside a file into it (or reads its log) through a
 // connection of its own, and judges what it holds then with the engine's
-// whole check: every page, and every index against its table. A log is
-// only read: it stays for the next connection to the file. Throws DbError
-// for what keeps the file from being judged, a Cancel among them.
-Verdict playAndJudge(const QString& path, const QString& shown, bool log)
+// whole check. A log is only read: it stays for the next connection to the
+// file. Throws DbError for what keeps the file from being judged, a Cancel
+// among them.
+Judgement playAndJudge(const QString& path, const QString& shown, bool log)
 {
     InertConnection db;
     int rc = OpenInert(path, SQLITE_OPEN_READWRITE, db);
     sqlite3* raw = db.get();
     if (rc != SQLITE_OK) {
         rc = raw ? sqlite3_extended_errcode(raw) : rc;
-        if (isDamage(rc)) return Verdict::DoesNotFit;
+        if (isDamage(rc)) return {};
         failed(raw, rc, shown);
     }
     if (log) sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -300,98 +272,53 @@ Verdict playAndJudge(const QString& path, const QString& shown, bool log)
     // The first read takes the engine's lock, and the engine plays the
     // journal back then, or reads the log.
     rc = run(raw, "PRAGMA main.schema_version");
-    // Played back, a file's own journal leaves it as long as its first page
-    // says: the engine cuts it to the length the journal kept, which its
-    // first page held then. Another's may leave pages past that end, which
-    // the engine's check never reads.
-    QStringList pages;
-    QStringList pageSize;
-    if (rc == SQLITE_OK && !log) rc = run(raw, "PRAGMA main.page_count", &pages);
-    if (rc == SQLITE_OK && !log) rc = run(raw, "PRAGMA main.page_size", &pageSize);
-    if (rc == SQLITE_OK && !log && pages.value(0).toLongLong() * pageSize.value(0).toLongLong() != QFileInfo(path).size())
-        return Verdict::DoesNotFit;
-    QStringList problems;
-    if (rc == SQLITE_OK) rc = runWhileTheWindowAnswers(raw, "PRAGMA main.integrity_check(1)", &problems);
-    if (isDamage(rc)) return Verdict::DoesNotFit;
+    if (isDamage(rc)) return {};
     if (rc != SQLITE_OK) failed(raw, rc, shown);
-    return problems == QStringList{QStringLiteral("ok")} ? Verdict::Fits : Verdict::DoesNotFit;
+    // Played back, a file's own journal leaves it as long as its first page
+    // says. Another's may leave pages past that end, which the engine's
+    // check never reads.
+    return checkWhole(raw, path, !log, shown);
 }
 
-// A copy of a file with the journal left beside it, for the journal to be
-// played into and judged there before it touches the file. Made new under
-// the program's own name and locked while it lives; gone with it.
-class Trial {
-public:
-    // Throws DbError: another copy of the program judging the same journal
-    // now, no room on the disk for the copy, a Cancel of the wait window.
-    Trial(const QString& file, int fileFd, const QString& shown)
-        : m_path(besideFile(file, kTrialSuffix)),
-          m_lock(::open(encoded(m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600))
-    {
-        if (!m_lock.valid()) {
-            if (errno == EEXIST) throw inUse(shown);
-            notMade(errno, file, shown);
-        }
-        // Another copy that took it before its lock was held removes it.
-        struct stat mine {};
-        struct stat named {};
-        if (::flock(m_lock.fd(), LOCK_EX | LOCK_NB) != 0 || ::fstat(m_lock.fd(), &mine) != 0 ||
-            ::stat(encoded(m_path).constData(), &named) != 0 || mine.st_ino != named.st_ino || mine.st_dev != named.st_dev)
-            throw inUse(shown);
-        m_made = true;
-        const auto cancelled = [] { return longWorkCancelled(); };
-        // Thrown away after use: nothing of it need reach the disk.
-        int error = files::CopyFileData(fileFd, m_lock.fd(), cancelled, false);
-        if (error == 0) {
-            const OwnFile journal(::open(encoded(file + kJournal).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-            const OwnFile copy(::open(encoded(m_path + kJournal).constData(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-            error = !journal.valid() || !copy.valid() ? errno : files::CopyFileData(journal.fd(), copy.fd(), cancelled, false);
-        }
-        if (error != 0) {
-            remove();
-            if (error == ECANCELED) throw cancelledError();
-            notMade(error, file, shown);
-        }
-        if (gJournalStepHook) gJournalStepHook(JournalStep::TrialMade);
-    }
-    ~Trial() { remove(); }
-    Trial(const Trial&) = delete;
-    Trial& operator=(const Trial&) = delete;
-
-    Verdict judge(const QString& shown) const { return playAndJudge(m_path, shown, false); }
-
-private:
-    [[noreturn]] static void notMade(int error, const QString& file, const QString& shown)
-    {
-        throw DbError(errUnfinishedChange,
-                      QStringLiteral("The database %1 was left in the middle of a change by a program that stopped, and "
-                                     "no copy of it could be made to try the undoing on first: %2. Nothing in it was "
-                                     "changed.")
-                          .arg(shown, files::WriteFailureReason(error, QFileInfo(file).absolutePath())));
-    }
-
-    // While its lock is held: no other copy of the program takes it.
-    void remove()
-    {
-        if (!m_made) return;
-        m_made = false;
-        removeWithCompanions(m_path);
-    }
-
-    QString m_path;
-    OwnFile m_lock;
-    bool m_made = false;
-};
-
-// Removes the trial a stopped program left beside `file`, unless a running
-// copy of the program holds it: it is judging the same journal now.
-void removeTrialLeftOver(const QString& file, const QString& shown)
+// The file as it stands, whatever lies beside it, judged by the engine's
+// whole check. Only read.
+Judgement judgeAsItStands(const QString& path, const QString& shown)
 {
-    const QString trial = besideFile(file, kTrialSuffix);
-    if (!present(trial)) return;
-    const OwnFile held = takeOwnFile(trial, shown);
-    if (held.valid()) removeWithCompanions(trial);
+    InertConnection db;
+    int rc = OpenInertAsItStands(path, db);
+    sqlite3* raw = db.get();
+    if (rc != SQLITE_OK) {
+        rc = raw ? sqlite3_extended_errcode(raw) : rc;
+        if (isDamage(rc)) return {};
+        failed(raw, rc, shown);
+    }
+    rc = run(raw, "PRAGMA main.schema_version");
+    if (isDamage(rc)) return {};
+    if (rc != SQLITE_OK) failed(raw, rc, shown);
+    return checkWhole(raw, path, true, shown);
+}
+
+// Whether a journal that leaves the trial with `played` findings is the
+// file's own change, the file holding `asItStands` findings without it: it
+// brings no fault the file does not already have. Only where both could be
+// read and every finding of the trial is known.
+bool bringsNoNewFault(const Judgement& played, const Judgement& asItStands)
+{
+    if (!played.readable || !asItStands.readable || !played.whole) return false;
+    for (const QString& finding : played.findings)
+        if (!asItStands.findings.contains(finding)) return false;
+    return true;
+}
+
+// The refusal of a file that held faults before a journal beside it could
+// be judged: whether the journal is its own cannot be told.
+DbError cannotTell(const QString& file, const QString& shown)
+{
+    return DbError(errDamaged,
+                   QStringLiteral("The database %1 is damaged: it holds faults, and the journal %2 beside it cannot be "
+                                  "shown to undo a change a stopped program left unfinished in it. Nothing was changed: "
+                                  "%1 and the journal were left as they were; keep them together.")
+                       .arg(shown, file + kJournal));
 }
 
 // Lets the engine read the file's header through a connection of its own
@@ -410,52 +337,81 @@ void letTheEngineRead(const QString& file, int mode, const QString& shown)
     if (rc != SQLITE_OK) failed(raw, rc, shown);
 }
 
-// Removes a journal the engine does not play (JournalState::Cold): it would
-// stay beside the file until the next write. Only while no other connection
-// writes the file, whose journal it may be; a journal that stays does no harm.
-void removeColdJournal(const QString& file)
+// The journal as it lay when it was looked at: the same file, of the same
+// size, changed at the same moment.
+struct JournalSeen {
+    explicit JournalSeen(const QString& journal)
+    {
+        struct stat st {};
+        if (::lstat(encoded(journal).constData(), &st) != 0) return;
+        identity = {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+                    qint64(st.st_mtim.tv_nsec)};
+    }
+    bool operator==(const JournalSeen&) const = default;
+    std::array<qint64, 5> identity{};
+};
+
+// Removes a journal the engine plays nothing of (JournalState::Cold): it
+// would leave one with a zeroed header beside the file until the next write,
+// and play a short one only to find nothing, deleting what it may name. Only
+// while no writer can begin, under the writer's lock taken here: a journal
+// whose writer is at work is left to it, and does no harm.
+void removeColdJournal(const QString& file, HeldForReading& held)
 {
-    InertConnection db;
-    if (OpenInert(file, SQLITE_OPEN_READWRITE, db) != SQLITE_OK) return;
-    sqlite3* raw = db.get();
-    // Another's lock is not waited for: the journal is theirs.
-    sqlite3_busy_timeout(raw, 0);
-    if (run(raw, "BEGIN IMMEDIATE") != SQLITE_OK) return;
-    // While the write lock is held here, no writer can make it hot. The file
-    // itself is not opened again: closing it would let go of the lock.
+    if (!held.reserve()) return;
     const QString journal = file + kJournal;
     struct stat st {};
-    if (::lstat(encoded(journal).constData(), &st) == 0 && S_ISREG(st.st_mode) && !JournalIsHot(file))
-        ::unlink(encoded(journal).constData());
-    run(raw, "ROLLBACK");
+    if (::lstat(encoded(journal).constData(), &st) == 0 && S_ISREG(st.st_mode) && JournalPlaysNothing(file) &&
+        ::unlink(encoded(journal).constData()) == 0)
+        syncFolderOf(file);
+    held.unreserve();
 }
 
 // The journal beside the file: played into it when it is shown to be its
-// own, kept aside (the sentence into `told`) when it is not. False when it
-// is the journal of a writer at work on the file now.
+// own, kept aside (the sentence into `told`) when it is not and the file
+// is sound as it stands. False when it is the journal of a writer at work
+// on the file now.
 bool settleJournal(const QString& file, const QString& shown, QStringList& told)
 {
     if (!present(file + kJournal)) return true;
-    const HeldForReading held(file, shown);
+    HeldForReading held(file, shown);
+    const JournalSeen seen(file + kJournal);
+    Judgement played;
     switch (LookAtJournal(file, held.fd())) {
-    case JournalState::NotTheFiles: told << setAside(file, kJournal, shown); return true;
     case JournalState::WriterAtWork: return false;
-    case JournalState::Cold: removeColdJournal(file); return true;
+    case JournalState::Cold: removeColdJournal(file, held); return true;
     case JournalState::None:
     case JournalState::Unreadable: return true;
-    case JournalState::Hot: break;
+    case JournalState::NotTheFiles: break;
+    case JournalState::Hot: {
+        const LongWorkTopic topic(QStringLiteral("An unfinished change to %1 is being checked and undone").arg(shown));
+        {
+            const Trial trial(file, held.fd(), shown, told);
+            played = playAndJudge(trial.path(), shown, false);
+            if (gJournalStepHook) gJournalStepHook(JournalStep::TrialJudged);
+        }
+        if (played.sound()) {
+            // The last moment a Cancel leaves the file and its journal as they were.
+            LongWork().check();
+            letTheEngineRead(file, SQLITE_OPEN_READWRITE, shown);
+            return true;
+        }
+        break;
     }
-    Verdict verdict = Verdict::DoesNotFit;
-    {
-        const Trial trial(file, held.fd(), shown);
-        verdict = trial.judge(shown);
-        if (gJournalStepHook) gJournalStepHook(JournalStep::TrialJudged);
     }
-    if (verdict == Verdict::DoesNotFit) {
+    // A journal that does not leave the file whole is set aside only where
+    // the file is whole without it; else it may be the file's own, of a
+    // change to a file that held a fault already.
+    const Judgement asItStands = judgeAsItStands(file, shown);
+    // Its connection let go of the hold as it closed. Taken again, with the
+    // journal as it was judged: else another program got to it meanwhile.
+    held.hold(shown);
+    if (!(JournalSeen(file + kJournal) == seen)) throw FileInUse(shown);
+    if (asItStands.sound()) {
         told << setAside(file, kJournal, shown);
         return true;
     }
-    // The last moment a Cancel leaves the file and its journal as they were.
+    if (!bringsNoNewFault(played, asItStands)) throw cannotTell(file, shown);
     LongWork().check();
     letTheEngineRead(file, SQLITE_OPEN_READWRITE, shown);
     return true;
@@ -469,7 +425,7 @@ bool settleLog(const QString& file, const QString& shown, QStringList& told)
     switch (LookAtLog(file)) {
     case LogState::NotTheFiles: told << setAside(file, kLog, shown); return false;
     case LogState::Pages:
-        if (playAndJudge(file, shown, true) == Verdict::Fits) return true;
+        if (playAndJudge(file, shown, true).sound()) return true;
         told << setAside(file, kLog, shown);
         return false;
     case LogState::None:
@@ -483,12 +439,12 @@ bool settleLog(const QString& file, const QString& shown, QStringList& told)
 void keepEarlierCopiesAside(const QString& file, const QString& shown, QStringList& told)
 {
     for (const char* suffix : kEarlierCopies) {
-        const QString copy = besideFile(file, QLatin1String(suffix));
+        const QString copy = HiddenBeside(file, QLatin1String(suffix));
         if (!present(copy)) continue;
         // An earlier build holding it is at work on the file now.
-        const OwnFile held = takeOwnFile(copy, shown);
+        const OwnFile held = TakeOwnFile(copy, shown);
         const QString visible = QFileInfo(copy).absolutePath() + u'/' + QFileInfo(copy).fileName().mid(1);
-        const QString keptAs = renameToFreeName(copy, visible + kNotUsedSuffix);
+        const QString keptAs = RenameToFreeName(copy, visible + kNotUsedSuffix);
         const QString where = keptAs.isEmpty() ? QStringLiteral("that file was left where it lies")
                                                : QStringLiteral("that file is kept as %1").arg(keptAs);
         told << QStringLiteral("The file %1 beside the database %2 is not one Kalto 5 can show it made for it, and was "
@@ -527,14 +483,22 @@ void UndoUnfinishedChange(const QString& path, const QString& shownPath)
     // keep the reader waiting.
     RefuseNotOrdinaryFiles(real);
     if (writableHere(real)) {
-        removeTrialLeftOver(real, shown);
+        RemoveTrialsLeftOver(real, shown);
         // Said last, but moved first: an earlier build at work on the file
         // now shows before anything changes.
         QStringList earlier;
         keepEarlierCopiesAside(real, shown, earlier);
         QStringList told;
-        const bool writerAtWork = !settleJournal(real, shown, told);
-        const bool logStays = !writerAtWork && settleLog(real, shown, told);
+        bool writerAtWork = false;
+        bool logStays = false;
+        try {
+            writerAtWork = !settleJournal(real, shown, told);
+            logStays = !writerAtWork && settleLog(real, shown, told);
+        } catch (const DbError& e) {
+            // What was moved out of the way meanwhile is told with the failure.
+            if (e.number() == errCancelled || (told.isEmpty() && earlier.isEmpty())) throw;
+            throw DbError(e.number(), (QStringList{e.description()} + told + earlier).join(u' '), e.engineCode());
+        }
         told << earlier;
         if (!told.isEmpty()) throw DbError(errJournalNotPlayed, told.join(u' '));
         if (writerAtWork || logStays) return;

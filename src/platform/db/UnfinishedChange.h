@@ -27,25 +27,37 @@ bool HasJournalBeside(const QString& path);
 // is still at work.
 //
 // The engine cannot tell whose a journal is, so only one shown to be the
-// file's is played into it. One that shows it is not (JournalBeside.h) is
-// not played. Any other is first played into a copy of the file, the trial
-// (".NAME.kalto-trial", locked while in use), and the copy judged by the
-// engine's whole check, which compares every index with its table; only a
-// journal that leaves the copy whole is played into the file, by the engine,
-// which makes the same pages of it. While it is judged no other program can
-// play it or change the file. A write-ahead log is judged the same way
-// through the file, only read, never written into it. A journal or log not
-// played is kept as "NAME-journal.not-played" ("NAME-wal.not-played"), and
-// the file is as it was, byte for byte. A journal the engine does not play,
-// left by a writer stopped before it changed the file, is removed while no
-// one writes it.
+// file's is played into it. One that shows it is not (JournalBeside.h: a
+// journal naming as its super-journal anything but the engine's list of
+// this change's journals among them) is not played. Any other is first
+// played into a copy of the file, the trial (JournalTrial.h: what the
+// engine would read of the journal, never the super-journal's name), and
+// the copy judged by the engine's whole check, which compares every index
+// with its table; only a journal that leaves the copy whole is played into
+// the file, by the engine, which makes the same pages of it. While it is
+// judged no other program can play it or change the file, and the wait
+// window says that an unfinished change to the file is being checked and
+// undone. A journal that does not leave the copy whole is kept as
+// "NAME-journal.not-played" where the file as it stands is whole, the file
+// as it was, byte for byte. Where it is not, the journal may be the file's
+// own, of a change to a file that held a fault already: played into the
+// file when the copy shows no fault the file as it stands does not have,
+// else the file is refused as damaged (errDamaged), its journal beside it
+// under its own name and nothing changed: never is a file read half
+// written. A write-ahead log is judged the same way through the file, only
+// read, never written into it, and kept as "NAME-wal.not-played" when it
+// does not fit. A journal the engine plays nothing of (a writer stopped
+// before it changed the file, or one shorter than its header) is removed
+// while no one writes the file.
 //
-// Nothing is ever put in the file's place. A copy of the file an earlier
-// build kept beside it while it played a journal (".NAME.kalto-undo" and
-// its kin) cannot be shown to be what it was made for: it is moved aside to
-// "NAME.kalto-undo.not-used", never over a file, and named. A trial that a
-// stopped program left goes at the next opening, unless a running copy of
-// the program holds it.
+// Nothing is ever put in the file's place, and nothing is deleted but the
+// program's own files. A copy of the file an earlier build kept beside it
+// while it played a journal (".NAME.kalto-undo" and its kin) cannot be shown
+// to be what it was made for: it is moved aside to
+// "NAME.kalto-undo.not-used", never over a file, and named; so is anything
+// that lies under the trial's name and is not the program's own. A trial
+// that a stopped program left goes at the next opening, unless a running
+// copy of the program holds it.
 //
 // What was set aside is said at the end, in one DbError errJournalNotPlayed
 // of a sentence each, naming the file and what each was kept as; the next
@@ -53,12 +65,12 @@ bool HasJournalBeside(const QString& path);
 // saying what happened and what to do, when the file or its folder cannot be
 // written here or the disk has no room for the trial; errLocked when another
 // program holds the file, or another copy of the program judges its journal
-// now; errDamaged when the file cannot be read as a database; errCannotRead
-// for a file, journal or log that is no ordinary file
-// (RefuseNotOrdinaryFiles); errCancelled for a Cancel of the wait window
-// (which shows while a large file is copied and checked), the file and its
-// journal then as they were. `shownPath` names the file in messages; empty
-// for `path` itself.
+// now; errDamaged when the file cannot be read as a database, or held a
+// fault that keeps its journal from being judged; errCannotRead for a file,
+// journal or log that is no ordinary file (RefuseNotOrdinaryFiles);
+// errCancelled for a Cancel of the wait window (which shows while a large
+// file is copied and checked), the file and its journal then as they were.
+// `shownPath` names the file in messages; empty for `path` itself.
 void UndoUnfinishedChange(const QString& path, const QString& shownPath = {});
 
 // The plain sentence for a file whose unfinished change cannot be undone here.

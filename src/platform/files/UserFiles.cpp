@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
@@ -137,45 +138,72 @@ std::optional<QString> NotOrdinaryDatabaseFile(const QString& path)
     return std::nullopt;
 }
 
+int CopyFileRange(int from, int to, qint64 at, qint64 length, const std::function<bool()>& cancelled)
+{
+    constexpr qint64 kStep = qint64(64) << 20;
+    std::vector<char> buffer;
+    off_t in = off_t(at);
+    off_t out = off_t(at);
+    const off_t end = off_t(at + length);
+    while (in < end) {
+        if (cancelled && cancelled()) return ECANCELED;
+        const size_t step = size_t(std::min<qint64>(kStep, end - in));
+        ssize_t n = -1;
+        if (buffer.empty()) {
+            n = ::copy_file_range(from, &in, to, &out, step, 0);
+            // Between file systems, or where the system cannot, the bytes
+            // pass through here.
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                buffer.resize(size_t(1) << 20);
+                continue;
+            }
+        } else {
+            n = ::pread(from, buffer.data(), std::min(step, buffer.size()), in);
+            if (n > 0) {
+                // A write that takes less than all has met a full disk.
+                const ssize_t written = ::pwrite(to, buffer.data(), size_t(n), out);
+                if (written != n) return written < 0 ? errno : ENOSPC;
+                in += n;
+                out += n;
+            }
+        }
+        if (n < 0) return errno;
+        if (n == 0) break;
+    }
+    return 0;
+}
+
 int CopyFileData(int from, int to, const std::function<bool()>& cancelled, bool sync)
 {
-    const auto stopped = [&] { return cancelled && cancelled(); };
-    // A file system that keeps copies as shared blocks makes one at once.
+    // A file system that keeps copies as shared blocks makes one at once;
+    // else in steps, so that a Cancel is heard.
     if (::ioctl(to, FICLONE, from) != 0) {
-        // Else in steps, so that a Cancel is heard.
-        constexpr size_t kStep = size_t(64) << 20;
-        bool inSystem = true;
-        std::vector<char> buffer;
-        off_t in = 0;
-        off_t out = 0;
-        for (;;) {
-            if (stopped()) return ECANCELED;
-            ssize_t n = -1;
-            if (inSystem) {
-                n = ::copy_file_range(from, &in, to, &out, kStep, 0);
-                // Between file systems, or where the system cannot, the
-                // bytes pass through here.
-                if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-                    inSystem = false;
-                    buffer.resize(size_t(1) << 20);
-                    continue;
-                }
-            } else {
-                n = ::pread(from, buffer.data(), buffer.size(), in);
-                if (n > 0) {
-                    // A write that takes less than all has met a full disk.
-                    const ssize_t written = ::pwrite(to, buffer.data(), size_t(n), out);
-                    if (written != n) return written < 0 ? errno : ENOSPC;
-                    in += n;
-                    out += n;
-                }
-            }
-            if (n < 0) return errno;
-            if (n == 0) break;
+        struct stat st {};
+        if (::fstat(from, &st) != 0) return errno;
+        if (const int error = CopyFileRange(from, to, 0, qint64(st.st_size), cancelled); error != 0) return error;
+    }
+    if (cancelled && cancelled()) return ECANCELED;
+    return sync ? SyncFileData(to, cancelled) : 0;
+}
+
+int SyncFileData(int fd, const std::function<bool()>& cancelled)
+{
+    const auto stopped = [&] { return cancelled && cancelled(); };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    constexpr off_t kStep = off_t(32) << 20;
+    for (off_t at = 0; at < st.st_size; at += kStep) {
+        if (stopped()) return ECANCELED;
+        // Written and waited for one step at a time; the sync below then
+        // finds little left but the file's own record.
+        if (::sync_file_range(fd, at, kStep,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+            if (errno == ESPIPE || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
+            return errno;
         }
     }
     if (stopped()) return ECANCELED;
-    return !sync || ::fsync(to) == 0 ? 0 : errno;
+    return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 bool OpenOrdinaryFile(QFile& file, const QString& path, QString* refusal)

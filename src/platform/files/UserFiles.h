@@ -50,6 +50,19 @@ std::optional<QString> NotOrdinaryDatabaseFile(const QString& path);
 // number (ECANCELED when cancelled).
 int CopyFileData(int from, int to, const std::function<bool()>& cancelled = {}, bool sync = true);
 
+// Copies the bytes [at, at + length) of the open file `from` to the same
+// place in `to` (file descriptors, neither of which moves), inside the
+// system where it can, asking `cancelled` between steps of some megabytes
+// whether to stop; a source that ends sooner ends the copy there. 0 when
+// done, else the system's error number (ECANCELED when cancelled).
+int CopyFileRange(int from, int to, qint64 at, qint64 length, const std::function<bool()>& cancelled = {});
+
+// Syncs the open file `fd` to the disk in steps of some megabytes, asking
+// `cancelled` between them whether to stop, so that a Cancel is heard
+// within a step also where gigabytes wait to be written. 0 when done, else
+// the system's error number (ECANCELED when cancelled).
+int SyncFileData(int fd, const std::function<bool()>& cancelled = {});
+
 // Opens an ordinary file for reading into `file`. False, with a sentence
 // for the user in `refusal`, for anything else (the words above) and when
 // the file cannot be opened ("The file <path> could not be read: <why>").

@@ -1,5 +1,7 @@
 #include "platform/ui/ContextMenus.h"
 
+#include "platform/ui/ListData.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QApplication>
@@ -11,13 +13,20 @@ namespace kalto::ui {
 
 namespace {
 
-// The menus up now that hang under the application itself.
+// The menus and drop-down lists up now that hang under the application
+// itself.
 QList<QObject*> contextMenus()
 {
     QList<QObject*> menus;
     for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        if (qobject_cast<ListPopup*>(window)) {
+            menus << window;
+            continue;
+        }
         auto* menu = qobject_cast<QMenu*>(window);
-        if (!menu || !menu->isVisible())
+        if (!menu)
             continue;
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(menu);
         QAccessibleInterface* parent = iface ? iface->parent() : nullptr;

@@ -6,11 +6,13 @@
 // title; a popped-up one names the application as its parent, which leaves
 // pop-ups out of its children, so no screen reader could find it. Once
 // exposeContextMenus is called, the application lists each such menu among
-// its windows for as long as it is up, with the roles and names of any menu.
+// its windows for as long as it is up, with the roles and names of any menu;
+// and so each open drop-down list (see ListAccess.h).
 
 namespace kalto::ui {
 
-// Idempotent; call before the first popped-up menu.
+// Idempotent; call before the first popped-up menu. The drop-down lists call
+// it themselves.
 void exposeContextMenus();
 
 // Shift+F10 asks the control that has the focus for its menu, as the Menu

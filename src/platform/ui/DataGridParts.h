@@ -8,6 +8,7 @@
 #include "platform/ui/DropButton.h"
 #include "platform/ui/DropDown.h"
 #include "platform/ui/ListData.h"
+#include "platform/ui/WindowRules.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -396,6 +397,9 @@ public:
         const int row = list.find(m_edit->text());
         if (row >= 0)
             list.setRow(row);
+        // A screen reader names the list by the column it fills.
+        if (const GridColumn* c = m_grid->column(m_grid->col()))
+            m_popup->setAccessibleName(captionText(c->caption().isEmpty() ? c->name() : c->caption()));
         m_popup->popup(list, QRect(mapToGlobal(QPoint(0, 0)), size()), m_dropDown->listWidth());
     }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/ListData.h"
 
+#include "platform/ui/ListAccess.h"
 #include "platform/ui/Ui.h"
 
 #include <QAbstractTableModel>
@@ -211,8 +212,40 @@ private:
     ListData m_list;
 };
 
-ListPopup::ListPopup(QWidget* owner) : QFrame(owner, Qt::Popup), m_view(new QTableView(this)), m_model(new Model(this))
+namespace {
+
+// The list's table tells the accessibility bus of the current row and the
+// selection in the list's own terms: its cells are those of the columns
+// shown (see ListAccess).
+class ListView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        QAbstractItemView::currentChanged(current, previous);
+        if (hasFocus() && current.isValid())
+            announceListRow(this, QAccessible::Focus, current.row());
+    }
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override
+    {
+        QAbstractItemView::selectionChanged(selected, deselected);
+        if (!deselected.isEmpty())
+            announceListRow(this, QAccessible::SelectionRemove, deselected.indexes().value(0).row());
+        if (!selected.isEmpty())
+            announceListRow(this, QAccessible::SelectionAdd, selected.indexes().value(0).row());
+    }
+};
+
+}  // namespace
+
+ListPopup::ListPopup(QWidget* owner) : QFrame(owner, Qt::Popup)
 {
+    // Before the table is made, so that the bus never knows it otherwise.
+    exposeListsToAccessibility();
+    m_view = new ListView(this);
+    m_model = new Model(this);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     auto* layout = new QVBoxLayout(this);
@@ -230,11 +263,17 @@ ListPopup::ListPopup(QWidget* owner) : QFrame(owner, Qt::Popup), m_view(new QTab
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (!index.isValid())
-            return;
-        hide();
-        emit picked(index.row());
+        if (index.isValid())
+            pick(index.row());
     });
+}
+
+void ListPopup::pick(int row)
+{
+    if (row < 0 || row >= m_model->rowCount({}))
+        return;
+    hide();
+    emit picked(row);
 }
 
 ListPopup::~ListPopup() = default;
@@ -309,6 +348,8 @@ void ListPopup::popup(const ListData& list, const QRect& anchor, int listWidth)
             move(pos() - QPoint(frame.right() - area.right(), 0));
     }
     m_view->setFocus(Qt::PopupFocusReason);
+    // A table takes the focus silently: the row the list opens on is said.
+    announceListRow(m_view, QAccessible::Focus, m_view->currentIndex().row());
 }
 
 bool ListPopup::eventFilter(QObject* watched, QEvent* event)

@@ -80,7 +80,8 @@ private:
 };
 
 // The dropped-down list: a popup window under its anchor that shows the rows
-// with their column captions and reports the row the user picks.
+// with their column captions and reports the row the user picks. A screen
+// reader finds it while it is open (see ListAccess.h).
 class ListPopup : public QFrame {
     Q_OBJECT
 public:
@@ -92,6 +93,8 @@ public:
     // widths) is the width of the list itself.
     void popup(const ListData& list, const QRect& anchor, int listWidth = 0);
     QTableView* view() const { return m_view; }
+    // Closes the list and reports `row` as picked, as a click on it does.
+    void pick(int row);
 
 signals:
     void picked(int row);
@@ -103,8 +106,8 @@ protected:
 
 private:
     class Model;
-    QTableView* m_view;
-    Model* m_model;
+    QTableView* m_view = nullptr;
+    Model* m_model = nullptr;
 };
 
 }  // namespace kalto::ui

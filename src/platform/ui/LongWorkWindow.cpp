@@ -19,10 +19,12 @@ namespace {
 // The longest one round of the window's events may take.
 constexpr int kPumpMs = 20;
 
-const QString kCaption =
-    QStringLiteral("This is taking longer than usual ... One moment, please. Cancel stops it.");
-// Once the work can no longer be undone.
-const QString kCaptionWithoutCancel = QStringLiteral("This is taking longer than usual ... One moment, please.");
+// What the work is, unless it says (LongWorkTopic).
+const QString kGeneralTopic = QStringLiteral("This is taking longer than usual");
+const QString kWait = QStringLiteral(" ... One moment, please.");
+// Said while the Cancel is offered.
+const QString kCancelStops = QStringLiteral(" Cancel stops it.");
+const QString kCaption = kGeneralTopic + kWait + kCancelStops;
 
 QPointer<LongWorkWindow>& installed()
 {
@@ -63,11 +65,20 @@ LongWorkWindow::LongWorkWindow()
     setFixedWidth(twipsToPixels(6255));
 }
 
+void LongWorkWindow::showCaption()
+{
+    const QString caption = (m_topic.isEmpty() ? kGeneralTopic : m_topic) + kWait +
+                            (m_cancel->isVisibleTo(this) ? kCancelStops : QString());
+    m_caption->setText(caption);
+    setWindowTitle(caption);
+    setAccessibleName(caption);
+}
+
 void LongWorkWindow::start()
 {
     m_cancelled = false;
-    m_caption->setText(kCaption);
     m_cancel->show();
+    showCaption();
     show();
     centreOnScreen(this);
     raise();
@@ -76,11 +87,28 @@ void LongWorkWindow::start()
     repaint();
 }
 
+void LongWorkWindow::bringToFront()
+{
+    // The last modal window shown is the one the user can reach.
+    hide();
+    show();
+    raise();
+    activateWindow();
+    if (m_cancel->isVisible()) m_cancel->setFocus();
+}
+
 void LongWorkWindow::withoutCancel()
 {
     m_cancel->hide();
-    m_caption->setText(kCaptionWithoutCancel);
+    showCaption();
     repaint();
+}
+
+void LongWorkWindow::say(const QString& topic)
+{
+    m_topic = topic;
+    showCaption();
+    if (isVisible()) repaint();
 }
 
 void LongWorkWindow::keyPressEvent(QKeyEvent* event)
@@ -111,6 +139,7 @@ void InstallLongWorkWindow()
         },
         [guarded] {
             if (!guarded) return false;
+            if (guarded->isVisible() && QApplication::activeModalWidget() != guarded) guarded->bringToFront();
             QCoreApplication::processEvents(QEventLoop::AllEvents, kPumpMs);
             return guarded && guarded->cancelled();
         },
@@ -119,6 +148,9 @@ void InstallLongWorkWindow()
         },
         [guarded] {
             if (guarded) guarded->withoutCancel();
+        },
+        [guarded](const QString& topic) {
+            if (guarded) guarded->say(topic);
         },
     });
     // The event loop waits for the user: whatever ran before has ended.

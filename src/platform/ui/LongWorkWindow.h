@@ -22,6 +22,12 @@ public:
     void start();
     // The action can no longer be cancelled: its Cancel is gone.
     void withoutCancel();
+    // Shown again in front of a modal window shown after it (a progress
+    // window), which would otherwise take its clicks and keys.
+    void bringToFront();
+    // Says what the work is ("An unfinished change to X is being checked
+    // and undone"); empty for the general words.
+    void say(const QString& topic);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -31,6 +37,9 @@ private:
     QLabel* m_caption;
     QPushButton* m_cancel;
     bool m_cancelled = false;
+    QString m_topic;
+    // Shows the caption for the topic, with or without the Cancel's words.
+    void showCaption();
 };
 
 // Makes this window the one long work shows, and ends an action each time

@@ -5,6 +5,8 @@
 #include "exchange/siteindex/ExportWindow.h"
 #include "exchange/siteindex/ImportWindow.h"
 #include "platform/ui/DataGrid.h"
+#include "shell/Globals.h"
+#include "shell/PlotKeys.h"
 #include "support/ForeignLock.h"
 #include "support/HeldAddressSpace.h"
 #include "support/ModalDialog.h"
@@ -220,7 +222,13 @@ TEST_F(SiteIndexImport, AMillionLinesOfTreesAndMessagesAreReadWithinAFixedBudget
     EXPECT_TRUE(window->SSDBGrid2()->isVisible());
     EXPECT_EQ(window->SSDBGrid2()->cellText(kLines / 2 - 1, 0), QStringLiteral(" *Warning, line %1").arg(kLines));
     EXPECT_EQ(window->SSDBGrid2()->cellText(kLines / 2 - 1, 1), QString::number(kLines));
-    EXPECT_TRUE(step2(window).startsWith("Import Complete"));
+    // One tree of them all is in the database: the others are counted, the first named.
+    const QString message = step2(window);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Site indices were written into 1 tree, and %1 site indices were left "
+                                                  "out").arg(kLines / 2 - 1)))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("    plot \"P1\", tree key 12\n    ... and %1 more").arg(kLines / 2 - 6)))
+        << message.toStdString();
     EXPECT_EQ(treeSiteIndex(2).toDouble(), 18.5);
 }
 
@@ -320,8 +328,10 @@ TEST_F(SiteIndexImport, StepTwoWritesMatchingTreesOnlyAndStaysOff)
     step1(window, path);
 
     const QString message = step2(window);
-    EXPECT_TRUE(message.startsWith("Import Complete")) << message.toStdString();
-    EXPECT_TRUE(message.contains("1 site index was left out")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("Site indices were written into 3 trees, and 1 site index was left out: no tree has "
+                                   "that tree key and plot number"))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith("\n\n    plot \"P1\", tree key 4")) << message.toStdString();
     EXPECT_DOUBLE_EQ(treeSiteIndex(1).toDouble(), 18.5);
     EXPECT_DOUBLE_EQ(treeSiteIndex(2).toDouble(), 21.0);
     EXPECT_DOUBLE_EQ(treeSiteIndex(3).toDouble(), 19.5);
@@ -334,6 +344,50 @@ TEST_F(SiteIndexImport, StepTwoWritesMatchingTreesOnlyAndStaysOff)
     step1(window, path);
     EXPECT_TRUE(window->cmdFinish()->isVisible());
     EXPECT_FALSE(window->cmdFinish()->isEnabled());
+}
+
+// Plot numbers compare as the crew reads them: each line reaches the tree of
+// its key when the tree's plot's number is the line's, whichever of the
+// twins holds the tree, one stored with a blank included.
+TEST_F(SiteIndexImport, EachTreeOfTwinPlotsGetsItsOwnSiteIndex)
+{
+    const qint64 blank = addPlot("P1 ", "IDF");
+    const qint64 lower = addPlot("p1", "IDF");
+    const qint64 umlaut = addPlot(QStringLiteral(u"ä1"), "IDF");
+    addTree(blank, 10, "Fd", 60, 20);
+    addTree(blank, 11, "Fd", 60, 20);
+    addTree(lower, 20, "Fd", 60, 20);
+    addTree(umlaut, 30, "Fd", 60, 20);
+    startWithProject();
+    ASSERT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData WHERE PlotNumber = 'P1 '").toInt(), 1)
+        << "the twin stays stored with its blank";
+    frmImport* window = openImport();
+    ASSERT_TRUE(window);
+    const struct {
+        QString plot;
+        const char* key;
+        const char* siteIndex;
+    } lines[] = {
+        {"P1", "10", "11.5"},
+        {"P1", "11", "12.5"},
+        {"P1", "20", "13.5"},                       // p1's tree
+        {QStringLiteral(u"Ä1"), "30", "14.5"},      // ä1's tree
+        {"P1", "30", "15.5"},                       // no tree of that key in P1 or p1
+    };
+    QByteArray results;
+    for (const auto& line : lines)
+        results += resultLine("ABCDEFGHIJ", line.plot, line.key, "Fd", "60", "20.00", line.siteIndex, "0");
+    const QString path = dir.filePath("twins.out");
+    writeFile(path, results);
+    step1(window, path);
+    const QString message = step2(window);
+    EXPECT_TRUE(message.startsWith("Site indices were written into 4 trees, and 1 site index was left out"))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(PlotNumberRuleWords())) << message.toStdString();
+    EXPECT_TRUE(message.endsWith("\n\n    plot \"P1\", tree key 30")) << "only the line that fits no tree is named";
+    const std::pair<int, double> written[] = {{10, 11.5}, {11, 12.5}, {20, 13.5}, {30, 14.5}};
+    for (const auto& [key, siteIndex] : written)
+        EXPECT_DOUBLE_EQ(treeSiteIndex(key).toDouble(), siteIndex) << key;
 }
 
 TEST_F(SiteIndexImport, ADatabaseThatRefusesTheWritesIsSaidInPlainWordsAndNothingIsHalfDone)

@@ -1,0 +1,66 @@
+#pragma once
+// Where the rows of a release-2.2 file go. A 2.2 row names its plot by the
+// project name and plot number it holds; it reaches the one plot of the
+// projects the load made that those name by the key rule (PlotKeys.h), the
+// way a number typed on a form does. Where twins of the file both fit ("P3"
+// and "p3"), the row goes to the one whose number it spells exactly; a row
+// that still fits more than one plot, or none, goes nowhere and is named.
+// A project name is settled the same way first, among the file's projects.
+//
+// Each spelling of a name or number is settled once, whatever the rows
+// holding it; the load's statements then find the plot of a row by its
+// spelling, through the index of a work table of the connection:
+//   temp.Release22Projects (Name, Fold, ProjectID, Fits)
+//   temp.Release22Plots    (ProjectName, Plotnumber, ProjectID, Fold, PlotID, Fits)
+//   temp.Release22Numbers  (ProjectID, Fold, PlotID, Number): the new plots
+// Fits counts the projects or plots of the spelling's key (Null: not looked
+// for, as when its project is not settled).
+
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kalto::exchange {
+
+class ImportTally;
+
+class Release22Places {
+public:
+    // Makes the work tables, in the load's transaction.
+    explicit Release22Places(db::Database& db);
+    ~Release22Places();
+    Release22Places(const Release22Places&) = delete;
+    Release22Places& operator=(const Release22Places&) = delete;
+
+    // Settles each spelling of a project name that `source`'s rows hold
+    // (s.ProjectName), among the projects marked TMP.
+    void settleProjects(const QString& source);
+    // SQL joining the rows `s` of a source whose project name is settled:
+    // n.ProjectID is their project.
+    static QString projectJoin();
+
+    // Once the plots are made: settles each pair of project name and plot
+    // number that the rows of `sources` hold.
+    void settlePlots(const QStringList& sources);
+    // SQL joining the rows `s` of a source that reach one plot: m.PlotID.
+    static QString plotJoin();
+
+    // Names the rows of `source` that reached no plot, `leftOut` of them,
+    // in `tally` under `fileTable`. `oneEach`: a row is also left out when
+    // another row of the source reaches its plot (a plot has one header).
+    // `plotsToo`: the rows are plots, left out only for their project.
+    void nameLeftOut(ImportTally& tally, const QString& source, const QString& fileTable, qint64 leftOut,
+                     bool oneEach = false, bool plotsToo = false);
+
+    // What the names of left-out rows rest on, for the end of the report.
+    static QString RuleRemark();
+
+private:
+    // The same for the project names of the table `table` (SQL).
+    void settleProjectsOf(const QString& table);
+
+    db::Database& m_db;
+};
+
+}  // namespace kalto::exchange

@@ -1,0 +1,163 @@
+// A Cancel of the wait window during a compaction of a large file is heard
+// in every phase before the backup takes the earlier one's place: the check
+// of the file's layout, the compacted copy, its sync to the disk, its
+// check, and the backup. The user clicks it as a user does, through the
+// windows' system, so that a progress window shown over the wait window
+// could not take the click; the work is held inside the phase until the
+// Cancel reaches it (bounded). Nothing is kept: the file and the earlier
+// backup are as they were, byte for byte, and the phase goes no further.
+//
+// The file is a gigabyte, as crews' files reach; the work is held inside
+// each phase, so a larger file proves nothing more and only costs the run
+// its disk (three times the file). KALTO5_TEST_COMPACT_MB sets another size.
+#include "ShellFixture.h"
+
+#include "platform/db/LongWork.h"
+#include "platform/ui/LongWorkWindow.h"
+#include "shell/Compaction.h"
+#include "support/LongWorkWindow.h"
+#include "support/PlainConnection.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+using namespace kalto;
+using kalto::test::ShellTest;
+
+namespace {
+
+constexpr int kDefaultMegabytes = 1024;
+
+int fileMegabytes()
+{
+    bool ok = false;
+    const int megabytes = qEnvironmentVariableIntValue("KALTO5_TEST_COMPACT_MB", &ok);
+    return ok && megabytes > 0 ? megabytes : kDefaultMegabytes;
+}
+
+// A user database of about `megabytes` of plots, each with a megabyte of
+// site notes.
+QString makeLargeDatabase(const test::TestInstall& install, const QString& name, int megabytes)
+{
+    const QString path = install.newUserDatabase(name);
+    test::PlainConnection db(path);
+    db.run(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Season 2004', 0); "
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO tblPlotData (ProjectID, PlotNumber, SiteNotes) "
+                          "SELECT last_insert_rowid(), 'P' || i, printf('%.1048000c', 'n') FROM n")
+               .arg(megabytes));
+    return path;
+}
+
+// A file's hash, read a piece at a time.
+QByteArray hashOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result();
+}
+
+QStringList workFilesBeside(const QString& path)
+{
+    return QDir(QFileInfo(path).absolutePath())
+        .entryList({QStringLiteral(".") + QFileInfo(path).fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+}
+
+// Clicks the wait window's Cancel as a user does: through the windows'
+// system, which gives no click to a window another modal window blocks.
+void clickCancelAsAUser()
+{
+    ui::LongWorkWindow* window = ui::longWorkWindow();
+    QPushButton* cancel = window->cmdCancel();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      cancel->mapTo(window, cancel->rect().center()));
+}
+
+}  // namespace
+
+TEST_F(ShellTest, ACancelInEveryPhaseOfACompactionIsHeardThere)
+{
+    MdiForm& w = start();
+    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
+    ASSERT_TRUE(QFile::copy(install.newUserDatabase(QStringLiteral("earlier.mdb")), backup));
+    const QString path = makeLargeDatabase(install, QStringLiteral("season.mdb"), fileMegabytes());
+    ASSERT_GT(QFileInfo(path).size(), qint64(fileMegabytes()) << 19);
+    const QByteArray before = hashOf(path);
+    const QByteArray backupBefore = hashOf(backup);
+    struct Case {
+        const char* what;
+        CompactPhase phase;
+    };
+    const Case cases[] = {
+        {"the check of the file's layout", CompactPhase::LayoutCheck},
+        {"the compacted copy", CompactPhase::Copy},
+        {"its sync to the disk", CompactPhase::CopySync},
+        {"its check", CompactPhase::CopyCheck},
+        {"the backup", CompactPhase::Backup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mutex mutex;
+        std::vector<CompactPhase> seen;
+        std::atomic<bool> held{false};
+        std::atomic<bool> heard{false};
+        int looksAfter = 0;
+        const test::LongWorkWindowInstalled installed;
+        gCompactionPhaseHook = [&](CompactPhase phase) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                seen.push_back(phase);
+                if (held && phase == c.phase) ++looksAfter;
+            }
+            // A layout check that takes long: the wait window is up before
+            // the progress window comes.
+            if (phase == CompactPhase::LayoutCheck) {
+                db::longWorkCancelled();
+                db::longWorkCancelled();
+            }
+            if (phase != c.phase || held.exchange(true)) return;
+            QDeadlineTimer bound(test::kModalBoundMs);
+            while (!db::longWorkCancelled() && !bound.hasExpired()) QThread::msleep(5);
+            heard = db::longWorkCancelled();
+        };
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!held || !ui::longWorkWindow()->isVisible()) return;
+            user.stop();
+            clickCancelAsAUser();
+        });
+        user.start(5);
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes).answerFile(path).answerMsgBox(ui::vbOK);
+        w.mnuCompactDatabase()->trigger();
+        gCompactionPhaseHook = {};
+
+        ASSERT_EQ(script.shown().size(), 3u);
+        EXPECT_EQ(script.shown()[2].text.toStdString(), "The action was cancelled, and nothing of it was kept.");
+        EXPECT_TRUE(held) << "the work reached the phase";
+        EXPECT_TRUE(heard) << "the Cancel reached the work there";
+        EXPECT_LE(looksAfter, 1) << "the phase stopped at its next look";
+        int latest = 0;
+        for (const CompactPhase phase : seen) latest = std::max(latest, int(phase));
+        EXPECT_EQ(latest, int(c.phase)) << "no later phase began";
+        EXPECT_FALSE(ui::longWorkWindow()->isVisible()) << "the wait window is gone";
+        EXPECT_EQ(hashOf(path), before) << "the file is as it was, byte for byte";
+        EXPECT_EQ(hashOf(backup), backupBefore) << "and so is the earlier backup";
+        EXPECT_EQ(workFilesBeside(path), QStringList()) << "nothing of the work is left beside the file";
+        EXPECT_EQ(workFilesBeside(backup), QStringList());
+    }
+}
