@@ -191,10 +191,14 @@ QByteArray steps(const std::vector<CopyStep>& list)
 
 // The merge's statements with B's numbers compared as stored: the least an
 // indexed comparison of the keys costs.
-QByteArray plainKeyComparison(Database& db, QByteArray sql)
+QByteArray plainKeyComparison(Database& db, QByteArray sql, qint64 a, qint64 b)
 {
-    return sql.replace(SameKeyJoinSql(db, QStringLiteral("a.PlotNumber"), QStringLiteral("s.PlotNumber")).toUtf8(),
-                       "a.PlotNumber = s.PlotNumber");
+    const QString pairs = PlotPairsOfOneNumberSql(db, QString::number(a), QString::number(b));
+    return sql.replace(QStringLiteral("s.PlotID NOT IN (SELECT B FROM (%1))").arg(pairs).toUtf8(),
+                       QStringLiteral("NOT EXISTS (SELECT 1 FROM tblPlotData AS a WHERE a.ProjectID = %1 AND a.PlotNumber "
+                                      "= s.PlotNumber)")
+                           .arg(a)
+                           .toUtf8());
 }
 
 // The merge window's test: both saved queries made again, then their join.
@@ -310,7 +314,7 @@ Run measure(const QString& basePath, const Base& base, const QTemporaryDir& dir,
                 std::printf("The merged project has %d plots.\n",
                             db->scalar("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?", {made}).toInt());
             mergeSql = clearTmp() + newProject(made, "AB") +
-                       plainKeyComparison(*db, steps(MergeSteps(*db, base.a, base.b, made))) + clearTmp();
+                       plainKeyComparison(*db, steps(MergeSteps(*db, base.a, base.b, made)), base.a, base.b) + clearTmp();
             db->close();
         }
         {

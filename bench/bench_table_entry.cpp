@@ -4,7 +4,7 @@
 // result (the keys alone, through a statement naming only the key, the
 // trees' keys matched by plot from two index-only scans, and the rows of one
 // screen by key; the one-row UPDATE; the one count; the plot
-// list's two columns). Medians of several runs, elapsed and processor time.
+// list's three columns). Medians of several runs, elapsed and processor time.
 //
 //   bench_table_entry [plots] [repetitions]
 #include "BenchDatabase.h"
@@ -160,12 +160,14 @@ int main(int argc, char** argv)
         }));
         fillOnly.push_back(seconds([&] { tool->LoadDDwnPlotNumbers(); }));
         plainShow.push_back(seconds([&] {
-            Stmt s(plain, QStringLiteral("SELECT PlotNumber, PlotID FROM tblPlotData WHERE ProjectID = ?1 ORDER BY PlotNumber, PlotID"));
+            Stmt s(plain, QStringLiteral("SELECT PlotNumber, PlotID, Orlanti FROM tblPlotData WHERE ProjectID = ?1 ORDER BY "
+                                         "PlotNumber, Orlanti, PlotID"));
             sqlite3_bind_int64(s.s, 1, project);
-            // The list needs each plot number's text, not only its length.
+            // The list needs each plot number's text, not only its length,
+            // its key and its kind.
             while (sqlite3_step(s.s) == SQLITE_ROW)
                 sink += (sqlite3_column_text(s.s, 0) != nullptr) + sqlite3_column_bytes(s.s, 0)
-                    + sqlite3_column_int64(s.s, 1);
+                    + sqlite3_column_int64(s.s, 1) + sqlite3_column_int64(s.s, 2);
         }));
 
         pickSite.push_back(seconds([&] {

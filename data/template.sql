@@ -278,8 +278,10 @@ CREATE TABLE tblPlotData (
   ImportFlag YESNO DEFAULT 0
 );
 
--- Leading ProjectID also serves the foreign key.
-CREATE INDEX idx_tblPlotData_Project_PlotNumber ON tblPlotData(ProjectID, PlotNumber);
+-- Leading ProjectID also serves the foreign key. The plot's kind rides along,
+-- so that a list of the project's plots with their forms, in the order of
+-- their numbers, is read from the index alone.
+CREATE INDEX idx_tblPlotData_Project_PlotNumber ON tblPlotData(ProjectID, PlotNumber, Orlanti);
 -- Keys are stored trimmed, so that a plot number or project name is looked up
 -- through its index (their columns fold letter case); the layout upgrade on
 -- opening adds this index to older files.

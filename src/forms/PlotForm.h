@@ -48,6 +48,7 @@
 #include <functional>
 #include <map>
 #include <vector>
+#include <optional>
 
 class QCheckBox;
 
@@ -198,6 +199,9 @@ public:
     void moveNext();
     void moveLast();
     void findPlot();
+    // The place on this form (from 1) of the twin the user picks among the
+    // plots at `places` that `number` fits; nullopt when the user picks none.
+    std::optional<int> pickTwin(const QString& number, const std::vector<int>& places, int count);
     virtual void switchTo(const QString& formName);
     virtual void mainMenu();
     virtual void showNotes();

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "projects/PlotChoices.h"
 #include "projects/PlotNumberDialog.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
@@ -164,9 +165,27 @@ void PlotForm::findPlot()
         ui::BusyCursor busy;
         if (rs) {
             try {
-                // Through the index on the numbers, which are stored as typed.
+                // Through the index on the numbers, which are stored as typed,
+                // and the few an older file keeps stored otherwise.
                 const KeyCondition same = SameKeyCondition(*rs->database(), QStringLiteral("PlotNumber"), *answer);
                 found = rs->findFirst(same.sql, same.params);
+                std::vector<int> places;
+                while (found && rs->findNext(same.sql, same.params))
+                    places.push_back(rs->absolutePosition() + 1);
+                if (found) {
+                    rs->findFirst(same.sql, same.params);
+                    places.insert(places.begin(), rs->absolutePosition() + 1);
+                }
+                // Twins: the user says which one.
+                if (places.size() > 1) {
+                    const std::optional<int> place = pickTwin(*answer, places, rs->recordCount());
+                    if (!place) {
+                        found = false;
+                        answer.reset();
+                    } else {
+                        rs->setAbsolutePosition(*place - 1);
+                    }
+                }
             } catch (const db::DbError& e) {
                 failure = e;
             }
@@ -190,9 +209,38 @@ void PlotForm::findPlot()
             } catch (const db::DbError&) {
             }
         }
-        ui::MsgBox(QStringLiteral("PlotNumber '") + *answer + QStringLiteral("' was not found."));
+        // No word where the user declined to pick between twins.
+        if (answer)
+            ui::MsgBox(QStringLiteral("PlotNumber '") + *answer + QStringLiteral("' was not found."));
     }
     ReadGlobalRec();
+}
+
+std::optional<int> PlotForm::pickTwin(const QString& number, const std::vector<int>& places, int count)
+{
+    QStringList listed;
+    for (const int place : places)
+        listed << QString::number(place);
+    const QString choices = listed.size() == 2 ? listed.join(QStringLiteral(" or "))
+                                               : listed.mid(0, listed.size() - 1).join(QStringLiteral(", ")) +
+                                                     QStringLiteral(" or ") + listed.last();
+    const QString prompt =
+        QStringLiteral("More than one %1 plot of this project is numbered %2 (%3): Plots %4 of %5 on this form. Please "
+                       "enter the place of the one to go to (%6).")
+            .arg(PlotKindName(m_def.kind == PlotKind::GroundInspection), number, PlotNumberRuleWords(),
+                 listed.join(QStringLiteral(", ")))
+            .arg(count)
+            .arg(choices);
+    for (;;) {
+        const std::optional<QString> answer =
+            ui::InputBox(prompt, QStringLiteral("Find Plotnumber"), QString::number(places.front()));
+        if (!answer || answer->trimmed().isEmpty())
+            return std::nullopt;
+        bool ok = false;
+        const int place = answer->trimmed().toInt(&ok);
+        if (ok && std::find(places.begin(), places.end(), place) != places.end())
+            return place;
+    }
 }
 
 void PlotForm::switchTo(const QString& formName)

@@ -61,15 +61,15 @@ std::vector<CopyStep> MergeSteps(db::Database& db, qint64 projectA, qint64 proje
     plots.where = QStringLiteral("WHERE s.ProjectID = %1 ORDER BY s.PlotID").arg(projectA);
     steps.push_back(copyStep(db, plots, QStringLiteral("Appending Project A to tblPlotData")));
     // A plot of B whose number A holds stays behind with its rows; numbers
-    // compare as the crew reads them (however they are written), A's as
-    // stored, through the index on project and number, and a plot without a
-    // number matches one without a number (a project merged with itself
-    // comes across once).
-    plots.where = QStringLiteral("WHERE s.ProjectID = %1 AND NOT EXISTS (SELECT 1 FROM tblPlotData AS a "
-                                 "WHERE a.ProjectID = %2 AND %3) AND NOT (s.PlotNumber IS NULL AND EXISTS (SELECT 1 "
-                                 "FROM tblPlotData AS a WHERE a.ProjectID = %2 AND a.PlotNumber IS NULL)) ORDER BY s.PlotID")
+    // compare as the crew reads them (however they are written), each found
+    // through the index on project and number, and a plot without a number
+    // matches one without a number (a project merged with itself comes
+    // across once).
+    plots.where = QStringLiteral("WHERE s.ProjectID = %1 AND s.PlotID NOT IN (SELECT B FROM (%3)) AND NOT (s.PlotNumber "
+                                 "IS NULL AND EXISTS (SELECT 1 FROM tblPlotData AS a WHERE a.ProjectID = %2 AND "
+                                 "a.PlotNumber IS NULL)) ORDER BY s.PlotID")
                       .arg(number(projectB), number(projectA),
-                           SameKeyJoinSql(db, QStringLiteral("a.PlotNumber"), QStringLiteral("s.PlotNumber")));
+                           PlotPairsOfOneNumberSql(db, number(projectA), number(projectB)));
     steps.push_back(copyStep(db, plots, QStringLiteral("Appending Project B to tblPlotData")));
 
     for (const KeyTreeLevel& level : kPlotDescendants)
@@ -81,7 +81,8 @@ qint64 MergeProjects(db::Database& db, qint64 projectA, qint64 projectB, const Q
                      const std::function<void(const QString& caption)>& onStep, QStringList* differing)
 {
     db::Transaction tx(db);
-    // A's numbers are found through their index.
+    // Numbers an opening could not store clean are stored so first: fewer
+    // to compare one by one.
     CleanStoredKeysFirst(db);
     const QString carried = QStringLiteral("StemAnalysis, ProjectDate, Agency, TerrainSubTypeList, TerrainSubTypeListNonGeo");
     const auto a = db.query(QStringLiteral("SELECT %1 FROM tblProjectManager WHERE ProjectID = ?").arg(carried), {projectA});
@@ -129,14 +130,13 @@ QStringList DuplicatePlotNumbers(db::Database& db, qint64 projectA, qint64 proje
                                                       number(projectA));
     db.createQuery(QStringLiteral("Project2qry"), QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE ProjectID=") +
                                                       number(projectB));
-    // As the merge compares them: A's numbers as stored, through the index,
-    // and plots without a number alike.
+    // As the merge compares them: every pair of plots of one number, A's
+    // number as A stores it, and plots without a number alike.
     CleanStoredKeysFirst(db);
     QStringList duplicates;
-    db.forEachRow(QStringLiteral("SELECT Project1qry.PlotNumber FROM Project1qry INNER JOIN Project2qry ON %1 "
-                                 "UNION ALL SELECT Project1qry.PlotNumber FROM Project1qry INNER JOIN Project2qry "
+    db.forEachRow(QStringLiteral("SELECT Number FROM (%1) UNION ALL SELECT Project1qry.PlotNumber FROM Project1qry INNER JOIN Project2qry "
                                  "ON Project1qry.PlotNumber IS NULL AND Project2qry.PlotNumber IS NULL")
-                      .arg(SameKeyJoinSql(db, QStringLiteral("Project1qry.PlotNumber"), QStringLiteral("Project2qry.PlotNumber"))),
+                      .arg(PlotPairsOfOneNumberSql(db, number(projectA), number(projectB))),
                   {}, [&](const db::Row& row) { duplicates << row[0].toString(); });
     tx.commit();
     return duplicates;

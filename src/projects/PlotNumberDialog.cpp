@@ -288,7 +288,16 @@ void frmPlotNumber::onAddEdit()
     // A number too long, or a part longer than its column, cannot be
     // stored: the user is told and goes back to it, the text kept.
     if (number.size() > kMaxPlotNumber) {
-        ui::MsgBox(QStringLiteral("Plot numbers can be at most %1 characters.").arg(kMaxPlotNumber));
+        // Said so where composing its characters is what made it too long.
+        QString typed = m_text->text();
+        if (mode == 1) {
+            typed.clear();
+            for (const QLineEdit* part : m_parts)
+                typed += part->text();
+        }
+        const QString composed = ComposedLongerWords(typed, kMaxPlotNumber);
+        ui::MsgBox(QStringLiteral("Plot numbers can be at most %1 characters.").arg(kMaxPlotNumber) +
+                   (composed.isEmpty() ? QString() : QLatin1Char(' ') + composed));
         focusEntry();
         return;
     }

@@ -1,6 +1,7 @@
 #include "projects/ProjectEditing.h"
 
 #include "projects/PlotChoices.h"
+#include "projects/ProjectChoices.h"
 #include "projects/ProjectPlots.h"
 
 #include "platform/db/DbError.h"
@@ -40,23 +41,8 @@ constexpr int kWindowHeight = 3120;
 constexpr int kPhWindowWidth = 5000;
 constexpr int kMaxSpeciesCode = 8;
 
-const QString kDeletingProjectTitle = QStringLiteral("Deleting Project");
-const QString kRenamingProjectTitle = QStringLiteral("Renaming Project");
-const QString kDeletePlotTitle = QStringLiteral("Delete Plot Number");
-const QString kRenamePlotTitle = QStringLiteral("Rename Plot Number");
 const QString kInvalidProjectNameTitle = QStringLiteral("Invalid Project Name");
 const QString kRenameSpeciesTitle = QStringLiteral("Rename Species");
-
-// The last question before a plot is deleted or renamed; No is the default.
-bool askAboutPlot(const QString& question, const QString& title)
-{
-    return ui::MsgBox(question, ui::vbYesNo | ui::vbDefaultButton2, title) == ui::vbYes;
-}
-
-QString deletePlotQuestion(const QString& number)
-{
-    return QStringLiteral("Are you sure you want to delete Plot Number ") + number + QStringLiteral("?");
-}
 
 void place(QWidget* w, int left, int top, int width, int height)
 {
@@ -71,13 +57,10 @@ void setBold(QWidget* w)
     w->setFont(font);
 }
 
-
-// The combo's columns in the plot modes: the number, the plot's place on
-// the forms, and its key, which a pick carries and the list hides.
-constexpr int kPlotIdColumn = 2;
-
-// The one plot chosen, by its key, in the open project.
-const QString kThePlot = QStringLiteral("PlotID = ? AND ProjectID = ?");
+// The combo's columns in the plot and project modes: the number or name,
+// its place on the forms or in the project manager's list, and its key,
+// which a pick carries and the list hides.
+constexpr int kKeyColumn = 2;
 
 }  // namespace
 
@@ -85,11 +68,6 @@ ProjectEditingTargets& projectEditingTargets()
 {
     static ProjectEditingTargets targets;
     return targets;
-}
-
-bool ConfirmPlotDeletion(const QString& plotNumber)
-{
-    return askAboutPlot(deletePlotQuestion(plotNumber), kDeletePlotTitle);
 }
 
 QString frmProjectEditing::modeCaption(Mode mode)
@@ -167,13 +145,16 @@ void frmProjectEditing::buildControls()
     connect(m_combo, &ui::DataCombo::textChanged, this, [this](const QString& text) {
         if (m_mode == Mode::RenameSpecies)
             m_cmdLookup->setEnabled(!text.trimmed().isEmpty());
-        // A number typed stands for whichever plot it names, not the one picked before.
+        // A number or name typed stands for whichever plot or project it
+        // names, not the one picked before.
         if (!m_combo->picking())
-            m_pickedPlotId = 0;
+            m_pickedPlotId = m_pickedProjectId = 0;
     });
     connect(m_combo, &ui::DataCombo::picked, this, [this] {
         if (m_mode == Mode::DeletePlot || m_mode == Mode::RenamePlot)
-            m_pickedPlotId = m_combo->columnText(kPlotIdColumn).toLongLong();
+            m_pickedPlotId = m_combo->columnText(kKeyColumn).toLongLong();
+        else if (m_mode == Mode::DeleteProject || m_mode == Mode::RenameProject)
+            m_pickedProjectId = m_combo->columnText(kKeyColumn).toLongLong();
     });
 
     m_text = new QLineEdit(this);
@@ -245,8 +226,6 @@ void frmProjectEditing::setUpProjectMode(Mode mode, qint64 chosenProjectId, cons
                                          frmProjectManager* manager)
 {
     m_mode = mode;
-    m_chosenProjectId = chosenProjectId;
-    m_chosenProjectName = chosenName;
     m_manager = manager;
     const bool rename = mode == Mode::RenameProject;
     setWindowTitle(modeCaption(mode));
@@ -261,14 +240,22 @@ void frmProjectEditing::setUpProjectMode(Mode mode, qint64 chosenProjectId, cons
         m_command1->setText(QStringLiteral("&Delete"));
     }
     m_combo->removeAll();
+    m_combo->setColumns({QStringLiteral("ProjectName"), QStringLiteral("In the list"), QStringLiteral("ProjectID")});
+    m_combo->setColumnWidth(kKeyColumn, 0);
+    m_listedProjects.clear();
     try {
+        // Each project once, twins too, in the project manager's order.
         if (gUserDatabase)
-            for (const auto& row : gUserDatabase->query(QStringLiteral("SELECT ProjectName FROM tblProjectManager ORDER BY rowid")))
-                m_combo->addItem(row[0].toString());
+            for (ProjectChoice& project : ProjectChoices(*gUserDatabase)) {
+                m_combo->addRow({ProjectNameShown(project.name), ProjectPlace(project), QString::number(project.projectId)});
+                m_listedProjects.push_back(std::move(project));
+            }
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The projects could not be listed."));
     }
-    m_combo->setText(chosenName);
+    // The project chosen in the manager's list stands while the combo shows it.
+    m_combo->setText(chosenProjectId != 0 ? ProjectNameShown(chosenName) : QString());
+    m_pickedProjectId = chosenProjectId;
 }
 
 void frmProjectEditing::setUpPlotMode(Mode mode)
@@ -408,7 +395,7 @@ void frmProjectEditing::loadPlotNumbers(bool groundInspection)
 {
     m_combo->removeAll();
     m_combo->setColumns({QStringLiteral("PlotNumber"), QStringLiteral("On the forms"), QStringLiteral("PlotID")});
-    m_combo->setColumnWidth(kPlotIdColumn, 0);
+    m_combo->setColumnWidth(kKeyColumn, 0);
     // What was picked from the other kind's list is no choice here.
     m_pickedPlotId = 0;
     m_listedPlots.clear();
@@ -447,7 +434,10 @@ bool frmProjectEditing::textEntryRefused()
     // The blanks around a name are dropped when it is stored.
     const QString text = TypedKey(m_text->text());
     if (text.size() > kMaxProjectName) {
-        ui::MsgBox(QStringLiteral("Please limit the name to 20 characters."), ui::vbOKOnly, kInvalidProjectNameTitle);
+        const QString composed = ComposedLongerWords(m_text->text(), kMaxProjectName);
+        ui::MsgBox(QStringLiteral("Please limit the name to 20 characters.") +
+                       (composed.isEmpty() ? QString() : QLatin1Char(' ') + composed),
+                   ui::vbOKOnly, kInvalidProjectNameTitle);
         return true;
     }
     // A name follows the one rule of the new-project dialog (spaces
@@ -495,15 +485,7 @@ bool frmProjectEditing::commitPendingEntry()
     return true;
 }
 
-// --- Actions ------------------------------------------------------------------------
-
-namespace {
-
-// A number stored with blanks that only the number renamed or deleted stood
-// for is found by its number again.
-void KeepTwinsFound() { TrimStoredPlotNumbers(*gUserDatabase, gCurrentProjectID); }
-
-}  // namespace
+// --- Actions (the projects' and plots' own: ProjectEditingActions.cpp) -----------------
 
 void frmProjectEditing::onCommand1()
 {
@@ -522,17 +504,15 @@ void frmProjectEditing::onCommand1()
         choosePhMethod();
         break;
     case Mode::RenamePlot:
-        m_awaitingPick = false;
-        RenamePlotNumber();
-        // A number that fits twins keeps the dialog open for the pick.
-        if (!m_awaitingPick)
-            close();
-        break;
     case Mode::DeletePlot:
-        m_awaitingPick = false;
-        DeletePlotNumber();
-        // With nothing chosen, or twins to choose between, the dialog stays for the choice.
-        if (!TypedKey(m_combo->text()).isEmpty() && !m_awaitingPick)
+        m_staysOpen = false;
+        if (m_mode == Mode::RenamePlot)
+            RenamePlotNumber();
+        else
+            DeletePlotNumber();
+        // Nothing chosen, twins to choose between or a new number refused:
+        // the dialog stays, with what was typed, for the user to go on.
+        if (!m_staysOpen)
             close();
         break;
     case Mode::RenameSpecies:
@@ -549,308 +529,6 @@ void frmProjectEditing::done(int result)
     // The grids of the vegetation form may show codes renamed meanwhile.
     if (m_mode == Mode::RenameSpecies && projectEditingTargets().speciesRenameClosed)
         projectEditingTargets().speciesRenameClosed();
-}
-
-qint64 frmProjectEditing::projectNamedInCombo() const
-{
-    const QString name = m_combo->text();
-    if (m_chosenProjectId != 0 && name == m_chosenProjectName)
-        return m_chosenProjectId;
-    // The project of the name as listed (a twin stored with blanks is
-    // listed so), else the one of the name as typed.
-    return gUserDatabase
-        ->scalar(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE ProjectName IN (?1, ?2) "
-                                "ORDER BY ProjectName = ?1 DESC, rowid LIMIT 1"),
-                 {name, TypedKey(name)})
-        .toLongLong();
-}
-
-void frmProjectEditing::reloadProjectList()
-{
-    if (!m_manager)
-        return;
-    m_manager->LoadListBox();
-    if (m_manager)
-        if (auto* list = ui::findControl<QListWidget>(m_manager, QStringLiteral("List1")))
-            list->repaint();
-}
-
-void frmProjectEditing::DeleteProject()
-{
-    const QString name = m_combo->text();
-    if (TypedKey(name).isEmpty()) {
-        ui::MsgBox(QStringLiteral("Please make sure a project is selected"), ui::vbOKOnly, kDeletingProjectTitle);
-        return;
-    }
-    if (!gUserDatabase)
-        return;
-    qint64 projectId = 0;
-    try {
-        projectId = projectNamedInCombo();
-    } catch (const db::DbError& e) {
-        ui::ShowDbError(e, QStringLiteral("The project could not be found."));
-        return;
-    }
-    if (projectId == 0) {
-        ui::MsgBox(QStringLiteral("There is no project named ") + name + QStringLiteral(" in this database."),
-                   ui::vbOKOnly, kDeletingProjectTitle);
-        return;
-    }
-    if (ui::MsgBox(QStringLiteral("Are you sure you want to delete project ") + name + QStringLiteral("?"),
-                   ui::vbYesNo | ui::vbDefaultButton2, QStringLiteral("Warning there is no undo for this command")) == ui::vbYes) {
-        // A refusal of the database is told by DeleteProject itself.
-        const bool deleted = m_manager && m_manager->DeleteProject(projectId);
-        // The open project is gone with its plots: nothing may be read from
-        // or written to it any more.
-        if (deleted && projectId == gCurrentProjectID) {
-            if (MdiForm* main = frmMdiForm())
-                main->leaveOpenProject();
-            else
-                ForgetCurrentProject();
-        }
-    } else {
-        ui::MsgBox(QStringLiteral("Delete Canceled"));
-    }
-    reloadProjectList();
-    close();
-}
-
-void frmProjectEditing::RenameProject()
-{
-    const QString oldName = m_combo->text();
-    const QString newName = TypedKey(m_text->text());
-    if (TypedKey(oldName).isEmpty() || newName.isEmpty()) {
-        ui::MsgBox(QStringLiteral("Please make sure the \"Choose Existing Project Name\" is selected and the \"New Project Name\" is entered."),
-                   ui::vbOKOnly, kRenamingProjectTitle);
-        return;
-    }
-    if (!gUserDatabase)
-        return;
-    qint64 projectId = 0;
-    try {
-        // Names are unique however they are written.
-        const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), newName);
-        if (gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + same.sql, same.params)
-                .toInt() > 0) {
-            ui::MsgBox(QStringLiteral("The Project name '") + newName +
-                       QStringLiteral("' already exists in the database. Choose a new name or if you want to Merge 2 Projects, use the Merge button."));
-            m_text->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        projectId = projectNamedInCombo();
-        if (projectId == 0) {
-            ui::MsgBox(QStringLiteral("There is no project named ") + oldName + QStringLiteral(" in this database."),
-                       ui::vbOKOnly, kRenamingProjectTitle);
-            return;
-        }
-        db::Transaction tx(*gUserDatabase);
-        gUserDatabase->execute(QStringLiteral("UPDATE tblProjectManager SET ProjectName = ? WHERE ProjectID = ?"),
-                               {newName, projectId});
-        // A name stored with blanks that only the old name stood for is
-        // found by its name again.
-        TrimStoredProjectNames(*gUserDatabase);
-        tx.commit();
-    } catch (const db::DbError& e) {
-        ui::ShowDbError(e, QStringLiteral("The project could not be renamed; nothing was changed."));
-        return;
-    }
-    // The open project goes by its new name at once.
-    if (projectId == gCurrentProjectID) {
-        gCurrentProjectName = newName;
-        for (const db::RecordsetPtr& plots : {gFullPlots, gGroundInspectionPlots})
-            if (plots)
-                plots->refresh();
-    }
-    reloadProjectList();
-    close();
-    ui::MsgBox(QStringLiteral("Rename completed successfully."), ui::vbOKOnly, QStringLiteral("Project Manager"));
-}
-
-std::optional<frmProjectEditing::ChosenPlot> frmProjectEditing::confirmPlot(
-    const std::function<QString(const QString& plotNamed)>& question, const QString& title)
-{
-    const QString number = m_combo->text();
-    ChosenPlot chosen;
-    if (m_optGIF->isChecked()) {
-        chosen.groundInspection = true;
-    } else if (!m_optLongForm->isChecked()) {
-        ui::MsgBox(QStringLiteral("Please choose Long Form or GIF Form first."), ui::vbOKOnly, title);
-        return std::nullopt;
-    }
-    const QString kind = PlotKindName(chosen.groundInspection);
-    std::optional<PlotChoice> plot;
-    try {
-        std::vector<qint64> plots;
-        if (m_pickedPlotId != 0)
-            plots.push_back(m_pickedPlotId);
-        else
-            plots = PlotsNumbered(*gUserDatabase, gCurrentProjectID, number, chosen.groundInspection);
-        if (plots.size() > 1) {
-            // Twins: the user says which, from the list that tells them apart.
-            ui::MsgBox(TwinsToPickMessage(number, chosen.groundInspection), ui::vbOKOnly, title);
-            m_awaitingPick = true;
-            m_combo->setFocus(Qt::OtherFocusReason);
-            return std::nullopt;
-        }
-        if (!plots.empty()) {
-            // As listed, where its twins are told apart; as stored now, where it was not listed.
-            const auto listed = std::find_if(m_listedPlots.begin(), m_listedPlots.end(),
-                                             [&](const PlotChoice& p) { return p.plotId == plots.front(); });
-            plot = PlotChoiceOf(*gUserDatabase, plots.front());
-            if (plot && listed != m_listedPlots.end() && plot->number == listed->number)
-                plot = *listed;
-        }
-        // A plot picked and since deleted, or moved to the other kind elsewhere, is not there.
-        if (!plot || plot->groundInspection != chosen.groundInspection) {
-            ui::MsgBox(QStringLiteral("There is no ") + kind + QStringLiteral(" plot numbered ") + number +
-                           QStringLiteral(" in this project."),
-                       ui::vbOKOnly, title);
-            return std::nullopt;
-        }
-    } catch (const db::DbError& e) {
-        ui::ShowDbError(e, QStringLiteral("The plot could not be found."));
-        return std::nullopt;
-    }
-    chosen.plotId = plot->plotId;
-    // A twin of its kind is named with its place, so that the question says which plot goes.
-    QString named = number;
-    if (plot->kindTwin)
-        named += QStringLiteral(" (%1, %2)").arg(kind, PlotPlace(*plot));
-    if (!askAboutPlot(question(named), title))
-        return std::nullopt;
-    return chosen;
-}
-
-void frmProjectEditing::DeletePlotNumber()
-{
-    const QString number = m_combo->text();
-    if (TypedKey(number).isEmpty()) {
-        // Nothing chosen is said, never passed over.
-        ui::MsgBox(QStringLiteral("Please choose the plot number to delete."), ui::vbOKOnly, kDeletePlotTitle);
-        return;
-    }
-    if (!gUserDatabase)
-        return;
-    const std::optional<ChosenPlot> plot = confirmPlot(&deletePlotQuestion, kDeletePlotTitle);
-    if (!plot)
-        return;
-
-    {
-        ui::BusyCursor busy;
-        try {
-            // The plot's rows in the other tables go with it (cascade).
-            db::Transaction tx(*gUserDatabase);
-            gUserDatabase->execute(QStringLiteral("DELETE FROM tblPlotData WHERE ") + kThePlot,
-                                   {plot->plotId, gCurrentProjectID});
-            KeepTwinsFound();
-            tx.commit();
-        } catch (const db::DbError& e) {
-            ui::ShowDbError(e, QStringLiteral("The plot could not be deleted; nothing was changed."));
-            return;
-        }
-        refreshPlots(plot->groundInspection);
-    }
-    ui::MsgBox(QStringLiteral("Plot number successfully deleted."), ui::vbOKOnly, kDeletePlotTitle);
-}
-
-void frmProjectEditing::RenamePlotNumber()
-{
-    const QString oldNumber = m_combo->text();
-    if (TypedKey(oldNumber).isEmpty() || TypedKey(m_text->text()).isEmpty()) {
-        ui::MsgBox(QStringLiteral("Please make sure both the plot number to rename and the new plot number are entered."),
-                   ui::vbOKOnly, kRenamePlotTitle);
-        return;
-    }
-    if (!gUserDatabase)
-        return;
-    const std::optional<ChosenPlot> plot = confirmPlot(
-        [](const QString& named) { return QStringLiteral("Are you sure you want to Rename Plot Number ") + named + u'?'; },
-        kRenamePlotTitle);
-    if (!plot)
-        return;
-    // The blanks around a number typed are no part of it.
-    while (TypedKey(m_text->text()).size() > frmPlotNumber::kMaxPlotNumber) {
-        const std::optional<QString> answer = ui::InputBox(
-            QStringLiteral("Name can only be 15 characters long. Please enter new name."), kRenamePlotTitle, QString());
-        if (!answer || TypedKey(*answer).isEmpty())
-            return;
-        m_text->setText(*answer);
-    }
-    const QString newNumber = TypedKey(m_text->text());
-    try {
-        // No other plot of the project, of either kind, may have the number,
-        // however it is written (merging and Find
-        // rely on one plot per number); the plot itself may change the
-        // letter case or the blanks of its own.
-        const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("PlotNumber"), newNumber);
-        const bool duplicate =
-            gUserDatabase
-                ->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ? AND ") + same.sql +
-                             QStringLiteral(" AND PlotID <> ?"),
-                         QVariantList{gCurrentProjectID} + same.params + QVariantList{plot->plotId})
-                .toInt() > 0;
-        if (duplicate) {
-            ui::MsgBox(QStringLiteral("This PlotNumber already exists please choose a different PlotNumber."),
-                       ui::vbOKOnly, kRenamePlotTitle);
-            return;
-        }
-        // A number given here is free text: no permanent-sample-plot parts
-        // may be left to contradict it.
-        QString clearParts;
-        for (const char* part : frmPlotNumber::kPartColumns)
-            clearParts += QStringLiteral(", ") + QLatin1String(part) + QStringLiteral(" = NULL");
-        db::Transaction tx(*gUserDatabase);
-        gUserDatabase->execute(QStringLiteral("UPDATE tblPlotData SET PlotNumber = ?") + clearParts +
-                                   QStringLiteral(" WHERE ") + kThePlot,
-                               {newNumber, plot->plotId, gCurrentProjectID});
-        KeepTwinsFound();
-        tx.commit();
-    } catch (const db::DbError& e) {
-        ui::ShowDbError(e, QStringLiteral("The plot could not be renamed; nothing was changed."));
-        return;
-    }
-    ui::MsgBox(QStringLiteral("Plot number successfully renamed."), ui::vbOKOnly, kRenamePlotTitle);
-    refreshPlots(plot->groundInspection);
-}
-
-void frmProjectEditing::refreshPlots(bool groundInspection)
-{
-    const db::RecordsetPtr& plots = groundInspection ? gGroundInspectionPlots : gFullPlots;
-    if (!plots)
-        return;  // no window holds plots of this kind
-    int count = 0;
-    try {
-        if (groundInspection) {
-            plots->requery();
-            count = plots->recordCount();
-        } else {
-            ReloadFullPlots();
-            count = gFullPlotCount;
-        }
-    } catch (const db::DbError& e) {
-        ui::ShowDbError(e, QStringLiteral("The plots could not be read again."));
-    }
-    // Counted again, never merely lowered: the change may have touched no
-    // plot of the kind shown, or several.
-    if (groundInspection) {
-        gGroundInspectionPlotCount = count;
-    } else {
-        gFullPlotCount = count;
-        gNoPlotsYet = count == 0;
-        QString first;
-        if (count > 0) {
-            try {
-                first = plots->value(QStringLiteral("PlotID")).toString();
-            } catch (const db::DbError&) {
-            }
-        }
-        if (MdiForm* main = frmMdiForm())
-            main->txtPlotID()->setText(first);
-        if (count == 0)
-            SetPlotFormButtonsEnabled(false);
-    }
-    if (projectEditingTargets().plotsRequeried)
-        projectEditingTargets().plotsRequeried(groundInspection);
 }
 
 void frmProjectEditing::choosePhMethod()

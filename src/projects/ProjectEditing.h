@@ -16,6 +16,7 @@
 
 #include "platform/db/Recordset.h"
 #include "projects/PlotChoices.h"
+#include "projects/ProjectChoices.h"
 #include "shell/UtilitiesMenu.h"
 
 #include <QDialog>
@@ -138,21 +139,24 @@ private:
     void lookUpSynonym();
     void upperCaseCombo();
 
-    // The project the combo names: the one chosen in the manager's list when
-    // the text is still its name, else the one of that name (stored so
-    // first, else with blanks around it); 0 when none.
-    qint64 projectNamedInCombo() const;
+    // The project chosen: the one picked from the list (or chosen in the
+    // manager's list) while the combo shows it, else the one project whose
+    // name is the one typed (by the key rule); nullopt when none is, or the
+    // name fits twins (the user was told, and asked to pick one).
+    std::optional<ProjectChoice> chosenProject(const QString& title);
     // The plot chosen: the row picked from the list, else the one plot of
     // the kind chosen with the option buttons whose number is the one typed
-    // (by the key rule), once the user has answered Yes to the question
-    // `question` makes of the plot's name; nullopt when any of that fails
-    // (the user was told; where the number fits twins, asked to pick one).
+    // (by the key rule); nullopt when none is (the user was told) or the
+    // number fits twins (the user was asked to pick one; the dialog stays).
     struct ChosenPlot {
         qint64 plotId = 0;
         bool groundInspection = false;
+        QString named;  // as the questions name it: a twin with its place
     };
-    std::optional<ChosenPlot> confirmPlot(const std::function<QString(const QString& plotNamed)>& question,
-                                          const QString& title);
+    std::optional<ChosenPlot> choosePlot(const QString& title);
+    // Whether the new number typed for the plot is refused (too long, or
+    // another plot's): the user was told, and the dialog stays with it.
+    bool newNumberRefused(qint64 plotId);
     void refreshPlots(bool groundInspection);
     void reloadProjectList();
 
@@ -167,17 +171,22 @@ private:
     ui::ActionButton* m_command1 = nullptr;
     QPushButton* m_cmdReturn = nullptr;
 
-    qint64 m_chosenProjectId = 0;
+    // The project of the row last picked from the project list (or chosen
+    // in the manager's list), while the combo still shows its name; 0 when
+    // the name was typed.
+    qint64 m_pickedProjectId = 0;
+    // The projects the list shows, as it shows them.
+    std::vector<ProjectChoice> m_listedProjects;
     // The plot of the row last picked from the plot list, while the combo
     // still shows its number; 0 when the number was typed.
     qint64 m_pickedPlotId = 0;
     // The plots the list shows, as it shows them.
     std::vector<PlotChoice> m_listedPlots;
-    // The number given fits twins: the dialog stays for the user's pick.
-    bool m_awaitingPick = false;
+    // The plot modes' action did not end the task (twins to pick between, a
+    // new number refused): the dialog stays, with what was typed.
+    bool m_staysOpen = false;
     // The project whose species codes the combo lists.
     qint64 m_speciesProjectId = 0;
-    QString m_chosenProjectName;
     QPointer<frmProjectManager> m_manager;
     db::RecordsetPtr m_phPlots;
     PhHorizons m_phHorizons = PhHorizons::Organic;

@@ -178,7 +178,8 @@ void frmProjectManager::LoadListBox()
             "SELECT ProjectID, ProjectName, StemAnalysis FROM tblProjectManager ORDER BY rowid");
         m_list->clear();
         for (const auto& row : rows) {
-            auto* item = new QListWidgetItem(listEntry(row[1].toString(), row[2].toInt() != 0), m_list);
+            // A project whose name cleans to nothing is listed in words that say so.
+            auto* item = new QListWidgetItem(listEntry(ProjectNameShown(row[1].toString()), row[2].toInt() != 0), m_list);
             item->setData(kProjectIdRole, row[0].toLongLong());
         }
     } catch (const db::DbError& e) {

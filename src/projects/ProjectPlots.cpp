@@ -2,6 +2,7 @@
 
 #include "projects/Linking.h"
 #include "shell/Globals.h"
+#include "shell/PlotKeys.h"
 
 namespace kalto {
 
@@ -22,11 +23,17 @@ db::RecordsetPtr openPlots(const db::DatabasePtr& database, qint64 projectId, bo
                                {projectId, groundInspection ? 1 : 0}, {"tblPlotData", "PlotID", false});
 }
 
-// The project's plots without a number: two searches of the index on
-// (ProjectID, PlotNumber), whatever the project holds.
-const char* const kNumberlessPlots =
-    "SELECT PlotID FROM tblPlotData WHERE ProjectID = ?1 AND PlotNumber IS NULL "
-    "UNION ALL SELECT PlotID FROM tblPlotData WHERE ProjectID = ?1 AND PlotNumber = ''";
+// The project ?1's plots without a number (none, or one that cleans to
+// nothing): searches of the index on (ProjectID, PlotNumber), whatever the
+// project holds. The parameters after ?1 are the condition's.
+KeyCondition numberlessPlots(db::Database& database)
+{
+    const KeyCondition empty = SameKeyCondition(database, QStringLiteral("PlotNumber"), QString());
+    return {QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ?1 AND PlotNumber IS NULL "
+                           "UNION ALL SELECT PlotID FROM tblPlotData WHERE ProjectID = ?1 AND ") +
+                empty.sql,
+            empty.params};
+}
 
 // The tables whose rows hang off a plot, each with the column holding its
 // PlotID: those the schema ties to tblPlotData, and the plot level of the
@@ -65,7 +72,8 @@ int RemovePlotsLeftByBuilder(db::Database& database, qint64 projectId)
         if (database.isReadOnly())
             return 0;
         // Nearly every opening ends here.
-        if (database.query(QString::fromLatin1(kNumberlessPlots) + " LIMIT 1", {projectId}).empty())
+        const KeyCondition numberless = numberlessPlots(database);
+        if (database.query(numberless.sql + " LIMIT 1", QVariantList{projectId} + numberless.params).empty())
             return 0;
         db::Transaction tx(database);
         // What a new plot holds: a row made as the builder makes it, read,
@@ -81,7 +89,7 @@ int RemovePlotsLeftByBuilder(db::Database& database, qint64 projectId)
             fresh = made.front();
         }
         QStringList conditions;
-        QVariantList params{projectId};
+        QVariantList params = QVariantList{projectId} + numberless.params;
         for (int i = 0; i < fresh.size(); ++i) {
             const QString column = fresh.names().at(i);
             if (QStringList{"PlotID", "ProjectID", "Orlanti", "PlotNumber"}.contains(column, Qt::CaseInsensitive))
@@ -92,7 +100,7 @@ int RemovePlotsLeftByBuilder(db::Database& database, qint64 projectId)
         for (const auto& [table, column] : plotChildTables(database))
             conditions << QStringLiteral("NOT EXISTS (SELECT 1 FROM main.%1 AS c WHERE c.%2 = tblPlotData.PlotID)")
                               .arg(db::Database::quoteName(table), db::Database::quoteName(column));
-        QString sql = "DELETE FROM tblPlotData WHERE PlotID IN (" + QString::fromLatin1(kNumberlessPlots) + ")";
+        QString sql = "DELETE FROM tblPlotData WHERE PlotID IN (" + numberless.sql + ")";
         for (const QString& condition : conditions)
             sql += " AND " + condition;
         const int removed = database.execute(sql, params);
@@ -113,9 +121,11 @@ int RemovePlotsLeftByBuilder(db::Database& database)
     try {
         if (database.isReadOnly())
             return 0;
+        KeyCondition numberless = numberlessPlots(database);
         for (const db::Row& row : database.query(
-                 "SELECT ProjectID FROM tblProjectManager AS p WHERE EXISTS (" + QString::fromLatin1(kNumberlessPlots)
-                     .replace("?1", "p.ProjectID") + ")"))
+                 "SELECT ProjectID FROM tblProjectManager AS p WHERE EXISTS (" +
+                     numberless.sql.replace("?1", "p.ProjectID") + ")",
+                 numberless.params))
             projects.push_back(row[0].toLongLong());
     } catch (const db::DbError& e) {
         if (e.number() == db::errCancelled)

@@ -18,7 +18,31 @@ constexpr char32_t kByte = 0x110000;
 using Units = QVarLengthArray<char32_t, 32>;
 
 bool isBlank(char32_t c) { return c < kByte && QChar::isSpace(c); }
-bool isFormat(char32_t c) { return c >= 0x80 && c < kByte && QChar::category(c) == QChar::Other_Format; }
+
+// Unicode's default-ignorable characters (DerivedCoreProperties): they show
+// nothing where they stand, format characters among them, and so do the
+// variation selectors, the combining grapheme joiner and the fillers.
+constexpr struct {
+    char32_t first, last;
+} kIgnorable[] = {
+    {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160},   {0x17B4, 0x17B5},
+    {0x180B, 0x180F}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F},   {0x3164, 0x3164},
+    {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+// A character that shows nothing: default-ignorable, or any other format
+// character (as earlier builds dropped them all).
+bool isIgnorable(char32_t c)
+{
+    if (c < 0xAD || c >= kByte)
+        return false;
+    for (const auto& r : kIgnorable)
+        if (c >= r.first && c <= r.last)
+            return true;
+    return QChar::category(c) == QChar::Other_Format;
+}
+
 bool isHalfPair(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 void fromText(const QString& text, Units& out)
@@ -107,11 +131,12 @@ void toUtf8(const Units& units, QByteArray& out)
 }
 
 // The typed-key rule, the one implementation the program and the database
-// share: format characters go wherever they are, blanks at the ends, and
-// the characters are composed where every unit is one.
-void clean(Units& units)
+// share: characters that show nothing go wherever they are, blanks at the
+// ends, a blank between characters is a plain space, and the characters
+// are composed where every unit is one.
+void clean(Units& units, bool compose = true)
 {
-    units.erase(std::remove_if(units.begin(), units.end(), isFormat), units.end());
+    units.erase(std::remove_if(units.begin(), units.end(), isIgnorable), units.end());
     qsizetype first = 0, end = units.size();
     while (first < end && isBlank(units[first]))
         ++first;
@@ -122,10 +147,13 @@ void clean(Units& units)
         kept.append(units.constData() + first, end - first);
         units = kept;
     }
+    for (char32_t& c : units)
+        if (c != ' ' && isBlank(c))
+            c = ' ';
     const bool wide = std::any_of(units.begin(), units.end(), [](char32_t c) { return c >= 0x80; });
     const bool characters =
         std::none_of(units.begin(), units.end(), [](char32_t c) { return c >= kByte || isHalfPair(c); });
-    if (wide && characters) {
+    if (compose && wide && characters) {
         const QString text = toText(units);
         const QString composed = text.normalized(QString::NormalizationForm_C);
         if (composed != text) {
@@ -178,9 +206,17 @@ void resultBytes(sqlite3_context* context, const QByteArray& bytes)
     sqlite3_result_text(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
 }
 
+// A character of a key of ASCII alone as the key holds it: a blank
+// between characters is a plain space.
+unsigned char asciiKeyChar(unsigned char b) { return isAsciiBlank(b) ? ' ' : b; }
+unsigned char asciiFoldedChar(unsigned char b)
+{
+    return b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : asciiKeyChar(b);
+}
+
 // The stored key, clean; `ascii` tells whether it is of ASCII alone. A key
-// of ASCII is not copied: `out` then reads the value's own text, for the
-// length of the function call.
+// of ASCII that needs no other blank is not copied: `out` then reads the
+// value's own text, for the length of the function call.
 void cleanUtf8(sqlite3_value* value, QByteArray& out, bool& ascii)
 {
     const auto* text = sqlite3_value_text(value);
@@ -188,8 +224,15 @@ void cleanUtf8(sqlite3_value* value, QByteArray& out, bool& ascii)
     if (allAscii(text, bytes)) {
         int first, end;
         asciiTrim(text, bytes, first, end);
-        out = QByteArray::fromRawData(reinterpret_cast<const char*>(text) + first, end - first);
         ascii = true;
+        const auto otherBlank = std::find_if(text + first, text + end, [](unsigned char b) { return b != ' ' && isAsciiBlank(b); });
+        if (otherBlank == text + end) {
+            out = QByteArray::fromRawData(reinterpret_cast<const char*>(text) + first, end - first);
+            return;
+        }
+        out.resize(end - first);
+        for (int i = first; i < end; ++i)
+            out[i - first] = char(asciiKeyChar(text[i]));
         return;
     }
     Units units;
@@ -227,7 +270,7 @@ void foldedUtf8(sqlite3_value* value, QByteArray& out)
         asciiTrim(text, bytes, first, end);
         out.resize(end - first);
         for (int i = first; i < end; ++i)
-            out[i - first] = char(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + ('a' - 'A') : text[i]);
+            out[i - first] = char(asciiFoldedChar(text[i]));
         return;
     }
     Units units;
@@ -266,9 +309,10 @@ void sameFunction(sqlite3_context* context, int, sqlite3_value** values)
         int aFirst, aEnd, bFirst, bEnd;
         asciiTrim(a, aBytes, aFirst, aEnd);
         asciiTrim(b, bBytes, bFirst, bEnd);
-        sqlite3_result_int(context, aEnd - aFirst == bEnd - bFirst &&
-                                        sqlite3_strnicmp(reinterpret_cast<const char*>(a) + aFirst,
-                                                         reinterpret_cast<const char*>(b) + bFirst, aEnd - aFirst) == 0);
+        bool same = aEnd - aFirst == bEnd - bFirst;
+        for (int i = 0; same && i < aEnd - aFirst; ++i)
+            same = asciiFoldedChar(a[aFirst + i]) == asciiFoldedChar(b[bFirst + i]);
+        sqlite3_result_int(context, same);
         return;
     }
     QByteArray aFolded, bFolded;
@@ -307,7 +351,9 @@ void lowFunction(sqlite3_context* context, int, sqlite3_value** values) { boundF
 void highFunction(sqlite3_context* context, int, sqlite3_value** values) { boundFunction(context, values, kMostWide); }
 
 const QString kFunctionsNote = QStringLiteral("keys.functions");
-const QString kCleanNote = QStringLiteral("keys.clean");
+// The opening could not store the keys clean (another program held the
+// file then).
+const QString kUntrimmedNote = QStringLiteral("keys.untrimmed");
 
 // Makes the key functions known to the connection, once: making a function
 // known again would throw away every statement the connection keeps
@@ -346,18 +392,213 @@ bool isAscii(const QString& key)
     return std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+// --- The keys a connection knows stored otherwise -----------------------------------
+
+// The two key columns, each in its table; a plot's number is scoped by its
+// project.
+struct KeyColumn {
+    const char* table;
+    const char* column;
+    const char* scope;
+};
+constexpr KeyColumn kPlotNumbers{"tblPlotData", "PlotNumber", "ProjectID"};
+constexpr KeyColumn kProjectNames{"tblProjectManager", "ProjectName", nullptr};
+
+// The key column a column of a statement names ("p.PlotNumber",
+// "ProjectName"); nullptr for any other (a staging table's column holds
+// keys stored clean).
+const KeyColumn* keyColumnOf(const QString& column)
+{
+    QString name = column.mid(column.lastIndexOf(u'.') + 1).trimmed();
+    if (name.size() >= 2 && (name.startsWith(u'"') || name.startsWith(u'[')))
+        name = name.mid(1, name.size() - 2);
+    for (const KeyColumn* k : {&kPlotNumbers, &kProjectNames})
+        if (name.compare(QLatin1String(k->column), Qt::CaseInsensitive) == 0)
+            return k;
+    return nullptr;
+}
+
+// At most this many keys stored otherwise are kept with a connection (a
+// file that cannot be written may hold its every key so): beyond it, a
+// lookup compares each stored key of its scope.
+constexpr int kMostKeptKeys = 10000;
+
+// The stored texts of the keys stored otherwise, by their folded key.
+struct KeptKeys {
+    bool tooMany = false;
+    QVariantHash byFold;
+    bool none() const { return !tooMany && byFold.isEmpty(); }
+};
+
+QString keptNote(const KeyColumn& k) { return QStringLiteral("keys.kept.") + QLatin1String(k.column); }
+QString tooManyNote(const KeyColumn& k) { return keptNote(k) + QStringLiteral(".many"); }
+
+
+// The distinct keys of the column stored otherwise than TypedKey gives
+// them (of one project, where one is given), read from the index on the
+// column; `tooMany` when there are more than can be kept.
+QStringList readStoredOtherwise(db::Database& db, const KeyColumn& k, std::optional<qint64> scope, bool& tooMany)
+{
+    const QString column = QLatin1String(k.column);
+    QString sql = QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 <> %3")
+                      .arg(column, QLatin1String(k.table), RowKeySql(db, column));
+    QVariantList params;
+    if (scope && k.scope) {
+        sql += QStringLiteral(" AND %1 = ?").arg(QLatin1String(k.scope));
+        params << *scope;
+    }
+    QStringList stored;
+    tooMany = false;
+    db.forEachRow(sql + QStringLiteral(" LIMIT %1").arg(kMostKeptKeys + 1), params,
+                  [&](const db::Row& row) { stored << row[0].toString(); });
+    if (stored.size() > kMostKeptKeys) {
+        tooMany = true;
+        stored.clear();
+    }
+    return stored;
+}
+
+// Keeps `stored` with the connection: in place of what it knew, or beside it.
+KeptKeys keptKeys(db::Database& db, const KeyColumn& k);
+
+void keepStoredOtherwise(db::Database& db, const KeyColumn& k, const QStringList& stored, bool tooMany, bool replace)
+{
+    // Beside what the connection knows: read first where it knows nothing.
+    if (!replace)
+        keptKeys(db, k);
+    QVariantHash byFold = replace ? QVariantHash() : db.note(keptNote(k)).toHash();
+    bool many = tooMany || (!replace && db.note(tooManyNote(k)).toBool());
+    int count = 0;
+    for (const QVariant& texts : std::as_const(byFold))
+        count += int(texts.toStringList().size());
+    for (const QString& text : stored) {
+        const QString folded = FoldedKey(text);
+        QStringList texts = byFold.value(folded).toStringList();
+        if (texts.contains(text))
+            continue;
+        texts << text;
+        byFold.insert(folded, texts);
+        ++count;
+    }
+    if (count > kMostKeptKeys)
+        many = true;
+    // What a transaction rolled back wrote is read again.
+    db.setTransactionNote(keptNote(k), many ? QVariantHash() : byFold);
+    db.setTransactionNote(tooManyNote(k), many);
+}
+
+// What the connection knows of the column's keys stored otherwise, read
+// now when nothing told it yet.
+KeptKeys keptKeys(db::Database& db, const KeyColumn& k)
+{
+    const QVariant kept = db.note(keptNote(k));
+    if (!kept.isValid()) {
+        bool tooMany = false;
+        const QStringList stored = readStoredOtherwise(db, k, std::nullopt, tooMany);
+        keepStoredOtherwise(db, k, stored, tooMany, true);
+    }
+    return {db.note(tooManyNote(k)).toBool(), db.note(keptNote(k)).toHash()};
+}
+
+void forgetStoredOtherwise(db::Database& db)
+{
+    for (const KeyColumn* k : {&kPlotNumbers, &kProjectNames}) {
+        db.setNote(keptNote(*k), QVariant());
+        db.setNote(tooManyNote(*k), QVariant());
+    }
+}
+
+void rereadStoredOtherwise(db::Database& db, const KeyColumn& k, std::optional<qint64> scope)
+{
+    bool tooMany = false;
+    const QStringList stored = readStoredOtherwise(db, k, scope, tooMany);
+    keepStoredOtherwise(db, k, stored, tooMany, !scope.has_value());
+}
+
+// The first letters of ASCII of a key, up to its first other character.
+QString asciiStartOf(const QString& key)
+{
+    return key.left(std::find_if(key.begin(), key.end(), [](QChar c) { return c.unicode() >= 0x80; }) - key.begin());
+}
+
+// `column` holds a key stored otherwise than TypedKey gives it.
+QString storedOtherwise(db::Database& db, const QString& column)
+{
+    return QStringLiteral("%1 <> %2").arg(column, RowKeySql(db, column));
+}
+
 }  // namespace
 
 QString GroundInspectionSql(const QString& alias) { return QStringLiteral("(coalesce(%1.Orlanti, 0) <> 0)").arg(alias); }
 
 QString PlotNumberRuleWords()
 {
-    return QStringLiteral("blanks around a number, characters that cannot be seen in it and its letter case do not tell "
-                          "numbers apart");
+    return QStringLiteral("blanks around a number, characters that cannot be seen in it, the kind of blank between its "
+                          "characters and its letter case do not tell numbers apart");
 }
+
+QString NoNameWords() { return QStringLiteral("(no name)"); }
+
+QString ProjectNameShown(const QString& name) { return TypedKey(name).isEmpty() ? NoNameWords() : name; }
+
+QString ComposedLongerWords(const QString& typed, int most)
+{
+    const QString key = TypedKey(typed);
+    if (key.size() <= most)
+        return {};
+    // What was typed fits, but composing its characters, as they are
+    // stored, makes them more (a letter that is a letter and its mark once
+    // composed).
+    Units units;
+    fromText(typed, units);
+    clean(units, false);
+    if (toText(units).size() > most)
+        return {};
+    return QStringLiteral("Once its characters are composed, as it is stored, this one is %1 characters long.")
+        .arg(key.size());
+}
+
+QString KeyTooLongWords(const QString& typed, int most, const QString& kind)
+{
+    if (TypedKey(typed).size() <= most)
+        return {};
+    const QString composed = ComposedLongerWords(typed, most);
+    return QStringLiteral("%1 can be at most %2 characters.").arg(kind).arg(most) +
+           (composed.isEmpty() ? QString() : QLatin1Char(' ') + composed);
+}
+
+namespace {
+
+// A key of ASCII alone, the rule applied without leaving ASCII: blanks at
+// the ends go, one between characters is a space, letters folded where
+// `fold`. False where the key holds a character beyond ASCII.
+bool asciiKey(const QString& key, bool fold, QString& out)
+{
+    const QChar* text = key.constData();
+    qsizetype first = 0, end = key.size();
+    for (qsizetype i = 0; i < end; ++i)
+        if (text[i].unicode() >= 0x80)
+            return false;
+    while (first < end && isAsciiBlank((unsigned char)text[first].unicode()))
+        ++first;
+    while (end > first && isAsciiBlank((unsigned char)text[end - 1].unicode()))
+        --end;
+    out.resize(end - first);
+    QChar* to = out.data();
+    for (qsizetype i = first; i < end; ++i) {
+        const auto b = (unsigned char)text[i].unicode();
+        to[i - first] = QChar(fold ? asciiFoldedChar(b) : asciiKeyChar(b));
+    }
+    return true;
+}
+
+}  // namespace
 
 QString TypedKey(const QString& typed)
 {
+    QString ascii;
+    if (asciiKey(typed, false, ascii))
+        return ascii;
     Units units;
     fromText(typed, units);
     clean(units);
@@ -366,6 +607,9 @@ QString TypedKey(const QString& typed)
 
 QString FoldedKey(const QString& key)
 {
+    QString ascii;
+    if (asciiKey(key, true, ascii))
+        return ascii;
     Units units;
     fromText(key, units);
     clean(units);
@@ -382,22 +626,77 @@ QString FoldedKeySql(db::Database& db, const QString& expression) { return call(
 KeyCondition SameKeyCondition(db::Database& db, const QString& column, const QString& key)
 {
     const QString typed = TypedKey(key);
-    if (!StoredKeysClean(db))
+    const KeyColumn* k = keyColumnOf(column);
+    const KeptKeys kept = k ? keptKeys(db, *k) : KeptKeys();
+    if (kept.tooMany)
         return {QStringLiteral("%1 = 1").arg(call(db, "kalto_same", column + QStringLiteral(", ?"))), {typed}};
-    if (isAscii(typed))
-        return {QStringLiteral("%1 = ? COLLATE NOCASE").arg(column), {typed}};
-    const QString start = typed.left(std::find_if(typed.begin(), typed.end(), [](QChar c) { return c.unicode() >= 0x80; }) -
-                                     typed.begin());
-    return {QStringLiteral("(%1 >= ? COLLATE NOCASE AND %1 <= ? COLLATE NOCASE AND %2 = 1)")
-                .arg(column, call(db, "kalto_same", column + QStringLiteral(", ?"))),
-            {start + QChar(0x80), start + QString::fromUtf8(kMostWide), typed}};
+    const QStringList twins = kept.byFold.value(FoldedKey(typed)).toStringList();
+    // The keys stored otherwise whose key this is, by their stored texts.
+    QString otherwise;
+    QVariantList otherwiseParams;
+    for (const QString& twin : twins) {
+        otherwise += QStringLiteral(", ?");
+        otherwiseParams << twin;
+    }
+    if (isAscii(typed)) {
+        if (twins.isEmpty())
+            return {QStringLiteral("%1 = ? COLLATE NOCASE").arg(column), {typed}};
+        return {QStringLiteral("%1 COLLATE NOCASE IN (?%2)").arg(column, otherwise), QVariantList{typed} + otherwiseParams};
+    }
+    const QString start = asciiStartOf(typed);
+    KeyCondition same{QStringLiteral("(%1 >= ? COLLATE NOCASE AND %1 <= ? COLLATE NOCASE AND %2 = 1)")
+                          .arg(column, call(db, "kalto_same", column + QStringLiteral(", ?"))),
+                      {start + QChar(0x80), start + QString::fromUtf8(kMostWide), typed}};
+    if (!twins.isEmpty()) {
+        same.sql = QStringLiteral("(%1 OR %2 COLLATE NOCASE IN (%3))").arg(same.sql, column, otherwise.mid(2));
+        same.params += otherwiseParams;
+    }
+    return same;
 }
 
-QString SameKeyJoinSql(db::Database& db, const QString& column, const QString& key)
+QString CleanKeyJoinSql(db::Database& db, const QString& column, const QString& key)
 {
     return QStringLiteral("(%1 >= %2 COLLATE NOCASE AND %1 <= %3 COLLATE NOCASE AND %4 = 1)")
         .arg(column, call(db, "kalto_key_low", key), call(db, "kalto_key_high", key),
              call(db, "kalto_same", column + QStringLiteral(", ") + key));
+}
+
+QString SameKeyJoinSql(db::Database& db, const QString& column, const QString& key)
+{
+    const KeyColumn* k = keyColumnOf(column);
+    if (!k || keptKeys(db, *k).none())
+        return CleanKeyJoinSql(db, column, key);
+    return QStringLiteral("(%1 OR (%2 AND %3 = 1))")
+        .arg(CleanKeyJoinSql(db, column, key), storedOtherwise(db, column),
+             call(db, "kalto_same", column + QStringLiteral(", ") + key));
+}
+
+QString PlotPairsOfOneNumberSql(db::Database& db, const QString& projectA, const QString& projectB)
+{
+    // Each plot of B finds A's plots stored clean through the index (B's
+    // plots first, whatever the engine would choose).
+    const QString clean = QStringLiteral("SELECT a.PlotID AS A, b.PlotID AS B, a.PlotNumber AS Number FROM tblPlotData AS b "
+                                         "CROSS JOIN tblPlotData AS a ON a.ProjectID = %1 AND %2%3 WHERE b.ProjectID = %4");
+    const QString join = CleanKeyJoinSql(db, QStringLiteral("a.PlotNumber"), QStringLiteral("b.PlotNumber"));
+    if (keptKeys(db, kPlotNumbers).none())
+        return clean.arg(projectA, join, QString(), projectB);
+    // Where the file keeps numbers stored otherwise, the few of either
+    // project, read once from the index, find the other's stored clean
+    // through it, and each other.
+    const QString otherwiseOf = QStringLiteral("(SELECT PlotID, PlotNumber FROM tblPlotData WHERE ProjectID = %1 AND %2)");
+    const QString storedClean = QStringLiteral(" AND %1 = %2");
+    return clean.arg(projectA, join,
+                     storedClean.arg(QStringLiteral("a.PlotNumber"), RowKeySql(db, QStringLiteral("a.PlotNumber"))),
+                     projectB) +
+           QStringLiteral(" UNION ALL SELECT a.PlotID, b.PlotID, a.PlotNumber FROM %1 AS a CROSS JOIN tblPlotData AS b ON "
+                          "b.ProjectID = %2 AND %3%4")
+               .arg(otherwiseOf.arg(projectA, storedOtherwise(db, QStringLiteral("PlotNumber"))), projectB,
+                    CleanKeyJoinSql(db, QStringLiteral("b.PlotNumber"), QStringLiteral("a.PlotNumber")),
+                    storedClean.arg(QStringLiteral("b.PlotNumber"), RowKeySql(db, QStringLiteral("b.PlotNumber")))) +
+           QStringLiteral(" UNION ALL SELECT a.PlotID, b.PlotID, a.PlotNumber FROM %1 AS a CROSS JOIN %2 AS b ON %3 = 1")
+               .arg(otherwiseOf.arg(projectA, storedOtherwise(db, QStringLiteral("PlotNumber"))),
+                    otherwiseOf.arg(projectB, storedOtherwise(db, QStringLiteral("PlotNumber"))),
+                    call(db, "kalto_same", QStringLiteral("a.PlotNumber, b.PlotNumber")));
 }
 
 QString PlotsOfKeysSql(db::Database& db, const QString& table, const QString& column, bool groundInspection)
@@ -405,33 +704,51 @@ QString PlotsOfKeysSql(db::Database& db, const QString& table, const QString& co
     const QString kind = groundInspection ? QStringLiteral("%1") : QStringLiteral("NOT %1");
     const QString t = db::Database::quoteName(table);
     const QString c = db::Database::quoteName(column);
+    const QString clean = QStringLiteral("SELECT t.%1 AS Number, p.PlotID AS PlotID FROM (SELECT DISTINCT %1 FROM %2 WHERE "
+                                         "%1 IS NOT NULL) AS t INNER JOIN tblPlotData AS p ON p.ProjectID = ?1 AND %3 WHERE %4")
+                              .arg(c, t, CleanKeyJoinSql(db, QStringLiteral("p.PlotNumber"), QStringLiteral("t.") + c),
+                                   kind.arg(GroundInspectionSql(QStringLiteral("p"))));
     // The numbers stored otherwise are read from the index on project and
     // number alone; their kind only for those few.
-    return QStringLiteral("SELECT t.%1 AS Number, p.PlotID AS PlotID FROM (SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT "
-                          "NULL) AS t INNER JOIN tblPlotData AS p ON p.ProjectID = ?1 AND %3 WHERE %4 "
-                          "UNION SELECT t.%1, k.PlotID FROM (SELECT o.PlotID AS PlotID, o.PlotNumber AS PlotNumber FROM "
-                          "tblPlotData AS o WHERE o.ProjectID = ?1 AND o.PlotNumber <> %5) AS k INNER JOIN tblPlotData "
-                          "AS q ON q.PlotID = k.PlotID AND %6 INNER JOIN %2 AS t ON %7")
-        .arg(c, t, SameKeyJoinSql(db, QStringLiteral("p.PlotNumber"), QStringLiteral("t.") + c),
-             kind.arg(GroundInspectionSql(QStringLiteral("p"))), RowKeySql(db, QStringLiteral("o.PlotNumber")),
-             kind.arg(GroundInspectionSql(QStringLiteral("q"))),
-             SameKeyJoinSql(db, QStringLiteral("t.") + c, QStringLiteral("k.PlotNumber")));
+    return clean + QStringLiteral(" UNION SELECT t.%1, k.PlotID FROM (SELECT o.PlotID AS PlotID, o.PlotNumber AS PlotNumber "
+                                  "FROM tblPlotData AS o WHERE o.ProjectID = ?1 AND %2) AS k INNER JOIN tblPlotData AS q ON "
+                                  "q.PlotID = k.PlotID AND %3 INNER JOIN %4 AS t ON %5")
+                       .arg(c, storedOtherwise(db, QStringLiteral("o.PlotNumber")),
+                            kind.arg(GroundInspectionSql(QStringLiteral("q"))), t,
+                            CleanKeyJoinSql(db, QStringLiteral("t.") + c, QStringLiteral("k.PlotNumber")));
 }
 
 bool StoredKeysClean(db::Database& db)
 {
-    const QVariant clean = db.note(kCleanNote);
-    return !clean.isValid() || clean.toBool();
+    return keptKeys(db, kPlotNumbers).none() && keptKeys(db, kProjectNames).none();
 }
 
-void NoteStoredKeys(db::Database& db, bool clean) { db.setNote(kCleanNote, clean); }
+void NoteStoredKeys(db::Database& db, bool clean)
+{
+    if (!clean) {
+        forgetStoredOtherwise(db);
+        return;
+    }
+    for (const KeyColumn* k : {&kPlotNumbers, &kProjectNames})
+        keepStoredOtherwise(db, *k, {}, false, true);
+    db.setNote(kUntrimmedNote, false);
+}
+
+void ReadKeysStoredOtherwise(db::Database& db)
+{
+    for (const KeyColumn* k : {&kPlotNumbers, &kProjectNames})
+        rereadStoredOtherwise(db, *k, std::nullopt);
+    // What an opening could not store clean is stored so before a step
+    // over many rows writes (CleanStoredKeysFirst).
+    db.setNote(kUntrimmedNote, !StoredKeysClean(db));
+}
 
 void CleanStoredKeysFirst(db::Database& db)
 {
-    if (StoredKeysClean(db))
+    if (!db.note(kUntrimmedNote).toBool())
         return;
     TrimStoredKeys(db);
-    NoteStoredKeys(db, true);
+    db.setNote(kUntrimmedNote, false);
 }
 
 namespace {
@@ -439,8 +756,8 @@ namespace {
 // The plots stored otherwise than typed now, of the project ?1 when `scoped`.
 QString untrimmedPlots(db::Database& db, bool scoped)
 {
-    return QStringLiteral("SELECT PlotID FROM tblPlotData WHERE %1PlotNumber <> %2")
-        .arg(scoped ? QStringLiteral("ProjectID = ?1 AND ") : QString(), RowKeySql(db, QStringLiteral("PlotNumber")));
+    return QStringLiteral("SELECT PlotID FROM tblPlotData WHERE %1%2")
+        .arg(scoped ? QStringLiteral("ProjectID = ?1 AND ") : QString(), storedOtherwise(db, QStringLiteral("PlotNumber")));
 }
 
 // Plot `o` has a twin of its kind in its project whose number is stored clean.
@@ -448,7 +765,7 @@ QString hasCleanTwinPlot(db::Database& db)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM tblPlotData AS t WHERE t.ProjectID = o.ProjectID AND %1 AND "
                           "t.PlotNumber = %2 AND %3 = %4)")
-        .arg(SameKeyJoinSql(db, QStringLiteral("t.PlotNumber"), QStringLiteral("o.PlotNumber")),
+        .arg(CleanKeyJoinSql(db, QStringLiteral("t.PlotNumber"), QStringLiteral("o.PlotNumber")),
              RowKeySql(db, QStringLiteral("t.PlotNumber")), GroundInspectionSql(QStringLiteral("t")),
              GroundInspectionSql(QStringLiteral("o")));
 }
@@ -456,7 +773,7 @@ QString hasCleanTwinPlot(db::Database& db)
 QString hasCleanTwinProject(db::Database& db)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM tblProjectManager AS t WHERE %1 AND t.ProjectName = %2)")
-        .arg(SameKeyJoinSql(db, QStringLiteral("t.ProjectName"), QStringLiteral("o.ProjectName")),
+        .arg(CleanKeyJoinSql(db, QStringLiteral("t.ProjectName"), QStringLiteral("o.ProjectName")),
              RowKeySql(db, QStringLiteral("t.ProjectName")));
 }
 
@@ -466,28 +783,46 @@ int TrimStoredPlotNumbers(db::Database& db, std::optional<qint64> project)
 {
     // The numbers stored otherwise, read from the index on project and
     // number alone: a file whose numbers are all clean is not written.
+    bool tooMany = false;
+    const QStringList otherwise = readStoredOtherwise(db, kPlotNumbers, project, tooMany);
+    if (otherwise.isEmpty() && !tooMany) {
+        if (!project)
+            keepStoredOtherwise(db, kPlotNumbers, {}, false, true);
+        return 0;
+    }
     const QVariantList params = project ? QVariantList{*project} : QVariantList{};
     const QString untrimmed = untrimmedPlots(db, project.has_value());
-    if (db.scalar(QStringLiteral("SELECT EXISTS (%1)").arg(untrimmed), params).toInt() == 0)
-        return 0;
     // One group per project, kind and key; a group that has a number stored
-    // clean is found by it and stays as it is.
-    return db.execute(QStringLiteral("UPDATE tblPlotData SET PlotNumber = %1 WHERE PlotID IN (SELECT min(o.PlotID) "
-                                     "FROM tblPlotData AS o WHERE o.PlotID IN (%2) AND NOT %3 GROUP BY o.ProjectID, %4, %5)")
-                          .arg(RowKeySql(db, QStringLiteral("PlotNumber")), untrimmed, hasCleanTwinPlot(db),
-                               GroundInspectionSql(QStringLiteral("o")), FoldedKeySql(db, QStringLiteral("o.PlotNumber"))),
-                      params);
+    // clean is found by it and stays as it is. A number that cleans to
+    // nothing is no number, whatever plot has none.
+    const int trimmed =
+        db.execute(QStringLiteral("UPDATE tblPlotData SET PlotNumber = %1 WHERE PlotID IN (SELECT min(o.PlotID) FROM "
+                                  "tblPlotData AS o WHERE o.PlotID IN (%2) AND NOT %3 GROUP BY o.ProjectID, %4, %5) OR "
+                                  "PlotID IN (SELECT o.PlotID FROM tblPlotData AS o WHERE o.PlotID IN (%2) AND %6 = '')")
+                       .arg(RowKeySql(db, QStringLiteral("PlotNumber")), untrimmed, hasCleanTwinPlot(db),
+                            GroundInspectionSql(QStringLiteral("o")), FoldedKeySql(db, QStringLiteral("o.PlotNumber")),
+                            RowKeySql(db, QStringLiteral("o.PlotNumber"))),
+                   params);
+    rereadStoredOtherwise(db, kPlotNumbers, project);
+    return trimmed;
 }
 
 int TrimStoredProjectNames(db::Database& db)
 {
-    const QString untrimmed = QStringLiteral("o.ProjectName <> %1").arg(RowKeySql(db, QStringLiteral("o.ProjectName")));
-    if (db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblProjectManager AS o WHERE %1)").arg(untrimmed)).toInt() == 0)
+    bool tooMany = false;
+    if (readStoredOtherwise(db, kProjectNames, std::nullopt, tooMany).isEmpty() && !tooMany) {
+        keepStoredOtherwise(db, kProjectNames, {}, false, true);
         return 0;
-    return db.execute(QStringLiteral("UPDATE tblProjectManager SET ProjectName = %1 WHERE rowid IN (SELECT min(o.rowid) "
-                                     "FROM tblProjectManager AS o WHERE %2 AND NOT %3 GROUP BY %4)")
-                          .arg(RowKeySql(db, QStringLiteral("ProjectName")), untrimmed, hasCleanTwinProject(db),
-                               FoldedKeySql(db, QStringLiteral("o.ProjectName"))));
+    }
+    const QString untrimmed = storedOtherwise(db, QStringLiteral("o.ProjectName"));
+    const int trimmed = db.execute(
+        QStringLiteral("UPDATE tblProjectManager SET ProjectName = %1 WHERE rowid IN (SELECT min(o.rowid) FROM "
+                       "tblProjectManager AS o WHERE %2 AND NOT %3 GROUP BY %4) OR rowid IN (SELECT o.rowid FROM "
+                       "tblProjectManager AS o WHERE %2 AND %5 = '')")
+            .arg(RowKeySql(db, QStringLiteral("ProjectName")), untrimmed, hasCleanTwinProject(db),
+                 FoldedKeySql(db, QStringLiteral("o.ProjectName")), RowKeySql(db, QStringLiteral("o.ProjectName"))));
+    rereadStoredOtherwise(db, kProjectNames, std::nullopt);
+    return trimmed;
 }
 
 int TrimStoredKeys(db::Database& db)
@@ -496,15 +831,6 @@ int TrimStoredKeys(db::Database& db)
     const int trimmed = TrimStoredProjectNames(db) + TrimStoredPlotNumbers(db);
     tx.commit();
     return trimmed;
-}
-
-bool StoredKeysNeedTrimming(db::Database& db)
-{
-    return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblProjectManager AS o WHERE o.ProjectName <> %1 AND NOT %2) "
-                                    "OR EXISTS (SELECT 1 FROM tblPlotData AS o WHERE o.PlotID IN (%3) AND NOT %4)")
-                         .arg(RowKeySql(db, QStringLiteral("o.ProjectName")), hasCleanTwinProject(db),
-                              untrimmedPlots(db, false), hasCleanTwinPlot(db)))
-               .toInt() != 0;
 }
 
 }  // namespace kalto

@@ -1,8 +1,10 @@
 #pragma once
 // Plot numbers and project names are the keys a crew reads on every screen,
-// report and workbook, where blanks around them, invisible format
-// characters anywhere in them and letter case cannot be seen: "P1 ", "p1"
-// and "P", zero-width space, "1" are all the plot P1, and "Ä1" is "ä1".
+// report and workbook, where blanks around them, characters that show
+// nothing anywhere in them (zero-width space, joiners, variation selectors,
+// fillers, ...), which blank stands between their characters and letter
+// case cannot be seen: "P1 ", "p1", "P", zero-width space, "1" are all the
+// plot P1, "P", no-break space, "1" is "P 1", and "\u00C41" is "\u00E41".
 // Every key is stored as TypedKey gives it, so that a key is looked up
 // through the index on its column: the column's NOCASE folds A to Z, and a
 // key with a letter beyond them is searched among the few stored keys that
@@ -12,10 +14,12 @@
 // Files of earlier builds hold keys stored otherwise: opening them stores
 // those keys as typed now (TrimStoredKeys), except where two plots of one
 // project and kind, or two projects, would become one key; such twins stay
-// as they were, and one of each group is stored clean, so that a lookup of
-// the key finds the group. A file that cannot be written keeps its keys as
-// they are; its connection then compares every stored key of the project
-// (StoredKeysClean).
+// as they were. The keys left stored otherwise, always few, are kept with
+// the connection, so that a lookup finds them beside those the index finds
+// by the key: every lookup finds every twin the lists show. A file that
+// cannot be written keeps its keys as they are, and its connection keeps
+// every key stored otherwise. What another program stores while the file is
+// open is read at its next opening, as the clean mark is.
 //
 // The database computes keys with the program's own code, through SQL
 // functions each connection is told of (never in a file's layout: no
@@ -30,9 +34,10 @@
 namespace kalto {
 
 // A plot number or project name as typed, as it is stored: without any
-// format character (zero-width space, joiners, word joiner, byte-order mark,
-// soft hyphen, marks of writing direction, ...), without the blanks at its
-// ends (those inside are seen and stay), its characters composed (NFC).
+// character that shows nothing (Unicode's default-ignorable characters and
+// every format character), without the blanks at its ends, each blank
+// between its characters a plain space (a no-break space, ideographic
+// space, tab, ... reads as one), its characters composed (NFC).
 QString TypedKey(const QString& typed);
 
 // The key as two keys compare: TypedKey with every letter in one case. A
@@ -58,27 +63,43 @@ struct KeyCondition {
 };
 
 // The stored key column `column` (a plot number or project name) holds the
-// key `key`, as SameKey compares them. Served by an index on the column
-// where `db`'s stored keys are clean; where they are not, every stored key
-// the rest of the statement reaches is compared.
+// key `key`, as SameKey compares them: the stored keys the index on the
+// column finds by the key, and those the connection knows stored otherwise
+// whose key it is. An index seek for a key of ASCII; a key with a letter
+// beyond it also searches the keys that share its first letters of ASCII.
 KeyCondition SameKeyCondition(db::Database& db, const QString& column, const QString& key);
 
-// SQL condition for a statement over many rows: the stored key column
-// `column` holds the key that the SQL expression `key` gives (another row's
-// key), found through the index on the column. The column's keys are to be
-// clean (CleanStoredKeysFirst).
+// SQL condition for a statement over many rows: the key column `column`
+// (a plot number or project name) holds the key that the SQL expression
+// `key` gives (another row's key). Its keys stored clean are found through
+// the index on the column; where the connection knows keys of the column
+// stored otherwise, the rows the rest of the statement reaches are also
+// compared one by one, which is slow over large tables: steps over many
+// plots pair them with PlotPairsOfOneNumberSql or PlotsOfKeysSql instead.
 QString SameKeyJoinSql(db::Database& db, const QString& column, const QString& key);
+
+// The same for a column whose keys are all stored as TypedKey gives them
+// (a staging table the program filled, a project whose plots the running
+// step stored): found through the index on the column alone.
+QString CleanKeyJoinSql(db::Database& db, const QString& column, const QString& key);
+
+// SQL for the pairs of plots whose numbers are one key, one plot of the
+// project that the SQL expression `projectA` gives and one of `projectB`'s
+// (either kind, the same project too): rows (A, B, Number), their PlotIDs
+// and A's number as stored, each pair once. Plots without a number pair with none. Each plot of B finds A's
+// through the index on project and number; numbers either project keeps
+// stored otherwise are read once from that index.
+QString PlotPairsOfOneNumberSql(db::Database& db, const QString& projectA, const QString& projectB);
 
 // SQL for a step over many rows that reaches every plot of a key: for each
 // distinct key that the column `column` of the table `table` holds, the
 // plots of the project ?1 of one kind (`groundInspection`) whose numbers
 // are that key, as rows (Number, PlotID), Number as the table holds it.
-// Twins that an older file keeps stored otherwise beside one stored clean
-// are among them: the index on project and number finds the clean ones,
-// and the project's numbers stored otherwise, read once from that index,
-// are looked up in the table's own index. The table's keys are to be
-// stored as TypedKey gives them, its column first in an index of its
-// NOCASE, and the plot numbers clean (CleanStoredKeysFirst).
+// Twins that an older file keeps stored otherwise are among them: the index
+// on project and number finds the clean ones, and the project's numbers
+// stored otherwise, read once from that index, are looked up in the table's
+// own index. The table's keys are to be stored as TypedKey gives them, its
+// column first in an index of its NOCASE.
 QString PlotsOfKeysSql(db::Database& db, const QString& table, const QString& column, bool groundInspection);
 
 // SQL condition: the plot `alias` is a ground-inspection plot (Orlanti set;
@@ -88,27 +109,50 @@ QString GroundInspectionSql(const QString& alias);
 // The words that say what tells two plot numbers apart, for messages.
 QString PlotNumberRuleWords();
 
-// Whether every stored key of `db`'s file is found through its index: stored
-// as TypedKey gives it, or with a twin so stored. What the opening of the
-// file learned (SettleStoredKeys); true for a connection no opening looked at.
+// How the lists show a project whose name is empty once its blanks and the
+// characters that show nothing are gone: "(no name)".
+QString NoNameWords();
+// A project name as the lists show it: NoNameWords() for a name that cleans
+// to nothing, else the name.
+QString ProjectNameShown(const QString& name);
+
+// The words that refuse a key longer than `most` characters, `typed` as
+// given: "Plot numbers can be at most 15 characters." where the text typed
+// is too long as it stands, and words saying it is longer once its
+// characters are composed (as it is stored) where that is what makes it
+// too long. Empty when it fits. `kind` is "Plot numbers", "Project names".
+QString KeyTooLongWords(const QString& typed, int most, const QString& kind);
+// The words alone that say the key is longer than `most` once its
+// characters are composed, where that is what makes it too long; empty
+// otherwise.
+QString ComposedLongerWords(const QString& typed, int most);
+
+// Whether no key of `db`'s file is stored otherwise than TypedKey gives it:
+// every key is found through its index alone. True once an opening found
+// the file clean (or marked so), false while the connection knows keys
+// stored otherwise; a connection no opening looked at reads its keys first.
 bool StoredKeysClean(db::Database& db);
 
-// What an opening learned of the file's keys, kept with the connection.
+// What an opening learned of the file's keys, kept with the connection:
+// `clean`, none stored otherwise; not clean, the keys are read again when a
+// lookup next needs them.
 void NoteStoredKeys(db::Database& db, bool clean);
 
 // Before a step over many rows writes: keys an opening could not store
-// clean (the file was held by another program then) are stored clean now.
-// Throws db::DbError when they cannot be.
+// clean (the file was held by another program then) are stored clean now,
+// but for twins. Throws db::DbError when they cannot be.
 void CleanStoredKeysFirst(db::Database& db);
 
 // Stores the plot numbers of the project (every project when none is given)
 // clean, group by group: the plots of one project and kind whose numbers
 // are one key. A group none of whose numbers is stored clean has its first
 // plot's number stored clean; the others stay as they are, so that no two
-// stored numbers become alike. Writes nothing when nothing needs it.
-// Returns how many numbers were stored anew. Callers that rename or remove a
-// plot call it for the plot's project, so that a group never loses its clean
-// number.
+// stored numbers become alike. A number that cleans to nothing is stored
+// empty: the plot has no number. Writes nothing when nothing needs it. The
+// connection then knows the numbers left stored otherwise. Returns how many
+// numbers were stored anew. Whatever writes numbers stored otherwise (a copy
+// from another file or project that keeps twins) calls it for the projects
+// written, so that every lookup finds them.
 int TrimStoredPlotNumbers(db::Database& db, std::optional<qint64> project = std::nullopt);
 
 // The same for the project names of the database.
@@ -117,8 +161,9 @@ int TrimStoredProjectNames(db::Database& db);
 // Both, for the whole file, in one transaction.
 int TrimStoredKeys(db::Database& db);
 
-// Whether a key stored otherwise than TypedKey gives it has no twin stored
-// clean: a lookup through the index would not find it. Reads every key.
-bool StoredKeysNeedTrimming(db::Database& db);
+// Reads every key of the file stored otherwise than TypedKey gives it and
+// keeps them with the connection (what an opening does that cannot store
+// them clean).
+void ReadKeysStoredOtherwise(db::Database& db);
 
 }  // namespace kalto

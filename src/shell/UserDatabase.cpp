@@ -557,34 +557,67 @@ void AddCopyIndexes(Database& database) noexcept
 
 void AddKeyIndexes(Database& database) noexcept
 {
+    // Earlier builds indexed the numbers without the plot's kind: that index
+    // is made again with it, once.
+    try {
+        if (!database.isReadOnly() && database.field(QStringLiteral("tblPlotData"), QStringLiteral("Orlanti")) &&
+            database.scalar(QStringLiteral("SELECT count(*) FROM pragma_index_info('idx_tblPlotData_Project_PlotNumber', "
+                                           "'main')"))
+                    .toInt() == 2) {
+            db::Transaction tx(database);
+            database.execute(QStringLiteral("DROP INDEX main.idx_tblPlotData_Project_PlotNumber"));
+            database.execute(QStringLiteral("CREATE INDEX main.idx_tblPlotData_Project_PlotNumber ON "
+                                            "tblPlotData(ProjectID, PlotNumber, Orlanti)"));
+            tx.commit();
+        }
+    } catch (const DbError&) {
+        // Kept as it was: found as before, the plot list only slower.
+    }
     addMissingIndex(database, QStringLiteral("tblPlotData"), QStringLiteral("idx_tblPlotData_Project_PlotNumber"),
-                    {QStringLiteral("ProjectID"), QStringLiteral("PlotNumber")});
+                    {QStringLiteral("ProjectID"), QStringLiteral("PlotNumber"), QStringLiteral("Orlanti")});
     addMissingIndex(database, QStringLiteral("tblProjectManager"), QStringLiteral("idx_tblProjectManager_ProjectName"),
                     {QStringLiteral("ProjectName")});
 }
 
 namespace {
 
-// A file's user_version says that its keys were clean when its change
-// counter stood at the count this was written for, mixed with a constant
-// so that a number another program keeps there is not taken for it. Any
-// other writer moves the counter on, so its keys are read again.
-constexpr quint32 kCleanKeysMark = 0x4B4C5430;
+// A file's user_version says that its keys were clean, none stored
+// otherwise (no twin kept as an earlier build stored it), when its change
+// counter stood at the count this was written for. The mark is the
+// program's tag in its high byte, the count in the rest mixed with a
+// constant that changes with the key rule, so that neither a number
+// another program keeps there nor a mark made under an earlier rule is
+// taken for it. Any other writer moves the counter on, so its keys are read
+// again. The mark is written only where the value is 0 or the program's
+// own: another program's value stays, and such a file's keys are read at
+// each opening.
+constexpr quint32 kMarkTag = 0x4B000000;
+constexpr quint32 kMarkTagMask = 0xFF000000;
+constexpr quint32 kRuleConstant = 0x2E3A51;
 const QString kDataVersionNote = QStringLiteral("keys.dataVersion");
+
+quint32 cleanKeysMark(quint32 counter) { return kMarkTag | ((counter ^ kRuleConstant) & ~kMarkTagMask); }
+
+quint32 userVersion(Database& database)
+{
+    return quint32(database.scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong());
+}
 
 // Within a transaction, which this makes read the file.
 bool cleanKeysMarked(Database& database)
 {
-    const auto version = quint32(database.scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong());
+    const quint32 version = userVersion(database);
     const std::optional<quint32> counter = database.fileChangeCounter();
-    return counter && version == (*counter ^ kCleanKeysMark);
+    return counter && version == cleanKeysMark(*counter);
 }
+
+// The program may write its mark: the value is 0 or a mark of its own.
+bool markIsOurs(quint32 version) { return version == 0 || (version & kMarkTagMask) == kMarkTag; }
 
 // What the opening learned, with the count of other connections' writes
 // it learned it at.
-void settleKeys(Database& database, bool clean)
+void settleKeys(Database& database)
 {
-    NoteStoredKeys(database, clean);
     database.setNote(kDataVersionNote, database.scalar(QStringLiteral("PRAGMA main.data_version")));
 }
 
@@ -599,25 +632,27 @@ bool TrimKeysOnOpening(Database& database) noexcept
         db::Transaction tx(database);
         // Marked clean since anything last wrote the file: not read at all.
         if (cleanKeysMarked(database)) {
-            settleKeys(database, true);
+            NoteStoredKeys(database, true);
+            settleKeys(database);
             tx.commit();
             return true;
         }
-        bool clean = false;
+        bool trimmed = false;
         if (!database.isReadOnly()) {
             try {
+                // Learns the keys left stored otherwise (twins) on its way.
                 TrimStoredKeys(database);
-                clean = true;
+                trimmed = true;
             } catch (const DbError&) {
-                // Held by another program: found the slower way until the
-                // file can be written.
+                // Held by another program: stored clean before a step over
+                // many rows writes, found meanwhile as they are stored.
             }
         }
-        if (!clean)
-            clean = !StoredKeysNeedTrimming(database);
-        settleKeys(database, clean);
+        if (!trimmed)
+            ReadKeysStoredOtherwise(database);
+        settleKeys(database);
         tx.commit();
-        return clean;
+        return StoredKeysClean(database);
     } catch (const DbError&) {
         NoteStoredKeys(database, false);
         return false;
@@ -632,7 +667,7 @@ void KeepCleanKeysMarked(Database& database) noexcept
             !StoredKeysClean(database))
             return;
         db::Transaction tx(database);
-        if (cleanKeysMarked(database))
+        if (cleanKeysMarked(database) || !markIsOurs(userVersion(database)))
             return;
         // Another connection wrote meanwhile: what it stored is read at the
         // next opening.
@@ -644,7 +679,7 @@ void KeepCleanKeysMarked(Database& database) noexcept
         const std::optional<quint32> counter = database.fileChangeCounter();
         if (!counter)
             return;
-        database.execute(QStringLiteral("PRAGMA main.user_version = %1").arg(qint32((*counter + 1) ^ kCleanKeysMark)));
+        database.execute(QStringLiteral("PRAGMA main.user_version = %1").arg(qint32(cleanKeysMark(*counter + 1))));
         tx.commit();
     } catch (const DbError&) {
         // Read in full at the next opening.

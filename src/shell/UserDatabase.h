@@ -142,23 +142,25 @@ void AddGridOrderIndexes(db::Database& database) noexcept;
 void AddKeyIndexes(db::Database& database) noexcept;
 
 // Stores the file's plot numbers and project names as they are typed now
-// (TrimStoredKeys), in one transaction, and notes on the connection whether
-// every key is then found through its index (StoredKeysClean). A file that
-// cannot be written, or that another program holds, keeps its keys as they
-// are: they are read to learn whether they are clean. A file whose
-// user_version marks its keys clean since anything last wrote it is not
-// read at all (KeepCleanKeysMarked). True when the keys are clean; false
-// also when the file lacks the tables.
+// (TrimStoredKeys), in one transaction, and keeps with the connection the
+// keys left stored otherwise (twins kept apart), so that every lookup finds
+// them. A file that cannot be written, or that another program holds,
+// keeps its keys as they are: every key stored otherwise is read and kept.
+// A file whose user_version marks its keys clean since anything last wrote
+// it is not read at all (KeepCleanKeysMarked). True when no key is stored
+// otherwise; false also when the file lacks the tables.
 bool TrimKeysOnOpening(db::Database& database) noexcept;
 
-// Marks in the file's user_version that its keys are clean, for the count
-// of changes the file holds once this write is in: when its opening found
-// them clean and no other connection wrote since, so that only this
-// program's writes, which store keys clean, came after. Called where the
-// program leaves a database (another is opened or made, the run ends) and
-// once an opening is done. A file in write-ahead mode, one that cannot be
-// written or any failure: nothing is marked, and the next opening reads the
-// keys.
+// Marks in the file's user_version that its keys are clean, none stored
+// otherwise, for the count of changes the file holds once this write is
+// in: when the connection knows no key stored otherwise and no other
+// connection wrote since its opening, so that only this program's writes,
+// which store keys clean, came after. Only where user_version holds 0 or
+// the program's own mark: another program's value is left as it is, and
+// the file's keys are read at each opening. Called where the program leaves
+// a database (another is opened or made, the run ends) and once an opening
+// is done. A file in write-ahead mode, one that cannot be written or any
+// failure: nothing is marked, and the next opening reads the keys.
 void KeepCleanKeysMarked(db::Database& database) noexcept;
 
 // Copies the field catalogue tmpObjectDefinition from the template into a

@@ -8,6 +8,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/TypedNumber.h"
 #include "projects/PlotChoices.h"
+#include "projects/PlotNumberDialog.h"
 #include "projects/ProjectEditing.h"
 #include "shell/FieldChecks.h"
 #include "shell/Globals.h"
@@ -206,7 +207,15 @@ void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& can
     if (index == 1 && isSpeciesCode(choice, caption) && !c->value().isNull())
         c->setValue(c->text().trimmed().toUpper());
     if (index == 0 && caption == u"PlotNumber" && choice == u"Site") {
-        // A plot number is stored as a typed key is (TypedKey).
+        // A plot number is stored as a typed key is (TypedKey); where
+        // composing its characters is what makes it too long, that is said.
+        const QString composed = ComposedLongerWords(c->text(), frmPlotNumber::kMaxPlotNumber);
+        if (!composed.isEmpty()) {
+            ui::MsgBox(SizeLimitFor(caption, frmPlotNumber::kMaxPlotNumber) + QLatin1Char(' ') + composed,
+                       ui::vbOKOnly | ui::vbCritical, kInvalidEntryTitle);
+            cancel = true;
+            return;
+        }
         const QString number = TypedKey(c->text());
         if (number != c->text())
             c->setValue(number.isEmpty() ? QVariant() : QVariant(number));

@@ -441,16 +441,19 @@ void frmTable::LoadDDwnPlotNumbers()
         return;
     try {
         // On the user database's own connection: a second opening of the
-        // file would wait for, or lock out, the grids' writes.
+        // file would wait for, or lock out, the grids' writes. In the order
+        // of the index on project, number and kind, which holds all that is
+        // read: plots of one number by kind, then by key.
         auto stmt = gUserDatabase->prepare(QStringLiteral(
-            "SELECT PlotNumber, PlotID, Orlanti FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotNumber, PlotID"));
+            "SELECT PlotNumber, PlotID, Orlanti FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotNumber, Orlanti, PlotID"));
         gUserDatabase->bindAll(stmt.get(), {m_projectId});
         const QByteArray longForm = PlotKindName(false).toUtf8();
         const QByteArray groundInspection = PlotKindName(true).toUtf8();
         // The texts as read, straight into the list: a project may hold
         // a hundred thousand plots.
         char id[24];
-        while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
             const auto* number = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
             const int numberBytes = sqlite3_column_bytes(stmt.get(), 0);
             const auto written = std::to_chars(id, id + sizeof id, sqlite3_column_int64(stmt.get(), 1));
@@ -459,6 +462,8 @@ void frmTable::LoadDDwnPlotNumbers()
                                                                                             : QByteArrayView(longForm);
             m_plots->addUtf8Row({QByteArrayView(number, numberBytes), QByteArrayView(id, written.ptr - id), form});
         }
+        if (rc != SQLITE_DONE)
+            gUserDatabase->fail(rc);
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plot list could not be read."));
     }

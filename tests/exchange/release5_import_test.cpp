@@ -4,6 +4,7 @@
 #include "Release5Fixture.h"
 
 #include "platform/db/UnfinishedChange.h"
+#include "projects/EditingDialogDriving.h"
 #include "platform/registry/Registry.h"
 #include "shell/UserDatabase.h"
 #include "shell/WaitWindows.h"
@@ -245,6 +246,69 @@ TEST_F(Release5Test, ClashingNamesAreListedAndNothingIsWritten)
     EXPECT_TRUE(again[0].text.startsWith(QStringLiteral("The Project(s):  \"Alpha\", \"Other\", \"beta\" ")));
     EXPECT_EQ(fileHash(path), before);
     EXPECT_TRUE(gUserDatabase && gUserDatabase->isOpen());
+}
+
+// A project whose name is only characters that show nothing arrives
+// without a name: listed in words that say so, its name never taken for
+// another's, and renamed and deleted like any other.
+TEST_F(Release5Test, AProjectNamedWithNothingVisibleArrivesWithoutANameAndCanBeRenamedAndDeleted)
+{
+    path = install.newUserDatabase("user.mdb");
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        addProject(*user, "Alpha");
+    }
+    const QString source = makeSource("nameless.mdb", [](db::Database& db) {
+        const qint64 project = addProject(db, QStringLiteral("\u200B\uFE0F"));
+        db.execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'N1', 0)", {project});
+    });
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const auto importSource = [&](int answers) {
+        ui::TestScript script;
+        script.answerFile(source);
+        for (int i = 0; i < answers; ++i)
+            script.answerMsgBox(ui::vbOK);
+        importWith(manager, script);
+        return messages(script);
+    };
+    EXPECT_TRUE(importSource(0).empty());
+    EXPECT_EQ(listed(manager), (QStringList{"Alpha", "(no name)"}));
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager WHERE ProjectName = ''").toInt(), 1);
+    // A second one clashes with it, named as the list names it.
+    const auto clash = importSource(1);
+    ASSERT_EQ(clash.size(), 1u);
+    EXPECT_EQ(clash[0].text, QStringLiteral("The Project(s):  \"(no name)\" already exist(s) in this database.  "
+                                            "Please Rename conflicting Project(s) and try again."));
+    // Picked in the list, renamed.
+    projectList(manager)->setCurrentRow(1);
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        inEditingDialog([&](frmProjectEditing& d) {
+            EXPECT_EQ(d.SSDBCombo1()->text(), "(no name)");
+            typeInto(d.Text1(), QStringLiteral("Zeta"));
+            accessKey(&d, Qt::Key_N);  // "Re&name"
+        });
+        QTest::mouseClick(button(manager, "cmdRename"), Qt::LeftButton);
+        EXPECT_EQ(shownTexts(script), QStringList{"Rename completed successfully."});
+    }
+    EXPECT_EQ(listed(manager), (QStringList{"Alpha", "Zeta"}));
+    // Again without a name, then picked in the list and deleted with its plot.
+    EXPECT_TRUE(importSource(0).empty());
+    projectList(manager)->setCurrentRow(2);
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes);
+        inEditingDialog([&](frmProjectEditing& d) {
+            EXPECT_EQ(d.SSDBCombo1()->text(), "(no name)");
+            accessKey(&d, Qt::Key_D);  // "&Delete"
+        });
+        QTest::mouseClick(button(manager, "cmdDeleteProject"), Qt::LeftButton);
+        EXPECT_EQ(shownTexts(script), QStringList{"Are you sure you want to delete project (no name)?"});
+    }
+    EXPECT_EQ(listed(manager), (QStringList{"Alpha", "Zeta"}));
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData").toInt(), 1) << "Zeta's plot alone is left";
 }
 
 TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)

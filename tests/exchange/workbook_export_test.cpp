@@ -309,7 +309,8 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
                              "cover)\n\n"
                              "These plots will be in %1, but Import From Excel refuses the whole workbook until each of "
                              "them has a plot number of its own (blanks around a number, characters that cannot be "
-                             "seen in it and its letter case do not tell numbers apart; Utilities > Rename Plot "
+                             "seen in it, the kind of blank between its characters and its letter case do not tell "
+                             "numbers apart; Utilities > Rename Plot "
                              "renumbers one plot):\n\n"
                              "\"D1\" and \"d1 \" (long-form plots)\n"
                              "1 plot without a plot number\n\n"
@@ -471,8 +472,8 @@ TEST_F(WorkbookExport, TwinsAreNamedAsPlotsTheImportRefusesAndAreWrittenWhole)
 {
     const QString refusedHead = QStringLiteral(
         "These plots will be in %1, but Import From Excel refuses the whole workbook until each of them has a plot "
-        "number of its own (blanks around a number, characters that cannot be seen in it and its letter case do not "
-        "tell numbers apart; Utilities > Rename Plot renumbers one plot):\n\n");
+        "number of its own (blanks around a number, characters that cannot be seen in it, the kind of blank between "
+        "its characters and its letter case do not tell numbers apart; Utilities > Rename Plot renumbers one plot):\n\n");
     const QString unplacedHead =
         QStringLiteral("These rows will be in %1, but Import From Excel cannot place them as they are here:\n\n");
     const struct {

@@ -269,8 +269,8 @@ TEST_F(WorkbookRefusals, PlotsSharingANumberNeverShareTheirRows)
     };
     const QString refused =
         "The workbook %1 gives one plot number to more than one plot of a kind in the sheet tblPlotData, which no "
-        "window allows (blanks around a number, characters that cannot be seen in it and its letter case do not "
-        "tell numbers apart):\r\n%2\r\nGive each of these plots a number of its own." +
+        "window allows (blanks around a number, characters that cannot be seen in it, the kind of blank between its "
+        "characters and its letter case do not tell numbers apart):\r\n%2\r\nGive each of these plots a number of its own." +
         kCheckSheet.arg("tblPlotData");
     const struct {
         const char* name;
@@ -295,6 +295,13 @@ TEST_F(WorkbookRefusals, PlotsSharingANumberNeverShareTheirRows)
                                       {"Alpha", "\u200FT\u200E1", false}},
          refused.arg("%1", "rows 2 and 4: plot number \"S1\" (long-form plots)\r\n"
                            "rows 3 and 5: plot number \"T1\" (long-form plots)"), {}},
+        // Characters that show nothing beyond the format characters, and a
+        // blank of another kind between characters.
+        {"default-ignorable characters and other blanks",
+         {{"Alpha", "S\u034F1", false}, {"Alpha", "T 1", false}, {"Alpha", "S1\uFE0F", false},
+          {"Alpha", "T\u00A01\u3164", false}},
+         refused.arg("%1", "rows 2 and 4: plot number \"S1\" (long-form plots)\r\n"
+                           "rows 3 and 5: plot number \"T 1\" (long-form plots)"), {}},
         // A plot's number written otherwise than its rows write it: the rows
         // are its own.
         {"written otherwise than its rows", {{"Alpha", "\u200BS\u00AD1 ", false}}, "Excel import successful.",

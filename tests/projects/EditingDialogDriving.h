@@ -2,9 +2,13 @@
 // Driving the project and plot editing dialog as a user does: its modal
 // run scripted, text typed key by key, access keys, the main window's
 // Utilities menu opened with a click, and a row of the combo's list picked.
+#include "forms/PlotForm.h"
+#include "forms/site/SiteForm.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/ListData.h"
+#include "projects/PlotNumberDialog.h"
 #include "projects/ProjectEditing.h"
+#include "projects/ProjectManager.h"
 #include "shell/MdiForm.h"
 #include "support/KeysTyped.h"
 #include "support/ModalDialog.h"
@@ -19,6 +23,16 @@
 #include <functional>
 
 namespace kalto::test {
+
+// What a test of the project windows leaves behind goes: the site form's
+// registration and the windows' targets.
+inline void ForgetProjectWindows()
+{
+    UnregisterPlotForm(site::kSiteFormName);
+    plotNumberTargets() = {};
+    projectManagerTargets() = {};
+    projectEditingTargets() = {};
+}
 
 // Runs `drive` on the editing dialog that the next exec() shows. The dialog
 // must have closed itself by the end; if not, the test fails and the dialog

@@ -41,6 +41,10 @@ Made databaseWithBuilderRows(TestInstall& install, const QString& name)
     m.left.push_back(plot(m.north, QVariant()));
     m.left.push_back(plot(m.south, QVariant(), true));
     m.left.push_back(plot(m.south, QString()));
+    // Numbered with characters that show nothing, beside a plot numbered
+    // with nothing: no number either.
+    m.left.push_back(plot(m.south, QStringLiteral("\u200B")));
+    m.left.push_back(plot(m.north, QStringLiteral(" \u3164\uFE0F")));
     const qint64 withValue = plot(m.south, QVariant());
     db->execute("UPDATE tblPlotData SET Elevation = 850 WHERE PlotID = ?", {withValue});
     const qint64 withTree = plot(m.north, QString());
@@ -67,8 +71,8 @@ TEST_F(ShellTest, TheBuildersLeftoversGoWhenTheDatabaseIsOpened)
     const Made m = databaseWithBuilderRows(install, QStringLiteral("left.mdb"));
     {
         const db::DatabasePtr db = db::Database::openReadOnly(m.path);
-        EXPECT_EQ(numberlessNamed(*db, m.north), 2) << "the workbook export would name them";
-        EXPECT_EQ(numberlessNamed(*db, m.south), 3);
+        EXPECT_EQ(numberlessNamed(*db, m.north), 3) << "the workbook export would name them";
+        EXPECT_EQ(numberlessNamed(*db, m.south), 4);
         db->close();
     }
     EXPECT_TRUE(openThroughTheMenu(w, m.path, 0).empty()) << "nothing is said of them";

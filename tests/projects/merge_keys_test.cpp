@@ -58,13 +58,17 @@ TEST(MergeKeys, BsPlotsWhoseNumbersAHoldsStayBehindAndTheTestListsThem)
         {"of the other kind", {{"P1", true}}, {{"P1\u2060", false}}, {"[P1]"}, {"P1"}},
         // Twins of B each stay behind; twins of A come across as they are.
         {"B's twins", {{"P1"}}, {{"P1 "}, {"p1"}, {" P1\u200B"}}, {"[P1]"}, {"P1", "P1", "P1"}},
-        {"A's twins", {{" P1"}, {"p1 "}}, {{"P1"}, {"P2"}}, {"[P1]", "[p1 ]", "[P2]"}, {"P1"}},
+        {"A's twins", {{" P1"}, {"p1 "}}, {{"P1"}, {"P2"}}, {"[P1]", "[p1 ]", "[P2]"}, {"P1", "p1 "}},
         // A plot without a number matches one without a number.
         {"without numbers", {{nullptr}, {"  "}}, {{nullptr}, {"\u200B"}, {"P9"}}, {"Null", "[]", "[P9]"}, {"", ""}},
         // Format characters anywhere, letters beyond A to Z.
         {"written otherwise", {{"P\u200B1"}, {"\u00C42"}, {"\u03943"}}, {{"p1\u200E"}, {"\u00E4\u00AD2"}, {"\u03B43"}, {"\u00E44"}},
          {"[P1]", "[\u00C42]", "[\u03943]", "[\u00E44]"}, {"P1", "\u00C42", "\u03943"}},
-        {"A's twins written otherwise", {{"P1"}, {"P\u200B1"}}, {{"p1"}}, {"[P1]", "[P\u200B1]"}, {"P1"}},
+        {"A's twins written otherwise", {{"P1"}, {"P\u200B1"}}, {{"p1"}}, {"[P1]", "[P\u200B1]"}, {"P1", "P\u200B1"}},
+        // Characters that show nothing beyond the format characters; a
+        // blank of another kind between characters.
+        {"default-ignorable", {{"Q\u034F1"}, {"Q2\uFE0F"}, {"Q\u00A03"}}, {{"q1"}, {"Q2"}, {"q 3"}, {"Q3"}},
+         {"[Q1]", "[Q2]", "[Q 3]", "[Q3]"}, {"Q1", "Q2", "Q 3"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,8 +76,12 @@ TEST(MergeKeys, BsPlotsWhoseNumbersAHoldsStayBehindAndTheTestListsThem)
         const db::DatabasePtr db = install.openNewUserDatabase();
         const qint64 a = projectOf(*db, "A", c.a);
         const qint64 b = projectOf(*db, "B", c.b);
-        ASSERT_TRUE(TrimKeysOnOpening(*db));  // as opening the file does
-        EXPECT_EQ(DuplicatePlotNumbers(*db, a, b), c.duplicates);
+        TrimKeysOnOpening(*db);  // as opening the file does
+        // In the order the engine reads them.
+        QStringList duplicates = DuplicatePlotNumbers(*db, a, b), expected = c.duplicates;
+        duplicates.sort();
+        expected.sort();
+        EXPECT_EQ(duplicates, expected);
         const qint64 merged = MergeProjects(*db, a, b, QStringLiteral("AB"));
         EXPECT_EQ(numbersOf(*db, merged), c.merged);
     }
@@ -88,7 +96,7 @@ TEST(MergeKeys, KeysAnOpeningCouldNotStoreAreStoredFirst)
     const db::DatabasePtr db = install.openNewUserDatabase();
     const qint64 a = projectOf(*db, "A", {{" P1\u200B"}, {"\u00C4\u200B2"}});
     const qint64 b = projectOf(*db, "B", {{"p1"}, {"\u00E42"}, {"P3"}});
-    NoteStoredKeys(*db, false);  // as an opening that could not write leaves it
+    ReadKeysStoredOtherwise(*db);  // as an opening that could not write leaves it
     EXPECT_EQ(DuplicatePlotNumbers(*db, a, b), (QStringList{"P1", "\u00C42"}));
     EXPECT_TRUE(StoredKeysClean(*db));
     EXPECT_EQ(numbersOf(*db, MergeProjects(*db, a, b, QStringLiteral("AB"))), (QStringList{"[P1]", "[\u00C42]", "[P3]"}));
@@ -101,7 +109,7 @@ TEST(MergeKeys, TwinsSplitApartAreFoundByTheirNumbers)
     TestInstall install;
     const db::DatabasePtr db = install.openNewUserDatabase();
     const qint64 source = projectOf(*db, "S", {{"P1"}, {"p1 "}, {" P1\u200B"}, {"P2 "}});
-    ASSERT_TRUE(TrimKeysOnOpening(*db));
+    EXPECT_FALSE(TrimKeysOnOpening(*db)) << "twins kept as they were";
     EXPECT_EQ(numbersOf(*db, source), (QStringList{"[P1]", "[p1 ]", "[ P1\u200B]", "[P2]"}));
     for (const char* table : {"TmpSplit1", "TmpSplit2"})
         db->createTable(QLatin1String(table), {{"PlotID", "LONG"}, {"PlotNumber", "VARCHAR(15)"}});

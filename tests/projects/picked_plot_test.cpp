@@ -28,8 +28,8 @@ namespace {
 std::string str(const QStringList& list) { return list.join(QStringLiteral(" | ")).toStdString(); }
 
 const QString kPickTwin = QStringLiteral("More than one %1 plot of this project is numbered %2 (blanks around a "
-                                         "number, characters that cannot be seen in it and its letter case do not tell "
-                                         "numbers apart). Please pick the plot from the list.");
+                                         "number, characters that cannot be seen in it, the kind of blank between its "
+                                         "characters and its letter case do not tell numbers apart). Please pick the plot from the list.");
 
 // Project North: long-form plots P1, p1 and P2, ground inspection plots P1
 // and G2; project Other: a long-form P1. Every plot holds a row in every
@@ -53,10 +53,7 @@ protected:
     void TearDown() override
     {
         main.reset();
-        UnregisterPlotForm(site::kSiteFormName);
-        plotNumberTargets() = {};
-        projectManagerTargets() = {};
-        projectEditingTargets() = {};
+        ForgetProjectWindows();
         ShellTest::TearDown();
     }
 
@@ -214,8 +211,8 @@ TEST_F(PickedPlot, RenamePlotRenamesTheOnePlotPicked)
          longP1},
         {"the ground inspection P1 picked, the twin of the long-form p1", {true, "", 0}, "Y1",
          {sure + "P1?", "Plot number successfully renamed."}, groundP1},
-        {"the long-form p1 to a number another plot has in other letters", {false, "", 1}, "x1",
-         {sure + "p1?", exists}, 0},
+        // Refused before the question: the dialog stays with the number typed.
+        {"the long-form p1 to a number another plot has in other letters", {false, "", 1}, "x1", {exists}, 0},
         {"the long-form p1, typed: no twin is left", {false, "p1", -1}, "Z1",
          {sure + "p1?", "Plot number successfully renamed."}, longp1},
     };
@@ -225,11 +222,18 @@ TEST_F(PickedPlot, RenamePlotRenamesTheOnePlotPicked)
         ui::TestScript script;
         if (!c.choice.typed.isEmpty() && c.choice.pickedRow >= 0)
             script.answerMsgBox(ui::vbOK);
-        script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+        if (c.renamed != 0)
+            script.answerMsgBox(ui::vbYes);
+        script.answerMsgBox(ui::vbOK);
         inEditingDialog([&](frmProjectEditing& d) {
             typeInto(d.Text1(), c.newNumber);
             choose(d, c.choice, script, 0, [&] { QTest::mouseClick(d.Command1(), Qt::LeftButton); });
             QTest::mouseClick(d.Command1(), Qt::LeftButton);
+            if (c.renamed == 0) {
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_EQ(d.Text1()->text(), c.newNumber);
+                QTest::mouseClick(d.cmdReturn(), Qt::LeftButton);
+            }
         });
         chooseFromUtilities(*main, Qt::Key_R);  // "&Rename Plot"
 

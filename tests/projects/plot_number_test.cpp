@@ -190,6 +190,16 @@ TEST_F(PlotNumber, BlanksAroundANumberNeverMakeASecondPlot)
         {"A\u03081", "\u00C41", nullptr},  // Ä typed as A and a combining diaeresis
         {"\u0394\u200B2 ", nullptr, "\u03942"},
         {"\u03B42", "\u03B42", nullptr},
+        // Every character that shows nothing, not only format characters,
+        // and a blank of any kind between characters.
+        {"P\u034F1", "P1", nullptr},       // a combining grapheme joiner
+        {"P1\uFE0F", "P1", nullptr},       // a variation selector
+        {"P1\u3164", "P1", nullptr},       // the Hangul filler, shown as a blank
+        {"\uFFA0P\u115F1\u17B4", "P1", nullptr},
+        {"P 2", nullptr, "P 2"},
+        {"P\u00A02", "P 2", nullptr},      // a no-break space
+        {"p\u20092", "p 2", nullptr},      // a thin space
+        {"P\u30002", "P 2", nullptr},      // an ideographic space
     };
     const test::StatementLog statements(*gUserDatabase);
     for (const auto& c : cases) {
@@ -218,8 +228,8 @@ TEST_F(PlotNumber, BlanksAroundANumberNeverMakeASecondPlot)
     QStringList stored;
     for (const auto& row : gUserDatabase->query("SELECT PlotNumber FROM tblPlotData ORDER BY PlotID"))
         stored << row[0].toString();
-    EXPECT_EQ(stored, (QStringList{"Q7", "R5", "P1", "P7", "Q8", "Q9", "\u00E41", "\u03942"}));
-    EXPECT_EQ(gFullPlotCount, 8);
+    EXPECT_EQ(stored, (QStringList{"Q7", "R5", "P1", "P7", "Q8", "Q9", "\u00E41", "\u03942", "P 2"}));
+    EXPECT_EQ(gFullPlotCount, 9);
 }
 
 TEST_F(PlotNumber, CancelWhileAddingTheFirstPlotLeavesNothing)

@@ -66,10 +66,7 @@ protected:
     void TearDown() override
     {
         main.reset();
-        UnregisterPlotForm(site::kSiteFormName);
-        plotNumberTargets() = {};
-        projectManagerTargets() = {};
-        projectEditingTargets() = {};
+        ForgetProjectWindows();
         ShellTest::TearDown();
     }
 
@@ -293,50 +290,56 @@ TEST_F(ProjectEditing, RenamePlotActsOnThePlotOfTheChosenKindAndRecountsTheOpenF
     ASSERT_EQ(site->lblDataNavigator()->text(), "   Plot 1 of 3");
     const QString sixteen = QStringLiteral("ABCDEFGHIJKLMNOP");
 
+    // The answers to the boxes, in the order they come: "Yes", "No", "OK",
+    // "=text" for the input box, "cancel" for its Cancel.
     struct Case {
         const char* name;
         bool ground;
         QString number, newNumber;
-        std::vector<int> answers;
-        std::optional<std::optional<QString>> input;  // the input box shown, and its answer (nullopt: Cancel)
+        QStringList answers;
         QStringList boxes;  // texts shown, in order
+        bool staysOpen;     // refused: the dialog stays with what was typed
         QStringList fullAfter, groundAfter;
     };
     const QString sure = QStringLiteral("Are you sure you want to Rename Plot Number ");
+    const QString exists = QStringLiteral("This PlotNumber already exists please choose a different PlotNumber.");
+    const QString tooLong = QStringLiteral("Name can only be 15 characters long. Please enter new name.");
+    // Eight letters that are sixteen characters once composed, as stored.
+    const QString composedLonger = QString(8, QChar(0xFB2A));
+    // The new number is checked before the question.
     const Case cases[] = {
-        {"a duplicate of its own kind", false, "N1", "n3", {ui::vbYes, ui::vbOK}, {},
-         {sure + "N1?", "This PlotNumber already exists please choose a different PlotNumber."},
-         {"N1", "N2", "N3"}, {"N1", "G2"}},
-        {"No to the question", false, "N1", "X1", {ui::vbNo}, {}, {sure + "N1?"}, {"N1", "N2", "N3"}, {"N1", "G2"}},
-        {"Cancel in the input box", false, "N2", sixteen, {ui::vbYes}, std::optional<QString>(),
-         {sure + "N2?", "Name can only be 15 characters long. Please enter new name."}, {"N1", "N2", "N3"}, {"N1", "G2"}},
-        {"too long, then a number with an apostrophe", false, "N2", sixteen, {ui::vbYes, ui::vbOK},
-         std::optional<QString>(QStringLiteral("N2'ü")),
-         {sure + "N2?", "Name can only be 15 characters long. Please enter new name.", "Plot number successfully renamed."},
-         {"N1", "N2'ü", "N3"}, {"N1", "G2"}},
-        {"a ground plot to a full plot's number", true, "N1", "n3", {ui::vbYes, ui::vbOK}, {},
-         {sure + "N1?", "This PlotNumber already exists please choose a different PlotNumber."},
-         {"N1", "N2'ü", "N3"}, {"N1", "G2"}},
-        {"a full plot to a ground plot's number", false, "N3", "G2", {ui::vbYes, ui::vbOK}, {},
-         {sure + "N3?", "This PlotNumber already exists please choose a different PlotNumber."},
-         {"N1", "N2'ü", "N3"}, {"N1", "G2"}},
-        {"a ground plot to a number no plot has", true, "N1", "G3", {ui::vbYes, ui::vbOK}, {},
-         {sure + "N1?", "Plot number successfully renamed."}, {"N1", "N2'ü", "N3"}, {"G3", "G2"}},
-        {"a number no plot of the kind has", true, "N2", "N9", {ui::vbOK}, {},
-         {"There is no GIF Form plot numbered N2 in this project."}, {"N1", "N2'ü", "N3"}, {"G3", "G2"}},
+        {"a duplicate of its own kind", false, "N1", "n3", {"OK"}, {exists}, true, {"N1", "N2", "N3"}, {"N1", "G2"}},
+        {"No to the question", false, "N1", "X1", {"No"}, {sure + "N1?"}, false, {"N1", "N2", "N3"}, {"N1", "G2"}},
+        {"Cancel in the input box", false, "N2", sixteen, {"cancel"}, {tooLong}, true, {"N1", "N2", "N3"}, {"N1", "G2"}},
+        {"longer once composed", false, "N2", composedLonger, {"cancel"},
+         {"Name can only be 15 characters long. Once its characters are composed, as it is stored, this one is 16 "
+          "characters long. Please enter new name."},
+         true, {"N1", "N2", "N3"}, {"N1", "G2"}},
+        {"too long, then a number with an apostrophe", false, "N2", sixteen, {"=N2'ü", "Yes", "OK"},
+         {tooLong, sure + "N2?", "Plot number successfully renamed."}, false, {"N1", "N2'ü", "N3"}, {"N1", "G2"}},
+        {"a ground plot to a full plot's number", true, "N1", "n3", {"OK"}, {exists}, true, {"N1", "N2'ü", "N3"},
+         {"N1", "G2"}},
+        {"a full plot to a ground plot's number", false, "N3", "G2", {"OK"}, {exists}, true, {"N1", "N2'ü", "N3"},
+         {"N1", "G2"}},
+        {"a ground plot to a number no plot has", true, "N1", "G3", {"Yes", "OK"}, {sure + "N1?", "Plot number successfully renamed."},
+         false, {"N1", "N2'ü", "N3"}, {"G3", "G2"}},
+        {"a number no plot of the kind has", true, "N2", "N9", {"OK"},
+         {"There is no GIF Form plot numbered N2 in this project."}, false, {"N1", "N2'ü", "N3"}, {"G3", "G2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The question, then the input box when there is one, then the rest.
         ui::TestScript script;
-        for (std::size_t i = 0; i < c.answers.size(); ++i) {
-            script.answerMsgBox(c.answers[i]);
-            if (i == 0 && c.input) {
-                if (*c.input)
-                    script.answerInput(**c.input);
-                else
-                    script.cancelInput();
-            }
+        for (const QString& answer : c.answers) {
+            if (answer == u"Yes")
+                script.answerMsgBox(ui::vbYes);
+            else if (answer == u"No")
+                script.answerMsgBox(ui::vbNo);
+            else if (answer == u"OK")
+                script.answerMsgBox(ui::vbOK);
+            else if (answer == u"cancel")
+                script.cancelInput();
+            else
+                script.answerInput(answer.mid(1));
         }
         inEditingDialog([&](frmProjectEditing& d) {
             EXPECT_EQ(d.windowTitle(), "Rename Plot Number");
@@ -352,13 +355,19 @@ TEST_F(ProjectEditing, RenamePlotActsOnThePlotOfTheChosenKindAndRecountsTheOpenF
             QTest::keyClick(d.Text1(), Qt::Key_Tab);  // no project-name rule on a plot number
             EXPECT_EQ(script.shown().size(), 0u);
             QTest::mouseClick(d.Command1(), Qt::LeftButton);
+            EXPECT_EQ(d.isVisible(), c.staysOpen);
+            if (d.isVisible()) {
+                EXPECT_EQ(str(d.Text1()->text()), str(c.newNumber)) << "what was typed stays";
+                QTest::mouseClick(d.cmdReturn(), Qt::LeftButton);
+            }
         });
         chooseFromUtilities(Qt::Key_R);  // "&Rename Plot"
 
         expectBoxes(script, c.boxes, "Rename Plot Number");
-        if (!script.shown().empty() && c.answers.front() != ui::vbOK) {
-            EXPECT_EQ(script.shown()[0].defaultButton, ui::vbDefaultButton2);
-        }
+        for (const ui::ShownBox& box : script.shown())
+            if (box.text.startsWith(sure)) {
+                EXPECT_EQ(box.defaultButton, ui::vbDefaultButton2);
+            }
         EXPECT_EQ(str(plotNumbers(false)), str(c.fullAfter));
         EXPECT_EQ(str(plotNumbers(true)), str(c.groundAfter));
     }
@@ -393,23 +402,39 @@ TEST_F(ProjectEditing, RenamesStoreWhatIsTypedTrimmedAndRefuseLookAlikes)
     } plots[] = {
         // N4 was stored with a blank by an earlier build; opening the file
         // trimmed it.
-        {"N2", " n4", {sure + "N2?", exists}, {"N1", "N2", "N3", "N4"}},
+        // A number refused is refused before the question, and the dialog
+        // stays with it.
+        {"N2", " n4", {exists}, {"N1", "N2", "N3", "N4"}},
         {"N2", " X2  ", {sure + "N2?", renamed}, {"N1", "X2", "N3", "N4"}},
-        {"N3", "x2 ", {sure + "N3?", exists}, {"N1", "X2", "N3", "N4"}},
-        {"N3", "\u200Bn4\u200B", {sure + "N3?", exists}, {"N1", "X2", "N3", "N4"}},
-        {"N3", "n\u200B4", {sure + "N3?", exists}, {"N1", "X2", "N3", "N4"}},
-        {"N3", "\u200FN\u00AD4\u200E", {sure + "N3?", exists}, {"N1", "X2", "N3", "N4"}},
-        {"N4", "N4", {sure + "N4?", renamed}, {"N1", "X2", "N3", "N4"}},
+        {"N3", "x2 ", {exists}, {"N1", "X2", "N3", "N4"}},
+        {"N3", "\u200Bn4\u200B", {exists}, {"N1", "X2", "N3", "N4"}},
+        {"N3", "n\u200B4", {exists}, {"N1", "X2", "N3", "N4"}},
+        {"N3", "\u200FN\u00AD4\u200E", {exists}, {"N1", "X2", "N3", "N4"}},
+        // Default-ignorable characters beyond the format characters, and a
+        // blank of another kind inside.
+        {"N3", "N\u034F4\uFE0F", {exists}, {"N1", "X2", "N3", "N4"}},
+        {"N3", "N4\u3164", {exists}, {"N1", "X2", "N3", "N4"}},
+        {"N3", "X\u00A02", {sure + "N3?", renamed}, {"N1", "X2", "X 2", "N4"}},
+        {"N1", "x\u20092", {exists}, {"N1", "X2", "X 2", "N4"}},
+        {"N4", "N4", {sure + "N4?", renamed}, {"N1", "X2", "X 2", "N4"}},
     };
     for (const auto& c : plots) {
         SCOPED_TRACE(str(c.number + " to " + c.newNumber));
+        const bool refused = c.boxes.size() == 1;
         ui::TestScript script;
-        script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+        if (!refused)
+            script.answerMsgBox(ui::vbYes);
+        script.answerMsgBox(ui::vbOK);
         inEditingDialog([&](frmProjectEditing& d) {
             QTest::mouseClick(d.optLongForm(), Qt::LeftButton);
             typeIntoCombo(d.SSDBCombo1(), c.number);
             typeInto(d.Text1(), c.newNumber);
             QTest::mouseClick(d.Command1(), Qt::LeftButton);
+            if (refused) {
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_EQ(str(d.Text1()->text()), str(c.newNumber)) << "what was typed stays";
+                QTest::mouseClick(d.cmdReturn(), Qt::LeftButton);
+            }
         });
         chooseFromUtilities(Qt::Key_R);  // "&Rename Plot"
         expectBoxes(script, c.boxes, "Rename Plot Number");
@@ -427,7 +452,7 @@ TEST_F(ProjectEditing, RenamesStoreWhatIsTypedTrimmedAndRefuseLookAlikes)
         script.answerMsgBox(ui::vbOK);
     inEditingDialog([&](frmProjectEditing& d) {
         for (const QString& lookAlike : {QStringLiteral(" north "), QStringLiteral("EAST"), QStringLiteral("\uFEFFEast\u2060"),
-                                         QStringLiteral("Ea\u200Bst"), QStringLiteral("\u00E4rger")}) {
+                                         QStringLiteral("Ea\u034Fst"), QStringLiteral("\u00E4rger")}) {
             typeInto(d.Text1(), lookAlike);
             accessKey(&d, Qt::Key_N);  // "Re&name"
             EXPECT_TRUE(d.isVisible()) << str(lookAlike);
@@ -464,38 +489,50 @@ TEST_F(ProjectEditing, TwinsStoredEarlierStayFoundWhenThePlotTheyAreFoundByGoes)
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(str(plotNumbers(false)), str(QStringList{"N1", "N2", "N3", "n3 ", " N3 "}));
     const QString exists = QStringLiteral("This PlotNumber already exists please choose a different PlotNumber.");
+    const QString pick = QStringLiteral("More than one Long Form plot of this project is numbered %1 (blanks around a "
+                                        "number, characters that cannot be seen in it, the kind of blank between its "
+                                        "characters and its letter case do not tell numbers apart). Please pick the plot "
+                                        "from the list.");
     const struct {
         const char* name;
         Qt::Key item;  // "&Delete Plot" or "&Rename Plot"
         QString number, newNumber;
-        QString question;
-        QString last;  // the last box shown
+        int pickedRow;  // the row picked once asked to; -1: not asked
+        QStringList boxes;
         QStringList fullAfter;
     } steps[] = {
-        {"the trimmed one deleted", Qt::Key_D, "N3", {}, "Are you sure you want to delete Plot Number N3 (Long Form, Plot 3 of 5)?",
-         "Plot number successfully deleted.", {"N1", "N2", "n3", " N3 "}},
-        {"its twin refused", Qt::Key_R, "N1", " n3", "Are you sure you want to Rename Plot Number N1?", exists,
+        {"the trimmed one, typed, picked and deleted", Qt::Key_D, "N3", {}, 2,
+         {pick.arg("N3"), "Are you sure you want to delete Plot Number N3 (Long Form, Plot 3 of 5)?",
+          "Plot number successfully deleted."},
          {"N1", "N2", "n3", " N3 "}},
-        {"the next one renamed", Qt::Key_R, "n3", "X3", "Are you sure you want to Rename Plot Number n3 (Long Form, Plot 3 of 4)?",
-         "Plot number successfully renamed.", {"N1", "N2", "X3", "N3"}},
-        {"the last twin refused", Qt::Key_R, "N2", "N3\u200B", "Are you sure you want to Rename Plot Number N2?", exists,
+        {"its twin refused", Qt::Key_R, "N1", " n3", -1, {exists}, {"N1", "N2", "n3", " N3 "}},
+        {"the next one renamed", Qt::Key_R, "n3", "X3", 2,
+         {pick.arg("n3"), "Are you sure you want to Rename Plot Number n3 (Long Form, Plot 3 of 4)?",
+          "Plot number successfully renamed."},
          {"N1", "N2", "X3", "N3"}},
+        {"the last twin refused", Qt::Key_R, "N2", "N3\u200B", -1, {exists}, {"N1", "N2", "X3", "N3"}},
     };
     for (const auto& c : steps) {
         SCOPED_TRACE(c.name);
         ui::TestScript script;
-        script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+        for (int i = 0; i < c.boxes.size(); ++i)
+            script.answerMsgBox(c.boxes[i].startsWith("Are you sure") ? ui::vbYes : ui::vbOK);
         inEditingDialog([&](frmProjectEditing& d) {
             QTest::mouseClick(d.optLongForm(), Qt::LeftButton);
             typeIntoCombo(d.SSDBCombo1(), c.number);
             if (!c.newNumber.isEmpty())
                 typeInto(d.Text1(), c.newNumber);
             QTest::mouseClick(d.Command1(), Qt::LeftButton);
+            if (c.pickedRow >= 0) {
+                ASSERT_TRUE(d.isVisible());
+                pickComboRow(d.SSDBCombo1(), c.pickedRow);
+                QTest::mouseClick(d.Command1(), Qt::LeftButton);
+            } else if (d.isVisible()) {
+                QTest::mouseClick(d.cmdReturn(), Qt::LeftButton);
+            }
         });
         chooseFromUtilities(c.item);
-        ASSERT_EQ(script.shown().size(), 2u);
-        EXPECT_EQ(str(script.shown()[0].text), str(c.question));
-        EXPECT_EQ(str(script.shown()[1].text), str(c.last));
+        EXPECT_EQ(str(shownTexts(script)), str(c.boxes));
         EXPECT_EQ(str(plotNumbers(false)), str(c.fullAfter));
     }
 }

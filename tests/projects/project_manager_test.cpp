@@ -216,9 +216,11 @@ TEST_F(ProjectManager, CreatingRefusesANameWrittenOtherwise)
     project("Gamma");
     project("\u00E4rger");
     pm.LoadListBox();
+    project("Del ta");
     for (const QString& typed : {QStringLiteral("Gamma\u200E"), QStringLiteral("Gam\u200Bma"), QStringLiteral("GAM\u00ADMA"),
                                  QStringLiteral("\u202AGamma\u202C"), QStringLiteral("\u00C4rger"),
-                                 QStringLiteral("A\u0308rger")}) {
+                                 QStringLiteral("A\u0308rger"), QStringLiteral("Gam\u034Fma"), QStringLiteral("Gamma\uFE0F"),
+                                 QStringLiteral("Gamma\u3164"), QStringLiteral("del\u00A0ta"), QStringLiteral("Del\u202Fta")}) {
         SCOPED_TRACE(typed.toStdString());
         ui::TestScript script;
         script.answerMsgBox(ui::vbOK);
@@ -229,7 +231,7 @@ TEST_F(ProjectManager, CreatingRefusesANameWrittenOtherwise)
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].text, "This name already exists. Please choose a different name.");
         EXPECT_EQ(test::KeyLookupsNotIndexed(*gUserDatabase, statements.statements()).join("\n").toStdString(), "");
-        EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 2);
+        EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 3);
     }
 }
 

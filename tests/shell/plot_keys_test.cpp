@@ -68,6 +68,62 @@ TEST(PlotKeys, FormatCharactersGoAnywhereBlanksAtTheEndsAndLettersFoldBeyondAToZ
     EXPECT_FALSE(SameKey(u("\u00C41"), u("A1")));
 }
 
+// Not a list of the characters that show nothing but their class: every
+// default-ignorable character (variation selectors, the combining grapheme
+// joiner, the fillers, tags, ...) goes wherever it stands, and every blank
+// between characters reads as a plain space.
+TEST(PlotKeys, EveryCharacterThatShowsNothingGoesAndEveryBlankInsideIsASpace)
+{
+    // The ends and a character inside each range of the class.
+    const char32_t ignorable[] = {0x00AD, 0x034F, 0x061C, 0x115F, 0x1160, 0x17B4, 0x17B5, 0x180B, 0x180F, 0x200B,
+                                  0x200F, 0x202A, 0x202E, 0x2060, 0x2065, 0x206F, 0x3164, 0xFE00, 0xFE0F, 0xFEFF,
+                                  0xFFA0, 0xFFF0, 0xFFF8, 0x1BCA0, 0x1BCA3, 0x1D173, 0x1D17A, 0xE0000, 0xE0001,
+                                  0xE007F, 0xE0100, 0xE01EF, 0xE0FFF};
+    for (const char32_t c : ignorable) {
+        const QString x = QString::fromUcs4(&c, 1);
+        SCOPED_TRACE(shown(x));
+        for (const QString& typed : {u("Q") + x + u("1"), u("Q1") + x, x + u("Q1"), u("Gam") + x + u("ma")})
+            EXPECT_EQ(shown(TypedKey(typed)), shown(TypedKey(typed).startsWith(u'G') ? u("Gamma") : u("Q1")));
+    }
+    // Blanks between characters: every space separator, and a tab.
+    const char32_t blanks[] = {0x0009, 0x00A0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2005, 0x2009, 0x200A, 0x202F, 0x205F,
+                               0x3000};
+    for (const char32_t c : blanks) {
+        const QString x = QString::fromUcs4(&c, 1);
+        SCOPED_TRACE(shown(x));
+        EXPECT_EQ(shown(TypedKey(u("P") + x + u("1"))), "P 1");
+        EXPECT_TRUE(SameKey(u("P") + x + u("1"), u("p 1")));
+        EXPECT_EQ(shown(TypedKey(x + u("P") + x + x + u("1") + x)), "P  1");
+    }
+    // What shows stays: marks that combine, letters, a visible format
+    // character's neighbours.
+    EXPECT_EQ(shown(TypedKey(u("A\u034F\u0308"))), shown(u("\u00C4")));
+    EXPECT_FALSE(SameKey(u("Q1"), u("Q\u03081")));
+    EXPECT_FALSE(SameKey(u("P 1"), u("P  1")));
+}
+
+// A key that composing its characters lengthens past the most a column
+// holds is refused with words that say so.
+TEST(PlotKeys, AKeyLongerOnceComposedIsSaidToBe)
+{
+    const QString shin = QString(8, QChar(0xFB2A));  // each is two characters once composed
+    ASSERT_EQ(TypedKey(shin).size(), 16);
+    const struct {
+        QString typed;
+        QString words;
+    } cases[] = {
+        {shin, "Plot numbers can be at most 15 characters. Once its characters are composed, as it is stored, this one "
+               "is 16 characters long."},
+        {QString(16, u'P'), "Plot numbers can be at most 15 characters."},
+        {u(" ") + QString(15, u'P') + u("\u200B "), ""},
+        {QString(7, QChar(0xFB2A)), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(shown(c.typed));
+        EXPECT_EQ(KeyTooLongWords(c.typed, 15, QStringLiteral("Plot numbers")).toStdString(), c.words.toStdString());
+    }
+}
+
 // Every character of the basic plane, and those beyond it that are format
 // characters or letters with a case: the database computes what the
 // program computes, whichever way it is asked, and no character beyond
@@ -80,7 +136,8 @@ TEST(PlotKeys, TheProgramAndTheDatabaseComputeEveryCharacterAlike)
     for (char32_t n = 1; n < 0x110000; ++n) {
         if (n >= 0xD800 && n <= 0xDFFF)
             continue;  // halves of a pair, no characters of their own
-        if (n < 0x10000 || QChar::category(n) == QChar::Other_Format || QChar::toCaseFolded(n) != n)
+        if (n < 0x10000 || (n >= 0xE0000 && n <= 0xE0FFF) || QChar::category(n) == QChar::Other_Format ||
+            QChar::toCaseFolded(n) != n)
             characters.push_back(n);
     }
     const QString sql = QStringLiteral("SELECT %1, %2, %3, %4 = 1")
@@ -94,6 +151,8 @@ TEST(PlotKeys, TheProgramAndTheDatabaseComputeEveryCharacterAlike)
         // (Composing may make one of ASCII of it, as the Kelvin sign is K:
         // then it is stored so.)
         const QString stored = TypedKey(c), folded = FoldedKey(c);
+        if (TypedKey(stored) != stored || TypedKey(TypedKey(around)) != TypedKey(around))
+            ADD_FAILURE() << shown(c) << " is stored otherwise when stored again";
         if (stored.size() == 1 && stored[0].unicode() >= 0x80 && folded[0].unicode() < 0x80)
             ADD_FAILURE() << shown(c) << " folds to ASCII";
         const std::vector<db::Row> rows = db->query(sql, {around, c});
@@ -121,19 +180,22 @@ TEST(PlotKeys, TheProgramAndTheDatabaseComputeEveryCharacterAlike)
     }
 }
 
-// Keys stored as typed, looked up every way the program looks them up: the
-// lookup finds exactly the stored keys that are one with the key typed,
-// through the index on project and number where the stored keys are clean,
-// by comparing each stored key of the project where they are not.
+// Keys stored as typed, and twins an older file keeps stored otherwise,
+// looked up every way the program looks them up: the lookup finds exactly
+// the stored keys that are one with the key typed, through the index on
+// project and number for a key of ASCII, whether the connection keeps the
+// keys stored otherwise or there are too many of them to keep.
 TEST(PlotKeys, ALookupFindsExactlyTheKeysThatAreOne)
 {
     test::TestInstall install;
     const db::DatabasePtr db = install.openNewUserDatabase();
-    db->execute("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('P', 0), ('Q', 0)");
+    db->execute("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('P', 0), ('Q', 0), ('R', 0)");
     // Keys made of pieces that are alike or nearly: letters of both cases
     // within and beyond ASCII, a composed letter and its parts, a long s,
-    // the Kelvin sign, blanks and format characters.
-    const QStringList pieces = {"a", "A", "s", "S", "\u017F", "k", "\u212A", "\u00E4", "\u00C4", "A\u0308", "1", " ", "\u200B", "\u00AD", "\u0394", "\u03B4"};
+    // the Kelvin sign, blanks of several kinds and characters that show
+    // nothing.
+    const QStringList pieces = {"a", "A", "s", "S", "\u017F", "k", "\u212A", "\u00E4", "\u00C4", "A\u0308", "1", " ",
+                                "\u00A0", "\u200B", "\u00AD", "\uFE0F", "\u0394", "\u03B4"};
     std::mt19937 random(79);
     std::set<QString> typed;
     while (typed.size() < 600) {
@@ -144,17 +206,25 @@ TEST(PlotKeys, ALookupFindsExactlyTheKeysThatAreOne)
         typed.insert(key);
     }
     std::vector<QString> stored;
+    int n = 0;
+    db::Transaction fill(*db);
     for (const QString& key : typed) {
         const QString clean = TypedKey(key);
         db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber) VALUES (1, ?)", {clean});
         db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber) VALUES (2, ?)", {clean + u'x'});
         stored.push_back(clean);
+        // Every third a twin stored as an earlier build stored it.
+        if (++n % 3 == 0 && key != clean && !TypedKey(key).isEmpty()) {
+            db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber) VALUES (1, ?)", {key});
+            stored.push_back(key);
+        }
     }
-    const test::StatementLog statements(*db);
-    for (const bool clean : {true, false}) {
-        NoteStoredKeys(*db, clean);
+    fill.commit();
+    const auto lookUpAll = [&](const char* how, bool asciiOnly) {
         int wrong = 0;
         for (const QString& key : typed) {
+            if (asciiOnly && !std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; }))
+                continue;
             const KeyCondition same = SameKeyCondition(*db, QStringLiteral("PlotNumber"), key);
             std::multiset<QString> found, expected;
             for (const db::Row& row :
@@ -165,13 +235,37 @@ TEST(PlotKeys, ALookupFindsExactlyTheKeysThatAreOne)
                 if (SameKey(s, key))
                     expected.insert(s);
             if (found != expected && ++wrong <= 5)
-                ADD_FAILURE() << (clean ? "clean: " : "not clean: ") << shown(key) << " found " << found.size()
-                              << " of " << expected.size();
+                ADD_FAILURE() << how << ": " << shown(key) << " found " << found.size() << " of " << expected.size();
         }
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(wrong, 0) << how;
+    };
+    // The keys stored otherwise, read at the first lookup and kept.
+    NoteStoredKeys(*db, false);
+    lookUpAll("kept", false);
+    EXPECT_FALSE(StoredKeysClean(*db));
+    {
+        const test::StatementLog statements(*db);
+        lookUpAll("kept, of ASCII", true);
+        EXPECT_EQ(test::KeyLookupsNotIndexed(*db, statements.statements()).join("\n").toStdString(), "");
     }
-    NoteStoredKeys(*db, true);
-    // Row by row: each stored key finds its twins the same way.
+    // More stored otherwise than a connection keeps: each key of the
+    // project is compared.
+    {
+        db::Transaction many(*db);
+        for (int i = 0; i <= 10000; ++i)
+            db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber) VALUES (3, ?)", {QStringLiteral("Z%1 ").arg(i)});
+        many.commit();
+    }
+    NoteStoredKeys(*db, false);
+    lookUpAll("too many to keep", false);
+
+    // Row by row over a file whose keys are all clean: each stored key finds
+    // its twins through the index alone.
+    db->execute("DELETE FROM tblPlotData WHERE PlotNumber <> " + RowKeySql(*db, "PlotNumber"));
+    stored.erase(std::remove_if(stored.begin(), stored.end(), [](const QString& s) { return TypedKey(s) != s; }),
+                 stored.end());
+    NoteStoredKeys(*db, false);
+    EXPECT_TRUE(StoredKeysClean(*db));
     const std::vector<db::Row> pairs = db->query(
         QStringLiteral("SELECT o.PlotNumber, (SELECT count(*) FROM tblPlotData AS t WHERE t.ProjectID = 1 AND %1) "
                        "FROM tblPlotData AS o WHERE o.ProjectID = 1")
@@ -180,8 +274,6 @@ TEST(PlotKeys, ALookupFindsExactlyTheKeysThatAreOne)
         const auto twins = std::count_if(stored.begin(), stored.end(), [&](const QString& s) { return SameKey(s, row[0].toString()); });
         EXPECT_EQ(row[1].toLongLong(), twins) << shown(row[0].toString());
     }
-    // Every lookup of a clean file went through the index on the numbers.
-    EXPECT_EQ(test::KeyLookupsNotIndexed(*db, statements.statements()).join("\n").toStdString(), "");
     const QStringList plan = test::PlanLines(*db, QStringLiteral("SELECT 1 FROM tblPlotData AS t, tblPlotData AS o WHERE "
                                                                  "o.ProjectID = 1 AND t.ProjectID = 1 AND %1")
                                                       .arg(SameKeyJoinSql(*db, QStringLiteral("t.PlotNumber"),
@@ -189,4 +281,38 @@ TEST(PlotKeys, ALookupFindsExactlyTheKeysThatAreOne)
     EXPECT_TRUE(plan.join(" / ").contains("SEARCH t USING COVERING INDEX idx_tblPlotData_Project_PlotNumber (ProjectID=? "
                                           "AND PlotNumber>? AND PlotNumber<?)"))
         << plan.join(" / ").toStdString();
+}
+
+// Plots of two projects paired by their numbers, twins stored otherwise
+// among them: every pair once, as SameKey pairs them, whether the file
+// keeps numbers stored otherwise or not.
+TEST(PlotKeys, PlotsOfTwoProjectsArePairedByEveryNumberTheyShare)
+{
+    test::TestInstall install;
+    const db::DatabasePtr db = install.openNewUserDatabase();
+    db->execute("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('A', 0), ('B', 0)");
+    const std::vector<std::pair<int, QString>> plots = {
+        {1, u("K1")},    {1, u("k\u200B1")}, {1, u("P1 ")},      {1, u("\u00C42")}, {1, u("Z9")}, {1, u("\u00E42\uFE0F")},
+        {2, u("K1")},    {2, u(" k1")},      {2, u("p1")},       {2, u("\u00E42")}, {2, u("Y9")}, {2, u("P\u00A01")},
+    };
+    std::vector<qint64> ids;
+    for (const auto& [project, number] : plots) {
+        db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber) VALUES (?, ?)", {project, number});
+        ids.push_back(db->lastInsertId());
+    }
+    for (const bool clean : {false, true}) {
+        if (clean) {
+            db->execute("DELETE FROM tblPlotData WHERE PlotNumber <> " + RowKeySql(*db, "PlotNumber"));
+        }
+        NoteStoredKeys(*db, false);
+        std::multiset<std::pair<qint64, qint64>> found, expected;
+        for (const db::Row& row : db->query(PlotPairsOfOneNumberSql(*db, "1", "2")))
+            found.insert({row[0].toLongLong(), row[1].toLongLong()});
+        for (const db::Row& a : db->query("SELECT PlotID, PlotNumber FROM tblPlotData WHERE ProjectID = 1"))
+            for (const db::Row& b : db->query("SELECT PlotID, PlotNumber FROM tblPlotData WHERE ProjectID = 2"))
+                if (SameKey(a[1].toString(), b[1].toString()))
+                    expected.insert({a[0].toLongLong(), b[0].toLongLong()});
+        EXPECT_EQ(found, expected) << (clean ? "clean" : "twins kept");
+        EXPECT_EQ(expected.size(), clean ? 2u : 7u);
+    }
 }

@@ -65,7 +65,18 @@ std::vector<StoredProject> earlierKeys()
         {u("Both kinds"), u("Both kinds"), {{u("P1 "), false, u("P1")}, {u("P\u200B1"), true, u("P1")}, {u("\u00A0p2"), true, u("p2")}}},
         // Numberless plots of the earlier layout hold what its upgrade gives
         // them: no plot the builder left, they stay.
-        {u("No numbers"), u("No numbers"), {{std::nullopt, false, std::nullopt}, {u("  "), false, u("")}}},
+        {u("No numbers"), u("No numbers"),
+         {{std::nullopt, false, std::nullopt}, {u("  "), false, u("")}, {u("\u200B"), false, u("")},
+          {u("\u3164\uFE0F"), false, u("")}}},
+        // What shows nothing is every default-ignorable character; a blank
+        // between characters is a space.
+        {u("Ze\u034Fta"),
+         u("Zeta"),
+         {{u("Q\u034F1"), false, u("Q1")}, {u("Q2\uFE0F"), false, u("Q2")}, {u("Q3\u3164"), false, u("Q3")},
+          {u("Q\u00A04"), false, u("Q 4")}, {u("Q\u20005\u115F"), false, u("Q 5")}}},
+        // A name that cleans to nothing is no name, twins or not.
+        {u("\u200B"), u(""), {}},
+        {u("   "), u(""), {}},
         {u(" Gamma"), u(" Gamma"), {}},
         {u("gamma\u200B"), u("gamma\u200B"), {}},
         {u("GAMMA"), u("GAMMA"), {}},
@@ -141,23 +152,29 @@ TEST_F(ShellTest, OpeningAFileOfAnEarlierBuildStoresItsKeysAsTypedButForTwins)
             }
         }
     }
-    // No two plots of a project and kind, nor two projects, became alike.
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM (SELECT 1 FROM tblPlotData GROUP BY ProjectID, Orlanti, CAST(PlotNumber AS "
-                        "BLOB) HAVING count(*) > 1)")
+    // No two plots of a project and kind, nor two projects, became alike
+    // (numbers and names aside).
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM (SELECT 1 FROM tblPlotData WHERE PlotNumber <> '' GROUP BY ProjectID, "
+                        "Orlanti, CAST(PlotNumber AS BLOB) HAVING count(*) > 1)")
                   .toInt(),
               0);
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM (SELECT 1 FROM tblProjectManager GROUP BY CAST(ProjectName AS BLOB) "
-                        "HAVING count(*) > 1)")
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM (SELECT 1 FROM tblProjectManager WHERE ProjectName <> '' GROUP BY "
+                        "CAST(ProjectName AS BLOB) HAVING count(*) > 1)")
                   .toInt(),
               0);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblMensuration WHERE PlotID NOT IN (SELECT PlotID FROM tblPlotData)").toInt(), 0);
 
-    // Opened again, the file is neither written nor read in full: it was
-    // marked clean.
+    // Opened again, the file is not written: it keeps its twins as they
+    // were, and the opening reads them again to find them.
     ResetShellState();
     const QByteArray opened = fileHash(path);
-    EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+    {
+        const db::DatabasePtr held = db::Database::open(path);
+        const StatementLog statements(*held);
+        EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+    }
     EXPECT_EQ(fileHash(path), opened);
+    EXPECT_FALSE(StoredKeysClean(*gUserDatabase));
 }
 
 // The opening reads the stored keys once, and each group of keys that needs
@@ -170,7 +187,8 @@ TEST(StoredKeys, TheTrimOnOpeningReadsTheKeysOnceAndSearchesEachThroughItsIndex)
     db->execute("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North ', 0), ('north', 0)");
     db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber) VALUES (1, 'P1 '), (1, 'p1'), (2, ' P2')");
     StatementLog statements(*db);
-    ASSERT_TRUE(TrimKeysOnOpening(*db));
+    // Twins are kept as they were stored: the file is not clean.
+    ASSERT_FALSE(TrimKeysOnOpening(*db));
     int updates = 0;
     for (const QString& sql : statements.statements()) {
         if (!sql.startsWith(QLatin1String("UPDATE")))
@@ -305,5 +323,111 @@ TEST_F(ShellTest, AFileInWriteAheadModeOrReadOnlyIsReadAtEveryOpening)
             EXPECT_EQ(gUserDatabase->scalar("PRAGMA user_version").toInt(), 0);
             openThroughTheMenu(w, elsewhere, 0);
         }
+    }
+}
+
+// The program's mark goes only where user_version holds 0 or a mark of its
+// own: another program's value is left as it is, however often the file is
+// opened and left, and such a file's keys are read at each opening. A mark
+// an earlier build wrote under the earlier key rule is not taken for one:
+// the keys are read and stored by the rule of now.
+TEST_F(ShellTest, TheCleanMarkLeavesAnotherProgramsHeaderValueAlone)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const struct {
+        const char* name;
+        qint64 userVersion;  // -1: an earlier build's mark for the file's count of changes
+        bool marked;         // the program's mark after an opening and a leaving
+    } cases[] = {
+        {"nothing there", 0, true},
+        {"another program's 7", 7, false},
+        {"another program's 2000000000", 2000000000, false},
+        {"a negative one", -5, false},
+        {"an earlier build's mark", -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = install.newUserDatabase(QStringLiteral("header %1.mdb").arg(c.name));
+        {
+            PlainConnection other(path);
+            ASSERT_EQ(other.run(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
+                                               "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, "
+                                               "'Q\u034F1', 0)")),
+                      SQLITE_OK);
+            if (c.userVersion != -1) {
+                ASSERT_EQ(other.run(QStringLiteral("PRAGMA user_version = %1").arg(c.userVersion)), SQLITE_OK);
+            }
+        }
+        if (c.userVersion == -1) {
+            // The change counter as this write leaves it, mixed as earlier
+            // builds mixed it.
+            const db::DatabasePtr db = db::Database::open(path);
+            db::Transaction tx(*db);
+            const quint32 counter = db->fileChangeCounter().value_or(0);
+            db->execute(QStringLiteral("PRAGMA user_version = %1").arg(qint32((counter + 1) ^ 0x4B4C5430)));
+            tx.commit();
+        }
+        const qint64 before = PlainConnection(path).answer("PRAGMA user_version").toLongLong();
+        for (int opening = 0; opening < 2; ++opening) {
+            {
+                const db::DatabasePtr held = db::Database::open(path);
+                const StatementLog statements(*held);
+                EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+                // Read in full but where the program marked it before.
+                EXPECT_EQ(readEveryKey(statements.statements()), !(c.marked && opening > 0)) << "opening " << opening;
+            }
+            EXPECT_EQ(numbersOf(*gUserDatabase), QStringList{"[Q1]"});
+            EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+            const qint64 after = PlainConnection(path).answer("PRAGMA user_version").toLongLong();
+            if (c.marked) {
+                EXPECT_NE(after, before) << "the program's mark";
+            } else {
+                EXPECT_EQ(after, before) << "the other program's value, kept";
+            }
+        }
+    }
+}
+
+// A file that keeps twins as an earlier build stored them is never marked
+// clean: each opening reads its keys again, and every twin is found by a
+// number typed, in the file that can be written and in one that cannot.
+TEST_F(ShellTest, AFileThatKeepsTwinsFindsThemAtEveryOpening)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const QString path = install.newUserDatabase(QStringLiteral("twins.mdb"));
+    {
+        PlainConnection other(path);
+        ASSERT_EQ(other.run(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Alpha', 0); "
+                                           "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1 ', 0), "
+                                           "(1, 'p1', 0), (1, 'R1 ', 0), (1, 'r1\u200B', 0), (1, '\u00A0R1', 0)")),
+                  SQLITE_OK);
+    }
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        std::optional<KeptFromWrites> kept;
+        if (opening == 2) {
+            kept.emplace(path);
+            if (!kept->held())
+                break;
+        }
+        {
+            const db::DatabasePtr held = db::Database::open(path);
+            const StatementLog statements(*held);
+            openThroughTheMenu(w, path, opening == 2 ? 1 : 0);
+            EXPECT_TRUE(readEveryKey(statements.statements()));
+        }
+        ASSERT_TRUE(gUserDatabase);
+        EXPECT_EQ(gUserDatabase->scalar("PRAGMA user_version").toInt(), 0);
+        for (const auto& [typed, twins] : std::vector<std::pair<QString, int>>{{"P1", 2}, {"r1", 3}, {"R\u200B1 ", 3}}) {
+            const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("PlotNumber"), typed);
+            EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData WHERE ProjectID = 1 AND " + same.sql,
+                                            same.params)
+                          .toInt(),
+                      twins)
+                << typed.toStdString();
+        }
+        openThroughTheMenu(w, elsewhere, 0);
     }
 }

@@ -15,8 +15,8 @@ namespace kalto::test {
 namespace {
 
 const QString kPickTwin = QStringLiteral("More than one plot of this project is numbered %1 (blanks around a "
-                                         "number, characters that cannot be seen in it and its letter case do not tell "
-                                         "numbers apart). Please pick the plot from the list.");
+                                         "number, characters that cannot be seen in it, the kind of blank between its "
+                                         "characters and its letter case do not tell numbers apart). Please pick the plot from the list.");
 
 class PickedPlotRows : public TableEntryTest {
 protected:
@@ -42,8 +42,9 @@ TEST_F(PickedPlotRows, ARowGoesToThePlotPickedAndANumberOfTwinsTypedIsRefused)
     const ui::ListData& list = tool->SSDBDropDown1()->list();
     for (int r = 0; r < list.rows(); ++r)
         listed << list.cell(r, 0) + u' ' + list.cell(r, 1) + u' ' + list.cell(r, 2);
-    EXPECT_EQ(listed, (QStringList{"G1 2 GIF Form", "P1 1 Long Form", "p1 4 Long Form", "P3 3 Long Form",
-                                   "P3 5 GIF Form"}));
+    // By number, plots of one number by kind (as the index on number and kind holds them), then by key.
+    EXPECT_EQ(listed, (QStringList{"G1 2 GIF Form", "P1 1 Long Form", "p1 4 Long Form", "P3 5 GIF Form",
+                                   "P3 3 Long Form"}));
 
     const struct {
         const char* name;
@@ -55,7 +56,7 @@ TEST_F(PickedPlotRows, ARowGoesToThePlotPickedAndANumberOfTwinsTypedIsRefused)
         {"P1 typed: two long-form plots have it", "P1", -1, kPickTwin.arg("P1"), 0},
         {"p1 picked", {}, 2, {}, 4},
         {"P3 typed: a long-form and a ground inspection plot have it", "P3", -1, kPickTwin.arg("P3"), 0},
-        {"the ground inspection P3 picked", {}, 4, {}, 5},
+        {"the ground inspection P3 picked", {}, 3, {}, 5},
         {"the long-form P1 picked", {}, 1, {}, 1},
         {"g1 typed: one plot has it", "g1", -1, {}, 2},
     };
@@ -84,6 +85,34 @@ TEST_F(PickedPlotRows, ARowGoesToThePlotPickedAndANumberOfTwinsTypedIsRefused)
         EXPECT_EQ(scalar("SELECT PlotID FROM tblMineralHorizons WHERE DepthUpper = ?", {depth}).toLongLong(), c.plot);
     }
     EXPECT_EQ(scalar("SELECT count(*) FROM tblMineralHorizons").toInt(), 4) << "the refused entries stored nothing";
+}
+
+}  // namespace kalto::test
+
+namespace kalto::test {
+
+// Twins an older file keeps as it stored them (a blank after one number,
+// a zero-width space in another, a no-break space before a third): a number
+// typed that fits them, however it is written, is refused with the word to
+// pick; a pick goes to its plot.
+TEST_F(PickedPlotRows, ANumberTypedThatFitsTwinsKeptAsStoredIsRefusedToo)
+{
+    open()->execute("INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber, Orlanti) VALUES "
+                    "(6, 7, 'R1 ', 0), (8, 7, 'r1\u200B', 0), (9, 7, '\u00A0R1', 0)");
+    tools::frmTable* tool = toolOn(QStringLiteral("Mineral Horizons"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* grid = tool->SSDBGrid1(0);
+    for (const QString& typed : {QStringLiteral("R1"), QStringLiteral("r1\uFE0F"), QStringLiteral("\u3000r\u034F1")}) {
+        SCOPED_TRACE(typed.toStdString());
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        typeCell(grid, grid->rows(), QStringLiteral("Plot Number"), typed);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, kPickTwin.arg(typed));
+        keyIn(Qt::Key_Escape);
+        grid->cancelUpdate();
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM tblMineralHorizons").toInt(), 0) << "the refused entries stored nothing";
 }
 
 }  // namespace kalto::test

@@ -144,6 +144,11 @@ TEST_F(SiteGrids, BlanksAroundAPlotNumberNeverMakeASecondPlot)
         {" P1 ", -1},  // the row's own number
         {"\u200BP1", -1},
         {"P\u200E1", -1},
+        // Every character that shows nothing; a blank of another kind.
+        {"P\u034F5", 2},
+        {"P5\uFE0F", 2},
+        {"P5\u3164", 2},
+        {"\uFFA0p5", 2},
     };
     const StatementLog statements(*gUserDatabase);
     for (const auto& c : cases) {

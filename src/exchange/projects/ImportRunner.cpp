@@ -66,7 +66,7 @@ QStringList ClashingProjectNames(Database& db, const QString& projectSource)
                             "(SELECT %2 FROM %3 AS s) ORDER BY u.rowid")
                  .arg(FoldedKeySql(db, QStringLiteral("u.ProjectName")), FoldedKeySql(db, QStringLiteral("s.ProjectName")),
                       tableInStatement(db, projectSource))))
-        names << QLatin1Char('"') + row[0].toString() + QLatin1Char('"');
+        names << QLatin1Char('"') + ProjectNameShown(row[0].toString()) + QLatin1Char('"');
     return names;
 }
 

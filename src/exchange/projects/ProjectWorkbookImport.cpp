@@ -94,6 +94,12 @@ ImportStop noHeading(const QString& path, const QString& sheet)
     return {QStringLiteral("The sheet %1 of the workbook %2 has no heading row.").arg(sheet, path), sheet};
 }
 
+// The staging columns beside a plot number and a project name that hold
+// their keys as two keys compare (FoldedKey), worked out once as the sheet
+// is read for every statement that compares rows by them.
+const QString kStagedPlotKey = QStringLiteral("kalto_PlotKey");
+const QString kStagedProjectKey = QStringLiteral("kalto_ProjectKey");
+
 // Whether a staged value holds anything: blanks alone are nothing.
 bool holdsValue(const QVariant& value)
 {
@@ -145,6 +151,11 @@ StagedSheet stageSheet(Database& db, workbook::WorkbookReader& book, const QStri
                 columns << Database::quoteName(c.name);
                 marks << QStringLiteral("?");
             }
+            for (const StagedColumn& c : staged)
+                if (c.key) {
+                    columns << (c.name == u"PlotNumber" ? kStagedPlotKey : kStagedProjectKey);
+                    marks << QStringLiteral("?");
+                }
             db.execute(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(Database::quoteName(layout.staging), columns.join(u',')));
             insert = QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (%3)")
                          .arg(stagingName(sheet), columns.join(u','), marks.join(u','));
@@ -168,6 +179,11 @@ StagedSheet stageSheet(Database& db, workbook::WorkbookReader& book, const QStri
             if (c.name != u"ProjectName" && holdsValue(value)) data = true;
             values << value;
         }
+        for (int i = 0; i < int(staged.size()); ++i)
+            if (staged[size_t(i)].key) {
+                const QVariant& key = values[i + 1];
+                values << (key.typeId() == QMetaType::QString ? QVariant(FoldedKey(key.toString())) : key);
+            }
         if (!data) return;
         if (sheet == u"tblPlotData" && plotNumber && !holdsValue(values[int(plotNumber - staged.data()) + 1]))
             throw ImportStop{QStringLiteral("The workbook %1 holds a plot without a plot number in the sheet %2, row %3, "
@@ -249,13 +265,11 @@ QString converted(const QString& source, const db::FieldInfo& target)
     return source;
 }
 
-// A row of a sheet naming a project (its ProjectName in `column`) belongs
-// to the workbook's project (named by `name`) when it names that one or
-// none.
-QString ofTheProject(Database& db, const QString& column, const QString& name)
+// A row of a sheet naming a project (the staged row `alias`) belongs to
+// the workbook's project (named by `name`) when it names that one or none.
+QString ofTheProject(Database& db, const QString& alias, const QString& name)
 {
-    return QStringLiteral("(%1 IS NULL OR %2 = %3)")
-        .arg(column, FoldedKeySql(db, column), FoldedKeySql(db, name));
+    return QStringLiteral("(%1.ProjectName IS NULL OR %1.%2 = %3)").arg(alias, kStagedProjectKey, FoldedKeySql(db, name));
 }
 
 // The plot numbers of the new project, each as two numbers compare (its
@@ -319,13 +333,14 @@ CopySql copyStatement(Database& db, const QString& path, const Copy& copy)
     const QString from = QStringLiteral("%1 s").arg(stagingName(copy.sheet));
     // A row goes to the one plot of the new project that holds its number,
     // never to two.
-    const QString plotMatch = QStringLiteral("INNER JOIN %1 p ON p.PlotKey = %2 AND p.Plots = 1")
-                                  .arg(kPlotKeys, FoldedKeySql(db, source("PlotNumber")));
+    // (Each staged row looks its plot up, never the other way round.)
+    const QString plotMatch = QStringLiteral("CROSS JOIN %1 p ON p.PlotKey = s.%2 AND p.Plots = 1")
+                                  .arg(kPlotKeys, kStagedPlotKey);
     CopySql out;
     QString rows = QStringLiteral("s.rowid BETWEEN ?2 AND ?3");
     if (staged.contains(QStringLiteral("projectname"))) {
         out.namesProject = true;
-        rows += QStringLiteral(" AND ") + ofTheProject(db, source("ProjectName"), QStringLiteral("?4"));
+        rows += QStringLiteral(" AND ") + ofTheProject(db, QStringLiteral("s"), QStringLiteral("?4"));
     }
 
     if (copy.target == u"tblVegLayer") {
@@ -470,8 +485,7 @@ void refuseSharedNumbers(Database& db, const QString& path, const QString& name)
                              .arg(converted(QStringLiteral("s.") + Database::quoteName(staged.value(QStringLiteral("orlanti"))),
                                             *orlanti));
     const QString project = staged.contains(QStringLiteral("projectname"))
-                                ? ofTheProject(db, QStringLiteral("s.") + Database::quoteName(staged.value(QStringLiteral("projectname"))),
-                                               QStringLiteral("?1"))
+                                ? ofTheProject(db, QStringLiteral("s"), QStringLiteral("?1"))
                                 : QStringLiteral("1");
     struct Shared {
         QStringList rows;
@@ -484,7 +498,7 @@ void refuseSharedNumbers(Database& db, const QString& path, const QString& name)
                                  "PlotNumber, %1 AS kind, count(*) OVER w AS n, min(s.rowid) OVER w AS head FROM %2 s "
                                  "WHERE s.PlotNumber IS NOT NULL AND %3 WINDOW w AS (PARTITION BY %4, %1)) WHERE n > 1 "
                                  "ORDER BY head, rowid")
-                      .arg(kind, stagingName(sheet), project, FoldedKeySql(db, QStringLiteral("s.PlotNumber"))),
+                      .arg(kind, stagingName(sheet), project, QStringLiteral("s.") + kStagedPlotKey),
                   {name}, [&](const db::Row& row) {
                       if (row[3].toLongLong() != first) {
                           first = row[3].toLongLong();
@@ -548,74 +562,103 @@ std::optional<QString> projectName(Database& db, QString name, const WorkbookImp
 // naming another project than the workbook's `name`, rows of a plot of
 // another project, and rows whose plot number names no plot of the new
 // project (and, in LayerSpecies, rows without a layer).
-void noteLeftOut(Database& db, qint64 project, const QString& name, const QString& sheet, WorkbookImportNotes& notes)
+// What the rows of every sheet may meet, looked at once: plot rows of
+// another project, and numbers a long-form and a ground inspection plot
+// share. Where there are none, no sheet's rows are compared with them.
+struct LeftOutScope {
+    bool otherProjectPlots = true;
+    bool sharedNumbers = true;
+};
+
+LeftOutScope leftOutScope(Database& db, const QString& name)
+{
+    LeftOutScope scope;
+    const QString plots = stagingName(QStringLiteral("tblPlotData"));
+    if (stagedColumns(db, QStringLiteral("tblPlotData")).contains(QStringLiteral("projectname")))
+        scope.otherProjectPlots =
+            db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE ProjectName IS NOT NULL AND %2 <> %3)")
+                          .arg(plots, kStagedProjectKey, FoldedKeySql(db, QStringLiteral("?1"))),
+                      {name})
+                .toBool();
+    else
+        scope.otherProjectPlots = false;
+    scope.sharedNumbers = db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE Plots > 1)").arg(kPlotKeys)).toBool();
+    return scope;
+}
+
+void noteLeftOut(Database& db, qint64 project, const QString& name, const QString& sheet, const LeftOutScope& scope,
+                 WorkbookImportNotes& notes)
 {
     const QHash<QString, QString> columns = stagedColumns(db, sheet);
     const QString otherProject = columns.contains(QStringLiteral("projectname"))
-                                     ? QStringLiteral("(s.ProjectName IS NOT NULL AND %1 <> %2)")
-                                           .arg(FoldedKeySql(db, QStringLiteral("s.ProjectName")),
-                                                FoldedKeySql(db, QStringLiteral("?2")))
+                                     ? QStringLiteral("(s.ProjectName IS NOT NULL AND s.%1 <> %2)")
+                                           .arg(kStagedProjectKey, FoldedKeySql(db, QStringLiteral("?2")))
                                      : QStringLiteral("0");
     QString condition = otherProject, layer = QStringLiteral("NULL"), number = QStringLiteral("NULL"),
             plotsProject = QStringLiteral("NULL");
     if (sheet != u"tblPlotData") {
         number = QStringLiteral("s.PlotNumber");
-        condition += QStringLiteral(" OR NOT EXISTS (SELECT 1 FROM tblPlotData p WHERE p.ProjectID = ?1 AND %1 AND "
-                                    "s.PlotNumber <> '')")
-                         .arg(SameKeyJoinSql(db, QStringLiteral("p.PlotNumber"), QStringLiteral("s.PlotNumber")));
+        // Every key of the new project's plots is in the plot keys.
+        condition += QStringLiteral(" OR NOT EXISTS (SELECT 1 FROM %1 k WHERE k.PlotKey = s.%2 AND s.PlotNumber <> '')")
+                         .arg(kPlotKeys, kStagedPlotKey);
         if (sheet == u"LayerSpecies") {
             layer = QStringLiteral("s.Layer");
             condition += QStringLiteral(" OR s.Layer IS NULL");
         }
-        plotsProject = QStringLiteral("(SELECT o.ProjectName FROM %1 o WHERE %2 AND %3 <> %4 LIMIT 1)")
-                           .arg(stagingName(QStringLiteral("tblPlotData")),
-                                SameKeyJoinSql(db, QStringLiteral("o.PlotNumber"), QStringLiteral("s.PlotNumber")),
-                                FoldedKeySql(db, QStringLiteral("o.ProjectName")), FoldedKeySql(db, QStringLiteral("?2")));
+        if (scope.otherProjectPlots)
+            plotsProject = QStringLiteral("(SELECT o.ProjectName FROM %1 o WHERE o.%2 = s.%2 AND o.%3 <> %4 LIMIT 1)")
+                               .arg(stagingName(QStringLiteral("tblPlotData")), kStagedPlotKey, kStagedProjectKey,
+                                    FoldedKeySql(db, QStringLiteral("?2")));
     }
     const QString projectName = columns.contains(QStringLiteral("projectname")) ? QStringLiteral("s.ProjectName")
                                                                                  : QStringLiteral("NULL");
-    db.forEachRow(QStringLiteral("SELECT s.rowid, %1, %2, %3, %4, %5 FROM %6 s WHERE %7 ORDER BY s.rowid")
-                      .arg(number, layer, projectName, otherProject, plotsProject, stagingName(sheet), condition),
-                  {project, name}, [&](const db::Row& row) {
-                      const QString at = QStringLiteral("sheet %1, row %2, ").arg(sheet, row[0].toString());
-                      if (row[4].toLongLong() != 0 || !row[5].isNull()) {
-                          if (++notes.otherProjectRows > kNamed) return;
-                          notes.firstOtherProject
-                              << at + (row[4].toLongLong() != 0
-                                           ? QStringLiteral("project \"%1\"").arg(row[3].toString())
-                                           : QStringLiteral("plot number \"%1\" of the project \"%2\"")
-                                                 .arg(row[1].toString(), row[5].toString()));
-                          return;
-                      }
-                      if (++notes.rowsLeftOut > kNamed) return;
-                      QString line = at + (row[1].isNull() ? QStringLiteral("no plot number")
-                                                           : QStringLiteral("plot number \"%1\"").arg(row[1].toString()));
-                      if (sheet == u"LayerSpecies" && row[2].isNull()) line += QStringLiteral(", no layer");
-                      notes.firstLeftOut << line;
-                  });
+    // ?2 the workbook's project, where a statement names it.
+    const auto parameters = [&](const QString& sql) { return sql.contains(u'?') ? QVariantList{project, name} : QVariantList{}; };
+    const QString rowsLeftOut = QStringLiteral("SELECT s.rowid, %1, %2, %3, %4, %5 FROM %6 s WHERE %7 ORDER BY s.rowid")
+                                    .arg(number, layer, projectName, otherProject, plotsProject, stagingName(sheet), condition);
+    db.forEachRow(rowsLeftOut, parameters(rowsLeftOut), [&](const db::Row& row) {
+        const QString at = QStringLiteral("sheet %1, row %2, ").arg(sheet, row[0].toString());
+        if (row[4].toLongLong() != 0 || !row[5].isNull()) {
+            if (++notes.otherProjectRows > kNamed) return;
+            notes.firstOtherProject << at + (row[4].toLongLong() != 0
+                                                 ? QStringLiteral("project \"%1\"").arg(row[3].toString())
+                                                 : QStringLiteral("plot number \"%1\" of the project \"%2\"")
+                                                       .arg(row[1].toString(), row[5].toString()));
+            return;
+        }
+        if (++notes.rowsLeftOut > kNamed) return;
+        QString line = at + (row[1].isNull() ? QStringLiteral("no plot number")
+                                             : QStringLiteral("plot number \"%1\"").arg(row[1].toString()));
+        if (sheet == u"LayerSpecies" && row[2].isNull()) line += QStringLiteral(", no layer");
+        notes.firstLeftOut << line;
+    });
     if (sheet == u"tblPlotData") return;
     // Rows of a number that a long-form plot and a ground inspection plot
     // share went to neither: counted by number.
-    db.forEachRow(QStringLiteral("SELECT k.PlotNumber, count(*) FROM %1 s JOIN %2 k ON k.PlotKey = %5 AND "
-                                 "k.Plots > 1 WHERE NOT %3 %4 GROUP BY k.PlotKey ORDER BY min(s.rowid)")
-                      .arg(stagingName(sheet), kPlotKeys, otherProject,
-                           sheet == u"LayerSpecies" ? QStringLiteral("AND s.Layer IS NOT NULL") : QString(),
-                           FoldedKeySql(db, QStringLiteral("s.PlotNumber"))),
-                  otherProject.contains(u'?') ? QVariantList{project, name} : QVariantList{}, [&](const db::Row& row) {
-                      const qint64 rows = row[1].toLongLong();
-                      notes.twoKindRows += rows;
-                      if (++notes.twoKindNumbers > kNamed) return;
-                      notes.firstTwoKind << QStringLiteral("sheet %1, plot number \"%2\": %3 %4")
-                                                .arg(sheet, row[0].toString())
-                                                .arg(rows)
-                                                .arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
-                  });
+    if (scope.sharedNumbers) {
+        db.forEachRow(QStringLiteral("SELECT k.PlotNumber, count(*) FROM %1 s CROSS JOIN %2 k ON k.PlotKey = %5 AND "
+                                     "k.Plots > 1 WHERE NOT %3 %4 GROUP BY k.PlotKey ORDER BY min(s.rowid)")
+                          .arg(stagingName(sheet), kPlotKeys, otherProject,
+                               sheet == u"LayerSpecies" ? QStringLiteral("AND s.Layer IS NOT NULL") : QString(),
+                               QStringLiteral("s.") + kStagedPlotKey),
+                      parameters(otherProject), [&](const db::Row& row) {
+                          const qint64 rows = row[1].toLongLong();
+                          notes.twoKindRows += rows;
+                          if (++notes.twoKindNumbers > kNamed) return;
+                          notes.firstTwoKind << QStringLiteral("sheet %1, plot number \"%2\": %3 %4")
+                                                    .arg(sheet, row[0].toString())
+                                                    .arg(rows)
+                                                    .arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+                      });
+    }
     // A row that names no project but a plot number both projects hold
     // goes to the workbook's project's plot, which may not be the one meant.
+    if (!scope.otherProjectPlots)
+        return;
     db.forEachRow(QStringLiteral("SELECT s.rowid, s.PlotNumber, %1 FROM %2 s WHERE %3 IS NULL AND EXISTS (SELECT 1 FROM "
                                  "%4 k WHERE k.PlotKey = %5 AND k.Plots = 1) AND %1 IS NOT NULL ORDER BY s.rowid")
                       .arg(plotsProject, stagingName(sheet), projectName, kPlotKeys,
-                           FoldedKeySql(db, QStringLiteral("s.PlotNumber"))),
+                           QStringLiteral("s.") + kStagedPlotKey),
                   {project, name}, [&](const db::Row& row) {
                       if (++notes.sharedPlotRows > kNamed) return;
                       notes.firstSharedPlot << QStringLiteral("sheet %1, row %2, plot number \"%3\" (a plot of the "
@@ -712,10 +755,11 @@ bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& h
                 }
                 staged.insert(sheet, stageSheet(db, *book, path, sheet, merged));
             }
-            // Rows below a plot of another project are told by its number.
+            // Rows below a plot of another project are told by its number's key.
             if (staged.value(QStringLiteral("tblPlotData")).cells.contains(QStringLiteral("plotnumber")))
-                db.execute(QStringLiteral("CREATE INDEX temp.tmpEx_tblPlotData_PlotNumber ON %1 (PlotNumber COLLATE NOCASE)")
-                               .arg(Database::quoteName(WorkbookSheetNamed(QStringLiteral("tblPlotData")).staging)));
+                db.execute(QStringLiteral("CREATE INDEX temp.tmpEx_tblPlotData_PlotNumber ON %1 (%2)")
+                               .arg(Database::quoteName(WorkbookSheetNamed(QStringLiteral("tblPlotData")).staging),
+                                    kStagedPlotKey));
             tx.commit();
         }
         QString name;
@@ -757,7 +801,8 @@ bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& h
         }
         WorkbookImportNotes noted;
         noted.project = name;
-        for (const QString& sheet : kStagingOrder) noteLeftOut(db, project, name, sheet, noted);
+        const LeftOutScope scope = leftOutScope(db, name);
+        for (const QString& sheet : kStagingOrder) noteLeftOut(db, project, name, sheet, scope, noted);
         noted.mergedRanges = merged.count;
         noted.firstMerged = merged.first;
         noteFlagsSetOff(db, project, noted);

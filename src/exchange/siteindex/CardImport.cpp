@@ -334,7 +334,7 @@ std::optional<QByteArray> StagedSpelling(db::Database& database, const QString& 
         return number;
     const QString sql = QStringLiteral("SELECT u.%1 FROM %2 AS u WHERE %3 LIMIT 1")
                             .arg(db::Database::quoteName(column), db::Database::quoteName(table),
-                                 SameKeyJoinSql(database, QStringLiteral("u.") + db::Database::quoteName(column),
+                                 CleanKeyJoinSql(database, QStringLiteral("u.") + db::Database::quoteName(column),
                                                 QStringLiteral("?1")));
     const QVariant staged = database.scalar(sql, {FromFileBytes(*number)});
     if (staged.isNull())

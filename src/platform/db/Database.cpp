@@ -638,6 +638,13 @@ void Database::commit()
     if (m_depth == 0) throw DbError(errGeneric, QStringLiteral("Commit without a transaction."));
     execute(QStringLiteral("RELEASE kalto_%1").arg(m_depth));
     --m_depth;
+    if (m_depth == 0) m_transactionNotes.clear();
+}
+
+void Database::setTransactionNote(const QString& name, const QVariant& value)
+{
+    m_notes.insert(name, value);
+    if (m_depth > 0) m_transactionNotes.insert(name);
 }
 
 void Database::rollback()
@@ -657,8 +664,11 @@ void Database::rollback()
         execute(QStringLiteral("ROLLBACK TO kalto_%1").arg(depth));
         execute(QStringLiteral("RELEASE kalto_%1").arg(depth));
     }
-    // Tables or columns made in the transaction are gone again.
+    // Tables or columns made in the transaction are gone again, and what
+    // was noted of the file within it no longer holds.
     invalidateMetadata();
+    for (const QString& name : std::as_const(m_transactionNotes)) m_notes.remove(name);
+    m_transactionNotes.clear();
 }
 
 QStringList Database::tableNames() const

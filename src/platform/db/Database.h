@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -186,6 +187,10 @@ public:
     // opening, say): kept as long as the connection, and gone with it.
     QVariant note(const QString& name) const { return m_notes.value(name); }
     void setNote(const QString& name, const QVariant& value) { m_notes.insert(name, value); }
+    // A note of what the file holds now, within a transaction: forgotten
+    // when the transaction (or any savepoint of it) is rolled back, since
+    // the file then holds what it held before.
+    void setTransactionNote(const QString& name, const QVariant& value);
 
     // Closes the connection now; later use of it fails.
     void close();
@@ -265,6 +270,7 @@ private:
     mutable std::deque<std::pair<QString, std::vector<FieldInfo>>> m_fieldCache;
     mutable std::optional<QStringList> m_tableNames;
     QHash<QString, QVariant> m_notes;
+    QSet<QString> m_transactionNotes;
 };
 
 using DatabasePtr = std::shared_ptr<Database>;

@@ -35,8 +35,8 @@ struct CardCase {
     QStringList twins;  // the numbers the closing message names
 };
 
-const QString kRule = QStringLiteral("blanks around a number, characters that cannot be seen in it and its letter case "
-                                     "do not tell numbers apart");
+const QString kRule = QStringLiteral("blanks around a number, characters that cannot be seen in it, the kind of blank "
+                                     "between its characters and its letter case do not tell numbers apart");
 
 std::vector<CardCase> cardCases()
 {

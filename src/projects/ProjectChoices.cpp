@@ -1,0 +1,66 @@
+#include "projects/ProjectChoices.h"
+
+#include "shell/PlotKeys.h"
+
+#include <QHash>
+
+namespace kalto {
+
+QString ProjectPlace(const ProjectChoice& project)
+{
+    return QStringLiteral("Project %1 of %2").arg(project.place).arg(project.count);
+}
+
+QString ProjectShown(const ProjectChoice& project)
+{
+    const QString name = ProjectNameShown(project.name);
+    if (!project.twin)
+        return name;
+    return QStringLiteral("%1 (%2)").arg(name, ProjectPlace(project));
+}
+
+QString ProjectTwinsToPickMessage(const QString& name)
+{
+    return QStringLiteral("More than one project of this database is named %1 (blanks around a name, characters that "
+                          "cannot be seen in it, the kind of blank between its characters and its letter case do not "
+                          "tell names apart). Please pick the project from the list.")
+        .arg(name);
+}
+
+std::vector<ProjectChoice> ProjectChoices(db::Database& db)
+{
+    std::vector<ProjectChoice> projects;
+    QHash<QString, int> keys;
+    for (const db::Row& row : db.query(QStringLiteral("SELECT ProjectID, ProjectName FROM tblProjectManager ORDER BY rowid"))) {
+        ProjectChoice p;
+        p.projectId = row[0].toLongLong();
+        p.name = row[1].toString();
+        p.place = int(projects.size()) + 1;
+        projects.push_back(p);
+        ++keys[FoldedKey(p.name)];
+    }
+    for (ProjectChoice& p : projects) {
+        p.count = int(projects.size());
+        p.twin = keys.value(FoldedKey(p.name)) > 1;
+    }
+    return projects;
+}
+
+std::vector<qint64> ProjectsNamed(db::Database& db, const QString& typed)
+{
+    std::vector<qint64> projects;
+    const auto named = [&](const QString& name, const QString& orNull) {
+        const KeyCondition same = SameKeyCondition(db, QStringLiteral("ProjectName"), name);
+        for (const db::Row& row : db.query(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE %1%2 ORDER BY rowid")
+                                               .arg(same.sql, orNull),
+                                           same.params))
+            projects.push_back(row[0].toLongLong());
+    };
+    if (!TypedKey(typed).isEmpty())
+        named(typed, QString());
+    if (projects.empty() && (TypedKey(typed).isEmpty() || SameKey(typed, NoNameWords())))
+        named(QString(), QStringLiteral(" OR ProjectName IS NULL"));
+    return projects;
+}
+
+}  // namespace kalto

@@ -1,0 +1,46 @@
+#pragma once
+// The projects a window offers to pick, each once. An older file or an
+// import may bring twins: projects whose names are one key (letter case,
+// blanks around a name or characters that cannot be seen in it are all that
+// tell them apart), and a name may clean to nothing at all. Every list shows
+// each of them, a name that cleans to nothing in words that say so, twins
+// told apart by their place in the project manager's list ("Project 2 of
+// 5"); a pick carries the project's ProjectID, so that a command acts on
+// that project alone. A name typed instead of picked is looked up by the key
+// rule; where it fits more than one project, the user picks.
+
+#include "platform/db/Database.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace kalto {
+
+struct ProjectChoice {
+    qint64 projectId = 0;
+    QString name;  // as stored; empty when the project has none
+    int place = 0;  // its place in the project manager's list, from 1
+    int count = 0;  // how many projects the list holds
+    bool twin = false;  // another project's name is the same key
+};
+
+// "Project 2 of 5", its place in the project manager's list.
+QString ProjectPlace(const ProjectChoice& project);
+// The project's name as the lists show it (ProjectNameShown), followed for
+// a twin by its place: "Alpha" or "alpha (Project 2 of 5)".
+QString ProjectShown(const ProjectChoice& project);
+
+// The words that ask the user to pick one of the projects a name typed fits.
+QString ProjectTwinsToPickMessage(const QString& name);
+
+// Every project of the database, in the project manager's order.
+std::vector<ProjectChoice> ProjectChoices(db::Database& db);
+
+// The projects whose name is the key `typed`, in the project manager's
+// order: none, one, or twins the user must choose between. The words the
+// lists show for a project without a name (NoNameWords) find the projects
+// without one, where no project is named so.
+std::vector<qint64> ProjectsNamed(db::Database& db, const QString& typed);
+
+}  // namespace kalto
