@@ -191,6 +191,10 @@ TEST_F(ProjectManager, CreatingTrimsTheNameAndRefusesALookAlike)
     typeNewProject(QStringLiteral(" ABC\u200B"), 1);
     // After the refusal the dialog opens again; this time a new name.
     QTimer::singleShot(50, [] { typeNewProject("  New  ", 1); });
+    // Switches left OFF by the project open before: the new one starts with
+    // every switch of its kind ON.
+    for (const QString& key : ValidationFormKeys(1))
+        RegistryWrite(kValidationKey, key, QStringLiteral("0"), registry::kRegSz);
     const test::StatementLog statements(*gUserDatabase);
     pm.createProject();
     EXPECT_EQ(test::KeyLookupsNotIndexed(*gUserDatabase, statements.statements()).join("\n").toStdString(), "");
@@ -202,7 +206,8 @@ TEST_F(ProjectManager, CreatingTrimsTheNameAndRefusesALookAlike)
     EXPECT_TRUE(gNoPlotsYet);
     EXPECT_EQ(gFullPlots->recordCount(), 0);
     EXPECT_EQ(list()->count(), 2);
-    EXPECT_EQ(RegistryRead(kValidationKey, "Site"), "1");
+    for (const QString& key : ValidationFormKeys(1))
+        EXPECT_EQ(RegistryRead(kValidationKey, key), "1") << key.toStdString();
     EXPECT_EQ(gUserDatabase->scalar("SELECT ProjectType FROM tblProjectManager WHERE ProjectID = ?", {gCurrentProjectID}).toInt(), 1);
     EXPECT_EQ(gUserDatabase->scalar("SELECT ProjectName FROM tblProjectManager WHERE ProjectID = ?", {gCurrentProjectID}).toString(),
               "New");
