@@ -969,7 +969,8 @@ void Database::createQuery(const QString& name, const QString& selectSql)
     };
     collect(QStringLiteral("temp.sqlite_temp_master"));
     if (m_systemAttached) collect(QStringLiteral("sys.sqlite_master"));
-    const bool temp = identifiersIn(selectSql).intersects(nonMain);
+    // A file that cannot be written keeps it for this connection alone.
+    const bool temp = isReadOnly() || identifiersIn(selectSql).intersects(nonMain);
     execute(QStringLiteral("CREATE %1VIEW %2 AS %3").arg(temp ? QStringLiteral("TEMP ") : QString(), quoteName(name), selectSql));
 }
 
