@@ -371,3 +371,40 @@ TEST_F(KeptTwins, MergeListsEveryProjectOnceAndAsksWhichTwinANameTypedMeans)
         ResetShellState();
     }
 }
+
+// A plot numbered only by characters that show nothing has no number, on a
+// file that cannot be written (which keeps them as stored) as on any other:
+// Delete Plot's list leaves it out, never showing a row that looks empty.
+TEST_F(KeptTwins, APlotNumberedOnlyByWhatShowsNothingIsListedAsNoNumberOnEveryFile)
+{
+    {
+        PlainConnection other(path);
+        ASSERT_EQ(other.run(QString::fromUtf8("INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber, Orlanti) VALUES "
+                                              "(9, 1, '\u200B\u2060', 0); INSERT INTO tblMineralHorizons (PlotID, "
+                                              "Horizon) VALUES (9, 'E')")),
+                  SQLITE_OK);
+    }
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "a file that cannot be written" : "a file that can");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), readOnly ? 0444 : 0644), 0);
+        MdiForm& w = start();
+        letTimerRun();
+        EXPECT_EQ(openThroughTheMenu(w, path, readOnly ? 1 : 0).size(), readOnly ? 1u : 0u);
+        frmProjectManager* manager = ProjectManagerWindow();
+        ASSERT_NE(manager, nullptr);
+        manager->openProject(0);
+        QApplication::setActiveWindow(main.get());
+        QTest::mouseClick(main->cmdSite(), Qt::LeftButton);
+        inEditingDialog([&](frmProjectEditing& d) {
+            QTest::mouseClick(d.optLongForm(), Qt::LeftButton);
+            EXPECT_EQ(str(comboValues(d.SSDBCombo1())),
+                      str(QStringList{"P1 ", "p1", readOnly ? "R1 " : "R1", "r1\u200B", "\u00A0R1", "P2"}));
+            d.reject();
+        });
+        chooseFromUtilities(*main, Qt::Key_D);
+        EXPECT_EQ(db::Database::open(path)->scalar("SELECT count(*) FROM tblMineralHorizons WHERE PlotID = 9").toInt(), 1);
+        main.reset();
+        ForgetProjectWindows();
+        ResetShellState();
+    }
+}
