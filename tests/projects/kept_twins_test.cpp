@@ -64,13 +64,7 @@ protected:
         ShellTest::TearDown();
     }
 
-    frmProjectManager* startOnDatabase()
-    {
-        MdiForm& w = start();
-        letTimerRun();
-        EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
-        return ProjectManagerWindow();
-    }
+    frmProjectManager* startOnDatabase() { return startOn(false); }
     QListWidget* projectList(frmProjectManager* manager) { return manager->findChild<QListWidget*>(QStringLiteral("List1")); }
     QStringList listed(frmProjectManager* manager)
     {
@@ -97,6 +91,24 @@ protected:
         return values;
     }
     QStringList plots() { return column("SELECT PlotNumber FROM tblPlotData ORDER BY PlotID"); }
+    // The program started on the file, which can be written or not (it
+    // then keeps its keys as stored); its project manager.
+    frmProjectManager* startOn(bool readOnly)
+    {
+        if (::chmod(QFile::encodeName(path).constData(), readOnly ? 0444 : 0644) != 0)
+            return nullptr;
+        MdiForm& w = start();
+        letTimerRun();
+        EXPECT_EQ(openThroughTheMenu(w, path, readOnly ? 1 : 0).size(), readOnly ? 1u : 0u);
+        return ProjectManagerWindow();
+    }
+    // The program left, to be started again.
+    void leave()
+    {
+        main.reset();
+        ForgetProjectWindows();
+        ResetShellState();
+    }
     QStringList projects() { return column("SELECT ProjectName FROM tblProjectManager ORDER BY ProjectID"); }
 
     QString path;
@@ -324,11 +336,7 @@ TEST_F(KeptTwins, MergeListsEveryProjectOnceAndAsksWhichTwinANameTypedMeans)
     for (const bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "a file that cannot be written" : "a file that can");
         // First as stored, then cleaned by the opening.
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), readOnly ? 0444 : 0644), 0);
-        MdiForm& w = start();
-        letTimerRun();
-        EXPECT_EQ(openThroughTheMenu(w, path, readOnly ? 1 : 0).size(), readOnly ? 1u : 0u);
-        frmProjectManager* manager = ProjectManagerWindow();
+        frmProjectManager* manager = startOn(readOnly);
         ASSERT_NE(manager, nullptr);
         ui::TestScript script;
         for (int i = 0; i < 3; ++i)
@@ -366,9 +374,7 @@ TEST_F(KeptTwins, MergeListsEveryProjectOnceAndAsksWhichTwinANameTypedMeans)
                   str(QStringList{pick.arg("ALPHA"), "There are duplicate Plot Numbers you may continue but the "
                                                      "duplicates will not be merged.",
                                   "There are no duplicate Plot Numbers."}));
-        main.reset();
-        ForgetProjectWindows();
-        ResetShellState();
+        leave();
     }
 }
 
@@ -386,11 +392,7 @@ TEST_F(KeptTwins, APlotNumberedOnlyByWhatShowsNothingIsListedAsNoNumberOnEveryFi
     }
     for (const bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "a file that cannot be written" : "a file that can");
-        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), readOnly ? 0444 : 0644), 0);
-        MdiForm& w = start();
-        letTimerRun();
-        EXPECT_EQ(openThroughTheMenu(w, path, readOnly ? 1 : 0).size(), readOnly ? 1u : 0u);
-        frmProjectManager* manager = ProjectManagerWindow();
+        frmProjectManager* manager = startOn(readOnly);
         ASSERT_NE(manager, nullptr);
         manager->openProject(0);
         QApplication::setActiveWindow(main.get());
@@ -403,8 +405,6 @@ TEST_F(KeptTwins, APlotNumberedOnlyByWhatShowsNothingIsListedAsNoNumberOnEveryFi
         });
         chooseFromUtilities(*main, Qt::Key_D);
         EXPECT_EQ(db::Database::open(path)->scalar("SELECT count(*) FROM tblMineralHorizons WHERE PlotID = 9").toInt(), 1);
-        main.reset();
-        ForgetProjectWindows();
-        ResetShellState();
+        leave();
     }
 }

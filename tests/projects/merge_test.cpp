@@ -349,13 +349,9 @@ TEST_F(MergeDialog, OnAFileThatCannotBeWrittenTheTestListsEveryPairAndTheMergeIs
     const QByteArray before = fileHash(path);
     MdiForm& w = start();
     letTimerRun();
-    {
-        ui::TestScript script;
-        script.answerFile(path).answerMsgBox(ui::vbOK);
-        w.mnuOpenDatabase()->trigger();
-        ASSERT_EQ(script.shown().size(), 2u);
-        EXPECT_TRUE(script.shown()[1].text.contains("is read-only")) << script.shown()[1].text.toStdString();
-    }
+    const std::vector<ui::ShownBox> opening = openThroughTheMenu(w, path, 1);
+    ASSERT_EQ(opening.size(), 1u);
+    EXPECT_TRUE(opening[0].text.contains("is read-only")) << opening[0].text.toStdString();
     frmProjectManager* manager = ProjectManagerWindow();
     ASSERT_TRUE(manager && manager->isVisible());
     QApplication::setActiveWindow(main.get());
