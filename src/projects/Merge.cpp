@@ -8,6 +8,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
+#include "projects/ProjectChoices.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
 #include "shell/PlotKeys.h"
@@ -256,23 +257,33 @@ void frmMerge::Form_Load()
     if (!gUserDatabase)
         return;
     try {
-        // In the table's own order, as the project list shows them.
-        for (const db::Row& row : gUserDatabase->query(
-                 QStringLiteral("SELECT ProjectName, ProjectID FROM tblProjectManager ORDER BY rowid"))) {
-            const QString entry = row[0].toString() + u'\t' + row[1].toString();
-            m_combo[0]->addItem(entry);
-            m_combo[1]->addItem(entry);
+        // Each project once, in the project list's order, twins told apart.
+        for (const ProjectChoice& project : ProjectChoices(*gUserDatabase)) {
+            const QStringList entry{ProjectShown(project), QString::number(project.projectId)};
+            m_combo[0]->addRow(entry);
+            m_combo[1]->addRow(entry);
         }
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The projects could not be listed."));
     }
 }
 
-qint64 frmMerge::chosenProject(int index) const
+std::optional<qint64> frmMerge::chosenProject(int index)
 {
-    const ui::DataCombo* combo = m_combo[index];
-    const int row = combo->list().find(combo->text());
-    return row < 0 ? 0 : combo->list().cell(row, 1).toLongLong();
+    ui::DataCombo* combo = m_combo[index];
+    const QString text = combo->text();
+    for (int row = 0; row < combo->rows(); ++row)
+        if (combo->list().value(row) == text)
+            return combo->list().cell(row, 1).toLongLong();
+    if (TypedKey(text).isEmpty() || !gUserDatabase)
+        return 0;
+    const std::vector<qint64> projects = ProjectsNamed(*gUserDatabase, text);
+    if (projects.size() > 1) {
+        ui::MsgBox(ProjectTwinsToPickMessage(text));
+        combo->setFocus(Qt::OtherFocusReason);
+        return std::nullopt;
+    }
+    return projects.empty() ? 0 : projects.front();
 }
 
 void frmMerge::projectChosen()
@@ -285,10 +296,19 @@ void frmMerge::projectChosen()
 
 void frmMerge::cmdTest_Click()
 {
-    const qint64 a = chosenProject(0);
-    const qint64 b = chosenProject(1);
-    // Typed text that names no listed project chooses none.
-    if (a == 0 || b == 0) {
+    std::optional<qint64> a, b;
+    try {
+        a = chosenProject(0);
+        if (a)
+            b = chosenProject(1);
+    } catch (const db::DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The projects could not be read."));
+        return;
+    }
+    if (!a || !b)
+        return;
+    // Typed text that names no project chooses none.
+    if (*a == 0 || *b == 0) {
         ui::MsgBox(QStringLiteral("Please choose both Project to be Merged."));
         return;
     }
@@ -299,7 +319,7 @@ void frmMerge::cmdTest_Click()
     QStringList duplicates;
     try {
         ui::BusyCursor busy;
-        duplicates = DuplicatePlotNumbers(*gUserDatabase, a, b);
+        duplicates = DuplicatePlotNumbers(*gUserDatabase, *a, *b);
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plot numbers of the two projects could not be compared."));
         return;
@@ -309,8 +329,8 @@ void frmMerge::cmdTest_Click()
     ui::MsgBox(duplicates.empty()
                    ? QStringLiteral("There are no duplicate Plot Numbers.")
                    : QStringLiteral("There are duplicate Plot Numbers you may continue but the duplicates will not be merged."));
-    m_testedA = a;
-    m_testedB = b;
+    m_testedA = *a;
+    m_testedB = *b;
     m_cmdMerge->setEnabled(true);
 }
 

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -79,8 +80,10 @@ private:
     void projectChosen();
     void cmdTest_Click();
     void cmdMerge_Click();
-    // The ProjectID of the entry a combo shows; 0 when its text names none.
-    qint64 chosenProject(int index) const;
+    // The ProjectID of the entry a combo shows, or of the one project the
+    // name typed in it fits; 0 when it fits none. Where it fits twins the
+    // user is asked to pick, and nullopt comes back.
+    std::optional<qint64> chosenProject(int index);
 
     ui::DataCombo* m_combo[2] = {};
     ui::ActionButton* m_cmdTest = nullptr;

@@ -402,9 +402,11 @@ void frmProjectEditing::loadPlotNumbers(bool groundInspection)
     if (!gUserDatabase)
         return;
     try {
-        // Each plot once, twins too, in the order the forms show them.
+        // Each plot once, twins too, in the order the forms show them; a
+        // plot without a number (as a file that cannot be written may keep
+        // it, of characters that show nothing) is none to pick by it.
         for (PlotChoice& plot : ProjectPlotChoices(*gUserDatabase, gCurrentProjectID)) {
-            if (plot.groundInspection != groundInspection || plot.number.isEmpty())
+            if (plot.groundInspection != groundInspection || TypedKey(plot.number).isEmpty())
                 continue;
             m_combo->addRow({plot.number, PlotPlace(plot), QString::number(plot.plotId)});
             m_listedPlots.push_back(std::move(plot));

@@ -745,7 +745,9 @@ void ReadKeysStoredOtherwise(db::Database& db)
 
 void CleanStoredKeysFirst(db::Database& db)
 {
-    if (!db.note(kUntrimmedNote).toBool())
+    // A file that cannot be written keeps its keys as stored: the
+    // connection knows those stored otherwise.
+    if (!db.note(kUntrimmedNote).toBool() || db.isReadOnly())
         return;
     TrimStoredKeys(db);
     db.setNote(kUntrimmedNote, false);

@@ -140,7 +140,8 @@ void NoteStoredKeys(db::Database& db, bool clean);
 
 // Before a step over many rows writes: keys an opening could not store
 // clean (the file was held by another program then) are stored clean now,
-// but for twins. Throws db::DbError when they cannot be.
+// but for twins. Throws db::DbError when they cannot be. A file that cannot
+// be written is left as it is.
 void CleanStoredKeysFirst(db::Database& db);
 
 // Stores the plot numbers of the project (every project when none is given)

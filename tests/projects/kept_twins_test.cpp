@@ -10,6 +10,7 @@
 
 #include "forms/PlotForm.h"
 #include "forms/site/SiteForm.h"
+#include "platform/ui/DataGrid.h"
 #include "projects/Merge.h"
 #include "projects/PlotChoices.h"
 #include "projects/PlotNumberDialog.h"
@@ -19,11 +20,14 @@
 #include "support/ModalDialog.h"
 #include "support/PlainConnection.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <sys/stat.h>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -60,13 +64,7 @@ protected:
         ShellTest::TearDown();
     }
 
-    frmProjectManager* startOnDatabase()
-    {
-        MdiForm& w = start();
-        letTimerRun();
-        EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
-        return ProjectManagerWindow();
-    }
+    frmProjectManager* startOnDatabase() { return startOn(false); }
     QListWidget* projectList(frmProjectManager* manager) { return manager->findChild<QListWidget*>(QStringLiteral("List1")); }
     QStringList listed(frmProjectManager* manager)
     {
@@ -93,6 +91,24 @@ protected:
         return values;
     }
     QStringList plots() { return column("SELECT PlotNumber FROM tblPlotData ORDER BY PlotID"); }
+    // The program started on the file, which can be written or not (it
+    // then keeps its keys as stored); its project manager.
+    frmProjectManager* startOn(bool readOnly)
+    {
+        if (::chmod(QFile::encodeName(path).constData(), readOnly ? 0444 : 0644) != 0)
+            return nullptr;
+        MdiForm& w = start();
+        letTimerRun();
+        EXPECT_EQ(openThroughTheMenu(w, path, readOnly ? 1 : 0).size(), readOnly ? 1u : 0u);
+        return ProjectManagerWindow();
+    }
+    // The program left, to be started again.
+    void leave()
+    {
+        main.reset();
+        ForgetProjectWindows();
+        ResetShellState();
+    }
     QStringList projects() { return column("SELECT ProjectName FROM tblProjectManager ORDER BY ProjectID"); }
 
     QString path;
@@ -297,4 +313,98 @@ TEST_F(KeptTwins, TheMergeTestListsEveryPairTheMergeLeavesOut)
     QTest::mouseClick(manager->findChild<QPushButton*>(QStringLiteral("cmdDeleteProject")), Qt::LeftButton);
     EXPECT_EQ(str(shownTexts(script)), str(QStringList{"Are you sure you want to delete project (no name)?"}));
     EXPECT_EQ(str(projects()), str(QStringList{"[Alpha ]", "[alpha]", "[AB]"}));
+}
+
+// Merge 2 Projects: each project listed once, twins told apart by their
+// place and the project without a name in words that say so; a name typed
+// that fits twins asks for the pick and tests nothing; a name typed finds
+// the one project it fits however the file stores it (on a file that cannot
+// be written, as stored); a pick reaches its project alone.
+TEST_F(KeptTwins, MergeListsEveryProjectOnceAndAsksWhichTwinANameTypedMeans)
+{
+    {
+        PlainConnection other(path);
+        ASSERT_EQ(other.run(QString::fromUtf8("INSERT INTO tblProjectManager (ProjectID, ProjectName, ProjectType) VALUES "
+                                              "(4, 'Delta\u200B ', 0); INSERT INTO tblPlotData (PlotID, ProjectID, "
+                                              "PlotNumber, Orlanti) VALUES (9, 4, 'p2', 0)")),
+                  SQLITE_OK);
+    }
+    const QString pick = QStringLiteral("More than one project of this database is named %1 (blanks around a name, "
+                                        "characters that cannot be seen in it, the kind of blank between its characters "
+                                        "and its letter case do not tell names apart). Please pick the project from the "
+                                        "list.");
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "a file that cannot be written" : "a file that can");
+        // First as stored, then cleaned by the opening.
+        frmProjectManager* manager = startOn(readOnly);
+        ASSERT_NE(manager, nullptr);
+        ui::TestScript script;
+        for (int i = 0; i < 3; ++i)
+            script.answerMsgBox(ui::vbOK);
+        bool driven = false;
+        whenModal<frmMerge>([&](frmMerge* merge) {
+            QApplication::setActiveWindow(merge);
+            (void)activateWindow(merge);
+            driven = true;
+            QStringList rows;
+            for (int r = 0; r < merge->SSDBCombo1(0)->rows(); ++r)
+                rows << merge->SSDBCombo1(0)->list().value(r);
+            EXPECT_EQ(str(rows), str(QStringList{"Alpha  (Project 1 of 4)", "alpha (Project 2 of 4)", "(no name)",
+                                                 readOnly ? "Delta\u200B " : "Delta"}));
+            // "ALPHA" fits both twins: the pick is asked for.
+            typeInto(merge->SSDBCombo1(0)->lineEdit(), QStringLiteral("ALPHA"));
+            typeInto(merge->SSDBCombo1(1)->lineEdit(), QStringLiteral("delta"));
+            QTest::mouseClick(merge->cmdTest(), Qt::LeftButton);
+            EXPECT_FALSE(merge->cmdMerge()->isEnabled());
+            // The first twin picked; "delta" typed is Delta however stored.
+            pickComboRow(merge->SSDBCombo1(0), 0);
+            QTest::mouseClick(merge->cmdTest(), Qt::LeftButton);
+            EXPECT_EQ(merge->SSDBGrid1()->rows(), 1);
+            EXPECT_EQ(str(merge->SSDBGrid1()->cellText(0, 0)), "P2");
+            EXPECT_TRUE(merge->cmdMerge()->isEnabled());
+            // The project without a name, picked.
+            pickComboRow(merge->SSDBCombo1(1), 2);
+            QTest::mouseClick(merge->cmdTest(), Qt::LeftButton);
+            EXPECT_EQ(merge->SSDBGrid1()->rows(), 0);
+            merge->close();
+        });
+        QTest::mouseClick(manager->findChild<QPushButton*>(QStringLiteral("cmdMerge")), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return driven; }, kStateBoundMs)) << "the merge window did not come up";
+        EXPECT_EQ(str(shownTexts(script)),
+                  str(QStringList{pick.arg("ALPHA"), "There are duplicate Plot Numbers you may continue but the "
+                                                     "duplicates will not be merged.",
+                                  "There are no duplicate Plot Numbers."}));
+        leave();
+    }
+}
+
+// A plot numbered only by characters that show nothing has no number, on a
+// file that cannot be written (which keeps them as stored) as on any other:
+// Delete Plot's list leaves it out, never showing a row that looks empty.
+TEST_F(KeptTwins, APlotNumberedOnlyByWhatShowsNothingIsListedAsNoNumberOnEveryFile)
+{
+    {
+        PlainConnection other(path);
+        ASSERT_EQ(other.run(QString::fromUtf8("INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber, Orlanti) VALUES "
+                                              "(9, 1, '\u200B\u2060', 0); INSERT INTO tblMineralHorizons (PlotID, "
+                                              "Horizon) VALUES (9, 'E')")),
+                  SQLITE_OK);
+    }
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "a file that cannot be written" : "a file that can");
+        frmProjectManager* manager = startOn(readOnly);
+        ASSERT_NE(manager, nullptr);
+        manager->openProject(0);
+        QApplication::setActiveWindow(main.get());
+        QTest::mouseClick(main->cmdSite(), Qt::LeftButton);
+        inEditingDialog([&](frmProjectEditing& d) {
+            QTest::mouseClick(d.optLongForm(), Qt::LeftButton);
+            EXPECT_EQ(str(comboValues(d.SSDBCombo1())),
+                      str(QStringList{"P1 ", "p1", readOnly ? "R1 " : "R1", "r1\u200B", "\u00A0R1", "P2"}));
+            d.reject();
+        });
+        chooseFromUtilities(*main, Qt::Key_D);
+        EXPECT_EQ(db::Database::open(path)->scalar("SELECT count(*) FROM tblMineralHorizons WHERE PlotID = 9").toInt(), 1);
+        leave();
+    }
 }

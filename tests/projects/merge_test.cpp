@@ -11,11 +11,14 @@
 #include "support/QueryPlans.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -330,4 +333,47 @@ TEST_F(MergeDialog, TheNewProjectCarriesTheSubtypeListsAndAgencyAndSaysWhereBDif
     EXPECT_EQ(gUserDatabase->scalar("SELECT Agency || TerrainSubTypeList FROM tblProjectManager WHERE ProjectID = ?", {again})
                   .toString(),
               "MOF1~Gullies");
+}
+
+// A file that cannot be written keeps its numbers as stored, A's twin of P1
+// too: the Test lists every pair the merge would leave out, as on any file,
+// writing nothing; the merge is refused in plain words, and nothing of the
+// file changes.
+TEST_F(MergeDialog, OnAFileThatCannotBeWrittenTheTestListsEveryPairAndTheMergeIsRefused)
+{
+    {
+        const db::DatabasePtr db = db::Database::open(path);
+        addPlot(*db, a, QStringLiteral("p1\u200B"), false, 60);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    const QByteArray before = fileHash(path);
+    MdiForm& w = start();
+    letTimerRun();
+    const std::vector<ui::ShownBox> opening = openThroughTheMenu(w, path, 1);
+    ASSERT_EQ(opening.size(), 1u);
+    EXPECT_TRUE(opening[0].text.contains("is read-only")) << opening[0].text.toStdString();
+    frmProjectManager* manager = ProjectManagerWindow();
+    ASSERT_TRUE(manager && manager->isVisible());
+    QApplication::setActiveWindow(main.get());
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbOK);
+    inMergeDialog(manager, [&](frmMerge& d) {
+        choose(d, "Alpha", "B'eta");
+        pressAccessKey(&d, Qt::Key_T);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].text, kDuplicates);
+        QStringList duplicates = gridRows(d.SSDBGrid1());
+        duplicates.sort();
+        EXPECT_EQ(duplicates, QStringList({"P1", "p1\u200B"}));
+        typeInto(d.Text1(), "AB");
+        pressAccessKey(&d, Qt::Key_M);
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_TRUE(script.shown()[1].text.startsWith("The projects could not be merged. Nothing was changed."))
+            << script.shown()[1].text.toStdString();
+        EXPECT_TRUE(script.shown()[1].text.contains("read-only")) << script.shown()[1].text.toStdString();
+        d.close();
+    });
+    main.reset();
+    EXPECT_EQ(fileHash(path), before) << "nothing of the file changed";
+    ::chmod(QFile::encodeName(path).constData(), 0644);
 }

@@ -13,9 +13,11 @@
 #include "support/PlainConnection.h"
 #include "support/QueryPlans.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <optional>
+#include <sys/stat.h>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -429,5 +431,60 @@ TEST_F(ShellTest, AFileThatKeepsTwinsFindsThemAtEveryOpening)
                 << typed.toStdString();
         }
         openThroughTheMenu(w, elsewhere, 0);
+    }
+}
+
+// A file whose permissions let no one write it, or that stands in a folder
+// that takes no new file, was marked read-only by its owner: it is opened
+// for reading only by whoever runs the program, the superuser too, whom
+// permissions do not keep out. Nothing of it is written, it opens with the
+// one word that it is read-only, and a number typed finds every twin it
+// keeps as stored.
+TEST_F(ShellTest, AFileMarkedReadOnlyIsNeverWrittenWhoeverRunsTheProgram)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const struct {
+        const char* name;
+        mode_t file, folder;
+    } cases[] = {
+        {"a read-only file", 0444, 0755},
+        {"in a read-only folder", 0644, 0555},
+        {"both", 0444, 0555},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = install.folder() + QStringLiteral("/kept %1").arg(c.name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/older.mdb");
+        ASSERT_TRUE(QFile::copy(install.newUserDatabase(QStringLiteral("%1.mdb").arg(c.name)), path));
+        {
+            PlainConnection other(path);
+            ASSERT_EQ(other.run(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Alpha ', 0), "
+                                               "('alpha', 0); INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) "
+                                               "VALUES (1, 'P1 ', 0), (1, 'p1', 0), (1, 'R1 ', 0), (1, 'r1\u200B', 0), "
+                                               "(1, '\u00A0R1', 0), (1, 'Q\u034F2', 0)")),
+                      SQLITE_OK);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.file), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folder), 0);
+        const QByteArray bytes = fileHash(path);
+        const std::vector<ui::ShownBox> opening = openThroughTheMenu(w, path, 1);
+        ASSERT_TRUE(gUserDatabase);
+        EXPECT_TRUE(gUserDatabase->isReadOnly());
+        ASSERT_EQ(opening.size(), 1u) << "the one word that the file is read-only";
+        for (const auto& [typed, twins] : std::vector<std::pair<QString, int>>{{"P1", 2}, {"r1", 3}, {"q2", 1}}) {
+            const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("PlotNumber"), typed);
+            EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData WHERE ProjectID = 1 AND " + same.sql, same.params)
+                          .toInt(),
+                      twins)
+                << typed.toStdString();
+        }
+        const KeyCondition alpha = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), QStringLiteral("ALPHA"));
+        EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager WHERE " + alpha.sql, alpha.params).toInt(), 2);
+        EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+        EXPECT_EQ(fileHash(path), bytes) << "nothing was written";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"older.mdb"}) << "nor put beside it";
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
     }
 }

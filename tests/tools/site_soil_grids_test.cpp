@@ -8,6 +8,7 @@
 #include "platform/ui/DropDown.h"
 #include "support/ForeignLock.h"
 #include "support/ModalDialog.h"
+#include "support/PlainConnection.h"
 #include "support/QueryPlans.h"
 #include "tools/GridDefinitions.h"
 #include "tools/TableEntryTool.h"
@@ -175,6 +176,47 @@ TEST_F(SiteGrids, BlanksAroundAPlotNumberNeverMakeASecondPlot)
     for (const db::Row& row : db->query("SELECT PlotNumber FROM tblPlotData WHERE ProjectID = 7 ORDER BY PlotID"))
         numbers << row[0].toString();
     EXPECT_EQ(numbers, (QStringList{"P1", "G1", "P3", "P5", "\u00E47"}));
+}
+
+// An older file, written by another program, keeps twins as it stored them
+// ("R1 ", "r1" and a zero-width space, a no-break space and "R1"), once with
+// another program's header value: a number typed in a new row or over a
+// plot's own that fits them, however it is written, is refused, and no
+// plot is made or renumbered.
+TEST_F(SiteGrids, ANumberTypedThatFitsAnOlderFilesKeptTwinsIsRefused)
+{
+    for (const int userVersion : {0, 7}) {
+        SCOPED_TRACE(userVersion);
+        {
+            PlainConnection other(databasePath);
+            ASSERT_EQ(other.run(QString::fromUtf8("DELETE FROM tblPlotData WHERE PlotID > 3; INSERT INTO tblPlotData "
+                                                  "(PlotID, ProjectID, PlotNumber, Orlanti) VALUES (4, 7, 'R1 ', 0), "
+                                                  "(5, 7, 'r1\u200B', 0), (6, 7, '\u00A0R1', 0); PRAGMA user_version = %1")
+                                    .arg(userVersion)),
+                      SQLITE_OK);
+        }
+        tools::frmTable* tool = toolOn(QStringLiteral("Site"));
+        ASSERT_NE(tool, nullptr);
+        ui::DataGrid* grid = tool->SSDBGrid1(0);
+        for (const auto& [typed, row] : std::vector<std::pair<QString, int>>{
+                 {"r1", 5}, {"R1\u3164", 5}, {"\u3000r\u034F1 ", 5}, {"R1", 0}, {"r1\uFE0F", 0}}) {
+            SCOPED_TRACE(typed.toStdString());
+            ui::TestScript script;
+            script.answerMsgBox(ui::vbOK);
+            typeCell(grid, row, QStringLiteral("PlotNumber"), typed);
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(script.shown()[0].title, "Duplicate Plot Number");
+            grid->cancelUpdate();
+        }
+        QStringList numbers;
+        for (const db::Row& r : open()->query("SELECT PlotNumber FROM tblPlotData WHERE ProjectID = 7 ORDER BY PlotID"))
+            numbers << r[0].toString();
+        EXPECT_EQ(numbers, (QStringList{"P1", "G1", "P3", "R1", "r1\u200B", "\u00A0R1"}));
+        EXPECT_EQ(PlainConnection(databasePath).answer("PRAGMA user_version").toInt() == 7, userVersion == 7);
+        tools::UnloadTableEntryTool();
+        main.reset();
+        ResetShellState();
+    }
 }
 
 TEST_F(SiteGrids, ARefusedWriteKeepsTheEntriesUntilTheFileIsFree)

@@ -52,14 +52,6 @@ QString masterOf(const QString& schema)
     return schema == u"temp" ? QStringLiteral("temp.sqlite_temp_master") : schema + QStringLiteral(".sqlite_master");
 }
 
-// Whether this user may write the file and create its journal beside it.
-bool writableByUser(const QString& path)
-{
-    const QByteArray file = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK) == 0;
-}
-
 // The connection let go last, kept open for the next open of its file: the
 // program opens a file again right after telling its kind, and reading a
 // connection's schema is the dearest part of opening it. It holds no lock
@@ -238,7 +230,7 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
 
     // A file, or a folder for its journal, that this user cannot write is
     // opened for reading only, so that it says so before the first write.
-    if (kind != FileKind::Missing && !writableByUser(key)) readOnly = true;
+    if (kind != FileKind::Missing && !files::WritableHere(key)) readOnly = true;
 
     if (auto& idle = idleConnection(); idle && idle->m_path == key) {
         std::unique_ptr<Database> kept = std::move(idle);
@@ -977,7 +969,8 @@ void Database::createQuery(const QString& name, const QString& selectSql)
     };
     collect(QStringLiteral("temp.sqlite_temp_master"));
     if (m_systemAttached) collect(QStringLiteral("sys.sqlite_master"));
-    const bool temp = identifiersIn(selectSql).intersects(nonMain);
+    // A file that cannot be written keeps it for this connection alone.
+    const bool temp = isReadOnly() || identifiersIn(selectSql).intersects(nonMain);
     execute(QStringLiteral("CREATE %1VIEW %2 AS %3").arg(temp ? QStringLiteral("TEMP ") : QString(), quoteName(name), selectSql));
 }
 

@@ -163,7 +163,8 @@ public:
     int upgradeTypeGuards();
 
     // Saved queries: views re-created by name. A query that reads a system
-    // table is a TEMP view, which lives as long as this connection.
+    // table, or one of a file that cannot be written, is a TEMP view, which
+    // lives as long as this connection.
     void createQuery(const QString& name, const QString& selectSql);
     void dropQuery(const QString& name);  // a missing one is no failure
     bool queryExists(const QString& name) const;

@@ -142,13 +142,6 @@ int runWhileTheWindowAnswers(sqlite3* db, const char* sql, QStringList* rows)
     return end.get();
 }
 
-// Whether this user may write the file and make and remove files beside it.
-bool writableHere(const QString& path)
-{
-    return ::access(encoded(path).constData(), W_OK) == 0 &&
-           ::access(encoded(QFileInfo(path).absolutePath()).constData(), W_OK) == 0;
-}
-
 QString notPlayedMessage(const QString& shown, const QString& keptAs, bool log)
 {
     return QStringLiteral("The %1 beside the database %2 does not fit it: %2 was left as it was, and the %3 is kept as %4.")
@@ -482,7 +475,7 @@ void UndoUnfinishedChange(const QString& path, const QString& shownPath)
     // Nothing beside the file is read, by the engine or here, that could
     // keep the reader waiting.
     RefuseNotOrdinaryFiles(real);
-    if (writableHere(real)) {
+    if (files::WritableHere(real)) {
         RemoveTrialsLeftOver(real, shown);
         // Said last, but moved first: an earlier build at work on the file
         // now shows before anything changes.
@@ -508,7 +501,7 @@ void UndoUnfinishedChange(const QString& path, const QString& shownPath)
     // be read here, or one beside a file that cannot be written here. Where
     // it could not be played back whole, nothing is tried: the file stays as
     // it is.
-    letTheEngineRead(real, writableHere(real) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, shown);
+    letTheEngineRead(real, files::WritableHere(real) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, shown);
 }
 
 }  // namespace kalto::db

@@ -206,6 +206,23 @@ int SyncFileData(int fd, const std::function<bool()>& cancelled)
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
+namespace {
+
+bool writableByItsMarks(const QByteArray& path)
+{
+    struct stat st {};
+    return ::access(path.constData(), W_OK) == 0 && ::stat(path.constData(), &st) == 0 &&
+           (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+}  // namespace
+
+bool WritableHere(const QString& path)
+{
+    return writableByItsMarks(QFile::encodeName(path)) &&
+           writableByItsMarks(QFile::encodeName(QFileInfo(path).absolutePath()));
+}
+
 bool OpenOrdinaryFile(QFile& file, const QString& path, QString* refusal)
 {
     if (refusal) refusal->clear();

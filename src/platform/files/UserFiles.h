@@ -68,6 +68,12 @@ int SyncFileData(int fd, const std::function<bool()>& cancelled = {});
 // the file cannot be opened ("The file <path> could not be read: <why>").
 bool OpenOrdinaryFile(QFile& file, const QString& path, QString* refusal);
 
+// Whether this user may write the file at `path` and make and remove files
+// beside it. A file or folder whose permissions let no one write it was
+// marked read-only by its owner: so it stays for the superuser too, whom
+// permissions do not keep out.
+bool WritableHere(const QString& path);
+
 // Why a file to be written in `folder` could not be, as a clause such as
 // "there is not enough space left on the disk": told by the system's error
 // number where the failing step gave one (`systemError`, else 0), else by
