@@ -111,13 +111,14 @@ private:
 };
 
 // What stands in the way before any work is done: a folder this user may not
-// write, or a disk without room for the compacted copy and the backup.
+// write, or that its owner marked read-only (as at opening), or a disk
+// without room for the compacted copy and the backup.
 QString compactionObstacle(const QString& file, const QString& backupPath)
 {
     const QFileInfo info(file);
     const QString backupFolder = QFileInfo(backupPath).absolutePath();
     for (const QString& folder : {info.absolutePath(), backupFolder})
-        if (!QFileInfo(folder).isWritable())
+        if (!files::WritableFolder(folder))
             return QStringLiteral("You do not have permission to write in the folder %1.").arg(QDir::toNativeSeparators(folder));
     if (!info.isReadable())
         return QStringLiteral("You do not have permission to read %1.").arg(QDir::toNativeSeparators(file));

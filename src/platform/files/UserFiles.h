@@ -73,6 +73,8 @@ bool OpenOrdinaryFile(QFile& file, const QString& path, QString* refusal);
 // marked read-only by its owner: so it stays for the superuser too, whom
 // permissions do not keep out.
 bool WritableHere(const QString& path);
+// The same for making and removing files in `folder`.
+bool WritableFolder(const QString& folder);
 
 // Why a file to be written in `folder` could not be, as a clause such as
 // "there is not enough space left on the disk": told by the system's error
