@@ -211,13 +211,13 @@ std::optional<QByteArray> superJournalNamed(int fd)
 bool superJournalListsIt(const QByteArray& name, int journalFd)
 {
     if (!name.startsWith('/')) return false;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    const files::FileDescriptor super(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    const bool ordinary = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kLargestSuperJournal;
-    const QByteArray list = ordinary ? readAt(fd, 0, st.st_size) : QByteArray();
-    ::close(fd);
-    if (list.isEmpty() || list.size() != st.st_size || !list.endsWith('\0')) return false;
+    if (!super.valid() || ::fstat(super.fd(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        st.st_size > kLargestSuperJournal)
+        return false;
+    const QByteArray list = readAt(super.fd(), 0, st.st_size);
+    if (list.size() != st.st_size || !list.endsWith('\0')) return false;
     struct stat journal {};
     if (::fstat(journalFd, &journal) != 0) return false;
     bool listed = false;

@@ -34,10 +34,8 @@ const QLatin1String kLog("-wal");
 // and the journal. Nothing shows what such a file holds, so none is ever put
 // in the database's place.
 const char* const kEarlierCopies[] = {".kalto-undo", ".kalto-undo-part", "-journal.kalto-undo"};
-// What a journal or log that is not the file's is kept as; and such an
-// earlier copy.
+// What a journal or log that is not the file's is kept as.
 const QLatin1String kNotPlayedSuffix(".not-played");
-const QLatin1String kNotUsedSuffix(".not-used");
 // Engine steps between two looks at the wait window's Cancel.
 constexpr int kStepsPerLook = 4000;
 // The engine's file locks lie at the pending byte; a reader holds a range
@@ -196,11 +194,11 @@ public:
 
 private:
     // A writer's lock is taken only through a descriptor that may write.
-    static OwnFile openToLock(const QString& path)
+    static files::FileDescriptor openToLock(const QString& path)
     {
         const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
         const int fd = ::open(encoded(path).constData(), O_RDWR | flags);
-        return OwnFile(fd >= 0 ? fd : ::open(encoded(path).constData(), O_RDONLY | flags));
+        return files::FileDescriptor(fd >= 0 ? fd : ::open(encoded(path).constData(), O_RDONLY | flags));
     }
 
     // False when another program's lock stands in the way; a file system
@@ -215,7 +213,7 @@ private:
         return ::fcntl(m_fd.fd(), F_SETLK, &range) == 0 || (errno != EAGAIN && errno != EACCES);
     }
 
-    OwnFile m_fd;
+    files::FileDescriptor m_fd;
 };
 
 // The engine's whole check of a database on the connection `raw` (every
@@ -435,9 +433,8 @@ void keepEarlierCopiesAside(const QString& file, const QString& shown, QStringLi
         const QString copy = HiddenBeside(file, QLatin1String(suffix));
         if (!present(copy)) continue;
         // An earlier build holding it is at work on the file now.
-        const OwnFile held = TakeOwnFile(copy, shown);
-        const QString visible = QFileInfo(copy).absolutePath() + u'/' + QFileInfo(copy).fileName().mid(1);
-        const QString keptAs = RenameToFreeName(copy, visible + kNotUsedSuffix);
+        const files::FileDescriptor held = TakeOwnFile(copy, shown);
+        const QString keptAs = KeepAsideAsNotUsed(copy);
         const QString where = keptAs.isEmpty() ? QStringLiteral("that file was left where it lies")
                                                : QStringLiteral("that file is kept as %1").arg(keptAs);
         told << QStringLiteral("The file %1 beside the database %2 is not one Kalto 5 can show it made for it, and was "

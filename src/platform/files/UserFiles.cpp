@@ -224,6 +224,11 @@ bool WritableHere(const QString& path)
 
 bool WritableFolder(const QString& folder) { return writableByItsMarks(QFile::encodeName(folder)); }
 
+FileDescriptor::~FileDescriptor()
+{
+    if (m_fd >= 0) ::close(m_fd);
+}
+
 bool OpenOrdinaryFile(QFile& file, const QString& path, QString* refusal)
 {
     if (refusal) refusal->clear();
