@@ -444,16 +444,16 @@ void keepEarlierCopiesAside(const QString& file, const QString& shown, QStringLi
     if (!told.isEmpty()) syncFolderOf(file);
 }
 
-}  // namespace
-
-bool HasJournalBeside(const QString& path)
+// Whether a rollback journal or a write-ahead log lies beside the file
+// (the file a link leads to, where the engine keeps them).
+bool journalOrLogBeside(const QString& real)
 {
-    // The engine keeps the journal beside the file a link leads to.
-    const QString real = QFileInfo(path).canonicalFilePath();
     for (const char* suffix : kJournals)
-        if (QFileInfo::exists((real.isEmpty() ? path : real) + QLatin1String(suffix))) return true;
+        if (present(real + QLatin1String(suffix))) return true;
     return false;
 }
+
+}  // namespace
 
 QString UnfinishedChangeMessage(const QString& shownPath)
 {
@@ -465,14 +465,16 @@ QString UnfinishedChangeMessage(const QString& shownPath)
 
 void UndoUnfinishedChange(const QString& path, const QString& shownPath)
 {
-    if (!QFileInfo(path).isFile()) return;
+    const QFileInfo info(path);
+    if (!info.isFile()) return;
     const QString shown = shownPath.isEmpty() ? path : shownPath;
-    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString canonical = info.canonicalFilePath();
     const QString real = canonical.isEmpty() ? path : canonical;
     // Nothing beside the file is read, by the engine or here, that could
     // keep the reader waiting.
     RefuseNotOrdinaryFiles(real);
-    if (files::WritableHere(real)) {
+    const bool writable = files::WritableHere(real);
+    if (writable) {
         RemoveTrialsLeftOver(real, shown);
         // Said last, but moved first: an earlier build at work on the file
         // now shows before anything changes.
@@ -493,12 +495,12 @@ void UndoUnfinishedChange(const QString& path, const QString& shownPath)
         if (!told.isEmpty()) throw DbError(errJournalNotPlayed, told.join(u' '));
         if (writerAtWork || logStays) return;
     }
-    if (!HasJournalBeside(real)) return;
+    if (!journalOrLogBeside(real)) return;
     // What is left is for the engine to tell: a journal or log that cannot
     // be read here, or one beside a file that cannot be written here. Where
     // it could not be played back whole, nothing is tried: the file stays as
     // it is.
-    letTheEngineRead(real, files::WritableHere(real) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, shown);
+    letTheEngineRead(real, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, shown);
 }
 
 }  // namespace kalto::db
