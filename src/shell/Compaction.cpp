@@ -45,16 +45,20 @@ void removeCompactionCopy(const QString& copy)
     for (const char* suffix : files::kEngineCompanions) QFile::remove(copy + QLatin1String(suffix));
 }
 
+// The file open for reading for as long as what is returned lives; not
+// valid when it could not be opened.
+files::FileDescriptor openForReading(const QString& path)
+{
+    return files::FileDescriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+}
+
 // A compaction holds a lock on its copy while it works (CompactionCopyLock),
 // so that no other clearing takes it from under it, in this copy of the
 // program or another.
 bool heldByACompaction(const QString& copy)
 {
-    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
+    const files::FileDescriptor file = openForReading(copy);
+    return file.valid() && ::flock(file.fd(), LOCK_EX | LOCK_NB) != 0;
 }
 
 // The copy made empty, and locked until the compaction ends however it ends:
@@ -62,26 +66,18 @@ bool heldByACompaction(const QString& copy)
 class CompactionCopyLock {
 public:
     explicit CompactionCopyLock(const QString& copy)
+        : m_file(::open(QFile::encodeName(copy).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600))
     {
-        m_fd = ::open(QFile::encodeName(copy).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_fd < 0) m_error = errno;
-        if (m_fd >= 0 && ::flock(m_fd, LOCK_SH | LOCK_NB) != 0) {
+        if (!m_file.valid() || ::flock(m_file.fd(), LOCK_SH | LOCK_NB) != 0) {
             m_error = errno;
-            ::close(m_fd);
-            m_fd = -1;
+            m_file = files::FileDescriptor();
         }
     }
     // The system's error number when the copy could not be made, else 0.
-    int error() const { return m_fd >= 0 ? 0 : m_error; }
-    ~CompactionCopyLock()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    CompactionCopyLock(const CompactionCopyLock&) = delete;
-    CompactionCopyLock& operator=(const CompactionCopyLock&) = delete;
+    int error() const { return m_file.valid() ? 0 : m_error; }
 
 private:
-    int m_fd = -1;
+    files::FileDescriptor m_file;
     int m_error = 0;
 };
 
@@ -92,32 +88,15 @@ constexpr double kCopyShare = (1.0 - kBackupShare) / 2;
 // The engine's steps the check of the copy takes for each of the copy's, about.
 constexpr double kCheckStepsPerCopyStep = 4.0;
 
-// A file open for reading for as long as this lives; fd() < 0 when it
-// could not be opened.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // What stands in the way before any work is done: a folder this user may not
-// write, or a disk without room for the compacted copy and the backup.
+// write, or that its owner marked read-only (as at opening), or a disk
+// without room for the compacted copy and the backup.
 QString compactionObstacle(const QString& file, const QString& backupPath)
 {
     const QFileInfo info(file);
     const QString backupFolder = QFileInfo(backupPath).absolutePath();
     for (const QString& folder : {info.absolutePath(), backupFolder})
-        if (!QFileInfo(folder).isWritable())
+        if (!files::WritableFolder(folder))
             return QStringLiteral("You do not have permission to write in the folder %1.").arg(QDir::toNativeSeparators(folder));
     if (!info.isReadable())
         return QStringLiteral("You do not have permission to read %1.").arg(QDir::toNativeSeparators(file));
@@ -150,8 +129,8 @@ void lookingIn(CompactPhase phase)
 // them: on a large file the sync alone takes many seconds.
 void syncCompactedCopy(const QString& copy, const QString& file)
 {
-    const FileDescriptor written(copy);
-    const int systemError = written.fd() < 0 ? errno : files::SyncFileData(written.fd(), [] {
+    const files::FileDescriptor written = openForReading(copy);
+    const int systemError = !written.valid() ? errno : files::SyncFileData(written.fd(), [] {
         lookingIn(CompactPhase::CopySync);
         return db::longWorkCancelled();
     });
@@ -280,8 +259,8 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         // program may change the file: the change would go with it. The
         // backup is read through a descriptor that outlives the hold, since
         // closing any of them would end it.
-        const FileDescriptor original(file);
-        if (original.fd() < 0)
+        const files::FileDescriptor original = openForReading(file);
+        if (!original.valid())
             throw DbError(db::errCannotRead,
                           QStringLiteral("You do not have permission to read %1.").arg(QDir::toNativeSeparators(file)));
         const db::FileChangesHeld held(file);

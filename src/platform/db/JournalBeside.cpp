@@ -139,7 +139,10 @@ struct JournalAsPlayed {
     }
 };
 
-JournalAsPlayed walkAsPlayed(int fd, const JournalHeader& first)
+// How far to walk: all the engine plays, or only up to the first page.
+enum class Walk { Whole, ToFirstPage };
+
+JournalAsPlayed walkAsPlayed(int fd, const JournalHeader& first, Walk walk)
 {
     JournalAsPlayed played;
     const qint64 size = sizeOf(fd);
@@ -171,7 +174,10 @@ JournalAsPlayed walkAsPlayed(int fd, const JournalHeader& first)
             for (qint64 j = qint64(first.pageSize) - 200; j > 0; j -= 200) sum += quint8(bytes[qsizetype(4 + j)]);
             if (sum != word(bytes, record - 4)) return played;
             played.reads(at, at + record);
-            if (page == 1 && !played.firstPage) played.firstPage = bytes.mid(4, qsizetype(first.pageSize));
+            if (page == 1 && !played.firstPage) {
+                played.firstPage = bytes.mid(4, qsizetype(first.pageSize));
+                if (walk == Walk::ToFirstPage) return played;
+            }
         }
         // The next segment starts at the next sector.
         header = (at + sector - 1) / sector * sector;
@@ -211,13 +217,13 @@ std::optional<QByteArray> superJournalNamed(int fd)
 bool superJournalListsIt(const QByteArray& name, int journalFd)
 {
     if (!name.startsWith('/')) return false;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    const files::FileDescriptor super(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    const bool ordinary = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kLargestSuperJournal;
-    const QByteArray list = ordinary ? readAt(fd, 0, st.st_size) : QByteArray();
-    ::close(fd);
-    if (list.isEmpty() || list.size() != st.st_size || !list.endsWith('\0')) return false;
+    if (!super.valid() || ::fstat(super.fd(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        st.st_size > kLargestSuperJournal)
+        return false;
+    const QByteArray list = readAt(super.fd(), 0, st.st_size);
+    if (list.size() != st.st_size || !list.endsWith('\0')) return false;
     struct stat journal {};
     if (::fstat(journalFd, &journal) != 0) return false;
     bool listed = false;
@@ -233,6 +239,12 @@ bool superJournalListsIt(const QByteArray& name, int journalFd)
 }
 
 bool openOrdinary(QFile& file, const QString& path) { return files::OpenOrdinaryFile(file, path, nullptr); }
+
+bool journalLies(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path + QStringLiteral("-journal")).constData(), &st) == 0;
+}
 
 JournalState lookAtJournal(const QString& path, int databaseFd)
 {
@@ -259,7 +271,7 @@ JournalState lookAtJournal(const QString& path, int databaseFd)
     if (fileHeader.size() < kDatabaseHeaderBytes) return JournalState::Hot;
     // The file's first page is written with the counter one past the one the
     // journal kept of it, or not at all yet.
-    const std::optional<QByteArray> kept = walkAsPlayed(journalFd, *header).firstPage;
+    const std::optional<QByteArray> kept = walkAsPlayed(journalFd, *header, Walk::ToFirstPage).firstPage;
     if (!kept) return JournalState::Hot;
     const quint32 counter = word(*kept, 24);
     const quint32 now = word(fileHeader, 24);
@@ -283,8 +295,7 @@ bool JournalPlaysNothing(const QString& path)
 
 JournalState LookAtJournal(const QString& path)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path + QStringLiteral("-journal")).constData(), &st) != 0) return JournalState::None;
+    if (!journalLies(path)) return JournalState::None;
     QFile database;
     if (!openOrdinary(database, path)) return JournalState::Unreadable;
     return lookAtJournal(path, database.handle());
@@ -292,9 +303,7 @@ JournalState LookAtJournal(const QString& path)
 
 JournalState LookAtJournal(const QString& path, int databaseFd)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path + QStringLiteral("-journal")).constData(), &st) != 0) return JournalState::None;
-    return lookAtJournal(path, databaseFd);
+    return journalLies(path) ? lookAtJournal(path, databaseFd) : JournalState::None;
 }
 
 int CopyJournalAsPlayed(int databaseFd, int journalFd, int to, const std::function<bool()>& cancelled)
@@ -303,7 +312,7 @@ int CopyJournalAsPlayed(int databaseFd, int journalFd, int to, const std::functi
         firstHeader(readAt(journalFd, 0, kJournalHeaderBytes), readAt(databaseFd, 0, kDatabaseHeaderBytes));
     // Nothing the engine would play: an empty copy plays nothing either.
     if (!header) return 0;
-    const JournalAsPlayed played = walkAsPlayed(journalFd, *header);
+    const JournalAsPlayed played = walkAsPlayed(journalFd, *header, Walk::Whole);
     for (const auto& [from, end] : played.ranges)
         if (const int error = files::CopyFileRange(journalFd, to, from, end - from, cancelled); error != 0) return error;
     // Where the last bytes copied happen to read as the end of a

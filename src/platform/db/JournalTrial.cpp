@@ -20,8 +20,6 @@ namespace kalto::db {
 namespace {
 
 const QLatin1String kTrialSuffix(".kalto-trial");
-// What the engine keeps beside a database it opens: beside a trial too.
-const char* const kTrialCompanions[] = {"", "-journal", "-wal", "-shm"};
 // How many names a trial may take, in turn, where one is in the way.
 constexpr int kTrialNames = 9;
 // The longest path the engine opens a database by.
@@ -84,22 +82,23 @@ void removeOwn(const QString& path)
     if (whatLies(path) == Lying::OwnFile) ::unlink(encoded(path).constData());
 }
 
+// What the engine kept beside the trial first, the trial last: a program
+// stopped in between leaves the trial, which the next opening finds.
 void removeWithCompanions(const QString& trial)
 {
-    for (const char* suffix : kTrialCompanions) removeOwn(trial + QLatin1String(suffix));
+    for (const char* suffix : files::kEngineCompanions) removeOwn(trial + QLatin1String(suffix));
+    removeOwn(trial);
 }
 
-// Moves what lies under a trial's name, not the program's own, out of the
-// way: to the name without its leading dot, ".not-used" after it, never
-// over a file. The sentence that says so; empty when it could not be moved.
-QString moveOutOfTheWay(const QString& path, const QString& shown)
+// Moves what lies under a trial's name (of `mode`), not the program's own,
+// out of the way: to the name without its leading dot, ".not-used" after it,
+// never over a file. The sentence that says so; empty when it could not be
+// moved.
+QString moveOutOfTheWay(const QString& path, mode_t mode, const QString& shown)
 {
-    struct stat st {};
-    if (::lstat(encoded(path).constData(), &st) != 0) return {};
-    const QString kind = S_ISLNK(st.st_mode) ? QStringLiteral("link") : S_ISDIR(st.st_mode) ? QStringLiteral("folder")
-                                                                                            : QStringLiteral("file");
-    const QFileInfo info(path);
-    const QString keptAs = RenameToFreeName(path, info.absolutePath() + u'/' + info.fileName().mid(1) + kNotUsedSuffix);
+    const QString kind = S_ISLNK(mode) ? QStringLiteral("link") : S_ISDIR(mode) ? QStringLiteral("folder")
+                                                                                : QStringLiteral("file");
+    const QString keptAs = KeepAsideAsNotUsed(path);
     if (keptAs.isEmpty()) return {};
     return QStringLiteral("The %1 %2 beside the database %3 is not one Kalto 5 made, and lay where Kalto 5 first tries "
                           "undoing an unfinished change of %3 on a copy: that %1 is kept as %4.")
@@ -114,15 +113,18 @@ bool clearForTrial(const QString& trial, const QString& shown, QStringList& told
 {
     // The trial first: its lock tells of a copy at work on it now, and what
     // lies beside it is then that copy's.
-    for (const char* suffix : kTrialCompanions) {
-        const QString path = trial + QLatin1String(suffix);
-        const Lying lying = whatLies(path);
+    QStringList paths{trial};
+    for (const char* suffix : files::kEngineCompanions) paths << trial + QLatin1String(suffix);
+    for (const QString& path : paths) {
+        struct stat st {};
+        const Lying lying = whatLies(path, &st);
         if (lying == Lying::Nothing) continue;
         if (lying == Lying::OwnFile) {
-            const OwnFile held = *suffix ? OwnFile() : TakeOwnFile(path, shown);
-            if ((*suffix || held.valid()) && ::unlink(encoded(path).constData()) == 0) continue;
+            const bool companion = path != trial;
+            const files::FileDescriptor held = companion ? files::FileDescriptor() : TakeOwnFile(path, shown);
+            if ((companion || held.valid()) && ::unlink(encoded(path).constData()) == 0) continue;
         }
-        const QString moved = moveOutOfTheWay(path, shown);
+        const QString moved = moveOutOfTheWay(path, st.st_mode, shown);
         if (moved.isEmpty()) return false;
         told << moved;
     }
@@ -131,14 +133,9 @@ bool clearForTrial(const QString& trial, const QString& shown, QStringList& told
 
 }  // namespace
 
-OwnFile::~OwnFile()
+files::FileDescriptor TakeOwnFile(const QString& path, const QString& shown)
 {
-    if (m_fd >= 0) ::close(m_fd);
-}
-
-OwnFile TakeOwnFile(const QString& path, const QString& shown)
-{
-    OwnFile file(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    files::FileDescriptor file(::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!file.valid() || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     if (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) throw FileInUse(shown);
@@ -174,11 +171,17 @@ QString RenameToFreeName(const QString& from, const QString& name)
     return {};
 }
 
+QString KeepAsideAsNotUsed(const QString& hidden)
+{
+    const QFileInfo info(hidden);
+    return RenameToFreeName(hidden, info.absolutePath() + u'/' + info.fileName().mid(1) + kNotUsedSuffix);
+}
+
 void RemoveTrialsLeftOver(const QString& file, const QString& shown)
 {
     for (const QString& trial : trialNames(file)) {
         if (whatLies(trial) != Lying::OwnFile) continue;
-        const OwnFile held = TakeOwnFile(trial, shown);
+        const files::FileDescriptor held = TakeOwnFile(trial, shown);
         if (held.valid()) removeWithCompanions(trial);
     }
 }
@@ -191,7 +194,7 @@ Trial::Trial(const QString& file, int fileFd, const QString& shown, QStringList&
         break;
     }
     if (m_path.isEmpty()) notMade(EEXIST, file, shown);
-    m_lock = OwnFile(::open(encoded(m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    m_lock = files::FileDescriptor(::open(encoded(m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!m_lock.valid()) {
         if (errno == EEXIST) throw FileInUse(shown);
         notMade(errno, file, shown);
@@ -207,9 +210,9 @@ Trial::Trial(const QString& file, int fileFd, const QString& shown, QStringList&
     // Thrown away after use: nothing of it need reach the disk.
     int error = files::CopyFileData(fileFd, m_lock.fd(), cancelled, false);
     if (error == 0) {
-        const OwnFile journal(::open(encoded(file + QStringLiteral("-journal")).constData(),
+        const files::FileDescriptor journal(::open(encoded(file + QStringLiteral("-journal")).constData(),
                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        const OwnFile copy(::open(encoded(m_path + QStringLiteral("-journal")).constData(),
+        const files::FileDescriptor copy(::open(encoded(m_path + QStringLiteral("-journal")).constData(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         error = !journal.valid() || !copy.valid() ? errno : CopyJournalAsPlayed(fileFd, journal.fd(), copy.fd(), cancelled);
     }

@@ -9,11 +9,10 @@
 // way and named, or the next of the trial's names is taken.
 
 #include "platform/db/DbError.h"
+#include "platform/files/UserFiles.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <utility>
 
 namespace kalto::db {
 
@@ -29,29 +28,10 @@ struct Judgement {
     bool sound() const { return readable && findings.isEmpty(); }
 };
 
-// A file descriptor of a file of the program's own, closed when it goes.
-class OwnFile {
-public:
-    OwnFile() = default;
-    explicit OwnFile(int fd) : m_fd(fd) {}
-    OwnFile(OwnFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    OwnFile& operator=(OwnFile&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    ~OwnFile();
-    bool valid() const { return m_fd >= 0; }
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-};
-
 // Opens the file of the program's own at `path` and takes its lock; invalid
 // when no ordinary file lies there. Another copy of the program holding the
 // lock is at work on the database (`shown`) now: throws FileInUse.
-OwnFile TakeOwnFile(const QString& path, const QString& shown);
+files::FileDescriptor TakeOwnFile(const QString& path, const QString& shown);
 
 // The refusal of a database another program, or another copy of this one,
 // is at work on now.
@@ -63,6 +43,11 @@ QString HiddenBeside(const QString& file, const QString& suffix);
 // Renames `from` to `name`, or to "name-2", "name-3" ... when that is taken,
 // never over a file; the name it got, empty when it could not be renamed.
 QString RenameToFreeName(const QString& from, const QString& name);
+
+// Moves what lies under a hidden name beside a database (".NAME...") aside
+// to that name without its leading dot and ".not-used" after it
+// (RenameToFreeName); the name it got, empty when it could not be moved.
+QString KeepAsideAsNotUsed(const QString& hidden);
 
 // Removes what a stopped program left under the trial's names beside
 // `file`, unless a running copy of the program holds it: it judges the same
@@ -90,7 +75,7 @@ private:
     void remove();
 
     QString m_path;
-    OwnFile m_lock;
+    files::FileDescriptor m_lock;
     bool m_made = false;
 };
 

@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QUrl>
 #include <sqlite3.h>
 
 #include <memory>
@@ -209,8 +208,9 @@ int OpenInert(const QString& path, int flags, InertConnection& db)
 int OpenInertAsItStands(const QString& path, InertConnection& db)
 {
     RefuseNotOrdinaryFiles(path);
-    // The engine reads a file it is told cannot change as it stands.
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
+    // The engine reads a file it is told cannot change as it stands. The
+    // name as OpenInert gives it, in the form the engine takes for one.
+    const QByteArray uri = "file:" + QFile::encodeName(path).toPercentEncoding("/") + "?immutable=1";
     return openInert(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, db);
 }
 

@@ -34,10 +34,8 @@ const QLatin1String kLog("-wal");
 // and the journal. Nothing shows what such a file holds, so none is ever put
 // in the database's place.
 const char* const kEarlierCopies[] = {".kalto-undo", ".kalto-undo-part", "-journal.kalto-undo"};
-// What a journal or log that is not the file's is kept as; and such an
-// earlier copy.
+// What a journal or log that is not the file's is kept as.
 const QLatin1String kNotPlayedSuffix(".not-played");
-const QLatin1String kNotUsedSuffix(".not-used");
 // Engine steps between two looks at the wait window's Cancel.
 constexpr int kStepsPerLook = 4000;
 // The engine's file locks lie at the pending byte; a reader holds a range
@@ -196,11 +194,11 @@ public:
 
 private:
     // A writer's lock is taken only through a descriptor that may write.
-    static OwnFile openToLock(const QString& path)
+    static files::FileDescriptor openToLock(const QString& path)
     {
         const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
         const int fd = ::open(encoded(path).constData(), O_RDWR | flags);
-        return OwnFile(fd >= 0 ? fd : ::open(encoded(path).constData(), O_RDONLY | flags));
+        return files::FileDescriptor(fd >= 0 ? fd : ::open(encoded(path).constData(), O_RDONLY | flags));
     }
 
     // False when another program's lock stands in the way; a file system
@@ -215,7 +213,7 @@ private:
         return ::fcntl(m_fd.fd(), F_SETLK, &range) == 0 || (errno != EAGAIN && errno != EACCES);
     }
 
-    OwnFile m_fd;
+    files::FileDescriptor m_fd;
 };
 
 // The engine's whole check of a database on the connection `raw` (every
@@ -435,9 +433,8 @@ void keepEarlierCopiesAside(const QString& file, const QString& shown, QStringLi
         const QString copy = HiddenBeside(file, QLatin1String(suffix));
         if (!present(copy)) continue;
         // An earlier build holding it is at work on the file now.
-        const OwnFile held = TakeOwnFile(copy, shown);
-        const QString visible = QFileInfo(copy).absolutePath() + u'/' + QFileInfo(copy).fileName().mid(1);
-        const QString keptAs = RenameToFreeName(copy, visible + kNotUsedSuffix);
+        const files::FileDescriptor held = TakeOwnFile(copy, shown);
+        const QString keptAs = KeepAsideAsNotUsed(copy);
         const QString where = keptAs.isEmpty() ? QStringLiteral("that file was left where it lies")
                                                : QStringLiteral("that file is kept as %1").arg(keptAs);
         told << QStringLiteral("The file %1 beside the database %2 is not one Kalto 5 can show it made for it, and was "
@@ -447,16 +444,16 @@ void keepEarlierCopiesAside(const QString& file, const QString& shown, QStringLi
     if (!told.isEmpty()) syncFolderOf(file);
 }
 
-}  // namespace
-
-bool HasJournalBeside(const QString& path)
+// Whether a rollback journal or a write-ahead log lies beside the file
+// (the file a link leads to, where the engine keeps them).
+bool journalOrLogBeside(const QString& real)
 {
-    // The engine keeps the journal beside the file a link leads to.
-    const QString real = QFileInfo(path).canonicalFilePath();
     for (const char* suffix : kJournals)
-        if (QFileInfo::exists((real.isEmpty() ? path : real) + QLatin1String(suffix))) return true;
+        if (present(real + QLatin1String(suffix))) return true;
     return false;
 }
+
+}  // namespace
 
 QString UnfinishedChangeMessage(const QString& shownPath)
 {
@@ -468,14 +465,16 @@ QString UnfinishedChangeMessage(const QString& shownPath)
 
 void UndoUnfinishedChange(const QString& path, const QString& shownPath)
 {
-    if (!QFileInfo(path).isFile()) return;
+    const QFileInfo info(path);
+    if (!info.isFile()) return;
     const QString shown = shownPath.isEmpty() ? path : shownPath;
-    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString canonical = info.canonicalFilePath();
     const QString real = canonical.isEmpty() ? path : canonical;
     // Nothing beside the file is read, by the engine or here, that could
     // keep the reader waiting.
     RefuseNotOrdinaryFiles(real);
-    if (files::WritableHere(real)) {
+    const bool writable = files::WritableHere(real);
+    if (writable) {
         RemoveTrialsLeftOver(real, shown);
         // Said last, but moved first: an earlier build at work on the file
         // now shows before anything changes.
@@ -496,12 +495,12 @@ void UndoUnfinishedChange(const QString& path, const QString& shownPath)
         if (!told.isEmpty()) throw DbError(errJournalNotPlayed, told.join(u' '));
         if (writerAtWork || logStays) return;
     }
-    if (!HasJournalBeside(real)) return;
+    if (!journalOrLogBeside(real)) return;
     // What is left is for the engine to tell: a journal or log that cannot
     // be read here, or one beside a file that cannot be written here. Where
     // it could not be played back whole, nothing is tried: the file stays as
     // it is.
-    letTheEngineRead(real, files::WritableHere(real) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, shown);
+    letTheEngineRead(real, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, shown);
 }
 
 }  // namespace kalto::db

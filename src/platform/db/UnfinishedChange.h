@@ -16,9 +16,6 @@
 
 namespace kalto::db {
 
-// Whether a rollback journal or a write-ahead log lies beside the file.
-bool HasJournalBeside(const QString& path);
-
 // Plays back the journal a stopped program left beside the SQLite file at
 // `path`, through a connection of its own (so it may run on any thread) that
 // runs nothing of the file's schema: the file then holds what it held before

@@ -219,8 +219,14 @@ bool writableByItsMarks(const QByteArray& path)
 
 bool WritableHere(const QString& path)
 {
-    return writableByItsMarks(QFile::encodeName(path)) &&
-           writableByItsMarks(QFile::encodeName(QFileInfo(path).absolutePath()));
+    return writableByItsMarks(QFile::encodeName(path)) && WritableFolder(QFileInfo(path).absolutePath());
+}
+
+bool WritableFolder(const QString& folder) { return writableByItsMarks(QFile::encodeName(folder)); }
+
+FileDescriptor::~FileDescriptor()
+{
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 bool OpenOrdinaryFile(QFile& file, const QString& path, QString* refusal)

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace kalto::files {
 
@@ -73,6 +74,27 @@ bool OpenOrdinaryFile(QFile& file, const QString& path, QString* refusal);
 // marked read-only by its owner: so it stays for the superuser too, whom
 // permissions do not keep out.
 bool WritableHere(const QString& path);
+// The same for making and removing files in `folder`.
+bool WritableFolder(const QString& folder);
+
+// An open file descriptor, closed when this goes (-1 for none).
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~FileDescriptor();
+    bool valid() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
 
 // Why a file to be written in `folder` could not be, as a clause such as
 // "there is not enough space left on the disk": told by the system's error
