@@ -397,13 +397,4 @@ std::optional<QString> CheckVegetationRow(const VegetationRowValues& row, const 
     return std::nullopt;
 }
 
-bool VegetationRowExists(db::Database& database, const QString& plotNumber, const QString& layer,
-                         const QString& species)
-{
-    return !database
-                .scalar(QStringLiteral("SELECT 1 FROM TmpVeg WHERE PlotNumber = ? AND Layer = ? AND Species = ? LIMIT 1"),
-                        {plotNumber, layer, species})
-                .isNull();
-}
-
 }  // namespace kalto::tools
