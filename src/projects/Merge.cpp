@@ -277,13 +277,7 @@ std::optional<qint64> frmMerge::chosenProject(int index)
             return combo->list().cell(row, 1).toLongLong();
     if (TypedKey(text).isEmpty() || !gUserDatabase)
         return 0;
-    const std::vector<qint64> projects = ProjectsNamed(*gUserDatabase, text);
-    if (projects.size() > 1) {
-        ui::MsgBox(ProjectTwinsToPickMessage(text));
-        combo->setFocus(Qt::OtherFocusReason);
-        return std::nullopt;
-    }
-    return projects.empty() ? 0 : projects.front();
+    return OneProjectNamed(*gUserDatabase, text, combo);
 }
 
 void frmMerge::projectChosen()

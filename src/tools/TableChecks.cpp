@@ -211,7 +211,7 @@ void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& can
         // composing its characters is what makes it too long, that is said.
         const QString composed = ComposedLongerWords(c->text(), frmPlotNumber::kMaxPlotNumber);
         if (!composed.isEmpty()) {
-            ui::MsgBox(SizeLimitFor(caption, frmPlotNumber::kMaxPlotNumber) + QLatin1Char(' ') + composed,
+            ui::MsgBox(SizeLimitFor(caption, frmPlotNumber::kMaxPlotNumber) + composed,
                        ui::vbOKOnly | ui::vbCritical, kInvalidEntryTitle);
             cancel = true;
             return;
