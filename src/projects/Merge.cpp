@@ -347,10 +347,7 @@ void frmMerge::cmdMerge_Click()
     qint64 created = 0;
     QStringList differing;
     try {
-        // Names are unique however they are written.
-        const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), name);
-        if (gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + same.sql, same.params)
-                .toInt() > 0) {
+        if (ProjectNameInUse(*gUserDatabase, name)) {
             ui::MsgBox(QStringLiteral("Project Name already exists. Please choose a new Project Name."));
             m_text->setFocus(Qt::OtherFocusReason);
             return;

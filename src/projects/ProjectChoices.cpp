@@ -65,6 +65,12 @@ std::vector<qint64> ProjectsNamed(db::Database& db, const QString& typed)
     return projects;
 }
 
+bool ProjectNameInUse(db::Database& db, const QString& name)
+{
+    const KeyCondition same = SameKeyCondition(db, QStringLiteral("ProjectName"), name);
+    return db.scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + same.sql, same.params).toInt() > 0;
+}
+
 std::optional<qint64> OneProjectNamed(db::Database& db, const QString& typed, QWidget* list, const QString& title)
 {
     const std::vector<qint64> projects = ProjectsNamed(db, typed);

@@ -46,6 +46,10 @@ std::vector<ProjectChoice> ProjectChoices(db::Database& db);
 // without one, where no project is named so.
 std::vector<qint64> ProjectsNamed(db::Database& db, const QString& typed);
 
+// Whether a project of the database has the name `name`, however either is
+// written (names are unique by the key rule), through the index on names.
+bool ProjectNameInUse(db::Database& db, const QString& name);
+
 // The one project ProjectsNamed finds for `typed`; 0 when it finds none.
 // Where the name fits twins the user is told to pick the project from the
 // list (ProjectTwinsToPickMessage, in a box under `title`), the focus goes

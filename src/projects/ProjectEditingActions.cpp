@@ -140,10 +140,7 @@ void frmProjectEditing::RenameProject()
         return;
     std::optional<ProjectChoice> project;
     try {
-        // Names are unique however they are written.
-        const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), newName);
-        if (gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + same.sql, same.params)
-                .toInt() > 0) {
+        if (ProjectNameInUse(*gUserDatabase, newName)) {
             ui::MsgBox(QStringLiteral("The Project name '") + newName +
                        QStringLiteral("' already exists in the database. Choose a new name or if you want to Merge 2 Projects, use the Merge button."));
             m_text->setFocus(Qt::OtherFocusReason);
