@@ -169,13 +169,11 @@ void PlotForm::findPlot()
                 // and the few an older file keeps stored otherwise.
                 const KeyCondition same = SameKeyCondition(*rs->database(), QStringLiteral("PlotNumber"), *answer);
                 found = rs->findFirst(same.sql, same.params);
+                // Each plot of the number, in the form's order; the last
+                // one found stays current.
                 std::vector<int> places;
-                while (found && rs->findNext(same.sql, same.params))
+                for (bool more = found; more; more = rs->findNext(same.sql, same.params))
                     places.push_back(rs->absolutePosition() + 1);
-                if (found) {
-                    rs->findFirst(same.sql, same.params);
-                    places.insert(places.begin(), rs->absolutePosition() + 1);
-                }
                 // Twins: the user says which one.
                 if (places.size() > 1) {
                     const std::optional<int> place = pickTwin(*answer, places, rs->recordCount());

@@ -277,13 +277,7 @@ std::optional<qint64> frmMerge::chosenProject(int index)
             return combo->list().cell(row, 1).toLongLong();
     if (TypedKey(text).isEmpty() || !gUserDatabase)
         return 0;
-    const std::vector<qint64> projects = ProjectsNamed(*gUserDatabase, text);
-    if (projects.size() > 1) {
-        ui::MsgBox(ProjectTwinsToPickMessage(text));
-        combo->setFocus(Qt::OtherFocusReason);
-        return std::nullopt;
-    }
-    return projects.empty() ? 0 : projects.front();
+    return OneProjectNamed(*gUserDatabase, text, combo);
 }
 
 void frmMerge::projectChosen()
@@ -353,10 +347,7 @@ void frmMerge::cmdMerge_Click()
     qint64 created = 0;
     QStringList differing;
     try {
-        // Names are unique however they are written.
-        const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), name);
-        if (gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + same.sql, same.params)
-                .toInt() > 0) {
+        if (ProjectNameInUse(*gUserDatabase, name)) {
             ui::MsgBox(QStringLiteral("Project Name already exists. Please choose a new Project Name."));
             m_text->setFocus(Qt::OtherFocusReason);
             return;

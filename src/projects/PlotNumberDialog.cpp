@@ -295,9 +295,8 @@ void frmPlotNumber::onAddEdit()
             for (const QLineEdit* part : m_parts)
                 typed += part->text();
         }
-        const QString composed = ComposedLongerWords(typed, kMaxPlotNumber);
         ui::MsgBox(QStringLiteral("Plot numbers can be at most %1 characters.").arg(kMaxPlotNumber) +
-                   (composed.isEmpty() ? QString() : QLatin1Char(' ') + composed));
+                   ComposedLongerWords(typed, kMaxPlotNumber));
         focusEntry();
         return;
     }

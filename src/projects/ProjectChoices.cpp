@@ -1,8 +1,10 @@
 #include "projects/ProjectChoices.h"
 
+#include "platform/ui/Ui.h"
 #include "shell/PlotKeys.h"
 
 #include <QHash>
+#include <QWidget>
 
 namespace kalto {
 
@@ -61,6 +63,24 @@ std::vector<qint64> ProjectsNamed(db::Database& db, const QString& typed)
     if (projects.empty() && (TypedKey(typed).isEmpty() || SameKey(typed, NoNameWords())))
         named(QString(), QStringLiteral(" OR ProjectName IS NULL"));
     return projects;
+}
+
+bool ProjectNameInUse(db::Database& db, const QString& name)
+{
+    const KeyCondition same = SameKeyCondition(db, QStringLiteral("ProjectName"), name);
+    return db.scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + same.sql, same.params).toInt() > 0;
+}
+
+std::optional<qint64> OneProjectNamed(db::Database& db, const QString& typed, QWidget* list, const QString& title)
+{
+    const std::vector<qint64> projects = ProjectsNamed(db, typed);
+    if (projects.size() > 1) {
+        // Twins: the user says which, from the list that tells them apart.
+        ui::MsgBox(ProjectTwinsToPickMessage(typed), ui::vbOKOnly, title);
+        list->setFocus(Qt::OtherFocusReason);
+        return std::nullopt;
+    }
+    return projects.empty() ? 0 : projects.front();
 }
 
 }  // namespace kalto

@@ -13,7 +13,10 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
+
+class QWidget;
 
 namespace kalto {
 
@@ -42,5 +45,16 @@ std::vector<ProjectChoice> ProjectChoices(db::Database& db);
 // lists show for a project without a name (NoNameWords) find the projects
 // without one, where no project is named so.
 std::vector<qint64> ProjectsNamed(db::Database& db, const QString& typed);
+
+// Whether a project of the database has the name `name`, however either is
+// written (names are unique by the key rule), through the index on names.
+bool ProjectNameInUse(db::Database& db, const QString& name);
+
+// The one project ProjectsNamed finds for `typed`; 0 when it finds none.
+// Where the name fits twins the user is told to pick the project from the
+// list (ProjectTwinsToPickMessage, in a box under `title`), the focus goes
+// back to `list`, and nullopt comes back.
+std::optional<qint64> OneProjectNamed(db::Database& db, const QString& typed, QWidget* list,
+                                      const QString& title = QString());
 
 }  // namespace kalto

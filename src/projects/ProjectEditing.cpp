@@ -242,14 +242,11 @@ void frmProjectEditing::setUpProjectMode(Mode mode, qint64 chosenProjectId, cons
     m_combo->removeAll();
     m_combo->setColumns({QStringLiteral("ProjectName"), QStringLiteral("In the list"), QStringLiteral("ProjectID")});
     m_combo->setColumnWidth(kKeyColumn, 0);
-    m_listedProjects.clear();
     try {
         // Each project once, twins too, in the project manager's order.
         if (gUserDatabase)
-            for (ProjectChoice& project : ProjectChoices(*gUserDatabase)) {
+            for (const ProjectChoice& project : ProjectChoices(*gUserDatabase))
                 m_combo->addRow({ProjectNameShown(project.name), ProjectPlace(project), QString::number(project.projectId)});
-                m_listedProjects.push_back(std::move(project));
-            }
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The projects could not be listed."));
     }
@@ -436,9 +433,8 @@ bool frmProjectEditing::textEntryRefused()
     // The blanks around a name are dropped when it is stored.
     const QString text = TypedKey(m_text->text());
     if (text.size() > kMaxProjectName) {
-        const QString composed = ComposedLongerWords(m_text->text(), kMaxProjectName);
         ui::MsgBox(QStringLiteral("Please limit the name to 20 characters.") +
-                       (composed.isEmpty() ? QString() : QLatin1Char(' ') + composed),
+                       ComposedLongerWords(m_text->text(), kMaxProjectName),
                    ui::vbOKOnly, kInvalidProjectNameTitle);
         return true;
     }

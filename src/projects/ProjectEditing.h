@@ -175,8 +175,6 @@ private:
     // in the manager's list), while the combo still shows its name; 0 when
     // the name was typed.
     qint64 m_pickedProjectId = 0;
-    // The projects the list shows, as it shows them.
-    std::vector<ProjectChoice> m_listedProjects;
     // The plot of the row last picked from the plot list, while the combo
     // still shows its number; 0 when the number was typed.
     qint64 m_pickedPlotId = 0;

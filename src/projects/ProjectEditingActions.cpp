@@ -62,24 +62,18 @@ bool ConfirmPlotDeletion(const QString& plotNumber)
 std::optional<ProjectChoice> frmProjectEditing::chosenProject(const QString& title)
 {
     const QString name = m_combo->text();
-    std::vector<qint64> projects;
-    if (m_pickedProjectId != 0)
-        projects.push_back(m_pickedProjectId);
-    else
-        projects = ProjectsNamed(*gUserDatabase, name);
-    if (projects.size() > 1) {
-        // Twins: the user says which, from the list that tells them apart.
-        ui::MsgBox(ProjectTwinsToPickMessage(name), ui::vbOKOnly, title);
-        m_combo->setFocus(Qt::OtherFocusReason);
+    std::optional<qint64> projectId = m_pickedProjectId;
+    if (*projectId == 0)
+        projectId = OneProjectNamed(*gUserDatabase, name, m_combo, title);
+    if (!projectId)
         return std::nullopt;
-    }
     // As listed now, where twins are told apart: a project picked and
     // deleted since is not there.
     const std::vector<ProjectChoice> listed = ProjectChoices(*gUserDatabase);
-    const auto project = projects.empty() ? listed.end()
-                                          : std::find_if(listed.begin(), listed.end(), [&](const ProjectChoice& p) {
-                                                return p.projectId == projects.front();
-                                            });
+    const auto project = *projectId == 0 ? listed.end()
+                                         : std::find_if(listed.begin(), listed.end(), [&](const ProjectChoice& p) {
+                                               return p.projectId == *projectId;
+                                           });
     if (project == listed.end()) {
         ui::MsgBox(QStringLiteral("There is no project named ") + name + QStringLiteral(" in this database."), ui::vbOKOnly,
                    title);
@@ -146,10 +140,7 @@ void frmProjectEditing::RenameProject()
         return;
     std::optional<ProjectChoice> project;
     try {
-        // Names are unique however they are written.
-        const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), newName);
-        if (gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + same.sql, same.params)
-                .toInt() > 0) {
+        if (ProjectNameInUse(*gUserDatabase, newName)) {
             ui::MsgBox(QStringLiteral("The Project name '") + newName +
                        QStringLiteral("' already exists in the database. Choose a new name or if you want to Merge 2 Projects, use the Merge button."));
             m_text->setFocus(Qt::OtherFocusReason);
@@ -281,11 +272,11 @@ bool frmProjectEditing::newNumberRefused(qint64 plotId)
     // The blanks around a number typed are no part of it; where composing
     // its characters is what makes it too long, that is said.
     while (TypedKey(m_text->text()).size() > frmPlotNumber::kMaxPlotNumber) {
-        const QString composed = ComposedLongerWords(m_text->text(), frmPlotNumber::kMaxPlotNumber);
-        const std::optional<QString> answer = ui::InputBox(
-            QStringLiteral("Name can only be 15 characters long.") +
-                (composed.isEmpty() ? QString() : QLatin1Char(' ') + composed) + QStringLiteral(" Please enter new name."),
-            kRenamePlotTitle, QString());
+        const std::optional<QString> answer =
+            ui::InputBox(QStringLiteral("Name can only be 15 characters long.") +
+                             ComposedLongerWords(m_text->text(), frmPlotNumber::kMaxPlotNumber) +
+                             QStringLiteral(" Please enter new name."),
+                         kRenamePlotTitle, QString());
         if (!answer || TypedKey(*answer).isEmpty())
             return refused();
         m_text->setText(*answer);

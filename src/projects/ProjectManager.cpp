@@ -4,6 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "projects/NewProjectDialog.h"
+#include "projects/ProjectChoices.h"
 #include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
 #include "shell/PlotKeys.h"
@@ -281,12 +282,7 @@ void frmProjectManager::AddProject2Tables()
         }
         if (gCurrentProjectName.isEmpty())
             return;
-        // Names are unique however they are written.
-        const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), gCurrentProjectName);
-        const bool exists =
-            gUserDatabase->scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + same.sql, same.params)
-                .toInt() > 0;
-        if (exists) {
+        if (ProjectNameInUse(*gUserDatabase, gCurrentProjectName)) {
             ui::MsgBox("This name already exists. Please choose a different name.", ui::vbOKOnly, "Invalid Project Name");
             continue;
         }

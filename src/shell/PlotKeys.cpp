@@ -554,7 +554,7 @@ QString ComposedLongerWords(const QString& typed, int most)
     clean(units, false);
     if (toText(units).size() > most)
         return {};
-    return QStringLiteral("Once its characters are composed, as it is stored, this one is %1 characters long.")
+    return QStringLiteral(" Once its characters are composed, as it is stored, this one is %1 characters long.")
         .arg(key.size());
 }
 
@@ -562,9 +562,7 @@ QString KeyTooLongWords(const QString& typed, int most, const QString& kind)
 {
     if (TypedKey(typed).size() <= most)
         return {};
-    const QString composed = ComposedLongerWords(typed, most);
-    return QStringLiteral("%1 can be at most %2 characters.").arg(kind).arg(most) +
-           (composed.isEmpty() ? QString() : QLatin1Char(' ') + composed);
+    return QStringLiteral("%1 can be at most %2 characters.").arg(kind).arg(most) + ComposedLongerWords(typed, most);
 }
 
 namespace {

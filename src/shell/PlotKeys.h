@@ -122,9 +122,9 @@ QString ProjectNameShown(const QString& name);
 // characters are composed (as it is stored) where that is what makes it
 // too long. Empty when it fits. `kind` is "Plot numbers", "Project names".
 QString KeyTooLongWords(const QString& typed, int most, const QString& kind);
-// The words alone that say the key is longer than `most` once its
-// characters are composed, where that is what makes it too long; empty
-// otherwise.
+// The words that say the key is longer than `most` once its characters are
+// composed, where that is what makes it too long, with a blank before them
+// to follow the words of a refusal; empty otherwise.
 QString ComposedLongerWords(const QString& typed, int most);
 
 // Whether no key of `db`'s file is stored otherwise than TypedKey gives it:

@@ -211,7 +211,7 @@ void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& can
         // composing its characters is what makes it too long, that is said.
         const QString composed = ComposedLongerWords(c->text(), frmPlotNumber::kMaxPlotNumber);
         if (!composed.isEmpty()) {
-            ui::MsgBox(SizeLimitFor(caption, frmPlotNumber::kMaxPlotNumber) + QLatin1Char(' ') + composed,
+            ui::MsgBox(SizeLimitFor(caption, frmPlotNumber::kMaxPlotNumber) + composed,
                        ui::vbOKOnly | ui::vbCritical, kInvalidEntryTitle);
             cancel = true;
             return;
@@ -395,15 +395,6 @@ std::optional<QString> CheckVegetationRow(const VegetationRowValues& row, const 
     if (row.keyChanged && exists && exists(row.plotNumber, row.layer, row.species))
         return VegetationDuplicateMessage(row.species, row.layer, row.plotNumber);
     return std::nullopt;
-}
-
-bool VegetationRowExists(db::Database& database, const QString& plotNumber, const QString& layer,
-                         const QString& species)
-{
-    return !database
-                .scalar(QStringLiteral("SELECT 1 FROM TmpVeg WHERE PlotNumber = ? AND Layer = ? AND Species = ? LIMIT 1"),
-                        {plotNumber, layer, species})
-                .isNull();
 }
 
 }  // namespace kalto::tools

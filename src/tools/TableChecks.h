@@ -102,8 +102,5 @@ using VegetationLookup = std::function<bool(const QString& plotNumber, const QSt
 // The refusal's message, or nothing when the row may be written.
 std::optional<QString> CheckVegetationRow(const VegetationRowValues& row, const VegetationLookup& exists);
 QString VegetationDuplicateMessage(const QString& species, const QString& layer, const QString& plotNumber);
-// The lookup on the work table TmpVeg of a database (bound values).
-bool VegetationRowExists(db::Database& database, const QString& plotNumber, const QString& layer,
-                         const QString& species);
 
 }  // namespace kalto::tools

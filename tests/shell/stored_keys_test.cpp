@@ -219,6 +219,13 @@ bool readEveryKey(const QStringList& statements)
                        [](const QString& sql) { return sql.contains(QLatin1String("kalto_key(")); });
 }
 
+// How many plots of the project 1 a number typed finds.
+int plotsFound(db::Database& db, const QString& typed)
+{
+    const KeyCondition same = SameKeyCondition(db, QStringLiteral("PlotNumber"), typed);
+    return db.scalar("SELECT count(*) FROM tblPlotData WHERE ProjectID = 1 AND " + same.sql, same.params).toInt();
+}
+
 QStringList numbersOf(db::Database& db)
 {
     QStringList numbers;
@@ -422,14 +429,8 @@ TEST_F(ShellTest, AFileThatKeepsTwinsFindsThemAtEveryOpening)
         }
         ASSERT_TRUE(gUserDatabase);
         EXPECT_EQ(gUserDatabase->scalar("PRAGMA user_version").toInt(), 0);
-        for (const auto& [typed, twins] : std::vector<std::pair<QString, int>>{{"P1", 2}, {"r1", 3}, {"R\u200B1 ", 3}}) {
-            const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("PlotNumber"), typed);
-            EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData WHERE ProjectID = 1 AND " + same.sql,
-                                            same.params)
-                          .toInt(),
-                      twins)
-                << typed.toStdString();
-        }
+        for (const auto& [typed, twins] : std::vector<std::pair<QString, int>>{{"P1", 2}, {"r1", 3}, {"R\u200B1 ", 3}})
+            EXPECT_EQ(plotsFound(*gUserDatabase, typed), twins) << typed.toStdString();
         openThroughTheMenu(w, elsewhere, 0);
     }
 }
@@ -473,13 +474,8 @@ TEST_F(ShellTest, AFileMarkedReadOnlyIsNeverWrittenWhoeverRunsTheProgram)
         ASSERT_TRUE(gUserDatabase);
         EXPECT_TRUE(gUserDatabase->isReadOnly());
         ASSERT_EQ(opening.size(), 1u) << "the one word that the file is read-only";
-        for (const auto& [typed, twins] : std::vector<std::pair<QString, int>>{{"P1", 2}, {"r1", 3}, {"q2", 1}}) {
-            const KeyCondition same = SameKeyCondition(*gUserDatabase, QStringLiteral("PlotNumber"), typed);
-            EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData WHERE ProjectID = 1 AND " + same.sql, same.params)
-                          .toInt(),
-                      twins)
-                << typed.toStdString();
-        }
+        for (const auto& [typed, twins] : std::vector<std::pair<QString, int>>{{"P1", 2}, {"r1", 3}, {"q2", 1}})
+            EXPECT_EQ(plotsFound(*gUserDatabase, typed), twins) << typed.toStdString();
         const KeyCondition alpha = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), QStringLiteral("ALPHA"));
         EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager WHERE " + alpha.sql, alpha.params).toInt(), 2);
         EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());

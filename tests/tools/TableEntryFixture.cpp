@@ -155,6 +155,15 @@ void TableEntryTest::typeCell(ui::DataGrid* grid, int row, const QString& column
     keyIn(Qt::Key_Tab);
 }
 
+std::vector<ui::ShownBox> TableEntryTest::typeCellAnsweringOk(ui::DataGrid* grid, int row, const QString& column,
+                                                              const QString& text)
+{
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    typeCell(grid, row, column, text);
+    return script.shown();
+}
+
 QStringList TableEntryTest::shownCaptions(const ui::DataGrid* grid)
 {
     QStringList out;

@@ -4,10 +4,13 @@
 // inspection plot G1 (2), every validation switch off; the database opened
 // through "&Open Database", the project through the project manager.
 
+#include "platform/ui/Ui.h"
 #include "shell/ShellFixture.h"
 #include "support/QtPrinters.h"
 
 #include <QVariant>
+
+#include <vector>
 
 namespace kalto::ui {
 class DataGrid;
@@ -40,6 +43,10 @@ protected:
     // The user's keys into a cell: a click on it, then the text typed and
     // Tab to leave it (an empty text clears the cell).
     void typeCell(ui::DataGrid* grid, int row, const QString& column, const QString& text);
+    // typeCell with one message box answered OK: the boxes shown meanwhile
+    // (a refused entry shows one; the cell keeps it until the caller
+    // leaves or cancels it).
+    std::vector<ui::ShownBox> typeCellAnsweringOk(ui::DataGrid* grid, int row, const QString& column, const QString& text);
     void clickCell(ui::DataGrid* grid, int row, int col);
     // The cell's list dropped with Alt+Down, row `listRow` made current and
     // taken with Enter, then Tab to leave the cell.

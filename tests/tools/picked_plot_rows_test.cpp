@@ -64,17 +64,16 @@ TEST_F(PickedPlotRows, ARowGoesToThePlotPickedAndANumberOfTwinsTypedIsRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int row = grid->rows();
-        ui::TestScript script;
         if (!c.refusal.isEmpty()) {
-            script.answerMsgBox(ui::vbOK);
-            typeCell(grid, row, QStringLiteral("Plot Number"), c.typed);
-            ASSERT_EQ(script.shown().size(), 1u);
-            EXPECT_EQ(script.shown()[0].text, c.refusal);
-            EXPECT_EQ(script.shown()[0].title, "Invalid Data Entry");
+            const std::vector<ui::ShownBox> shown = typeCellAnsweringOk(grid, row, QStringLiteral("Plot Number"), c.typed);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, c.refusal);
+            EXPECT_EQ(shown[0].title, "Invalid Data Entry");
             keyIn(Qt::Key_Escape);
             grid->cancelUpdate();
             continue;
         }
+        ui::TestScript script;
         if (c.typed.isEmpty())
             pickInCell(grid, row, QStringLiteral("Plot Number"), c.listRow);
         else
@@ -104,11 +103,9 @@ TEST_F(PickedPlotRows, ANumberTypedThatFitsTwinsKeptAsStoredIsRefusedToo)
     ui::DataGrid* grid = tool->SSDBGrid1(0);
     for (const QString& typed : {QStringLiteral("R1"), QStringLiteral("r1\uFE0F"), QStringLiteral("\u3000r\u034F1")}) {
         SCOPED_TRACE(typed.toStdString());
-        ui::TestScript script;
-        script.answerMsgBox(ui::vbOK);
-        typeCell(grid, grid->rows(), QStringLiteral("Plot Number"), typed);
-        ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_EQ(script.shown()[0].text, kPickTwin.arg(typed));
+        const std::vector<ui::ShownBox> shown = typeCellAnsweringOk(grid, grid->rows(), QStringLiteral("Plot Number"), typed);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, kPickTwin.arg(typed));
         keyIn(Qt::Key_Escape);
         grid->cancelUpdate();
     }

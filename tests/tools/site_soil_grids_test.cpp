@@ -201,11 +201,9 @@ TEST_F(SiteGrids, ANumberTypedThatFitsAnOlderFilesKeptTwinsIsRefused)
         for (const auto& [typed, row] : std::vector<std::pair<QString, int>>{
                  {"r1", 5}, {"R1\u3164", 5}, {"\u3000r\u034F1 ", 5}, {"R1", 0}, {"r1\uFE0F", 0}}) {
             SCOPED_TRACE(typed.toStdString());
-            ui::TestScript script;
-            script.answerMsgBox(ui::vbOK);
-            typeCell(grid, row, QStringLiteral("PlotNumber"), typed);
-            ASSERT_EQ(script.shown().size(), 1u);
-            EXPECT_EQ(script.shown()[0].title, "Duplicate Plot Number");
+            const std::vector<ui::ShownBox> shown = typeCellAnsweringOk(grid, row, QStringLiteral("PlotNumber"), typed);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].title, "Duplicate Plot Number");
             grid->cancelUpdate();
         }
         QStringList numbers;
@@ -416,11 +414,9 @@ TEST_F(SiteGrids, HorizonsTakeThePlotTheirNumberNames)
     EXPECT_FALSE(shownCaptions(grid).contains("PlotID"));
     EXPECT_EQ(columnTexts(grid, QStringLiteral("Plot Number")), QStringList{"P1"});
     {
-        ui::TestScript script;
-        script.answerMsgBox(ui::vbOK);
-        typeCell(grid, 1, QStringLiteral("Plot Number"), QStringLiteral("P7"));
-        ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_EQ(script.shown()[0].text, "Value was not found in the list!");
+        const std::vector<ui::ShownBox> shown = typeCellAnsweringOk(grid, 1, QStringLiteral("Plot Number"), QStringLiteral("P7"));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "Value was not found in the list!");
         keyIn(Qt::Key_Escape);
         grid->cancelUpdate();
     }
