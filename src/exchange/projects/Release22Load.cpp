@@ -148,7 +148,8 @@ const Mapping kHabitatUse = {{"UseSpecies", "WildCode"},
 
 QString q(const QString& name) { return Database::quoteName(name); }
 
-// The file's table each source's rows come from, as the report names it.
+// The file's table each source's rows come from (a staging table, a link
+// or the file's own name), as the report names it.
 QString fileTable(const QString& source)
 {
     static const std::vector<std::pair<const char*, const char*>> tables = {
@@ -371,7 +372,7 @@ bool LoadRelease22(Database& db, const std::function<void(const QString&)>& capt
     Load load(db);
     // Values the reader of the file could not read were emptied before the
     // staging: the user hears of them with the rest.
-    for (const auto& [table, values] : emptied) load.noteEmptied(QStringLiteral("%1 (in the file)").arg(table), values);
+    for (const auto& [table, values] : emptied) load.noteEmptied(fileTable(table), values);
     caption(QStringLiteral("Importing ProjectManager"));
     load.projects();
     caption(QStringLiteral("Importing Env"));
