@@ -228,6 +228,13 @@ bool ImportTally::clean() const
                        [](const Counts& c) { return !c.missing && c.leftOut == 0 && c.emptied == 0; });
 }
 
+qint64 ImportTally::rowsLeftOut() const
+{
+    qint64 rows = 0;
+    for (const Counts& c : tables) rows += c.leftOut;
+    return rows;
+}
+
 QStringList ImportTally::report() const
 {
     QStringList lines;

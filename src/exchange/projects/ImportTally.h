@@ -58,6 +58,8 @@ public:
 
     // Nothing left out, emptied or missing.
     bool clean() const;
+    // The rows left out of every table.
+    qint64 rowsLeftOut() const;
     // One line per table with something to tell, in the order the tables
     // were first counted: "tblMensuration: 2 rows left out, 1 value left empty",
     // each followed by a line per column that lost values, with their count

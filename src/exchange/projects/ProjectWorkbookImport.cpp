@@ -146,22 +146,19 @@ StagedSheet stageSheet(Database& db, workbook::WorkbookReader& book, const QStri
                                                 "workbook in its heading row.")
                                      .arg(sheet, path),
                                  sheet};
-            QStringList columns, marks{QStringLiteral("?")};
+            QStringList columns, keys;
             for (const StagedColumn& c : staged) {
                 columns << Database::quoteName(c.name);
-                marks << QStringLiteral("?");
+                if (c.key) keys << (c.name == u"PlotNumber" ? kStagedPlotKey : kStagedProjectKey);
             }
-            for (const StagedColumn& c : staged)
-                if (c.key) {
-                    columns << (c.name == u"PlotNumber" ? kStagedPlotKey : kStagedProjectKey);
-                    marks << QStringLiteral("?");
-                }
+            columns << keys;
+            const QStringList marks(columns.size() + 1, QStringLiteral("?"));
             db.execute(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(Database::quoteName(layout.staging), columns.join(u',')));
             insert = QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (%3)")
                          .arg(stagingName(sheet), columns.join(u','), marks.join(u','));
             return;
         }
-        QVariantList values{number};
+        QVariantList values{number}, keys;
         values.reserve(int(staged.size()) + 1);
         bool data = false;
         const StagedColumn* plotNumber = nullptr;
@@ -174,16 +171,14 @@ StagedSheet stageSheet(Database& db, workbook::WorkbookReader& book, const QStri
             if (c.key && value.typeId() == QMetaType::QString) {
                 const QString trimmed = TypedKey(value.toString());
                 value = trimmed.isEmpty() ? QVariant() : QVariant(trimmed);
+                keys << (trimmed.isEmpty() ? QVariant() : QVariant(FoldedKey(trimmed)));
+            } else if (c.key) {
+                keys << value;
             }
             if (c.name == u"PlotNumber") plotNumber = &c;
             if (c.name != u"ProjectName" && holdsValue(value)) data = true;
             values << value;
         }
-        for (int i = 0; i < int(staged.size()); ++i)
-            if (staged[size_t(i)].key) {
-                const QVariant& key = values[i + 1];
-                values << (key.typeId() == QMetaType::QString ? QVariant(FoldedKey(key.toString())) : key);
-            }
         if (!data) return;
         if (sheet == u"tblPlotData" && plotNumber && !holdsValue(values[int(plotNumber - staged.data()) + 1]))
             throw ImportStop{QStringLiteral("The workbook %1 holds a plot without a plot number in the sheet %2, row %3, "
@@ -193,7 +188,7 @@ StagedSheet stageSheet(Database& db, workbook::WorkbookReader& book, const QStri
                                  .arg(number)
                                  .arg(workbook::ColumnLetters(plotNumber->cell)),
                              sheet};
-        db.execute(insert, values);
+        db.execute(insert, values << keys);
     });
     if (!headed) throw noHeading(path, sheet);
 
@@ -558,10 +553,6 @@ std::optional<QString> projectName(Database& db, QString name, const WorkbookImp
     }
 }
 
-// How many of a sheet's rows no copy took, and the first few of them: rows
-// naming another project than the workbook's `name`, rows of a plot of
-// another project, and rows whose plot number names no plot of the new
-// project (and, in LayerSpecies, rows without a layer).
 // What the rows of every sheet may meet, looked at once: plot rows of
 // another project, and numbers a long-form and a ground inspection plot
 // share. Where there are none, no sheet's rows are compared with them.
@@ -586,6 +577,10 @@ LeftOutScope leftOutScope(Database& db, const QString& name)
     return scope;
 }
 
+// How many of a sheet's rows no copy took, and the first few of them: rows
+// naming another project than the workbook's `name`, rows of a plot of
+// another project, and rows whose plot number names no plot of the new
+// project (and, in LayerSpecies, rows without a layer).
 void noteLeftOut(Database& db, qint64 project, const QString& name, const QString& sheet, const LeftOutScope& scope,
                  WorkbookImportNotes& notes)
 {

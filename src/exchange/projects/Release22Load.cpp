@@ -148,7 +148,8 @@ const Mapping kHabitatUse = {{"UseSpecies", "WildCode"},
 
 QString q(const QString& name) { return Database::quoteName(name); }
 
-// The file's table each source's rows come from, as the report names it.
+// The file's table each source's rows come from (a staging table, a link
+// or the file's own name), as the report names it.
 QString fileTable(const QString& source)
 {
     static const std::vector<std::pair<const char*, const char*>> tables = {
@@ -202,7 +203,6 @@ public:
             targets << q(QLatin1String(to));
             values << into(target, QLatin1String(to), QStringLiteral("s.") + q(QLatin1String(from)));
         }
-        const qint64 rows = sourceRows(source);
         // The file's tables are reached through views, which have no rowid.
         const bool staged = !source.startsWith(QLatin1String(kAttachPrefix), Qt::CaseInsensitive);
         const qint64 written = m_db.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s %5%6")
@@ -210,7 +210,7 @@ public:
                                                      values.join(QStringLiteral(", ")), q(source),
                                                      Release22Places::plotJoin(),
                                                      staged ? QStringLiteral(" ORDER BY s.rowid") : QString()));
-        if (nameLeftOut) leftOut(source, rows - written);
+        if (nameLeftOut) leftOut(source, written);
     }
 
     // The header columns of the plot each row of a table of the file
@@ -222,12 +222,11 @@ public:
             sets << QStringLiteral("%1 = %2").arg(
                 q(QLatin1String(to)), into(QStringLiteral("tblPlotData"), QLatin1String(to),
                                            QStringLiteral("s.") + q(QLatin1String(from))));
-        const qint64 rows = sourceRows(source);
         const qint64 written = m_db.execute(
             QStringLiteral("UPDATE tblPlotData SET %1 FROM (SELECT m.PlotID AS PlacedPlotID, s.* FROM %2 AS s %3 "
                            "GROUP BY m.PlotID HAVING count(*) = 1) AS s WHERE tblPlotData.PlotID = s.PlacedPlotID")
                 .arg(sets.join(QStringLiteral(", ")), q(source), Release22Places::plotJoin()));
-        leftOut(source, rows - written, true);
+        leftOut(source, written, true);
     }
 
     void projects()
@@ -254,12 +253,11 @@ public:
             values << into(table, QLatin1String(to), QStringLiteral("s.") + q(QLatin1String(from)));
         }
         m_places.settleProjects(QStringLiteral("TmpEnv"));
-        const qint64 rows = sourceRows(QStringLiteral("TmpEnv"));
         const qint64 written =
             m_db.execute(QStringLiteral("INSERT INTO tblPlotData (%1) SELECT %2 FROM TmpEnv AS s %3 ORDER BY s.rowid")
                              .arg(targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
                                   Release22Places::projectJoin()));
-        leftOut(QStringLiteral("TmpEnv"), rows - written, false, true);
+        leftOut(QStringLiteral("TmpEnv"), written, false, true);
         m_places.settlePlots(kPlacedSources);
     }
 
@@ -272,7 +270,6 @@ public:
                               Release22Places::plotJoin()));
         caption(QStringLiteral("Importing Veg Species"));
         // A species without a layer code goes with its plot's layer of none.
-        const qint64 rows = sourceRows(QStringLiteral("TmpVeg"));
         const qint64 written = m_db.execute(
             QStringLiteral("INSERT INTO tblVegSpecies (VegLayerID, Species, Cover) SELECT l.VegLayerID, %1, %2 "
                            "FROM TmpVeg AS s %3 INNER JOIN tblVegLayer AS l ON l.PlotID = m.PlotID "
@@ -280,28 +277,24 @@ public:
                 .arg(into(QStringLiteral("tblVegSpecies"), QStringLiteral("Species"), QStringLiteral("s.Species")),
                      into(QStringLiteral("tblVegSpecies"), QStringLiteral("Cover"), QStringLiteral("s.Cover")),
                      Release22Places::plotJoin()));
-        leftOut(QStringLiteral("TmpVeg"), rows - written);
+        leftOut(QStringLiteral("TmpVeg"), written);
     }
 
     const ImportTally& tally() const { return m_tally; }
     void noteEmptied(const QString& table, int values) { m_tally.noteEmptied(table, values); }
-    // The rows of the file that went nowhere.
-    qint64 rowsLeftOut() const { return m_leftOut; }
 
 private:
-    qint64 sourceRows(const QString& source) { return m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(q(source))).toLongLong(); }
-
-    void leftOut(const QString& source, qint64 rows, bool oneEach = false, bool plots = false)
+    // A step read `source` and wrote `written` rows: those it did not write
+    // went nowhere, and are named.
+    void leftOut(const QString& source, qint64 written, bool oneEach = false, bool plots = false)
     {
-        if (rows <= 0) return;
-        m_leftOut += rows;
-        m_places.nameLeftOut(m_tally, source, fileTable(source), rows, oneEach, plots);
+        const qint64 rows = m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(q(source))).toLongLong() - written;
+        if (rows > 0) m_places.nameLeftOut(m_tally, source, fileTable(source), rows, oneEach, plots);
     }
 
     Database& m_db;
     ImportTally m_tally;
     Release22Places m_places;
-    qint64 m_leftOut = 0;
 };
 
 // A name or code the rows under it are matched by: a value its column
@@ -379,7 +372,7 @@ bool LoadRelease22(Database& db, const std::function<void(const QString&)>& capt
     Load load(db);
     // Values the reader of the file could not read were emptied before the
     // staging: the user hears of them with the rest.
-    for (const auto& [table, values] : emptied) load.noteEmptied(QStringLiteral("%1 (in the file)").arg(table), values);
+    for (const auto& [table, values] : emptied) load.noteEmptied(fileTable(table), values);
     caption(QStringLiteral("Importing ProjectManager"));
     load.projects();
     caption(QStringLiteral("Importing Env"));
@@ -407,7 +400,7 @@ bool LoadRelease22(Database& db, const std::function<void(const QString&)>& capt
     TrimImportedKeys(db);
     if (!KeepWhatWasImported(load.tally(), file)) return false;
     tx.commit();
-    if (rowsLeftOut) *rowsLeftOut = load.rowsLeftOut();
+    if (rowsLeftOut) *rowsLeftOut = load.tally().rowsLeftOut();
     return true;
 }
 
