@@ -278,6 +278,22 @@ TEST_F(RealDialogs, InputBoxReturnsTextOrCancel)
     EXPECT_EQ(ui::InputBox("Name:", "T", "old"), std::nullopt);
 }
 
+// A long question, such as the one that asks which of several plots of one
+// number to go to, wraps within the screen instead of running off it.
+TEST_F(RealDialogs, InputBoxWrapsALongPromptWithinTheScreen)
+{
+    const QString prompt = QStringLiteral(
+        "More than one Long Form plot of this project is numbered r1 (blanks around a number, characters that cannot "
+        "be seen in it, the kind of blank between its characters and its letter case do not tell numbers apart): "
+        "Plots 3, 4, 5 of 6 on this form. Please enter the place of the one to go to (3, 4 or 5).");
+    whenShown<QInputDialog>([&](QInputDialog* d) {
+        EXPECT_EQ(d->labelText(), prompt);
+        EXPECT_LE(d->width(), 800) << "the dialog is wider than a small screen";
+        d->reject();
+    });
+    EXPECT_EQ(ui::InputBox(prompt, "Find"), std::nullopt);
+}
+
 TEST(UiHelpers, CentredPositionHalvesWholePixels)
 {
     struct Case {

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -493,6 +494,10 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title,
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.setWindowTitle(box.title);
     dlg.setLabelText(prompt);
+    // A long question wraps, as a message box's text does, rather than
+    // widening the box past the screen.
+    if (auto* label = dlg.findChild<QLabel*>())
+        label->setWordWrap(true);
     dlg.setTextValue(defaultText);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
