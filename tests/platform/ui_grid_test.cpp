@@ -5,6 +5,7 @@
 #include "platform/ui/Ui.h"
 #include "ui_test_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QPdfWriter>
@@ -106,6 +107,29 @@ TEST_F(Grid, BoundGridShowsTheRowsOfItsSource)
     EXPECT_EQ(g()->cellText(0, col("NotesButton")), "");
     EXPECT_EQ(g()->caption(), "HORIZONS");
     EXPECT_EQ(g()->view()->columnWidth(col("Horizon")), ui::twipsToPixels(1000));
+}
+
+// A check cell, which shows no text, is named to a screen reader by its
+// column's caption and tells whether it is ticked.
+TEST_F(Grid, ACheckCellIsNamedByItsColumnAndSaysWhetherItIsTicked)
+{
+    w.db->execute(QStringLiteral("UPDATE tblHorizon SET Measured = -1 WHERE Horizon = 'LF'"));
+    w.loadHorizons(w.plot1);
+    QApplication::processEvents();  // the rows shown are read now
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(g()->view());
+    ASSERT_TRUE(table && table->tableInterface());
+    for (const int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(row, col("Measured"));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), "M");
+        EXPECT_TRUE(cell->state().checkable);
+        EXPECT_EQ(bool(cell->state().checked), row == 0);
+    }
+    QAccessibleInterface* text = table->tableInterface()->cellAt(1, col("Horizon"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(QAccessible::Name).toStdString(), "Ah") << "a text cell is named by its text";
+    EXPECT_FALSE(text->state().checkable);
 }
 
 TEST_F(Grid, RebindingRaisesColumnSetUp)

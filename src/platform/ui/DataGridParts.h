@@ -87,6 +87,10 @@ public:
             if (c->style() != ColumnStyle::CheckBox)
                 return {};
             return isTrue(m_grid->valueAt(row, col)) ? Qt::Checked : Qt::Unchecked;
+        case Qt::AccessibleTextRole:
+            // A check cell shows no text: a screen reader names it by its
+            // column, and hears its tick from the check state.
+            return c->style() == ColumnStyle::CheckBox ? QVariant(c->caption()) : QVariant();
         case Qt::BackgroundRole:
             if (selected)
                 return m_grid->palette().brush(QPalette::Highlight);
@@ -129,7 +133,14 @@ public:
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        const GridColumn* c = m_grid->column(index.column());
+        // Checkable for the accessibility layer's state alone: the grid's own
+        // click handling ticks the cell (see CellDelegate::editorEvent).
+        if (c && c->style() == ColumnStyle::CheckBox)
+            return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     }
 
     void reset()
@@ -305,6 +316,13 @@ private:
 class CellDelegate : public QStyledItemDelegate {
 public:
     CellDelegate(DataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    // The grid ticks a check cell itself; the item view's own toggling of
+    // checkable cells would take the mouse from it.
+    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override
+    {
+        return false;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
