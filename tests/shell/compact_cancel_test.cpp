@@ -7,9 +7,11 @@
 // Cancel reaches it (bounded). Nothing is kept: the file and the earlier
 // backup are as they were, byte for byte, and the phase goes no further.
 //
-// The file is a gigabyte, as crews' files reach; the work is held inside
-// each phase, so a larger file proves nothing more and only costs the run
-// its disk (three times the file). KALTO5_TEST_COMPACT_MB sets another size.
+// The work is held inside each phase, so the file's size proves nothing
+// more past a few pages; it is kept to what the disk can spare, since the
+// run needs about three times the file while other tests write beside it
+// (a quarter gigabyte at most, an eighth of the free space, at least 16 MB).
+// KALTO5_TEST_COMPACT_MB sets another size.
 #include "ShellFixture.h"
 
 #include "platform/db/LongWork.h"
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -38,13 +41,13 @@ using kalto::test::ShellTest;
 
 namespace {
 
-constexpr int kDefaultMegabytes = 1024;
-
-int fileMegabytes()
+int fileMegabytes(const QString& folder)
 {
     bool ok = false;
     const int megabytes = qEnvironmentVariableIntValue("KALTO5_TEST_COMPACT_MB", &ok);
-    return ok && megabytes > 0 ? megabytes : kDefaultMegabytes;
+    if (ok && megabytes > 0) return megabytes;
+    const qint64 freeMegabytes = QStorageInfo(folder).bytesAvailable() >> 20;
+    return int(std::clamp<qint64>(freeMegabytes / 8, 16, 256));
 }
 
 // A user database of about `megabytes` of plots, each with a megabyte of
@@ -94,8 +97,9 @@ TEST_F(ShellTest, ACancelInEveryPhaseOfACompactionIsHeardThere)
     MdiForm& w = start();
     const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
     ASSERT_TRUE(QFile::copy(install.newUserDatabase(QStringLiteral("earlier.mdb")), backup));
-    const QString path = makeLargeDatabase(install, QStringLiteral("season.mdb"), fileMegabytes());
-    ASSERT_GT(QFileInfo(path).size(), qint64(fileMegabytes()) << 19);
+    const int megabytes = fileMegabytes(install.systemFolder());
+    const QString path = makeLargeDatabase(install, QStringLiteral("season.mdb"), megabytes);
+    ASSERT_GT(QFileInfo(path).size(), qint64(megabytes) << 19);
     const QByteArray before = hashOf(path);
     const QByteArray backupBefore = hashOf(backup);
     struct Case {
