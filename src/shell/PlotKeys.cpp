@@ -433,7 +433,6 @@ struct KeptKeys {
 QString keptNote(const KeyColumn& k) { return QStringLiteral("keys.kept.") + QLatin1String(k.column); }
 QString tooManyNote(const KeyColumn& k) { return keptNote(k) + QStringLiteral(".many"); }
 
-
 // The distinct keys of the column stored otherwise than TypedKey gives
 // them (of one project, where one is given), read from the index on the
 // column; `tooMany` when there are more than can be kept.

@@ -130,12 +130,12 @@ void importRow(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_value(ctx, argv[1]);
 }
 
-QString plural(qint64 n, const char* one, const char* many)
+}  // namespace
+
+QString CountOf(qint64 n, const char* one, const char* many)
 {
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
-
-}  // namespace
 
 ImportTally::ImportTally(Database& db) : m_db(db) { install(this); }
 
@@ -241,8 +241,8 @@ QStringList ImportTally::report() const
     for (const Counts& c : tables) {
         QStringList parts;
         if (c.missing) parts << QStringLiteral("not found in the file, nothing copied");
-        if (c.leftOut > 0) parts << plural(c.leftOut, "row left out", "rows left out");
-        if (c.emptied > 0) parts << plural(c.emptied, "value left empty", "values left empty");
+        if (c.leftOut > 0) parts << CountOf(c.leftOut, "row left out", "rows left out");
+        if (c.emptied > 0) parts << CountOf(c.emptied, "value left empty", "values left empty");
         if (parts.isEmpty()) continue;
         lines << c.table + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
         lines << c.leftOutPlaces;

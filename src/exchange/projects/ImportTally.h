@@ -26,6 +26,9 @@
 
 namespace kalto::exchange {
 
+// "1 row", "2 rows": a count with the words for one or for many.
+QString CountOf(qint64 n, const char* one, const char* many);
+
 class ImportTally {
 public:
     // Installs the functions on the connection for the tally's lifetime.

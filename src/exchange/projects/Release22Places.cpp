@@ -18,8 +18,6 @@ QString q(const QString& name) { return Database::quoteName(name); }
 // The file's tables are reached through views, which have no rowid.
 bool staged(const QString& source) { return !source.startsWith(QLatin1String(kAttachPrefix), Qt::CaseInsensitive); }
 
-QString rows(qint64 n) { return n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n); }
-
 // The Fold columns hold keys folded already: their NOCASE compares them as
 // they are, and a connection without the key rule (the benchmark's plain
 // one) compares the names themselves through it.
@@ -158,7 +156,7 @@ void Release22Places::nameLeftOut(ImportTally& tally, const QString& source, con
                 return QStringLiteral("its number fits %1 plots of the project").arg(row[4].toLongLong());
             return QStringLiteral("the project has no plot of that number");
         }();
-        QString line = QStringLiteral("    %1: %2").arg(place, rows(row[2].toLongLong()));
+        QString line = QStringLiteral("    %1: %2").arg(place, CountOf(row[2].toLongLong(), "row", "rows"));
         if (!why.isEmpty()) line += QStringLiteral(", ") + why;
         lines << line;
     });

@@ -1,5 +1,6 @@
 #include "exchange/projects/UpgradeWizard.h"
 
+#include "exchange/projects/ImportTally.h"
 #include "exchange/projects/Release22Load.h"
 #include "exchange/projects/Release22Numbers.h"
 #include "platform/ui/DataGrid.h"
@@ -385,7 +386,7 @@ void frmUpgrade::ImportK2Data()
     // "Complete" only when every row of the file found its plot.
     caption(leftOut == 0 ? QStringLiteral("Import is complete.")
                          : QStringLiteral("Import has ended with %1 of the file left out, as listed.")
-                               .arg(leftOut == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(leftOut)));
+                               .arg(CountOf(leftOut, "row", "rows")));
     m_next->setEnabled(false);
     m_cancel->setText(QStringLiteral("&Finished"));
     m_cancel->setAccessibleName(QStringLiteral("Finished"));

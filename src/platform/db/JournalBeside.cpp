@@ -41,8 +41,6 @@ constexpr qint64 kLargestSuperJournal = qint64(1) << 20;
 const char kDatabaseMagic[] = "SQLite format 3";
 constexpr int kDatabaseHeaderBytes = 100;
 constexpr int kLogHeaderBytes = 32;
-// The engine's file locks lie at this offset; a writer holds the byte after it.
-constexpr off_t kPendingByte = 0x40000000;
 
 quint32 word(const QByteArray& bytes, qsizetype at)
 {
@@ -87,7 +85,7 @@ bool writerHolds(int fd)
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    probe.l_start = kPendingByte + 1;
+    probe.l_start = off_t(kEngineReservedByte);
     probe.l_len = 1;
     return ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
@@ -148,7 +146,7 @@ JournalAsPlayed walkAsPlayed(int fd, const JournalHeader& first, Walk walk)
     const qint64 size = sizeOf(fd);
     const qint64 sector = first.sectorSize;
     const qint64 record = qint64(first.pageSize) + 8;
-    const quint32 lockPage = quint32(kPendingByte / first.pageSize) + 1;
+    const quint32 lockPage = quint32(kEnginePendingByte / first.pageSize) + 1;
     qint64 header = 0;
     quint32 records = first.records;
     quint32 seed = first.seed;

@@ -10,6 +10,14 @@
 
 namespace kalto::db {
 
+// The engine's file locks: the pending byte, which a writer about to take
+// the file whole holds; the reserved byte after it, which a writer about to
+// change the file holds first; then the range of bytes its readers hold.
+inline constexpr qint64 kEnginePendingByte = 0x40000000;
+inline constexpr qint64 kEngineReservedByte = kEnginePendingByte + 1;
+inline constexpr qint64 kEngineSharedFirst = kEnginePendingByte + 2;
+inline constexpr qint64 kEngineSharedSize = 510;
+
 enum class JournalState {
     // None beside the file, or none the engine would play.
     None,

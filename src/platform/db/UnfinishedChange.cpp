@@ -38,13 +38,6 @@ const char* const kEarlierCopies[] = {".kalto-undo", ".kalto-undo-part", "-journ
 const QLatin1String kNotPlayedSuffix(".not-played");
 // Engine steps between two looks at the wait window's Cancel.
 constexpr int kStepsPerLook = 4000;
-// The engine's file locks lie at the pending byte; a reader holds a range
-// of bytes after it, which a writer takes whole before it changes the file,
-// and a writer about to change it first holds the byte after the pending one.
-constexpr off_t kPendingByte = 0x40000000;
-constexpr off_t kReservedByte = kPendingByte + 1;
-constexpr off_t kSharedFirst = kPendingByte + 2;
-constexpr off_t kSharedSize = 510;
 // How often the thread that waits for a check lets the wait window answer.
 constexpr auto kLookEvery = std::chrono::milliseconds(20);
 // The most of the engine's findings compared between a file as it stands
@@ -180,17 +173,17 @@ public:
     {
         // As the engine takes it: first the pending byte, which a writer
         // about to change the file holds, then the readers' range.
-        if (!lock(F_RDLCK, kPendingByte, 1)) throw FileInUse(shown);
-        const bool held = lock(F_RDLCK, kSharedFirst, kSharedSize);
-        lock(F_UNLCK, kPendingByte, 1);
+        if (!lock(F_RDLCK, kEnginePendingByte, 1)) throw FileInUse(shown);
+        const bool held = lock(F_RDLCK, kEngineSharedFirst, kEngineSharedSize);
+        lock(F_UNLCK, kEnginePendingByte, 1);
         if (!held) throw FileInUse(shown);
     }
 
     // The engine's lock of a writer about to change the file, taken as the
     // engine takes it: while it is held, no writer can begin, nor make a
     // journal beside the file. False when a writer holds it.
-    bool reserve() { return (::fcntl(m_fd.fd(), F_GETFL) & O_ACCMODE) == O_RDWR && lock(F_WRLCK, kReservedByte, 1); }
-    void unreserve() { lock(F_UNLCK, kReservedByte, 1); }
+    bool reserve() { return (::fcntl(m_fd.fd(), F_GETFL) & O_ACCMODE) == O_RDWR && lock(F_WRLCK, kEngineReservedByte, 1); }
+    void unreserve() { lock(F_UNLCK, kEngineReservedByte, 1); }
 
 private:
     // A writer's lock is taken only through a descriptor that may write.
@@ -397,7 +390,7 @@ bool settleJournal(const QString& file, const QString& shown, QStringList& told)
     // Its connection let go of the hold as it closed. Taken again, with the
     // journal as it was judged: else another program got to it meanwhile.
     held.hold(shown);
-    if (!(JournalSeen(file + kJournal) == seen)) throw FileInUse(shown);
+    if (JournalSeen(file + kJournal) != seen) throw FileInUse(shown);
     if (asItStands.sound()) {
         told << setAside(file, kJournal, shown);
         return true;
