@@ -540,6 +540,8 @@ QString NoNameWords() { return QStringLiteral("(no name)"); }
 
 QString ProjectNameShown(const QString& name) { return TypedKey(name).isEmpty() ? NoNameWords() : name; }
 
+bool IsNoNameWords(const QString& name) { return SameKey(name, NoNameWords()); }
+
 QString ComposedLongerWords(const QString& typed, int most)
 {
     const QString key = TypedKey(typed);

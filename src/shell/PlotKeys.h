@@ -115,6 +115,10 @@ QString NoNameWords();
 // A project name as the lists show it: NoNameWords() for a name that cleans
 // to nothing, else the name.
 QString ProjectNameShown(const QString& name);
+// Whether `name` is the lists' words for a project without a name, as the
+// key rule reads it ("(NO NAME)", " (no name) " too): such a name could not
+// be told from no name, so no window or import takes it.
+bool IsNoNameWords(const QString& name);
 
 // The words that refuse a key longer than `most` characters, `typed` as
 // given: "Plot numbers can be at most 15 characters." where the text typed

@@ -311,6 +311,51 @@ TEST_F(Release5Test, AProjectNamedWithNothingVisibleArrivesWithoutANameAndCanBeR
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData").toInt(), 1) << "Zeta's plot alone is left";
 }
 
+// A project of the file named as the lists show a project without a name,
+// however the key rule reads it, is refused by name before anything is
+// written; a project without a name is refused beside one an older file
+// named so, as the lists would show them alike.
+TEST_F(Release5Test, AProjectNamedAsTheListsShowNoNameIsRefusedBeforeAnythingIsWritten)
+{
+    path = install.newUserDatabase("user.mdb");
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        addProject(*user, "Alpha");
+        addProject(*user, "(no name)");  // as an older file may hold it
+    }
+    const QString refusal = QStringLiteral("The file %1 holds a project named \"%2\": that is what the lists show for a "
+                                           "project without a name, so it could not be told apart from one. Please "
+                                           "rename it in that file and try again. Nothing was imported.");
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QByteArray before = fileHash(path);
+    int n = 0;
+    for (const QString& name : {QStringLiteral("(no name)"), QStringLiteral("(NO NAME)"), QStringLiteral(" (no name) "),
+                                QStringLiteral("(no name)\u200B"), QStringLiteral("\u00A0(No\u2060 Name)")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString source = makeSource(QStringLiteral("noname%1.mdb").arg(++n), [&](db::Database& db) {
+            addProject(db, QStringLiteral("Fine"));
+            db.execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'N1', 0)",
+                       {addProject(db, name)});
+        });
+        const auto shown = importAnswering(manager, source, ui::vbOK);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.toStdString(), refusal.arg(source, name).toStdString());
+        EXPECT_EQ(shown[0].title, QStringLiteral("Import Projects"));
+        EXPECT_EQ(fileHash(path), before) << "the database is unchanged byte for byte";
+        EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
+    }
+    EXPECT_EQ(listed(manager), (QStringList{"Alpha", "(no name)"}));
+
+    // Without a name, beside the one named so: a clash, as the lists show.
+    const QString nameless = makeSource("nameless.mdb", [](db::Database& db) { addProject(db, QStringLiteral("\u200B")); });
+    const auto clash = importAnswering(manager, nameless, ui::vbOK);
+    ASSERT_EQ(clash.size(), 1u);
+    EXPECT_EQ(clash[0].text, QStringLiteral("The Project(s):  \"(no name)\" already exist(s) in this database.  "
+                                            "Please Rename conflicting Project(s) and try again."));
+    EXPECT_EQ(fileHash(path), before);
+}
+
 TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
 {
     path = install.newUserDatabase("user.mdb");
