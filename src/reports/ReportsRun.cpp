@@ -482,25 +482,9 @@ void frmReportsA::exportPlots()
 {
     if (!gUserDatabase)
         return;
-    if (gUserDatabase->isReadOnly()) {
-        ui::MsgBox(QStringLiteral("The plots cannot be exported: the database is read-only, so the list of plots "
-                                  "to export cannot be kept in it."),
-                   ui::vbExclamation);
-        return;
-    }
+    // The export takes the listed plots by their keys from the list itself:
+    // nothing is kept in the database, which an export only reads.
     Working working(this);
-    try {
-        ui::BusyCursor busy;
-        db::Transaction transaction(*gUserDatabase);
-        gUserDatabase->execute(QStringLiteral("DELETE FROM TmpEnv"));
-        for (int i = 0; i < m_list->count(); ++i)
-            gUserDatabase->execute(QStringLiteral("INSERT INTO TmpEnv (PlotNumber) VALUES (?)"),
-                                   {m_list->item(i)->data(kListedPlotNumber)});
-        transaction.commit();
-    } catch (const db::DbError& e) {
-        ui::ShowDbError(e, QStringLiteral("The plots to export could not be listed in the database."));
-        return;
-    }
     if (const auto& exportWithFilter = reportsExportTargets().exportWithFilter)
         exportWithFilter(*this);
     QApplication::beep();

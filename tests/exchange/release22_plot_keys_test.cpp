@@ -218,3 +218,23 @@ TEST_F(Release22PlotKeys, AFileWhoseRowsAllFindTheirPlotsSaysComplete)
                                     "tblMensuration m JOIN tblPlotData d USING (PlotID) ORDER BY m.TreeNUM"),
               QStringList({"t1:1:-", "T1:2:Lee", "T2:3:-"}));
 }
+
+// Every row finds its plot, but a value the load cannot carry (a date that
+// is none) is left empty and named: the last caption says so, never
+// "complete".
+TEST_F(Release22PlotKeys, AValueLeftEmptyIsNotComplete)
+{
+    ui::TestScript script;
+    const QString finalLabel = importToTheEnd([](db::Database& db) {
+        AddRelease22Row(db, "ProjectManager", {{"ProjectName", "Dates"}});
+        addRelease22Plot(db, "Dates", "D1", {{"Date", "31/31/99"}});
+        addRelease22Plot(db, "Dates", "D2", {{"Date", "1998-12-25"}});
+    }, 1, script);
+    EXPECT_EQ(finalLabel, QStringLiteral("Import has ended with 1 value left empty, as listed."));
+    const auto shown = messages(script);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[2].text.contains("1 value left empty")) << shown[2].text.toStdString();
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_EQ(texts(*gUserDatabase, "SELECT PlotNumber || ':' || coalesce(\"Date\", '-') FROM tblPlotData ORDER BY PlotID"),
+              QStringList({"D1:-", "D2:1998-12-25"}));
+}

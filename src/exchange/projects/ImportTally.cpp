@@ -235,6 +235,13 @@ qint64 ImportTally::rowsLeftOut() const
     return rows;
 }
 
+qint64 ImportTally::valuesLeftEmpty() const
+{
+    qint64 values = 0;
+    for (const Counts& c : tables) values += c.emptied;
+    return values;
+}
+
 QStringList ImportTally::report() const
 {
     QStringList lines;

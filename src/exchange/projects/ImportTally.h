@@ -63,6 +63,9 @@ public:
     bool clean() const;
     // The rows left out of every table.
     qint64 rowsLeftOut() const;
+    // The values left empty in every table (read from the file as Null, or
+    // not held by their column).
+    qint64 valuesLeftEmpty() const;
     // One line per table with something to tell, in the order the tables
     // were first counted: "tblMensuration: 2 rows left out, 1 value left empty",
     // each followed by a line per column that lost values, with their count

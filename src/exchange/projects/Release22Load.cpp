@@ -366,7 +366,7 @@ void ShowRelease22KeysRefused(const QString& file, const QStringList& unfit)
 }
 
 bool LoadRelease22(Database& db, const std::function<void(const QString&)>& caption, const db::JetValuesEmptied& emptied,
-                   const QString& file, qint64* rowsLeftOut)
+                   const QString& file, qint64* rowsLeftOut, qint64* valuesLeftEmpty)
 {
     db::Transaction tx(db);
     Load load(db);
@@ -401,6 +401,7 @@ bool LoadRelease22(Database& db, const std::function<void(const QString&)>& capt
     if (!KeepWhatWasImported(load.tally(), file)) return false;
     tx.commit();
     if (rowsLeftOut) *rowsLeftOut = load.tally().rowsLeftOut();
+    if (valuesLeftEmpty) *valuesLeftEmpty = load.tally().valuesLeftEmpty();
     return true;
 }
 
