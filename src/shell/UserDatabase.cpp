@@ -593,7 +593,7 @@ namespace {
 // each opening.
 constexpr quint32 kMarkTag = 0x4B000000;
 constexpr quint32 kMarkTagMask = 0xFF000000;
-constexpr quint32 kRuleConstant = 0x2E3A51;
+constexpr quint32 kRuleConstant = 0x5C1B73;
 const QString kDataVersionNote = QStringLiteral("keys.dataVersion");
 
 quint32 cleanKeysMark(quint32 counter) { return kMarkTag | ((counter ^ kRuleConstant) & ~kMarkTagMask); }

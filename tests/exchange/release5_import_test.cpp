@@ -248,6 +248,42 @@ TEST_F(Release5Test, ClashingNamesAreListedAndNothingIsWritten)
     EXPECT_TRUE(gUserDatabase && gUserDatabase->isOpen());
 }
 
+// Plot numbers the rule reads alike (a letter composed and written as its
+// parts) arrive as two plots, kept apart as an older file's twins are; a
+// control character goes. Names that clash with twins the user's file keeps,
+// which read alike, are named with their places.
+TEST_F(Release5Test, TwinsThatReadAlikeArriveApartAndClashingTwinsAreNamedByPlace)
+{
+    path = install.newUserDatabase("user.mdb");
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        addProject(*user, "Gam ma");
+        addProject(*user, QStringLiteral(u"Gam\u2800ma"));  // kept as an earlier build stored it
+    }
+    const QString source = makeSource("alike.mdb", [](db::Database& db) {
+        const qint64 project = addProject(db, QStringLiteral(u"Al\u0001pha"));
+        for (const QString& number : {QStringLiteral(u"\u00C41"), QStringLiteral(u"A\u03081"), QStringLiteral(u"P\u00012")})
+            db.execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, 0)", {project, number});
+    });
+    const QString clashing = makeSource("clashing.mdb", [](db::Database& db) { addProject(db, "gam ma"); });
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const auto clash = importAnswering(manager, clashing, ui::vbOK);
+    ASSERT_EQ(clash.size(), 1u);
+    EXPECT_EQ(clash[0].text, QStringLiteral(u"The Project(s):  \"Gam ma\" (Project 1 of 2), \"Gam\u2800ma\" (Project 2 of "
+                                            "2) already exist(s) in this database.  Please Rename conflicting Project(s) "
+                                            "and try again."));
+    ui::TestScript script;
+    script.answerFile(source);
+    importWith(manager, script);
+    EXPECT_TRUE(messages(script).empty());
+    QStringList numbers;
+    for (const db::Row& row : gUserDatabase->query("SELECT d.PlotNumber FROM tblPlotData d JOIN tblProjectManager p USING "
+                                                   "(ProjectID) WHERE p.ProjectName = 'Alpha' ORDER BY d.PlotNumber"))
+        numbers << row[0].toString();
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral(u"A\u03081"), "P2", QStringLiteral(u"\u00C41")}));
+}
+
 // A project whose name is only characters that show nothing arrives
 // without a name: listed in words that say so, its name never taken for
 // another's, and renamed and deleted like any other.

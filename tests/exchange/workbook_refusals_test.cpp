@@ -331,6 +331,13 @@ TEST_F(WorkbookRefusals, PlotsSharingANumberNeverShareTheirRows)
           {"Alpha", "T\u00A01\u3164", false}},
          refused.arg("%1", "rows 2 and 4: plot number \"S1\" (long-form plots)\r\n"
                            "rows 3 and 5: plot number \"T 1\" (long-form plots)"), {}},
+        // A control character (the file's escape for U+0001, as a workbook
+        // holds it) shows nothing; a braille pattern blank is a blank.
+        {"control characters and a blank drawn",
+         {{"Alpha", "S_x0001_1", false}, {"Alpha", "T\u28001", false}, {"Alpha", "\u007FS1\u009F", false},
+          {"Alpha", "T 1", false}},
+         refused.arg("%1", "rows 2 and 4: plot number \"S1\" (long-form plots)\r\n"
+                           "rows 3 and 5: plot number \"T 1\" (long-form plots)"), {}},
         // A plot's number written otherwise than its rows write it: the rows
         // are its own.
         {"written otherwise than its rows", {{"Alpha", "\u200BS\u00AD1 ", false}}, "Excel import successful.",

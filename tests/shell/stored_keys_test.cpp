@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 
@@ -76,6 +77,15 @@ std::vector<StoredProject> earlierKeys()
          u("Zeta"),
          {{u("Q\u034F1"), false, u("Q1")}, {u("Q2\uFE0F"), false, u("Q2")}, {u("Q3\u3164"), false, u("Q3")},
           {u("Q\u00A04"), false, u("Q 4")}, {u("Q\u20005\u115F"), false, u("Q 5")}}},
+        // A control character shows nothing and goes; a character drawn as
+        // a blank is a blank. Twins stay.
+        {u("Con\u0001trols"),
+         u("Controls"),
+         {{u("P\u00011"), false, u("P1")}, {u("\u007FP2\u009F"), false, u("P2")}, {u("P\u28003"), false, u("P 3")},
+          {u("\u2800P4\u001B"), false, u("P4")}, {u("P5"), false, u("P5")}, {u("P\u00015"), false, u("P\u00015")},
+          {u("P 6"), false, u("P 6")}, {u("p\u28006"), false, u("p\u28006")}, {u("\u0001\u2800"), false, u("")}}},
+        {u("Gam ma"), u("Gam ma"), {}},
+        {u("Gam\u2800ma"), u("Gam\u2800ma"), {}},
         // A name that cleans to nothing is no name, twins or not.
         {u("\u200B"), u(""), {}},
         {u("   "), u(""), {}},
@@ -338,22 +348,32 @@ TEST_F(ShellTest, AFileInWriteAheadModeOrReadOnlyIsReadAtEveryOpening)
 // The program's mark goes only where user_version holds 0 or a mark of its
 // own: another program's value is left as it is, however often the file is
 // opened and left, and such a file's keys are read at each opening. A mark
-// an earlier build wrote under the earlier key rule is not taken for one:
-// the keys are read and stored by the rule of now.
+// an earlier build wrote under an earlier key rule is not taken for one:
+// the keys are read and stored by the rule of now, once.
 TEST_F(ShellTest, TheCleanMarkLeavesAnotherProgramsHeaderValueAlone)
 {
     MdiForm& w = start();
     const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    // The marks earlier builds wrote, for the count of changes the file holds
+    // once the mark is in.
+    const std::function<quint32(quint32)> firstRule = [](quint32 counter) { return counter ^ 0x4B4C5430; };
+    const std::function<quint32(quint32)> lastRule = [](quint32 counter) {
+        return 0x4B000000 | ((counter ^ 0x2E3A51) & 0x00FFFFFF);
+    };
     const struct {
         const char* name;
         qint64 userVersion;  // -1: an earlier build's mark for the file's count of changes
         bool marked;         // the program's mark after an opening and a leaving
+        std::function<quint32(quint32)> earlierMark = {};
+        // Clean by the rule of that build: a control character showed to it.
+        const char* number = "Q\u034F1";
     } cases[] = {
         {"nothing there", 0, true},
         {"another program's 7", 7, false},
         {"another program's 2000000000", 2000000000, false},
         {"a negative one", -5, false},
-        {"an earlier build's mark", -1, true},
+        {"an earlier build's mark", -1, true, firstRule},
+        {"the mark of the rule before controls went", -1, true, lastRule, "Q\u00011"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,7 +382,8 @@ TEST_F(ShellTest, TheCleanMarkLeavesAnotherProgramsHeaderValueAlone)
             PlainConnection other(path);
             ASSERT_EQ(other.run(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
                                                "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, "
-                                               "'Q\u034F1', 0)")),
+                                               "'%1', 0)")
+                                    .arg(QString::fromUtf8(c.number))),
                       SQLITE_OK);
             if (c.userVersion != -1) {
                 ASSERT_EQ(other.run(QStringLiteral("PRAGMA user_version = %1").arg(c.userVersion)), SQLITE_OK);
@@ -374,7 +395,7 @@ TEST_F(ShellTest, TheCleanMarkLeavesAnotherProgramsHeaderValueAlone)
             const db::DatabasePtr db = db::Database::open(path);
             db::Transaction tx(*db);
             const quint32 counter = db->fileChangeCounter().value_or(0);
-            db->execute(QStringLiteral("PRAGMA user_version = %1").arg(qint32((counter + 1) ^ 0x4B4C5430)));
+            db->execute(QStringLiteral("PRAGMA user_version = %1").arg(qint32(c.earlierMark(counter + 1))));
             tx.commit();
         }
         const qint64 before = PlainConnection(path).answer("PRAGMA user_version").toLongLong();

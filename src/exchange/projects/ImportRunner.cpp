@@ -4,6 +4,7 @@
 #include "platform/db/TypeGuards.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "projects/ProjectChoices.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
 #include "shell/PlotKeys.h"
@@ -67,13 +68,19 @@ QStringList ClashingProjectNames(Database& db, const QString& projectSource)
     };
     const QString noName = FoldedKey(NoNameWords());
     QStringList names;
+    std::optional<std::vector<ProjectChoice>> listed;
     for (const db::Row& row : db.query(
-             QStringLiteral("SELECT u.ProjectName FROM tblProjectManager AS u WHERE %1 IN "
+             QStringLiteral("SELECT u.ProjectName, u.ProjectID FROM tblProjectManager AS u WHERE %1 IN "
                             "(SELECT %2 FROM %3 AS s) ORDER BY u.rowid")
                  .arg(shown(QStringLiteral("u.ProjectName")), shown(QStringLiteral("s.ProjectName")),
                       tableInStatement(db, projectSource)),
-             {noName, noName}))
+             {noName, noName})) {
         names << QLatin1Char('"') + ProjectNameShown(row[0].toString()) + QLatin1Char('"');
+        // Twins an older file keeps, which may read alike, by their place.
+        if (!listed) listed = ProjectChoices(db);
+        for (const ProjectChoice& p : *listed)
+            if (p.projectId == row[1].toLongLong() && p.twin) names.back() += QStringLiteral(" (%1)").arg(ProjectPlace(p));
+    }
     return names;
 }
 
@@ -99,11 +106,16 @@ void ShowNoNameProjects(const QString& file, const QStringList& names)
                ui::vbOKOnly, QStringLiteral("Import Projects"));
 }
 
+void TrimImportedPlotNumbers(Database& db)
+{
+    for (const db::Row& row : db.query(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE TMP IS NOT NULL")))
+        TrimStoredPlotNumbers(db, row[0].toLongLong());
+}
+
 void TrimImportedKeys(Database& db)
 {
     TrimStoredProjectNames(db);
-    for (const db::Row& row : db.query(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE TMP IS NOT NULL")))
-        TrimStoredPlotNumbers(db, row[0].toLongLong());
+    TrimImportedPlotNumbers(db);
 }
 
 void ShowProjectClash(const QStringList& clashes)

@@ -143,6 +143,8 @@ void ShowNoNameProjects(const QString& file, const QStringList& names);
 // The names and plot numbers of the projects an import made (those with a
 // TMP) stored trimmed, as typed ones are; twins stay as they came.
 void TrimImportedKeys(db::Database& db);
+// The plot numbers alone.
+void TrimImportedPlotNumbers(db::Database& db);
 
 // The message for a chosen file that is no longer there.
 QString FileGoneMessage(const QString& file);

@@ -110,13 +110,11 @@ void importValue(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     } catch (const DbError&) {
         ++tally->tables[size_t(s.table)].emptied;
         ++s.emptied;
-        if (argc > 3 && s.places.size() < kPlacesNamed) {
-            // Worded only here, for the few values named.
-            const QString project = variantOf(argv[3]).toString();
-            const QString place = sqlite3_value_type(argv[2]) == SQLITE_NULL
-                                      ? QStringLiteral("project \"%1\"").arg(project)
-                                      : QStringLiteral("plot \"%1\" of project \"%2\"").arg(variantOf(argv[2]).toString(), project);
-            if (!s.places.contains(place)) s.places << place;
+        if (argc > 3 && qsizetype(s.places.size()) < kPlacesNamed) {
+            // Kept only here, for the few values named; worded in the report.
+            const ImportTally::Place place{sqlite3_value_type(argv[2]) != SQLITE_NULL, variantOf(argv[2]).toString(),
+                                           variantOf(argv[3]).toString()};
+            if (std::find(s.places.begin(), s.places.end(), place) == s.places.end()) s.places.push_back(place);
         }
         sqlite3_result_null(ctx);
     }
@@ -257,9 +255,19 @@ QStringList ImportTally::report() const
         for (const Slot& s : columnSlots) {
             if (s.table != table || s.emptied == 0) continue;
             QString line = QStringLiteral("    %1: %2").arg(s.field.name).arg(s.emptied);
-            if (!s.places.isEmpty())
-                line += QStringLiteral(" (%1%2)").arg(s.places.join(QStringLiteral(", ")),
-                                                      s.places.size() >= kPlacesNamed && s.emptied > s.places.size() ? QStringLiteral(", ...") : QString());
+            QStringList places;
+            for (const Place& p : s.places) {
+                if (!p.plot) {
+                    places << QStringLiteral("project \"%1\"").arg(p.project);
+                    continue;
+                }
+                const QString told = plotPlace ? plotPlace(p.number, p.project) : QString();
+                places << (told.isEmpty() ? QStringLiteral("plot \"%1\" of project \"%2\"").arg(p.number, p.project)
+                                          : QStringLiteral("plot \"%1\" (%2) of project \"%3\"").arg(p.number, told, p.project));
+            }
+            if (!places.isEmpty())
+                line += QStringLiteral(" (%1%2)").arg(places.join(QStringLiteral(", ")),
+                                                      qsizetype(s.places.size()) >= kPlacesNamed && s.emptied > qint64(s.places.size()) ? QStringLiteral(", ...") : QString());
             lines << line;
         }
     }

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -73,12 +74,23 @@ public:
     // the rows left out; then the remarks.
     QStringList report() const;
 
+    // Where the import can tell, the words that tell the plot of `number`
+    // (as the file spells it) in the project `name` from a twin that reads
+    // alike ("Long Form, Plot 2 of 5"); empty where none does. The report
+    // names the places of emptied values with them.
+    std::function<QString(const QString& number, const QString& project)> plotPlace;
+
     // Internal, for the SQL functions.
+    struct Place {
+        bool plot = false;  // a plot's, else the project's
+        QString number, project;
+        bool operator==(const Place&) const = default;
+    };
     struct Slot {
         int table = 0;
         db::FieldInfo field;
         qint64 emptied = 0;
-        QStringList places;  // the first few, each once
+        std::vector<Place> places;  // the first few, each once
     };
     struct Counts {
         QString table;

@@ -1,6 +1,8 @@
 #include "exchange/siteindex/TreeFile.h"
 
 #include "exchange/siteindex/FixedColumns.h"
+#include "projects/PlotChoices.h"
+#include "projects/ProjectChoices.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
@@ -104,9 +106,26 @@ int FillTreeList(db::Database& database, std::optional<qint64> projectId, QStrin
     // Only the plots with such a character are read (the pattern: any
     // character outside U+0001-U+00FF), not every plot of the list.
     const QString beyondLatin1 = QStringLiteral("*[^") + QChar(1) + QLatin1Char('-') + QChar(0xFF) + QStringLiteral("]*");
+    // A plot or project named alike another (a letter written as its
+    // parts beside the letter composed) is named with its place.
+    std::optional<std::vector<ProjectChoice>> projects;
+    const auto projectShown = [&](qint64 projectId, const QString& name) {
+        if (!projects) projects = ProjectChoices(database);
+        for (const ProjectChoice& p : *projects)
+            if (p.projectId == projectId && p.twin) return QStringLiteral("\"%1\" (%2)").arg(name, ProjectPlace(p));
+        return QStringLiteral("\"%1\"").arg(name);
+    };
+    const auto plotShown = [&](qint64 plotId, const QString& number) {
+        const std::optional<PlotChoice> plot = PlotChoiceOf(database, plotId);
+        if (plot && plot->twin)
+            return QStringLiteral("\"%1\" (%2, %3)").arg(number, PlotKindName(plot->groundInspection), PlotPlace(*plot));
+        return QStringLiteral("\"%1\"").arg(number);
+    };
     for (const db::Row& row : database.query(
-             QStringLiteral("SELECT DISTINCT ProjectName, PlotNumber FROM temp.tmpBramtorExport WHERE ProjectName GLOB ?1 "
-                            "OR PlotNumber GLOB ?1 ORDER BY ProjectName, PlotNumber"),
+             QStringLiteral("SELECT f.ProjectName, f.PlotNumber, f.ProjectID, m.PlotID FROM (SELECT ProjectName, "
+                            "PlotNumber, ProjectID, min(MensurationID) AS Tree FROM temp.tmpBramtorExport WHERE ProjectName "
+                            "GLOB ?1 OR PlotNumber GLOB ?1 GROUP BY ProjectName, PlotNumber, ProjectID) AS f LEFT JOIN "
+                            "tblMensuration AS m ON m.MensurationID = f.Tree ORDER BY f.ProjectName, f.PlotNumber"),
              {beyondLatin1})) {
         const QString project = row[0].toString();
         const QString plot = row[1].toString();
@@ -118,7 +137,8 @@ int FillTreeList(db::Database& database, std::optional<qint64> projectId, QStrin
         trees -= database.execute(QStringLiteral("DELETE FROM temp.tmpBramtorExport WHERE ProjectName IS ? AND PlotNumber IS ?"),
                                   {row[0], row[1]});
         if (refusedPlots)
-            *refusedPlots << QStringLiteral("plot \"%1\" of project \"%2\"").arg(plot, project);
+            *refusedPlots << QStringLiteral("plot %1 of project %2")
+                                 .arg(plotShown(row[3].toLongLong(), plot), projectShown(row[2].toLongLong(), project));
     }
     // An empty conversion list converts nothing; the trees are still listed.
     database.execute(QString::fromLatin1(kConvertSpecies));

@@ -196,6 +196,26 @@ TEST_F(TreeExport, PlotsTheFileCannotNameAreLeftOutNamedAndEmptySpeciesListed)
     EXPECT_EQ(column(window, "Tree Spp"), QStringList({"4 char", "", "Fdi", "Fdi"}));
 }
 
+// Twins that read alike, a letter composed and written as its parts: the
+// one the file cannot name is named with its place, as the lists name it.
+TEST_F(TreeExport, ATwinLeftOutIsNamedWithItsPlace)
+{
+    addTree(addPlot(QStringLiteral(u"\u00C41"), "IDF"), 10, "Fd", 50, 20);
+    addTree(addPlot(QStringLiteral(u"A\u03081"), "IDF"), 11, "Fd", 50, 20);
+    startWithProject();
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    main->mnuExportToBramtor()->trigger();
+    activateMainWindow();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.contains(
+        QStringLiteral(u"\nplot \"A\u03081\" (Long Form, Plot 2 of 2) of project \"ABCDEFGHIJ\"")))
+        << script.shown()[0].text.toStdString();
+    frmExport* window = exchange::LoadedTreeExport();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(column(window, "Plot Number"), QStringList({"15 char", QStringLiteral(u"\u00C41")}));
+}
+
 TEST_F(TreeExport, NoTreesSaysSoAndWritesAnEmptyFile)
 {
     addPlot("P1", "IDF");
