@@ -10,9 +10,11 @@
 #include "shell/WaitWindows.h"
 #include "support/KeptFromWrites.h"
 #include "platform/ui/LongWorkWindow.h"
+#include "support/IndexAtOdds.h"
 #include "support/KilledWriter.h"
 #include "support/LongWorkWindow.h"
 #include "support/NamedPipe.h"
+#include "support/PlainConnection.h"
 
 #include <QFileInfo>
 #include <QDir>
@@ -501,6 +503,71 @@ TEST_F(Release5Test, ASourceAKilledProgramLeftHalfChangedIsImportedAsItWasBefore
     EXPECT_EQ(fileHash(path), before);
     EXPECT_EQ(fileHash(keptSource), keptBefore);
     EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
+}
+
+// A source that another program changed together with another file, in one
+// transaction, and was killed just past its commit point: the change was
+// made, and the journal beside the source names a super-journal that is
+// gone. The engine plays nothing of such a journal and removes it; so does
+// the import, beside a sound source and beside one whose index of plot
+// numbers held a fault before: not a word of the journal, and the source's
+// projects arrive as the change left them.
+TEST_F(Release5Test, ASourceChangedWithAnotherFileJustBeforeItsProgramWasKilledArrivesAsChanged)
+{
+    path = install.newUserDatabase("user.mdb");
+    struct Case {
+        const char* what;
+        bool faulty;
+        QString season;
+    };
+    const Case cases[] = {{"a sound source", false, "2005"}, {"a source whose index held a fault", true, "2006"}};
+    // A season whose plots are the file's first rows: the fault is left in
+    // the index entry of its 17th.
+    const auto season = [](db::Database& db) {
+        db.execute("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Beta', 0)");
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                   "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteNotes) "
+                   "SELECT ?, 'F' || i, 0, printf('%.1000c', 'n') FROM n",
+                   {db.lastInsertId()});
+    };
+    std::vector<QString> sources;
+    for (const Case& c : cases) {
+        const QString source = makeSource(QStringLiteral("season%1.mdb").arg(c.season), season);
+        const QString partner = makeSource(QStringLiteral("partner%1.mdb").arg(c.season), fillOtherSeasonSource);
+        if (c.faulty) {
+            QString index;
+            {
+                PlainConnection plain(source);
+                index = plain.answer("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tblPlotData' "
+                                     "AND sql LIKE '%PlotNumber%' ORDER BY name");
+            }
+            if (!LeaveIndexEntryAtOdds(source, index, 17, "PlotNumber", "W17")) return;
+        }
+        if (!KilledJustAfterTheCommitOfAChangeAcross(
+                {source, partner}, QStringLiteral("UPDATE main.tblProjectManager SET ProjectName = ProjectName || ' %1'; "
+                                                  "UPDATE f2.tblPlotData SET SiteNotes = 'made';")
+                                       .arg(c.season)))
+            return;
+        sources.push_back(source);
+    }
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        ui::TestScript script;
+        importFile(manager, sources[i], script);
+        ASSERT_EQ(script.shown().size(), 1u) << "no message: " << script.shown().back().text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(sources[i] + "-journal"));
+        EXPECT_FALSE(QFileInfo::exists(sources[i] + "-journal.not-played"));
+        db::Database& db = *gUserDatabase;
+        EXPECT_EQ(column(db, "SELECT count(*) FROM tblPlotData d JOIN tblProjectManager p USING (ProjectID) "
+                             "WHERE p.ProjectName = ?",
+                         {"Beta " + c.season}),
+                  QVariantList{300})
+            << "as the change left them";
+        EXPECT_EQ(linkNamesLeft(db), QStringList());
+    }
 }
 
 // Another database's journal beside the file chosen at Import Kalto 5.0,

@@ -25,6 +25,8 @@ const QString kWait = QStringLiteral(" ... One moment, please.");
 // Said while the Cancel is offered.
 const QString kCancelStops = QStringLiteral(" Cancel stops it.");
 const QString kCaption = kGeneralTopic + kWait + kCancelStops;
+// Said from a Cancel until the work has stopped.
+const QString kStopping = QStringLiteral("The action is being stopped");
 
 QPointer<LongWorkWindow>& installed()
 {
@@ -67,8 +69,9 @@ LongWorkWindow::LongWorkWindow()
 
 void LongWorkWindow::showCaption()
 {
-    const QString caption = (m_topic.isEmpty() ? kGeneralTopic : m_topic) + kWait +
-                            (m_cancel->isVisibleTo(this) ? kCancelStops : QString());
+    const QString caption = m_stopping ? kStopping + kWait
+                                       : (m_topic.isEmpty() ? kGeneralTopic : m_topic) + kWait +
+                                             (m_cancel->isVisibleTo(this) ? kCancelStops : QString());
     m_caption->setText(caption);
     setWindowTitle(caption);
     setAccessibleName(caption);
@@ -77,6 +80,8 @@ void LongWorkWindow::showCaption()
 void LongWorkWindow::start()
 {
     m_cancelled = false;
+    m_stopping = false;
+    m_cancel->setEnabled(true);
     m_cancel->show();
     showCaption();
     show();
@@ -109,6 +114,14 @@ void LongWorkWindow::say(const QString& topic)
     m_topic = topic;
     showCaption();
     if (isVisible()) repaint();
+}
+
+void LongWorkWindow::stopping()
+{
+    m_stopping = true;
+    m_cancel->setEnabled(false);
+    showCaption();
+    repaint();
 }
 
 void LongWorkWindow::keyPressEvent(QKeyEvent* event)
@@ -151,6 +164,9 @@ void InstallLongWorkWindow()
         },
         [guarded](const QString& topic) {
             if (guarded) guarded->say(topic);
+        },
+        [guarded] {
+            if (guarded) guarded->stopping();
         },
     });
     // The event loop waits for the user: whatever ran before has ended.

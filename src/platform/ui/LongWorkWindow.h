@@ -28,6 +28,9 @@ public:
     // Says what the work is ("An unfinished change to X is being checked
     // and undone"); empty for the general words.
     void say(const QString& topic);
+    // The user cancelled work that stops a moment later: the window says
+    // the action is being stopped, and its Cancel is disabled.
+    void stopping();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -37,6 +40,7 @@ private:
     QLabel* m_caption;
     QPushButton* m_cancel;
     bool m_cancelled = false;
+    bool m_stopping = false;
     QString m_topic;
     // Shows the caption for the topic, with or without the Cancel's words.
     void showCaption();
