@@ -2,7 +2,6 @@
 
 #include "platform/ui/WindowRules.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
