@@ -207,12 +207,20 @@ void ImportTally::noteEmptied(const QString& table, int values)
     if (values > 0) tables[size_t(tableIndex(table))].emptied += values;
 }
 
-void ImportTally::noteLeftOut(const QString& table, qint64 rows, const QStringList& places)
+void ImportTally::noteLeftOut(const QString& table, qint64 rows, const QStringList& places, qint64 unnamed)
 {
     if (rows <= 0) return;
     Counts& counts = tables[size_t(tableIndex(table))];
     counts.leftOut += rows;
     counts.leftOutPlaces << places;
+    counts.unnamed += unnamed;
+}
+
+qsizetype ImportTally::placesRoom() const
+{
+    qsizetype named = 0;
+    for (const Counts& c : tables) named += c.leftOutPlaces.size();
+    return std::max<qsizetype>(0, kPlacesListed - named);
 }
 
 void ImportTally::noteRemark(const QString& remark)
@@ -271,6 +279,14 @@ QStringList ImportTally::report() const
             lines << line;
         }
     }
+    qint64 unnamed = 0;
+    qint64 tablesUnnamed = 0;
+    for (const Counts& c : tables) {
+        unnamed += c.unnamed;
+        if (c.unnamed > 0) ++tablesUnnamed;
+    }
+    if (unnamed > 0)
+        lines << QStringLiteral("    ... and %1 more in %2").arg(unnamed).arg(CountOf(tablesUnnamed, "table", "tables"));
     if (!lines.isEmpty() && !remarks.isEmpty()) lines << QString() << remarks;
     return lines;
 }

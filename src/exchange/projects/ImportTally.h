@@ -55,8 +55,15 @@ public:
     // Values of `table` that were emptied before the copy (reading the file).
     void noteEmptied(const QString& table, int values);
     // Rows of `table` left out, with the lines that say where and why,
-    // reported under the table's line.
-    void noteLeftOut(const QString& table, qint64 rows, const QStringList& places);
+    // reported under the table's line, and the places not named for want of
+    // room (placesRoom).
+    void noteLeftOut(const QString& table, qint64 rows, const QStringList& places, qint64 unnamed = 0);
+    // How many more lines naming places the report takes: every place is
+    // named, so that the whole list can be read and copied, up to a fixed
+    // number of lines for the whole report; the rest are counted ("... and
+    // 12000 more in 3 tables").
+    qsizetype placesRoom() const;
+    static constexpr qsizetype kPlacesListed = 10000;
     // A closing line of the report, told once however often noted.
     void noteRemark(const QString& remark);
 
@@ -71,7 +78,8 @@ public:
     // were first counted: "tblMensuration: 2 rows left out, 1 value left empty",
     // each followed by a line per column that lost values, with their count
     // and the first few places: "    DBH: 1 (plot P1)", or by the lines of
-    // the rows left out; then the remarks.
+    // the rows left out; then how many places were not named, and in how
+    // many tables; then the remarks.
     QStringList report() const;
 
     // Where the import can tell, the words that tell the plot of `number`
@@ -99,6 +107,7 @@ public:
         qint64 emptied = 0;
         bool missing = false;
         QStringList leftOutPlaces = {};
+        qint64 unnamed = 0;  // places left out of leftOutPlaces
     };
     std::vector<Slot> columnSlots;
     std::vector<Counts> tables;

@@ -11,9 +11,6 @@ using db::Database;
 
 namespace {
 
-// How many spellings a table's line names before it counts the rest.
-constexpr int kNamed = 10;
-
 QString q(const QString& name) { return Database::quoteName(name); }
 
 // The file's tables are reached through views, which have no rowid.
@@ -135,9 +132,10 @@ void Release22Places::nameLeftOut(ImportTally& tally, const QString& source, con
     }
     sql += staged(source) ? QStringLiteral(" ORDER BY min(s.rowid)") : QStringLiteral(" ORDER BY 1, 2");
     QStringList lines;
-    int more = 0;
+    qint64 more = 0;
+    const qsizetype room = tally.placesRoom();
     m_db.forEachRow(sql, {}, [&](const db::Row& row) {
-        if (lines.size() >= kNamed) {
+        if (lines.size() >= room) {
             ++more;
             return;
         }
@@ -166,8 +164,7 @@ void Release22Places::nameLeftOut(ImportTally& tally, const QString& source, con
         if (!why.isEmpty()) line += QStringLiteral(", ") + why;
         lines << line;
     });
-    if (more > 0) lines << QStringLiteral("    ... and %1 more").arg(more);
-    tally.noteLeftOut(fileTable, leftOut, lines);
+    tally.noteLeftOut(fileTable, leftOut, lines, more);
     tally.noteRemark(RuleRemark());
 }
 

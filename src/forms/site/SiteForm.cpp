@@ -40,6 +40,7 @@ PlotFormDefinition siteDefinition()
         .skipNotesWhileAddingPlot = true,
         .width = kSiteFormWidth,
         .height = kSiteFormHeight,
+        .keyedFirst = {QStringLiteral("MaskEdBox1"), QStringLiteral("Text1(3)"), QStringLiteral("Text1(28)"), QStringLiteral("SSDBCombo1(7)"), QStringLiteral("SSDBCombo1(9)"), QStringLiteral("Text1(17)")},
     };
 }
 

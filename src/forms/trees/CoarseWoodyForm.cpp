@@ -45,6 +45,7 @@ PlotFormDefinition coarseWoodyDefinition()
         .notesField = QStringLiteral("CWDComments"),
         .width = kCoarseWoodyFormWidth,
         .height = kCoarseWoodyFormHeight,
+        .keyedFirst = {QStringLiteral("Text1(1)"), QStringLiteral("MaskEdBox1")},
     };
 }
 

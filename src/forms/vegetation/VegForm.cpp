@@ -42,6 +42,7 @@ PlotFormDefinition vegDefinition()
         .notesField = QStringLiteral("VegNotes"),
         .width = kDesignWidth,
         .height = kDesignHeight,
+        .keyedFirst = {QStringLiteral("txtTree"), QStringLiteral("txtShrub"), QStringLiteral("txtHerb"), QStringLiteral("txtMoss"), QStringLiteral("txtSurveyor")},
     };
 }
 

@@ -49,6 +49,7 @@ PlotFormDefinition wildlifeDefinition()
         .firstField = QStringLiteral("Text1(0)"),
         .width = kWildlifeFormWidth,
         .height = kWildlifeFormHeight,
+        .keyedFirst = {QStringLiteral("Text1(0)"), QStringLiteral("MaskEdBox1")},
     };
 }
 
