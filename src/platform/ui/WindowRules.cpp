@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -412,17 +413,48 @@ public:
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { update(now); });
         auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar->window());
         f10->setContext(Qt::WindowShortcut);
-        connect(f10, &QShortcut::activated, this, [this] {
-            for (QAction* a : m_bar->actions()) {
-                if (a->menu() && a->isVisible() && a->isEnabled()) {
-                    m_bar->setActiveAction(a);
-                    return;
-                }
-            }
-        });
+        connect(f10, &QShortcut::activated, this, [this] { openFirstMenu(); });
     }
 
 private:
+    // F10: the menu bar takes the keyboard, as Alt alone gives it, and its
+    // first menu opens on its first item; Escape closes the menu and leaves
+    // the bar with the keyboard, a second Escape gives it back to the form.
+    void openFirstMenu()
+    {
+        if (!m_bar)
+            return;
+        QAction* first = nullptr;
+        for (QAction* a : m_bar->actions()) {
+            if (a->menu() && a->isVisible() && a->isEnabled()) {
+                first = a;
+                break;
+            }
+        }
+        if (!first)
+            return;
+        if (!m_bar->hasFocus()) {
+            // Alt pressed and let go, as the window system hands them over.
+            QKeyEvent altDown(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+            QCoreApplication::sendEvent(m_bar->window(), &altDown);
+            QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_bar->window(), &altUp);
+        }
+        if (!m_bar->hasFocus()) {
+            m_bar->setActiveAction(first);  // the menu at least, where the bar takes no keys
+            return;
+        }
+        m_bar->setActiveAction(first);
+        if (QMenu* menu = first->menu(); menu && menu->isVisible() && !menu->activeAction()) {
+            for (QAction* item : menu->actions()) {
+                if (!item->isSeparator() && item->isVisible() && item->isEnabled()) {
+                    menu->setActiveAction(item);
+                    break;
+                }
+            }
+        }
+    }
+
     void update(QWidget* focus)
     {
         if (!m_bar)
