@@ -150,7 +150,13 @@ frmValidation::frmValidation(MdiForm* main)
         m_results->removeAll();
         m_view->setEnabled(false);
         m_print->setEnabled(false);
-        fillSwitchGrid();
+        // A hidden tool is filled when it is shown (activate); moving its
+        // grid meanwhile would tell a screen reader of a window that is
+        // not on the screen.
+        if (isVisible())
+            fillSwitchGrid();
+        else
+            m_switches->removeAll();
     });
     // "&Utilities" is off while the tool is up, by the menu's one rule.
     HoldUtilitiesMenuWhileVisible(this);

@@ -1,0 +1,17 @@
+#pragma once
+
+// A notice said to a screen reader: a short sentence about what the program
+// has just done that no control the user is on shows ("Total records: 12"),
+// spoken as a notification of the window it belongs to without taking the
+// focus. Nothing shows on the screen.
+
+#include <QString>
+
+class QWidget;
+
+namespace kalto::ui {
+
+// Says `text` as a notice of the window `where` is in.
+void sayNotice(QWidget* where, const QString& text);
+
+}  // namespace kalto::ui
