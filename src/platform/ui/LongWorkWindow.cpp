@@ -133,6 +133,7 @@ void LongWorkWindow::say(const QString& topic)
 bool LongWorkWindow::answer()
 {
     const QPointer<LongWorkWindow> self(this);
+    ++m_looks;
     if (isVisible() && QApplication::activeModalWidget() != this) bringToFront();
     if (!QAccessible::isActive()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, kPumpMs);

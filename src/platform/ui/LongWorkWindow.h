@@ -39,6 +39,8 @@ public:
     // One look at the window's events, within the work; true once the user
     // cancelled.
     bool answer();
+    // How many looks the work has taken since the window was installed.
+    int looks() const { return m_looks; }
     // The action is over: the window goes, and the window the user was in
     // takes the keys back.
     void finish();
@@ -57,6 +59,7 @@ private:
     QPointer<QWidget> m_beforeFocus;
     // A screen reader has not yet had its look at the window shown.
     bool m_unread = false;
+    int m_looks = 0;
     // Shows the caption for the topic, with or without the Cancel's words.
     void showCaption();
 };
