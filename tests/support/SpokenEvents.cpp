@@ -1,5 +1,7 @@
 #include "support/SpokenEvents.h"
 
+#include "platform/ui/Notice.h"
+
 namespace kalto::test {
 
 namespace {
@@ -17,6 +19,7 @@ SpokenEvents::SpokenEvents() : m_previous(QAccessible::installUpdateHandler(&Spo
     m_wasActive = QAccessible::isActive();
     current() = this;
     QAccessible::setActive(true);
+    ui::setScreenReaderListens(true);
 }
 
 SpokenEvents::~SpokenEvents()
@@ -24,6 +27,7 @@ SpokenEvents::~SpokenEvents()
     QAccessible::installUpdateHandler(m_previous);
     current() = nullptr;
     QAccessible::setActive(m_wasActive);
+    ui::setScreenReaderListens(false);
 }
 
 void SpokenEvents::record(QAccessibleEvent* event)

@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Notice.h"
 #include "platform/ui/TypedNumber.h"
 #include "platform/ui/Ui.h"
 
@@ -729,7 +730,7 @@ void DataGrid::setValueAt(int col, const QVariant& value)
 
 void DataGrid::announceTick(int row, int col)
 {
-    if (!QAccessible::isActive() || !m_view)
+    if (!screenReaderListens() || !m_view)
         return;
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(m_view);
     QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;

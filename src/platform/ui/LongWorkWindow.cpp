@@ -2,6 +2,7 @@
 
 #include "platform/db/LongWork.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Notice.h"
 #include "platform/ui/Ui.h"
 
 #include <QAbstractEventDispatcher>
@@ -135,7 +136,7 @@ bool LongWorkWindow::answer()
     const QPointer<LongWorkWindow> self(this);
     ++m_looks;
     if (isVisible() && QApplication::activeModalWidget() != this) bringToFront();
-    if (!QAccessible::isActive()) {
+    if (!screenReaderListens()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, kPumpMs);
         return self && self->m_cancelled;
     }

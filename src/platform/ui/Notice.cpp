@@ -28,7 +28,23 @@ QAccessibleInterface* makeNotice(const QString&, QObject* object)
     return nullptr;
 }
 
+bool& listening()
+{
+    static bool listens = false;
+    return listens;
+}
+
 }  // namespace
+
+bool screenReaderListens()
+{
+    return listening() || QAccessible::isActive();
+}
+
+void setScreenReaderListens(bool listens)
+{
+    listening() = listens;
+}
 
 void sayNotice(QWidget* where, const QString& text)
 {

@@ -14,4 +14,10 @@ namespace kalto::ui {
 // Says `text` as a notice of the window `where` is in.
 void sayNotice(QWidget* where, const QString& text);
 
+// Whether a screen reader listens: the accessibility bridge is on, or what
+// records the events a reader would hear (a test's) said it listens. Work
+// done only for a reader is left out when none does.
+bool screenReaderListens();
+void setScreenReaderListens(bool listens);
+
 }  // namespace kalto::ui

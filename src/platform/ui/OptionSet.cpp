@@ -1,6 +1,7 @@
 #include "platform/ui/OptionSet.h"
 
 #include "platform/ui/Focus.h"
+#include "platform/ui/Notice.h"
 #include "platform/ui/WindowRules.h"
 
 #include <QAccessible>
@@ -218,7 +219,7 @@ void OptionSet::choose(int position, bool byUser)
         m_options[size_t(i)].button->setChecked(i == position);
     for (const Option& o : m_options)
         o.button->setAutoExclusive(true);
-    if (QAccessible::isActive()) {
+    if (screenReaderListens()) {
         for (int i = 0; i < count(); ++i) {
             if (m_options[size_t(i)].button->isChecked() == wasChecked[size_t(i)])
                 continue;
