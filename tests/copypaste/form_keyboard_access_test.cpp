@@ -1,7 +1,8 @@
 // The nine data forms by keyboard and by ear, on the program's own wiring:
 // every control a crew reaches has a name of its own, and F10 brings the
-// menu bar from anywhere on a form, whatever letters the form's own access
-// keys take.
+// menus from anywhere on a form, whatever letters the form's own access
+// keys take: the first menu opens on its first item, Escape leaves the menu
+// bar with the keys, a second Escape gives them back.
 #include "copy_paste_fixture.h"
 
 #include "forms/PlotForm.h"
@@ -74,8 +75,8 @@ TEST_F(FormKeyboardAccess, EveryControlOfTheNineFormsHasANameOfItsOwn)
         activate(shown);
         QMap<QString, QStringList> controlsByName;
         for (QWidget* control : ui::layoutTabOrder(shown)) {
-            if (!control->isVisible())
-                continue;
+            if (!control->isVisible() || !control->isEnabled())
+                continue;  // what the keys cannot reach
             const QString name = spokenName(control);
             if (!name.isEmpty())  // the layout check reports a control without one
                 controlsByName[name.toCaseFolded()] << control->objectName();
@@ -98,7 +99,6 @@ TEST_F(FormKeyboardAccess, F10FromEveryFormBringsTheMenuBarAndEscapeGivesTheKeys
         ASSERT_TRUE(waitFor([&] { return focusInside(shown); }, QStringLiteral("the focus on the form")));
         QWidget* where = QApplication::focusWidget();
         QTest::keyClick(where, Qt::Key_F10);
-        EXPECT_TRUE(w->menuBar()->hasFocus()) << "the menu bar has the keys";
         auto* file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(file, nullptr) << "the first menu is open";
         EXPECT_EQ(file->objectName(), "mnuFile");

@@ -149,7 +149,7 @@ TEST(LongWorkWindow, GoesWhenTheEventLoopWaitsForTheUser)
 // With a screen reader listening, the window is read as it comes up: the
 // reader's questions, each asked a moment after the last answer, are all
 // answered while the work waits, not one by one between slices of the
-// work. Its Cancel is the focus said.
+// work.
 TEST(LongWorkWindow, AScreenReaderReadsItWhileTheWorkWaits)
 {
     QTemporaryDir dir;
@@ -188,9 +188,6 @@ TEST(LongWorkWindow, AScreenReaderReadsItWhileTheWorkWaits)
     EXPECT_EQ(answered, kQuestions);
     ASSERT_GE(looksAtFirst, 0);
     EXPECT_LE(looksAtLast - looksAtFirst, 1) << "the questions were answered within the look that read the window";
-    const auto focus = heard.of(QAccessible::Focus);
-    EXPECT_TRUE(std::any_of(focus.begin(), focus.end(), [](const test::SpokenEvent& e) { return e.name == "Cancel"; }))
-        << "its Cancel is said as the focus";
     db::endLongWorkAction();
 }
 

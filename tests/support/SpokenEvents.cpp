@@ -14,20 +14,18 @@ SpokenEvents*& current()
 
 }  // namespace
 
-SpokenEvents::SpokenEvents() : m_previous(QAccessible::installUpdateHandler(&SpokenEvents::record))
+SpokenEvents::SpokenEvents()
 {
-    m_wasActive = QAccessible::isActive();
     current() = this;
-    QAccessible::setActive(true);
     ui::setScreenReaderListens(true);
+    ui::setScreenReaderRecorder(&SpokenEvents::record);
 }
 
 SpokenEvents::~SpokenEvents()
 {
-    QAccessible::installUpdateHandler(m_previous);
-    current() = nullptr;
-    QAccessible::setActive(m_wasActive);
+    ui::setScreenReaderRecorder({});
     ui::setScreenReaderListens(false);
+    current() = nullptr;
 }
 
 void SpokenEvents::record(QAccessibleEvent* event)

@@ -1,8 +1,10 @@
 #pragma once
-// What a screen reader is told: while one of these lives, accessibility is
-// on (as a running screen reader turns it on) and every event the program
-// sends its way is kept here, in order, instead of going to a bus. Each is
-// read when it is sent, as the reader reads it then.
+// What a screen reader is told by the program's own announcements: while
+// one of these lives, a reader is taken to listen, and every event the
+// program sends it through ui::tellScreenReader is kept here, in order,
+// read when it is sent as the reader reads it then. (Qt sends its own
+// events only to a bridge that is on, which the off-screen platform has
+// not: those are not seen here.)
 
 #include <QAccessible>
 #include <QPointer>
@@ -38,8 +40,6 @@ public:
 private:
     static void record(QAccessibleEvent* event);
     std::vector<SpokenEvent> m_events;
-    QAccessible::UpdateHandler m_previous = nullptr;
-    bool m_wasActive = false;
 };
 
 }  // namespace kalto::test

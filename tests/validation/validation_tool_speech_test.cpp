@@ -4,43 +4,31 @@
 #include "validation_tool_fixture.h"
 
 #include "platform/ui/DataGrid.h"
-#include "support/SpokenEvents.h"
 
 #include <QAccessible>
+#include <QTableView>
 #include <QTest>
 
 using namespace kalto;
 using namespace kalto::test;
 
-namespace {
+using ValidationToolSpeech = ValidationToolTest;
 
-class ValidationToolSpeech : public ValidationToolTest {
-protected:
-    // The events about the tool or any of its parts.
-    static QStringList aboutTheTool(const SpokenEvents& heard, const QWidget* tool)
-    {
-        QStringList found;
-        for (const SpokenEvent& e : heard.events()) {
-            const auto* widget = qobject_cast<const QWidget*>(e.object.data());
-            if (widget && (widget == tool || tool->isAncestorOf(widget)))
-                found << QStringLiteral("%1 %2").arg(int(e.type)).arg(e.name);
-        }
-        return found;
-    }
-};
-
-}  // namespace
-
-TEST_F(ValidationToolSpeech, AHiddenToolSaysNothingWhenADatabaseOpensBehindIt)
+// A database opened behind the hidden tool leaves its grid alone (moving
+// it would tell a screen reader of a window that is not on the screen); it
+// is read afresh when it is shown again.
+TEST_F(ValidationToolSpeech, AHiddenToolIsLeftAloneWhenADatabaseOpensBehindIt)
 {
     validation::frmValidation* hidden = tool();
     ASSERT_NE(hidden, nullptr);
     ASSERT_FALSE(hidden->isVisible()) << "its Return hid it";
-    SpokenEvents heard;
+    ASSERT_GT(hidden->SSDBGrid1()->rows(), 0);
     openThroughTheMenu(*main, databasePath, 0);
-    QApplication::processEvents();
     ASSERT_FALSE(hidden->isVisible());
-    EXPECT_TRUE(aboutTheTool(heard, hidden).isEmpty()) << aboutTheTool(heard, hidden).join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(hidden->SSDBGrid1()->rows(), 0) << "nothing of the project left is shown, nothing moved";
+    openProject(QStringLiteral("Coast"));
+    EXPECT_EQ(validationTool.modalShowings(), 2);
+    EXPECT_GT(hidden->SSDBGrid1()->rows(), 0) << "shown again, it reads the project";
 }
 
 TEST_F(ValidationToolSpeech, ASwitchSaysWhetherItIsOn)

@@ -740,9 +740,9 @@ void DataGrid::announceTick(int row, int col)
     QAccessible::State changed;
     changed.checked = true;
     QAccessibleStateChangeEvent ticked(cell, changed);
-    QAccessible::updateAccessibility(&ticked);
+    tellScreenReader(&ticked);
     QAccessibleEvent named(cell, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&named);
+    tellScreenReader(&named);
 }
 
 void DataGrid::refreshRow(int row)

@@ -1,5 +1,7 @@
 #include "platform/ui/Focus.h"
 
+#include "platform/ui/Notice.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -206,7 +208,7 @@ void announceFocus(QWidget* control)
         if (!guarded || !focus || !(focus == guarded || guarded->isAncestorOf(focus)))
             return;
         QAccessibleEvent focused(focus, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focused);
+        tellScreenReader(&focused);
     });
 }
 

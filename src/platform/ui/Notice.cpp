@@ -34,6 +34,12 @@ bool& listening()
     return listens;
 }
 
+std::function<void(QAccessibleEvent*)>& recorder()
+{
+    static std::function<void(QAccessibleEvent*)> recording;
+    return recording;
+}
+
 }  // namespace
 
 bool screenReaderListens()
@@ -44,6 +50,18 @@ bool screenReaderListens()
 void setScreenReaderListens(bool listens)
 {
     listening() = listens;
+}
+
+void tellScreenReader(QAccessibleEvent* event)
+{
+    if (recorder())
+        recorder()(event);
+    QAccessible::updateAccessibility(event);
+}
+
+void setScreenReaderRecorder(std::function<void(QAccessibleEvent*)> recording)
+{
+    recorder() = std::move(recording);
 }
 
 void sayNotice(QWidget* where, const QString& text)
@@ -66,7 +84,7 @@ void sayNotice(QWidget* where, const QString& text)
     }
     notice->setAccessibleName(text);
     QAccessibleEvent shown(notice, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
+    tellScreenReader(&shown);
 }
 
 }  // namespace kalto::ui

@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QAccessibleEvent;
 class QWidget;
 
 namespace kalto::ui {
@@ -19,5 +22,11 @@ void sayNotice(QWidget* where, const QString& text);
 // done only for a reader is left out when none does.
 bool screenReaderListens();
 void setScreenReaderListens(bool listens);
+
+// Sends an event of the program's own to the screen reader, and to what
+// records them (a test's recorder), which sees these whether or not a
+// reader is there to hear them.
+void tellScreenReader(QAccessibleEvent* event);
+void setScreenReaderRecorder(std::function<void(QAccessibleEvent*)> recorder);
 
 }  // namespace kalto::ui

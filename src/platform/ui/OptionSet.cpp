@@ -226,7 +226,7 @@ void OptionSet::choose(int position, bool byUser)
             QAccessible::State changed;
             changed.checked = true;
             QAccessibleStateChangeEvent ticked(m_options[size_t(i)].button, changed);
-            QAccessible::updateAccessibility(&ticked);
+            tellScreenReader(&ticked);
         }
     }
     // The option chosen with the keys is said as it is chosen.
@@ -250,7 +250,7 @@ void OptionSet::announceFocusButton()
 {
     if (QRadioButton* button = focusButton()) {
         QAccessibleEvent focused(button, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focused);
+        tellScreenReader(&focused);
     }
 }
 

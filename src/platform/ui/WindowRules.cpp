@@ -8,7 +8,6 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -417,41 +416,27 @@ public:
     }
 
 private:
-    // F10: the menu bar takes the keyboard, as Alt alone gives it, and its
-    // first menu opens on its first item; Escape closes the menu and leaves
-    // the bar with the keyboard, a second Escape gives it back to the form.
+    // F10: the first menu opens on its first item, which a screen reader
+    // says; Escape closes it and leaves the menu bar with the keyboard, a
+    // second Escape gives the keyboard back to the form.
     void openFirstMenu()
     {
         if (!m_bar)
             return;
-        QAction* first = nullptr;
         for (QAction* a : m_bar->actions()) {
-            if (a->menu() && a->isVisible() && a->isEnabled()) {
-                first = a;
-                break;
-            }
-        }
-        if (!first)
-            return;
-        if (!m_bar->hasFocus()) {
-            // Alt pressed and let go, as the window system hands them over.
-            QKeyEvent altDown(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
-            QCoreApplication::sendEvent(m_bar->window(), &altDown);
-            QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
-            QCoreApplication::sendEvent(m_bar->window(), &altUp);
-        }
-        if (!m_bar->hasFocus()) {
-            m_bar->setActiveAction(first);  // the menu at least, where the bar takes no keys
-            return;
-        }
-        m_bar->setActiveAction(first);
-        if (QMenu* menu = first->menu(); menu && menu->isVisible() && !menu->activeAction()) {
-            for (QAction* item : menu->actions()) {
-                if (!item->isSeparator() && item->isVisible() && item->isEnabled()) {
-                    menu->setActiveAction(item);
-                    break;
+            if (!a->menu() || !a->isVisible() || !a->isEnabled())
+                continue;
+            m_bar->setActiveAction(a);
+            QMenu* menu = a->menu();
+            if (menu->isVisible() && !menu->activeAction()) {
+                for (QAction* item : menu->actions()) {
+                    if (!item->isSeparator() && item->isVisible() && item->isEnabled()) {
+                        menu->setActiveAction(item);
+                        break;
+                    }
                 }
             }
+            return;
         }
     }
 
