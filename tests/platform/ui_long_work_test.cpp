@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace kalto;
@@ -165,17 +166,17 @@ TEST(LongWorkWindow, AScreenReaderReadsItWhileTheWorkWaits)
         looksAtFirst = w->looks();
         // The reader: a question, its answer, and the next question a few
         // milliseconds later.
-        std::function<void()> ask;
-        ask = [&, w] {
+        auto ask = std::make_shared<std::function<void()>>();
+        *ask = [&, w, ask] {
             ++answered;
             if (answered < kQuestions) {
-                QTimer::singleShot(5, w, ask);
+                QTimer::singleShot(5, w, *ask);
                 return;
             }
             looksAtLast = w->looks();
             QTest::mouseClick(w->cmdCancel(), Qt::LeftButton);
         };
-        QTimer::singleShot(5, w, ask);
+        QTimer::singleShot(5, w, *ask);
     });
     std::optional<db::DbError> failure;
     try {
@@ -213,10 +214,20 @@ TEST(LongWorkWindow, ItsGoingGivesTheKeysBackAndIsHeard)
               300000);
     ASSERT_TRUE(ui::longWorkWindow()->isVisible());
     heard.clear();
-    EXPECT_TRUE(test::waitFor([] { return !ui::longWorkWindow()->isVisible(); },
-                              QStringLiteral("the wait window gone once the event loop waits")));
-    EXPECT_TRUE(test::waitFor([&] { return QApplication::activeWindow() == &other && other.hasFocus(); },
-                              QStringLiteral("the window the user was in active again, its box focused")));
-    EXPECT_TRUE(test::waitFor([&] { return heard.lastFocus().name == "Plot Number"; },
-                              QStringLiteral("the box said as the focus once the window is gone")));
+    // A real wait of the event loop, as the program's own between two
+    // actions, bounded: the action ends there.
+    QEventLoop loop;
+    QTimer::singleShot(test::kStateBoundMs, &loop, &QEventLoop::quit);
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (!ui::longWorkWindow()->isVisible() && QApplication::activeWindow() == &other && other.hasFocus() &&
+            heard.lastFocus().name == "Plot Number")
+            loop.quit();
+    });
+    look.start(10);
+    loop.exec();
+    EXPECT_FALSE(ui::longWorkWindow()->isVisible()) << "the wait window gone once the event loop waits";
+    EXPECT_EQ(QApplication::activeWindow(), &other) << "the window the user was in is active again";
+    EXPECT_TRUE(other.hasFocus()) << "with its box focused";
+    EXPECT_EQ(heard.lastFocus().name.toStdString(), "Plot Number") << "and said";
 }

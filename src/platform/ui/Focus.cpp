@@ -245,7 +245,9 @@ void giveFocusInFront(QPointer<QWidget> gone)
     QWidget* front = frontWindow(gone);
     if (!front || (gone && gone->isVisible()))
         return;
-    if (QApplication::activeWindow() != front && !QApplication::activeWindow())
+    // Where the window system hands the activation to no window (or leaves
+    // it with the one gone), the window in front takes it.
+    if (QWidget* active = QApplication::activeWindow(); active != front && (!active || active == gone || !active->isVisible()))
         front->activateWindow();
     const QWidget* focus = front->focusWidget();
     if (focus && focus->window() == front && focus->isVisible() && focus->isEnabled())
