@@ -82,7 +82,9 @@ TEST_F(ScreenReader, AfterTheValidationToolClosesTheFocusIsOnTheFirstFormButton)
     // off-screen platform leaves that to the test).
     QApplication::setActiveWindow(main.get());
     EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == main->cmdSite(); },
-                        QStringLiteral("the focus on \"Site\" once the validation tool is gone")));
+                        QStringLiteral("the focus on \"Site\" once the validation tool is gone")))
+        << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing")
+        << " " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string());
     QTest::keyClick(main->cmdSite(), Qt::Key_Tab);
     const QWidget* next = QApplication::focusWidget();
     EXPECT_TRUE(next && next != main->cmdSite() && main->isAncestorOf(next)) << "Tab goes on in the main window";

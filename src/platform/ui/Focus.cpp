@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QMdiArea>
 #include <QCheckBox>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -249,8 +250,11 @@ void giveFocusInFront(QPointer<QWidget> gone)
     // it with the one gone), the window in front takes it.
     if (QWidget* active = QApplication::activeWindow(); active != front && (!active || active == gone || !active->isVisible()))
         front->activateWindow();
+    // A control the user can be on: shown, on, reached by Tab; the area
+    // that holds the child windows is none.
     const QWidget* focus = front->focusWidget();
-    if (focus && focus->window() == front && focus->isVisible() && focus->isEnabled())
+    if (focus && focus->window() == front && focus->isVisible() && focus->isEnabled() &&
+        (focus->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !qobject_cast<const QMdiArea*>(focus))
         return;
     if (QWidget* first = firstControl(front))
         first->setFocus(Qt::OtherFocusReason);
