@@ -1,6 +1,7 @@
 // The reporting window's steps: the report choice, the data type, "R&un"
 // with its unit list, the unit shown and its report, the navigation,
 // "&Print all Units" and "&Export".
+#include "platform/ui/Notice.h"
 #include "reports/ReportsWindow.h"
 #include "reports/ReportsWorking.h"
 
@@ -299,6 +300,7 @@ void frmReportsA::showCurrentUnit()
     m_labels[3]->setCaption(UnitCaption(m_units->value(QStringLiteral("Zone")), m_units->value(QStringLiteral("SubZone")),
                                         m_units->value(QStringLiteral("SiteSeries"))));
     m_totalRecs->setText(totalText(total));
+    ui::sayNotice(m_totalRecs, m_totalRecs->text());
 }
 
 void frmReportsA::captionSet()
@@ -393,6 +395,7 @@ bool frmReportsA::LoadEnv()
             }
             m_gauge->setValue(plot);
         });
+        ui::sayNotice(m_totalRecs, m_totalRecs->text());
         if (!report.plotNumbers.isEmpty())
             ShowEnvironmentReport(*m_grid, std::move(report));
         else

@@ -3,6 +3,7 @@
 // deleted; the database and the statements that reached it checked after.
 
 #include "platform/ui/Ui.h"
+#include "support/SpokenEvents.h"
 #include "ui_test_window.h"
 
 #include <QAccessible>
@@ -110,7 +111,8 @@ TEST_F(Grid, BoundGridShowsTheRowsOfItsSource)
 }
 
 // A check cell, which shows no text, is named to a screen reader by its
-// column's caption and tells whether it is ticked.
+// column's caption, with its tick in words, and tells whether it is ticked;
+// ticking it says so.
 TEST_F(Grid, ACheckCellIsNamedByItsColumnAndSaysWhetherItIsTicked)
 {
     w.db->execute(QStringLiteral("UPDATE tblHorizon SET Measured = -1 WHERE Horizon = 'LF'"));
@@ -122,9 +124,24 @@ TEST_F(Grid, ACheckCellIsNamedByItsColumnAndSaysWhetherItIsTicked)
         SCOPED_TRACE(row);
         QAccessibleInterface* cell = table->tableInterface()->cellAt(row, col("Measured"));
         ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), "M");
+        EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), row == 0 ? "M checked" : "M not checked");
         EXPECT_TRUE(cell->state().checkable);
         EXPECT_EQ(bool(cell->state().checked), row == 0);
+    }
+    {
+        kalto::test::SpokenEvents heard;
+        g()->setFocus();
+        ASSERT_TRUE(g()->setRow(1));
+        g()->setCol(col("Measured"));
+        QTest::keyClick(g()->view(), Qt::Key_Space);
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(1, col("Measured"));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->state().checked) << "Space ticks it";
+        const auto ticks = heard.of(QAccessible::StateChanged);
+        ASSERT_FALSE(ticks.empty()) << "the tick is said";
+        EXPECT_EQ(ticks.back().name.toStdString(), "M checked");
+        EXPECT_TRUE(ticks.back().state.checked);
+        g()->cancelUpdate();
     }
     QAccessibleInterface* text = table->tableInterface()->cellAt(1, col("Horizon"));
     ASSERT_NE(text, nullptr);

@@ -50,7 +50,7 @@ TEST(UiScript, ScriptedMessageBoxReturnsAnswerAndLogsIt)
     EXPECT_EQ(first.defaultButton, ui::vbDefaultButton2);
     EXPECT_TRUE(first.scripted);
     const ui::ShownBox& second = script.shown()[1];
-    EXPECT_EQ(second.title, "Kalto5") << "a box given no title shows the program's";
+    EXPECT_EQ(second.title, "Kalto 5") << "a box given no title shows the program's";
     EXPECT_EQ(second.buttons, ui::vbOKOnly);
     EXPECT_EQ(second.icon, 0);
     EXPECT_EQ(script.failures(), 0);
@@ -129,7 +129,7 @@ TEST(UiScript, InputBoxAnswersCancelAndLogsPromptAndDefault)
     EXPECT_EQ(first.title, "New Plot");
     EXPECT_EQ(first.text, "Plot number:");
     EXPECT_EQ(first.defaultText, "1");
-    EXPECT_EQ(script.shown()[1].title, "Kalto5");
+    EXPECT_EQ(script.shown()[1].title, "Kalto 5");
 }
 
 TEST(UiScript, FileDialogsAnswerCancelAndLogOptions)
@@ -238,7 +238,7 @@ TEST_F(RealDialogs, MessageBoxShowsTitleIconButtonsAndDefault)
         {ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, "Confirm", "Confirm",
          QMessageBox::Question, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::No,
          QMessageBox::Yes, ui::vbYes},
-        {ui::vbAbortRetryIgnore + ui::vbCritical + ui::vbDefaultButton3, "", "Kalto5",
+        {ui::vbAbortRetryIgnore + ui::vbCritical + ui::vbDefaultButton3, "", "Kalto 5",
          QMessageBox::Critical, {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
          QMessageBox::Ignore, QMessageBox::Retry, ui::vbRetry},
         {ui::vbOKCancel + ui::vbExclamation + ui::vbDefaultButton3, "T", "T",
@@ -315,7 +315,7 @@ TEST_F(RealDialogs, ALongMessageFitsTheScreenWithItsQuestionAndButtons)
 TEST_F(RealDialogs, InputBoxReturnsTextOrCancel)
 {
     whenShown<QInputDialog>([](QInputDialog* d) {
-        EXPECT_EQ(d->windowTitle(), "Kalto5");
+        EXPECT_EQ(d->windowTitle(), "Kalto 5");
         EXPECT_EQ(d->labelText(), "Name:");
         EXPECT_EQ(d->textValue(), "old");
         d->setTextValue("new");

@@ -3,9 +3,11 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Notice.h"
 #include "platform/ui/TypedNumber.h"
 #include "platform/ui/Ui.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
@@ -722,6 +724,25 @@ void DataGrid::setValueAt(int col, const QVariant& value)
         m_editStartText = value.toString();
     }
     m_model->rowChanged(m_row);
+    if (m_columns[size_t(col)]->style() == ColumnStyle::CheckBox)
+        announceTick(m_row, col);
+}
+
+void DataGrid::announceTick(int row, int col)
+{
+    if (!screenReaderListens() || !m_view)
+        return;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(m_view);
+    QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+    QAccessibleInterface* cell = cells ? cells->cellAt(row, col) : nullptr;
+    if (!cell)
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent ticked(cell, changed);
+    tellScreenReader(&ticked);
+    QAccessibleEvent named(cell, QAccessible::NameChanged);
+    tellScreenReader(&named);
 }
 
 void DataGrid::refreshRow(int row)

@@ -427,6 +427,8 @@ private:
     int accessRow() const { return m_loadingRow >= 0 ? m_loadingRow : m_row; }
     QVariant valueAt(int row, int col) const;
     void setValueAt(int col, const QVariant& value);
+    // Tells a screen reader that the tick of a check cell changed.
+    void announceTick(int row, int col);
     bool changedAt(int col) const;
     QString displayText(int row, int col) const;
     QVariant storedValue(int row, int col) const;

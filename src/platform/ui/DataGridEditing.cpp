@@ -182,6 +182,8 @@ bool DataGrid::commitValue(int col, const QVariant& value)
         closeEditor();
     }
     refreshRow(m_row);
+    if (const GridColumn* ticked = column(col); ticked && ticked->m_style == ColumnStyle::CheckBox)
+        announceTick(m_row, col);
     emit afterColUpdate(col);
     return true;
 }

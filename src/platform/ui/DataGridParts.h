@@ -89,8 +89,12 @@ public:
             return isTrue(m_grid->valueAt(row, col)) ? Qt::Checked : Qt::Unchecked;
         case Qt::AccessibleTextRole:
             // A check cell shows no text: a screen reader names it by its
-            // column, and hears its tick from the check state.
-            return c->style() == ColumnStyle::CheckBox ? QVariant(c->caption()) : QVariant();
+            // column and says its tick in words, which a table cell's check
+            // state does not carry to it.
+            if (c->style() != ColumnStyle::CheckBox)
+                return {};
+            return c->caption() + (isTrue(m_grid->valueAt(row, col)) ? QStringLiteral(" checked")
+                                                                     : QStringLiteral(" not checked"));
         case Qt::BackgroundRole:
             if (selected)
                 return m_grid->palette().brush(QPalette::Highlight);

@@ -46,7 +46,7 @@ class QMessageBox;
 namespace kalto::ui {
 
 // The title of a message or input box that is given none.
-inline const QString kAppTitle = QStringLiteral("Kalto5");
+inline const QString kAppTitle = QStringLiteral("Kalto 5");
 
 // Buttons.
 inline constexpr int vbOKOnly = 0;
