@@ -247,7 +247,7 @@ QString GridColumn::cellText(int row) const
 
 DataGrid::DataGrid(QWidget* parent)
     : QWidget(parent), m_model(new Model(this)), m_view(new View(this)), m_header(new Header(this)),
-      m_caption(new QLabel(this)), m_focus(new FocusWatcher(this))
+      m_caption(new QLabel(this)), m_focus(new FocusWatcher(this)), m_notice(new Notice(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
