@@ -133,12 +133,12 @@ TEST_F(Grid, ACheckCellIsNamedByItsColumnAndSaysWhetherItIsTicked)
         EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), row == 0 ? "Roots M, row 1" : "Roots M, row 2");
         EXPECT_TRUE(cell->state().checkable);
         EXPECT_EQ(bool(cell->state().checked), row == 0);
+        // By the name the bus knows, which a screen reader looks for.
         ASSERT_NE(cell->actionInterface(), nullptr) << "a screen reader says the tick of a cell that toggles";
-        EXPECT_EQ(cell->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+        EXPECT_EQ(cell->actionInterface()->actionNames(), QStringList{QStringLiteral("toggle")});
     }
     // Its action ticks it as Space does; the row is written when left.
-    table->tableInterface()->cellAt(1, shown("Measured"))->actionInterface()->doAction(
-        QAccessibleActionInterface::toggleAction());
+    table->tableInterface()->cellAt(1, shown("Measured"))->actionInterface()->doAction(QStringLiteral("toggle"));
     EXPECT_TRUE(g()->updateRow());
     EXPECT_EQ(stored(QStringLiteral("Measured"), QStringLiteral("Ah")).toInt(), -1);
     QAccessibleInterface* text = table->tableInterface()->cellAt(1, shown("Horizon"));

@@ -163,18 +163,25 @@ public:
         return nullptr;
     }
 
-    // A check cell toggles, as Space on it does (a screen reader says the
-    // tick of a cell that has this action).
+    // A check cell toggles, as Space on it does. A screen reader says the
+    // tick of a cell that has this action, by the name the bus gives it
+    // ("toggle", where Qt's own name is capitalised).
+    static QString toggle() { return QStringLiteral("toggle"); }
     bool checkCell() const { return isValid() && m_row >= 0 && m_grid->column(m_col)->style() == ColumnStyle::CheckBox; }
-    QStringList actionNames() const override { return checkCell() ? QStringList{toggleAction()} : QStringList(); }
+    QStringList actionNames() const override { return checkCell() ? QStringList{toggle()} : QStringList(); }
     void doAction(const QString& name) override
     {
-        if (name == toggleAction() && checkCell() && m_grid->moveTo(m_row, m_col))
+        if (name.compare(toggle(), Qt::CaseInsensitive) == 0 && checkCell() && m_grid->moveTo(m_row, m_col))
             m_grid->toggleCheck(m_col);
     }
     QStringList keyBindingsForAction(const QString& name) const override
     {
-        return name == toggleAction() && checkCell() ? QStringList{QStringLiteral("Space")} : QStringList();
+        return name == toggle() && checkCell() ? QStringList{QStringLiteral("Space")} : QStringList();
+    }
+    QString localizedActionName(const QString& name) const override { return name == toggle() ? QStringLiteral("Toggle") : name; }
+    QString localizedActionDescription(const QString& name) const override
+    {
+        return name == toggle() ? QStringLiteral("Ticks the cell or clears its tick") : QString();
     }
 
     // The cell in its table: the columns shown, in their order.
