@@ -249,7 +249,7 @@ QString GridColumn::cellText(int row) const
 
 DataGrid::DataGrid(QWidget* parent)
     : QWidget(parent), m_model(new Model(this)), m_view(new View(this)), m_header(new Header(this)),
-      m_caption(new QLabel(this)), m_focus(new FocusWatcher(this))
+      m_caption(new QLabel(this)), m_focus(new FocusWatcher(this)), m_notice(new Notice(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -725,24 +725,7 @@ void DataGrid::setValueAt(int col, const QVariant& value)
     }
     m_model->rowChanged(m_row);
     if (m_columns[size_t(col)]->style() == ColumnStyle::CheckBox)
-        announceTick(m_row, col);
-}
-
-void DataGrid::announceTick(int row, int col)
-{
-    if (!screenReaderListens() || !m_view)
-        return;
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(m_view);
-    QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
-    QAccessibleInterface* cell = cells ? cells->cellAt(row, col) : nullptr;
-    if (!cell)
-        return;
-    QAccessible::State changed;
-    changed.checked = true;
-    QAccessibleStateChangeEvent ticked(cell, changed);
-    tellScreenReader(&ticked);
-    QAccessibleEvent named(cell, QAccessible::NameChanged);
-    tellScreenReader(&named);
+        announceCellValue(col);
 }
 
 void DataGrid::refreshRow(int row)
