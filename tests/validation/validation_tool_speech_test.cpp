@@ -44,6 +44,9 @@ TEST_F(ValidationToolSpeech, ASwitchSaysWhetherItIsOn)
         ASSERT_NE(cell, nullptr);
         EXPECT_TRUE(cell->state().checkable);
         EXPECT_EQ(bool(cell->state().checked), ticked(key));
-        EXPECT_EQ(cell->text(QAccessible::Name), ticked(key) ? "Status checked" : "Status not checked");
+        EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("Status, row %1").arg(rowOf(key) + 1));
+        // A screen reader says the tick of a cell that offers this action.
+        ASSERT_NE(cell->actionInterface(), nullptr);
+        EXPECT_EQ(cell->actionInterface()->actionNames(), QStringList{QStringLiteral("toggle")});
     }
 }
