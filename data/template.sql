@@ -572,6 +572,23 @@ CREATE TABLE UsysVersion (
 INSERT INTO UsysVersion (ShortName, Version, Beta, BuildDate)
 VALUES ('Kalto', 5.003, 0, '2026-12-01');
 
+-- What the program knows of the file as it last left it, for its next
+-- opening to read only what changed since: the file's change counter as
+-- the program's last write left it, the key rule and the layout check it
+-- wrote under, and the rows whose keys it keeps stored otherwise than
+-- typed (twins). Empty until the program first leaves the file.
+
+CREATE TABLE UsysCleanMark (
+  ChangeCount LONG,
+  KeyRule LONG,
+  LayoutCheck LONG
+);
+
+CREATE TABLE UsysKeptKeys (
+  KeyColumn VARCHAR(20) COLLATE NOCASE,
+  KeyRow LONG
+);
+
 -- Catalogue of the form fields that the XML export writes; rows are in
 -- template-objects.sql.
 

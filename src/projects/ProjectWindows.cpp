@@ -5,6 +5,7 @@
 #include "platform/ui/WindowRules.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectPlots.h"
+#include "shell/CleanMark.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 #include "shell/Program.h"
@@ -169,8 +170,9 @@ void ConnectProjectWindows(MdiForm& main)
             break;
         case ProjectManagerRequest::ShowReloaded:
             // A plot the builder was adding when the program was stopped goes
-            // before any list, export or report meets it.
-            if (gUserDatabase) {
+            // before any list, export or report meets it. A file as the
+            // program left it holds none.
+            if (gUserDatabase && !OpenedAsLeft(*gUserDatabase)) {
                 try {
                     RemovePlotsLeftByBuilder(*gUserDatabase);
                 } catch (const db::DbError&) {

@@ -24,14 +24,24 @@
 // The database computes keys with the program's own code, through SQL
 // functions each connection is told of (never in a file's layout: no
 // index, view or trigger of a file uses them).
+//
+// The rule's version, kKeyRuleVersion below, goes into the clean mark
+// (CleanMark.h): a change to what TypedKey or FoldedKey give (a character
+// class widened, say) raises it, so that a file marked under the earlier
+// rule has its keys read and stored by the rule of now at its next opening.
 
 #include "platform/db/Database.h"
 
+#include <QList>
 #include <QString>
 #include <QVariantList>
 #include <optional>
 
 namespace kalto {
+
+// The version of the key rule that TypedKey and FoldedKey apply; raised
+// with every change to what they give.
+inline constexpr int kKeyRuleVersion = 1;
 
 // A plot number or project name as typed, as it is stored: without any
 // character that shows nothing (Unicode's default-ignorable characters and
@@ -166,5 +176,24 @@ int TrimStoredKeys(db::Database& db);
 // keeps them with the connection (what an opening does that cannot store
 // them clean).
 void ReadKeysStoredOtherwise(db::Database& db);
+
+// The rows whose keys the connection knows stored otherwise (the twins a
+// file keeps as stored), by rowid of their table, for the clean mark to
+// list (CleanMark.h); they may include rows whose keys this connection has
+// since stored clean or removed. nullopt where it keeps too many to list,
+// knows nothing of them (a transaction that read them was rolled back), or
+// keeps keys an opening could not store clean (the file was held then).
+struct RowsOfKeysStoredOtherwise {
+    QList<qint64> plots;     // of tblPlotData
+    QList<qint64> projects;  // of tblProjectManager
+};
+std::optional<RowsOfKeysStoredOtherwise> KeptRowsStoredOtherwise(db::Database& db);
+
+// What an opening does in place of ReadKeysStoredOtherwise where the clean
+// mark lists the rows whose keys the file keeps stored otherwise: of the
+// rows the SQL texts select (rowids of tblPlotData, of tblProjectManager),
+// those whose keys are stored otherwise are kept with the connection, in
+// place of what it knew, and no other key is read.
+void ReadKeysStoredOtherwiseOf(db::Database& db, const QString& plotRowsSql, const QString& projectRowsSql);
 
 }  // namespace kalto

@@ -3,8 +3,9 @@
 // now, so that every lookup compares the stored column through its index.
 // Twins (keys of one project and kind, or projects, that only those
 // characters or letter case tell apart) stay as they are, but for one of
-// them through which they are found. A file whose keys are known to be clean
-// since anything last wrote it is not read again.
+// them through which they are found. A file the program marked clean, but
+// for the twins its mark lists, is not read again until another program
+// writes it.
 #include "ShellFixture.h"
 #include "shell/PlotKeys.h"
 #include "shell/UserDatabase.h"
@@ -167,7 +168,7 @@ TEST_F(ShellTest, OpeningAFileOfAnEarlierBuildStoresItsKeysAsTypedButForTwins)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblMensuration WHERE PlotID NOT IN (SELECT PlotID FROM tblPlotData)").toInt(), 0);
 
     // Opened again, the file is not written: it keeps its twins as they
-    // were, and the opening reads them again to find them.
+    // were, and the opening finds them again through its clean mark.
     ResetShellState();
     const QByteArray opened = fileHash(path);
     {
@@ -212,11 +213,21 @@ TEST(StoredKeys, TheTrimOnOpeningReadsTheKeysOnceAndSearchesEachThroughItsIndex)
 namespace {
 
 // Whether the opening read every stored key: the statements the connection
-// ran hold the key function.
+// ran hold the key function over more than the rows the clean mark lists.
 bool readEveryKey(const QStringList& statements)
 {
-    return std::any_of(statements.begin(), statements.end(),
-                       [](const QString& sql) { return sql.contains(QLatin1String("kalto_key(")); });
+    return std::any_of(statements.begin(), statements.end(), [](const QString& sql) {
+        return sql.contains(QLatin1String("kalto_key(")) && !sql.contains(QLatin1String("UsysKeptKeys"));
+    });
+}
+
+// The file's change counter now, as another program would find it.
+quint32 changeCounter(const QString& path)
+{
+    const db::DatabasePtr db = db::Database::open(path);
+    db::Transaction tx(*db);
+    db->scalar("SELECT count(*) FROM sqlite_master");
+    return db->fileChangeCounter().value_or(0);
 }
 
 // How many plots of the project 1 a number typed finds.
@@ -335,25 +346,28 @@ TEST_F(ShellTest, AFileInWriteAheadModeOrReadOnlyIsReadAtEveryOpening)
     }
 }
 
-// The program's mark goes only where user_version holds 0 or a mark of its
-// own: another program's value is left as it is, however often the file is
-// opened and left, and such a file's keys are read at each opening. A mark
-// an earlier build wrote under the earlier key rule is not taken for one:
-// the keys are read and stored by the rule of now.
-TEST_F(ShellTest, TheCleanMarkLeavesAnotherProgramsHeaderValueAlone)
+// The header's user_version is another tool's: the program neither trusts
+// nor writes it, whatever it holds (a value under the program's first
+// byte, 0x4B, an earlier build's mark of its own among them), in a file it
+// may write and in one it may not. Its clean mark lives in a table of its
+// own: such a file is read in full at its first opening only.
+TEST_F(ShellTest, TheHeadersUserVersionIsAnotherToolsAndKeptAsItIs)
 {
     MdiForm& w = start();
     const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    // An earlier build's mark, for the count of changes its write leaves.
+    const auto earlierMark = [](quint32 counter) { return qint64(qint32(0x4B000000u | ((counter ^ 0x2E3A51u) & 0xFFFFFFu))); };
     const struct {
         const char* name;
-        qint64 userVersion;  // -1: an earlier build's mark for the file's count of changes
-        bool marked;         // the program's mark after an opening and a leaving
+        std::optional<qint64> userVersion;  // nullopt: an earlier build's mark
     } cases[] = {
-        {"nothing there", 0, true},
-        {"another program's 7", 7, false},
-        {"another program's 2000000000", 2000000000, false},
-        {"a negative one", -5, false},
-        {"an earlier build's mark", -1, true},
+        {"nothing there", 0},
+        {"another tool's 7", 7},
+        {"another tool's 0x4B000007", 0x4B000007},
+        {"another tool's 0x4BFFFFFF", 0x4BFFFFFF},
+        {"another tool's 2000000000", 2000000000},
+        {"a negative one", -5},
+        {"an earlier build's mark", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,53 +378,52 @@ TEST_F(ShellTest, TheCleanMarkLeavesAnotherProgramsHeaderValueAlone)
                                                "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, "
                                                "'Q\u034F1', 0)")),
                       SQLITE_OK);
-            if (c.userVersion != -1) {
-                ASSERT_EQ(other.run(QStringLiteral("PRAGMA user_version = %1").arg(c.userVersion)), SQLITE_OK);
-            }
-        }
-        if (c.userVersion == -1) {
-            // The change counter as this write leaves it, mixed as earlier
-            // builds mixed it.
-            const db::DatabasePtr db = db::Database::open(path);
-            db::Transaction tx(*db);
-            const quint32 counter = db->fileChangeCounter().value_or(0);
-            db->execute(QStringLiteral("PRAGMA user_version = %1").arg(qint32((counter + 1) ^ 0x4B4C5430)));
-            tx.commit();
+            const qint64 value = c.userVersion ? *c.userVersion : earlierMark(changeCounter(path) + 1);
+            ASSERT_EQ(other.run(QStringLiteral("PRAGMA user_version = %1").arg(value)), SQLITE_OK);
         }
         const qint64 before = PlainConnection(path).answer("PRAGMA user_version").toLongLong();
-        for (int opening = 0; opening < 2; ++opening) {
+        for (int opening = 0; opening < 3; ++opening) {
+            SCOPED_TRACE(opening);
+            // The last opening is of the file kept from writes.
+            std::optional<KeptFromWrites> kept;
+            if (opening == 2) {
+                kept.emplace(path);
+                if (!kept->held())
+                    break;
+            }
+            const QByteArray bytes = fileHash(path);
             {
                 const db::DatabasePtr held = db::Database::open(path);
                 const StatementLog statements(*held);
-                EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
-                // Read in full but where the program marked it before.
-                EXPECT_EQ(readEveryKey(statements.statements()), !(c.marked && opening > 0)) << "opening " << opening;
+                EXPECT_EQ(openThroughTheMenu(w, path, opening == 2 ? 1 : 0).size(), opening == 2 ? 1u : 0u);
+                EXPECT_EQ(readEveryKey(statements.statements()), opening == 0);
             }
             EXPECT_EQ(numbersOf(*gUserDatabase), QStringList{"[Q1]"});
             EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
-            const qint64 after = PlainConnection(path).answer("PRAGMA user_version").toLongLong();
-            if (c.marked) {
-                EXPECT_NE(after, before) << "the program's mark";
-            } else {
-                EXPECT_EQ(after, before) << "the other program's value, kept";
+            EXPECT_EQ(PlainConnection(path).answer("PRAGMA user_version").toLongLong(), before) << "the tool's value, kept";
+            if (opening > 0) {
+                EXPECT_EQ(fileHash(path), bytes) << "nothing written";
             }
         }
     }
 }
 
-// A file that keeps twins as an earlier build stored them is never marked
-// clean: each opening reads its keys again, and every twin is found by a
-// number typed, in the file that can be written and in one that cannot.
-TEST_F(ShellTest, AFileThatKeepsTwinsFindsThemAtEveryOpening)
+// A file that keeps twins as an earlier build stored them is marked clean
+// but for them: its first opening reads every key and lists the twins'
+// rows with the mark; the next openings read those rows alone and write
+// nothing, in the file that can be written and in one that cannot, and a
+// number typed finds every twin at each.
+TEST_F(ShellTest, AFileThatKeepsTwinsIsMarkedCleanButForThem)
 {
     MdiForm& w = start();
     const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
     const QString path = install.newUserDatabase(QStringLiteral("twins.mdb"));
     {
         PlainConnection other(path);
-        ASSERT_EQ(other.run(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Alpha', 0); "
-                                           "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1 ', 0), "
-                                           "(1, 'p1', 0), (1, 'R1 ', 0), (1, 'r1\u200B', 0), (1, '\u00A0R1', 0)")),
+        ASSERT_EQ(other.run(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Alpha', 0), "
+                                           "('alpha ', 0); INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES "
+                                           "(1, 'P1 ', 0), (1, 'p1', 0), (1, 'R1 ', 0), (1, 'r1\u200B', 0), (1, '\u00A0R1', 0), "
+                                           "(1, 'Q2', 0)")),
                   SQLITE_OK);
     }
     for (int opening = 0; opening < 3; ++opening) {
@@ -421,17 +434,96 @@ TEST_F(ShellTest, AFileThatKeepsTwinsFindsThemAtEveryOpening)
             if (!kept->held())
                 break;
         }
+        const QByteArray bytes = fileHash(path);
         {
             const db::DatabasePtr held = db::Database::open(path);
             const StatementLog statements(*held);
             openThroughTheMenu(w, path, opening == 2 ? 1 : 0);
-            EXPECT_TRUE(readEveryKey(statements.statements()));
+            EXPECT_EQ(readEveryKey(statements.statements()), opening == 0);
+        }
+        if (opening > 0) {
+            EXPECT_EQ(fileHash(path), bytes) << "nothing written";
         }
         ASSERT_TRUE(gUserDatabase);
-        EXPECT_EQ(gUserDatabase->scalar("PRAGMA user_version").toInt(), 0);
-        for (const auto& [typed, twins] : std::vector<std::pair<QString, int>>{{"P1", 2}, {"r1", 3}, {"R\u200B1 ", 3}})
+        for (const auto& [typed, twins] : std::vector<std::pair<QString, int>>{{"P1", 2}, {"r1", 3}, {"R\u200B1 ", 3}, {"q2", 1}})
             EXPECT_EQ(plotsFound(*gUserDatabase, typed), twins) << typed.toStdString();
+        const KeyCondition alpha = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), QStringLiteral("ALPHA"));
+        EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager WHERE " + alpha.sql, alpha.params).toInt(), 2);
         openThroughTheMenu(w, elsewhere, 0);
+    }
+    // The twins as they were stored, but for one of each group, stored as typed.
+    EXPECT_EQ(PlainConnection(path).answer("SELECT group_concat(PlotNumber, '|') FROM (SELECT PlotNumber FROM tblPlotData "
+                                           "ORDER BY PlotID)"),
+              QString::fromUtf8("P1 |p1|R1|r1\u200B|\u00A0R1|Q2"));
+    EXPECT_EQ(PlainConnection(path).answer("PRAGMA user_version"), "0");
+}
+
+// A file another program changed since this program marked it clean is
+// checked in full at its next opening, whatever the change: its keys read
+// and stored as typed, a plot the builder left swept away, what its layout
+// lost made again. So is a file marked under an earlier key rule. The
+// opening after that finds it marked again.
+TEST_F(ShellTest, AFileChangedSinceItWasMarkedIsCheckedInFullAgain)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const auto indexes = [](db::Database& db) { return indexNames(db); };
+    const struct {
+        const char* name;
+        QString change;  // run by another program; empty: the mark of an earlier key rule
+        std::function<void(db::Database&)> found;
+    } cases[] = {
+        {"a twin inserted", QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'p1 ', 0)"),
+         [](db::Database& db) {
+             EXPECT_EQ(plotsFound(db, QStringLiteral("P1")), 2);
+             EXPECT_EQ(numbersOf(db), (QStringList{"[P1]", "[P2]", "[p1 ]"}));
+         }},
+        {"a number stored otherwise", QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, "
+                                                     "'\u2060P9 ', 0)"),
+         [](db::Database& db) { EXPECT_EQ(numbersOf(db), (QStringList{"[P1]", "[P2]", "[P9]"})); }},
+        {"a plot the builder left", QStringLiteral("INSERT INTO tblPlotData (ProjectID, Orlanti) VALUES (1, 0)"),
+         [](db::Database& db) { EXPECT_EQ(numbersOf(db), (QStringList{"[P1]", "[P2]"})); }},
+        {"an index dropped", QStringLiteral("DROP INDEX idx_tblPlotData_Project_PlotNumber"),
+         [&](db::Database& db) { EXPECT_TRUE(indexes(db).contains("idx_tblPlotData_Project_PlotNumber")); }},
+        {"a table of the layout dropped", QStringLiteral("DROP TABLE tblGrowthClassSI"),
+         [](db::Database& db) { EXPECT_TRUE(db.tableExists(QStringLiteral("tblGrowthClassSI"))); }},
+        {"marked under an earlier key rule", QString(),
+         [](db::Database& db) { EXPECT_EQ(numbersOf(db), (QStringList{"[P1]", "[P2]"})); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = install.newUserDatabase(QStringLiteral("changed %1.mdb").arg(c.name));
+        {
+            PlainConnection other(path);
+            ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
+                                "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0), (1, 'P2 ', 0)"),
+                      SQLITE_OK);
+        }
+        EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+        EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+        if (!c.change.isEmpty()) {
+            PlainConnection other(path);
+            ASSERT_EQ(other.run(c.change), SQLITE_OK) << other.error().toStdString();
+        } else {
+            // The mark as a build of the earlier rule wrote it, holding for the
+            // count of changes its own write leaves.
+            const db::DatabasePtr db = db::Database::open(path);
+            db::Transaction tx(*db);
+            db->execute("UPDATE UsysCleanMark SET KeyRule = KeyRule - 1, ChangeCount = ?",
+                        {qint32(db->fileChangeCounter().value_or(0) + 1)});
+            tx.commit();
+        }
+        const db::DatabasePtr held = db::Database::open(path);
+        for (const bool changed : {true, false}) {
+            SCOPED_TRACE(changed ? "after the change" : "the opening after");
+            {
+                const StatementLog statements(*held);
+                EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+                EXPECT_EQ(readEveryKey(statements.statements()), changed);
+            }
+            c.found(*gUserDatabase);
+            EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+        }
     }
 }
 
