@@ -163,13 +163,14 @@ bool hasExpression(sqlite3* db, const QString& index, const QString& shownPath)
 
 // The definitions known to be the program's own, each with what its
 // reading depends on: its kind, names and text, and for an index or a
-// trigger its table's text. Found by kind and names, then compared text for
+// trigger its table's text (the table's kind is a table's, found by name). Found by kind and names, then compared text for
 // text. Within a fixed budget: past it, nothing more is learned and the
 // rest is read as before.
 constexpr qint64 kKnownDefinitionsBudget = qint64(8) << 20;  // characters
 
 struct KnownDefinition {
     QString sql;
+    bool onTable = false;  // an index or a trigger on a table of the file
     QString tableSql;
 };
 
@@ -190,13 +191,18 @@ QString nameKey(const SchemaRow& row)
     return row.type + QChar(0) + row.name + QChar(0) + row.table;
 }
 
-// The text of the table an index or a trigger is on; empty for the others.
-QString tableSqlOf(const SchemaRow& row, const QHash<QString, SchemaRow>& tables)
+// The table an index or a trigger is on, as its definition reads it;
+// nullptr for the others, and for one on no table of the file.
+const SchemaRow* tableOf(const SchemaRow& row, const QHash<QString, SchemaRow>& tables)
 {
-    if (row.type != u"index" && row.type != u"trigger") return {};
+    if (row.type != u"index" && row.type != u"trigger") return nullptr;
     const auto table = tables.constFind(row.table.toLower());
-    // Told apart from a table whose text is empty.
-    return table == tables.constEnd() ? QStringLiteral("<none>") : table->type + QLatin1Char(' ') + table->sql;
+    return table == tables.constEnd() ? nullptr : &*table;
+}
+
+bool sameDefinition(const KnownDefinition& known, const SchemaRow& row, const SchemaRow* table)
+{
+    return known.sql == row.sql && known.onTable == (table != nullptr) && (!table || known.tableSql == table->sql);
 }
 
 bool isKnown(const SchemaRow& row, const QHash<QString, SchemaRow>& tables)
@@ -205,9 +211,8 @@ bool isKnown(const SchemaRow& row, const QHash<QString, SchemaRow>& tables)
     const std::lock_guard lock(known.mutex);
     const auto found = known.byName.constFind(nameKey(row));
     if (found == known.byName.constEnd()) return false;
-    const QString tableSql = tableSqlOf(row, tables);
-    return std::any_of(found->begin(), found->end(),
-                       [&](const KnownDefinition& d) { return d.sql == row.sql && d.tableSql == tableSql; });
+    const SchemaRow* table = tableOf(row, tables);
+    return std::any_of(found->begin(), found->end(), [&](const KnownDefinition& d) { return sameDefinition(d, row, table); });
 }
 
 void learn(const std::vector<const SchemaRow*>& rows, const QHash<QString, SchemaRow>& tables)
@@ -215,15 +220,14 @@ void learn(const std::vector<const SchemaRow*>& rows, const QHash<QString, Schem
     KnownDefinitions& known = knownDefinitions();
     const std::lock_guard lock(known.mutex);
     for (const SchemaRow* row : rows) {
-        KnownDefinition definition{row->sql, tableSqlOf(*row, tables)};
-        const qint64 size = definition.sql.size() + definition.tableSql.size() + row->name.size() + row->table.size();
-        if (known.held + size > kKnownDefinitionsBudget) return;
+        const SchemaRow* table = tableOf(*row, tables);
         QList<KnownDefinition>& same = known.byName[nameKey(*row)];
-        if (std::any_of(same.begin(), same.end(), [&](const KnownDefinition& d) {
-                return d.sql == definition.sql && d.tableSql == definition.tableSql;
-            }))
+        if (std::any_of(same.begin(), same.end(), [&](const KnownDefinition& d) { return sameDefinition(d, *row, table); }))
             continue;
-        same.append(std::move(definition));
+        // A table's text is shared, not copied, by the definitions on it.
+        const qint64 size = row->sql.size() + row->name.size() + row->table.size();
+        if (known.held + size > kKnownDefinitionsBudget) return;
+        same.append({row->sql, table != nullptr, table ? table->sql : QString()});
         known.held += size;
     }
 }
