@@ -173,11 +173,16 @@ void ConnectProjectWindows(MdiForm& main)
             // before any list, export or report meets it. A file as the
             // program left it holds none.
             if (gUserDatabase && !OpenedAsLeft(*gUserDatabase)) {
+                bool swept = false;
                 try {
-                    RemovePlotsLeftByBuilder(*gUserDatabase);
+                    RemovePlotsLeftByBuilder(*gUserDatabase, &swept);
                 } catch (const db::DbError&) {
                     // Cancelled at the wait window: removed at a later opening.
                 }
+                // A file that keeps such plots is not left marked clean:
+                // the next opening sweeps it again.
+                if (!swept)
+                    NoteOpeningWhole(*gUserDatabase, false);
             }
             showProjectManager(main);
             if (st.manager)

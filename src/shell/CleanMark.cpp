@@ -11,7 +11,7 @@ using db::DbError;
 namespace {
 
 const QString kAsLeftNote = QStringLiteral("mark.asLeft");
-const QString kLayoutWholeNote = QStringLiteral("mark.layoutWhole");
+const QString kOpeningWholeNote = QStringLiteral("mark.openingWhole");
 const QString kDataVersionNote = QStringLiteral("mark.dataVersion");
 
 // Within a transaction, which this makes read the file: the counter and the
@@ -64,7 +64,7 @@ void listRows(Database& db, const RowsOfKeysStoredOtherwise& rows)
 bool ReadCleanMark(Database& db) noexcept
 {
     db.setNote(kAsLeftNote, false);
-    db.setNote(kLayoutWholeNote, QVariant());
+    db.setNote(kOpeningWholeNote, QVariant());
     try {
         db::Transaction tx(db);
         if (!markHolds(db))
@@ -73,7 +73,7 @@ bool ReadCleanMark(Database& db) noexcept
         NoteOtherWritesSeen(db);
         tx.commit();
         db.setNote(kAsLeftNote, true);
-        db.setNote(kLayoutWholeNote, true);
+        db.setNote(kOpeningWholeNote, true);
         return true;
     } catch (const DbError&) {
         // Checked in full, as a file without a mark is.
@@ -84,7 +84,7 @@ bool ReadCleanMark(Database& db) noexcept
 
 bool OpenedAsLeft(const Database& db) { return db.note(kAsLeftNote).toBool(); }
 
-void NoteLayoutWhole(Database& db, bool whole) { db.setNote(kLayoutWholeNote, whole); }
+void NoteOpeningWhole(Database& db, bool whole) { db.setNote(kOpeningWholeNote, whole); }
 
 void NoteOtherWritesSeen(Database& db)
 {
@@ -97,7 +97,7 @@ void KeepCleanMarked(Database& db) noexcept
         if (!db.isOpen() || db.isReadOnly() || db.transactionDepth() > 0)
             return;
         const QVariant seen = db.note(kDataVersionNote);
-        if (!seen.isValid() || !db.note(kLayoutWholeNote).toBool())
+        if (!seen.isValid() || !db.note(kOpeningWholeNote).toBool())
             return;
         const std::optional<RowsOfKeysStoredOtherwise> kept = KeptRowsStoredOtherwise(db);
         if (!kept)

@@ -47,10 +47,11 @@ bool ReadCleanMark(db::Database& db) noexcept;
 // left it (ReadCleanMark).
 bool OpenedAsLeft(const db::Database& db);
 
-// Tells the connection whether the opening left the file's layout whole
-// (BringToCurrentLayout did all it had to, the field catalogue is there):
-// only such a file is marked.
-void NoteLayoutWhole(db::Database& db, bool whole);
+// Tells the connection whether the opening did all it does to a file: its
+// layout brought up to date whole (BringToCurrentLayout), the field
+// catalogue there, the plots a stopped builder left swept away. Only such a
+// file is marked.
+void NoteOpeningWhole(db::Database& db, bool whole);
 
 // Tells the connection that the opening learned the file as it stands now:
 // what another connection commits after this is read at the next opening,
@@ -59,10 +60,10 @@ void NoteOtherWritesSeen(db::Database& db);
 
 // Marks the file clean, where the program leaves a database (another is
 // opened or made, the run ends) and once an opening is done: when the
-// opening left its layout whole, the connection knows every key stored
-// otherwise (none left unstored for the file being held), and no other
-// connection wrote since the opening, so that only this program's writes,
-// which keep the layout whole and store keys clean, came after. Writes
+// opening did all it does (NoteOpeningWhole), the connection knows every
+// key stored otherwise (none left unstored for the file being held), and
+// no other connection wrote since the opening, so that only this program's
+// writes, which keep the layout whole and store keys clean, came after. Writes
 // nothing where the mark holds already. One transaction; any failure
 // leaves the mark as it was (the next opening then checks the file in full).
 void KeepCleanMarked(db::Database& db) noexcept;

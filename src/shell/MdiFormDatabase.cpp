@@ -215,7 +215,7 @@ void MdiForm::OpenDatabase()
     QString notConverted;
     if (!asLeft) BringToCurrentLayout(*gUserDatabase, &notConverted);
     if (!CopyFieldCatalogue(*gUserDatabase, InstallationFile(QStringLiteral("template.mdb"))))
-        NoteLayoutWhole(*gUserDatabase, false);
+        NoteOpeningWhole(*gUserDatabase, false);
     askProjectManager(ProjectManagerRequest::ShowReloaded);
     // What the opening found and wrote need not be read again at the next.
     KeepCleanMarked(*gUserDatabase);

@@ -18,8 +18,10 @@
 // the connection, so that a lookup finds them beside those the index finds
 // by the key: every lookup finds every twin the lists show. A file that
 // cannot be written keeps its keys as they are, and its connection keeps
-// every key stored otherwise. What another program stores while the file is
-// open is read at its next opening, as the clean mark is.
+// every key stored otherwise. The clean mark (CleanMark.h) lists the rows
+// whose keys are left stored otherwise, so that the next opening reads
+// those rows alone; what another program stores, while the file is open or
+// after, is read in full at the next opening, the mark no longer holding.
 //
 // The database computes keys with the program's own code, through SQL
 // functions each connection is told of (never in a file's layout: no

@@ -14,11 +14,13 @@
 #include "shell/Program.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <fcntl.h>
 #include <unistd.h>
 #include <optional>
@@ -654,7 +656,7 @@ bool AddGridOrderIndexes(Database& database) noexcept
 bool BringToCurrentLayout(Database& database, QString* refusal)
 {
     // Whole only once every step below did all it had to.
-    NoteLayoutWhole(database, false);
+    NoteOpeningWhole(database, false);
     // A file that cannot be written is read with the types it has, and its
     // keys as they are stored.
     if (database.isReadOnly()) {
@@ -683,7 +685,7 @@ bool BringToCurrentLayout(Database& database, QString* refusal)
         for (const LayoutColumn& c : missingColumns(database, kOtherLayoutColumns)) missing.push_back(c);
         const QStringList tables = missingTables(database);
         if (missing.empty() && tables.isEmpty() && !olderLayout) {
-            NoteLayoutWhole(database, whole);
+            NoteOpeningWhole(database, whole);
             return true;
         }
 
@@ -716,7 +718,7 @@ bool BringToCurrentLayout(Database& database, QString* refusal)
                                             "WHERE rowid = (SELECT min(rowid) FROM UsysVersion)"),
                              {double(kCurrentLayoutVersion)});
         tx.commit();
-        NoteLayoutWhole(database, whole);
+        NoteOpeningWhole(database, whole);
         return true;
     } catch (const DbError&) {
         return false;
@@ -745,6 +747,36 @@ bool addedOnOpening(const QString& table, const QString& column)
            std::any_of(std::begin(kOtherLayoutColumns), std::end(kOtherLayoutColumns), same);
 }
 
+// The columns every window reads, by table, as the installation's template
+// names them (so that the two cannot drift apart): read once for the
+// template as it stands, again when it is another file or changed.
+std::vector<std::pair<QString, QStringList>> templateColumns()
+{
+    static std::mutex mutex;
+    static QString readFrom;
+    static QDateTime readAt;
+    static qint64 readSize = -1;
+    static std::vector<std::pair<QString, QStringList>> columns;
+    const QString path = InstallationFile(QStringLiteral("template.mdb"));
+    const QFileInfo file(path);
+    const std::lock_guard lock(mutex);
+    if (path == readFrom && file.lastModified() == readAt && file.size() == readSize) return columns;
+    const db::DatabasePtr layout = Database::open(path);
+    std::vector<std::pair<QString, QStringList>> read;
+    for (const char* name : kDataTables) {
+        const QString table = QLatin1String(name);
+        QStringList names;
+        for (const db::FieldInfo& f : layout->fields(table))
+            if (!addedOnOpening(table, f.name)) names << f.name;
+        read.emplace_back(table, names);
+    }
+    columns = read;
+    readFrom = path;
+    readAt = file.lastModified();
+    readSize = file.size();
+    return columns;
+}
+
 // "A, B, C and 4 more": a file may lack hundreds.
 QString someOf(const QStringList& names)
 {
@@ -761,15 +793,7 @@ std::optional<QString> LayoutRefusal(Database& database, const QString& shownPat
 {
     std::vector<std::pair<QString, QStringList>> wanted;
     try {
-        // The template names the columns, so the two cannot drift apart.
-        const db::DatabasePtr layout = Database::open(InstallationFile(QStringLiteral("template.mdb")));
-        for (const char* name : kDataTables) {
-            const QString table = QLatin1String(name);
-            QStringList columns;
-            for (const db::FieldInfo& f : layout->fields(table))
-                if (!addedOnOpening(table, f.name)) columns << f.name;
-            wanted.emplace_back(table, columns);
-        }
+        wanted = templateColumns();
     } catch (const DbError&) {
         // A broken installation is reported where it is used.
         return std::nullopt;

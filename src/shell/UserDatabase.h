@@ -116,7 +116,7 @@ bool AddMissingTerrainFields(db::Database& database);
 // (AddGridOrderIndexes) and the key indexes (AddKeyIndexes), and its keys
 // stored otherwise than typed now are stored so (TrimKeysOnOpening). A
 // read-only database is left as it is (false), its keys looked at. The
-// connection is told whether the layout is whole now (NoteLayoutWhole):
+// connection is told whether the layout is whole now (NoteOpeningWhole):
 // every step done, no column left of an earlier type, no guard of an
 // earlier build, no index missing.
 bool BringToCurrentLayout(db::Database& database, QString* refusal = nullptr);
