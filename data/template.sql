@@ -576,7 +576,8 @@ VALUES ('Kalto', 5.003, 0, '2026-12-01');
 -- opening to read only what changed since: the file's change counter as
 -- the program's last write left it, the key rule and the layout check it
 -- wrote under, and the rows whose keys it keeps stored otherwise than
--- typed (twins). Empty until the program first leaves the file.
+-- typed (twins), with those keys. Empty until the program first leaves the
+-- file.
 
 CREATE TABLE UsysCleanMark (
   ChangeCount LONG,
@@ -586,7 +587,8 @@ CREATE TABLE UsysCleanMark (
 
 CREATE TABLE UsysKeptKeys (
   KeyColumn VARCHAR(20) COLLATE NOCASE,
-  KeyRow LONG
+  KeyRow LONG,
+  Stored LONGTEXT COLLATE NOCASE
 );
 
 -- Catalogue of the form fields that the XML export writes; rows are in

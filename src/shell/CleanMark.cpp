@@ -30,14 +30,9 @@ bool markHolds(Database& db)
            mark[2].toInt() == kLayoutCheckVersion;
 }
 
-// The rows UsysKeptKeys lists for a key column.
-QString listedRows(const char* column)
-{
-    return QStringLiteral("SELECT KeyRow FROM main.UsysKeptKeys WHERE KeyColumn = '%1'").arg(QLatin1String(column));
-}
-
-// Lists the rows in UsysKeptKeys, in place of what it held, but those whose
-// keys the program has since stored clean or removed.
+// Lists in UsysKeptKeys, in place of what it held, the rows whose keys are
+// stored otherwise, each with its key as stored; not those whose keys the
+// program has since stored clean or removed.
 void listRows(Database& db, const RowsOfKeysStoredOtherwise& rows)
 {
     db.execute(QStringLiteral("DELETE FROM main.UsysKeptKeys"));
@@ -47,16 +42,22 @@ void listRows(Database& db, const RowsOfKeysStoredOtherwise& rows)
         const QList<qint64>& rows;
     } kept[] = {{"PlotNumber", "tblPlotData", rows.plots}, {"ProjectName", "tblProjectManager", rows.projects}};
     for (const auto& k : kept) {
-        if (k.rows.isEmpty())
-            continue;
         const QString column = QLatin1String(k.column);
+        const QString insert = QStringLiteral("INSERT INTO main.UsysKeptKeys (KeyColumn, KeyRow, Stored) SELECT ?1, t.rowid, "
+                                              "t.%2 FROM main.%1 AS t WHERE t.rowid = ?2 AND t.%2 <> %3")
+                                   .arg(QLatin1String(k.table), column, RowKeySql(db, QStringLiteral("t.") + column));
         for (const qint64 row : k.rows)
-            db.execute(QStringLiteral("INSERT INTO main.UsysKeptKeys (KeyColumn, KeyRow) VALUES (?, ?)"), {column, row});
-        db.execute(QStringLiteral("DELETE FROM main.UsysKeptKeys WHERE KeyColumn = ?1 AND NOT EXISTS (SELECT 1 FROM "
-                                  "main.%1 AS t WHERE t.rowid = UsysKeptKeys.KeyRow AND t.%2 <> %3)")
-                       .arg(QLatin1String(k.table), column, RowKeySql(db, QStringLiteral("t.") + column)),
-                   {column});
+            db.execute(insert, {column, row});
     }
+}
+
+// The keys UsysKeptKeys lists, of one key column.
+std::vector<KeyKeptAsStored> listedKeys(Database& db, const QString& column)
+{
+    std::vector<KeyKeptAsStored> keys;
+    db.forEachRow(QStringLiteral("SELECT KeyRow, Stored FROM main.UsysKeptKeys WHERE KeyColumn = ?"), {column},
+                  [&](const db::Row& row) { keys.push_back({row[0].toLongLong(), row[1].toString()}); });
+    return keys;
 }
 
 }  // namespace
@@ -69,7 +70,7 @@ bool ReadCleanMark(Database& db) noexcept
         db::Transaction tx(db);
         if (!markHolds(db))
             return false;
-        ReadKeysStoredOtherwiseOf(db, listedRows("PlotNumber"), listedRows("ProjectName"));
+        KeepListedKeys(db, listedKeys(db, QStringLiteral("PlotNumber")), listedKeys(db, QStringLiteral("ProjectName")));
         NoteOtherWritesSeen(db);
         tx.commit();
         db.setNote(kAsLeftNote, true);

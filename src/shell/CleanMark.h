@@ -15,14 +15,15 @@
 // with the rows of UsysKeptKeys, one for each row whose key is stored
 // otherwise than typed (the twins an older file keeps as stored; none where
 // every key is stored clean): KeyColumn "PlotNumber" (a row of tblPlotData)
-// or "ProjectName" (of tblProjectManager), and KeyRow, that row's rowid.
+// or "ProjectName" (of tblProjectManager), KeyRow, that row's rowid, and
+// Stored, its key as stored.
 //
 // The mark holds while the file's counter stands at ChangeCount, under this
 // build's key rule and layout check. It then says that this program wrote
 // the file last, left its layout whole and its keys clean but for the rows
 // listed, and was not stopped while it wrote: the opening neither checks nor
 // upgrades the layout again, nor sweeps away plots that a stopped plot
-// number builder left, and reads only the listed rows' keys. Any other
+// number builder left, and reads no key but those listed. Any other
 // writer moves the counter on (another program, an older build of this
 // one, a file copied over this one), and so does every write of this
 // program after the mark's: the next opening checks such a file in full. A

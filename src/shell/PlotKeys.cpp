@@ -445,10 +445,8 @@ struct StoredOtherwise {
 };
 
 // The keys of the column stored otherwise (of one project, where one is
-// given; of the rows `rowsSql` selects, where it is given), read from the
-// index on the column.
-StoredOtherwise readStoredOtherwise(db::Database& db, const KeyColumn& k, std::optional<qint64> scope,
-                                    const QString& rowsSql = {})
+// given), read from the index on the column.
+StoredOtherwise readStoredOtherwise(db::Database& db, const KeyColumn& k, std::optional<qint64> scope)
 {
     const QString column = QLatin1String(k.column);
     QString sql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 <> %3")
@@ -458,8 +456,6 @@ StoredOtherwise readStoredOtherwise(db::Database& db, const KeyColumn& k, std::o
         sql += QStringLiteral(" AND %1 = ?").arg(QLatin1String(k.scope));
         params << *scope;
     }
-    if (!rowsSql.isEmpty())
-        sql += QStringLiteral(" AND rowid IN (%1)").arg(rowsSql);
     StoredOtherwise found;
     QSet<QString> seen;
     db.forEachRow(sql + QStringLiteral(" LIMIT %1").arg(kMostKeptKeys + 1), params, [&](const db::Row& row) {
@@ -764,10 +760,24 @@ void ReadKeysStoredOtherwise(db::Database& db)
     db.setNote(kUntrimmedNote, !StoredKeysClean(db));
 }
 
-void ReadKeysStoredOtherwiseOf(db::Database& db, const QString& plotRowsSql, const QString& projectRowsSql)
+void KeepListedKeys(db::Database& db, const std::vector<KeyKeptAsStored>& plotNumbers,
+                    const std::vector<KeyKeptAsStored>& projectNames)
 {
-    keepStoredOtherwise(db, kPlotNumbers, readStoredOtherwise(db, kPlotNumbers, std::nullopt, plotRowsSql), true);
-    keepStoredOtherwise(db, kProjectNames, readStoredOtherwise(db, kProjectNames, std::nullopt, projectRowsSql), true);
+    for (const auto& [k, listed] : {std::pair{&kPlotNumbers, &plotNumbers}, std::pair{&kProjectNames, &projectNames}}) {
+        StoredOtherwise kept;
+        QSet<QString> seen;
+        for (const KeyKeptAsStored& key : *listed) {
+            kept.rows << key.row;
+            if (!seen.contains(key.stored)) {
+                seen.insert(key.stored);
+                kept.texts << key.stored;
+            }
+        }
+        kept.tooMany = kept.rows.size() > kMostKeptKeys;
+        if (kept.tooMany)
+            kept = {{}, {}, true};
+        keepStoredOtherwise(db, *k, kept, true);
+    }
     db.setNote(kUntrimmedNote, false);
 }
 

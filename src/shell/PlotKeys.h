@@ -38,6 +38,7 @@
 #include <QString>
 #include <QVariantList>
 #include <optional>
+#include <vector>
 
 namespace kalto {
 
@@ -192,10 +193,13 @@ struct RowsOfKeysStoredOtherwise {
 std::optional<RowsOfKeysStoredOtherwise> KeptRowsStoredOtherwise(db::Database& db);
 
 // What an opening does in place of ReadKeysStoredOtherwise where the clean
-// mark lists the rows whose keys the file keeps stored otherwise: of the
-// rows the SQL texts select (rowids of tblPlotData, of tblProjectManager),
-// those whose keys are stored otherwise are kept with the connection, in
-// place of what it knew, and no other key is read.
-void ReadKeysStoredOtherwiseOf(db::Database& db, const QString& plotRowsSql, const QString& projectRowsSql);
+// mark lists the keys the file keeps stored otherwise, each with its row:
+// the connection keeps those, in place of what it knew, and reads no key.
+struct KeyKeptAsStored {
+    qint64 row = 0;
+    QString stored;
+};
+void KeepListedKeys(db::Database& db, const std::vector<KeyKeptAsStored>& plotNumbers,
+                    const std::vector<KeyKeptAsStored>& projectNames);
 
 }  // namespace kalto
