@@ -14,7 +14,10 @@
 // after it find it as the program left it (its clean mark) and read only
 // what the mark lists. A copy of the file that keeps 1,000 twin pairs (a
 // number stored with a blank beside the same number stored clean) is
-// opened the same way, after the program last wrote it. Each figure is the
+// opened the same way, after the program last wrote it. Each opening of
+// another file than the one chosen before writes the settings file (which
+// plain SQLite does not); the last figure is of the file opened again as
+// the database chosen last, as at the start of a run. Each figure is the
 // median of the runs, with plain SQLite's opening timed in turn with the
 // program's.
 //
@@ -200,7 +203,7 @@ int main(int argc, char** argv)
     };
     elsewhere();
 
-    std::vector<Time> first, later, twinned, plainFirst, plainLater, plainTwinned;
+    std::vector<Time> first, later, twinned, chosen, plainFirst, plainLater, plainTwinned, plainChosen;
     for (int r = 0; r < repetitions; ++r) {
         writtenElsewhere(large);
         plainFirst.push_back(plainOpening(large, attach));
@@ -212,6 +215,12 @@ int main(int argc, char** argv)
         plainTwinned.push_back(plainOpening(twins, attach));
         twinned.push_back(seconds([&] { openThroughTheMenu(*w, twins); }));
         elsewhere();
+        // As a new run opens the database chosen last: the settings already
+        // name it, and are not written.
+        registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Startup"), large, registry::kRegSz);
+        plainChosen.push_back(plainOpening(large, attach));
+        chosen.push_back(seconds([&] { openThroughTheMenu(*w, large); }));
+        elsewhere();
     }
     const QByteArray heading = QStringLiteral("File > Open, %1 plots in %2 projects")
                                    .arg(plots)
@@ -220,7 +229,8 @@ int main(int argc, char** argv)
     bench::printMillisecondTables(heading.constData(),
                                   {{"after another program wrote the file", &first, &plainFirst},
                                    {"after the program itself last wrote it", &later, &plainLater},
-                                   {"keeping 1,000 twin pairs, after the program last wrote it", &twinned, &plainTwinned}});
+                                   {"keeping 1,000 twin pairs, after the program last wrote it", &twinned, &plainTwinned},
+                                   {"the database chosen last, after the program last wrote it", &chosen, &plainChosen}});
     w.reset();
     gUserDatabase.reset();
     return 0;
