@@ -10,10 +10,10 @@
 //            temporary name, the links, the fifteen statements in one
 //            transaction, the links dropped, the file renamed into place;
 //   plain    what plain SQLite needs for the same file: the template copied
-//            to the target, ATTACH, the chosen PlotIDs into a table of the
-//            connection, the same INSERT ... SELECT statements (as
-//            copyStatement writes them) in one transaction, foreign keys on,
-//            DETACH.
+//            to the target, opened, the user database ATTACHed for reading
+//            only, the chosen PlotIDs into a table of the connection, the
+//            same INSERT ... SELECT statements (as copyStatement writes them)
+//            in one transaction, foreign keys on.
 //
 // The peak resident memory of the program's runs is given beside them.
 //
@@ -42,25 +42,27 @@ namespace {
 
 constexpr qint64 kProject = 1;
 
-// The statements of an export as plain SQLite runs them.
-QByteArray plainStatements(exchange::ExportedPlots plots, const QString& scratchTarget)
+// The statements of an export as plain SQLite runs them, on the new file
+// with the user database linked.
+QByteArray plainStatements(exchange::ExportedPlots plots, const QString& userPath, const QString& scratchTarget)
 {
     QFile::remove(scratchTarget);
     QFile::copy(QStringLiteral(KALTO5_SYSTEM_DIR "/template.mdb"), scratchTarget);
-    AttachTables(*gUserDatabase, scratchTarget);
+    const DatabasePtr scratch = Database::open(scratchTarget);
+    AttachTables(*scratch, userPath, LinkAccess::ReadOnly);
     QByteArray sql;
     if (plots) {
         sql += QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (PlotID INTEGER PRIMARY KEY);\n"
-                              "INSERT INTO %1 (PlotID) SELECT PlotID FROM tblPlotData WHERE PlotID % 2 = 0;\n")
+                              "INSERT INTO %1 (PlotID) SELECT PlotID FROM linked.tblPlotData WHERE PlotID % 2 = 0;\n")
                    .arg(exchange::kExportedPlotsTable)
                    .toUtf8();
     }
     for (const exchange::ExportStep& step : exchange::ProjectExportSteps(plots.has_value())) {
-        QString statement = copyStatement(*gUserDatabase, step.copy);
+        QString statement = copyStatement(*scratch, step.copy);
         statement.replace(QStringLiteral("= ?"), QStringLiteral("= %1").arg(kProject));
         sql += statement.toUtf8() + ";\n";
     }
-    DetachTables(*gUserDatabase);
+    scratch->close();
     QFile::remove(scratchTarget);
     return sql;
 }
@@ -71,10 +73,12 @@ bench::Time runPlain(const QString& userPath, const QString& target, const QByte
         QFile::remove(target);
         if (!QFile::copy(QStringLiteral(KALTO5_SYSTEM_DIR "/template.mdb"), target)) bench::die(nullptr, "copy the template");
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(userPath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(target).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
+                            nullptr) != SQLITE_OK)
             bench::die(db, "open");
-        const QByteArray all = "PRAGMA foreign_keys = ON;\nATTACH DATABASE '" + QFile::encodeName(target) +
-                               "' AS linked;\nBEGIN;\n" + statements + "COMMIT;\nDETACH DATABASE linked;\n";
+        const QByteArray all = "PRAGMA foreign_keys = ON;\nATTACH DATABASE 'file:" +
+                               QFile::encodeName(userPath).toPercentEncoding("/") + "?mode=ro' AS linked;\nBEGIN;\n" +
+                               statements + "COMMIT;\n";
         char* error = nullptr;
         if (sqlite3_exec(db, all.constData(), nullptr, nullptr, &error) != SQLITE_OK) bench::die(db, error);
         sqlite3_close(db);
@@ -136,7 +140,7 @@ int main(int argc, char** argv)
     std::vector<bench::Memory> memory(std::size(cases));
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         const Case& c = cases[k];
-        const QByteArray statements = plainStatements(c.plots, dir.filePath("scratch.mdb"));
+        const QByteArray statements = plainStatements(c.plots, user, dir.filePath("scratch.mdb"));
         std::vector<bench::Time> program;
         std::vector<bench::Time> plain;
         for (int r = 0; r < repetitions; ++r) {

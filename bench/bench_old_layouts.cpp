@@ -4,8 +4,9 @@
 //           with a vegetation chain) written into a new file of the 4.2
 //           layout: ExportTo42 (new file under a temporary name, links, the
 //           notes fold, one transaction, rename) beside a file copy of
-//           Template4.mdb, ATTACH and the same INSERT ... SELECT statements
-//           with the same fold, in one transaction;
+//           Template4.mdb opened with the user database ATTACHed for
+//           reading only, and the same INSERT ... SELECT statements with the
+//           same fold, in one transaction;
 //   import  that 4.2 file (a row in each one-per-plot table, about 10 child
 //           rows per plot) imported into an empty user database: ImportFile
 //           with the 4.2 values beside a file copy, ATTACH and the same
@@ -101,33 +102,35 @@ bench::Time plainExport(const QString& user, const QString& target)
         QFile::remove(target);
         if (!QFile::copy(kTemplate4, target)) bench::die(nullptr, "copy the template");
         QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        sqlite3* db = bench::OpenPlain(user, SQLITE_OPEN_READWRITE);
-        exec(db, "PRAGMA foreign_keys = ON; ATTACH DATABASE '" + target + "' AS linked; BEGIN;"
+        // The statements run on the new file, the user database linked for reading only.
+        sqlite3* db = bench::OpenPlain(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
+        exec(db, "PRAGMA foreign_keys = ON; ATTACH DATABASE 'file:" +
+                     QString::fromLatin1(QFile::encodeName(user).toPercentEncoding("/")) + "?mode=ro' AS linked; BEGIN;"
                  "CREATE TEMP TABLE TmpSoilNotes (PlotID INTEGER PRIMARY KEY, SoilNotes TEXT);"
-                 "INSERT INTO linked.tblProjectManager (TMP, ProjectName, Agency) SELECT ProjectID, ProjectName, Agency "
-                 "FROM main.tblProjectManager ORDER BY ProjectID;");
-        rowByRow(db, "SELECT PlotID, " + columnList(kFoldedNotesColumns) + " FROM main.tblPlotData",
+                 "INSERT INTO main.tblProjectManager (TMP, ProjectName, Agency) SELECT ProjectID, ProjectName, Agency "
+                 "FROM linked.tblProjectManager ORDER BY ProjectID;");
+        rowByRow(db, "SELECT PlotID, " + columnList(kFoldedNotesColumns) + " FROM linked.tblPlotData",
                  "INSERT INTO temp.TmpSoilNotes (SoilNotes, PlotID) VALUES (?1, ?2)", kFoldedNotesColumns, FoldedSoilNotes,
                  false);
-        const QString plots = "linked.tblEnv AS p CROSS JOIN main.tblPlotData AS s ON s.PlotID = p.TMP";
+        const QString plots = "main.tblEnv AS p CROSS JOIN linked.tblPlotData AS s ON s.PlotID = p.TMP";
         const auto child = [](const QString& parent, const QString& table, const QString& key) {
-            return QStringLiteral("linked.%1 AS p CROSS JOIN main.%2 AS s ON s.%3 = p.TMP").arg(parent, table, key);
+            return QStringLiteral("main.%1 AS p CROSS JOIN linked.%2 AS s ON s.%3 = p.TMP").arg(parent, table, key);
         };
-        QString sql = insert("linked.tblEnv", {"ProjectID", "TMP"}, {"p.ProjectID", "s.PlotID"}, Export42Columns("tblEnv", "s"),
-                             "linked.tblProjectManager AS p CROSS JOIN main.tblPlotData AS s ON s.ProjectID = p.TMP ORDER BY s.PlotID");
-        sql += insert("linked.tblSoil", {"PlotID", "SoilNotes"}, {"p.PlotID", "n.SoilNotes"}, Export42Columns("tblSoil", "s"),
+        QString sql = insert("main.tblEnv", {"ProjectID", "TMP"}, {"p.ProjectID", "s.PlotID"}, Export42Columns("tblEnv", "s"),
+                             "main.tblProjectManager AS p CROSS JOIN linked.tblPlotData AS s ON s.ProjectID = p.TMP ORDER BY s.PlotID");
+        sql += insert("main.tblSoil", {"PlotID", "SoilNotes"}, {"p.PlotID", "n.SoilNotes"}, Export42Columns("tblSoil", "s"),
                       plots + " LEFT JOIN temp.TmpSoilNotes AS n ON n.PlotID = s.PlotID");
-        sql += insert("linked.tblVegMain", {"PlotID"}, {"p.PlotID"}, Export42Columns("tblVegMain", "s"), plots);
-        sql += insert("linked.tblVegLayer", {"PlotID", "TMP"}, {"p.PlotID", "s.VegLayerID"}, Export42Columns("tblVegLayer", "s"),
+        sql += insert("main.tblVegMain", {"PlotID"}, {"p.PlotID"}, Export42Columns("tblVegMain", "s"), plots);
+        sql += insert("main.tblVegLayer", {"PlotID", "TMP"}, {"p.PlotID", "s.VegLayerID"}, Export42Columns("tblVegLayer", "s"),
                       child("tblEnv", "tblVegLayer", "PlotID"));
-        sql += insert("linked.tblVegSpecies", {"VegLayerID", "TMP"}, {"p.VegLayerID", "s.VegSpeciesID"},
+        sql += insert("main.tblVegSpecies", {"VegLayerID", "TMP"}, {"p.VegLayerID", "s.VegSpeciesID"},
                       Export42Columns("tblVegSpecies", "s"), child("tblVegLayer", "tblVegSpecies", "VegLayerID"));
-        sql += insert("linked.tblVegExtraInfo", {"VegSpeciesID"}, {"p.VegSpeciesID"}, Export42Columns("tblVegExtraInfo", "s"),
+        sql += insert("main.tblVegExtraInfo", {"VegSpeciesID"}, {"p.VegSpeciesID"}, Export42Columns("tblVegExtraInfo", "s"),
                       child("tblVegSpecies", "tblVegExtraInfo", "VegSpeciesID"));
         for (const QString t : {"tblMensuration", "tblOrganicHorizons", "tblMineralHorizons", "tblCWD", "tblCWDPile", "tblCWDList",
                                  "tblTreeAttributesWildlife", "tblWildlifeHabitat", "tblWildlifeHabitatList",
                                  "tblWildlifeHabitatUse", "tblWildlifeManagement"})
-            sql += insert("linked." + t, {"PlotID"}, {"p.PlotID"}, Export42Columns(t, "s"),
+            sql += insert("main." + t, {"PlotID"}, {"p.PlotID"}, Export42Columns(t, "s"),
                           kOlderPlotHeaderTables.contains(t) ? plots : child("tblEnv", t, "PlotID"));
         exec(db, sql + "COMMIT; DROP TABLE temp.TmpSoilNotes; DETACH DATABASE linked;");
         sqlite3_close(db);

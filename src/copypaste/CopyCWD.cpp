@@ -104,7 +104,7 @@ bool CopyCWD::GetCWD(bool yesCopy)
     CreateCopyTable();
     gCopyPaste.CopyFrom = kWoodyDebrisCopyKey;
     trees::CoarseWoodyForm* form = trees::LoadedCoarseWoodyForm();
-    const std::optional<qint64> plot = yesCopy ? BeginCopyInEmptyWindow(PlotKind::Full) : CurrentPlotId(PlotKind::Full);
+    const std::optional<qint64> plot = yesCopy ? BeginCopyInEmptyWindow(PlotKind::Full, form) : CurrentPlotId(PlotKind::Full);
     ShowCopyLabel(form, kCopyingData);
     if (!plot)
         return false;

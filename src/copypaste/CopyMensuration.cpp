@@ -35,7 +35,7 @@ bool CopyMensuration::GetMensuration(bool yesCopy)
 {
     gCopyPaste.CopyFrom = kMensurationCopyKey;
     PlotForm* form = LoadedPlotForm(trees::kMensurationFormName);
-    const std::optional<qint64> plot = yesCopy ? BeginCopyInEmptyWindow(PlotKind::Full) : CurrentPlotId(PlotKind::Full);
+    const std::optional<qint64> plot = yesCopy ? BeginCopyInEmptyWindow(PlotKind::Full, form) : CurrentPlotId(PlotKind::Full);
     ShowCopyLabel(form, kCopyingData);
     EnablePasteForm(form);
     if (!plot)
@@ -52,7 +52,7 @@ bool CopyMensuration::GetMensuration(bool yesCopy)
         rows.push_back(GroupRow(kTreesKey, QStringLiteral("Mensuration Detail")));
     }
     if (yesCopy)
-        ListInPasteWindow(rows);
+        ListInPasteWindow(rows, form);
     return false;
 }
 

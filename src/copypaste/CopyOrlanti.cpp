@@ -114,7 +114,7 @@ bool CopyOrlanti::GetOrlanti1(bool yesCopy)
     gCopyPaste.CopyFrom = kGroundInspection1CopyKey;
     PlotForm* page = LoadedPlotForm(gif::kPage1Name);
     const std::optional<qint64> plot =
-        yesCopy ? BeginCopyInEmptyWindow(PlotKind::GroundInspection) : CurrentPlotId(PlotKind::GroundInspection);
+        yesCopy ? BeginCopyInEmptyWindow(PlotKind::GroundInspection, page) : CurrentPlotId(PlotKind::GroundInspection);
     if (!plot) {
         hideCopyLabel(page);
         return false;

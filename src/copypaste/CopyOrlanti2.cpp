@@ -32,7 +32,7 @@ bool CopyOrlanti2::GetOrlanti2(bool yesCopy)
     gCopyPaste.CopyFrom = kGroundInspection2CopyKey;
     PlotForm* page = LoadedPlotForm(gif::kPage2Name);
     const std::optional<qint64> plot =
-        yesCopy ? BeginCopyInEmptyWindow(PlotKind::GroundInspection) : CurrentPlotId(PlotKind::GroundInspection);
+        yesCopy ? BeginCopyInEmptyWindow(PlotKind::GroundInspection, page) : CurrentPlotId(PlotKind::GroundInspection);
     ShowCopyLabel(page, kCopyingData);
     if (yesCopy)
         EnablePasteForm(page);
@@ -51,7 +51,7 @@ bool CopyOrlanti2::GetOrlanti2(bool yesCopy)
         rows.push_back({kTreesKey, QStringLiteral("Copy contents of Mensuration"), QString()});
     }
     if (yesCopy)
-        ListInPasteWindow(rows);
+        ListInPasteWindow(rows, page);
     return false;
 }
 

@@ -146,9 +146,9 @@ std::vector<CopyRow> SortedByCaption(const std::vector<CopyRow>& rows)
     return sorted;
 }
 
-void ListInPasteWindow(const std::vector<CopyRow>& rows)
+void ListInPasteWindow(const std::vector<CopyRow>& rows, const QWidget* form)
 {
-    ShowPasteWindow();
+    ShowPasteWindow(form);
     frmCopyPaste* window = PasteWindow();
     window->clearRows();
     window->addRows(rows);
@@ -160,7 +160,7 @@ void ListByCaption(PlotForm* form, const std::vector<CopyRow>& rows)
         return;
     const std::vector<CopyRow> sorted = SortedByCaption(rows);
     EnablePasteForm(form);
-    ListInPasteWindow(sorted);
+    ListInPasteWindow(sorted, form);
 }
 
 void ClearPasteWindow()
@@ -175,9 +175,9 @@ void SetCopiedPlot(qint64 plotId)
     gCopyPaste.OldDatabase = gUserDatabasePath;
 }
 
-std::optional<qint64> BeginCopyInEmptyWindow(PlotKind kind)
+std::optional<qint64> BeginCopyInEmptyWindow(PlotKind kind, const QWidget* form)
 {
-    ShowPasteWindow();
+    ShowPasteWindow(form);
     ClearPasteWindow();
     const std::optional<qint64> plot = CurrentPlotId(kind);
     if (plot)

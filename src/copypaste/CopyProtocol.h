@@ -68,8 +68,9 @@ bool StoredHoldsValue(PlotKind kind, const QString& column);
 // back by caption (case not counting, so the "_" groups come first).
 // Throws db::DbError when the table cannot be written.
 std::vector<CopyRow> SortedByCaption(const std::vector<CopyRow>& rows);
-// Shows the paste window and puts the rows into it in place of what it held.
-void ListInPasteWindow(const std::vector<CopyRow>& rows);
+// Shows the paste window beside the form copied and puts the rows into it in
+// place of what it held.
+void ListInPasteWindow(const std::vector<CopyRow>& rows, const QWidget* form);
 // The end of a copy that lists its rows by caption: the form's "Paste Form"
 // enabled and the sorted rows listed; nothing at all when there are none.
 void ListByCaption(PlotForm* form, const std::vector<CopyRow>& rows);
@@ -78,9 +79,10 @@ void ClearPasteWindow();
 // Records the plot a copy takes child rows from (gCopyPaste.OldID).
 void SetCopiedPlot(qint64 plotId);
 // The start of a copy that shows the paste window before it gathers its
-// rows: the window shown and emptied, the current plot recorded as the one
-// copied. Returns that plot; none when there is no current row.
-std::optional<qint64> BeginCopyInEmptyWindow(PlotKind kind);
+// rows: the window shown beside the form and emptied, the current plot
+// recorded as the one copied. Returns that plot; none when there is no
+// current row.
+std::optional<qint64> BeginCopyInEmptyWindow(PlotKind kind, const QWidget* form);
 // Runs a copy; a database failure is told in plain words ("The site form
 // could not be copied.") and the copy goes no further.
 void RunCopy(const QString& what, const std::function<void()>& copy);

@@ -88,7 +88,7 @@ bool CopySite::GetSite(bool yesCopy)
         return false;
     const std::vector<CopyRow> sorted = SortedByCaption(rows);
     EnablePasteForm(form);
-    ListInPasteWindow(sorted);
+    ListInPasteWindow(sorted, form);
     return true;
 }
 

@@ -81,7 +81,7 @@ bool CopySoil::GetSoil(bool yesCopy)
         return plot && (hasHorizons(kOrganic, *plot) || hasHorizons(kMineral, *plot));
     }
 
-    if (!BeginCopyInEmptyWindow(PlotKind::Full))
+    if (!BeginCopyInEmptyWindow(PlotKind::Full, soil::LoadedSoilForm()))
         return false;
     std::vector<CopyRow> rows;
     for (const SoilField& f : kFields)

@@ -59,7 +59,7 @@ bool CopyTree::GetTree(bool yesCopy)
     CreateCopyTable();
     gCopyPaste.CopyFrom = kTreeCopyKey;
     PlotForm* form = LoadedPlotForm(trees::kTreeAttributesFormName);
-    const std::optional<qint64> plot = yesCopy ? BeginCopyInEmptyWindow(PlotKind::Full) : CurrentPlotId(PlotKind::Full);
+    const std::optional<qint64> plot = yesCopy ? BeginCopyInEmptyWindow(PlotKind::Full, form) : CurrentPlotId(PlotKind::Full);
     ShowCopyLabel(form, kCopyingData);
     if (!plot)
         return false;

@@ -104,7 +104,7 @@ bool CopyVegetation::GetVegetation(bool yesCopy)
     CreateCopyTable();
     gCopyPaste.CopyFrom = kVegetationCopyKey;
     veg::VegForm* form = veg::LoadedVegForm();
-    const std::optional<qint64> plot = yesCopy ? BeginCopyInEmptyWindow(PlotKind::Full) : CurrentPlotId(PlotKind::Full);
+    const std::optional<qint64> plot = yesCopy ? BeginCopyInEmptyWindow(PlotKind::Full, form) : CurrentPlotId(PlotKind::Full);
     ShowCopyLabel(form, kCopyingData);
     if (!plot)
         return false;

@@ -31,14 +31,14 @@ bool CopyWHA::GetWHA(bool yesCopy)
 {
     gCopyPaste.CopyFrom = kWildlifeCopyKey;
     wildlife::WildlifeForm* form = wildlife::LoadedWildlifeForm();
-    const std::optional<qint64> plot = yesCopy ? BeginCopyInEmptyWindow(PlotKind::Full) : CurrentPlotId(PlotKind::Full);
+    const std::optional<qint64> plot = yesCopy ? BeginCopyInEmptyWindow(PlotKind::Full, form) : CurrentPlotId(PlotKind::Full);
     ShowCopyLabel(form, kCopyingData);
     if (!plot || !HasHabitatList(*plot))
         return false;
     if (!yesCopy)
         return true;
     EnablePasteForm(form);
-    ListInPasteWindow({{kHabitatListKey, kHabitatListCaption, QString()}});
+    ListInPasteWindow({{kHabitatListKey, kHabitatListCaption, QString()}}, form);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "copypaste/PasteWindow.h"
 
 #include "copypaste/CopyState.h"
+#include "platform/ui/BesideForm.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
@@ -178,9 +179,11 @@ void UnloadPasteWindow()
     window->deleteLater();
 }
 
-void ShowPasteWindow()
+void ShowPasteWindow(const QWidget* form)
 {
     frmCopyPaste* window = PasteWindow();
+    if (form && (!window->isVisible() || ui::coversKeptBoxes(window, form)))
+        ui::placeBeside(window, form);
     if (!window->isVisible())
         window->show();
     window->raise();

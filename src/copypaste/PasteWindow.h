@@ -75,8 +75,10 @@ frmCopyPaste* PasteWindow();
 frmCopyPaste* LoadedPasteWindow();
 // Unloads the window: its rows are gone.
 void UnloadPasteWindow();
-// Makes the window visible beside the forms (it stays open if it is).
-void ShowPasteWindow();
+// Makes the window visible (it stays open if it is) beside `form`, the form
+// it serves: a window that is shown already stays where it is unless it
+// covers the form's focused box or a box keyed first.
+void ShowPasteWindow(const QWidget* form);
 
 // The pastes that "Paste" runs, by the copy key of the form (gCopyPaste.CopyFrom,
 // compared exactly). "Paste" does nothing for a key with none, as before the

@@ -91,6 +91,9 @@ struct PlotFormDefinition {
     // smaller: the main window's client area scrolls it instead.
     int width = 0;
     int height = 0;
+    // The boxes a crew keys first on a new plot (object names): a window
+    // opened beside the form, such as the paste window, leaves them clear.
+    QStringList keyedFirst{};
 };
 
 // The text of the validation tool's label when a value is not in its list.

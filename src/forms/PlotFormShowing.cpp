@@ -1,6 +1,7 @@
 #include "forms/PlotForm.h"
 #include "forms/PlotFormParts.h"
 
+#include "platform/ui/BesideForm.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateBox.h"
@@ -270,6 +271,8 @@ std::unordered_map<const PlotForm*, quint64>& activationCounts()
 void PlotForm::showForm()
 {
     const quint64 activationsBefore = activationCounts()[this];
+    for (const QString& name : m_def.keyedFirst)
+        ui::markKeyedFirst(ui::findControl<QWidget>(this, name));
     MdiForm* main = frmMdiForm();
     if (main && !m_subWindow) {
         m_subWindow = main->mdiArea()->addSubWindow(this, Qt::FramelessWindowHint);

@@ -2,6 +2,7 @@
 
 #include "platform/db/SchemaCheck.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace kalto {
@@ -93,9 +94,19 @@ void removeLinks(Database& db) noexcept
     }
 }
 
-void link(Database& db, const QString& otherFile)
+// The name the engine opens the other file by: for reading only, the
+// engine's URI form, which no write can reach through.
+QString attachedName(const QString& otherFile, LinkAccess access)
 {
-    db.execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(kLinked), {otherFile});
+    const QString absolute = QFileInfo(otherFile).absoluteFilePath();
+    if (access == LinkAccess::ReadWrite) return absolute;
+    return QStringLiteral("file:") + QString::fromLatin1(QFile::encodeName(absolute).toPercentEncoding("/")) +
+           QStringLiteral("?mode=ro");
+}
+
+void link(Database& db, const QString& otherFile, LinkAccess access)
+{
+    db.execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(kLinked), {attachedName(otherFile, access)});
     const QStringList tables = linkedFileTables(db);
     const bool release22 = std::any_of(tables.begin(), tables.end(), [](const QString& name) {
         return name.startsWith(QLatin1String("Entry"), Qt::CaseSensitive);
@@ -206,7 +217,7 @@ QString tableInStatement(Database& db, const QString& name)
     return Database::quoteName(name);
 }
 
-void AttachTables(Database& db, const QString& otherFile)
+void AttachTables(Database& db, const QString& otherFile, LinkAccess access)
 {
     removeLinks(db);
     checkOtherFile(db, otherFile);
@@ -215,7 +226,7 @@ void AttachTables(Database& db, const QString& otherFile)
     for (int attempt = 1;; ++attempt) {
         try {
             removeLinks(db);
-            link(db, otherFile);
+            link(db, otherFile, access);
             return;
         } catch (const DbError&) {
             removeLinks(db);

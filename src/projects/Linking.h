@@ -55,9 +55,12 @@
 //   }
 //   DetachTables(db);
 //
-// An export runs the other way: the new file is linked, the rows go into the
-// Attach tables (childCopy(level, "Attach", {})) and the joins read the new
-// file's TMP, which is empty in a file made from the template.
+// An export runs the same way, on a connection to the new file: the user
+// database is linked for reading only (LinkAccess::ReadOnly), the rows go
+// from its Attach tables into the new file's (childCopy(level, {}, "Attach"))
+// and the joins read the new file's TMP, which is empty in a file made from
+// the template. The user database is only read, so one that cannot be
+// written exports as any other.
 
 #include "platform/db/Database.h"
 
@@ -83,7 +86,11 @@ inline constexpr const char* kAttachPrefix = "Attach";
 // stays linked and the failure is thrown (db::DbError): a missing or
 // unreadable file, no database, the open database itself, a release-2.2 file
 // that lacks one of its tables, or a call inside a transaction.
-void AttachTables(db::Database& db, const QString& otherFile);
+// With LinkAccess::ReadOnly the other file is opened for reading only: no
+// statement can write it, nothing is made beside it, and a file that cannot
+// be written links all the same (the exports read the user's database so).
+enum class LinkAccess { ReadWrite, ReadOnly };
+void AttachTables(db::Database& db, const QString& otherFile, LinkAccess access = LinkAccess::ReadWrite);
 
 // Removes from `db` what linking and the copies leave behind: the Attach
 // views (and any table or view whose name begins with "Attach", in any
@@ -158,7 +165,8 @@ struct RowCopy {
 // The copy of a level's rows whose parent was copied: the source joined to
 // the receiving parent table on p.TMP = the source's foreign key. The
 // prefixes make the table names: ("", "") within the open database,
-// ("", "Attach") for an import, ("Attach", "") for an export.
+// ("", "Attach") for an import, and for an export on the new file's
+// connection.
 RowCopy childCopy(const KeyTreeLevel& level, const QString& targetPrefix = {}, const QString& sourcePrefix = {});
 
 // The statement of a copy. It fills every column that target and source

@@ -23,6 +23,8 @@ namespace {
 constexpr int kWindowWidth = 5685;
 constexpr int kWindowHeight = 4980;
 constexpr int kMaxProjectName = 20;
+// The combos' hidden column that holds each entry's ProjectID.
+constexpr int kProjectIdColumn = 1;
 
 
 QString number(qint64 value) { return QString::number(value); }
@@ -184,11 +186,19 @@ void frmMerge::buildControls()
         combo->setObjectName(ui::controlName(QStringLiteral("SSDBCombo1"), i));
         combo->setColumns({QStringLiteral("ProjectName"), QStringLiteral("ProjectID")});
         combo->setColumnWidth(0, 2355);
-        combo->setColumnWidth(1, 0);
+        combo->setColumnWidth(kProjectIdColumn, 0);
         combo->setListOnly(true);
         letters[i]->setBuddy(combo);
-        // Every change of A or B needs a new test.
-        connect(combo, &ui::DataCombo::textChanged, this, [this] { projectChosen(); });
+        // Every change of A or B needs a new test; a name typed stands for
+        // whichever project it names, not the one picked before.
+        connect(combo, &ui::DataCombo::textChanged, this, [this, combo, i] {
+            if (!combo->picking())
+                m_picked[i] = 0;
+            projectChosen();
+        });
+        // A row picked is that row's project, however the lists show it.
+        connect(combo, &ui::DataCombo::picked, this,
+                [this, combo, i] { m_picked[i] = combo->columnText(kProjectIdColumn).toLongLong(); });
         m_combo[i] = combo;
     }
     ui::placeInTwips(m_combo[0], 300, 480, 2355, 345);
@@ -270,11 +280,17 @@ void frmMerge::Form_Load()
 
 std::optional<qint64> frmMerge::chosenProject(int index)
 {
+    if (m_picked[index] != 0)
+        return m_picked[index];
     ui::DataCombo* combo = m_combo[index];
     const QString text = combo->text();
+    // Typed as one entry shows it: that entry's project.
+    std::vector<qint64> entries;
     for (int row = 0; row < combo->rows(); ++row)
         if (combo->list().value(row) == text)
-            return combo->list().cell(row, 1).toLongLong();
+            entries.push_back(combo->list().cell(row, kProjectIdColumn).toLongLong());
+    if (entries.size() == 1)
+        return entries.front();
     if (TypedKey(text).isEmpty() || !gUserDatabase)
         return 0;
     return OneProjectNamed(*gUserDatabase, text, combo);
@@ -308,6 +324,23 @@ void frmMerge::cmdTest_Click()
     }
     if (!gUserDatabase)
         return;
+    // The same row twice, or a name typed for the project picked beside it:
+    // a project is never merged with itself.
+    if (*a == *b) {
+        QString shown;
+        try {
+            for (const ProjectChoice& project : ProjectChoices(*gUserDatabase))
+                if (project.projectId == *a)
+                    shown = QStringLiteral(": %1, %2").arg(ProjectNameShown(project.name), ProjectPlace(project));
+        } catch (const db::DbError&) {
+            // The refusal stands without the project's place.
+        }
+        ui::MsgBox(QStringLiteral("Project A and Project B are one project%1. A project cannot be merged with itself: "
+                                  "please choose two different projects.")
+                       .arg(shown));
+        m_combo[1]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     m_grid->setEnabled(true);
     m_grid->removeAll();
     QStringList duplicates;
@@ -342,7 +375,12 @@ void frmMerge::cmdMerge_Click()
         m_text->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!gUserDatabase || m_testedA == 0 || m_testedB == 0)
+    if (IsNoNameWords(name)) {
+        ui::MsgBox(NoNameRefusedMessage());
+        m_text->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!gUserDatabase || m_testedA == 0 || m_testedB == 0 || m_testedA == m_testedB)
         return;
     qint64 created = 0;
     QStringList differing;

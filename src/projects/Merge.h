@@ -5,9 +5,10 @@
 // B stay as they are. The user works through four steps: choose both
 // projects, test for duplicate plot numbers, name the new project, merge.
 //
-// The projects are taken by the keys of the entries picked in the two
-// combos, never by their text; a merge is one transaction, so a row the
-// database refuses leaves the database as it was and says which table.
+// The projects are taken by the keys of the rows picked in the two combos,
+// never by the words the rows show, and a project is never merged with
+// itself; a merge is one transaction, so a row the database refuses leaves
+// the database as it was and says which table.
 
 #include "platform/db/Database.h"
 #include "projects/Linking.h"
@@ -80,12 +81,15 @@ private:
     void projectChosen();
     void cmdTest_Click();
     void cmdMerge_Click();
-    // The ProjectID of the entry a combo shows, or of the one project the
-    // name typed in it fits; 0 when it fits none. Where it fits twins the
-    // user is asked to pick, and nullopt comes back.
+    // The ProjectID of the row picked in a combo, of the one entry whose
+    // words were typed, or of the one project the name typed fits; 0 when it
+    // fits none. Where it fits twins the user is asked to pick, and nullopt
+    // comes back.
     std::optional<qint64> chosenProject(int index);
 
     ui::DataCombo* m_combo[2] = {};
+    // The ProjectID of the row picked in each combo; 0 once text is typed.
+    qint64 m_picked[2] = {};
     ui::ActionButton* m_cmdTest = nullptr;
     QLineEdit* m_text = nullptr;
     ui::DataGrid* m_grid = nullptr;

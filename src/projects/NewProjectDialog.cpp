@@ -4,6 +4,7 @@
 #include "platform/ui/Focus.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
+#include "projects/ProjectChoices.h"
 #include "shell/Globals.h"
 #include "shell/PlotKeys.h"
 
@@ -138,6 +139,13 @@ void frmNewProject::onContinue()
     if (nameTooLong()) {
         m_refusing = true;
         ui::MsgBox("Please limit your Project Name to 20 characters.");
+        m_name->setFocus();
+        m_refusing = false;
+        return;
+    }
+    if (IsNoNameWords(m_name->text())) {
+        m_refusing = true;
+        ui::MsgBox(NoNameRefusedMessage());
         m_name->setFocus();
         m_refusing = false;
         return;

@@ -23,10 +23,22 @@ QString ProjectShown(const ProjectChoice& project)
 
 QString ProjectTwinsToPickMessage(const QString& name)
 {
+    if (IsNoNameWords(name))
+        return QStringLiteral("More than one project of this database is listed as %1 (projects without a name are "
+                              "listed so, and an older file may hold one named so). Please pick the project from the "
+                              "list.")
+            .arg(NoNameWords());
     return QStringLiteral("More than one project of this database is named %1 (blanks around a name, characters that "
                           "cannot be seen in it, the kind of blank between its characters and its letter case do not "
                           "tell names apart). Please pick the project from the list.")
         .arg(name);
+}
+
+QString NoNameRefusedMessage()
+{
+    return QStringLiteral("\"%1\" is what the lists show for a project without a name, so it cannot be a project's "
+                          "name. Please choose another name.")
+        .arg(NoNameWords());
 }
 
 std::vector<ProjectChoice> ProjectChoices(db::Database& db)
@@ -39,11 +51,13 @@ std::vector<ProjectChoice> ProjectChoices(db::Database& db)
         p.name = row[1].toString();
         p.place = int(projects.size()) + 1;
         projects.push_back(p);
-        ++keys[FoldedKey(p.name)];
+        ++keys[FoldedKey(ProjectNameShown(p.name))];
     }
+    // Twins are the names the lists show alike: a project without a name
+    // and one named in the words that show it are told apart by place too.
     for (ProjectChoice& p : projects) {
         p.count = int(projects.size());
-        p.twin = keys.value(FoldedKey(p.name)) > 1;
+        p.twin = keys.value(FoldedKey(ProjectNameShown(p.name))) > 1;
     }
     return projects;
 }
@@ -51,17 +65,16 @@ std::vector<ProjectChoice> ProjectChoices(db::Database& db)
 std::vector<qint64> ProjectsNamed(db::Database& db, const QString& typed)
 {
     std::vector<qint64> projects;
-    const auto named = [&](const QString& name, const QString& orNull) {
-        const KeyCondition same = SameKeyCondition(db, QStringLiteral("ProjectName"), name);
-        for (const db::Row& row : db.query(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE %1%2 ORDER BY rowid")
-                                               .arg(same.sql, orNull),
-                                           same.params))
-            projects.push_back(row[0].toLongLong());
-    };
-    if (!TypedKey(typed).isEmpty())
-        named(typed, QString());
-    if (projects.empty() && (TypedKey(typed).isEmpty() || SameKey(typed, NoNameWords())))
-        named(QString(), QStringLiteral(" OR ProjectName IS NULL"));
+    KeyCondition same = SameKeyCondition(db, QStringLiteral("ProjectName"), typed);
+    if (TypedKey(typed).isEmpty() || IsNoNameWords(typed)) {
+        // The lists show these alike: every one of them fits.
+        const KeyCondition none = SameKeyCondition(db, QStringLiteral("ProjectName"), QString());
+        same.sql = QStringLiteral("(%1) OR (%2) OR ProjectName IS NULL").arg(same.sql, none.sql);
+        same.params += none.params;
+    }
+    for (const db::Row& row :
+         db.query(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE %1 ORDER BY rowid").arg(same.sql), same.params))
+        projects.push_back(row[0].toLongLong());
     return projects;
 }
 

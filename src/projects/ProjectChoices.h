@@ -5,7 +5,8 @@
 // tell them apart), and a name may clean to nothing at all. Every list shows
 // each of them, a name that cleans to nothing in words that say so, twins
 // told apart by their place in the project manager's list ("Project 2 of
-// 5"); a pick carries the project's ProjectID, so that a command acts on
+// 5"), and so is a project an older file named in those words beside one
+// without a name; a pick carries the project's ProjectID, so that a command acts on
 // that project alone. A name typed instead of picked is looked up by the key
 // rule; where it fits more than one project, the user picks.
 
@@ -25,7 +26,7 @@ struct ProjectChoice {
     QString name;  // as stored; empty when the project has none
     int place = 0;  // its place in the project manager's list, from 1
     int count = 0;  // how many projects the list holds
-    bool twin = false;  // another project's name is the same key
+    bool twin = false;  // another project is shown as the same key
 };
 
 // "Project 2 of 5", its place in the project manager's list.
@@ -37,13 +38,17 @@ QString ProjectShown(const ProjectChoice& project);
 // The words that ask the user to pick one of the projects a name typed fits.
 QString ProjectTwinsToPickMessage(const QString& name);
 
+// The words that refuse a new name that is the lists' words for a project
+// without a name (IsNoNameWords).
+QString NoNameRefusedMessage();
+
 // Every project of the database, in the project manager's order.
 std::vector<ProjectChoice> ProjectChoices(db::Database& db);
 
 // The projects whose name is the key `typed`, in the project manager's
 // order: none, one, or twins the user must choose between. The words the
 // lists show for a project without a name (NoNameWords) find the projects
-// without one, where no project is named so.
+// without one and any an older file named so: the lists show them alike.
 std::vector<qint64> ProjectsNamed(db::Database& db, const QString& typed);
 
 // Whether a project of the database has the name `name`, however either is

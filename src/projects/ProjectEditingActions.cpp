@@ -136,6 +136,11 @@ void frmProjectEditing::RenameProject()
                    ui::vbOKOnly, kRenamingProjectTitle);
         return;
     }
+    if (IsNoNameWords(newName)) {
+        ui::MsgBox(NoNameRefusedMessage(), ui::vbOKOnly, kRenamingProjectTitle);
+        m_text->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (!gUserDatabase)
         return;
     std::optional<ProjectChoice> project;

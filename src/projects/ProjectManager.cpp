@@ -73,14 +73,18 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
         return QRect(ui::twipsToPixels(left), ui::twipsToPixels(top), ui::twipsToPixels(width),
                      ui::twipsToPixels(height));
     };
-    auto* hint = new QLabel("Double-click a project to open.", this);
+    auto* hint = new QLabel("Double-click a project, or press Enter, to open it.", this);
     hint->setObjectName("Label1");
     hint->setGeometry(at(2760, 240, 4500, 225));
     m_list = new QListWidget(this);
     m_list->setObjectName("List1");
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setGeometry(at(2760, 540, 4500, 5700));
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { openProject(m_list->row(item)); });
+    // The list's activation, a double click or Enter, opens the entry chosen.
+    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        if (item->isSelected())
+            openProject(m_list->row(item));
+    });
 
     button(this, "cmdCreateProject", "Create a &New Project", at(240, 240, 2280, 1200), QColor(192, 255, 255));
     const QColor green(192, 255, 192), cyan(192, 255, 255), orange(255, 224, 192), red(255, 192, 192);

@@ -7,6 +7,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
+#include "projects/ProjectChoices.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
 #include "shell/PlotKeys.h"
@@ -460,6 +461,9 @@ bool frmSplit::namesAccepted()
         if (names[i].size() > kMaxProjectName)
             return refuse(i, QStringLiteral("Please limit your Project Name to a maximum of 20 characters."), ui::vbOKOnly,
                           QString());
+    for (int i = 0; i < 2; ++i)
+        if (IsNoNameWords(names[i]))
+            return refuse(i, NoNameRefusedMessage(), ui::vbOKOnly | ui::vbInformation, kInformationRequired);
     // Names are unique however they are written; the first project in the
     // list that either name matches decides which box is named. Each is
     // looked up through the index on names.

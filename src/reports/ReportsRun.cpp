@@ -1,6 +1,7 @@
 // The reporting window's steps: the report choice, the data type, "R&un"
 // with its unit list, the unit shown and its report, the navigation,
 // "&Print all Units" and "&Export".
+#include "platform/ui/Notice.h"
 #include "reports/ReportsWindow.h"
 #include "reports/ReportsWorking.h"
 
@@ -299,6 +300,7 @@ void frmReportsA::showCurrentUnit()
     m_labels[3]->setCaption(UnitCaption(m_units->value(QStringLiteral("Zone")), m_units->value(QStringLiteral("SubZone")),
                                         m_units->value(QStringLiteral("SiteSeries"))));
     m_totalRecs->setText(totalText(total));
+    ui::sayNotice(m_totalRecs, m_totalRecs->text());
 }
 
 void frmReportsA::captionSet()
@@ -393,6 +395,7 @@ bool frmReportsA::LoadEnv()
             }
             m_gauge->setValue(plot);
         });
+        ui::sayNotice(m_totalRecs, m_totalRecs->text());
         if (!report.plotNumbers.isEmpty())
             ShowEnvironmentReport(*m_grid, std::move(report));
         else
@@ -482,25 +485,9 @@ void frmReportsA::exportPlots()
 {
     if (!gUserDatabase)
         return;
-    if (gUserDatabase->isReadOnly()) {
-        ui::MsgBox(QStringLiteral("The plots cannot be exported: the database is read-only, so the list of plots "
-                                  "to export cannot be kept in it."),
-                   ui::vbExclamation);
-        return;
-    }
+    // The export takes the listed plots by their keys from the list itself:
+    // nothing is kept in the database, which an export only reads.
     Working working(this);
-    try {
-        ui::BusyCursor busy;
-        db::Transaction transaction(*gUserDatabase);
-        gUserDatabase->execute(QStringLiteral("DELETE FROM TmpEnv"));
-        for (int i = 0; i < m_list->count(); ++i)
-            gUserDatabase->execute(QStringLiteral("INSERT INTO TmpEnv (PlotNumber) VALUES (?)"),
-                                   {m_list->item(i)->data(kListedPlotNumber)});
-        transaction.commit();
-    } catch (const db::DbError& e) {
-        ui::ShowDbError(e, QStringLiteral("The plots to export could not be listed in the database."));
-        return;
-    }
     if (const auto& exportWithFilter = reportsExportTargets().exportWithFilter)
         exportWithFilter(*this);
     QApplication::beep();

@@ -2,6 +2,7 @@
 // vegetation unit report, the wildlife habitat reports and the six
 // summaries. Each says in plain words when the database refuses it; the
 // pointer and the progress bar come back either way.
+#include "platform/ui/Notice.h"
 #include "reports/ReportsWindow.h"
 #include "reports/ReportsWorking.h"
 
@@ -52,6 +53,8 @@ void showSummary(frmReportsA& window, const std::function<ReportTable()>& read, 
     gauge->show();
     ShowReportTable(*window.SSDBGrid1(), table, 110, 1000, [gauge](int row) { gauge->setValue(row); });
     gauge->hide();
+    // The count is said once the report is shown, where the user is.
+    ui::sayNotice(window.lblTotalRecs(), window.lblTotalRecs()->text());
 }
 
 void showSummaryQuery(frmReportsA& window, const BoundClause& query)
@@ -87,6 +90,7 @@ bool frmReportsA::LoadVeg()
         return false;
     }
     m_totalRecs->setText(totalRecords(report.plots));
+    ui::sayNotice(m_totalRecs, m_totalRecs->text());
     if (report.plots > kVegetationPlotLimit) {
         m_grid->removeAllColumns();
         ui::MsgBox(QStringLiteral("There is a limit on the amount of Plots you can place in a Report. The max is 240. "

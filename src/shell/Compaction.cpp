@@ -38,10 +38,12 @@ QString compactionCopyOf(const QString& file)
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + kCompactionSuffix;
 }
 
-// The compacted copy and whatever the engine left beside it.
+// The compacted copy and whatever the engine left beside it. The copy is as
+// large as the database: the disk it took is freed on a thread of its own,
+// which takes the system seconds for a file of gigabytes.
 void removeCompactionCopy(const QString& copy)
 {
-    QFile::remove(copy);
+    files::RemoveFileFreeingLater(copy);
     for (const char* suffix : files::kEngineCompanions) QFile::remove(copy + QLatin1String(suffix));
 }
 
@@ -75,6 +77,14 @@ public:
     }
     // The system's error number when the copy could not be made, else 0.
     int error() const { return m_file.valid() ? 0 : m_error; }
+    // Removes the copy, which this holds open: its disk is freed as this
+    // lets go of it, on a thread of its own, so that what the compaction
+    // says comes at once.
+    void removeCopy(const QString& copy)
+    {
+        removeCompactionCopy(copy);
+        files::CloseRemovedFileLater(std::move(m_file));
+    }
 
 private:
     files::FileDescriptor m_file;
@@ -247,7 +257,7 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         return {false, e.description()};
     }
     if (const QString obstacle = compactionObstacle(file, backupPath); !obstacle.isEmpty()) return {false, obstacle};
-    const CompactionCopyLock copyLock(compacted);
+    CompactionCopyLock copyLock(compacted);
     if (const int systemError = copyLock.error())
         return {false, QStringLiteral("The compacted copy of %1 could not be made: %2.")
                            .arg(QDir::toNativeSeparators(file),
@@ -297,21 +307,21 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         QString error;
         if (!CopyOpenFileReplacing(original.fd(), backupPath, &error, backupCancelled,
                                    [&] { return cancelled = db::longWorkPastCancel(); })) {
-            removeCompactionCopy(compacted);
+            copyLock.removeCopy(compacted);
             if (cancelled) return {false, db::cancelledError().description(), true};
             return {false, QStringLiteral("The backup %1 could not be written: %2.").arg(QDir::toNativeSeparators(backupPath), error)};
         }
         reached(CompactStep::BackupWritten);
         QFile::setPermissions(compacted, QFile::permissions(file));
         if (!RenameOver(compacted, file, &error)) {
-            removeCompactionCopy(compacted);
+            copyLock.removeCopy(compacted);
             return {false, QStringLiteral("The compacted copy could not take the place of the database: %1.").arg(error)};
         }
         reached(CompactStep::Replaced);
         if (progress) progress(1.0);
         return {true, {}};
     } catch (const DbError& e) {
-        removeCompactionCopy(compacted);
+        copyLock.removeCopy(compacted);
         // The file work says why in plain words.
         return {false, e.description(), e.number() == db::errCancelled};
     }

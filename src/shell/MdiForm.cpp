@@ -5,6 +5,7 @@
 #include "platform/db/SchemaCheck.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/ContextMenus.h"
+#include "platform/ui/Focus.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
@@ -195,6 +196,18 @@ MdiForm::MdiForm()
     buildPanel();
     buildMenus();
     ui::applyWindowRules(this);
+    // A window that goes leaves the keys with the window in front; here,
+    // with the form in front, else the main panel's first form button.
+    ui::keepFocusInFrontWindow();
+    ui::setFirstControl(this, [this]() -> QWidget* {
+        if (QMdiSubWindow* sub = m_mdiArea->activeSubWindow(); sub && sub->isVisible() && sub->widget())
+            if (QWidget* first = ui::firstControl(sub->widget()))
+                return first;
+        for (const ButtonDef& def : kFormButtons)
+            if (QPushButton* b = button(QString::fromLatin1(def.name)); b && b->isVisible() && b->isEnabled())
+                return b;
+        return cmdProjectManager();
+    });
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(1);

@@ -74,6 +74,8 @@ CompactOutcome compactWithProgress(const QString& target, const QString& backupP
     gauge->installEventFilter(&keepOpen);
     gauge->show();
 
+    // From a Cancel until the work has stopped, the wait window says so.
+    const db::LongWorkElsewhere elsewhere;
     std::atomic<int> done{0};
     CompactOutcome outcome;
     std::promise<void> ended;
@@ -96,7 +98,8 @@ CompactOutcome compactWithProgress(const QString& target, const QString& backupP
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     worker.join();
-    gauge->Gauge1()->setValue(gauge->Gauge1()->maximum());
+    // Full only for a file compacted whole.
+    if (outcome.ok) gauge->Gauge1()->setValue(gauge->Gauge1()->maximum());
     gauge->removeEventFilter(&keepOpen);
     // Released now, as the wait window is: its modality goes with it.
     FormInstance<GaugeForm>::unload();

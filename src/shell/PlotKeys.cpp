@@ -18,24 +18,36 @@ namespace {
 constexpr char32_t kByte = 0x110000;
 using Units = QVarLengthArray<char32_t, 32>;
 
-bool isBlank(char32_t c) { return c < kByte && QChar::isSpace(c); }
+// Characters that draw as an empty space without being spaces to Unicode:
+// the braille pattern without dots and the null notehead. A blank of the
+// rule, as every space separator is.
+bool drawsAsBlank(char32_t c) { return c == 0x2800 || c == 0x1D159; }
+
+bool isBlank(char32_t c) { return c < kByte && (QChar::isSpace(c) || drawsAsBlank(c)); }
+
+// A control character (a paste may bring them from elsewhere) that is not
+// one of the blanks (tab, line ends, next line): it shows nothing, or a box.
+bool isControl(char32_t c) { return c < kByte && QChar::category(c) == QChar::Other_Control && !QChar::isSpace(c); }
 
 // Unicode's default-ignorable characters (DerivedCoreProperties): they show
 // nothing where they stand, format characters among them, and so do the
-// variation selectors, the combining grapheme joiner and the fillers.
+// variation selectors, the combining grapheme joiner and the fillers (the
+// Hangul ones, and the Khitan small script filler beside them).
 constexpr struct {
     char32_t first, last;
 } kIgnorable[] = {
     {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160},   {0x17B4, 0x17B5},
     {0x180B, 0x180F}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F},   {0x3164, 0x3164},
-    {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3},
-    {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8},   {0x16FE4, 0x16FE4},
+    {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
 };
 
-// A character that shows nothing: default-ignorable, or any other format
-// character (as earlier builds dropped them all).
+// A character that shows nothing: default-ignorable, any other format
+// character (as earlier builds dropped them all), or a control character.
 bool isIgnorable(char32_t c)
 {
+    if (isControl(c))
+        return true;
     if (c < 0xAD || c >= kByte)
         return false;
     for (const auto& r : kIgnorable)
@@ -183,10 +195,23 @@ void fold(Units& units)
 
 bool isAsciiBlank(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 
+// A character of ASCII that the short ways below take as it is: a blank or
+// a character that shows (no control character, which goes).
+bool isPlainAscii(unsigned char b) { return (b >= 0x20 && b < 0x7F) || isAsciiBlank(b); }
+
 bool allAscii(const unsigned char* s, int n)
 {
     for (int i = 0; i < n; ++i)
         if (s[i] >= 0x80)
+            return false;
+    return true;
+}
+
+// A key of ASCII without a control character: the rule reads it byte by byte.
+bool plainAscii(const unsigned char* s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!isPlainAscii(s[i]))
             return false;
     return true;
 }
@@ -222,7 +247,7 @@ void cleanUtf8(sqlite3_value* value, QByteArray& out, bool& ascii)
 {
     const auto* text = sqlite3_value_text(value);
     const int bytes = sqlite3_value_bytes(value);
-    if (allAscii(text, bytes)) {
+    if (plainAscii(text, bytes)) {
         int first, end;
         asciiTrim(text, bytes, first, end);
         ascii = true;
@@ -266,7 +291,7 @@ void foldedUtf8(sqlite3_value* value, QByteArray& out)
 {
     const auto* text = sqlite3_value_text(value);
     const int bytes = sqlite3_value_bytes(value);
-    if (allAscii(text, bytes)) {
+    if (plainAscii(text, bytes)) {
         int first, end;
         asciiTrim(text, bytes, first, end);
         out.resize(end - first);
@@ -306,7 +331,7 @@ void sameFunction(sqlite3_context* context, int, sqlite3_value** values)
     const int aBytes = sqlite3_value_bytes(values[0]);
     const auto* b = sqlite3_value_text(values[1]);
     const int bBytes = sqlite3_value_bytes(values[1]);
-    if (allAscii(a, aBytes) && allAscii(b, bBytes)) {
+    if (plainAscii(a, aBytes) && plainAscii(b, bBytes)) {
         int aFirst, aEnd, bFirst, bEnd;
         asciiTrim(a, aBytes, aFirst, aEnd);
         asciiTrim(b, bBytes, bFirst, bEnd);
@@ -560,6 +585,8 @@ QString NoNameWords() { return QStringLiteral("(no name)"); }
 
 QString ProjectNameShown(const QString& name) { return TypedKey(name).isEmpty() ? NoNameWords() : name; }
 
+bool IsNoNameWords(const QString& name) { return SameKey(name, NoNameWords()); }
+
 QString ComposedLongerWords(const QString& typed, int most)
 {
     const QString key = TypedKey(typed);
@@ -588,13 +615,14 @@ namespace {
 
 // A key of ASCII alone, the rule applied without leaving ASCII: blanks at
 // the ends go, one between characters is a space, letters folded where
-// `fold`. False where the key holds a character beyond ASCII.
+// `fold`. False where the key holds a character beyond ASCII or a control
+// character.
 bool asciiKey(const QString& key, bool fold, QString& out)
 {
     const QChar* text = key.constData();
     qsizetype first = 0, end = key.size();
     for (qsizetype i = 0; i < end; ++i)
-        if (text[i].unicode() >= 0x80)
+        if (text[i].unicode() >= 0x80 || !isPlainAscii((unsigned char)text[i].unicode()))
             return false;
     while (first < end && isAsciiBlank((unsigned char)text[first].unicode()))
         ++first;

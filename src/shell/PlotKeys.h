@@ -2,9 +2,25 @@
 // Plot numbers and project names are the keys a crew reads on every screen,
 // report and workbook, where blanks around them, characters that show
 // nothing anywhere in them (zero-width space, joiners, variation selectors,
-// fillers, ...), which blank stands between their characters and letter
-// case cannot be seen: "P1 ", "p1", "P", zero-width space, "1" are all the
-// plot P1, "P", no-break space, "1" is "P 1", and "\u00C41" is "\u00E41".
+// fillers, control characters, ...), which blank stands between their
+// characters and letter case cannot be seen: "P1 ", "p1", "P", zero-width
+// space, "1" and "P", U+0001, "1" are all the plot P1, "P", no-break space,
+// "1" and "P", braille pattern blank, "1" are "P 1", and "\u00C41" is
+// "\u00E41". A key made only of such characters is no key: the plot has no
+// number.
+//
+// The classes, for every character:
+//  - shows nothing, and goes wherever it stands: Unicode's default-ignorable
+//    characters (the Hangul fillers U+115F, U+1160, U+3164 and U+FFA0 among
+//    them), every other format character, the Khitan small script filler
+//    U+16FE4, and every control character (U+0000 to U+001F, U+007F to
+//    U+009F) but the blanks below;
+//  - a blank, kept as one plain space between characters and gone at the
+//    ends: every Unicode space (tab, line ends, U+0085, the space
+//    separators, the line and paragraph separators), and the characters
+//    that draw as an empty space without being spaces to Unicode: U+2800
+//    BRAILLE PATTERN BLANK and U+1D159 MUSICAL SYMBOL NULL NOTEHEAD;
+//  - any other character shows, and stays.
 // Every key is stored as TypedKey gives it, so that a key is looked up
 // through the index on its column: the column's NOCASE folds A to Z, and a
 // key with a letter beyond them is searched among the few stored keys that
@@ -43,14 +59,16 @@
 namespace kalto {
 
 // The version of the key rule that TypedKey and FoldedKey apply; raised
-// with every change to what they give.
-inline constexpr int kKeyRuleVersion = 1;
+// with every change to what they give. 2: control characters go and
+// characters drawn blank are blanks.
+inline constexpr int kKeyRuleVersion = 2;
 
 // A plot number or project name as typed, as it is stored: without any
-// character that shows nothing (Unicode's default-ignorable characters and
-// every format character), without the blanks at its ends, each blank
-// between its characters a plain space (a no-break space, ideographic
-// space, tab, ... reads as one), its characters composed (NFC).
+// character that shows nothing (Unicode's default-ignorable characters,
+// every format character and every control character but the blanks),
+// without the blanks at its ends, each blank between its characters a plain
+// space (a no-break space, ideographic space, tab, braille pattern blank,
+// ... reads as one), its characters composed (NFC).
 QString TypedKey(const QString& typed);
 
 // The key as two keys compare: TypedKey with every letter in one case. A
@@ -128,6 +146,10 @@ QString NoNameWords();
 // A project name as the lists show it: NoNameWords() for a name that cleans
 // to nothing, else the name.
 QString ProjectNameShown(const QString& name);
+// Whether `name` is the lists' words for a project without a name, as the
+// key rule reads it ("(NO NAME)", " (no name) " too): such a name could not
+// be told from no name, so no window or import takes it.
+bool IsNoNameWords(const QString& name);
 
 // The words that refuse a key longer than `most` characters, `typed` as
 // given: "Plot numbers can be at most 15 characters." where the text typed

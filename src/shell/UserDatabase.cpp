@@ -914,7 +914,8 @@ bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error,
     if (systemError == 0 && stopBeforePlacing && stopBeforePlacing()) systemError = ECANCELED;
     if (systemError != 0) {
         if (error) *error = systemError == ECANCELED ? QString() : FileWriteFailure(systemError, QFileInfo(target).absolutePath());
-        QFile::remove(temporary);
+        // A copy of a large file cut short: its disk is freed meanwhile.
+        files::RemoveFileFreeingLater(temporary);
         return false;
     }
     return placeCopy(temporary, target, error);

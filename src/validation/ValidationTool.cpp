@@ -5,6 +5,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Errors.h"
+#include "platform/ui/Focus.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
@@ -21,6 +22,8 @@
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -150,7 +153,13 @@ frmValidation::frmValidation(MdiForm* main)
         m_results->removeAll();
         m_view->setEnabled(false);
         m_print->setEnabled(false);
-        fillSwitchGrid();
+        // A hidden tool is filled when it is shown (activate); moving its
+        // grid meanwhile would tell a screen reader of a window that is
+        // not on the screen.
+        if (isVisible())
+            fillSwitchGrid();
+        else
+            m_switches->removeAll();
     });
     // "&Utilities" is off while the tool is up, by the menu's one rule.
     HoldUtilitiesMenuWhileVisible(this);
@@ -411,8 +420,15 @@ void frmValidation::hideEvent(QHideEvent* event)
     // A hidden window takes no keys: they go back to the main window.
     if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
         focus->clearFocus();
-    if (m_main && m_main->isVisible())
+    if (m_main && m_main->isVisible()) {
         m_main->activateWindow();
+        // Over the main panel, with no form up, the keys go to its first
+        // form button; a form in front keeps its own focus.
+        const QMdiSubWindow* sub = m_main->mdiArea()->activeSubWindow();
+        if (!sub || !sub->isVisible())
+            if (QWidget* first = ui::firstControl(m_main))
+                first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void frmValidation::resizeEvent(QResizeEvent* event)

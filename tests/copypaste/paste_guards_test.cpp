@@ -189,7 +189,7 @@ TEST_F(PasteGuards, ADatabaseThatCannotBeWrittenIsToldAndNothingIsHalfWritten)
     {
         // Another program holds the file while the trees are pasted.
         copypaste::gCopyPaste = {plot("S1"), "Mensuration", databasePath};
-        copypaste::ShowPasteWindow();
+        copypaste::ShowPasteWindow(mensuration);
         window()->addRows({{"MensurationSurveyor", "Mensuration Surveyor", "Mo"},
                            {"MensurationDetail", "Mensuration Detail", " "}});
         ForeignLock lock(databasePath, ForeignLock::Keeps::Writers);

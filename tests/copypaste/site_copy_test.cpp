@@ -108,7 +108,7 @@ TEST_F(SiteCopy, PasteBeforeAnyCopyDoesNothingAndTheLastCopyChoosesThePaste)
     setPlot("S1", "SiteSurveyor", "Ann");
     setPlot("S1", "SoilSurveyor", "Cal");
     const QString before = snapshot("T1");
-    copypaste::ShowPasteWindow();
+    copypaste::ShowPasteWindow(nullptr);
     EXPECT_TRUE(pasteInWindow().empty()) << "nothing copied yet: nothing happens";
     EXPECT_EQ(snapshot("T1"), before);
 

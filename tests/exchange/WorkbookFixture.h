@@ -201,6 +201,26 @@ inline QByteArray openpyxlRun(const char* script, const QString& file, const QSt
 
 // What openpyxl reads from cells of a workbook, one line per cell asked,
 // as Python's repr.
+// A text as Python's ascii() writes it (openpyxlReads' lines): quoted, each
+// character beyond ASCII as its escape.
+inline QString pythonAscii(const QString& text)
+{
+    QString out = QStringLiteral("'");
+    for (const uint c : text.toUcs4()) {
+        if (c == '\'' || c == '\\')
+            out += QLatin1Char('\\') + QChar(c);
+        else if (c >= 0x20 && c < 0x7F)
+            out += QChar(c);
+        else if (c < 0x100)
+            out += QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));
+        else if (c < 0x10000)
+            out += QStringLiteral("\\u%1").arg(c, 4, 16, QLatin1Char('0'));
+        else
+            out += QStringLiteral("\\U%1").arg(c, 8, 16, QLatin1Char('0'));
+    }
+    return out + QLatin1Char('\'');
+}
+
 inline QStringList openpyxlReads(const QString& file, const QStringList& cells)
 {
     return QString::fromLatin1(openpyxlRun("for v in values: print(ascii(v))\n", file, cells))

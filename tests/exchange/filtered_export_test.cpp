@@ -140,7 +140,8 @@ TEST_F(FilteredExport, TheListedPlotsOfTheChosenProjectAreWrittenWhileTheOpenPro
         EXPECT_EQ(script.shown()[1].text, "Export Completed.");
     }
     EXPECT_EQ(bar, (QList<int>{1, 2, 3, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17}));
-    EXPECT_EQ(column(*gUserDatabase, "SELECT PlotNumber FROM TmpEnv ORDER BY PlotNumber"), (QStringList{"P1", "P3"}));
+    EXPECT_EQ(column(*gUserDatabase, "SELECT PlotNumber FROM TmpEnv"), QStringList{})
+        << "the plots are taken from the list: the export keeps nothing in the database it reads";
     {
         const db::DatabasePtr out = db::Database::open(first);
         const auto projects = out->query("SELECT ProjectID, ProjectName, TMP FROM tblProjectManager");

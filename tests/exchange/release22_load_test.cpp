@@ -92,8 +92,10 @@ TEST_F(Release22Load, TwoProjectsArriveWithTheirPlotsAndChildRows)
         EXPECT_EQ(LinkedTables(*gUserDatabase).size(), 12);
         click(wizardButton(w, "cmdCancel"));
     });
-    // The rows of "Existing", a project the file's list lacks, are named.
-    EXPECT_EQ(finalLabel, QStringLiteral("Import has ended with 4 rows of the file left out, as listed."));
+    // The rows of "Existing", a project the file's list lacks, are named,
+    // and so is P2's date, which is none.
+    EXPECT_EQ(finalLabel,
+              QStringLiteral("Import has ended with 4 rows of the file left out and 1 value left empty, as listed."));
     const auto shown = messages(script);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_TRUE(shown[2].text.contains("tblPlotData")) << shown[2].text.toStdString();

@@ -42,6 +42,11 @@ const std::vector<Placed> kChildren = {
     {"Odd22", "P8", "l", ""},    // "P8 " and "p8" both fit, neither is spelled so
     {"Odd22", "Z9", "m", ""},    // no such plot
     {"Nowhere", "P5", "n", ""},  // no such project in the file
+    // Once what shows nothing is set aside, each spells one twin's number.
+    {"Case22", QStringLiteral(u"P3\u200B"), "o", "P3"},
+    {"Case22", " P3", "p", "P3"},
+    {"Case22", QStringLiteral(u"A\u03081"), "q", QStringLiteral(u"\u00C41")},
+    {"Case22", QStringLiteral(u"\u0001p3"), "r", "p3"},
 };
 
 // The header rows (woody debris, wildlife): one each for the twins and
@@ -217,4 +222,52 @@ TEST_F(Release22PlotKeys, AFileWhoseRowsAllFindTheirPlotsSaysComplete)
     EXPECT_EQ(texts(*gUserDatabase, "SELECT d.PlotNumber || ':' || m.TreeNUM || ':' || coalesce(d.CWDSurveyor, '-') FROM "
                                     "tblMensuration m JOIN tblPlotData d USING (PlotID) ORDER BY m.TreeNUM"),
               QStringList({"t1:1:-", "T1:2:Lee", "T2:3:-"}));
+}
+
+// Every row finds its plot, but a value the load cannot carry (a date that
+// is none) is left empty and named: the last caption says so, never
+// "complete".
+TEST_F(Release22PlotKeys, AValueLeftEmptyIsNotComplete)
+{
+    ui::TestScript script;
+    const QString finalLabel = importToTheEnd([](db::Database& db) {
+        AddRelease22Row(db, "ProjectManager", {{"ProjectName", "Dates"}});
+        addRelease22Plot(db, "Dates", "D1", {{"Date", "31/31/99"}});
+        addRelease22Plot(db, "Dates", "D2", {{"Date", "1998-12-25"}});
+    }, 1, script);
+    EXPECT_EQ(finalLabel, QStringLiteral("Import has ended with 1 value left empty, as listed."));
+    const auto shown = messages(script);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[2].text.contains("1 value left empty")) << shown[2].text.toStdString();
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_EQ(texts(*gUserDatabase, "SELECT PlotNumber || ':' || coalesce(\"Date\", '-') FROM tblPlotData ORDER BY PlotID"),
+              QStringList({"D1:-", "D2:1998-12-25"}));
+}
+
+// Twins the rule reads alike, a letter composed and written as its parts,
+// arrive as two plots, each with its rows, kept apart as an older file's
+// twins are; the question that ends the import names each with its place.
+TEST_F(Release22PlotKeys, TwinsThatReadAlikeAreKeptApartAndNamedByTheirPlaces)
+{
+    const QString composed = QStringLiteral(u"\u00C41"), parts = QStringLiteral(u"A\u03081");
+    ui::TestScript script;
+    const QString finalLabel = importToTheEnd([&](db::Database& db) {
+        AddRelease22Row(db, "ProjectManager", {{"ProjectName", "Alike22"}});
+        addRelease22Plot(db, "Alike22", composed, {{"Elevation", "high"}});
+        addRelease22Plot(db, "Alike22", parts, {{"Elevation", "low"}});
+        addRelease22Plot(db, "Alike22", QStringLiteral(u"P\u00012"));
+        int tree = 0;
+        for (const QString& plot : {composed, parts, parts, QStringLiteral("P2")})
+            AddRelease22Row(db, "EntryDat_Mensuration", {{"ProjectName", "Alike22"}, {"Plotnumber", plot}, {"TreeNUM", ++tree}});
+    }, 1, script);
+    EXPECT_EQ(finalLabel, QStringLiteral("Import has ended with 2 values left empty, as listed."));
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_EQ(texts(*gUserDatabase, "SELECT d.PlotNumber || ':' || group_concat(m.TreeNUM) FROM tblPlotData d LEFT JOIN "
+                                    "tblMensuration m USING (PlotID) GROUP BY d.PlotID ORDER BY d.PlotID"),
+              QStringList({composed + ":1", parts + ":2,3", "P2:4"}));
+    const auto shown = messages(script);
+    ASSERT_EQ(shown.size(), 3u);
+    for (const QString& place : {QStringLiteral("plot \"%1\" (Long Form, Plot 1 of 3) of project \"Alike22\"").arg(composed),
+                                 QStringLiteral("plot \"%1\" (Long Form, Plot 2 of 3) of project \"Alike22\"").arg(parts)})
+        EXPECT_TRUE(shown[2].text.contains(place)) << place.toStdString() << "\nin: " << shown[2].text.toStdString();
 }

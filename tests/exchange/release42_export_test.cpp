@@ -150,6 +150,49 @@ TEST_F(Release42ExportTest, TheOpenDatabaseOrATemplateIsRefusedAsTarget)
     }
 }
 
+// A value that reading the 4.2 file back gives anyway is not named as lost:
+// an ordinary project's type 0 is what every project of that file comes
+// back with; a site-index project's type 1 is lost, and named.
+TEST_F(Release42ExportTest, AProjectTypeTheFileGivesBackIsNotNamed)
+{
+    path = install.newUserDatabase("user.mdb");
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        addProject(*user, "First");
+        addProject(*user, "Second");
+    }
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const struct {
+        const char* name;
+        int secondType;
+        bool named;
+    } cases[] = {
+        {"ordinary projects", 0, false},
+        {"a site-index project", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gUserDatabase->execute("UPDATE tblProjectManager SET ProjectType = ? WHERE ProjectName = 'Second'", {c.secondType});
+        const QString target = install.path(QStringLiteral("types %1.mdb").arg(c.secondType));
+        ui::TestScript script;
+        script.answerFile(target).answerMsgBox(c.named ? ui::vbNo : ui::vbOK);
+        pressExport(manager, script);
+        const auto shown = messages(script);
+        ASSERT_EQ(shown.size(), 1u);
+        if (c.named) {
+            EXPECT_TRUE(shown[0].text.contains("\ntblProjectManager.ProjectType (1 row)\n")) << shown[0].text.toStdString();
+            EXPECT_FALSE(QFile::exists(target));
+        } else {
+            EXPECT_EQ(shown[0].text, "Finished Export");
+            const db::DatabasePtr file = db::Database::openReadOnly(target);
+            EXPECT_EQ(columnValues(*file, "SELECT ProjectName FROM tblProjectManager ORDER BY ProjectID"),
+                      (QVariantList{"First", "Second"}));
+            file->close();
+        }
+    }
+}
+
 }  // namespace
 
 // The columns of today's layout that the 4.2 layout has no place for; the

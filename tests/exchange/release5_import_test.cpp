@@ -10,9 +10,11 @@
 #include "shell/WaitWindows.h"
 #include "support/KeptFromWrites.h"
 #include "platform/ui/LongWorkWindow.h"
+#include "support/IndexAtOdds.h"
 #include "support/KilledWriter.h"
 #include "support/LongWorkWindow.h"
 #include "support/NamedPipe.h"
+#include "support/PlainConnection.h"
 
 #include <QFileInfo>
 #include <QDir>
@@ -248,6 +250,42 @@ TEST_F(Release5Test, ClashingNamesAreListedAndNothingIsWritten)
     EXPECT_TRUE(gUserDatabase && gUserDatabase->isOpen());
 }
 
+// Plot numbers the rule reads alike (a letter composed and written as its
+// parts) arrive as two plots, kept apart as an older file's twins are; a
+// control character goes. Names that clash with twins the user's file keeps,
+// which read alike, are named with their places.
+TEST_F(Release5Test, TwinsThatReadAlikeArriveApartAndClashingTwinsAreNamedByPlace)
+{
+    path = install.newUserDatabase("user.mdb");
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        addProject(*user, "Gam ma");
+        addProject(*user, QStringLiteral(u"Gam\u2800ma"));  // kept as an earlier build stored it
+    }
+    const QString source = makeSource("alike.mdb", [](db::Database& db) {
+        const qint64 project = addProject(db, QStringLiteral(u"Al\u0001pha"));
+        for (const QString& number : {QStringLiteral(u"\u00C41"), QStringLiteral(u"A\u03081"), QStringLiteral(u"P\u00012")})
+            db.execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, 0)", {project, number});
+    });
+    const QString clashing = makeSource("clashing.mdb", [](db::Database& db) { addProject(db, "gam ma"); });
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const auto clash = importAnswering(manager, clashing, ui::vbOK);
+    ASSERT_EQ(clash.size(), 1u);
+    EXPECT_EQ(clash[0].text, QStringLiteral(u"The Project(s):  \"Gam ma\" (Project 1 of 2), \"Gam\u2800ma\" (Project 2 of "
+                                            "2) already exist(s) in this database.  Please Rename conflicting Project(s) "
+                                            "and try again."));
+    ui::TestScript script;
+    script.answerFile(source);
+    importWith(manager, script);
+    EXPECT_TRUE(messages(script).empty());
+    QStringList numbers;
+    for (const db::Row& row : gUserDatabase->query("SELECT d.PlotNumber FROM tblPlotData d JOIN tblProjectManager p USING "
+                                                   "(ProjectID) WHERE p.ProjectName = 'Alpha' ORDER BY d.PlotNumber"))
+        numbers << row[0].toString();
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral(u"A\u03081"), "P2", QStringLiteral(u"\u00C41")}));
+}
+
 // A project whose name is only characters that show nothing arrives
 // without a name: listed in words that say so, its name never taken for
 // another's, and renamed and deleted like any other.
@@ -309,6 +347,51 @@ TEST_F(Release5Test, AProjectNamedWithNothingVisibleArrivesWithoutANameAndCanBeR
     }
     EXPECT_EQ(listed(manager), (QStringList{"Alpha", "Zeta"}));
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData").toInt(), 1) << "Zeta's plot alone is left";
+}
+
+// A project of the file named as the lists show a project without a name,
+// however the key rule reads it, is refused by name before anything is
+// written; a project without a name is refused beside one an older file
+// named so, as the lists would show them alike.
+TEST_F(Release5Test, AProjectNamedAsTheListsShowNoNameIsRefusedBeforeAnythingIsWritten)
+{
+    path = install.newUserDatabase("user.mdb");
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        addProject(*user, "Alpha");
+        addProject(*user, "(no name)");  // as an older file may hold it
+    }
+    const QString refusal = QStringLiteral("The file %1 holds a project named \"%2\": that is what the lists show for a "
+                                           "project without a name, so it could not be told apart from one. Please "
+                                           "rename it in that file and try again. Nothing was imported.");
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QByteArray before = fileHash(path);
+    int n = 0;
+    for (const QString& name : {QStringLiteral("(no name)"), QStringLiteral("(NO NAME)"), QStringLiteral(" (no name) "),
+                                QStringLiteral("(no name)\u200B"), QStringLiteral("\u00A0(No\u2060 Name)")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString source = makeSource(QStringLiteral("noname%1.mdb").arg(++n), [&](db::Database& db) {
+            addProject(db, QStringLiteral("Fine"));
+            db.execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'N1', 0)",
+                       {addProject(db, name)});
+        });
+        const auto shown = importAnswering(manager, source, ui::vbOK);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.toStdString(), refusal.arg(source, name).toStdString());
+        EXPECT_EQ(shown[0].title, QStringLiteral("Import Projects"));
+        EXPECT_EQ(fileHash(path), before) << "the database is unchanged byte for byte";
+        EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
+    }
+    EXPECT_EQ(listed(manager), (QStringList{"Alpha", "(no name)"}));
+
+    // Without a name, beside the one named so: a clash, as the lists show.
+    const QString nameless = makeSource("nameless.mdb", [](db::Database& db) { addProject(db, QStringLiteral("\u200B")); });
+    const auto clash = importAnswering(manager, nameless, ui::vbOK);
+    ASSERT_EQ(clash.size(), 1u);
+    EXPECT_EQ(clash[0].text, QStringLiteral("The Project(s):  \"(no name)\" already exist(s) in this database.  "
+                                            "Please Rename conflicting Project(s) and try again."));
+    EXPECT_EQ(fileHash(path), before);
 }
 
 TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
@@ -420,6 +503,71 @@ TEST_F(Release5Test, ASourceAKilledProgramLeftHalfChangedIsImportedAsItWasBefore
     EXPECT_EQ(fileHash(path), before);
     EXPECT_EQ(fileHash(keptSource), keptBefore);
     EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
+}
+
+// A source that another program changed together with another file, in one
+// transaction, and was killed just past its commit point: the change was
+// made, and the journal beside the source names a super-journal that is
+// gone. The engine plays nothing of such a journal and removes it; so does
+// the import, beside a sound source and beside one whose index of plot
+// numbers held a fault before: not a word of the journal, and the source's
+// projects arrive as the change left them.
+TEST_F(Release5Test, ASourceChangedWithAnotherFileJustBeforeItsProgramWasKilledArrivesAsChanged)
+{
+    path = install.newUserDatabase("user.mdb");
+    struct Case {
+        const char* what;
+        bool faulty;
+        QString season;
+    };
+    const Case cases[] = {{"a sound source", false, "2005"}, {"a source whose index held a fault", true, "2006"}};
+    // A season whose plots are the file's first rows: the fault is left in
+    // the index entry of its 17th.
+    const auto season = [](db::Database& db) {
+        db.execute("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Beta', 0)");
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                   "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, SiteNotes) "
+                   "SELECT ?, 'F' || i, 0, printf('%.1000c', 'n') FROM n",
+                   {db.lastInsertId()});
+    };
+    std::vector<QString> sources;
+    for (const Case& c : cases) {
+        const QString source = makeSource(QStringLiteral("season%1.mdb").arg(c.season), season);
+        const QString partner = makeSource(QStringLiteral("partner%1.mdb").arg(c.season), fillOtherSeasonSource);
+        if (c.faulty) {
+            QString index;
+            {
+                PlainConnection plain(source);
+                index = plain.answer("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tblPlotData' "
+                                     "AND sql LIKE '%PlotNumber%' ORDER BY name");
+            }
+            if (!LeaveIndexEntryAtOdds(source, index, 17, "PlotNumber", "W17")) return;
+        }
+        if (!KilledJustAfterTheCommitOfAChangeAcross(
+                {source, partner}, QStringLiteral("UPDATE main.tblProjectManager SET ProjectName = ProjectName || ' %1'; "
+                                                  "UPDATE f2.tblPlotData SET SiteNotes = 'made';")
+                                       .arg(c.season)))
+            return;
+        sources.push_back(source);
+    }
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        ui::TestScript script;
+        importFile(manager, sources[i], script);
+        ASSERT_EQ(script.shown().size(), 1u) << "no message: " << script.shown().back().text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(sources[i] + "-journal"));
+        EXPECT_FALSE(QFileInfo::exists(sources[i] + "-journal.not-played"));
+        db::Database& db = *gUserDatabase;
+        EXPECT_EQ(column(db, "SELECT count(*) FROM tblPlotData d JOIN tblProjectManager p USING (ProjectID) "
+                             "WHERE p.ProjectName = ?",
+                         {"Beta " + c.season}),
+                  QVariantList{300})
+            << "as the change left them";
+        EXPECT_EQ(linkNamesLeft(db), QStringList());
+    }
 }
 
 // Another database's journal beside the file chosen at Import Kalto 5.0,

@@ -492,6 +492,12 @@ TEST_F(WorkbookExport, TwinsAreNamedAsPlotsTheImportRefusesAndAreWrittenWhole)
          refusedHead + "\"G1\" and \"g1 \" (ground inspection plots)\n\nExport it all the same?",
          "rows 3 and 4: plot number \"G1\" (ground inspection plots)"},
         {"no twins", {{"P1", false}, {"G1", true}}, {}, {}},
+        // Twins that read alike are told apart by their places.
+        {"a letter composed and written as its parts",
+         {{"P1", false}, {QStringLiteral(u"\u00C42"), false}, {QStringLiteral(u"A\u03082"), false}},
+         refusedHead + QStringLiteral(u"\"\u00C42\" (Plot 2 of 3) and \"A\u03082\" (Plot 3 of 3) (long-form plots)\n\n"
+                                      "Export it all the same?"),
+         QStringLiteral(u"rows 3 and 4: plot number \"\u00C42\" (long-form plots)")},
     };
     std::vector<qint64> projects;
     for (const auto& c : cases) {
@@ -532,7 +538,7 @@ TEST_F(WorkbookExport, TwinsAreNamedAsPlotsTheImportRefusesAndAreWrittenWhole)
                  {projects[k]})) {
             cells << QStringLiteral("tblPlotData!B%1").arg(row) << QStringLiteral("tblPlotData!%1%2").arg(orlanti).arg(row)
                   << QStringLiteral("tblPlotData!%1%2").arg(elevation).arg(row);
-            stored << QStringLiteral("'%1'").arg(plot[0].toString()) << plot[1].toString() << plot[2].toString();
+            stored << pythonAscii(plot[0].toString()) << plot[1].toString() << plot[2].toString();
             ++row;
         }
         EXPECT_EQ(openpyxlReads(file, cells), stored) << "the plot sheet as stored";
@@ -544,7 +550,7 @@ TEST_F(WorkbookExport, TwinsAreNamedAsPlotsTheImportRefusesAndAreWrittenWhole)
                  "SELECT p.PlotNumber, m.TreeNUM, m.DBH FROM tblPlotData p JOIN tblMensuration m ON m.PlotID = p.PlotID "
                  "WHERE p.ProjectID = ? ORDER BY p.PlotNumber, m.TreeNUM, p.PlotID",
                  {projects[k]}))
-            trees << QStringLiteral("'%1'").arg(tree[0].toString()) << tree[1].toString() << tree[2].toString();
+            trees << pythonAscii(tree[0].toString()) << tree[1].toString() << tree[2].toString();
         EXPECT_EQ(openpyxlReads(file, treeCells), trees) << "every tree, twins' too";
 
         // The import refuses the workbook for exactly the plots named.

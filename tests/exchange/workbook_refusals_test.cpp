@@ -170,6 +170,35 @@ TEST_F(WorkbookRefusals, MissingSheetsAreNamedAllAtOnce)
     }
 }
 
+// A workbook's project named as the lists show a project without a name,
+// however the key rule reads it, is asked another name, as a name in use
+// is; so is such a name typed for it. The rows come in under the name given.
+TEST_F(WorkbookRefusals, AProjectNamedAsTheListsShowNoNameIsAskedAnotherName)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    std::vector<OpenpyxlSheet> sheets = alpha();
+    for (const char* sheet : {"tblPlotData", "LayerSpecies"})
+        for (int row : {2, 3}) put(sheets, sheet, row, "ProjectName", QString::fromUtf8(" (NO NAME)\u200B"));
+    const QString file = install.path("noname.xlsx");
+    ASSERT_TRUE(writeWithOpenpyxl(file, sheets));
+    const std::vector<ui::ShownBox> shown = importFrom(manager, file, [](ui::TestScript& s) {
+        s.answerInput(QString::fromUtf8("(no\u2060 name) ")).answerInput("Fine").answerMsgBox(ui::vbOK);
+    });
+    ASSERT_EQ(shown.size(), 4u);
+    const QString asked = "The Project Name: %1 is what the lists show for a project without a name, so it cannot be a "
+                          "project's name. Please choose a different name.";
+    EXPECT_EQ(shown[1].kind, ui::BoxKind::Input);
+    EXPECT_EQ(shown[1].text.toStdString(), asked.arg("(NO NAME)").toStdString());
+    EXPECT_EQ(shown[2].text.toStdString(), asked.arg("(no name)").toStdString());
+    EXPECT_EQ(listed(manager), QStringList{"Fine"});
+    EXPECT_EQ(gUserDatabase->scalar("SELECT group_concat(PlotNumber) FROM (SELECT PlotNumber FROM tblPlotData p JOIN "
+                                    "tblProjectManager m ON m.ProjectID = p.ProjectID WHERE m.ProjectName = 'Fine' "
+                                    "ORDER BY PlotNumber)")
+                  .toString(),
+              "P1,P2");
+}
+
 // Zone merged over two plots' rows shows "CWH" on both, but the file holds
 // it in the first cell alone, as openpyxl reads it too; rows of a second
 // project are left out, and the rows below its plots with them; a row
@@ -300,6 +329,13 @@ TEST_F(WorkbookRefusals, PlotsSharingANumberNeverShareTheirRows)
         {"default-ignorable characters and other blanks",
          {{"Alpha", "S\u034F1", false}, {"Alpha", "T 1", false}, {"Alpha", "S1\uFE0F", false},
           {"Alpha", "T\u00A01\u3164", false}},
+         refused.arg("%1", "rows 2 and 4: plot number \"S1\" (long-form plots)\r\n"
+                           "rows 3 and 5: plot number \"T 1\" (long-form plots)"), {}},
+        // A control character (the file's escape for U+0001, as a workbook
+        // holds it) shows nothing; a braille pattern blank is a blank.
+        {"control characters and a blank drawn",
+         {{"Alpha", "S_x0001_1", false}, {"Alpha", "T\u28001", false}, {"Alpha", "\u007FS1\u009F", false},
+          {"Alpha", "T 1", false}},
          refused.arg("%1", "rows 2 and 4: plot number \"S1\" (long-form plots)\r\n"
                            "rows 3 and 5: plot number \"T 1\" (long-form plots)"), {}},
         // A plot's number written otherwise than its rows write it: the rows

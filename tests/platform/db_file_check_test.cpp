@@ -2,12 +2,16 @@
 // the database's place): a sound file passes, whatever its indexes hold;
 // an index whose entries are not its table's rows is found, as the
 // engine's own whole check finds it, though the engine's quick check of
-// pages and rows passes it; so is a page that does not hold together.
+// pages and rows passes it; so is a page that does not hold together. A
+// compacted copy given up part way is left for its caller to remove whole.
 #include "platform/db/FileWork.h"
+#include "platform/db/LongWork.h"
 #include "support/DbFailure.h"
+#include "support/LongWorkWindow.h"
 #include "support/PlainConnection.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -154,4 +158,28 @@ TEST(FileCheck, AnIndexThatIsNotItsTablesIsFoundWhereTheQuickCheckSeesNothing)
         EXPECT_TRUE(failure->description().startsWith(QStringLiteral("The database 'damaged.mdb' is damaged")))
             << failure->description().toStdString();
     }
+}
+
+// A compacted copy given up part way (a Cancel of the wait window) is left
+// as long as it had grown: the engine, rolling it back, would cut it to
+// nothing first, which frees its disk on the spot and keeps the Cancel
+// waiting seconds on a copy of gigabytes. Its caller removes it whole.
+TEST(FileCheck, ACompactedCopyGivenUpIsNotCutToNothingBeforeItIsRemoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("plots.mdb"));
+    ASSERT_TRUE(exec(path, QStringLiteral("CREATE TABLE plots (id INTEGER PRIMARY KEY, notes TEXT); "
+                                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+                                          "INSERT INTO plots (notes) SELECT printf('%.4000c', 'n') FROM n;")));
+    const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
+    // Cancelled once the copy holds some megabytes.
+    constexpr qint64 kGrown = qint64(2) << 20;
+    test::ScriptedLongWorkWindow window;
+    window.answer = [&] { return QFileInfo(copy).size() >= kGrown; };
+    const std::optional<DbError> failure = test::failureOf([&] { CompactFileInto(path, copy); });
+    endLongWorkAction();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), errCancelled);
+    EXPECT_GE(QFileInfo(copy).size(), kGrown) << "the copy is as long as it had grown";
 }

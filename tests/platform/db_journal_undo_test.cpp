@@ -8,12 +8,15 @@
 // sparse journal costs only the disk of what the engine plays of it.
 #include "platform/db/Database.h"
 #include "platform/db/JournalBeside.h"
+#include "platform/db/LongWork.h"
 #include "platform/db/UnfinishedChange.h"
 #include "JournalFiles.h"
 #include "support/DbFailure.h"
 #include "support/IndexAtOdds.h"
 #include "support/KeptFromWrites.h"
 #include "support/KilledWriter.h"
+#include "support/LongWorkWindow.h"
+#include "support/PlainConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,13 +95,16 @@ TEST(UnfinishedChange, ASuperJournalNameNeverMakesTheEngineDeleteAFile)
     struct Case {
         const char* what;
         QString named;
+        // A journal whose super-journal is gone is one the engine plays
+        // nothing of: it is not the file's change that was made either.
+        JournalState looked = JournalState::NotTheFiles;
     };
     const Case cases[] = {
         {"the file itself", mine},
         {"another database", another},
         {"a plain file", plain},
         {"a folder", folder},
-        {"a file that is gone", dir.filePath(QStringLiteral("mine.mdb-mj0ABCDE9F1"))},
+        {"a file that is gone", dir.filePath(QStringLiteral("mine.mdb-mj0ABCDE9F1")), JournalState::NotPlayed},
         {"a super-journal that does not list this journal", otherList},
     };
     const QStringList files = {mine, another, plain, otherList};
@@ -110,7 +116,7 @@ TEST(UnfinishedChange, ASuperJournalNameNeverMakesTheEngineDeleteAFile)
         const QByteArray kept = bytesOf(mine + kJournal);
         std::vector<QByteArray> before;
         for (const QString& file : files) before.push_back(bytesOf(file));
-        EXPECT_EQ(LookAtJournal(mine), JournalState::NotTheFiles);
+        EXPECT_EQ(LookAtJournal(mine), c.looked);
 
         const std::optional<DbError> failure = test::failureOf([&] { UndoUnfinishedChange(mine); });
         ASSERT_TRUE(failure);
@@ -163,6 +169,154 @@ TEST(UnfinishedChange, AChangeAcrossTwoFilesKilledAtItsCommitIsUndoneInBoth)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("first.mdb"), QStringLiteral("second.mdb")}))
         << "the journals and the super-journal are gone, nothing else";
+}
+
+// A change across two files, killed just past its commit point: the engine
+// deleted the super-journal, which made the change, but none of the
+// journals yet. Both files hold the change, and both journals name the
+// super-journal that is gone. The engine plays nothing of such a journal and
+// removes it: so is it removed here, beside a sound file and beside one
+// whose index held a fault before, without a word, the change kept. One
+// that cannot be shown to be the file's journal of that change (its
+// super-journal named where this computer has no such folder, an empty file
+// under that name, a name the engine never makes, a file changed again
+// since) is not played either: it is kept aside whole, and the file, sound
+// or not, is read as it stands.
+TEST(UnfinishedChange, AChangeAcrossTwoFilesKilledPastItsCommitIsKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* what;
+        // Makes the journal beside `file` so, its super-journal `super`.
+        std::function<bool(const QString& file, const QString& super)> make;
+        JournalState looked;
+    };
+    const auto changedAgain = [](const QString& file, const QString&) {
+        const QString away = file + QStringLiteral(".away");
+        if (!QFile::rename(file + kJournal, away)) return false;
+        test::PlainConnection(file).run(QStringLiteral("PRAGMA user_version = 7"));
+        return QFile::rename(away, file + kJournal);
+    };
+    const Case cases[] = {
+        {"as the killed program left it", [](const QString&, const QString&) { return true; }, JournalState::Finished},
+        {"its super-journal named on another computer",
+         [](const QString& file, const QString&) {
+             return test::NameSuperJournal(file + kJournal, QStringLiteral("/media/crew-laptop/season.mdb-mj0ABCDE9F1"));
+         },
+         JournalState::NotPlayed},
+        {"an empty file under the super-journal's name",
+         [](const QString&, const QString& super) { return writeBytes(super, {}); }, JournalState::NotPlayed},
+        {"a super-journal name the engine never makes",
+         [](const QString& file, const QString&) {
+             return test::NameSuperJournal(file + kJournal, file + QStringLiteral("-notes"));
+         },
+         JournalState::NotPlayed},
+        {"beside a file changed again since", changedAgain, JournalState::NotPlayed},
+    };
+    for (const bool faulty : {false, true}) {
+        SCOPED_TRACE(faulty ? "beside a file whose index held a fault" : "beside a sound file");
+        const QString folder = dir.filePath(faulty ? QStringLiteral("faulty") : QStringLiteral("sound"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString first = makePlots(folder + QStringLiteral("/first.mdb"), QStringLiteral("First"), 300, 1000);
+        const QString second = makePlots(folder + QStringLiteral("/second.mdb"), QStringLiteral("Second"), 200, 500);
+        if (faulty && !test::LeaveIndexEntryAtOdds(first, QStringLiteral("plots_number"), 17, QStringLiteral("number"),
+                                                   QStringLiteral("W17")))
+            return;
+        const QString fault = checkOf(first);
+        if (!test::KilledJustAfterTheCommitOfAChangeAcross(
+                {first, second}, QStringLiteral("UPDATE main.plots SET notes = 'made'; DELETE FROM f2.plots WHERE id > 100;")))
+            return;
+        const QString super = test::SuperJournalNamed(first + kJournal);
+        EXPECT_EQ(LookAtJournal(second), JournalState::Finished);
+        std::optional<DbError> failure = test::failureOf([&] { UndoUnfinishedChange(second); });
+        EXPECT_FALSE(failure) << failure->description().toStdString();
+        EXPECT_EQ(rowsOf(second), QStringList{QStringLiteral("Second|100|50000|Second1")}) << "the change is kept";
+        EXPECT_FALSE(QFileInfo::exists(second + kJournal));
+
+        const QByteArray fileLeft = bytesOf(first);
+        const QByteArray journalLeft = bytesOf(first + kJournal);
+        const QStringList made = {QStringLiteral("First|300|1200|First1")};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(writeBytes(first, fileLeft) && writeBytes(first + kJournal, journalLeft));
+            ASSERT_TRUE(c.make(first, super));
+            const QByteArray file = bytesOf(first);
+            const QByteArray journal = bytesOf(first + kJournal);
+            EXPECT_EQ(LookAtJournal(first), c.looked);
+
+            failure = test::failureOf([&] { UndoUnfinishedChange(first); });
+            if (c.looked == JournalState::Finished) {
+                EXPECT_FALSE(failure) << failure->description().toStdString();
+            } else {
+                ASSERT_TRUE(failure);
+                EXPECT_EQ(failure->number(), errJournalNotPlayed);
+                EXPECT_EQ(failure->description().toStdString(), keptAsideMessage(first).toStdString());
+                EXPECT_TRUE(bytesOf(first + kJournal + QStringLiteral(".not-played")) == journal) << "kept whole";
+                QFile::remove(first + kJournal + QStringLiteral(".not-played"));
+            }
+            EXPECT_TRUE(bytesOf(first) == file) << "the file as it stands, byte for byte";
+            EXPECT_FALSE(QFileInfo::exists(first + kJournal));
+            EXPECT_EQ(rowsOf(first), made) << "the change is kept";
+            EXPECT_EQ(checkOf(first), fault) << "with the fault it held, no other";
+            QFile::remove(super);
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                      (QStringList{QStringLiteral("first.mdb"), QStringLiteral("second.mdb")}))
+                << "nothing else is left beside the files";
+        }
+    }
+}
+
+// The wait window, up while a large file's journal is judged, says that an
+// unfinished change to the file is being checked, whatever the journal
+// turns out to be: the file's own, played; another database's, kept aside
+// once the file as it stands is judged whole; or another's beside a file
+// that held a fault, which is refused.
+TEST(UnfinishedChange, TheWaitWindowSaysAChangeIsCheckedWhateverTheJournal)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray anothers = anotherDatabasesJournal(dir.path());
+    ASSERT_FALSE(anothers.isEmpty());
+    struct Case {
+        const char* what;
+        bool own;
+        bool faulty;
+        int failure;  // 0: none
+    };
+    const Case cases[] = {
+        {"its own journal", true, false, 0},
+        {"another database's journal", false, false, errJournalNotPlayed},
+        {"another database's journal beside a file that held a fault", false, true, errDamaged},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = makePlots(dir.filePath(QStringLiteral("mine%1.mdb").arg(++n)), QStringLiteral("Mine"), 300, 1000);
+        if (c.faulty && !test::LeaveIndexEntryAtOdds(file, QStringLiteral("plots_number"), 17, QStringLiteral("number"),
+                                                     QStringLiteral("W17")))
+            return;
+        if (c.own) {
+            if (!test::LeftInTheMiddleOfAChange({file, kHalfDone})) return;
+        } else {
+            ASSERT_TRUE(writeBytes(file + kJournal, anothers));
+        }
+        std::optional<DbError> failure;
+        {
+            test::ScriptedLongWorkWindow window;
+            window.answer = [] { return false; };
+            // Up already, as on a large file whatever came before took long.
+            longWorkCancelled();
+            longWorkCancelled();
+            ASSERT_EQ(window.shown, 1);
+            failure = test::failureOf([&] { UndoUnfinishedChange(file); });
+            endLongWorkAction();
+            EXPECT_TRUE(window.said.contains(
+                QStringLiteral("An unfinished change to %1 is being checked and undone").arg(file)))
+                << "the window says what it waits for: " << window.said.join(u'|').toStdString();
+        }
+        EXPECT_EQ(failure ? failure->number() : 0, c.failure);
+    }
 }
 
 // A file whose index already held one entry at odds with its table, left in

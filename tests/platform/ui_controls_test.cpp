@@ -2,10 +2,13 @@
 // like a user on the controls test window.
 
 #include "platform/ui/Ui.h"
+#include "support/SpokenEvents.h"
 #include "ui_test_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -14,6 +17,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using kalto::test::ControlsTestWindow;
 namespace ui = kalto::ui;
@@ -515,6 +520,77 @@ TEST_F(Controls, OptionSetLaysItsButtonsInRows)
     EXPECT_EQ(w.optSet->button(0)->y(), w.optSet->button(1)->y());
     EXPECT_LT(w.optSet->button(1)->y(), w.optSet->button(2)->y());
     EXPECT_EQ(w.optSet->button(2)->y(), w.optSet->button(3)->y());
+}
+
+// A screen reader hears a code typed into a combo with what it means: the
+// box's description, which the reader says as it changes, is the other
+// shown cells of the code's row; a code the list lacks has none.
+TEST_F(Controls, ATypedCodeIsDescribedByItsRowInTheList)
+{
+    QLineEdit* box = w.cboCode->lineEdit();
+    const std::pair<const char*, const char*> cases[] = {
+        {"k", "A, cold air"}, {"K", "B, coarse fragments"}, {"q", "B, steep slope"}, {"zz", ""}, {"", ""},
+    };
+    w.cboCode->setFocus();
+    for (const auto& [typed, meaning] : cases) {
+        SCOPED_TRACE(typed);
+        box->clear();
+        QTest::keyClicks(box, QString::fromLatin1(typed));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Description).toStdString(), meaning);
+    }
+}
+
+// An option set is met as a group whose chosen option has the focus: coming
+// into the set says that option, chosen; each choice made with the keys
+// says the new one, and the one left is no longer chosen.
+TEST_F(Controls, AnOptionSetSaysTheOptionChosenAsItChanges)
+{
+    kalto::test::SpokenEvents heard;
+    w.optSet->setValue(QStringLiteral("UP"));
+    w.txtOther->setFocus();
+    heard.clear();
+    w.optSet->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();  // the set's own focus is said first, then its option
+    struct Step {
+        Qt::Key key;  // Qt::Key_unknown: none, the set has just been entered
+        const char* said;
+        const char* left;  // the option no longer chosen
+    };
+    const Step steps[] = {
+        {Qt::Key_unknown, "Upper slope", nullptr},
+        {Qt::Key_Right, "Mid slope", "Upper slope"},
+        {Qt::Key_Right, "Lower slope", "Mid slope"},
+        {Qt::Key_Left, "Mid slope", "Lower slope"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.said);
+        if (step.key != Qt::Key_unknown) {
+            heard.clear();
+            QTest::keyClick(w.optSet, step.key);
+        }
+        const kalto::test::SpokenEvent focus = heard.lastFocus();
+        EXPECT_EQ(focus.name.toStdString(), step.said);
+        EXPECT_EQ(focus.role, QAccessible::RadioButton);
+        EXPECT_TRUE(focus.state.checkable);
+        EXPECT_TRUE(focus.state.checked);
+        EXPECT_TRUE(focus.state.focused);
+        if (step.left) {
+            const auto ticks = heard.of(QAccessible::StateChanged);
+            const bool leftSaid = std::any_of(ticks.begin(), ticks.end(), [&](const kalto::test::SpokenEvent& e) {
+                return e.name == QLatin1String(step.left) && !e.state.checked;
+            });
+            EXPECT_TRUE(leftSaid) << "the option left is said to be no longer chosen";
+        }
+    }
+    // The group itself is named as the set and has no focus of its own.
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(w.optSet);
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->state().focused);
+    ASSERT_NE(group->focusChild(), nullptr);
+    EXPECT_EQ(group->focusChild()->text(QAccessible::Name).toStdString(), "Mid slope");
+    EXPECT_TRUE(w.optSet->hasFocus()) << "the keyboard focus stays with the set";
 }
 
 }  // namespace

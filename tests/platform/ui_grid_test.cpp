@@ -3,6 +3,7 @@
 // deleted; the database and the statements that reached it checked after.
 
 #include "platform/ui/Ui.h"
+#include "support/SpokenEvents.h"
 #include "ui_test_window.h"
 
 #include <QAccessible>
@@ -110,7 +111,9 @@ TEST_F(Grid, BoundGridShowsTheRowsOfItsSource)
 }
 
 // A check cell, which shows no text, is named to a screen reader by its
-// column's caption and tells whether it is ticked.
+// column's caption (under its group's) and its row, and tells whether it is
+// ticked; a text cell is named by its column, its text and its row. The
+// screen reader's table holds the columns shown, in their order.
 TEST_F(Grid, ACheckCellIsNamedByItsColumnAndSaysWhetherItIsTicked)
 {
     w.db->execute(QStringLiteral("UPDATE tblHorizon SET Measured = -1 WHERE Horizon = 'LF'"));
@@ -118,18 +121,49 @@ TEST_F(Grid, ACheckCellIsNamedByItsColumnAndSaysWhetherItIsTicked)
     QApplication::processEvents();  // the rows shown are read now
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(g()->view());
     ASSERT_TRUE(table && table->tableInterface());
+    const auto shown = [this](const char* name) {
+        int at = 0;
+        for (int c = 0; c < col(name); ++c)
+            at += g()->view()->isColumnHidden(c) ? 0 : 1;
+        return at;
+    };
     for (const int row : {0, 1}) {
         SCOPED_TRACE(row);
-        QAccessibleInterface* cell = table->tableInterface()->cellAt(row, col("Measured"));
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(row, shown("Measured"));
         ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), "M");
+        EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), row == 0 ? "Roots M, row 1" : "Roots M, row 2");
         EXPECT_TRUE(cell->state().checkable);
         EXPECT_EQ(bool(cell->state().checked), row == 0);
+        // By the name the bus knows, which a screen reader looks for.
+        ASSERT_NE(cell->actionInterface(), nullptr) << "a screen reader says the tick of a cell that toggles";
+        EXPECT_EQ(cell->actionInterface()->actionNames(), QStringList{QStringLiteral("toggle")});
     }
-    QAccessibleInterface* text = table->tableInterface()->cellAt(1, col("Horizon"));
+    // Its action ticks it as Space does; the row is written when left.
+    table->tableInterface()->cellAt(1, shown("Measured"))->actionInterface()->doAction(QStringLiteral("toggle"));
+    EXPECT_TRUE(g()->updateRow());
+    EXPECT_EQ(stored(QStringLiteral("Measured"), QStringLiteral("Ah")).toInt(), -1);
+    {
+        // Space on a ticked cell unticks it, and the screen reader hears it.
+        kalto::test::SpokenEvents heard;
+        g()->setFocus();
+        ASSERT_TRUE(g()->setRow(0));
+        g()->setCol(col("Measured"));
+        QTest::keyClick(g()->view(), Qt::Key_Space);
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(0, shown("Measured"));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_FALSE(cell->state().checked) << "Space unticks it";
+        const auto ticks = heard.of(QAccessible::StateChanged);
+        ASSERT_FALSE(ticks.empty()) << "the tick is said";
+        EXPECT_EQ(ticks.back().name.toStdString(), "Roots M, row 1");
+        EXPECT_FALSE(ticks.back().state.checked);
+        g()->cancelUpdate();
+    }
+    QAccessibleInterface* text = table->tableInterface()->cellAt(1, shown("Horizon"));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(QAccessible::Name).toStdString(), "Ah") << "a text cell is named by its text";
+    EXPECT_EQ(text->text(QAccessible::Name).toStdString(), "Hor/Layer, Ah, row 2")
+        << "a text cell is named by its column, its text and its row";
     EXPECT_FALSE(text->state().checkable);
+    EXPECT_TRUE(text->actionInterface()->actionNames().isEmpty());
 }
 
 TEST_F(Grid, RebindingRaisesColumnSetUp)
@@ -438,8 +472,8 @@ TEST_F(Grid, EscGivesUpTheCellThenTheRow)
 // Rows keyed from the keyboard alone: Tab past the last column writes the
 // row and enters the next one at its first editable cell, a fresh new row
 // after the last; Down and Enter on the new row write it and go on to a
-// fresh one; Shift+Tab goes back; Tab on the untouched new row leaves the
-// grid; Alt+Down opens a cell's list.
+// fresh one; Shift+Tab goes back; Tab from the last cell of the untouched
+// new row leaves the grid; Alt+Down opens a cell's list.
 TEST_F(Grid, RowsAreKeyedOneAfterAnotherFromTheKeyboard)
 {
     const auto inGrid = [this] {
@@ -448,7 +482,14 @@ TEST_F(Grid, RowsAreKeyedOneAfterAnotherFromTheKeyboard)
     };
     clickCell(3, "Horizon");  // the new-row line, nothing typed yet
     key(Qt::Key_Tab);
-    EXPECT_FALSE(inGrid()) << "the untouched new row lets the keyboard past the grid";
+    EXPECT_TRUE(inGrid()) << "Tab goes on to the next cell of the untouched new row";
+    EXPECT_EQ(g()->col(), col("DepthUpper"));
+    for (int i = 0; i < 4; ++i)  // Lower, roots, measured, notes
+        key(Qt::Key_Tab);
+    EXPECT_TRUE(inGrid());
+    EXPECT_EQ(g()->col(), col("NotesButton"));
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(inGrid()) << "past its last cell the keyboard leaves the grid";
 
     clickCell(3, "Horizon");
     type(QStringLiteral("c"));

@@ -205,8 +205,8 @@ TEST(ListAccess, AGridCellsListIsReadAndPickedOnTheBus)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
     ASSERT_NE(grid->cellEditor(), nullptr);
 
-    // Named by the column it fills.
-    QAccessibleInterface* table = openListTable(QStringLiteral("AB."));
+    // Named by the column it fills, as the header shows it under its group.
+    QAccessibleInterface* table = openListTable(QStringLiteral("Roots AB."));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(captionsOf(table), QStringList({"Code", "Description"}));
     EXPECT_EQ(rowsOf(table), QStringList({"|(blank)", "X|None", "F|Few", "*P|Plentiful", "A|Abundant", "F/P|"}))
@@ -216,7 +216,7 @@ TEST(ListAccess, AGridCellsListIsReadAndPickedOnTheBus)
     QAccessibleInterface* abundant = cellNamed(table, QStringLiteral("Abundant"));
     ASSERT_NE(abundant, nullptr);
     abundant->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(openListTable(QStringLiteral("AB.")), nullptr);
+    EXPECT_EQ(openListTable(QStringLiteral("Roots AB.")), nullptr);
     EXPECT_EQ(grid->column(QStringLiteral("Roots"))->text(), "A");
     EXPECT_EQ(w.ddwnRoots->row(), 4) << "the pick is the drop-down's current row";
     EXPECT_EQ(w.ddwnRoots->pickedRow(), 4);

@@ -7,6 +7,7 @@
 #include "platform/ui/LongWorkWindow.h"
 #include "support/LongWorkWindow.h"
 #include "support/ModalDialog.h"
+#include "support/SpokenEvents.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -23,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 
 using namespace kalto;
@@ -141,4 +145,89 @@ TEST(LongWorkWindow, GoesWhenTheEventLoopWaitsForTheUser)
     loop.exec();
     EXPECT_FALSE(ui::longWorkWindow()->isVisible())
         << "waited " << test::kStateBoundMs << " ms for the wait window to go once the event loop waited";
+}
+
+// With a screen reader listening, the window is read as it comes up: the
+// reader's questions, each asked a moment after the last answer, are all
+// answered while the work waits, not one by one between slices of the
+// work.
+TEST(LongWorkWindow, AScreenReaderReadsItWhileTheWorkWaits)
+{
+    QTemporaryDir dir;
+    const db::DatabasePtr database = db::Database::open(dir.filePath(QStringLiteral("plots.mdb")), true);
+    const test::LongWorkWindowInstalled installed;
+    test::SpokenEvents heard;
+    constexpr int kQuestions = 10;
+    int answered = 0;
+    int looksAtFirst = -1;
+    int looksAtLast = -1;
+    test::whenLongWorkWindowUp([&](QWidget* shown) {
+        auto* w = static_cast<ui::LongWorkWindow*>(shown);
+        looksAtFirst = w->looks();
+        // The reader: a question, its answer, and the next question a few
+        // milliseconds later.
+        auto ask = std::make_shared<std::function<void()>>();
+        *ask = [&, w, ask] {
+            ++answered;
+            if (answered < kQuestions) {
+                QTimer::singleShot(5, w, *ask);
+                return;
+            }
+            looksAtLast = w->looks();
+            QTest::mouseClick(w->cmdCancel(), Qt::LeftButton);
+        };
+        QTimer::singleShot(5, w, *ask);
+    });
+    std::optional<db::DbError> failure;
+    try {
+        database->query(kEndless);
+    } catch (const db::DbError& e) {
+        failure = e;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->number(), db::errCancelled);
+    EXPECT_EQ(answered, kQuestions);
+    ASSERT_GE(looksAtFirst, 0);
+    EXPECT_LE(looksAtLast - looksAtFirst, 1) << "the questions were answered within the look that read the window";
+    db::endLongWorkAction();
+}
+
+// When the work is over and the window goes, the window the user was in is
+// active again with the focus where it was, and that focus is said: the end
+// of the work is heard.
+TEST(LongWorkWindow, ItsGoingGivesTheKeysBackAndIsHeard)
+{
+    QTemporaryDir dir;
+    const db::DatabasePtr database = db::Database::open(dir.filePath(QStringLiteral("plots.mdb")), true);
+    QLineEdit other;
+    other.setObjectName(QStringLiteral("other"));
+    other.setAccessibleName(QStringLiteral("Plot Number"));
+    other.show();
+    ASSERT_TRUE(test::activateWindow(&other));
+    other.setFocus();
+    const test::LongWorkWindowInstalled installed;
+    test::SpokenEvents heard;
+    EXPECT_EQ(database
+                  ->scalar(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
+                                          "300000) SELECT count(*) FROM c"))
+                  .toInt(),
+              300000);
+    ASSERT_TRUE(ui::longWorkWindow()->isVisible());
+    heard.clear();
+    // A real wait of the event loop, as the program's own between two
+    // actions, bounded: the action ends there.
+    QEventLoop loop;
+    QTimer::singleShot(test::kStateBoundMs, &loop, &QEventLoop::quit);
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (!ui::longWorkWindow()->isVisible() && QApplication::activeWindow() == &other && other.hasFocus() &&
+            heard.lastFocus().name == "Plot Number")
+            loop.quit();
+    });
+    look.start(10);
+    loop.exec();
+    EXPECT_FALSE(ui::longWorkWindow()->isVisible()) << "the wait window gone once the event loop waits";
+    EXPECT_EQ(QApplication::activeWindow(), &other) << "the window the user was in is active again";
+    EXPECT_TRUE(other.hasFocus()) << "with its box focused";
+    EXPECT_EQ(heard.lastFocus().name.toStdString(), "Plot Number") << "and said";
 }

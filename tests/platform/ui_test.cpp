@@ -2,6 +2,7 @@
 #include "support/ModalDialog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -9,12 +10,14 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -47,7 +50,7 @@ TEST(UiScript, ScriptedMessageBoxReturnsAnswerAndLogsIt)
     EXPECT_EQ(first.defaultButton, ui::vbDefaultButton2);
     EXPECT_TRUE(first.scripted);
     const ui::ShownBox& second = script.shown()[1];
-    EXPECT_EQ(second.title, "Kalto5") << "a box given no title shows the program's";
+    EXPECT_EQ(second.title, "Kalto 5") << "a box given no title shows the program's";
     EXPECT_EQ(second.buttons, ui::vbOKOnly);
     EXPECT_EQ(second.icon, 0);
     EXPECT_EQ(script.failures(), 0);
@@ -126,7 +129,7 @@ TEST(UiScript, InputBoxAnswersCancelAndLogsPromptAndDefault)
     EXPECT_EQ(first.title, "New Plot");
     EXPECT_EQ(first.text, "Plot number:");
     EXPECT_EQ(first.defaultText, "1");
-    EXPECT_EQ(script.shown()[1].title, "Kalto5");
+    EXPECT_EQ(script.shown()[1].title, "Kalto 5");
 }
 
 TEST(UiScript, FileDialogsAnswerCancelAndLogOptions)
@@ -235,7 +238,7 @@ TEST_F(RealDialogs, MessageBoxShowsTitleIconButtonsAndDefault)
         {ui::vbYesNo + ui::vbQuestion + ui::vbDefaultButton2, "Confirm", "Confirm",
          QMessageBox::Question, {QMessageBox::Yes, QMessageBox::No}, QMessageBox::No,
          QMessageBox::Yes, ui::vbYes},
-        {ui::vbAbortRetryIgnore + ui::vbCritical + ui::vbDefaultButton3, "", "Kalto5",
+        {ui::vbAbortRetryIgnore + ui::vbCritical + ui::vbDefaultButton3, "", "Kalto 5",
          QMessageBox::Critical, {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
          QMessageBox::Ignore, QMessageBox::Retry, ui::vbRetry},
         {ui::vbOKCancel + ui::vbExclamation + ui::vbDefaultButton3, "T", "T",
@@ -263,10 +266,56 @@ TEST_F(RealDialogs, MessageBoxShowsTitleIconButtonsAndDefault)
     }
 }
 
+// A message taller than the screen (thousands of rows an import left out):
+// the box fits the screen with its question and buttons in sight, what
+// happened and the question stay its words, the list between them scrolls
+// in a text that can be selected and copied, and Return answers with the
+// default button. A message that fits is shown as it is.
+TEST_F(RealDialogs, ALongMessageFitsTheScreenWithItsQuestionAndButtons)
+{
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines << QStringLiteral("    plot \"P%1\" of project \"South\": 1 row").arg(i);
+    const QString list = QStringLiteral("tblVegSpecies: 3000 rows left out\n") + lines.join(u'\n');
+    const QString text = QStringLiteral("Some of the data could not be imported:\n\n") + list +
+                         QStringLiteral("\n\nKeep what could be imported?");
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        const QRect screen = box->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(box->frameGeometry())) << box->frameGeometry().height() << " high";
+        EXPECT_EQ(box->text(), QStringLiteral("Some of the data could not be imported:"));
+        EXPECT_EQ(box->informativeText(), QStringLiteral("Keep what could be imported?"));
+        for (QAbstractButton* button : box->buttons())
+            EXPECT_TRUE(button->isVisible() && screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+                << button->text().toStdString();
+        auto* shown = box->findChild<QPlainTextEdit*>();
+        EXPECT_NE(shown, nullptr);
+        if (shown) {
+            EXPECT_TRUE(shown->isVisible() && screen.contains(QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size())));
+            EXPECT_EQ(shown->toPlainText(), list);
+            EXPECT_FALSE(shown->accessibleName().isEmpty());
+            shown->selectAll();
+            shown->copy();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), list) << "the whole list, copied";
+        }
+        EXPECT_EQ(box->focusWidget(), box->defaultButton()) << "Return answers as the box's default";
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    });
+    EXPECT_EQ(ui::MsgBox(text, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, "Import Projects"), ui::vbNo);
+
+    const QString fits = QStringLiteral("Some of the data could not be imported:\n\n") + lines.mid(0, 5).join(u'\n') +
+                         QStringLiteral("\n\nKeep what could be imported?");
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        EXPECT_EQ(box->text(), fits);
+        EXPECT_EQ(box->findChild<QPlainTextEdit*>(), nullptr);
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(ui::MsgBox(fits, ui::vbYesNo | ui::vbQuestion, "Import Projects"), ui::vbYes);
+}
+
 TEST_F(RealDialogs, InputBoxReturnsTextOrCancel)
 {
     whenShown<QInputDialog>([](QInputDialog* d) {
-        EXPECT_EQ(d->windowTitle(), "Kalto5");
+        EXPECT_EQ(d->windowTitle(), "Kalto 5");
         EXPECT_EQ(d->labelText(), "Name:");
         EXPECT_EQ(d->textValue(), "old");
         d->setTextValue("new");

@@ -174,6 +174,66 @@ TEST_F(KeptTwins, ANumberTypedThatFitsKeptTwinsAsksForThePick)
         << "the deleted plot's row went with it, and only that";
 }
 
+// Twins an older file keeps that a control character or a character drawn
+// as a blank alone tells apart ("P1" and "P", U+0001, "1"; "P 2" and "P",
+// braille pattern blank, "2"): Delete Plot of a number typed that fits
+// them asks for the pick, and deletes the one picked alone.
+TEST_F(KeptTwins, DeletePlotOfANumberThatControlCharactersTwinAsksForThePick)
+{
+    {
+        PlainConnection other(path);
+        ASSERT_EQ(other.run(QString::fromUtf8("INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber, Orlanti) VALUES "
+                                              "(9, 2, 'P\u00011', 0), (10, 2, 'P 2', 0), (11, 2, 'P\u28002', 0);"
+                                              "INSERT INTO tblMineralHorizons (PlotID, Horizon) VALUES (9, 'E')")),
+                  SQLITE_OK);
+    }
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_NE(manager, nullptr);
+    manager->openProject(1);  // "alpha"
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseClick(main->cmdSite(), Qt::LeftButton);
+    ASSERT_NE(LoadedPlotForm(site::kSiteFormName), nullptr);
+    const auto alphaPlots = [&] { return column("SELECT PlotNumber FROM tblPlotData WHERE ProjectID = 2 ORDER BY PlotID"); };
+    ASSERT_EQ(str(alphaPlots()), str(QStringList{"[P1]", "[P\u00011]", "[P 2]", "[P\u28002]"})) << "kept as stored";
+    const QString pick = QStringLiteral("More than one Long Form plot of this project is numbered %1 (") + kRule +
+                         QStringLiteral("). Please pick the plot from the list.");
+    const struct {
+        QString typed;
+        int pickedRow;
+        QStringList boxes, after;
+    } cases[] = {
+        {"P1", 1,
+         {pick.arg("P1"), "Are you sure you want to delete Plot Number P\u00011 (Long Form, Plot 2 of 4)?",
+          "Plot number successfully deleted."},
+         {"[P1]", "[P 2]", "[P\u28002]"}},
+        {"p\u28002", 2,
+         // The list completes what was typed to the row it begins.
+         {pick.arg("P\u28002"), "Are you sure you want to delete Plot Number P\u28002 (Long Form, Plot 3 of 3)?",
+          "Plot number successfully deleted."},
+         {"[P1]", "[P 2]"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(str(c.typed));
+        const QStringList before = alphaPlots();
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK).answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+        inEditingDialog([&](frmProjectEditing& d) {
+            QTest::mouseClick(d.optLongForm(), Qt::LeftButton);
+            typeIntoCombo(d.SSDBCombo1(), c.typed);
+            QTest::mouseClick(d.Command1(), Qt::LeftButton);
+            ASSERT_TRUE(d.isVisible()) << "the dialog closed instead of waiting for the pick";
+            EXPECT_EQ(str(alphaPlots()), str(before)) << "nothing deleted yet";
+            pickComboRow(d.SSDBCombo1(), c.pickedRow);
+            QTest::mouseClick(d.Command1(), Qt::LeftButton);
+        });
+        chooseFromUtilities(*main, Qt::Key_D);
+        EXPECT_EQ(str(shownTexts(script)), str(c.boxes));
+        EXPECT_EQ(str(alphaPlots()), str(c.after));
+    }
+    EXPECT_EQ(str(column("SELECT Horizon FROM tblMineralHorizons ORDER BY PlotID")), str(QStringList{"[A]", "[B]", "[C]", "[D]"}))
+        << "the horizon of the plot deleted went with it, and only that";
+}
+
 // The builder refuses a number a kept twin holds; Find asks which of the
 // twins to go to, by its place on the form.
 TEST_F(KeptTwins, TheBuilderAndFindMeetEveryTwin)

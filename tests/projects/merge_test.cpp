@@ -187,12 +187,12 @@ TEST_F(MergeDialog, TestThenMergeMakesANewProjectOfAllOfAAndTheRestOfB)
         << "ON only where ON in both";
 }
 
-TEST_F(MergeDialog, TheTestListsTheDuplicatesOfEachPairAndAProjectMergedWithItselfComesOnce)
+TEST_F(MergeDialog, TheTestListsTheDuplicatesOfEachPairAndAProjectIsNeverMergedWithItself)
 {
     frmProjectManager* manager = startOnDatabase();
     ASSERT_NE(manager, nullptr);
     // A plot without a number, with rows in every child table: a duplicate
-    // of itself like any other.
+    // of itself like any other where A is copied whole.
     const qint64 numberless = addPlot(*gUserDatabase, a, "N", false, 60);
     gUserDatabase->execute("UPDATE tblPlotData SET PlotNumber = NULL WHERE PlotID = ?", {numberless});
     const QStringList contentA = projectContent(*gUserDatabase, a);
@@ -224,9 +224,10 @@ TEST_F(MergeDialog, TheTestListsTheDuplicatesOfEachPairAndAProjectMergedWithItse
         // Typed text that only begins a listed name chooses no project.
         {"Alph", "B'eta", chooseBoth, {}, false},
         {"Alpha", "Gam", chooseBoth, {}, false},
-        {"Alpha", "Gamma", kNoDuplicates, {}},
         {"Gamma", "B'eta", kNoDuplicates, {}},
-        {"Alpha", "Alpha", kDuplicates, {"", "P1", "P2", "P4"}},
+        {"Alpha", "alpha", "Project A and Project B are one project: Alpha, Project 1 of 3. A project cannot be "
+                           "merged with itself: please choose two different projects.", {}, false},
+        {"Alpha", "Gamma", kNoDuplicates, {}},
     };
     ui::TestScript script;
     for (std::size_t i = 0; i < std::size(cases) + 1; ++i)
@@ -252,10 +253,21 @@ TEST_F(MergeDialog, TheTestListsTheDuplicatesOfEachPairAndAProjectMergedWithItse
     });
     const qint64 merged = gUserDatabase->scalar("SELECT ProjectID FROM tblProjectManager WHERE ProjectName = 'AA'").toLongLong();
     ASSERT_NE(merged, 0);
-    EXPECT_EQ(projectContent(*gUserDatabase, merged), contentA);
-    EXPECT_EQ(rowCounts(merged), countsA) << "every plot of A once, with its rows";
-    EXPECT_EQ(validationRows(*gUserDatabase, merged), QStringList({"CWD=1", "Site=1", "Soil=1", "Veg=0"}));
+    QStringList expected = contentA + projectContent(*gUserDatabase, gamma);
+    expected.sort();
+    EXPECT_EQ(projectContent(*gUserDatabase, merged), expected);
+    EXPECT_EQ(validationRows(*gUserDatabase, merged), QStringList({"CWD=0", "Site=0", "Soil=0", "Veg=0"}));
     EXPECT_TRUE(listed(manager).contains("AA (Stem Analysis)")) << "closing the window lists it too";
+
+    // Beneath the window, A merged with itself is a copy of A (a bench grows
+    // its files so): every plot of A once, with its rows.
+    QStringList duplicates = DuplicatePlotNumbers(*gUserDatabase, a, a);
+    duplicates.sort();
+    EXPECT_EQ(duplicates, QStringList({"", "P1", "P2", "P4"}));
+    const qint64 copy = MergeProjects(*gUserDatabase, a, a, "A2");
+    EXPECT_EQ(projectContent(*gUserDatabase, copy), contentA);
+    EXPECT_EQ(rowCounts(copy), countsA) << "every plot of A once, with its rows";
+    EXPECT_EQ(validationRows(*gUserDatabase, copy), QStringList({"CWD=1", "Site=1", "Soil=1", "Veg=0"}));
 }
 
 TEST_F(MergeDialog, AMergeWhoseRowIsRefusedLeavesTheFileAsItWasAndNamesTheTable)

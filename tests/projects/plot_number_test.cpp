@@ -200,6 +200,13 @@ TEST_F(PlotNumber, BlanksAroundANumberNeverMakeASecondPlot)
         {"P\u00A02", "P 2", nullptr},      // a no-break space
         {"p\u20092", "p 2", nullptr},      // a thin space
         {"P\u30002", "P 2", nullptr},      // an ideographic space
+        // A control character pasted from elsewhere goes; a character drawn
+        // as a blank is one.
+        {"P\u00011", "P1", nullptr},
+        {"\u007Fp1\u009F", "p1", nullptr},
+        {"\u001BQ\u00807", "Q7", nullptr},
+        {"P\u28002", "P 2", nullptr},     // a braille pattern blank
+        {"\u2800P\u28007\u0001", nullptr, "P 7"},
     };
     const test::StatementLog statements(*gUserDatabase);
     for (const auto& c : cases) {
@@ -228,8 +235,8 @@ TEST_F(PlotNumber, BlanksAroundANumberNeverMakeASecondPlot)
     QStringList stored;
     for (const auto& row : gUserDatabase->query("SELECT PlotNumber FROM tblPlotData ORDER BY PlotID"))
         stored << row[0].toString();
-    EXPECT_EQ(stored, (QStringList{"Q7", "R5", "P1", "P7", "Q8", "Q9", "\u00E41", "\u03942", "P 2"}));
-    EXPECT_EQ(gFullPlotCount, 9);
+    EXPECT_EQ(stored, (QStringList{"Q7", "R5", "P1", "P7", "Q8", "Q9", "\u00E41", "\u03942", "P 2", "P 7"}));
+    EXPECT_EQ(gFullPlotCount, 10);
 }
 
 TEST_F(PlotNumber, CancelWhileAddingTheFirstPlotLeavesNothing)

@@ -416,6 +416,9 @@ TEST_F(ProjectEditing, RenamesStoreWhatIsTypedTrimmedAndRefuseLookAlikes)
         {"N3", "N4\u3164", {exists}, {"N1", "X2", "N3", "N4"}},
         {"N3", "X\u00A02", {sure + "N3?", renamed}, {"N1", "X2", "X 2", "N4"}},
         {"N1", "x\u20092", {exists}, {"N1", "X2", "X 2", "N4"}},
+        // A control character pasted goes; a character drawn as a blank is one.
+        {"N1", "\u007Fn\u00014\u009F", {exists}, {"N1", "X2", "X 2", "N4"}},
+        {"N1", "x\u28002", {exists}, {"N1", "X2", "X 2", "N4"}},
         {"N4", "N4", {sure + "N4?", renamed}, {"N1", "X2", "X 2", "N4"}},
     };
     for (const auto& c : plots) {
@@ -448,11 +451,12 @@ TEST_F(ProjectEditing, RenamesStoreWhatIsTypedTrimmedAndRefuseLookAlikes)
     const QString inUse = QStringLiteral(
         "' already exists in the database. Choose a new name or if you want to Merge 2 Projects, use the Merge button.");
     ui::TestScript script;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
         script.answerMsgBox(ui::vbOK);
     inEditingDialog([&](frmProjectEditing& d) {
         for (const QString& lookAlike : {QStringLiteral(" north "), QStringLiteral("EAST"), QStringLiteral("\uFEFFEast\u2060"),
-                                         QStringLiteral("Ea\u034Fst"), QStringLiteral("\u00E4rger")}) {
+                                         QStringLiteral("Ea\u034Fst"), QStringLiteral("\u00E4rger"),
+                                         QStringLiteral("E\u0001ast\u007F")}) {
             typeInto(d.Text1(), lookAlike);
             accessKey(&d, Qt::Key_N);  // "Re&name"
             EXPECT_TRUE(d.isVisible()) << str(lookAlike);
@@ -466,7 +470,8 @@ TEST_F(ProjectEditing, RenamesStoreWhatIsTypedTrimmedAndRefuseLookAlikes)
         shown << box.text;
     EXPECT_EQ(str(shown), str(QStringList{"The Project name 'north" + inUse, "The Project name 'EAST" + inUse,
                                           "The Project name 'East" + inUse, "The Project name 'East" + inUse,
-                                          "The Project name '\u00E4rger" + inUse, "Rename completed successfully."}));
+                                          "The Project name '\u00E4rger" + inUse, "The Project name 'East" + inUse,
+                                          "Rename completed successfully."}));
     QStringList names;
     for (const auto& row : db::Database::open(path)->query("SELECT ProjectName FROM tblProjectManager ORDER BY ProjectID"))
         names << row[0].toString();

@@ -225,7 +225,9 @@ TEST_F(ProjectManager, CreatingRefusesANameWrittenOtherwise)
     for (const QString& typed : {QStringLiteral("Gamma\u200E"), QStringLiteral("Gam\u200Bma"), QStringLiteral("GAM\u00ADMA"),
                                  QStringLiteral("\u202AGamma\u202C"), QStringLiteral("\u00C4rger"),
                                  QStringLiteral("A\u0308rger"), QStringLiteral("Gam\u034Fma"), QStringLiteral("Gamma\uFE0F"),
-                                 QStringLiteral("Gamma\u3164"), QStringLiteral("del\u00A0ta"), QStringLiteral("Del\u202Fta")}) {
+                                 QStringLiteral("Gamma\u3164"), QStringLiteral("del\u00A0ta"), QStringLiteral("Del\u202Fta"),
+                                 QStringLiteral("Gam\u0001ma"), QStringLiteral("\u007FGAMMA\u009F"),
+                                 QStringLiteral("Del\u2800ta"), QStringLiteral("\u2800Gamma\u001F")}) {
         SCOPED_TRACE(typed.toStdString());
         ui::TestScript script;
         script.answerMsgBox(ui::vbOK);

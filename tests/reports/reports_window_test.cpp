@@ -453,7 +453,7 @@ TEST_F(Reports, EscStopsPrintAllUnitsBetweenUnitsAndTheFileHoldsThePagesPrinted)
     }
 }
 
-TEST_F(Reports, ExportModeListsThePlotsAndStagesThemForTheExport)
+TEST_F(Reports, ExportModeListsThePlotsAndHandsThemToTheExport)
 {
     addPlot("P1", "ZZ", QVariant(), "01");
     addPlot("P2", "ZZ", QVariant(), "01");
@@ -464,7 +464,7 @@ TEST_F(Reports, ExportModeListsThePlotsAndStagesThemForTheExport)
     int exported = 0;
     int unitsHanded = 0;
     bool enabledWhileListing = true;
-    QStringList staged;
+    QStringList handed;
     reports::reportsExportTargets().loadExport = [&](frmReportsA& w) {
         ++listed;
         unitsHanded = w.UnitCount();
@@ -476,10 +476,10 @@ TEST_F(Reports, ExportModeListsThePlotsAndStagesThemForTheExport)
             item->setData(reports::kListedPlotNumber, number);
         }
     };
-    reports::reportsExportTargets().exportWithFilter = [&](frmReportsA&) {
+    reports::reportsExportTargets().exportWithFilter = [&](frmReportsA& w) {
         ++exported;
-        for (const db::Row& row : gUserDatabase->query("SELECT PlotNumber FROM TmpEnv ORDER BY rowid"))
-            staged << row[0].toString();
+        for (int i = 0; i < w.List1()->count(); ++i)
+            handed << w.List1()->item(i)->data(reports::kListedPlotNumber).toString();
     };
 
     frmReportsA* w = reports::OpenReportsForExport();
@@ -505,7 +505,9 @@ TEST_F(Reports, ExportModeListsThePlotsAndStagesThemForTheExport)
 
     click(w->cmdPrintAll());
     EXPECT_EQ(exported, 1);
-    EXPECT_EQ(staged, (QStringList{"P2", "P1"}));
+    EXPECT_EQ(handed, (QStringList{"P2", "P1"}));
+    EXPECT_EQ(gUserDatabase->scalar("SELECT group_concat(PlotNumber) FROM TmpEnv").toString(), "OLD")
+        << "the export keeps nothing in the database it reads";
 
     // "&Project Manager" hides the window; the menu then opens an ordinary one.
     click(w->cmdMainMenu());
@@ -518,7 +520,7 @@ TEST_F(Reports, ExportModeListsThePlotsAndStagesThemForTheExport)
     EXPECT_TRUE(reports::gReportsCaller.isEmpty());
 }
 
-TEST_F(Reports, ReadOnlyDatabaseStillListsPlotsButRefusesTheExport)
+TEST_F(Reports, ReadOnlyDatabaseListsThePlotsAndExportsThemWithoutWritingIt)
 {
     addPlot("P1", "ZZ", QVariant(), "01");
     startWithAlpha();
@@ -535,15 +537,15 @@ TEST_F(Reports, ReadOnlyDatabaseStillListsPlotsButRefusesTheExport)
     QApplication::setActiveWindow(main.get());
     run();
     ASSERT_TRUE(w->cmdPrintAll()->isVisible());
+    const QByteArray before = fileBytes(copy);
     {
-        ui::TestScript script;
-        script.answerMsgBox(ui::vbOK);
+        ui::TestScript script;  // no box: an export only reads
         click(w->cmdPrintAll());
-        ASSERT_EQ(script.shown().size(), 1u);
-        EXPECT_TRUE(script.shown()[0].text.startsWith("The plots cannot be exported: the database is read-only"));
+        EXPECT_TRUE(script.shown().empty());
     }
-    EXPECT_EQ(exported, 0);
+    EXPECT_EQ(exported, 1);
     EXPECT_EQ(gUserDatabase->scalar("SELECT group_concat(PlotNumber) FROM TmpEnv").toString(), "OLD");
+    EXPECT_EQ(fileBytes(copy), before);
     gUserDatabase = writable;
 }
 

@@ -6,6 +6,10 @@
 // could not take the click; the work is held inside the phase until the
 // Cancel reaches it (bounded). Nothing is kept: the file and the earlier
 // backup are as they were, byte for byte, and the phase goes no further.
+// Until the work on its thread has stopped, the wait window says that the
+// action is being stopped, its Cancel disabled; the message then comes
+// without waiting for the disk the copies took to be freed (which takes
+// the system seconds for gigabytes), and the bar is never full.
 //
 // The work is held inside each phase, so the file's size proves nothing
 // more past a few pages; it is kept to what the disk can spare, since the
@@ -15,8 +19,10 @@
 #include "ShellFixture.h"
 
 #include "platform/db/LongWork.h"
+#include "platform/files/UserFiles.h"
 #include "platform/ui/LongWorkWindow.h"
 #include "shell/Compaction.h"
+#include "shell/WaitWindows.h"
 #include "support/LongWorkWindow.h"
 #include "support/PlainConnection.h"
 
@@ -25,6 +31,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTest>
@@ -33,6 +42,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -138,17 +148,59 @@ TEST_F(ShellTest, ACancelInEveryPhaseOfACompactionIsHeardThere)
             while (!db::longWorkCancelled() && !bound.hasExpired()) QThread::msleep(5);
             heard = db::longWorkCancelled();
         };
+        // Work on a thread of its own says it is stopping until it has.
+        const bool elsewhere = c.phase != CompactPhase::LayoutCheck;
+        std::atomic<bool> saidStopping{false};
+        // The disk of what the work leaves is freed on threads of their own,
+        // each held until the message is up (bounded), and each may end
+        // after this case: what they share lives as long as they do.
+        struct Freeing {
+            std::atomic<bool> messageShown{false};
+            std::atomic<int> begun{0}, ended{0}, afterTheMessage{0};
+        };
+        const auto freeing = std::make_shared<Freeing>();
+        files::gFreeingLaterHook = [freeing] {
+            ++freeing->begun;
+            QDeadlineTimer bound(test::kModalBoundMs);
+            while (!freeing->messageShown && !bound.hasExpired()) QThread::msleep(5);
+            if (freeing->messageShown) ++freeing->afterTheMessage;
+            ++freeing->ended;
+        };
+        const auto hold = gCompactionPhaseHook;
+        gCompactionPhaseHook = [&](CompactPhase phase) {
+            const bool first = phase == c.phase && !held;
+            hold(phase);
+            if (!first || !elsewhere) return;
+            QDeadlineTimer bound(test::kModalBoundMs);
+            while (!saidStopping && !bound.hasExpired()) QThread::msleep(5);
+        };
+        bool fullBar = false;
+        QPointer<QProgressBar> bar;
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {
-            if (!held || !ui::longWorkWindow()->isVisible()) return;
-            user.stop();
+            ui::LongWorkWindow* window = ui::longWorkWindow();
+            if (frmGaugeLoaded() && !bar) {
+                bar = frmGauge()->Gauge1();
+                QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+                    fullBar = fullBar || value >= bar->maximum();
+                });
+            }
+            if (window->isVisible() && !window->cmdCancel()->isEnabled() &&
+                window->lblCaption()->text() == u"The action is being stopped ... One moment, please.")
+                saidStopping = true;
+            if (!held || !window->isVisible() || !window->cmdCancel()->isEnabled() || heard) return;
             clickCancelAsAUser();
         });
         user.start(5);
         ui::TestScript script;
-        script.answerMsgBox(ui::vbYes).answerFile(path).answerMsgBox(ui::vbOK);
+        script.answerMsgBox(ui::vbYes).answerFile(path).answerMsgBox(ui::vbOK, [freeing] { freeing->messageShown = true; });
         w.mnuCompactDatabase()->trigger();
+        user.stop();
         gCompactionPhaseHook = {};
+        files::gFreeingLaterHook = {};
+        QDeadlineTimer bound(test::kModalBoundMs);
+        while (((elsewhere && freeing->begun == 0) || freeing->ended < freeing->begun) && !bound.hasExpired())
+            QThread::msleep(5);
 
         ASSERT_EQ(script.shown().size(), 3u);
         EXPECT_EQ(script.shown()[2].text.toStdString(), "The action was cancelled, and nothing of it was kept.");
@@ -159,6 +211,10 @@ TEST_F(ShellTest, ACancelInEveryPhaseOfACompactionIsHeardThere)
         for (const CompactPhase phase : seen) latest = std::max(latest, int(phase));
         EXPECT_EQ(latest, int(c.phase)) << "no later phase began";
         EXPECT_FALSE(ui::longWorkWindow()->isVisible()) << "the wait window is gone";
+        EXPECT_EQ(saidStopping.load(), elsewhere) << "the window said the action was being stopped, its Cancel off";
+        EXPECT_FALSE(fullBar) << "the bar never shows the work done";
+        EXPECT_EQ(freeing->begun > 0, elsewhere) << "the copy's disk is freed on a thread of its own";
+        EXPECT_EQ(freeing->afterTheMessage.load(), freeing->ended.load()) << "the message did not wait for it";
         EXPECT_EQ(hashOf(path), before) << "the file is as it was, byte for byte";
         EXPECT_EQ(hashOf(backup), backupBefore) << "and so is the earlier backup";
         EXPECT_EQ(workFilesBeside(path), QStringList()) << "nothing of the work is left beside the file";

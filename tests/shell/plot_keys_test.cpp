@@ -102,6 +102,62 @@ TEST(PlotKeys, EveryCharacterThatShowsNothingGoesAndEveryBlankInsideIsASpace)
     EXPECT_FALSE(SameKey(u("P 1"), u("P  1")));
 }
 
+// Every control character but the blanks shows nothing and goes, as a
+// paste brings them; a character that draws as an empty space is a blank.
+// A key of nothing else has no number.
+TEST(PlotKeys, ControlCharactersGoAndCharactersDrawnBlankAreSpaces)
+{
+    std::vector<char32_t> controls;
+    for (char32_t c = 0x01; c <= 0x1F; ++c)
+        if (c < 0x09 || c > 0x0D)
+            controls.push_back(c);
+    for (char32_t c = 0x7F; c <= 0x9F; ++c)
+        if (c != 0x85)
+            controls.push_back(c);
+    for (const char32_t c : controls) {
+        const QString x = QString::fromUcs4(&c, 1);
+        SCOPED_TRACE(shown(x));
+        for (const QString& typed : {u("P") + x + u("1"), x + u("P1"), u("P1") + x, u(" P") + x + x + u("1 ")})
+            EXPECT_EQ(shown(TypedKey(typed)), "P1");
+        EXPECT_EQ(shown(TypedKey(u("Gam") + x + u("ma"))), "Gamma");
+        EXPECT_TRUE(SameKey(u("p") + x + u("1"), u("P1")));
+        EXPECT_EQ(shown(TypedKey(x + x)), "");
+        EXPECT_EQ(shown(TypedKey(u("A") + x + u("\u03081"))), shown(u("\u00C41")));
+    }
+    // The blanks a line holds stay blanks; the next-line control too.
+    EXPECT_EQ(shown(TypedKey(u("P\t1"))), "P 1");
+    EXPECT_EQ(shown(TypedKey(u("P\u00851"))), "P 1");
+    const char32_t drawnBlank[] = {0x2800, 0x1D159};
+    for (const char32_t c : drawnBlank) {
+        const QString x = QString::fromUcs4(&c, 1);
+        SCOPED_TRACE(shown(x));
+        EXPECT_EQ(shown(TypedKey(u("P") + x + u("1"))), "P 1");
+        EXPECT_EQ(shown(TypedKey(u("Gam") + x + u("ma"))), "Gam ma");
+        EXPECT_TRUE(SameKey(u("p") + x + u("1"), u("P 1")));
+        EXPECT_FALSE(SameKey(u("P") + x + u("1"), u("P1")));
+        EXPECT_EQ(shown(TypedKey(x + u("P1") + x)), "P1");
+        EXPECT_EQ(shown(TypedKey(x)), "");
+    }
+    // Fillers show nothing, whether Unicode counts them ignorable or not.
+    EXPECT_EQ(shown(TypedKey(u("P\U00016FE41"))), "P1");
+    // The database reads a stored key alike, through its short way for keys
+    // of ASCII too.
+    test::TestInstall install;
+    const db::DatabasePtr db = install.openNewUserDatabase();
+    for (const QString& stored : {u("P\u00011"), u("\u007FP1"), u("p1\u001F"), u("P") + QChar(0) + u("1"), u("P\u28001"),
+                                  u(" P\u009F1\t")}) {
+        SCOPED_TRACE(shown(stored));
+        const std::vector<db::Row> rows = db->query(QStringLiteral("SELECT %1, %2, %3 = 1")
+                                                        .arg(RowKeySql(*db, QStringLiteral("?1")),
+                                                             FoldedKeySql(*db, QStringLiteral("?1")),
+                                                             SameKeyJoinSql(*db, RowKeySql(*db, QStringLiteral("?1")), QStringLiteral("?2"))),
+                                                    {stored, u("P1")});
+        EXPECT_EQ(shown(rows[0][0].toString()), shown(TypedKey(stored)));
+        EXPECT_EQ(shown(rows[0][1].toString()), shown(FoldedKey(stored)));
+        EXPECT_EQ(rows[0][2].toInt() == 1, SameKey(stored, u("P1")));
+    }
+}
+
 // A key that composing its characters lengthens past the most a column
 // holds is refused with words that say so.
 TEST(PlotKeys, AKeyLongerOnceComposedIsSaidToBe)

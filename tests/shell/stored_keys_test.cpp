@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 
@@ -77,6 +78,15 @@ std::vector<StoredProject> earlierKeys()
          u("Zeta"),
          {{u("Q\u034F1"), false, u("Q1")}, {u("Q2\uFE0F"), false, u("Q2")}, {u("Q3\u3164"), false, u("Q3")},
           {u("Q\u00A04"), false, u("Q 4")}, {u("Q\u20005\u115F"), false, u("Q 5")}}},
+        // A control character shows nothing and goes; a character drawn as
+        // a blank is a blank. Twins stay.
+        {u("Con\u0001trols"),
+         u("Controls"),
+         {{u("P\u00011"), false, u("P1")}, {u("\u007FP2\u009F"), false, u("P2")}, {u("P\u28003"), false, u("P 3")},
+          {u("\u2800P4\u001B"), false, u("P4")}, {u("P5"), false, u("P5")}, {u("P\u00015"), false, u("P\u00015")},
+          {u("P 6"), false, u("P 6")}, {u("p\u28006"), false, u("p\u28006")}, {u("\u0001\u2800"), false, u("")}}},
+        {u("Gam ma"), u("Gam ma"), {}},
+        {u("Gam\u2800ma"), u("Gam\u2800ma"), {}},
         // A name that cleans to nothing is no name, twins or not.
         {u("\u200B"), u(""), {}},
         {u("   "), u(""), {}},
@@ -348,18 +358,26 @@ TEST_F(ShellTest, AFileInWriteAheadModeOrReadOnlyIsReadAtEveryOpening)
 
 // The header's user_version is another tool's: the program neither trusts
 // nor writes it, whatever it holds (a value under the program's first
-// byte, 0x4B, an earlier build's mark of its own among them), in a file it
+// byte, 0x4B, the marks earlier builds kept there among them), in a file it
 // may write and in one it may not. Its clean mark lives in a table of its
-// own: such a file is read in full at its first opening only.
+// own: such a file is read in full at its first opening only, its keys
+// stored by the rule of now.
 TEST_F(ShellTest, TheHeadersUserVersionIsAnotherToolsAndKeptAsItIs)
 {
     MdiForm& w = start();
     const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
-    // An earlier build's mark, for the count of changes its write leaves.
-    const auto earlierMark = [](quint32 counter) { return qint64(qint32(0x4B000000u | ((counter ^ 0x2E3A51u) & 0xFFFFFFu))); };
+    // The marks earlier builds wrote, for the count of changes their write leaves.
+    const auto tagged = [](quint32 rule) {
+        return std::function<qint64(quint32)>(
+            [rule](quint32 counter) { return qint64(qint32(0x4B000000u | ((counter ^ rule) & 0xFFFFFFu))); });
+    };
+    const std::function<qint64(quint32)> firstRule = [](quint32 counter) { return qint64(qint32(counter ^ 0x4B4C5430u)); };
     const struct {
         const char* name;
-        std::optional<qint64> userVersion;  // nullopt: an earlier build's mark
+        qint64 userVersion;
+        std::function<qint64(quint32)> earlierMark = {};  // in place of userVersion
+        // Clean by the rule of that build: a control character showed to it.
+        const char* number = "Q\u034F1";
     } cases[] = {
         {"nothing there", 0},
         {"another tool's 7", 7},
@@ -367,7 +385,9 @@ TEST_F(ShellTest, TheHeadersUserVersionIsAnotherToolsAndKeptAsItIs)
         {"another tool's 0x4BFFFFFF", 0x4BFFFFFF},
         {"another tool's 2000000000", 2000000000},
         {"a negative one", -5},
-        {"an earlier build's mark", std::nullopt},
+        {"an earlier build's first mark", 0, firstRule},
+        {"the mark of the rule before controls went", 0, tagged(0x2E3A51u), "Q\u00011"},
+        {"the last mark kept in the header", 0, tagged(0x5C1B73u)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,9 +396,10 @@ TEST_F(ShellTest, TheHeadersUserVersionIsAnotherToolsAndKeptAsItIs)
             PlainConnection other(path);
             ASSERT_EQ(other.run(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
                                                "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, "
-                                               "'Q\u034F1', 0)")),
+                                               "'%1', 0)")
+                                    .arg(QString::fromUtf8(c.number))),
                       SQLITE_OK);
-            const qint64 value = c.userVersion ? *c.userVersion : earlierMark(changeCounter(path) + 1);
+            const qint64 value = c.earlierMark ? c.earlierMark(changeCounter(path) + 1) : c.userVersion;
             ASSERT_EQ(other.run(QStringLiteral("PRAGMA user_version = %1").arg(value)), SQLITE_OK);
         }
         const qint64 before = PlainConnection(path).answer("PRAGMA user_version").toLongLong();

@@ -774,3 +774,111 @@ TEST_F(ShellTest, AFileThatHeldAFaultIsOpenedAsItWasBeforeTheChangeAKilledProgra
     EXPECT_FALSE(journalBeside(file));
     EXPECT_EQ(leftBeside(dir.path()), QStringList());
 }
+
+// A change of another program across two files in one transaction, killed
+// just past its commit point: the super-journal whose removal made the
+// change is gone, both files hold the change, and both journals are still
+// there. The engine plays nothing of such a journal and removes it; so does
+// the program at start-up (the installation's system database), at File >
+// Open Database and at Compact a Database, beside a sound file and beside
+// one whose index held a fault before: not a word of the journal, no
+// refusal for it, the change kept and nothing left beside the file. A file
+// that held a fault is compacted no more than before: its copy shows the
+// fault, and the box says the file is damaged.
+TEST_F(ShellTest, AChangeAcrossTwoFilesMadeJustBeforeItsProgramWasKilledIsKeptAtEveryWindow)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("partners")));
+    enum class Window { StartUp, Open, Compact };
+    struct Case {
+        const char* what;
+        Window window;
+        bool faulty;
+    };
+    const Case cases[] = {
+        {"start-up, a sound system database", Window::StartUp, false},
+        {"start-up, a system database whose index held a fault", Window::StartUp, true},
+        {"Compact a Database, a sound file", Window::Compact, false},
+        {"Compact a Database, a file whose index held a fault", Window::Compact, true},
+        {"Open Database, a sound file", Window::Open, false},
+        {"Open Database, a file whose index held a fault", Window::Open, true},
+    };
+    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
+    const QString madeToPlots = QStringLiteral("UPDATE main.tblPlotData SET SiteNotes = 'made';");
+    const QString madeToSpecies = QStringLiteral("DELETE FROM main.USysAllSpecs WHERE ID % 2 = 0;");
+    MdiForm* running = nullptr;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<test::TestInstall> own;
+        if (c.window == Window::StartUp) own.emplace();
+        const QString file = own ? QFileInfo(own->systemDatabasePath()).canonicalFilePath()
+                                 : makeFieldSeason(install, dir.filePath(QStringLiteral("season%1.mdb").arg(++n)));
+        const QString partner =
+            makeFieldSeason(install, dir.filePath(QStringLiteral("partners/partner%1.mdb").arg(++n)), QStringLiteral("Other"), 20);
+        if (c.faulty) {
+            QString index;
+            {
+                test::PlainConnection plain(file);
+                index = plain.answer(own ? QStringLiteral("SELECT 'idx_USysMapUnitList_Unit'")
+                                         : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                                                          "'tblPlotData' AND sql LIKE '%PlotNumber%' ORDER BY name"));
+            }
+            const bool left = own ? test::LeaveIndexEntryAtOdds(file, index, 1, QStringLiteral("Region"), QStringLiteral("ZZ"))
+                                  : test::LeaveIndexEntryAtOdds(file, index, 17, QStringLiteral("PlotNumber"),
+                                                                QStringLiteral("W17"));
+            if (!left) return;
+        }
+        // What the file holds once the change is made, read from a copy of it.
+        const QString made = dir.filePath(QStringLiteral("made.mdb"));
+        ASSERT_TRUE(QFile::copy(file, made));
+        test::PlainConnection(made).run(own ? madeToSpecies : madeToPlots);
+        const QVariantList speciesMade = own ? speciesIn(made) : QVariantList();
+        const QStringList seasonMade = own ? QStringList() : season(made);
+        QFile::remove(made);
+        if (!test::KilledJustAfterTheCommitOfAChangeAcross(
+                {file, partner}, (own ? madeToSpecies : madeToPlots) + QStringLiteral(" UPDATE f2.tblPlotData SET SiteNotes = 'made';")))
+            return;
+        const QString folder = QFileInfo(file).absolutePath();
+
+        if (c.window == Window::StartUp) {
+            registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), own->folder(), registry::kRegSz);
+            ui::TestScript script;
+            {
+                const test::Deadline bound("start-up", test::kStateBoundMs);
+                main = StartProgram(options);
+            }
+            ASSERT_TRUE(main) << "the program starts";
+            EXPECT_TRUE(script.shown().empty()) << script.shown().front().text.toStdString();
+            ASSERT_TRUE(gSystemDatabase);
+            EXPECT_EQ(speciesIn(*gSystemDatabase), speciesMade) << "the change is kept";
+            letTimerRun();
+            main.reset();
+            test::ResetShellState();
+        } else {
+            if (!running) {
+                registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), install.folder(), registry::kRegSz);
+                running = &start();
+            }
+            if (c.window == Window::Compact) {
+                QFile::remove(backup);
+                ui::TestScript script;
+                script.answerFile(file).answerMsgBox(ui::vbOK);
+                running->mnuCompactDatabase()->trigger();
+                ASSERT_EQ(script.shown().size(), 2u);
+                const QString told = c.faulty ? kNotCompacted + QStringLiteral("\n\nThe database '%1' is damaged.")
+                                                                    .arg(QFileInfo(file).fileName())
+                                              : kCompacted;
+                EXPECT_EQ(script.shown()[1].text.toStdString(), told.toStdString());
+                EXPECT_EQ(season(file), seasonMade) << "the change is kept";
+            } else {
+                const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(*running, file, 0);
+                EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+                ASSERT_TRUE(gUserDatabase) << "the file opens";
+                EXPECT_EQ(season(*gUserDatabase), seasonMade) << "the change is kept";
+            }
+        }
+        EXPECT_FALSE(journalBeside(file));
+        EXPECT_EQ(leftBeside(folder), QStringList()) << "nothing is left beside the file";
+        EXPECT_TRUE(journalBeside(partner)) << "the other file's journal is its own to settle";
+    }
+}

@@ -68,12 +68,14 @@ bool RunHeldToAddressSpace(qint64 bytes, int timeoutMs)
     return true;
 }
 
-bool RunInChildProcess(const QString& held, int timeoutMs)
+bool RunInChildProcess(const QString& held, int timeoutMs, const QHash<QString, QString>& variables)
 {
     const QString name = currentTestName();
     if (qEnvironmentVariable(kChildVariable) == name) return true;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kChildVariable), name);
+    for (auto it = variables.begin(); it != variables.end(); ++it)
+        environment.insert(it.key(), it.value());
     // The child makes a registry of its own.
     environment.remove(QStringLiteral("KALTO5_REGISTRY"));
     QProcess child;

@@ -52,7 +52,8 @@ bool RunHeldToAddressSpace(qint64 bytes, int timeoutMs);
 // for it (at most `timeoutMs`), fails the test naming `held` unless the
 // child passed, and returns false: the caller returns. In the child: true,
 // and the caller goes on with the test.
-bool RunInChildProcess(const QString& held, int timeoutMs);
+// `variables` are added to the child's environment.
+bool RunInChildProcess(const QString& held, int timeoutMs, const QHash<QString, QString>& variables = {});
 
 // The current test run again in a process of its own with `variables` added
 // to its environment, for a test that drives the child from outside (a

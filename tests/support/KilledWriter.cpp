@@ -150,15 +150,21 @@ QByteArray bigEndian(quint32 value)
 }
 
 // The engine's file system, stopping at the commit point of a change across
-// files (its super-journal about to be deleted) for the kill.
+// files for the kill: before its super-journal is deleted, or after it,
+// before the first journal is.
 std::function<void()> gStopAtCommit;
+bool gStopPastCommit = false;
+bool gCommitted = false;
 int (*gDelete)(sqlite3_vfs*, const char*, int) = nullptr;
 sqlite3_vfs* gBase = nullptr;
 
 int deleteStoppingAtCommit(sqlite3_vfs*, const char* name, int syncFolder)
 {
-    if (std::strstr(name, "-mj") && gStopAtCommit) gStopAtCommit();
-    return gDelete(gBase, name, syncFolder);
+    const bool super = std::strstr(name, "-mj") != nullptr;
+    if (gStopAtCommit && ((super && !gStopPastCommit) || (!super && gCommitted))) gStopAtCommit();
+    const int rc = gDelete(gBase, name, syncFolder);
+    gCommitted = gCommitted || (super && rc == SQLITE_OK);
+    return rc;
 }
 
 const char* stoppingAtCommit()
@@ -177,25 +183,32 @@ const char* stoppingAtCommit()
 
 }  // namespace
 
-bool KilledInTheMiddleOfACommitAcross(const QStringList& files, const QString& statements)
+namespace {
+
+enum class KilledAt { BeforeTheCommitPoint, PastIt };
+
+bool killedAtTheCommitOfAChangeAcross(const QStringList& files, const QString& statements, KilledAt at)
 {
     std::vector<QByteArray> before;
     for (const QString& file : files) before.push_back(hashOf(file));
     const auto write = [](const QStringList& given, const std::function<void()>& stopHere) {
         gStopAtCommit = stopHere;
-        const QStringList files = given.mid(1);
+        gStopPastCommit = given[0] == u"past";
+        const QStringList files = given.mid(2);
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(QFile::encodeName(files[0]).constData(), &db, SQLITE_OPEN_READWRITE, stoppingAtCommit()) != SQLITE_OK)
             std::_Exit(1);
         QString sql;
         for (int i = 1; i < files.size(); ++i)
             sql += QStringLiteral("ATTACH DATABASE '%1' AS f%2; ").arg(QString(files[i]).replace(u'\'', QStringLiteral("''"))).arg(i + 1);
-        sql += QStringLiteral("BEGIN; %1 COMMIT;").arg(given[0]);
+        sql += QStringLiteral("BEGIN; %1 COMMIT;").arg(given[1]);
         sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
         std::fputs(sqlite3_errmsg(db), stderr);
         std::_Exit(1);
     };
-    if (!KilledWhileWriting(QStringList{statements} + files, write, QStringLiteral("a commit across %1").arg(files.join(QStringLiteral(", ")))))
+    const QString when = at == KilledAt::PastIt ? QStringLiteral("past") : QStringLiteral("before");
+    if (!KilledWhileWriting(QStringList{when, statements} + files, write,
+                            QStringLiteral("a commit across %1").arg(files.join(QStringLiteral(", ")))))
         return false;
     bool left = true;
     QString super;
@@ -208,8 +221,24 @@ bool KilledInTheMiddleOfACommitAcross(const QStringList& files, const QString& s
         left = left && !named.isEmpty() && (super.isEmpty() || named == super) && hashOf(file) != before[i];
         super = named;
     }
+    if (at == KilledAt::PastIt) {
+        EXPECT_TRUE(left && !QFileInfo::exists(super)) << "the super-journal " << super.toStdString() << " is gone";
+        return left && !QFileInfo::exists(super);
+    }
     EXPECT_TRUE(left && QFileInfo(super).isFile()) << "the super-journal " << super.toStdString() << " is left";
     return left && QFileInfo(super).isFile();
+}
+
+}  // namespace
+
+bool KilledInTheMiddleOfACommitAcross(const QStringList& files, const QString& statements)
+{
+    return killedAtTheCommitOfAChangeAcross(files, statements, KilledAt::BeforeTheCommitPoint);
+}
+
+bool KilledJustAfterTheCommitOfAChangeAcross(const QStringList& files, const QString& statements)
+{
+    return killedAtTheCommitOfAChangeAcross(files, statements, KilledAt::PastIt);
 }
 
 QString SuperJournalNamed(const QString& journal)

@@ -62,6 +62,13 @@ struct UnfinishedChange {
 // all. False, with the test failed, when the files were not left so.
 [[nodiscard]] bool KilledInTheMiddleOfACommitAcross(const QStringList& files, const QString& statements);
 
+// The same change killed just past its commit point: the engine has
+// deleted the super-journal (which commits the change), but none of the
+// journals yet. Every file holds the change, and each journal beside them
+// names a super-journal that is gone. False, with the test failed, when
+// the files were not left so.
+[[nodiscard]] bool KilledJustAfterTheCommitOfAChangeAcross(const QStringList& files, const QString& statements);
+
 // The super-journal the journal names, the way the engine ends a journal of
 // a change across several files with it; empty when it names none.
 QString SuperJournalNamed(const QString& journal);

@@ -150,6 +150,13 @@ TEST_F(SiteGrids, BlanksAroundAPlotNumberNeverMakeASecondPlot)
         {"P5\uFE0F", 2},
         {"P5\u3164", 2},
         {"\uFFA0p5", 2},
+        // A control character pasted from elsewhere goes; a character drawn
+        // as a blank is one.
+        {"P\u00015", 2},
+        {"\u001Fp5\u007F", 2},
+        {"P\u009F3", 1},
+        {"\u2800P3\u2800", 1},
+        {"P\u00011", -1},
     };
     const StatementLog statements(*gUserDatabase);
     for (const auto& c : cases) {

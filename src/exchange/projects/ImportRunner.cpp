@@ -4,6 +4,7 @@
 #include "platform/db/TypeGuards.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "projects/ProjectChoices.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
 #include "shell/PlotKeys.h"
@@ -57,24 +58,64 @@ void WriteImportedValidationRows(Database& db)
 
 QStringList ClashingProjectNames(Database& db, const QString& projectSource)
 {
-    // Names compare as the crew reads them (however they are written): the
-    // file's names are stored as typed when they come in. Each side is read
-    // once, the file's names looked up through an index made of them.
+    // Names compare as the crew reads them in the lists (however they are
+    // written): the file's names are stored as typed when they come in, and
+    // a project without a name is listed in words an older file may have
+    // named one with. Each side is read once, the file's names looked up
+    // through an index made of them.
+    const auto shown = [&](const QString& name) {
+        return QStringLiteral("coalesce(nullif(%1, ''), ?)").arg(FoldedKeySql(db, name));
+    };
+    const QString noName = FoldedKey(NoNameWords());
     QStringList names;
+    std::optional<std::vector<ProjectChoice>> listed;
     for (const db::Row& row : db.query(
-             QStringLiteral("SELECT u.ProjectName FROM tblProjectManager AS u WHERE %1 IN "
+             QStringLiteral("SELECT u.ProjectName, u.ProjectID FROM tblProjectManager AS u WHERE %1 IN "
                             "(SELECT %2 FROM %3 AS s) ORDER BY u.rowid")
-                 .arg(FoldedKeySql(db, QStringLiteral("u.ProjectName")), FoldedKeySql(db, QStringLiteral("s.ProjectName")),
-                      tableInStatement(db, projectSource))))
+                 .arg(shown(QStringLiteral("u.ProjectName")), shown(QStringLiteral("s.ProjectName")),
+                      tableInStatement(db, projectSource)),
+             {noName, noName})) {
         names << QLatin1Char('"') + ProjectNameShown(row[0].toString()) + QLatin1Char('"');
+        // Twins an older file keeps, which may read alike, by their place.
+        if (!listed) listed = ProjectChoices(db);
+        for (const ProjectChoice& p : *listed)
+            if (p.projectId == row[1].toLongLong() && p.twin) names.back() += QStringLiteral(" (%1)").arg(ProjectPlace(p));
+    }
     return names;
+}
+
+QStringList NoNameProjectNames(Database& db, const QString& projectSource)
+{
+    QStringList names;
+    for (const db::Row& row :
+         db.query(QStringLiteral("SELECT s.ProjectName FROM %1 AS s WHERE %2 = ?")
+                      .arg(tableInStatement(db, projectSource), FoldedKeySql(db, QStringLiteral("s.ProjectName"))),
+                  {FoldedKey(NoNameWords())}))
+        names << QLatin1Char('"') + row[0].toString() + QLatin1Char('"');
+    return names;
+}
+
+void ShowNoNameProjects(const QString& file, const QStringList& names)
+{
+    ui::MsgBox(QStringLiteral("The file %1 holds %2 named %3: that is what the lists show for a project without a name, "
+                              "so it could not be told apart from one. Please rename %4 in that file and try again. "
+                              "Nothing was imported.")
+                   .arg(file, names.size() == 1 ? QStringLiteral("a project") : QStringLiteral("projects"),
+                        names.join(QStringLiteral(", ")),
+                        names.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")),
+               ui::vbOKOnly, QStringLiteral("Import Projects"));
+}
+
+void TrimImportedPlotNumbers(Database& db)
+{
+    for (const db::Row& row : db.query(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE TMP IS NOT NULL")))
+        TrimStoredPlotNumbers(db, row[0].toLongLong());
 }
 
 void TrimImportedKeys(Database& db)
 {
     TrimStoredProjectNames(db);
-    for (const db::Row& row : db.query(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE TMP IS NOT NULL")))
-        TrimStoredPlotNumbers(db, row[0].toLongLong());
+    TrimImportedPlotNumbers(db);
 }
 
 void ShowProjectClash(const QStringList& clashes)
@@ -255,6 +296,13 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
                      .toLongLong() == 0)) {
             gauge.reset();
             ui::MsgBox(definition.noProjectsMessage.arg(file));
+            return false;
+        }
+        const QStringList noName = NoNameProjectNames(*database, definition.projectSource);
+        if (!noName.isEmpty()) {
+            DetachTables(*database);
+            gauge.reset();
+            ShowNoNameProjects(file, noName);
             return false;
         }
         const QStringList clashes = ClashingProjectNames(*database, definition.projectSource);

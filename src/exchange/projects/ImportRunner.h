@@ -9,8 +9,9 @@
 //   3. The working copy of the file, and the release's preparation.
 //   4. frmGauge from 0 up, "Attaching Tables"; the links to the copy.
 //   5. The name-clash test: the names as the user database spells them, in
-//      its order, compared without regard to case; a file without projects
-//      is refused. Nothing has been written.
+//      its order, compared as the lists show them; a file without projects,
+//      or with one named as the lists show a project without a name, is
+//      refused. Nothing has been written.
 //   6. One transaction: TMP cleared, the project rows, eight validation rows
 //      per new project (Status 0), the release's steps, its finishing.
 //   7. A clean run is committed silently. Otherwise one message lists per
@@ -125,14 +126,25 @@ void WriteImportedValidationRows(db::Database& db);
 
 // The names of the user database that the projects of `projectSource` (a
 // link) would repeat, each in double quotes, as the user database spells
-// them and in its order; letter case and the blanks around them not counted.
+// them and in its order; compared as the lists show them (by the key rule,
+// a project without a name as the one an older file named in the words
+// that show it).
 QStringList ClashingProjectNames(db::Database& db, const QString& projectSource);
 // Tells the user which projects clash.
 void ShowProjectClash(const QStringList& clashes);
 
+// The names of the projects of `projectSource` (a link) that are the lists'
+// words for a project without a name (IsNoNameWords), each in double quotes,
+// as the file spells them and in its order: no import takes such a name.
+QStringList NoNameProjectNames(db::Database& db, const QString& projectSource);
+// Tells the user that the file `file` holds projects so named.
+void ShowNoNameProjects(const QString& file, const QStringList& names);
+
 // The names and plot numbers of the projects an import made (those with a
 // TMP) stored trimmed, as typed ones are; twins stay as they came.
 void TrimImportedKeys(db::Database& db);
+// The plot numbers alone.
+void TrimImportedPlotNumbers(db::Database& db);
 
 // The message for a chosen file that is no longer there.
 QString FileGoneMessage(const QString& file);

@@ -110,13 +110,11 @@ void importValue(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     } catch (const DbError&) {
         ++tally->tables[size_t(s.table)].emptied;
         ++s.emptied;
-        if (argc > 3 && s.places.size() < kPlacesNamed) {
-            // Worded only here, for the few values named.
-            const QString project = variantOf(argv[3]).toString();
-            const QString place = sqlite3_value_type(argv[2]) == SQLITE_NULL
-                                      ? QStringLiteral("project \"%1\"").arg(project)
-                                      : QStringLiteral("plot \"%1\" of project \"%2\"").arg(variantOf(argv[2]).toString(), project);
-            if (!s.places.contains(place)) s.places << place;
+        if (argc > 3 && qsizetype(s.places.size()) < kPlacesNamed) {
+            // Kept only here, for the few values named; worded in the report.
+            const ImportTally::Place place{sqlite3_value_type(argv[2]) != SQLITE_NULL, variantOf(argv[2]).toString(),
+                                           variantOf(argv[3]).toString()};
+            if (std::find(s.places.begin(), s.places.end(), place) == s.places.end()) s.places.push_back(place);
         }
         sqlite3_result_null(ctx);
     }
@@ -209,12 +207,20 @@ void ImportTally::noteEmptied(const QString& table, int values)
     if (values > 0) tables[size_t(tableIndex(table))].emptied += values;
 }
 
-void ImportTally::noteLeftOut(const QString& table, qint64 rows, const QStringList& places)
+void ImportTally::noteLeftOut(const QString& table, qint64 rows, const QStringList& places, qint64 unnamed)
 {
     if (rows <= 0) return;
     Counts& counts = tables[size_t(tableIndex(table))];
     counts.leftOut += rows;
     counts.leftOutPlaces << places;
+    counts.unnamed += unnamed;
+}
+
+qsizetype ImportTally::placesRoom() const
+{
+    qsizetype named = 0;
+    for (const Counts& c : tables) named += c.leftOutPlaces.size();
+    return std::max<qsizetype>(0, kPlacesListed - named);
 }
 
 void ImportTally::noteRemark(const QString& remark)
@@ -235,6 +241,13 @@ qint64 ImportTally::rowsLeftOut() const
     return rows;
 }
 
+qint64 ImportTally::valuesLeftEmpty() const
+{
+    qint64 values = 0;
+    for (const Counts& c : tables) values += c.emptied;
+    return values;
+}
+
 QStringList ImportTally::report() const
 {
     QStringList lines;
@@ -250,12 +263,30 @@ QStringList ImportTally::report() const
         for (const Slot& s : columnSlots) {
             if (s.table != table || s.emptied == 0) continue;
             QString line = QStringLiteral("    %1: %2").arg(s.field.name).arg(s.emptied);
-            if (!s.places.isEmpty())
-                line += QStringLiteral(" (%1%2)").arg(s.places.join(QStringLiteral(", ")),
-                                                      s.places.size() >= kPlacesNamed && s.emptied > s.places.size() ? QStringLiteral(", ...") : QString());
+            QStringList places;
+            for (const Place& p : s.places) {
+                if (!p.plot) {
+                    places << QStringLiteral("project \"%1\"").arg(p.project);
+                    continue;
+                }
+                const QString told = plotPlace ? plotPlace(p.number, p.project) : QString();
+                places << (told.isEmpty() ? QStringLiteral("plot \"%1\" of project \"%2\"").arg(p.number, p.project)
+                                          : QStringLiteral("plot \"%1\" (%2) of project \"%3\"").arg(p.number, told, p.project));
+            }
+            if (!places.isEmpty())
+                line += QStringLiteral(" (%1%2)").arg(places.join(QStringLiteral(", ")),
+                                                      qsizetype(s.places.size()) >= kPlacesNamed && s.emptied > qint64(s.places.size()) ? QStringLiteral(", ...") : QString());
             lines << line;
         }
     }
+    qint64 unnamed = 0;
+    qint64 tablesUnnamed = 0;
+    for (const Counts& c : tables) {
+        unnamed += c.unnamed;
+        if (c.unnamed > 0) ++tablesUnnamed;
+    }
+    if (unnamed > 0)
+        lines << QStringLiteral("    ... and %1 more in %2").arg(unnamed).arg(CountOf(tablesUnnamed, "table", "tables"));
     if (!lines.isEmpty() && !remarks.isEmpty()) lines << QString() << remarks;
     return lines;
 }

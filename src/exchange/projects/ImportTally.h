@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -54,8 +55,15 @@ public:
     // Values of `table` that were emptied before the copy (reading the file).
     void noteEmptied(const QString& table, int values);
     // Rows of `table` left out, with the lines that say where and why,
-    // reported under the table's line.
-    void noteLeftOut(const QString& table, qint64 rows, const QStringList& places);
+    // reported under the table's line, and the places not named for want of
+    // room (placesRoom).
+    void noteLeftOut(const QString& table, qint64 rows, const QStringList& places, qint64 unnamed = 0);
+    // How many more lines naming places the report takes: every place is
+    // named, so that the whole list can be read and copied, up to a fixed
+    // number of lines for the whole report; the rest are counted ("... and
+    // 12000 more in 3 tables").
+    qsizetype placesRoom() const;
+    static constexpr qsizetype kPlacesListed = 10000;
     // A closing line of the report, told once however often noted.
     void noteRemark(const QString& remark);
 
@@ -63,19 +71,34 @@ public:
     bool clean() const;
     // The rows left out of every table.
     qint64 rowsLeftOut() const;
+    // The values left empty in every table (read from the file as Null, or
+    // not held by their column).
+    qint64 valuesLeftEmpty() const;
     // One line per table with something to tell, in the order the tables
     // were first counted: "tblMensuration: 2 rows left out, 1 value left empty",
     // each followed by a line per column that lost values, with their count
     // and the first few places: "    DBH: 1 (plot P1)", or by the lines of
-    // the rows left out; then the remarks.
+    // the rows left out; then how many places were not named, and in how
+    // many tables; then the remarks.
     QStringList report() const;
 
+    // Where the import can tell, the words that tell the plot of `number`
+    // (as the file spells it) in the project `name` from a twin that reads
+    // alike ("Long Form, Plot 2 of 5"); empty where none does. The report
+    // names the places of emptied values with them.
+    std::function<QString(const QString& number, const QString& project)> plotPlace;
+
     // Internal, for the SQL functions.
+    struct Place {
+        bool plot = false;  // a plot's, else the project's
+        QString number, project;
+        bool operator==(const Place&) const = default;
+    };
     struct Slot {
         int table = 0;
         db::FieldInfo field;
         qint64 emptied = 0;
-        QStringList places;  // the first few, each once
+        std::vector<Place> places;  // the first few, each once
     };
     struct Counts {
         QString table;
@@ -84,6 +107,7 @@ public:
         qint64 emptied = 0;
         bool missing = false;
         QStringList leftOutPlaces = {};
+        qint64 unnamed = 0;  // places left out of leftOutPlaces
     };
     std::vector<Slot> columnSlots;
     std::vector<Counts> tables;

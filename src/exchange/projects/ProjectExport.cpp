@@ -24,14 +24,14 @@ const QString kAttach = QLatin1String(kAttachPrefix);
 RowCopy levelCopy(const char* table)
 {
     for (const KeyTreeLevel& level : kPlotDescendants)
-        if (qstrcmp(level.table, table) == 0) return childCopy(level, kAttach, {});
+        if (qstrcmp(level.table, table) == 0) return childCopy(level, {}, kAttach);
     Q_UNREACHABLE();
 }
 
 // The project row itself; the only row of the new file's project table.
 RowCopy projectCopy()
 {
-    return {kAttach + QStringLiteral("tblProjectManager"), QStringLiteral("tblProjectManager"), QStringLiteral("TMP"),
+    return {QStringLiteral("tblProjectManager"), kAttach + QStringLiteral("tblProjectManager"), QStringLiteral("TMP"),
             QStringLiteral("s.ProjectID"), {}, QStringLiteral("WHERE s.ProjectID = ?"), false};
 }
 
@@ -45,15 +45,15 @@ QString tableShown(const QString& table)
 
 std::vector<ExportStep> ProjectExportSteps(bool chosenPlots)
 {
-    RowCopy plotCopy{kAttach + QStringLiteral("tblPlotData"), QStringLiteral("tblPlotData"), QStringLiteral("ProjectID"),
-                     QStringLiteral("p.ProjectID"), kAttach + QStringLiteral("tblProjectManager"), {}, true};
+    RowCopy plotCopy{QStringLiteral("tblPlotData"), kAttach + QStringLiteral("tblPlotData"), QStringLiteral("ProjectID"),
+                     QStringLiteral("p.ProjectID"), QStringLiteral("tblProjectManager"), {}, true};
     // The plots chosen by their keys: a twin of a chosen plot stays behind,
     // and a plot deleted since it was listed copies nothing.
     if (chosenPlots)
         plotCopy.where = QStringLiteral("WHERE s.PlotID IN (SELECT PlotID FROM %1)").arg(kExportedPlotsTable);
-    const RowCopy validation{kAttach + QStringLiteral("tblValidation"), QStringLiteral("tblValidation"),
+    const RowCopy validation{QStringLiteral("tblValidation"), kAttach + QStringLiteral("tblValidation"),
                              QStringLiteral("ProjectID"), QStringLiteral("p.ProjectID"),
-                             kAttach + QStringLiteral("tblProjectManager"), {}, false};
+                             QStringLiteral("tblProjectManager"), {}, false};
     return {
         {QStringLiteral("Exporting tblProject"), 1, projectCopy()},
         {QStringLiteral("Exporting tblPlotData"), 2, plotCopy},
@@ -90,36 +90,37 @@ std::optional<QString> ExportProject(qint64 projectId, const ExportedPlots& plot
 {
     if (!gUserDatabase) return QStringLiteral("No database is open.");
     if (const std::optional<QString> refusal = RefusedTarget(target)) return refusal;
-    const db::DatabasePtr database = gUserDatabase;
+    const QString source = gUserDatabase->path();
     const QString failed = QStringLiteral("The project could not be exported; nothing was written to %1.").arg(target);
     try {
         NewDatabaseFile file(InstallationFile(QStringLiteral("template.mdb")), target);
         {
-            const LinksDropped links(*database);
-            DetachTables(*database);
-            AttachTables(*database, file.path());
-            db::Transaction tx(*database);
+            // The statements run on the new file, which reads the user
+            // database through links for reading only: a file that cannot
+            // be written exports all the same, and gets nothing.
+            const NewFileConnection out(file.path());
+            AttachTables(*out, source, LinkAccess::ReadOnly);
+            db::Transaction tx(*out);
             if (plots) {
-                database->execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (PlotID INTEGER PRIMARY KEY)")
-                                      .arg(kExportedPlotsTable));
-                database->execute(QStringLiteral("DELETE FROM %1").arg(kExportedPlotsTable));
+                out->execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (PlotID INTEGER PRIMARY KEY)")
+                                 .arg(kExportedPlotsTable));
+                out->execute(QStringLiteral("DELETE FROM %1").arg(kExportedPlotsTable));
                 const auto insert =
-                    database->cached(QStringLiteral("INSERT OR IGNORE INTO %1 (PlotID) VALUES (?)").arg(kExportedPlotsTable));
+                    out->cached(QStringLiteral("INSERT OR IGNORE INTO %1 (PlotID) VALUES (?)").arg(kExportedPlotsTable));
                 for (const qint64 plot : *plots) {
-                    database->bindAll(insert.get(), {plot});
-                    if (const int rc = sqlite3_step(insert.get()); rc != SQLITE_DONE) database->fail(rc);
+                    out->bindAll(insert.get(), {plot});
+                    if (const int rc = sqlite3_step(insert.get()); rc != SQLITE_DONE) out->fail(rc);
                     sqlite3_reset(insert.get());
                 }
             }
             for (const ExportStep& step : ProjectExportSteps(plots.has_value())) {
                 if (progress) progress(step);
                 const bool projectRow = step.copy.parent.isEmpty();
-                const int written = runCopyStep(*database, copyStep(*database, step.copy),
+                const int written = runCopyStep(*out, copyStep(*out, step.copy),
                                                 projectRow ? QVariantList{projectId} : QVariantList{});
                 if (projectRow && written == 0)
                     throw DbError(db::errRecordDeleted, QStringLiteral("The project no longer exists in the database."));
             }
-            if (plots) database->execute(QStringLiteral("DELETE FROM %1").arg(kExportedPlotsTable));
             tx.commit();
         }
         file.putInPlace();

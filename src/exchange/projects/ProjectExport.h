@@ -4,13 +4,16 @@
 // filtered export listed, by their PlotIDs.
 //
 // The new file is made under a temporary name beside the chosen one and
-// linked (the Attach tables); one transaction copies, in the re-keying
-// order, the project row (TMP = its source ProjectID), the plots (TMP = their
-// source PlotID), their child tables, the project's validation rows, the
-// layers, species and attributes, every column that source and target
-// share. Only when all of it is in is the file put at the chosen name with
-// one rename; a failure leaves nothing there (or the replaced file as it
-// was) and says why. The user database receives nothing.
+// opened on a connection of its own, which links the user database for
+// reading only (its Attach views); one transaction on the new file copies,
+// in the re-keying order, the project row (TMP = its source ProjectID), the
+// plots (TMP = their source PlotID), their child tables, the project's
+// validation rows, the layers, species and attributes, every column that
+// source and target share. Only when all of it is in is the file put at the
+// chosen name with one rename; a failure leaves nothing there (or the
+// replaced file as it was) and says why. The user database is only read:
+// a file that cannot be written exports as any other, and nothing is made
+// beside it.
 
 #include "projects/Linking.h"
 

@@ -13,6 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/workbook/WorkbookWriter.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +66,9 @@ std::vector<UncarriedColumn> RowsTheImportCannotPlace(db::Database& db, qint64 p
 struct SharedPlotNumber {
     QStringList numbers;  // as stored
     bool groundInspection = false;
+    // By the index of a number in `numbers`: the plot's place on the forms
+    // ("Plot 7 of 8"), for numbers that read alike another of the group.
+    QHash<int, QString> places = {};
 };
 // The plots for which the import refuses the whole workbook: twins of one
 // kind, group by group, and plots without a number.
@@ -74,8 +78,10 @@ struct PlotsImportRefuses {
     bool empty() const { return shared.empty() && numberless == 0; }
 };
 PlotsImportRefuses PlotsTheImportRefuses(db::Database& db, qint64 projectId);
-// One line per group, "\"P1\" and \"p1\" (long-form plots)", the first
-// `shown`, then "... and N more"; then "2 plots without a plot number".
+// One line per group, "\"P1\" and \"p1\" (long-form plots)", a number that
+// reads alike another followed by its place ("\"\u00C41\" (Plot 7 of 8)"),
+// the first `shown`, then "... and N more"; then "2 plots without a plot
+// number".
 QString RefusedPlotList(const PlotsImportRefuses& plots, int shown = 20);
 // The texts of a project that a cell cannot hold whole.
 std::vector<OverlongText> TextsLongerThanACell(db::Database& db, qint64 projectId);

@@ -527,7 +527,8 @@ bool nameTaken(Database& db, const QString& name)
 
 // The name of the workbook's project, or a new one the user gives for it;
 // nullopt when the user gives none. A name given is trimmed, as the forms
-// trim what is typed, and asked for again when taken or too long.
+// trim what is typed, and asked for again when taken, too long or the
+// lists' words for a project without a name.
 std::optional<QString> projectName(Database& db, QString name, const WorkbookImportHooks& hooks)
 {
     const int longest = [&] {
@@ -537,7 +538,13 @@ std::optional<QString> projectName(Database& db, QString name, const WorkbookImp
     bool asked = false;
     for (;;) {
         QString prompt;
-        if (nameTaken(db, name))
+        // A name the lists show a project without a name by could not be
+        // told from one.
+        if (IsNoNameWords(name))
+            prompt = QStringLiteral("The Project Name: %1 is what the lists show for a project without a name, so it "
+                                    "cannot be a project's name. Please choose a different name.")
+                         .arg(name);
+        else if (nameTaken(db, name))
             prompt = QStringLiteral("The Project Name: %1 already exists in the database. Please choose a different name.")
                          .arg(name);
         else if (asked && name.size() > longest)

@@ -5,7 +5,10 @@
 #include "exchange/projects/ProjectWorkbook.h"
 
 #include "platform/workbook/Workbook.h"
+#include "projects/PlotChoices.h"
 #include "shell/PlotKeys.h"
+
+#include <QHash>
 
 #include <QLocale>
 
@@ -139,7 +142,8 @@ PlotsImportRefuses PlotsTheImportRefuses(Database& db, qint64 projectId)
                   {projectId})
             .toLongLong();
     qint64 group = -1;
-    db.forEachRow(QStringLiteral("SELECT PlotNumber, kind, head FROM (SELECT p.PlotID, p.PlotNumber, %2 AS kind, "
+    std::vector<std::vector<qint64>> plotsOfGroups;
+    db.forEachRow(QStringLiteral("SELECT PlotNumber, kind, head, PlotID FROM (SELECT p.PlotID, p.PlotNumber, %2 AS kind, "
                                  "count(*) OVER w AS n, min(p.PlotID) OVER w AS head FROM main.tblPlotData AS p "
                                  "WHERE p.ProjectID = ? AND %1 <> '' WINDOW w AS (PARTITION BY %1, %2)) "
                                  "WHERE n > 1 ORDER BY head, PlotID")
@@ -148,9 +152,27 @@ PlotsImportRefuses PlotsTheImportRefuses(Database& db, qint64 projectId)
                       if (row[2].toLongLong() != group) {
                           group = row[2].toLongLong();
                           refused.shared.push_back({{}, row[1].toLongLong() != 0});
+                          plotsOfGroups.emplace_back();
                       }
                       refused.shared.back().numbers << row[0].toString();
+                      plotsOfGroups.back().push_back(row[3].toLongLong());
                   });
+    if (refused.shared.empty()) return refused;
+    // Twins that read alike ("\u00C41" composed and written as A and its
+    // mark) are told apart by their places on the forms.
+    QHash<qint64, QString> places;
+    for (const PlotChoice& plot : ProjectPlotChoices(db, projectId)) places.insert(plot.plotId, PlotPlace(plot));
+    for (size_t g = 0; g < refused.shared.size(); ++g) {
+        SharedPlotNumber& s = refused.shared[g];
+        for (qsizetype i = 0; i < s.numbers.size(); ++i) {
+            const QString key = TypedKey(s.numbers[i]);
+            const bool alike = std::any_of(s.numbers.begin(), s.numbers.end(), [&](const QString& other) {
+                return &other != &s.numbers[i] && TypedKey(other) == key;
+            });
+            if (alike && places.contains(plotsOfGroups[g][size_t(i)]))
+                s.places.insert(int(i), places.value(plotsOfGroups[g][size_t(i)]));
+        }
+    }
     return refused;
 }
 
@@ -163,7 +185,10 @@ QString RefusedPlotList(const PlotsImportRefuses& plots, int shown)
             break;
         }
         QStringList quoted;
-        for (const QString& n : s.numbers) quoted << QStringLiteral("\"%1\"").arg(n);
+        for (qsizetype i = 0; i < s.numbers.size(); ++i) {
+            quoted << QStringLiteral("\"%1\"").arg(s.numbers[i]);
+            if (s.places.contains(int(i))) quoted.back() += QStringLiteral(" (%1)").arg(s.places.value(int(i)));
+        }
         lines << QStringLiteral("%1 and %2 (%3)")
                      .arg(quoted.mid(0, quoted.size() - 1).join(QStringLiteral(", ")), quoted.back(),
                           s.groundInspection ? QStringLiteral("ground inspection plots") : QStringLiteral("long-form plots"));

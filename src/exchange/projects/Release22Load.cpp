@@ -180,7 +180,13 @@ const QStringList kPlacedSources = {
 
 class Load {
 public:
-    Load(Database& db) : m_db(db), m_tally(db), m_places(db) { InstallRelease22Numbers(db); }
+    Load(Database& db) : m_db(db), m_tally(db), m_places(db)
+    {
+        InstallRelease22Numbers(db);
+        m_tally.plotPlace = [this](const QString& number, const QString& project) {
+            return m_places.twinPlace(number, project);
+        };
+    }
 
     // SQL selecting `value` as the target column takes it, under the one
     // number rule for number columns.
@@ -258,6 +264,9 @@ public:
                              .arg(targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
                                   Release22Places::projectJoin()));
         leftOut(QStringLiteral("TmpEnv"), written, false, true);
+        // Stored as the rule stores them before any row looks its plot up,
+        // so that a row finds the number the lists show.
+        TrimImportedPlotNumbers(m_db);
         m_places.settlePlots(kPlacedSources);
     }
 
@@ -366,7 +375,7 @@ void ShowRelease22KeysRefused(const QString& file, const QStringList& unfit)
 }
 
 bool LoadRelease22(Database& db, const std::function<void(const QString&)>& caption, const db::JetValuesEmptied& emptied,
-                   const QString& file, qint64* rowsLeftOut)
+                   const QString& file, qint64* rowsLeftOut, qint64* valuesLeftEmpty)
 {
     db::Transaction tx(db);
     Load load(db);
@@ -396,11 +405,12 @@ bool LoadRelease22(Database& db, const std::function<void(const QString&)>& capt
     load.children(QStringLiteral("tblWildlifeHabitatList"), QStringLiteral("AttachEntryDat_WildlifeData2"), kHabitatList);
     load.children(QStringLiteral("tblWildlifeHabitatUse"), QStringLiteral("AttachEntryDat_WildlifeData2"), kHabitatUse,
                   false);
-    // Last: every step above finds the plots by the numbers as the file has them.
+    // Last: every step above finds the projects by the names as the file has them.
     TrimImportedKeys(db);
     if (!KeepWhatWasImported(load.tally(), file)) return false;
     tx.commit();
     if (rowsLeftOut) *rowsLeftOut = load.tally().rowsLeftOut();
+    if (valuesLeftEmpty) *valuesLeftEmpty = load.tally().valuesLeftEmpty();
     return true;
 }
 

@@ -29,10 +29,12 @@ extern const QStringList kRelease22LoadCaptions;
 // db::DbError when a statement fails: nothing is then kept.
 // `emptied`: the values the reader of the file stored as Null, per table of
 // the file, told with the rest; `file` is named in the question.
-// `rowsLeftOut`, when given, receives how many rows of the file reached no
-// plot (each named in the question) once the rest was kept.
+// `rowsLeftOut` and `valuesLeftEmpty`, when given, receive how many rows of
+// the file reached no plot and how many of its values were left empty (each
+// named in the question) once the rest was kept.
 bool LoadRelease22(db::Database& db, const std::function<void(const QString&)>& caption,
-                   const db::JetValuesEmptied& emptied = {}, const QString& file = {}, qint64* rowsLeftOut = nullptr);
+                   const db::JetValuesEmptied& emptied = {}, const QString& file = {}, qint64* rowsLeftOut = nullptr,
+                   qint64* valuesLeftEmpty = nullptr);
 
 // The project names, plot numbers and layer codes of the staged rows that
 // their columns cannot hold, each a line naming the value, where it is and

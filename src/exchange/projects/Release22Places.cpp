@@ -2,6 +2,7 @@
 
 #include "exchange/projects/ImportTally.h"
 #include "projects/Linking.h"
+#include "projects/PlotChoices.h"
 #include "shell/PlotKeys.h"
 
 namespace kalto::exchange {
@@ -9,9 +10,6 @@ namespace kalto::exchange {
 using db::Database;
 
 namespace {
-
-// How many spellings a table's line names before it counts the rest.
-constexpr int kNamed = 10;
 
 QString q(const QString& name) { return Database::quoteName(name); }
 
@@ -88,13 +86,18 @@ void Release22Places::settlePlots(const QStringList& sources)
     m_db.execute(QStringLiteral("UPDATE temp.Release22Plots SET ProjectID = (SELECT r.ProjectID FROM "
                                 "temp.Release22Projects AS r WHERE r.Name = Release22Plots.ProjectName), Fold = %1")
                      .arg(FoldedKeySql(m_db, QStringLiteral("Plotnumber"))));
-    // The one plot of the key in the project; of twins, the one spelled so.
+    // The one plot of the key in the project; of twins, the one spelled so,
+    // or where none is, the one whose stored number the spelling gives once
+    // what shows nothing is set aside.
     m_db.execute(QStringLiteral(
         "UPDATE temp.Release22Plots SET (Fits, PlotID) = (SELECT count(*), CASE WHEN count(*) = 1 THEN min(n.PlotID) "
-        "ELSE (SELECT CASE WHEN count(*) = 1 THEN min(x.PlotID) END FROM temp.Release22Numbers AS x WHERE "
+        "ELSE (SELECT CASE WHEN count(*) = 1 THEN min(x.PlotID) WHEN count(*) = 0 THEN (SELECT CASE WHEN count(*) = 1 "
+        "THEN min(y.PlotID) END FROM temp.Release22Numbers AS y WHERE y.ProjectID = Release22Plots.ProjectID AND "
+        "y.Fold = Release22Plots.Fold AND y.Number = %1) END FROM temp.Release22Numbers AS x WHERE "
         "x.ProjectID = Release22Plots.ProjectID AND x.Fold = Release22Plots.Fold AND x.Number = "
         "Release22Plots.Plotnumber) END FROM temp.Release22Numbers AS n WHERE n.ProjectID = Release22Plots.ProjectID "
-        "AND n.Fold = Release22Plots.Fold) WHERE ProjectID IS NOT NULL"));
+        "AND n.Fold = Release22Plots.Fold) WHERE ProjectID IS NOT NULL")
+                     .arg(RowKeySql(m_db, QStringLiteral("Release22Plots.Plotnumber"))));
 }
 
 QString Release22Places::plotJoin()
@@ -129,9 +132,10 @@ void Release22Places::nameLeftOut(ImportTally& tally, const QString& source, con
     }
     sql += staged(source) ? QStringLiteral(" ORDER BY min(s.rowid)") : QStringLiteral(" ORDER BY 1, 2");
     QStringList lines;
-    int more = 0;
+    qint64 more = 0;
+    const qsizetype room = tally.placesRoom();
     m_db.forEachRow(sql, {}, [&](const db::Row& row) {
-        if (lines.size() >= kNamed) {
+        if (lines.size() >= room) {
             ++more;
             return;
         }
@@ -160,9 +164,30 @@ void Release22Places::nameLeftOut(ImportTally& tally, const QString& source, con
         if (!why.isEmpty()) line += QStringLiteral(", ") + why;
         lines << line;
     });
-    if (more > 0) lines << QStringLiteral("    ... and %1 more").arg(more);
-    tally.noteLeftOut(fileTable, leftOut, lines);
+    tally.noteLeftOut(fileTable, leftOut, lines, more);
     tally.noteRemark(RuleRemark());
+}
+
+QString Release22Places::twinPlace(const QString& number, const QString& project)
+{
+    // As the file spells it, or as the rule stored it.
+    const auto one = [&](const QString& sql, const QVariantList& exact, const QVariantList& typed) -> qint64 {
+        for (const QVariantList& params : {exact, typed}) {
+            const std::vector<db::Row> rows = m_db.query(sql + QStringLiteral(" LIMIT 2"), params);
+            if (rows.size() == 1) return rows.front()[0].toLongLong();
+            if (rows.size() > 1) return 0;
+        }
+        return 0;
+    };
+    const qint64 projectId = one(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE TMP = 1 AND ProjectName = ?"),
+                                 {project}, {TypedKey(project)});
+    if (projectId == 0) return {};
+    const qint64 plotId = one(QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND PlotNumber = ?"),
+                              {projectId, number}, {projectId, TypedKey(number)});
+    if (plotId == 0) return {};
+    const std::optional<PlotChoice> plot = PlotChoiceOf(m_db, plotId);
+    if (!plot || !plot->twin) return {};
+    return PlotKindName(plot->groundInspection) + QStringLiteral(", ") + PlotPlace(*plot);
 }
 
 QString Release22Places::RuleRemark()

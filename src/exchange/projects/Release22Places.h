@@ -3,9 +3,14 @@
 // project name and plot number it holds; it reaches the one plot of the
 // projects the load made that those name by the key rule (PlotKeys.h), the
 // way a number typed on a form does. Where twins of the file both fit ("P3"
-// and "p3"), the row goes to the one whose number it spells exactly; a row
-// that still fits more than one plot, or none, goes nowhere and is named.
+// and "p3"), the row goes to the one whose number it spells exactly, or
+// else to the one whose stored number it spells once the characters that
+// show nothing and the blanks around it are set aside ("P3" and a
+// zero-width space, " P3", a letter written as its parts); a row that
+// still fits more than one plot, or none, goes nowhere and is named.
 // A project name is settled the same way first, among the file's projects.
+// The plots' numbers are stored as the rule stores them before any row is
+// settled (twins as they came).
 //
 // Each spelling of a name or number is settled once, whatever the rows
 // holding it; the load's statements then find the plot of a row by its
@@ -55,6 +60,11 @@ public:
 
     // What the names of left-out rows rest on, for the end of the report.
     static QString RuleRemark();
+
+    // The words that tell the plot of the project `project` whose number is
+    // `number` (as the file spells them both) from a twin that reads alike:
+    // "Long Form, Plot 2 of 5"; empty where it has none or no plot is found.
+    QString twinPlace(const QString& number, const QString& project);
 
 private:
     // The same for the project names of the table `table` (SQL).

@@ -288,6 +288,13 @@ void ImportRelease22(frmProjectManager& manager)
 
     QStringList unfit;
     try {
+        const QStringList noName = NoNameProjectNames(*database, link(QStringLiteral("ProjectManager")));
+        if (!noName.isEmpty()) {
+            DetachTables(*database);
+            if (run.wait) run.wait->hide();
+            ShowNoNameProjects(file, noName);
+            return;
+        }
         const QStringList clashes = ClashingProjectNames(*database, link(QStringLiteral("ProjectManager")));
         if (!clashes.isEmpty()) {
             DetachTables(*database);

@@ -21,8 +21,11 @@ using db::DbError;
 
 namespace {
 
+// The statements run on the new 4.2 file, which links the user database
+// for reading only: a table of the new file, and one of the user database.
 QString q(const QString& name) { return Database::quoteName(name); }
-QString linked(const QString& table) { return QLatin1String(kLinkedSchema) + QLatin1Char('.') + q(table); }
+QString intoNew(const QString& table) { return QStringLiteral("main.") + q(table); }
+QString fromUser(const QString& table) { return QLatin1String(kLinkedSchema) + QLatin1Char('.') + q(table); }
 
 // One statement: the keys it sets, then the mapped columns of `table`.
 struct ExportStatement {
@@ -37,13 +40,14 @@ struct ExportStatement {
 // The plot tables' rows: one per exported plot.
 QString fromPlots(const QString& more = {})
 {
-    return QStringLiteral("%1 AS p CROSS JOIN main.tblPlotData AS s ON s.PlotID = p.TMP%2").arg(linked(QStringLiteral("tblEnv")), more);
+    return QStringLiteral("%1 AS p CROSS JOIN %2 AS s ON s.PlotID = p.TMP%3")
+        .arg(intoNew(QStringLiteral("tblEnv")), fromUser(QStringLiteral("tblPlotData")), more);
 }
 
 // A child table's rows under the exported parent they belong to.
 QString fromChildren(const QString& parent, const QString& table, const QString& key)
 {
-    return QStringLiteral("%1 AS p CROSS JOIN main.%2 AS s ON s.%3 = p.TMP").arg(linked(parent), q(table), q(key));
+    return QStringLiteral("%1 AS p CROSS JOIN %2 AS s ON s.%3 = p.TMP").arg(intoNew(parent), fromUser(table), q(key));
 }
 
 std::vector<ExportStatement> statements()
@@ -53,8 +57,8 @@ std::vector<ExportStatement> statements()
     std::vector<ExportStatement> list = {
         {QStringLiteral("tblEnv"), {QStringLiteral("ProjectID"), QStringLiteral("TMP")},
          {QStringLiteral("p.ProjectID"), QStringLiteral("s.PlotID")},
-         QStringLiteral("%1 AS p CROSS JOIN main.tblPlotData AS s ON s.ProjectID = p.TMP ORDER BY s.PlotID")
-             .arg(linked(QStringLiteral("tblProjectManager")))},
+         QStringLiteral("%1 AS p CROSS JOIN %2 AS s ON s.ProjectID = p.TMP ORDER BY s.PlotID")
+             .arg(intoNew(QStringLiteral("tblProjectManager")), fromUser(QStringLiteral("tblPlotData")))},
         {QStringLiteral("tblSoil"), plotKey, newPlot,
          fromPlots(QStringLiteral(" LEFT JOIN temp.TmpSoilNotes AS n ON n.PlotID = s.PlotID")), QStringLiteral("SoilNotes"),
          QStringLiteral("n.SoilNotes")},
@@ -86,15 +90,17 @@ void foldNotes(Database& db)
     QStringList quoted;
     for (const QString& c : kFoldedNotesColumns) quoted << q(c);
     // Read a plot at a time; the folds go to the TEMP table meanwhile.
-    db.forEachRow(QStringLiteral("SELECT PlotID, %1 FROM main.tblPlotData").arg(quoted.join(QStringLiteral(", "))), {},
-               [&](const db::Row& row) {
-                   QVariantMap plot;
-                   for (int i = 0; i < kFoldedNotesColumns.size(); ++i) plot.insert(kFoldedNotesColumns[i], row[i + 1]);
-                   const QVariant folded = FoldedSoilNotes(plot);
-                   if (!folded.isNull())
-                       db.execute(QStringLiteral("INSERT INTO temp.TmpSoilNotes (PlotID, SoilNotes) VALUES (?, ?)"),
-                                  {row[0], folded});
-               });
+    db.forEachRow(QStringLiteral("SELECT PlotID, %1 FROM %2")
+                      .arg(quoted.join(QStringLiteral(", ")), fromUser(QStringLiteral("tblPlotData"))),
+                  {}, [&](const db::Row& row) {
+                      QVariantMap plot;
+                      for (int i = 0; i < kFoldedNotesColumns.size(); ++i)
+                          plot.insert(kFoldedNotesColumns[i], row[i + 1]);
+                      const QVariant folded = FoldedSoilNotes(plot);
+                      if (!folded.isNull())
+                          db.execute(QStringLiteral("INSERT INTO temp.TmpSoilNotes (PlotID, SoilNotes) VALUES (?, ?)"),
+                                     {row[0], folded});
+                  });
 }
 
 void copy(Database& db, const ExportStatement& statement)
@@ -111,25 +117,9 @@ void copy(Database& db, const ExportStatement& statement)
         select << statement.extraValue;
     }
     db.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-                   .arg(linked(statement.table), into.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")),
+                   .arg(intoNew(statement.table), into.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")),
                         statement.from));
 }
-
-class NotesDropped {
-public:
-    explicit NotesDropped(Database& db) : m_db(db) {}
-    ~NotesDropped()
-    {
-        try {
-            m_db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.TmpSoilNotes"));
-        } catch (const DbError&) {
-            // A temporary table goes with the connection anyway.
-        }
-    }
-
-private:
-    Database& m_db;
-};
 
 }  // namespace
 
@@ -171,8 +161,10 @@ std::vector<Unheld42Column> ColumnsThe42LayoutCannotHold(Database& db)
         QStringList carried = read.value(table);
         if (table == u"tblPlotData")
             carried.removeIf([&](const QString& c) { return folded.contains(c, Qt::CaseInsensitive); });
+        // A value that reading the file back gives anyway (the column's
+        // default, such as an ordinary project's type 0) is no loss.
         for (UncarriedColumn& c : ColumnsLeftOut(db, table, carried, keys, QStringLiteral("main.%1 AS t").arg(q(table)), {},
-                                                 LostValues::AnyValue)) {
+                                                 LostValues::UnlikeWhatComesBack)) {
             if (table == u"tblPlotData" && folded.contains(c.column, Qt::CaseInsensitive))
                 c.note = QStringLiteral("only as text in the soil notes");
             unheld.push_back(std::move(c));
@@ -185,7 +177,7 @@ std::optional<QString> ExportTo42(const QString& target)
 {
     if (!gUserDatabase) return QStringLiteral("No database is open.");
     if (const std::optional<QString> refusal = RefusedTarget(target)) return refusal;
-    const db::DatabasePtr database = gUserDatabase;
+    const QString source = gUserDatabase->path();
     std::optional<NewDatabaseFile> file;
     try {
         file.emplace(InstallationFile(QStringLiteral("Template4.mdb")), target);
@@ -194,16 +186,16 @@ std::optional<QString> ExportTo42(const QString& target)
     }
     try {
         {
-            const LinksDropped links(*database);
-            DetachTables(*database);
-            AttachTables(*database, file->path());
-            const NotesDropped notes(*database);
-            db::Transaction tx(*database);
-            database->execute(QStringLiteral("INSERT INTO %1 (TMP, ProjectName, Agency) SELECT ProjectID, ProjectName, "
-                                             "Agency FROM main.tblProjectManager ORDER BY ProjectID")
-                                  .arg(linked(QStringLiteral("tblProjectManager"))));
-            foldNotes(*database);
-            for (const ExportStatement& statement : statements()) copy(*database, statement);
+            // The user database is only read, through links for reading
+            // only; the notes fold goes into the new file's connection.
+            const NewFileConnection out(file->path());
+            AttachTables(*out, source, LinkAccess::ReadOnly);
+            db::Transaction tx(*out);
+            out->execute(QStringLiteral("INSERT INTO %1 (TMP, ProjectName, Agency) SELECT ProjectID, ProjectName, "
+                                        "Agency FROM %2 ORDER BY ProjectID")
+                             .arg(intoNew(QStringLiteral("tblProjectManager")), fromUser(QStringLiteral("tblProjectManager"))));
+            foldNotes(*out);
+            for (const ExportStatement& statement : statements()) copy(*out, statement);
             tx.commit();
         }
         file->putInPlace();

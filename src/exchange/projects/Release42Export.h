@@ -8,9 +8,11 @@
 // mapped as OlderLayouts.h gives them; the soil notes and the terrain
 // subtype and subclass codes, which 4.2 lacks, are folded into the 4.2
 // SoilNotes (worked out beforehand into a TEMP table keyed by PlotID). The
-// new file is linked, filled in one transaction under a temporary name and
+// new file is filled in one transaction under a temporary name, on a
+// connection of its own that links the user database for reading only, and
 // put at the chosen name only once complete; a failure leaves nothing there
-// and says why. The user database is not changed.
+// and says why. The user database is only read: one that cannot be written
+// exports as any other.
 //
 // The file holds the 4.2 layout in an SQLite file: "Import Kalto &4.2"
 // reads it back; the old release's own program cannot open it.

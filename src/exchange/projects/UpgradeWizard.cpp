@@ -370,9 +370,10 @@ void frmUpgrade::ImportK2Data()
     };
     bool kept = false;
     qint64 leftOut = 0;
+    qint64 leftEmpty = 0;
     try {
         const ui::BusyCursor busy;
-        kept = LoadRelease22(*m_db, caption, m_emptied, m_file, &leftOut);
+        kept = LoadRelease22(*m_db, caption, m_emptied, m_file, &leftOut, &leftEmpty);
     } catch (const DbError& e) {
         notImported();
         ui::ShowDbError(e, QStringLiteral("The data could not be imported. Nothing was added to the database."));
@@ -383,10 +384,13 @@ void frmUpgrade::ImportK2Data()
         return;
     }
     m_loaded = true;
-    // "Complete" only when every row of the file found its plot.
-    caption(leftOut == 0 ? QStringLiteral("Import is complete.")
-                         : QStringLiteral("Import has ended with %1 of the file left out, as listed.")
-                               .arg(CountOf(leftOut, "row", "rows")));
+    // "Complete" only when every row of the file found its plot with every
+    // value it held.
+    QStringList losses;
+    if (leftOut > 0) losses << QStringLiteral("%1 of the file left out").arg(CountOf(leftOut, "row", "rows"));
+    if (leftEmpty > 0) losses << CountOf(leftEmpty, "value left empty", "values left empty");
+    caption(losses.isEmpty() ? QStringLiteral("Import is complete.")
+                             : QStringLiteral("Import has ended with %1, as listed.").arg(losses.join(QStringLiteral(" and "))));
     m_next->setEnabled(false);
     m_cancel->setText(QStringLiteral("&Finished"));
     m_cancel->setAccessibleName(QStringLiteral("Finished"));

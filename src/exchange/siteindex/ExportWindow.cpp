@@ -9,6 +9,7 @@
 #include "shell/WaitWindows.h"
 #include "shell/FileFolders.h"
 
+#include <QDir>
 #include <QPushButton>
 
 namespace kalto::exchange {
@@ -89,6 +90,7 @@ bool frmExport::CreateGrid(bool allProjects)
     if (!gUserDatabase)
         return false;
     m_grid->clearRecordSource();
+    m_listedFrom.reset();
     std::optional<WaitWindow> wait(std::in_place, QStringLiteral("Gathering data please wait."));
     std::optional<ui::BusyCursor> busy(std::in_place);
     try {
@@ -107,6 +109,7 @@ bool frmExport::CreateGrid(bool allProjects)
                            QStringLiteral("\n\nRename them to export their trees."),
                        ui::vbExclamation);
         }
+        m_listedFrom = gUserDatabase;
         if (trees == 0) {
             busy.reset();
             wait.reset();
@@ -121,6 +124,7 @@ bool frmExport::CreateGrid(bool allProjects)
         m_grid->setRecordSource(source);
     } catch (const db::DbError& e) {
         m_grid->clearRecordSource();
+        m_listedFrom.reset();
         busy.reset();
         wait.reset();
         ui::ShowDbError(e, QStringLiteral("The trees could not be gathered."));
@@ -140,6 +144,13 @@ void frmExport::Export2Bramtor()
 {
     if (!gUserDatabase)
         return;
+    if (!m_listedFrom) {
+        CloseWaitWindow();
+        ui::MsgBox(QStringLiteral("No file was written: the trees could not be gathered, so there is no list to "
+                                  "export. Press Return and open the export again."),
+                   ui::vbExclamation);
+        return;
+    }
     ui::FileDialogOptions options;
     options.title = QStringLiteral("Choose a filename for Exported Data");
     options.filter = QStringLiteral("Bramtor(*.in)|*.in");
@@ -155,12 +166,15 @@ void frmExport::Export2Bramtor()
     }
     QString error;
     bool written = false;
+    qint64 lines = 0;
     {
         ui::BusyCursor busy;
         try {
-            written = WriteTreeFile(*gUserDatabase, *chosen, &error);
+            written = WriteTreeFile(*m_listedFrom, *chosen, &error, &lines);
         } catch (const db::DbError& e) {
-            error = ui::DbErrorMessage(e, QStringLiteral("The trees could not be read for the file."));
+            error = ui::DbErrorMessage(e, QStringLiteral("The trees could not be read for the file; nothing was "
+                                                         "written to %1.")
+                                              .arg(QDir::toNativeSeparators(*chosen)));
         }
     }
     CloseWaitWindow();
@@ -169,7 +183,12 @@ void frmExport::Export2Bramtor()
         return;
     }
     m_grid->moveFirst();
-    ui::MsgBox(QStringLiteral("Export is complete."));
+    // "Complete" only of a file that holds the trees.
+    if (lines == 0)
+        ui::MsgBox(QStringLiteral("The file %1 was written, but it holds no tree: no tree was listed.")
+                       .arg(QDir::toNativeSeparators(*chosen)));
+    else
+        ui::MsgBox(QStringLiteral("Export is complete."));
 }
 
 void frmExport::returnClicked()

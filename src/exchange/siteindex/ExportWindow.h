@@ -3,6 +3,7 @@
 // the site-index program reads them, and written to its tree file.
 
 #include "exchange/siteindex/ChildWindow.h"
+#include "platform/db/Database.h"
 
 class QPushButton;
 
@@ -29,7 +30,8 @@ public:
     // Fills the work table and the grid: every project's trees, or the open
     // project's. False when it failed (said).
     bool CreateGrid(bool allProjects);
-    // "&Export": asks for the file and writes it.
+    // "&Export": asks for the file and writes it. After a gathering that
+    // failed there is no list: nothing is asked or written, and that is said.
     void exportClicked();
     void Export2Bramtor();
     // "&Return".
@@ -44,6 +46,9 @@ private:
     QPushButton* m_export;
     QPushButton* m_return;
     ui::DataGrid* m_grid;
+    // The connection whose work table holds the list the grid shows; none
+    // until a gathering has succeeded.
+    db::DatabasePtr m_listedFrom;
 };
 
 // A fresh window with that caption, shown and filled (any window still up

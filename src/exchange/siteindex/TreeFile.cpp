@@ -1,6 +1,8 @@
 #include "exchange/siteindex/TreeFile.h"
 
 #include "exchange/siteindex/FixedColumns.h"
+#include "projects/PlotChoices.h"
+#include "projects/ProjectChoices.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
@@ -17,10 +19,20 @@ namespace kalto::exchange {
 
 namespace {
 
+// The list is the connection's own, in its temporary database: gathering
+// writes nothing into the user database, so a file that cannot be written
+// is listed and exported as any other. It has the columns of the user
+// database's work table of that name (which it hides from the statements
+// here), the types of the columns they are copied from.
+const char* const kTreeListTable =
+    "CREATE TEMP TABLE IF NOT EXISTS tmpBramtorExport (ProjectID LONG, ProjectName VARCHAR(20) COLLATE NOCASE, "
+    "Zone VARCHAR(4) COLLATE NOCASE, PlotNumber VARCHAR(15) COLLATE NOCASE, MensurationID LONG, "
+    "TreeSpp VARCHAR(8) COLLATE NOCASE, AgeBH SMALLINT, TotalHtCalc SINGLE)";
+
 // Summary trees and stem-analysis projects are left out when their flag is
 // set; a flag never set (Null) counts as not set.
 const char* const kFillTrees =
-    "INSERT INTO tmpBramtorExport (ProjectID, ProjectName, Zone, PlotNumber, MensurationID, TreeSpp, AgeBH, TotalHtCalc) "
+    "INSERT INTO temp.tmpBramtorExport (ProjectID, ProjectName, Zone, PlotNumber, MensurationID, TreeSpp, AgeBH, TotalHtCalc) "
     "SELECT tblPlotData.ProjectID, tblProjectManager.ProjectName, tblPlotData.Zone, tblPlotData.PlotNumber, "
     "tblMensuration.MensurationID, tblMensuration.TreeSpp, tblMensuration.AgeBH, tblMensuration.TotalHtCalc "
     "FROM tblProjectManager INNER JOIN tblPlotData ON tblProjectManager.ProjectID = tblPlotData.ProjectID "
@@ -33,14 +45,14 @@ const char* const kFillTrees =
 // The zone compares exactly; the species code without regard to case, as
 // the list's codes are matched everywhere.
 const char* const kConvertSpecies =
-    "UPDATE tmpBramtorExport SET TreeSpp = substr(TreeSpp, 1, 2) || "
+    "UPDATE temp.tmpBramtorExport SET TreeSpp = substr(TreeSpp, 1, 2) || "
     "CASE WHEN Zone COLLATE BINARY IN ('MH', 'CWH', 'CDF') THEN 'c' ELSE 'i' END "
     "WHERE TreeSpp IN (SELECT ConvertSpp4Bramtor FROM USysTableOfListsMen WHERE ConvertSpp4Bramtor IS NOT NULL)";
 
-const char* const kSpruces = "UPDATE tmpBramtorExport SET TreeSpp = 'Sw' WHERE TreeSpp = 'Sx' OR TreeSpp = 'Sxw'";
+const char* const kSpruces = "UPDATE temp.tmpBramtorExport SET TreeSpp = 'Sw' WHERE TreeSpp = 'Sx' OR TreeSpp = 'Sxw'";
 
 const char* const kTreeRows =
-    "SELECT ProjectName, PlotNumber, MensurationID, TreeSpp, AgeBH, TotalHtCalc FROM tmpBramtorExport ORDER BY rowid";
+    "SELECT ProjectName, PlotNumber, MensurationID, TreeSpp, AgeBH, TotalHtCalc FROM temp.tmpBramtorExport ORDER BY rowid";
 
 // A cell as the grid shows it, in file bytes: text of the code page as it
 // stands, whole numbers in digits; anything else through its shown text.
@@ -79,7 +91,8 @@ void appendField(QByteArray& line, const QByteArray& value, int width)
 int FillTreeList(db::Database& database, std::optional<qint64> projectId, QStringList* refusedPlots)
 {
     db::Transaction transaction(database);
-    database.execute(QStringLiteral("DELETE FROM tmpBramtorExport"));
+    database.execute(QString::fromLatin1(kTreeListTable));
+    database.execute(QStringLiteral("DELETE FROM temp.tmpBramtorExport"));
     QVariantList params;
     QString scope;
     if (projectId) {
@@ -93,9 +106,26 @@ int FillTreeList(db::Database& database, std::optional<qint64> projectId, QStrin
     // Only the plots with such a character are read (the pattern: any
     // character outside U+0001-U+00FF), not every plot of the list.
     const QString beyondLatin1 = QStringLiteral("*[^") + QChar(1) + QLatin1Char('-') + QChar(0xFF) + QStringLiteral("]*");
+    // A plot or project named alike another (a letter written as its
+    // parts beside the letter composed) is named with its place.
+    std::optional<std::vector<ProjectChoice>> projects;
+    const auto projectShown = [&](qint64 projectId, const QString& name) {
+        if (!projects) projects = ProjectChoices(database);
+        for (const ProjectChoice& p : *projects)
+            if (p.projectId == projectId && p.twin) return QStringLiteral("\"%1\" (%2)").arg(name, ProjectPlace(p));
+        return QStringLiteral("\"%1\"").arg(name);
+    };
+    const auto plotShown = [&](qint64 plotId, const QString& number) {
+        const std::optional<PlotChoice> plot = PlotChoiceOf(database, plotId);
+        if (plot && plot->twin)
+            return QStringLiteral("\"%1\" (%2, %3)").arg(number, PlotKindName(plot->groundInspection), PlotPlace(*plot));
+        return QStringLiteral("\"%1\"").arg(number);
+    };
     for (const db::Row& row : database.query(
-             QStringLiteral("SELECT DISTINCT ProjectName, PlotNumber FROM tmpBramtorExport WHERE ProjectName GLOB ?1 "
-                            "OR PlotNumber GLOB ?1 ORDER BY ProjectName, PlotNumber"),
+             QStringLiteral("SELECT f.ProjectName, f.PlotNumber, f.ProjectID, m.PlotID FROM (SELECT ProjectName, "
+                            "PlotNumber, ProjectID, min(MensurationID) AS Tree FROM temp.tmpBramtorExport WHERE ProjectName "
+                            "GLOB ?1 OR PlotNumber GLOB ?1 GROUP BY ProjectName, PlotNumber, ProjectID) AS f LEFT JOIN "
+                            "tblMensuration AS m ON m.MensurationID = f.Tree ORDER BY f.ProjectName, f.PlotNumber"),
              {beyondLatin1})) {
         const QString project = row[0].toString();
         const QString plot = row[1].toString();
@@ -104,10 +134,11 @@ int FillTreeList(db::Database& database, std::optional<qint64> projectId, QStrin
         };
         if (!beyond(project) && !beyond(plot))
             continue;
-        trees -= database.execute(QStringLiteral("DELETE FROM tmpBramtorExport WHERE ProjectName IS ? AND PlotNumber IS ?"),
+        trees -= database.execute(QStringLiteral("DELETE FROM temp.tmpBramtorExport WHERE ProjectName IS ? AND PlotNumber IS ?"),
                                   {row[0], row[1]});
         if (refusedPlots)
-            *refusedPlots << QStringLiteral("plot \"%1\" of project \"%2\"").arg(plot, project);
+            *refusedPlots << QStringLiteral("plot %1 of project %2")
+                                 .arg(plotShown(row[3].toLongLong(), plot), projectShown(row[2].toLongLong(), project));
     }
     // An empty conversion list converts nothing; the trees are still listed.
     database.execute(QString::fromLatin1(kConvertSpecies));
@@ -122,7 +153,7 @@ QString TreeListGridSql()
     // columns as the work table's; the widths row sorts in front by its key.
     return QStringLiteral(
         "SELECT rowid AS RowKey, ProjectName AS Project, PlotNumber AS \"Plot Number\", MensurationID, "
-        "TreeSpp AS \"Tree Spp\", AgeBH, TotalHtCalc AS Height FROM tmpBramtorExport "
+        "TreeSpp AS \"Tree Spp\", AgeBH, TotalHtCalc AS Height FROM temp.tmpBramtorExport "
         "UNION ALL SELECT 0, '20 char', '15 char', '10 char', '4 char', '6 char', '8 char' "
         "ORDER BY RowKey");
 }
@@ -140,8 +171,9 @@ QString RefusedTreeFileTarget(const QString& path)
     return QString();
 }
 
-bool WriteTreeFile(db::Database& database, const QString& path, QString* error)
+bool WriteTreeFile(db::Database& database, const QString& path, QString* error, qint64* lines)
 {
+    qint64 trees = 0;
     const QString shown = QDir::toNativeSeparators(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -163,6 +195,7 @@ bool WriteTreeFile(db::Database& database, const QString& path, QString* error)
                 : Pattern00_00(sqlite3_column_double(stmt.get(), 5)).toLatin1();
             appendField(block, height, kTreeFieldWidths[5]);
             block += kLineEnd;
+            ++trees;
             if (block.size() >= kBlock) {
                 written = written && file.write(block) == block.size();
                 block.clear();
@@ -178,6 +211,8 @@ bool WriteTreeFile(db::Database& database, const QString& path, QString* error)
         file.cancelWriting();
         return false;
     }
+    if (lines)
+        *lines = trees;
     return true;
 }
 

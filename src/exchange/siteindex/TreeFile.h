@@ -2,7 +2,8 @@
 // The tree list for the site-index program: the trees of one project, or of
 // every project, gathered into the work table tmpBramtorExport with the
 // species codes the program knows, and written from there as the
-// fixed-column tree file ("*.in"), one 63-character line per tree.
+// fixed-column tree file ("*.in"), one 63-character line per tree. The work
+// table is the connection's own (TEMP): the user database is only read.
 
 #include "platform/db/Database.h"
 
@@ -16,11 +17,11 @@ namespace kalto::exchange {
 // The file's fields, in order, with their widths.
 inline constexpr int kTreeFieldWidths[6] = {20, 15, 10, 4, 6, 8};
 
-// Empties tmpBramtorExport and fills it with the trees of the project (all
-// projects when none is given), ordered by project name, plot number, tree
-// key and species; summary trees, trees without species (Null; an empty
-// code is listed, as the old list did) and the trees of
-// stem-analysis projects stay out, and so do the plots whose number or
+// Empties the connection's tmpBramtorExport (made when missing) and fills
+// it with the trees of the project (all projects when none is given),
+// ordered by project name, plot number, tree key and species; summary
+// trees, trees without species (Null; an empty code is listed, as the old
+// list did) and the trees of stem-analysis projects stay out, and so do the plots whose number or
 // project name holds a character ISO-8859-1 lacks (the file could not carry
 // it), each named in `refusedPlots`. The codes of the conversion list take
 // the zone's suffix, then "Sx" and "Sxw" become "Sw". One transaction;
@@ -39,9 +40,10 @@ inline const QString kTreeListKey = QStringLiteral("RowKey");
 QString RefusedTreeFileTarget(const QString& path);
 
 // Writes the list to the file, lines in list order, under a temporary name
-// put in place when complete. False with the reason in plain words, naming
-// the file, when it could not be written; the file it was to replace is then
-// as before. Throws db::DbError when the list cannot be read.
-bool WriteTreeFile(db::Database& database, const QString& path, QString* error);
+// put in place when complete; `lines` receives the number of trees written.
+// False with the reason in plain words, naming the file, when it could not
+// be written; the file it was to replace is then as before. Throws
+// db::DbError when the list cannot be read (nothing is then written).
+bool WriteTreeFile(db::Database& database, const QString& path, QString* error, qint64* lines = nullptr);
 
 }  // namespace kalto::exchange

@@ -71,6 +71,7 @@ PlotFormDefinition page1Definition()
         .navigatorCountsOne = true,
         .width = kPage1Width,
         .height = kPage1Height,
+        .keyedFirst = {QStringLiteral("SSDBOptSet1(0)"), QStringLiteral("MaskEdBox1"), QStringLiteral("Text1(7)")},
     };
 }
 

@@ -166,18 +166,25 @@ std::vector<SheetControl> buildSheet()
     b.box(11, s("UTMEasting"), 1200);
 
     b.next();
+    // "M" and "S" stand twice on the line: each box is called in full.
     b.caption(s("LAT. DEG."));
     b.box(12, s("LatitudeDegree"), 420);
+    b.name(s("Latitude Degree"));
     b.caption(s("M"));
     b.box(13, s("LatitudeMinute"), 420);
+    b.name(s("Latitude Minute"));
     b.caption(s("S"));
     b.box(14, s("LatitudeSecond"), 570);
+    b.name(s("Latitude Second"));
     b.caption(s("LONG. DEG."));
     b.box(15, s("LongitudeDegree"), 420);
+    b.name(s("Longitude Degree"));
     b.caption(s("M"));
     b.box(16, s("LongitudeMinute"), 420);
+    b.name(s("Longitude Minute"));
     b.caption(s("S"));
     b.box(17, s("LongitudeSecond"), 570);
+    b.name(s("Longitude Second"));
 
     b.next();
     b.caption(s("ASPECT"));

@@ -134,6 +134,8 @@ void GroundInspectionPage2::buildTop()
         const int section = kOptions[i].section;
         auto* option = new QRadioButton(QString::fromLatin1(kOptions[i].caption), m_options);
         option->setObjectName(ui::controlName(QStringLiteral("Option1"), section));
+        // The option shows a part of the page; that part's grid bears the same caption.
+        option->setAccessibleName(QString::fromLatin1(kOptions[i].caption) + QStringLiteral(" page"));
         place(option, lefts[i], 270, widths[i], 300);
         m_optionButtons[size_t(section)] = option;
         track(connect(option, &QRadioButton::toggled, this, [this, section](bool on) {

@@ -146,8 +146,9 @@ void frmBuildMapUnit::build()
             placeInTwips(label, 120, combo.top - 255, 2565, 240);
         }
     }
-    // One caption names both modifiers.
-    m_combos[kModifier2]->setAccessibleName(captions.at(kModifier1));
+    // One caption stands over both modifiers; each is called by its place.
+    m_combos[kModifier1]->setAccessibleName(QStringLiteral("Atypical Site Modifier 1"));
+    m_combos[kModifier2]->setAccessibleName(QStringLiteral("Atypical Site Modifier 2"));
 
     m_text[2] = new QLineEdit(choiceColumn);
     m_text[2]->setReadOnly(true);

@@ -40,6 +40,7 @@ PlotFormDefinition siteDefinition()
         .skipNotesWhileAddingPlot = true,
         .width = kSiteFormWidth,
         .height = kSiteFormHeight,
+        .keyedFirst = {QStringLiteral("MaskEdBox1"), QStringLiteral("Text1(3)"), QStringLiteral("Text1(28)"), QStringLiteral("SSDBCombo1(7)"), QStringLiteral("SSDBCombo1(9)"), QStringLiteral("Text1(17)")},
     };
 }
 
@@ -250,6 +251,13 @@ void SiteForm::applyLayoutEntry(QWidget* w, const SiteControl& item)
         ui::setTag(w, item.tag);
     if (!item.toolTip.isEmpty())
         w->setToolTip(item.toolTip);
+    if (!item.accessibleName.isEmpty())
+        w->setAccessibleName(item.accessibleName);
+    // A box that opens a builder says so, as its double click does.
+    if (item.opens == SiteOpens::MapUnitBuilder && qobject_cast<QLineEdit*>(w))
+        w->setAccessibleDescription(QStringLiteral("Return opens the Map Unit Builder."));
+    else if (item.opens == SiteOpens::PlotNumberDialog)
+        w->setAccessibleDescription(QStringLiteral("Return opens the plot number builder."));
 
     auto* box = qobject_cast<QLineEdit*>(w);
     auto* label = qobject_cast<QLabel*>(w);

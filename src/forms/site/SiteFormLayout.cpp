@@ -207,7 +207,7 @@ std::vector<SiteControl> buildControls()
     b.text(5, s("LatitudeDegree"), s("Latitude"), s("Latitude Degree"), 12, 3, box(6420, 1860, 450)).lengthLimit = 2;
     b.text(32, s("LatitudeMinute"), s("Latitude"), s("Latitude Minute"), 13, 3, box(6930, 1860, 450)).lengthLimit = 2;
     // The tooltip's spelling is what the form copy shows.
-    b.text(33, s("LatitudeSecond"), s("Latitude"), s("Laatitude Second"), 14, 3, box(7440, 1860, 900));
+    b.text(33, s("LatitudeSecond"), s("Latitude"), s("Latitude Second"), 14, 3, box(7440, 1860, 900));
     b.text(6, s("LongitudeDegree"), s("Longitude"), s("Longitude Degree"), 15, 3, box(8520, 1860, 540)).lengthLimit = 3;
     b.text(34, s("LongitudeMinute"), s("Longitude"), s("Longitude Minute"), 16, 3, box(9120, 1860, 450)).lengthLimit = 2;
     b.text(35, s("LongitudeSecond"), s("Longitude"), s("Longitude Second"), 17, 3, box(9630, 1860, 900));
@@ -455,6 +455,26 @@ std::vector<SiteControl> buildControls()
         c.visible = false;
         b.add(c);
     }
+    // Where one caption on the form stands over several boxes, each box is
+    // called by what it holds, as the crew reads the paper form.
+    const std::pair<const char*, const char*> ownNames[] = {
+        {"Text1(5)", "Latitude Degree"},          {"Text1(32)", "Latitude Minute"},
+        {"Text1(33)", "Latitude Second"},         {"Text1(6)", "Longitude Degree"},
+        {"Text1(34)", "Longitude Minute"},        {"Text1(35)", "Longitude Second"},
+        {"Text1(16)", "Site Modifier 1"},         {"Text1(30)", "Site Modifier 2"},
+        {"Text1(25)", "Zone"},                    {"Text1(26)", "Subzone"},
+        {"chkBio", "Extra QEL Unit"},             {"SSDBCombo1(7)", "Moisture Regime"},
+        {"chkMoisture", "Multiple Moisture Regimes"}, {"Text1(27)", "Site Series"},
+        {"chkSite", "Multiple Site Series"},      {"SSDBCombo1(9)", "Nutrient Regime"},
+        {"Text1(17)", "Nutrient Range"},          {"SSDBCombo1(13)", "Site Disturbance 1"},
+        {"SSDBCombo1(14)", "Site Disturbance 2"}, {"SSDBCombo1(1)", "Site Disturbance 3"},
+        {"SSDBCombo1(0)", "Surface Topography 1"}, {"SSDBCombo1(18)", "Surface Topography 2"},
+        {"SSDBCombo1(19)", "Surface Topography 3"},
+    };
+    for (const auto& [control, name] : ownNames)
+        for (SiteControl& c : b.controls)
+            if (c.name == QLatin1String(control))
+                c.accessibleName = QString::fromLatin1(name);
     return b.controls;
 }
 

@@ -92,6 +92,9 @@ struct SiteControl {
     // The caption on the form that names a data control's field.
     QString fieldCaption;
     QString toolTip;
+    // What a screen reader calls the control where the caption on the form
+    // names several ("Site Disturbance 2"); empty: the caption.
+    QString accessibleName;
     // Where ReadGlobalRec fills the control, in order; 0 when it does not.
     int readStep = 0;
     // Emptied by ClearTxts.

@@ -58,6 +58,7 @@ PlotFormDefinition soilDefinition()
         .notesField = QStringLiteral("SoilNotes"),
         .width = kSoilFormWidth,
         .height = kSoilFormHeight,
+        .keyedFirst = {QStringLiteral("cbo1(0)"), QStringLiteral("txtSurveyor")},
     };
 }
 

@@ -45,6 +45,7 @@ PlotFormDefinition coarseWoodyDefinition()
         .notesField = QStringLiteral("CWDComments"),
         .width = kCoarseWoodyFormWidth,
         .height = kCoarseWoodyFormHeight,
+        .keyedFirst = {QStringLiteral("Text1(1)"), QStringLiteral("MaskEdBox1")},
     };
 }
 
@@ -220,6 +221,10 @@ void CoarseWoodyForm::buildTopBand()
         }
         caption->setBuddy(box);
         caption->setObjectName(box->objectName() + QStringLiteral("Caption"));
+        // The two transects' boxes read alike: each is called by its transect.
+        if (item.frame >= 0)
+            box->setAccessibleName(QStringLiteral("Transect %1 ").arg(item.frame + 1) +
+                                   QString::fromLatin1(item.caption).simplified());
         if (item.unit) {
             auto* unit = new QLabel(QString::fromLatin1(item.unit), parent);
             unit->setObjectName(box->objectName() + QStringLiteral("Unit"));

@@ -23,6 +23,7 @@ PlotFormDefinition mensurationDefinition()
         .notesField = QStringLiteral("MensurationComments"),
         .width = TreeGridForm::kDesignWidth,
         .height = TreeGridForm::kDesignHeight,
+        .keyedFirst = {QStringLiteral("txtMenSurveyor")},
     };
 }
 

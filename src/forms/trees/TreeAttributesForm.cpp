@@ -22,6 +22,7 @@ PlotFormDefinition treeAttributesDefinition()
         .notesField = QStringLiteral("TreeAttributesComments"),
         .width = TreeGridForm::kDesignWidth,
         .height = TreeGridForm::kDesignHeight,
+        .keyedFirst = {QStringLiteral("txtWildSurveyor"), QStringLiteral("Text1(2)")},
     };
 }
 

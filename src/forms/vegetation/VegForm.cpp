@@ -42,6 +42,7 @@ PlotFormDefinition vegDefinition()
         .notesField = QStringLiteral("VegNotes"),
         .width = kDesignWidth,
         .height = kDesignHeight,
+        .keyedFirst = {QStringLiteral("txtTree"), QStringLiteral("txtShrub"), QStringLiteral("txtHerb"), QStringLiteral("txtMoss"), QStringLiteral("txtSurveyor")},
     };
 }
 
@@ -105,6 +106,8 @@ void VegForm::buildTopBand()
         box->setObjectName(QString::fromLatin1(kStrataBoxes[i].name));
         ui::setTag(box, QString::fromLatin1(kStrataBoxes[i].field));
         box->setToolTip(QString::fromLatin1(kStrataBoxes[i].toolTip));
+        // "Tree" over the box would name the "&Tree" button as well.
+        box->setAccessibleName(QString::fromLatin1(kStrataBoxes[i].toolTip));
         m_strata[i] = box;
     }
     m_surveyor = new QLineEdit(this);

@@ -49,6 +49,7 @@ PlotFormDefinition wildlifeDefinition()
         .firstField = QStringLiteral("Text1(0)"),
         .width = kWildlifeFormWidth,
         .height = kWildlifeFormHeight,
+        .keyedFirst = {QStringLiteral("Text1(0)"), QStringLiteral("MaskEdBox1")},
     };
 }
 
@@ -198,6 +199,8 @@ void WildlifeForm::buildOptions()
         const int page = kOptions[i].page;
         auto* option = new QRadioButton(QString::fromLatin1(kOptions[i].caption), m_options);
         option->setObjectName(ui::controlName(QStringLiteral("Option1"), page));
+        // The option shows a page; the page's grid bears the same caption.
+        option->setAccessibleName(QString::fromLatin1(kOptions[i].caption) + QStringLiteral(" page"));
         place(option, lefts[i], tops[i], widths[i], 300);
         m_optionButtons[size_t(page)] = option;
         track(connect(option, &QRadioButton::toggled, this, [this, page](bool on) {

@@ -245,7 +245,10 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     std::shared_ptr<Database> db(new Database(key), &Database::release);
     // A connection is only ever used by the thread that opened it (work on
     // other threads opens its own), so SQLite need not lock it on every call.
-    const int flags = SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
+    // URI names let a file be attached for reading only ("file:...?mode=ro");
+    // the paths given to the engine are absolute, so none is taken for one.
+    const int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI |
+                      (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
     // Looked at again right before the engine opens them.
     RefuseNotOrdinaryFiles(key);
     const int rc = sqlite3_open_v2(key.toUtf8().constData(), &db->m_db, flags, nullptr);

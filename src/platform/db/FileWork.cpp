@@ -73,12 +73,106 @@ QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
     throw DbError(rc, QStringLiteral("The database '%1' could not be read or written (%2).").arg(name, detail), rc);
 }
 
+// The engine's file system for a compaction: the default one, but for one
+// thing. When a compacted copy is given up (a Cancel, a failure), the engine
+// rolls the copy back by cutting it to nothing, which frees its disk on the
+// spot: seconds for a copy of gigabytes, before the Cancel is answered. The
+// copy is removed whole afterwards (its disk freed meanwhile), so a database
+// file of this file system is never cut to nothing; every other call goes
+// to the default file system as it is.
+namespace copies {
+
+struct File {
+    sqlite3_file base;
+    bool database;
+    // The default file system's own, after this one.
+    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+};
+
+sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real(); }
+const sqlite3_io_methods& realMethods(sqlite3_file* f) { return *real(f)->pMethods; }
+
+int close(sqlite3_file* f) { return realMethods(f).xClose(real(f)); }
+int read(sqlite3_file* f, void* to, int n, sqlite3_int64 at) { return realMethods(f).xRead(real(f), to, n, at); }
+int write(sqlite3_file* f, const void* from, int n, sqlite3_int64 at) { return realMethods(f).xWrite(real(f), from, n, at); }
+int truncate(sqlite3_file* f, sqlite3_int64 size)
+{
+    if (size == 0 && reinterpret_cast<File*>(f)->database) return SQLITE_OK;
+    return realMethods(f).xTruncate(real(f), size);
+}
+int sync(sqlite3_file* f, int flags) { return realMethods(f).xSync(real(f), flags); }
+int fileSize(sqlite3_file* f, sqlite3_int64* size) { return realMethods(f).xFileSize(real(f), size); }
+int lock(sqlite3_file* f, int level) { return realMethods(f).xLock(real(f), level); }
+int unlock(sqlite3_file* f, int level) { return realMethods(f).xUnlock(real(f), level); }
+int reserved(sqlite3_file* f, int* held) { return realMethods(f).xCheckReservedLock(real(f), held); }
+int control(sqlite3_file* f, int op, void* arg) { return realMethods(f).xFileControl(real(f), op, arg); }
+int sectorSize(sqlite3_file* f) { return realMethods(f).xSectorSize(real(f)); }
+int characteristics(sqlite3_file* f) { return realMethods(f).xDeviceCharacteristics(real(f)); }
+int shmMap(sqlite3_file* f, int page, int size, int extend, void volatile** to)
+{
+    return realMethods(f).iVersion >= 2 ? realMethods(f).xShmMap(real(f), page, size, extend, to) : SQLITE_IOERR;
+}
+int shmLock(sqlite3_file* f, int at, int n, int flags)
+{
+    return realMethods(f).iVersion >= 2 ? realMethods(f).xShmLock(real(f), at, n, flags) : SQLITE_IOERR;
+}
+void shmBarrier(sqlite3_file* f)
+{
+    if (realMethods(f).iVersion >= 2) realMethods(f).xShmBarrier(real(f));
+}
+int shmUnmap(sqlite3_file* f, int remove) { return realMethods(f).iVersion >= 2 ? realMethods(f).xShmUnmap(real(f), remove) : SQLITE_OK; }
+int fetch(sqlite3_file* f, sqlite3_int64 at, int n, void** to)
+{
+    if (realMethods(f).iVersion >= 3) return realMethods(f).xFetch(real(f), at, n, to);
+    *to = nullptr;
+    return SQLITE_OK;
+}
+int unfetch(sqlite3_file* f, sqlite3_int64 at, void* p)
+{
+    return realMethods(f).iVersion >= 3 ? realMethods(f).xUnfetch(real(f), at, p) : SQLITE_OK;
+}
+
+const sqlite3_io_methods kMethods = {3,        &close,   &read,       &write,           &truncate,  &sync,
+                                     &fileSize, &lock,   &unlock,     &reserved,        &control,   &sectorSize,
+                                     &characteristics,   &shmMap,     &shmLock,         &shmBarrier, &shmUnmap,
+                                     &fetch,   &unfetch};
+
+sqlite3_vfs* theDefault = nullptr;
+
+int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
+{
+    auto* file = reinterpret_cast<File*>(f);
+    file->base.pMethods = nullptr;
+    file->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    const int rc = theDefault->xOpen(theDefault, name, file->real(), flags, outFlags);
+    if (file->real()->pMethods) file->base.pMethods = &kMethods;
+    return rc;
+}
+
+// The file system's name, registered on first use; null when it could not be.
+const char* name()
+{
+    static sqlite3_vfs vfs = [] {
+        theDefault = sqlite3_vfs_find(nullptr);
+        sqlite3_vfs own = *theDefault;
+        own.zName = "kalto-compaction";
+        own.szOsFile = int(sizeof(File)) + theDefault->szOsFile;
+        own.pNext = nullptr;
+        own.xOpen = &open;
+        return own;
+    }();
+    static const bool registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+    return registered ? vfs.zName : nullptr;
+}
+
+}  // namespace copies
+
 class Connection {
 public:
-    Connection(const QString& path, int flags) : m_path(path)
+    Connection(const QString& path, int flags, const char* fileSystem = nullptr) : m_path(path)
     {
         RefuseNotOrdinaryFiles(path);
-        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, fileSystem);
         if (rc != SQLITE_OK) {
             try {
                 fail(m_db, rc, path);
@@ -476,13 +570,17 @@ qint64 CompactFileInto(const QString& path, const QString& target, const FilePro
     // engine copy the rows of a table with CHECK constraints page by page
     // (and its indexes as they are) rather than row by row into fresh
     // indexes, which takes ten times as long.
-    Connection c(path, SQLITE_OPEN_READWRITE);
+    Connection c(path, SQLITE_OPEN_READWRITE, copies::name());
     const qint64 expected =
         std::max<qint64>((c.number(QStringLiteral("PRAGMA page_count")) - c.number(QStringLiteral("PRAGMA freelist_count"))) *
                              c.number(QStringLiteral("PRAGMA page_size")),
                          1);
     // The copy grows as its pages are written; its size tells how far it is.
     SharedProgress shared(progress, [&](qint64) { return double(QFileInfo(target).size()) / double(expected); });
+    // The engine syncs the copy as it syncs the file it copies, in one call
+    // that nothing interrupts: on a copy of gigabytes a Cancel would wait
+    // seconds for it. The caller syncs the copy itself, in steps.
+    c.run(QStringLiteral("PRAGMA main.synchronous = OFF"));
     const Watch watch(c, shared);
     c.run(QStringLiteral("VACUUM main INTO ?1"), target);
     return shared.steps();

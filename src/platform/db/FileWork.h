@@ -34,8 +34,10 @@ qint64 CheckFileWhole(const QString& path, const FileProgress& progress = {}, qi
 
 // Writes a compacted copy of the file to `target`, which must not exist or
 // must be empty. Its indexes are the file's own, copied as they are: an
-// index at odds with its table stays so in the copy. The engine's steps it
-// took are returned: the check of the copy takes about as many.
+// index at odds with its table stays so in the copy. The copy is not synced
+// to the disk: that is the caller's to do (files::SyncFileData). The
+// engine's steps it took are returned: the check of the copy takes about as
+// many.
 qint64 CompactFileInto(const QString& path, const QString& target, const FileProgress& progress = {});
 
 // The bytes the file's pages in use take: about the size of its compacted copy.

@@ -236,6 +236,47 @@ bool superJournalListsIt(const QByteArray& name, int journalFd)
     return listed;
 }
 
+// What the engine finds under the super-journal's name before it plays a
+// journal that names one. It asks as a stat does (following a link), and
+// takes a name nothing lies under, or an empty ordinary file, for none: it
+// then plays nothing of the journal, and deletes it.
+enum class SuperJournal {
+    // Gone from where the engine made it: a name of the engine's making
+    // ("FILE-mj" and nine characters), in a folder that is there, under
+    // which nothing lies. The change it recorded was made.
+    Gone,
+    // None that the engine finds, but not shown to be gone so: an empty
+    // file, a name the engine did not make, a folder that is not here (a
+    // journal carried from another computer), or one it cannot look into.
+    NotFound,
+    // One the engine would play the journal for.
+    There,
+};
+
+// "-mj", six hex digits, "9" and two more: the engine's name for a
+// super-journal, after the path of the database it kept it beside.
+bool superJournalNameOfTheEngine(const QByteArray& name)
+{
+    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    const qsizetype tail = name.size() - 12;
+    if (!name.startsWith('/') || tail < 1 || name.mid(tail, 3) != "-mj" || name[tail + 9] != '9') return false;
+    for (const qsizetype at : {3, 4, 5, 6, 7, 8, 10, 11})
+        if (!hex(name[tail + at])) return false;
+    return true;
+}
+
+SuperJournal lookForSuperJournal(const QByteArray& name)
+{
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0)
+        return S_ISREG(st.st_mode) && st.st_size == 0 ? SuperJournal::NotFound : SuperJournal::There;
+    if (errno != ENOENT || !superJournalNameOfTheEngine(name)) return SuperJournal::NotFound;
+    struct stat folder {};
+    const QByteArray folderName = name.left(std::max<qsizetype>(name.lastIndexOf('/'), 1));
+    return ::stat(folderName.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) ? SuperJournal::Gone
+                                                                                    : SuperJournal::NotFound;
+}
+
 bool openOrdinary(QFile& file, const QString& path) { return files::OpenOrdinaryFile(file, path, nullptr); }
 
 bool journalLies(const QString& path)
@@ -254,32 +295,43 @@ JournalState lookAtJournal(const QString& path, int databaseFd)
     if (playsNothing(head, sizeOf(journalFd)) || sizeOf(databaseFd) == 0) return JournalState::Cold;
     // Another program at work on the file holds its journal hot.
     if (writerHolds(databaseFd)) return JournalState::WriterAtWork;
+    // A change across several files: the engine plays the journal only
+    // while the super-journal it names is there, and that must be the
+    // engine's for it, else the engine deletes whatever file it names. With
+    // none there the change was made (its removal is what makes it), and
+    // the engine plays nothing: whatever else the journal holds, it is then
+    // not played, and it is the file's only where it fits the file.
+    const std::optional<QByteArray> super = superJournalNamed(journalFd);
+    const SuperJournal superJournal = super ? lookForSuperJournal(*super) : SuperJournal::There;
+    if (super && superJournal == SuperJournal::There && !superJournalListsIt(*super, journalFd))
+        return JournalState::NotTheFiles;
+    const bool madeAlready = superJournal != SuperJournal::There;
+    const JournalState notTheFiles = madeAlready ? JournalState::NotPlayed : JournalState::NotTheFiles;
     const QByteArray fileHeader = readAt(databaseFd, 0, kDatabaseHeaderBytes);
-    if (!fileHeader.startsWith(QByteArray(kDatabaseMagic, sizeof kDatabaseMagic))) return JournalState::NotTheFiles;
+    if (!fileHeader.startsWith(QByteArray(kDatabaseMagic, sizeof kDatabaseMagic))) return notTheFiles;
     // The engine plays nothing of a journal whose sizes are out of range.
     const std::optional<JournalHeader> header = firstHeader(head, fileHeader);
-    if (!header) return JournalState::NotTheFiles;
+    if (!header) return notTheFiles;
     // Played back, it would leave the file empty: nothing the program
     // writes began from an empty file that holds pages now.
-    if (header->pagesBefore == 0) return JournalState::NotTheFiles;
-    // A change across several files: the super-journal it names must be the
-    // engine's for it, else the engine deletes whatever file it names.
-    if (const std::optional<QByteArray> super = superJournalNamed(journalFd); super && !superJournalListsIt(*super, journalFd))
-        return JournalState::NotTheFiles;
-    if (fileHeader.size() < kDatabaseHeaderBytes) return JournalState::Hot;
+    if (header->pagesBefore == 0) return notTheFiles;
+    if (fileHeader.size() < kDatabaseHeaderBytes) return madeAlready ? JournalState::NotPlayed : JournalState::Hot;
     // The file's first page is written with the counter one past the one the
     // journal kept of it, or not at all yet.
     const std::optional<QByteArray> kept = walkAsPlayed(journalFd, *header, Walk::ToFirstPage).firstPage;
-    if (!kept) return JournalState::Hot;
+    if (!kept) return madeAlready ? JournalState::NotPlayed : JournalState::Hot;
     const quint32 counter = word(*kept, 24);
     const quint32 now = word(fileHeader, 24);
-    if (now != counter && now != counter + 1) return JournalState::NotTheFiles;
+    if (now != counter && now != counter + 1) return notTheFiles;
     // The engine raises the counter whenever it writes the first page: at
     // the counter the journal kept, the file's first page is still the one
     // the journal kept, byte for byte. Another database's journal at the
     // same count of changes differs there (its size, its tables).
-    if (now == counter && readAt(databaseFd, 0, header->pageSize) != *kept) return JournalState::NotTheFiles;
-    return JournalState::Hot;
+    if (now == counter && readAt(databaseFd, 0, header->pageSize) != *kept) return notTheFiles;
+    if (!madeAlready) return JournalState::Hot;
+    // A change that was made wrote the file's first page, one change on;
+    // its super-journal must be gone from where the engine made it.
+    return now == counter + 1 && superJournal == SuperJournal::Gone ? JournalState::Finished : JournalState::NotPlayed;
 }
 
 }  // namespace

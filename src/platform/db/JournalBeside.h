@@ -36,6 +36,19 @@ enum class JournalState {
     // anything but an ordinary file listing this journal. Played, such a
     // journal would make the engine delete the file it names.
     NotTheFiles,
+    // The file's journal of a change across several files that was made:
+    // the super-journal it names is gone from where the engine made it (it
+    // deletes it to make the change, and the journals only after it), and
+    // the file's first page is the one the journal kept, one change on. The
+    // engine plays nothing of it and deletes it.
+    Finished,
+    // A journal naming a super-journal the engine does not find, that cannot
+    // be shown so: nothing under a name the engine did not make, or in a
+    // folder that is not here (a journal carried from another computer), an
+    // empty file under that name, or a file that does not fit the journal.
+    // The engine plays nothing of it either: the file as it stands is what
+    // it reads.
+    NotPlayed,
     // The journal of a writer that holds the file now.
     WriterAtWork,
     // It or the file cannot be read here: the engine says what it makes of it.

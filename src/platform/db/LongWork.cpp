@@ -32,6 +32,8 @@ struct State {
     bool pastCancel = false;
     // What the window says the work is (LongWorkTopic).
     QString topic;
+    // Work on other threads being waited for (LongWorkElsewhere).
+    int elsewhere = 0;
 };
 
 State& state()
@@ -111,9 +113,14 @@ bool letTheWindowAnswer(State& s)
     s.sincePump.start();
     if (stop) {
         cancelWorkElsewhere();
-        // The work ends now; its message comes next, not behind the window.
-        if (s.window.hide) s.window.hide();
-        s.shown = false;
+        if (s.elsewhere > 0 && s.window.stopping) {
+            // Work elsewhere stops a moment later: the window says so meanwhile.
+            s.window.stopping();
+        } else {
+            // The work ends now; its message comes next, not behind the window.
+            if (s.window.hide) s.window.hide();
+            s.shown = false;
+        }
     }
     return stop;
 }
@@ -238,6 +245,25 @@ LongWorkTopic::~LongWorkTopic()
     State& s = state();
     s.topic = m_before;
     if (s.shown && s.window.say) s.window.say(s.topic);
+}
+
+LongWorkElsewhere::LongWorkElsewhere()
+{
+    if (!onMainThread()) return;
+    m_counted = true;
+    ++state().elsewhere;
+}
+
+LongWorkElsewhere::~LongWorkElsewhere()
+{
+    if (!m_counted) return;
+    State& s = state();
+    --s.elsewhere;
+    // The work has stopped: what the action says next is not behind the window.
+    if (s.elsewhere == 0 && cancelled() && s.shown && !s.pumping) {
+        if (s.window.hide) s.window.hide();
+        s.shown = false;
+    }
 }
 
 DbError cancelledError()

@@ -32,6 +32,10 @@ struct LongWorkWindow {
     // What the work is, in the window's words (LongWorkTopic); empty for
     // its general words.
     std::function<void(const QString&)> say = {};
+    // The user cancelled work that stops a moment later (LongWorkElsewhere):
+    // the window stays up, says that the action is being stopped and offers
+    // no Cancel, until it is hidden.
+    std::function<void()> stopping = {};
 };
 
 // No window set: work is never cancelled and nothing shows.
@@ -79,6 +83,22 @@ public:
 private:
     bool m_said = false;
     QString m_before;
+};
+
+// Work on another thread that the windows' thread waits for, while this
+// lives (made and ended on the windows' thread). Such work stops a moment
+// after a Cancel, not at once: meanwhile the wait window stays up, saying
+// that the action is being stopped, its Cancel disabled, and it goes when
+// this does, before whatever the action says next.
+class LongWorkElsewhere {
+public:
+    LongWorkElsewhere();
+    ~LongWorkElsewhere();
+    LongWorkElsewhere(const LongWorkElsewhere&) = delete;
+    LongWorkElsewhere& operator=(const LongWorkElsewhere&) = delete;
+
+private:
+    bool m_counted = false;
 };
 
 // The failure a cancelled action ends with.

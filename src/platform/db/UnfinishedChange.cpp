@@ -321,6 +321,12 @@ void letTheEngineRead(const QString& file, int mode, const QString& shown)
     if (rc != SQLITE_OK) failed(raw, rc, shown);
 }
 
+// What the wait window says while what was left beside the file is judged.
+QString checkedAndUndone(const QString& shown)
+{
+    return QStringLiteral("An unfinished change to %1 is being checked and undone").arg(shown);
+}
+
 // The journal as it lay when it was looked at: the same file, of the same
 // size, changed at the same moment.
 struct JournalSeen {
@@ -351,24 +357,44 @@ void removeColdJournal(const QString& file, HeldForReading& held)
     held.unreserve();
 }
 
+// Removes the file's journal of a change that was made (JournalState::
+// Finished), as the engine does without playing any of it; only the journal
+// that was looked at (`seen`), found so again while no writer can begin.
+void removeFinishedJournal(const QString& file, HeldForReading& held, const JournalSeen& seen)
+{
+    if (!held.reserve()) return;
+    const QString journal = file + kJournal;
+    if (JournalSeen(journal) == seen && LookAtJournal(file, held.fd()) == JournalState::Finished &&
+        ::unlink(encoded(journal).constData()) == 0)
+        syncFolderOf(file);
+    held.unreserve();
+}
+
 // The journal beside the file: played into it when it is shown to be its
-// own, kept aside (the sentence into `told`) when it is not and the file
-// is sound as it stands. False when it is the journal of a writer at work
-// on the file now.
+// own, removed as the engine removes it unplayed, kept aside (the sentence
+// into `told`) when the engine plays nothing of it, or when it is not the
+// file's and the file is sound as it stands. False when it is the journal
+// of a writer at work on the file now.
 bool settleJournal(const QString& file, const QString& shown, QStringList& told)
 {
     if (!present(file + kJournal)) return true;
+    // Said while the journal is looked at and judged, whatever it turns out
+    // to be: judging the file as it stands takes as long as the trial.
+    const LongWorkTopic topic(checkedAndUndone(shown));
     HeldForReading held(file, shown);
     const JournalSeen seen(file + kJournal);
     Judgement played;
     switch (LookAtJournal(file, held.fd())) {
     case JournalState::WriterAtWork: return false;
     case JournalState::Cold: removeColdJournal(file, held); return true;
+    case JournalState::Finished: removeFinishedJournal(file, held, seen); return true;
     case JournalState::None:
     case JournalState::Unreadable: return true;
+    // The engine plays nothing of it, whatever the file holds: the file as
+    // it stands is what it reads, and the journal is kept aside.
+    case JournalState::NotPlayed: told << setAside(file, kJournal, shown); return true;
     case JournalState::NotTheFiles: break;
     case JournalState::Hot: {
-        const LongWorkTopic topic(QStringLiteral("An unfinished change to %1 is being checked and undone").arg(shown));
         {
             const Trial trial(file, held.fd(), shown, told);
             played = playAndJudge(trial.path(), shown, false);
@@ -408,10 +434,12 @@ bool settleLog(const QString& file, const QString& shown, QStringList& told)
 {
     switch (LookAtLog(file)) {
     case LogState::NotTheFiles: told << setAside(file, kLog, shown); return false;
-    case LogState::Pages:
+    case LogState::Pages: {
+        const LongWorkTopic topic(checkedAndUndone(shown));
         if (playAndJudge(file, shown, true).sound()) return true;
         told << setAside(file, kLog, shown);
         return false;
+    }
     case LogState::None:
     case LogState::Unreadable: return false;
     }

@@ -45,7 +45,13 @@ namespace kalto::db {
 // read, never written into it, and kept as "NAME-wal.not-played" when it
 // does not fit. A journal the engine plays nothing of (a writer stopped
 // before it changed the file, or one shorter than its header) is removed
-// while no one writes the file.
+// while no one writes the file, and so is the file's journal of a change
+// across several files that was made (JournalBeside.h: the super-journal
+// it names is gone and the file is one change past the first page it
+// kept), as the engine removes it. One naming a super-journal the engine
+// does not find that cannot be shown to be so is not played either: it is
+// kept as "NAME-journal.not-played" whatever the file holds, and never
+// keeps the file from being opened.
 //
 // Nothing is ever put in the file's place, and nothing is deleted but the
 // program's own files. A copy of the file an earlier build kept beside it

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
 #include <vector>
 
 namespace kalto::files {
@@ -227,6 +228,25 @@ bool WritableFolder(const QString& folder) { return writableByItsMarks(QFile::en
 FileDescriptor::~FileDescriptor()
 {
     if (m_fd >= 0) ::close(m_fd);
+}
+
+void CloseRemovedFileLater(FileDescriptor file)
+{
+    if (!file.valid()) return;
+    std::thread([held = std::move(file), told = gFreeingLaterHook]() mutable {
+        if (told) told();
+        held = FileDescriptor();
+    }).detach();
+}
+
+bool RemoveFileFreeingLater(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Held open while its name goes, the file is freed when this closes.
+    FileDescriptor held(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (::unlink(name.constData()) != 0) return false;
+    CloseRemovedFileLater(std::move(held));
+    return true;
 }
 
 bool OpenOrdinaryFile(QFile& file, const QString& path, QString* refusal)

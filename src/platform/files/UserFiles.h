@@ -96,6 +96,19 @@ private:
     int m_fd = -1;
 };
 
+// Closes, on a thread of its own, the descriptor of a file whose name was
+// removed: the system frees the disk such a file takes as its last
+// descriptor closes, which takes it seconds for a file of gigabytes. Never
+// for a file that still has a name: closing any descriptor of a file drops
+// every lock this process holds on it, whenever that happens.
+void CloseRemovedFileLater(FileDescriptor file);
+// Removes the file at once, the disk it took freed on a thread of its own
+// (CloseRemovedFileLater). False when it could not be removed.
+bool RemoveFileFreeingLater(const QString& path);
+// Told on that thread before the file is closed (tests hold it there); as
+// it was when the file was handed over.
+inline std::function<void()> gFreeingLaterHook;
+
 // Why a file to be written in `folder` could not be, as a clause such as
 // "there is not enough space left on the disk": told by the system's error
 // number where the failing step gave one (`systemError`, else 0), else by

@@ -34,6 +34,7 @@ DataCombo::DataCombo(QWidget* parent)
 
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
         followText(text);
+        describeText(text);
         emit textChanged(text);
     });
     connect(m_button, &QToolButton::clicked, this, [this] {
@@ -153,6 +154,26 @@ void DataCombo::followText(const QString& text)
         m_list.setRow(row);
 }
 
+void DataCombo::describeText(const QString& text)
+{
+    // A code is said with what it means, as its row in the list shows it
+    // beside the code: a screen reader says the description as it changes.
+    QString meaning;
+    const int row = text.isEmpty() ? -1 : (m_list.value(m_list.row()) == text ? m_list.row() : m_list.find(text));
+    if (row >= 0 && row < m_list.rows()) {
+        QStringList cells;
+        for (int c = 0; c < m_list.columnCount(); ++c) {
+            if (c == m_list.valueColumn() || m_list.columnWidth(c) <= 0)
+                continue;
+            if (const QString cell = m_list.cell(row, c).trimmed(); !cell.isEmpty() && cell != text)
+                cells << cell;
+        }
+        meaning = cells.join(QStringLiteral(", "));
+    }
+    if (m_edit->accessibleDescription() != meaning)
+        m_edit->setAccessibleDescription(meaning);
+}
+
 bool DataCombo::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_edit)
@@ -171,6 +192,8 @@ bool DataCombo::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::FocusIn: {
+        // The list may have been filled since the text was set.
+        describeText(text());
         selectAllForFocus(m_edit, static_cast<QFocusEvent*>(event)->reason());
         break;
     }

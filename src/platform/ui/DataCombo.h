@@ -10,7 +10,8 @@
 // (ui::setTag). The events are signals, raised for changes made by the
 // program as well as by the user (textChanged), before a key is handled
 // (keyPressed), and as the forms see the focus (gotFocus, lostFocus; see
-// Focus.h).
+// Focus.h). A code in the box is described, to a screen reader, by the
+// other columns of its row in the list.
 
 #include "platform/ui/ListData.h"
 
@@ -109,6 +110,8 @@ protected:
 private:
     void pick(int row);
     void followText(const QString& text);
+    // The line edit's accessible description: what the code in it means.
+    void describeText(const QString& text);
 
     ListData m_list;
     QLineEdit* m_edit;

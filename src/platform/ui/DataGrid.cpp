@@ -3,9 +3,11 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Notice.h"
 #include "platform/ui/TypedNumber.h"
 #include "platform/ui/Ui.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
@@ -247,7 +249,7 @@ QString GridColumn::cellText(int row) const
 
 DataGrid::DataGrid(QWidget* parent)
     : QWidget(parent), m_model(new Model(this)), m_view(new View(this)), m_header(new Header(this)),
-      m_caption(new QLabel(this)), m_focus(new FocusWatcher(this))
+      m_caption(new QLabel(this)), m_focus(new FocusWatcher(this)), m_notice(new Notice(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -722,6 +724,8 @@ void DataGrid::setValueAt(int col, const QVariant& value)
         m_editStartText = value.toString();
     }
     m_model->rowChanged(m_row);
+    if (m_columns[size_t(col)]->style() == ColumnStyle::CheckBox)
+        announceCellValue(col);
 }
 
 void DataGrid::refreshRow(int row)

@@ -41,6 +41,7 @@
 #include <optional>
 #include <vector>
 
+class QAccessibleInterface;
 class QLabel;
 class QPagedPaintDevice;
 class QPainter;
@@ -62,6 +63,11 @@ public:
     void setName(const QString& name) { m_name = name; }
     QString caption() const { return m_caption; }
     void setCaption(const QString& caption);
+    // The column's caption as a crew reads it: the group's caption and the
+    // column's as the header shows them one above the other ("Mycel. AB.",
+    // "Species" for a column without a caption under the group "Species").
+    // A screen reader names the column and its cells by it.
+    QString spokenCaption() const;
     // The field of the record source shown; empty for an unbound column.
     QString dataField() const { return m_dataField; }
     bool isBound() const { return m_source >= 0; }
@@ -352,6 +358,19 @@ private:
     class View;
     class Header;
     class Editor;
+    // The grid as a screen reader finds it (DataGridAccess.cpp): a table of
+    // the columns shown, each cell named by its column, value and row; the
+    // box a cell is edited in, which stands in its cell's place; and a
+    // notice that says a row was stored or refused.
+    class AccessibleTable;
+    class AccessibleCell;
+    class AccessibleEditor;
+    class Notice;
+    class AccessibleNotice;
+    static QAccessibleInterface* accessibleFor(const QString& className, QObject* object);
+    // Idempotent; before the first view is made, so that the bus never
+    // knows a grid otherwise.
+    static void exposeToAccessibility();
     struct Bound;
     struct RowData {
         QVariantList values;  // one per column
@@ -454,6 +473,22 @@ private:
     bool leaving();
     void reportError(const std::exception& error, const QString& action);
 
+    // What a screen reader hears. The current cell takes the accessibility
+    // focus whenever it moves while the table has the keyboard, and when the
+    // table takes the keyboard back (from outside or from a closed cell
+    // editor); a value taken into a cell is a change of its name (and of its
+    // tick); a row stored or refused is said through the notice.
+    void viewFocused(Qt::FocusReason reason);
+    void announceCurrentCell();
+    void announceCellValue(int col);
+    // A row stored is said by its number, also a new one.
+    void announceRow(int row, bool stored);
+    // "Species, Fd, row 3": the column's spoken caption, the value as shown
+    // (not for a check cell, whose tick is its state) and the row.
+    QString spokenCell(int row, int col) const;
+    QString spokenRow(int row) const;
+    int lastEditableColumn(int row) const;
+
     void rebuildColumns();
     void applyColumnLayout();
     void resetModel();
@@ -472,6 +507,7 @@ private:
     FocusWatcher* m_focus;
     Editor* m_editor = nullptr;
     QString m_editStartText;
+    Notice* m_notice;
 
     std::vector<std::unique_ptr<GridColumn>> m_columns;
     struct Group {

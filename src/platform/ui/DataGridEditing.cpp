@@ -182,6 +182,7 @@ bool DataGrid::commitValue(int col, const QVariant& value)
         closeEditor();
     }
     refreshRow(m_row);
+    announceCellValue(col);
     emit afterColUpdate(col);
     return true;
 }
@@ -202,15 +203,20 @@ bool DataGrid::commitRow()
     --m_inEvent;
     if (cancel || !m_edit.active) {
         refreshRow(m_row);
+        if (m_edit.active)
+            announceRow(m_row, false);
         return false;
     }
+    const int row = m_row;  // a new row is written as the row on its line
     try {
         writeRow();
     } catch (const std::exception& e) {
         m_writeRefused = true;
         reportError(e, QStringLiteral("The row was not saved."));
+        announceRow(row, false);
         return false;
     }
+    announceRow(row, true);
     return true;
 }
 
@@ -495,9 +501,12 @@ void DataGrid::userKey(QKeyEvent* event, bool inEditor)
         }
         moveTo(row, firstEditableColumn(row));
     };
+    // Tab goes from cell to cell and leaves the grid from its last cell (its
+    // first going back), so that a screen reader's user never leaves it from
+    // the middle unawares; Ctrl+Tab, where the window does not take it to
+    // switch windows, leaves it from anywhere.
     const auto tabMove = [&](bool forward) {
-        // The untouched new row lets a keyboard user past the grid.
-        if (ctrl || (forward && isAddRow() && !dataChanged())) {
+        if (ctrl) {
             leaveGrid(forward);
             return;
         }
@@ -507,7 +516,10 @@ void DataGrid::userKey(QKeyEvent* event, bool inEditor)
             return;
         }
         if (forward) {
-            writeAndGoOn();
+            if (isAddRow() && !dataChanged())
+                leaveGrid(true);  // past the untouched new row
+            else
+                writeAndGoOn();
             return;
         }
         const int row = m_row - 1;

@@ -278,10 +278,27 @@ private:
 // The table view; keys and clicks go to the grid, which decides what moves.
 class DataGrid::View : public QTableView {
 public:
-    explicit View(DataGrid* grid) : QTableView(grid), m_grid(grid) {}
+    explicit View(DataGrid* grid) : QTableView(exposed(grid)), m_grid(grid) {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override { m_grid->userKey(event, false); }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QTableView::focusInEvent(event);
+        m_grid->viewFocused(event->reason());
+    }
+    // The grid's table names its cells in its own terms (the columns shown):
+    // the view's own announcements, counted in the model's, are left out.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        QAbstractItemView::currentChanged(current, previous);
+        if (hasFocus() && current.isValid())
+            m_grid->announceCurrentCell();
+    }
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override
+    {
+        QAbstractItemView::selectionChanged(selected, deselected);
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
         if (event->button() != Qt::LeftButton) {
@@ -309,6 +326,11 @@ protected:
     }
 
 private:
+    static DataGrid* exposed(DataGrid* grid)
+    {
+        DataGrid::exposeToAccessibility();
+        return grid;
+    }
     DataGrid* m_grid;
 };
 
@@ -362,6 +384,17 @@ private:
     DataGrid* m_grid;
 };
 
+// --- Notice ---------------------------------------------------------------------
+
+// What the grid says of a row stored or refused: a notification that shows
+// itself anew with each message, as a screen reader speaks a notification
+// when it appears (see DataGridAccess.cpp).
+class DataGrid::Notice : public QObject {
+public:
+    explicit Notice(DataGrid* grid) : QObject(grid) { setObjectName(QStringLiteral("notice")); }
+    QString text;
+};
+
 // --- Cell editor ----------------------------------------------------------------
 
 class DataGrid::Editor : public QWidget {
@@ -383,6 +416,10 @@ public:
             m_button->setFocusPolicy(Qt::NoFocus);
             layout->addWidget(m_button);
             m_popup = new ListPopup(this);
+            // A row picked by the keys is in the box before the list closes
+            // and gives the box the focus back, so that the box is said with
+            // the pick (the list sees the key after this).
+            m_popup->view()->installEventFilter(this);
             connect(m_button, &QToolButton::clicked, this, [this] { showList(); });
             connect(m_popup, &ListPopup::picked, this, [this](int row) {
                 if (!m_dropDown)
@@ -401,6 +438,7 @@ public:
         }
     }
 
+    DataGrid* grid() const { return m_grid; }
     QLineEdit* lineEdit() const { return m_edit; }
     QToolButton* button() const { return m_button; }
     ListPopup* popup() const { return m_popup; }
@@ -417,7 +455,7 @@ public:
             list.setRow(row);
         // A screen reader names the list by the column it fills.
         if (const GridColumn* c = m_grid->column(m_grid->col()))
-            m_popup->setAccessibleName(captionText(c->caption().isEmpty() ? c->name() : c->caption()));
+            m_popup->setAccessibleName(c->spokenCaption());
         m_popup->popup(list, QRect(mapToGlobal(QPoint(0, 0)), size()), m_dropDown->listWidth());
     }
 
@@ -428,6 +466,12 @@ protected:
             QPointer<Editor> self(this);
             m_grid->userKey(static_cast<QKeyEvent*>(event), true);
             return self && event->isAccepted();
+        }
+        if (m_popup && watched == m_popup->view() && event->type() == QEvent::KeyPress && m_dropDown) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const QModelIndex current = m_popup->view()->currentIndex();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) && current.isValid())
+                m_edit->setText(m_dropDown->list().value(current.row()));
         }
         return QWidget::eventFilter(watched, event);
     }

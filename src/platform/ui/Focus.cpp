@@ -1,10 +1,17 @@
 #include "platform/ui/Focus.h"
 
+#include "platform/ui/Notice.h"
+
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QMdiArea>
 #include <QCheckBox>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QTimer>
+
+#include "platform/ui/WindowRules.h"
 
 #include <algorithm>
 #include <vector>
@@ -114,6 +121,11 @@ private:
                     m_applying = false;
                     m_suppressLost = true;
                     m_dirty = true;
+                    // The move being handled announces the widget the user
+                    // went to once this returns: the box sent back is said
+                    // after it, so that a screen reader is left in the box
+                    // that has the caret.
+                    announceFocus(target);
                 }
                 if (m_dirty)
                     continue;
@@ -186,6 +198,121 @@ void refuseFocus(QWidget* control)
 bool refusingFocus()
 {
     return FocusHub::instance().refusing();
+}
+
+void announceFocus(QWidget* control)
+{
+    if (!control)
+        return;
+    QTimer::singleShot(0, control, [guarded = QPointer<QWidget>(control)] {
+        QWidget* focus = QApplication::focusWidget();
+        if (!guarded || !focus || !(focus == guarded || guarded->isAncestorOf(focus)))
+            return;
+        QAccessibleEvent focused(focus, QAccessible::Focus);
+        tellScreenReader(&focused);
+    });
+}
+
+namespace {
+
+const char* const kFirstControl = "kaltoFirstControl";
+
+using FirstControl = std::function<QWidget*()>;
+
+bool canTakeFocus(const QWidget* w)
+{
+    return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+}
+
+// The window the user meets once `gone` is hidden.
+QWidget* frontWindow(const QWidget* gone)
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != gone && modal->isVisible())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && active != gone && active->isVisible())
+        return active;
+    if (gone && gone->parentWidget()) {
+        QWidget* owner = gone->parentWidget()->window();
+        if (owner && owner->isVisible())
+            return owner;
+    }
+    return nullptr;
+}
+
+void giveFocusInFront(QPointer<QWidget> gone)
+{
+    if (QCoreApplication::closingDown() || QApplication::activePopupWidget())
+        return;
+    QWidget* front = frontWindow(gone);
+    if (!front || (gone && gone->isVisible()))
+        return;
+    // Where the window system hands the activation to no window (or leaves
+    // it with the one gone), the window in front takes it.
+    if (QWidget* active = QApplication::activeWindow(); active != front && (!active || active == gone || !active->isVisible()))
+        front->activateWindow();
+    // A control the user can be on: shown, on, reached by Tab; the area
+    // that holds the child windows is none.
+    const QWidget* focus = front->focusWidget();
+    if (focus && focus->window() == front && focus->isVisible() && focus->isEnabled() &&
+        (focus->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !qobject_cast<const QMdiArea*>(focus))
+        return;
+    if (QWidget* first = firstControl(front))
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+class FrontWindowKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() != QEvent::Hide && event->type() != QEvent::WindowActivate) || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+            return false;
+        if (event->type() == QEvent::WindowActivate) {
+            // A window coming to the front says the control it puts the
+            // keys on, after the window itself has been said.
+            if (QWidget* focus = window->focusWidget())
+                announceFocus(focus);
+            return false;
+        }
+        // Once the hiding is over and the window system has said which
+        // window is active now.
+        QTimer::singleShot(0, this, [gone = QPointer<QWidget>(window)] { giveFocusInFront(gone); });
+        return false;
+    }
+};
+
+}  // namespace
+
+void keepFocusInFrontWindow()
+{
+    static FrontWindowKeeper* keeper = nullptr;
+    if (keeper)
+        return;
+    keeper = new FrontWindowKeeper(qApp);
+    qApp->installEventFilter(keeper);
+}
+
+void setFirstControl(QWidget* window, std::function<QWidget*()> first)
+{
+    if (window)
+        window->setProperty(kFirstControl, QVariant::fromValue(FirstControl(std::move(first))));
+}
+
+QWidget* firstControl(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    if (const QVariant own = window->property(kFirstControl); own.isValid())
+        if (const FirstControl first = own.value<FirstControl>())
+            if (QWidget* control = first(); canTakeFocus(control))
+                return control;
+    for (QWidget* control : layoutTabOrder(window))
+        if (canTakeFocus(control))
+            return control;
+    return nullptr;
 }
 
 }  // namespace kalto::ui

@@ -74,4 +74,24 @@ void refuseFocus(QWidget* control);
 // True while a refusal is pending or being carried out.
 bool refusingFocus();
 
+// Tells a screen reader once more that the keyboard focus is in `control`
+// (on the widget inside it that holds it), when the events being handled
+// now are over: the last focus it heard may otherwise name a control the
+// focus only passed through. Nothing is said when the focus has left the
+// control by then.
+void announceFocus(QWidget* control);
+
+// After a window of its own goes (hidden or closed), the window in front
+// takes the keys, on the control it had the focus on, or on its first
+// control when it has none it can give it (that control hidden or off, or
+// never any): a keyboard user is never left where Tab does nothing. The
+// window in front is the modal one, else the active one, else the window
+// the one that went belonged to. The program installs it once.
+void keepFocusInFrontWindow();
+// The control a window gives the focus to when it comes to the front with
+// none; by default its first control in Tab order that can take it.
+void setFirstControl(QWidget* window, std::function<QWidget*()> first);
+// That control now, or nullptr.
+QWidget* firstControl(QWidget* window);
+
 }  // namespace kalto::ui

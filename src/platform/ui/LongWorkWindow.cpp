@@ -1,16 +1,23 @@
 #include "platform/ui/LongWorkWindow.h"
 
 #include "platform/db/LongWork.h"
+#include "platform/ui/Focus.h"
+#include "platform/ui/Notice.h"
 #include "platform/ui/Ui.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace kalto::ui {
 
@@ -19,12 +26,22 @@ namespace {
 // The longest one round of the window's events may take.
 constexpr int kPumpMs = 20;
 
+// While a screen reader asks about the window, a round goes on until it has
+// been quiet this long, and lasts at most the bound: longer for the round
+// that follows the window's coming up, when the reader reads it whole.
+constexpr int kReaderQuietMs = 15;
+constexpr int kReaderBoundMs = 150;
+constexpr int kFirstReadQuietMs = 150;
+constexpr int kFirstReadBoundMs = 2000;
+
 // What the work is, unless it says (LongWorkTopic).
 const QString kGeneralTopic = QStringLiteral("This is taking longer than usual");
 const QString kWait = QStringLiteral(" ... One moment, please.");
 // Said while the Cancel is offered.
 const QString kCancelStops = QStringLiteral(" Cancel stops it.");
 const QString kCaption = kGeneralTopic + kWait + kCancelStops;
+// Said from a Cancel until the work has stopped.
+const QString kStopping = QStringLiteral("The action is being stopped");
 
 QPointer<LongWorkWindow>& installed()
 {
@@ -67,8 +84,9 @@ LongWorkWindow::LongWorkWindow()
 
 void LongWorkWindow::showCaption()
 {
-    const QString caption = (m_topic.isEmpty() ? kGeneralTopic : m_topic) + kWait +
-                            (m_cancel->isVisibleTo(this) ? kCancelStops : QString());
+    const QString caption = m_stopping ? kStopping + kWait
+                                       : (m_topic.isEmpty() ? kGeneralTopic : m_topic) + kWait +
+                                             (m_cancel->isVisibleTo(this) ? kCancelStops : QString());
     m_caption->setText(caption);
     setWindowTitle(caption);
     setAccessibleName(caption);
@@ -76,7 +94,14 @@ void LongWorkWindow::showCaption()
 
 void LongWorkWindow::start()
 {
+    if (!isVisible()) {
+        m_before = QApplication::activeWindow();
+        m_beforeFocus = QApplication::focusWidget();
+    }
+    m_unread = true;
     m_cancelled = false;
+    m_stopping = false;
+    m_cancel->setEnabled(true);
     m_cancel->show();
     showCaption();
     show();
@@ -111,6 +136,63 @@ void LongWorkWindow::say(const QString& topic)
     if (isVisible()) repaint();
 }
 
+void LongWorkWindow::stopping()
+{
+    m_stopping = true;
+    m_cancel->setEnabled(false);
+    showCaption();
+    repaint();
+}
+
+bool LongWorkWindow::answer()
+{
+    const QPointer<LongWorkWindow> self(this);
+    ++m_looks;
+    if (isVisible() && QApplication::activeModalWidget() != this) bringToFront();
+    if (!screenReaderListens()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kPumpMs);
+        return self && self->m_cancelled;
+    }
+    // A reader's questions come one after another, each answered here: the
+    // round lasts while they come.
+    const bool first = std::exchange(m_unread, false);
+    const int quietMs = first ? kFirstReadQuietMs : kReaderQuietMs;
+    const int boundMs = first ? kFirstReadBoundMs : kReaderBoundMs;
+    QElapsedTimer round;
+    round.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (self && !self->m_cancelled && round.elapsed() < boundMs) {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        if (!dispatcher)
+            break;
+        if (dispatcher->processEvents(QEventLoop::AllEvents))
+            quiet.start();
+        else if (quiet.elapsed() >= quietMs)
+            break;
+        else
+            QThread::msleep(1);
+    }
+    return self && self->m_cancelled;
+}
+
+void LongWorkWindow::finish()
+{
+    const bool wasUp = isVisible();
+    hide();
+    if (!wasUp)
+        return;
+    // The window the user was in comes back, unless a box shown at the end
+    // of the work (its message) is the one in front now.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!m_before || !m_before->isVisible() || (modal && modal != m_before->window()))
+        return;
+    m_before->activateWindow();
+    if (m_beforeFocus && m_beforeFocus->isVisible() && m_beforeFocus->window() == m_before->window())
+        m_beforeFocus->setFocus(Qt::ActiveWindowFocusReason);
+    if (QWidget* focus = m_before->focusWidget()) announceFocus(focus);
+}
+
 void LongWorkWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
@@ -138,19 +220,19 @@ void InstallLongWorkWindow()
             if (guarded) guarded->start();
         },
         [guarded] {
-            if (!guarded) return false;
-            if (guarded->isVisible() && QApplication::activeModalWidget() != guarded) guarded->bringToFront();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, kPumpMs);
-            return guarded && guarded->cancelled();
+            return guarded && guarded->answer();
         },
         [guarded] {
-            if (guarded) guarded->hide();
+            if (guarded) guarded->finish();
         },
         [guarded] {
             if (guarded) guarded->withoutCancel();
         },
         [guarded](const QString& topic) {
             if (guarded) guarded->say(topic);
+        },
+        [guarded] {
+            if (guarded) guarded->stopping();
         },
     });
     // The event loop waits for the user: whatever ran before has ended.

@@ -3,8 +3,16 @@
 // up when an action has run for a while, says so, and offers a Cancel that
 // stops the action. Modal to the whole program while it is up, so that
 // nothing but its Cancel takes keys or clicks while the work waits.
+//
+// A screen reader reads the window through the event loop, which the work
+// lets run only now and then: while one listens, each look at the window
+// goes on as long as the reader keeps asking (a while longer when the window
+// has just come up), so that the window and its Cancel are said as they
+// appear. When the window goes, the window the user was in is active again
+// with its focus, so that the end of the work is heard too.
 
 #include <QFrame>
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
@@ -28,6 +36,17 @@ public:
     // Says what the work is ("An unfinished change to X is being checked
     // and undone"); empty for the general words.
     void say(const QString& topic);
+    // The user cancelled work that stops a moment later: the window says
+    // the action is being stopped, and its Cancel is disabled.
+    void stopping();
+    // One look at the window's events, within the work; true once the user
+    // cancelled.
+    bool answer();
+    // How many looks the work has taken since the window was installed.
+    int looks() const { return m_looks; }
+    // The action is over: the window goes, and the window the user was in
+    // takes the keys back.
+    void finish();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -37,7 +56,14 @@ private:
     QLabel* m_caption;
     QPushButton* m_cancel;
     bool m_cancelled = false;
+    bool m_stopping = false;
     QString m_topic;
+    // The window active when this one came up, and its focus.
+    QPointer<QWidget> m_before;
+    QPointer<QWidget> m_beforeFocus;
+    // A screen reader has not yet had its look at the window shown.
+    bool m_unread = false;
+    int m_looks = 0;
     // Shows the caption for the topic, with or without the Cancel's words.
     void showCaption();
 };

@@ -1,18 +1,112 @@
 #include "platform/ui/OptionSet.h"
 
 #include "platform/ui/Focus.h"
+#include "platform/ui/Notice.h"
+#include "platform/ui/WindowRules.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <QTimer>
 
 namespace kalto::ui {
 
+namespace {
+
+OptionSet* setOf(const QWidget* button)
+{
+    return button ? qobject_cast<OptionSet*>(button->parentWidget()) : nullptr;
+}
+
+// The set as a screen reader meets it: a group, named as the set, whose
+// focus is on its chosen button.
+class OptionGroup : public QAccessibleWidget {
+public:
+    explicit OptionGroup(OptionSet* set) : QAccessibleWidget(set, QAccessible::Grouping) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        // The button that stands for the set has the focus, not the group.
+        if (static_cast<OptionSet*>(widget())->focusButton())
+            s.focused = false;
+        return s;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        auto* set = static_cast<OptionSet*>(widget());
+        QRadioButton* button = set->focusButton();
+        return set->hasFocus() && button ? QAccessible::queryAccessibleInterface(button) : nullptr;
+    }
+};
+
+// A button of the set: an option button, chosen or not, that has the focus
+// while the set has it and it stands for the set.
+class OptionButton : public QAccessibleWidget {
+public:
+    explicit OptionButton(QRadioButton* button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
+
+    QRadioButton* button() const { return static_cast<QRadioButton*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return captionText(button()->text()).trimmed();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        const OptionSet* set = setOf(button());
+        s.focusable = set && set->isEnabled();
+        s.focused = set && set->hasFocus() && set->focusButton() == button();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString& name) override
+    {
+        OptionSet* set = setOf(button());
+        if (!set || !button()->isEnabled())
+            return;
+        if (name == pressAction())
+            button()->click();
+        else if (name == setFocusAction())
+            set->setFocus(Qt::OtherFocusReason);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* makeOptionParts(const QString&, QObject* object)
+{
+    if (auto* set = qobject_cast<OptionSet*>(object))
+        return new OptionGroup(set);
+    if (auto* button = qobject_cast<QRadioButton*>(object); button && setOf(button))
+        return new OptionButton(button);
+    return nullptr;
+}
+
+void exposeOptionSets()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(makeOptionParts);
+}
+
+}  // namespace
+
 OptionSet::OptionSet(QWidget* parent) : QWidget(parent), m_layout(new QGridLayout(this)), m_focus(new FocusWatcher(this))
 {
+    exposeOptionSets();
     m_layout->setContentsMargins(2, 2, 2, 2);
     setFocusPolicy(Qt::StrongFocus);
     connect(m_focus, &FocusWatcher::gotFocus, this, &OptionSet::gotFocus);
@@ -115,6 +209,9 @@ bool OptionSet::choosable(int position) const
 
 void OptionSet::choose(int position, bool byUser)
 {
+    std::vector<bool> wasChecked;
+    for (const Option& o : m_options)
+        wasChecked.push_back(o.button->isChecked());
     m_selected = position;
     for (const Option& o : m_options)
         o.button->setAutoExclusive(false);
@@ -122,8 +219,39 @@ void OptionSet::choose(int position, bool byUser)
         m_options[size_t(i)].button->setChecked(i == position);
     for (const Option& o : m_options)
         o.button->setAutoExclusive(true);
+    if (screenReaderListens()) {
+        for (int i = 0; i < count(); ++i) {
+            if (m_options[size_t(i)].button->isChecked() == wasChecked[size_t(i)])
+                continue;
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent ticked(m_options[size_t(i)].button, changed);
+            tellScreenReader(&ticked);
+        }
+    }
+    // The option chosen with the keys is said as it is chosen.
+    if (byUser && hasFocus())
+        announceFocusButton();
     if (byUser)
         emit clicked();
+}
+
+QRadioButton* OptionSet::focusButton() const
+{
+    if (m_selected >= 0 && m_selected < count() && !m_options[size_t(m_selected)].code.isEmpty())
+        return m_options[size_t(m_selected)].button;
+    for (int i = 0; i < count(); ++i)
+        if (choosable(i))
+            return m_options[size_t(i)].button;
+    return nullptr;
+}
+
+void OptionSet::announceFocusButton()
+{
+    if (QRadioButton* button = focusButton()) {
+        QAccessibleEvent focused(button, QAccessible::Focus);
+        tellScreenReader(&focused);
+    }
 }
 
 void OptionSet::keyPressEvent(QKeyEvent* event)
@@ -167,6 +295,12 @@ void OptionSet::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
     update();
+    // After the set's own focus event, which the screen reader passes by
+    // (the group has no focus of its own): the button that stands for it.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            announceFocusButton();
+    });
 }
 
 void OptionSet::focusOutEvent(QFocusEvent* event)

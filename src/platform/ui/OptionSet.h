@@ -8,6 +8,12 @@
 //
 // The set takes the focus as one control: moving between its buttons is no
 // loss of focus. Arrow keys move the choice; keyPressed comes first.
+//
+// A screen reader meets the set as a group named as the set, and its chosen
+// button as the option that has the focus while the set has it: the
+// button's caption, that it is an option button and that it is chosen. Each
+// choice made with the keys moves that focus to the button chosen, so that
+// the option is said as it changes.
 
 #include <QString>
 #include <QWidget>
@@ -44,6 +50,9 @@ public:
     int selectedIndex() const { return m_selected; }
     void setSelectedIndex(int position);  // -1 or out of range: none
     void clear() { setSelectedIndex(-1); }
+    // The button a screen reader is told has the focus while the set has
+    // it: the chosen one, else the first that could be chosen.
+    QRadioButton* focusButton() const;
 
 signals:
     void clicked();  // the user chose a button (by mouse or key)
@@ -65,6 +74,8 @@ private:
     };
     void relayout();
     void choose(int position, bool byUser);
+    // Tells a screen reader which button has the focus now.
+    void announceFocusButton();
     bool choosable(int position) const;
 
     std::vector<Option> m_options;

@@ -3,7 +3,10 @@
 #include "platform/ui/WindowRules.h"
 
 #include <QFocusEvent>
+#include <QGridLayout>
+#include <QPlainTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <QApplication>
 #include <QDialog>
@@ -359,6 +362,89 @@ WaitingSentences& waiting()
     return w;
 }
 
+constexpr std::pair<int, QMessageBox::StandardButton> kMessageButtons[] = {
+    {vbOK, QMessageBox::Ok},         {vbCancel, QMessageBox::Cancel}, {vbAbort, QMessageBox::Abort},
+    {vbRetry, QMessageBox::Retry},   {vbIgnore, QMessageBox::Ignore}, {vbYes, QMessageBox::Yes},
+    {vbNo, QMessageBox::No}};
+
+// The height of a text wrapped at `width`.
+int wrappedHeight(const QFontMetrics& metrics, int width, const QString& text)
+{
+    return metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, text).height();
+}
+
+// A message box fits its screen with its question and buttons in sight,
+// whatever its text: a text taller than the screen has room for (a list of
+// thousands of rows left out) keeps its first paragraph (what happened) and
+// its last (the question) as the box's words, and shows what stands between
+// them in a scrolled text below the first, which can be read to its end,
+// selected and copied.
+void fitToScreen(QMessageBox& box, const QString& text)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const QWidget* over = box.parentWidget() ? box.parentWidget() : &box;
+    const QScreen* screen = over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+    if (!label || !grid || !screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QFontMetrics metrics(label->font());
+    // The width the box wraps its text at, and what the box needs besides
+    // its text: margins, buttons and a title bar.
+    const int width = std::min(room.width() / 2, 500);
+    const int besides = 8 * metrics.height() + 40;
+    const int roomForText = room.height() * 4 / 5 - besides;
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (wrappedHeight(metrics, width, plain) <= roomForText)
+        return;
+
+    // The first and the last paragraph stay words of the box when they are
+    // short; the rest goes into the scrolled text.
+    QStringList paragraphs = plain.split(QStringLiteral("\n\n"));
+    const auto isShort = [&](const QString& paragraph) {
+        return wrappedHeight(metrics, width, paragraph) <= 6 * metrics.height();
+    };
+    QString question;
+    QString head;
+    if (paragraphs.size() > 1 && isShort(paragraphs.last()))
+        question = paragraphs.takeLast();
+    if (paragraphs.size() > 1 && isShort(paragraphs.first()))
+        head = paragraphs.takeFirst();
+    const QString rest = paragraphs.join(QStringLiteral("\n\n"));
+
+    box.setText(head);
+    if (!question.isEmpty())
+        box.setInformativeText(question);  // a new layout: the scrolled text goes in after it
+    grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    auto* list = new QPlainTextEdit(&box);
+    list->setObjectName(QStringLiteral("kaltoMessageList"));
+    list->setReadOnly(true);
+    list->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    list->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    list->setPlainText(rest);
+    list->setAccessibleName(head.isEmpty() ? box.windowTitle() : head.section(u'\n', 0, 0));
+    const int shown = roomForText - wrappedHeight(metrics, width, head) - wrappedHeight(metrics, width, question);
+    const int needed = wrappedHeight(metrics, width, rest) + 2 * list->frameWidth() +
+                       int(list->document()->documentMargin() * 2);
+    list->setFixedHeight(std::clamp(needed, 5 * metrics.lineSpacing(), std::max(5 * metrics.lineSpacing(), shown)));
+    list->setMinimumWidth(width);
+
+    // The box's label and the scrolled text below it stand where the label stood.
+    auto* words = new QWidget(&box);
+    auto* column = new QVBoxLayout(words);
+    column->setContentsMargins(0, 0, 0, 0);
+    delete grid->replaceWidget(label, words);
+    column->addWidget(label);
+    column->addWidget(list);
+    label->setVisible(!head.isEmpty());
+    // Return answers as the default button; Tab reaches the text to copy it.
+    if (QPushButton* answer = box.defaultButton())
+        answer->setFocus();
+}
+
 }  // namespace
 
 ToldWithNextBox::ToldWithNextBox() { ++waiting().scopes; }
@@ -425,6 +511,17 @@ int MsgBox(const QString& givenText, int flags, const QString& title, const QStr
     if (unattended)
         return safeAnswer(box.buttons);
 
+    const std::unique_ptr<QMessageBox> mb = MakeMessageBox(box, dialogParent());
+    mb->exec();
+    const QMessageBox::StandardButton pressed = mb->standardButton(mb->clickedButton());
+    for (const auto& [r, b] : kMessageButtons)
+        if (b == pressed)
+            return r;
+    return safeAnswer(box.buttons);  // closed without a button
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const ShownBox& box, QWidget* parent)
+{
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (box.icon) {
     case vbCritical: icon = QMessageBox::Critical; break;
@@ -433,40 +530,30 @@ int MsgBox(const QString& givenText, int flags, const QString& title, const QStr
     case vbInformation: icon = QMessageBox::Information; break;
     default: break;
     }
-    static const std::pair<int, QMessageBox::StandardButton> kButtons[] = {
-        {vbOK, QMessageBox::Ok},         {vbCancel, QMessageBox::Cancel},
-        {vbAbort, QMessageBox::Abort},   {vbRetry, QMessageBox::Retry},
-        {vbIgnore, QMessageBox::Ignore}, {vbYes, QMessageBox::Yes},
-        {vbNo, QMessageBox::No}};
     const auto toStandard = [](int result) {
-        for (const auto& [r, b] : kButtons)
+        for (const auto& [r, b] : kMessageButtons)
             if (r == result)
                 return b;
         return QMessageBox::NoButton;
     };
 
-    QMessageBox mb(icon, box.title, text, QMessageBox::NoButton, dialogParent());
-    mb.setWindowModality(Qt::ApplicationModal);
+    auto mb = std::make_unique<QMessageBox>(icon, box.title, box.text, QMessageBox::NoButton, parent);
+    mb->setWindowModality(Qt::ApplicationModal);
     std::vector<QPushButton*> pushButtons;
-    for (int r : results) {
-        QPushButton* button = mb.addButton(toStandard(r));
-        if (const std::size_t i = pushButtons.size(); i < std::size_t(captions.size())) {
-            button->setText(captions[int(i)]);
-            button->setAccessibleName(captionText(captions[int(i)]));
+    for (int r : buttonResults(box.buttons)) {
+        QPushButton* button = mb->addButton(toStandard(r));
+        if (const std::size_t i = pushButtons.size(); i < std::size_t(box.captions.size())) {
+            button->setText(box.captions[int(i)]);
+            button->setAccessibleName(captionText(box.captions[int(i)]));
         }
         pushButtons.push_back(button);
     }
     const std::size_t defaultIndex = static_cast<std::size_t>(box.defaultButton >> 8);
-    mb.setDefaultButton(pushButtons[defaultIndex < pushButtons.size() ? defaultIndex : 0]);
-    if (!captions.isEmpty())
-        mb.setEscapeButton(pushButtons.back());
-    mb.exec();
-
-    const QMessageBox::StandardButton pressed = mb.standardButton(mb.clickedButton());
-    for (const auto& [r, b] : kButtons)
-        if (b == pressed)
-            return r;
-    return safeAnswer(box.buttons);  // closed without a button
+    mb->setDefaultButton(pushButtons[defaultIndex < pushButtons.size() ? defaultIndex : 0]);
+    if (!box.captions.isEmpty())
+        mb->setEscapeButton(pushButtons.back());
+    fitToScreen(*mb, box.text);
+    return mb;
 }
 
 std::optional<QString> InputBox(const QString& prompt, const QString& title,

@@ -41,11 +41,12 @@
 
 class QPrinter;
 class QDialog;
+class QMessageBox;
 
 namespace kalto::ui {
 
 // The title of a message or input box that is given none.
-inline const QString kAppTitle = QStringLiteral("Kalto5");
+inline const QString kAppTitle = QStringLiteral("Kalto 5");
 
 // Buttons.
 inline constexpr int vbOKOnly = 0;
@@ -185,6 +186,11 @@ struct ShownBox {
     bool overwritePrompt = false;  // a save dialog asks before replacing a file
     bool scripted = true;  // false: no fitting answer was queued
 };
+
+// The box MsgBox shows for `box` (its title, text, icon, buttons, default
+// button and captions), made as MsgBox makes it but neither shown nor
+// waited for: a test shows it on a screen of its choice and measures it.
+std::unique_ptr<QMessageBox> MakeMessageBox(const ShownBox& box, QWidget* parent = nullptr);
 
 using FailureHandler = std::function<void(const QString& message)>;
 

@@ -412,17 +412,34 @@ public:
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { update(now); });
         auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar->window());
         f10->setContext(Qt::WindowShortcut);
-        connect(f10, &QShortcut::activated, this, [this] {
-            for (QAction* a : m_bar->actions()) {
-                if (a->menu() && a->isVisible() && a->isEnabled()) {
-                    m_bar->setActiveAction(a);
-                    return;
-                }
-            }
-        });
+        connect(f10, &QShortcut::activated, this, [this] { openFirstMenu(); });
     }
 
 private:
+    // F10: the first menu opens on its first item, which a screen reader
+    // says; Escape closes it and leaves the menu bar with the keyboard, a
+    // second Escape gives the keyboard back to the form.
+    void openFirstMenu()
+    {
+        if (!m_bar)
+            return;
+        for (QAction* a : m_bar->actions()) {
+            if (!a->menu() || !a->isVisible() || !a->isEnabled())
+                continue;
+            m_bar->setActiveAction(a);
+            QMenu* menu = a->menu();
+            if (menu->isVisible() && !menu->activeAction()) {
+                for (QAction* item : menu->actions()) {
+                    if (!item->isSeparator() && item->isVisible() && item->isEnabled()) {
+                        menu->setActiveAction(item);
+                        break;
+                    }
+                }
+            }
+            return;
+        }
+    }
+
     void update(QWidget* focus)
     {
         if (!m_bar)

@@ -5,6 +5,7 @@
 
 #include "exchange/siteindex/ExportWindow.h"
 #include "platform/ui/DataGrid.h"
+#include "support/ForeignLock.h"
 #include "support/LayoutCheck.h"
 
 #include <QFileInfo>
@@ -195,6 +196,26 @@ TEST_F(TreeExport, PlotsTheFileCannotNameAreLeftOutNamedAndEmptySpeciesListed)
     EXPECT_EQ(column(window, "Tree Spp"), QStringList({"4 char", "", "Fdi", "Fdi"}));
 }
 
+// Twins that read alike, a letter composed and written as its parts: the
+// one the file cannot name is named with its place, as the lists name it.
+TEST_F(TreeExport, ATwinLeftOutIsNamedWithItsPlace)
+{
+    addTree(addPlot(QStringLiteral(u"\u00C41"), "IDF"), 10, "Fd", 50, 20);
+    addTree(addPlot(QStringLiteral(u"A\u03081"), "IDF"), 11, "Fd", 50, 20);
+    startWithProject();
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    main->mnuExportToBramtor()->trigger();
+    activateMainWindow();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.shown()[0].text.contains(
+        QStringLiteral(u"\nplot \"A\u03081\" (Long Form, Plot 2 of 2) of project \"ABCDEFGHIJ\"")))
+        << script.shown()[0].text.toStdString();
+    frmExport* window = exchange::LoadedTreeExport();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(column(window, "Plot Number"), QStringList({"15 char", QStringLiteral(u"\u00C41")}));
+}
+
 TEST_F(TreeExport, NoTreesSaysSoAndWritesAnEmptyFile)
 {
     addPlot("P1", "IDF");
@@ -209,9 +230,51 @@ TEST_F(TreeExport, NoTreesSaysSoAndWritesAnEmptyFile)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->SSDBGrid1()->rows(), 0);
     const QString path = dir.filePath("none.in");
-    exportTo(window, path);
+    const std::vector<ui::ShownBox> shown = exportTo(window, path);
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(readFile(path), QByteArray());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, QStringLiteral("The file %1 was written, but it holds no tree: no tree was listed.")
+                                 .arg(QDir::toNativeSeparators(path)))
+        << "never \"complete\" of an empty file";
+}
+
+// A gathering that fails (another program holds the file) leaves no list:
+// "&Export" then asks for no file, writes none and says so, even when an
+// earlier gathering of the same database listed trees.
+TEST_F(TreeExport, AfterAFailedGatheringNothingIsWrittenAndThatIsSaid)
+{
+    addTree(addPlot("P1", "IDF"), 10, "Fd", 50, 20);
+    startWithProject();
+    frmExport* window = openExport(main->mnuExportToBramtor());
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->SSDBGrid1()->rows(), 2);
+    window->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        ForeignLock lock(databasePath, ForeignLock::Keeps::Everyone);
+        ASSERT_TRUE(lock.held());
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        main->mnuExportToBramtor()->trigger();
+        activateMainWindow();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_TRUE(script.shown()[0].text.startsWith("The trees could not be gathered.")) << script.shown()[0].text.toStdString();
+    }
+    window = exchange::LoadedTreeExport();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->SSDBGrid1()->rows(), 0);
+
+    const QString path = dir.filePath("trees.in");
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    pressAccessKey(Qt::Key_E, window->cmdExport());
+    ASSERT_EQ(script.shown().size(), 1u) << "no file is asked for";
+    EXPECT_EQ(script.shown()[0].kind, ui::BoxKind::Message);
+    EXPECT_TRUE(script.shown()[0].text.startsWith("No file was written: the trees could not be gathered"))
+        << script.shown()[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.in", ".*.in*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(TreeExport, TheOpenDatabaseIsRefusedAsTargetAndStaysAsItWas)

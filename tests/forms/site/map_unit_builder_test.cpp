@@ -233,7 +233,7 @@ TEST_F(MapUnitBuilderTest, ANewAssociationIsCheckedAndStoredInTheSharedList)
         {"ZZ", "", "", "", "A Site Association is required.", "Map Unit Builder"},
         {"ZZ", QString(51, 'd'), "", "", "Please limit your entry for SiteSeriesDescription to 50 characters.",
          "Invalid Data Entry"},
-        {"ZZ", "Fd's moss", "", "", "Descriptions cannot contain an apostrophe, Please correct.", "Kalto5"},
+        {"ZZ", "Fd's moss", "", "", "Descriptions cannot contain an apostrophe, Please correct.", "Kalto 5"},
         {"ZZ", "Fd - Moss", "", "", "Please choose a Forest Region first.", "Map Unit Builder"},
         {"ZZ", "Fd - Moss", "COAST", "", "Please choose a Zone first.", "Map Unit Builder"},
         {"ZZ", "Fd - Moss", "COAST", "CWH", "Please choose a 00 SiteSeries first.", "Map Unit Builder"},

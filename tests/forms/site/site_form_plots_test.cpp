@@ -87,7 +87,7 @@ TEST_F(SiteFormTest, LeaveCheckGuardsFindMainMenuAndTheSwitchesButNotNavigation)
         click(button);
         ASSERT_EQ(script.shown().size(), 1u) << "the message, and no search box";
         EXPECT_EQ(script.shown()[0].text, kDpSlope);
-        EXPECT_EQ(script.shown()[0].title, "Kalto5");
+        EXPECT_EQ(script.shown()[0].title, "Kalto 5");
         EXPECT_EQ(script.shown()[0].icon, 0);
         EXPECT_TRUE(site->isVisible());
         EXPECT_EQ(site->Text1(23)->text(), "P03");

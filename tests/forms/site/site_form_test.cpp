@@ -187,7 +187,7 @@ TEST_F(SiteFormTest, BoxesAreCheckedByTheirFieldThenByTheFormsOwnRules)
         const char* shown = nullptr;  // the box afterwards, when not as typed
     };
     const QString two = "Please enter a maximum of 2 characters.";
-    const QString kalto = "Kalto5";
+    const QString kalto = "Kalto 5";
     const Case cases[] = {
         // Degrees hold to their range before the box's own length rule.
         {5, "123", "LatitudeDegree", "Please limit your entry for LatitudeDegree to numbers from -90 to 90.",

@@ -26,7 +26,7 @@ namespace {
 
 // As an earlier build stored them; the project is "Road".
 const char* const kStored[] = {"R01", "\tP2", "P3\u00A0", "P4\u200B", "\u2060P5", "\uFEFFP6", "P\u200B7", " p8\u00AD",
-                               "\u00C49"};
+                               "\u00C49", "\u007FQ1\u0001", "R\u28002"};
 
 QString databaseOfAnEarlierBuild(TestInstall& install)
 {
@@ -71,6 +71,8 @@ TEST_F(SiteKeysMainRoad, FindOnAFileThatCannotBeWrittenFindsEachNumberAsTheWindo
         {"P2", 1},         {"p3", 2},           {" P4 ", 3},          {"P5\u200B", 4},    {"P6", 5},
         {"P7", 6},         {"P\u00AD8", 7},     {"\u00E49", 8},       {"A\u03089", 8},    {"R01", 0},
         {"P9", -1},        {"P 2", -1},
+        // A control character shows nothing; a braille pattern blank is a blank.
+        {"q1", 9},         {"Q\u00011", 9},     {"r 2", 10},          {"R\u28002", 10},  {"R2", -1},
     };
     for (const auto& c : cases) {
         const QString typed = QString::fromUtf8(c.typed);
@@ -122,6 +124,7 @@ TEST_F(SiteKeysMainRoad, TheBuilderRefusesANumberAPlotOfAFileHeldAtItsOpeningHas
         const char* refused;  // the number the refusal names; nullptr: added
     } cases[] = {
         {"P2", "P2"}, {"P\u200B7", "P7"}, {"P8", "P8"}, {"\u00E49", "\u00E49"}, {"P10", nullptr},
+        {"Q\u00011", "Q1"}, {"R\u28002", "R 2"},
     };
     for (const auto& c : cases) {
         const QString typed = QString::fromUtf8(c.typed);

@@ -110,7 +110,7 @@ TEST(SiteEntryRules, LengthUpperCaseAndNumberRules)
         EXPECT_EQ(r.verdict.passed, message.isEmpty());
         EXPECT_EQ(r.verdict.message, message);
         if (!r.verdict.passed) {
-            EXPECT_EQ(r.verdict.title, QStringLiteral("Kalto5"));
+            EXPECT_EQ(r.verdict.title, QStringLiteral("Kalto 5"));
             EXPECT_EQ(r.verdict.flags, ui::vbOKOnly);
         } else {
             EXPECT_EQ(r.text, QString::fromUtf8(c.saved));

@@ -109,7 +109,8 @@ TEST_F(SiteWindow, TabFollowsTheLayout)
 }
 
 // Each data control carries the caption the form shows for its field, as
-// the control table names it.
+// the control table names it; where one caption stands over several boxes,
+// each carries the name of its own that the table gives it.
 TEST_F(SiteWindow, EveryControlIsNamedByItsCaption)
 {
     ASSERT_TRUE(openSite());
@@ -121,7 +122,8 @@ TEST_F(SiteWindow, EveryControlIsNamedByItsCaption)
         ASSERT_NE(w, nullptr) << c.name.toStdString();
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
         ASSERT_NE(iface, nullptr);
-        EXPECT_EQ(iface->text(QAccessible::Name), c.fieldCaption.simplified()) << c.name.toStdString();
+        const QString expected = c.accessibleName.isEmpty() ? c.fieldCaption : c.accessibleName;
+        EXPECT_EQ(iface->text(QAccessible::Name), expected.simplified()) << c.name.toStdString();
         ++named;
     }
     EXPECT_GT(named, 50);

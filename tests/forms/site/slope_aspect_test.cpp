@@ -141,7 +141,7 @@ TEST(TestSlopeAspect, ShowsOnePlainMessageUnderTheProgramTitle)
     EXPECT_FALSE(ShowVerdict(TestSlopeAspect({"3", "", "DP"})));
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].text, kDP);
-    EXPECT_EQ(script.shown()[0].title, QStringLiteral("Kalto5"));
+    EXPECT_EQ(script.shown()[0].title, QStringLiteral("Kalto 5"));
     EXPECT_EQ(script.shown()[0].buttons, ui::vbOKOnly);
     EXPECT_EQ(script.shown()[0].icon, 0);
 

@@ -1,0 +1,184 @@
+#include "platform/ui/BesideForm.h"
+
+#include "platform/ui/WindowRules.h"
+
+#include <QGuiApplication>
+#include <QMargins>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+
+namespace kalto::ui {
+
+namespace {
+
+const char* const kKeyedFirst = "kaltoKeyedFirst";
+
+// How a place at the screen's edge fares, the best first: none of the boxes
+// kept clear covered, the fewest boxes, the least of them, the right side,
+// nearest to the form's top.
+using EdgeScore = std::tuple<int, int, qint64, int, int>;
+
+std::pair<int, qint64> covered(const QRect& window, const std::vector<QRect>& boxes)
+{
+    int count = 0;
+    qint64 area = 0;
+    for (const QRect& box : boxes) {
+        const QRect part = window.intersected(box);
+        if (part.isEmpty())
+            continue;
+        ++count;
+        area += qint64(part.width()) * part.height();
+    }
+    return {count, area};
+}
+
+QRect onScreen(const QWidget* widget)
+{
+    return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
+}
+
+// What shows of a box: a box scrolled out of its panel, or out of the
+// form, shows nothing there.
+QRect shownPart(const QWidget* box, const QWidget* form)
+{
+    QRect rect = onScreen(box);
+    for (const QWidget* w = box->parentWidget(); w && !rect.isEmpty(); w = w->parentWidget()) {
+        rect &= onScreen(w);
+        if (w == form || w->isWindow())
+            break;
+    }
+    return rect;
+}
+
+// The window's frame around its client area: its own once it has been
+// shown framed, else that of the form's window, framed alike.
+QMargins frameOf(const QWidget* window, const QWidget* form)
+{
+    const auto margins = [](const QWidget* w) {
+        const QRect frame = w->frameGeometry();
+        const QRect client = w->geometry();
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    };
+    if (window->testAttribute(Qt::WA_WState_Created) && window->frameGeometry() != window->geometry())
+        return margins(window);
+    return margins(form->window());
+}
+
+bool withinKeyedFirst(const QWidget* box, const QWidget* form)
+{
+    for (const QWidget* w = box; w && w != form; w = w->parentWidget())
+        if (isKeyedFirst(w))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void markKeyedFirst(QWidget* box)
+{
+    if (box)
+        box->setProperty(kKeyedFirst, true);
+}
+
+bool isKeyedFirst(const QWidget* box)
+{
+    return box && box->property(kKeyedFirst).toBool();
+}
+
+QPoint besidePosition(const BesideForm& place)
+{
+    const QRect& screen = place.screen;
+    const int width = place.window.width();
+    const int height = place.window.height();
+    const int highest = screen.top();
+    const int lowest = std::max(highest, screen.bottom() + 1 - height);
+    const int level = std::clamp(place.form.top(), highest, lowest);
+
+    if (place.form.right() + width <= screen.right())
+        return {place.form.right() + 1, level};
+    if (place.form.left() - width >= screen.left())
+        return {place.form.left() - width, level};
+
+    const int rightEdge = std::max(screen.left(), screen.right() + 1 - width);
+    QPoint best(rightEdge, level);
+    EdgeScore bestScore{};
+    bool first = true;
+    for (const int x : {rightEdge, screen.left()}) {
+        for (int y = highest;; y = std::min(y + 2, lowest)) {
+            const QRect at(x, y, width, height);
+            const auto [kept, keptArea] = covered(at, place.keepClear);
+            const auto [boxes, area] = covered(at, place.boxes);
+            const EdgeScore score{kept, boxes, area + keptArea, x == rightEdge ? 0 : 1, std::abs(y - level)};
+            if (first || score < bestScore) {
+                first = false;
+                bestScore = score;
+                best = at.topLeft();
+            }
+            if (y == lowest)
+                break;
+        }
+    }
+    return best;
+}
+
+BesideForm besideFormOf(const QWidget* window, const QWidget* form)
+{
+    BesideForm place;
+    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    place.screen = screen ? screen->availableGeometry() : QRect();
+    // What shows of the form: a child window shows within its window.
+    place.form = onScreen(form);
+    if (!form->isWindow()) {
+        // A form that fills its window's side stands beside what is beside
+        // that window: its frame goes with it.
+        const QRect client = onScreen(form->window());
+        const QRect frame = form->window()->frameGeometry();
+        place.form &= client;
+        if (place.form.left() <= client.left())
+            place.form.setLeft(frame.left());
+        if (place.form.right() >= client.right())
+            place.form.setRight(frame.right());
+    }
+    place.window = window->size().grownBy(frameOf(window, form));
+
+    // The boxes Tab reaches, and those keyed first that it passes by (a
+    // plot number that only shows).
+    std::vector<QWidget*> boxes = layoutTabOrder(const_cast<QWidget*>(form));
+    for (QWidget* box : form->findChildren<QWidget*>())
+        if (isKeyedFirst(box) && std::find(boxes.begin(), boxes.end(), box) == boxes.end())
+            boxes.push_back(box);
+    // The box the user types in: the window's, also while a menu of it is up.
+    const QWidget* focus = form->window()->focusWidget();
+    for (const QWidget* box : boxes) {
+        if (!box->isVisible() || box->window() != form->window())
+            continue;
+        const QRect rect = shownPart(box, form) & place.form;
+        if (rect.isEmpty())
+            continue;
+        place.boxes.push_back(rect);
+        if ((focus && (box == focus || box->isAncestorOf(focus))) || withinKeyedFirst(box, form))
+            place.keepClear.push_back(rect);
+    }
+    return place;
+}
+
+void placeBeside(QWidget* window, const QWidget* form)
+{
+    if (!window || !form)
+        return;
+    window->move(besidePosition(besideFormOf(window, form)));
+}
+
+bool coversKeptBoxes(const QWidget* window, const QWidget* form)
+{
+    if (!window || !form)
+        return false;
+    const BesideForm place = besideFormOf(window, form);
+    return covered(window->frameGeometry(), place.keepClear).first > 0;
+}
+
+}  // namespace kalto::ui

@@ -1,0 +1,52 @@
+#pragma once
+// A window that serves a form and stays open while the user types in it
+// (the paste window of Copy Form) stands beside that form, never over the
+// boxes the user is about to key:
+//
+// - to the form's right where the screen has room for it there, else to
+//   its left;
+// - where neither side has room (a small screen with the main window in its
+//   middle), at the screen's right or left edge, at the height where it
+//   covers the fewest of the form's boxes, never the box that has the focus
+//   nor a box the crew keys first on a new plot (markKeyedFirst).
+//
+// The form may be a child window of the main window; the window placed is a
+// top-level window of its own.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+#include <vector>
+
+namespace kalto::ui {
+
+// Marks a box that a crew keys first on a new plot (the date, the
+// locations, the regimes): a window placed beside its form leaves it clear.
+void markKeyedFirst(QWidget* box);
+bool isKeyedFirst(const QWidget* box);
+
+// What a place beside a form is chosen from, all in screen coordinates.
+struct BesideForm {
+    QRect screen;                  // the room on the screen (its available area)
+    QRect form;                    // the form as it shows
+    QSize window;                  // the window to place, with its frame
+    std::vector<QRect> boxes;      // the form's boxes
+    std::vector<QRect> keepClear;  // the boxes it never covers while a place leaves them clear
+};
+
+// The top left of the window's frame.
+QPoint besidePosition(const BesideForm& place);
+
+// The same gathered from the widgets: the form's shown boxes, the focused
+// one and those keyed first kept clear, the room of the form's screen.
+BesideForm besideFormOf(const QWidget* window, const QWidget* form);
+
+// Moves the top-level `window` beside `form`.
+void placeBeside(QWidget* window, const QWidget* form);
+
+// Whether `window` covers the focused box of `form` or one keyed first.
+bool coversKeptBoxes(const QWidget* window, const QWidget* form);
+
+}  // namespace kalto::ui

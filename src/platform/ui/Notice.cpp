@@ -1,0 +1,90 @@
+#include "platform/ui/Notice.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace kalto::ui {
+
+namespace {
+
+const char* const kNoticeName = "kaltoNotice";
+
+// The window's notice: a notification whose text is the last one said.
+class NoticeAccessible : public QAccessibleWidget {
+public:
+    explicit NoticeAccessible(QWidget* notice) : QAccessibleWidget(notice, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? widget()->accessibleName() : QString();
+    }
+};
+
+QAccessibleInterface* makeNotice(const QString&, QObject* object)
+{
+    if (object && object->isWidgetType() && object->objectName() == QLatin1String(kNoticeName))
+        return new NoticeAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+bool& listening()
+{
+    static bool listens = false;
+    return listens;
+}
+
+std::function<void(QAccessibleEvent*)>& recorder()
+{
+    static std::function<void(QAccessibleEvent*)> recording;
+    return recording;
+}
+
+}  // namespace
+
+bool screenReaderListens()
+{
+    return listening() || QAccessible::isActive();
+}
+
+void setScreenReaderListens(bool listens)
+{
+    listening() = listens;
+}
+
+void tellScreenReader(QAccessibleEvent* event)
+{
+    if (recorder())
+        recorder()(event);
+    QAccessible::updateAccessibility(event);
+}
+
+void setScreenReaderRecorder(std::function<void(QAccessibleEvent*)> recording)
+{
+    recorder() = std::move(recording);
+}
+
+void sayNotice(QWidget* where, const QString& text)
+{
+    if (!where || text.isEmpty())
+        return;
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        QAccessible::installFactory(makeNotice);
+    }
+    QWidget* window = where->window();
+    auto* notice = window->findChild<QWidget*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly);
+    if (!notice) {
+        // Never on the screen: it is there to be heard.
+        notice = new QWidget(window);
+        notice->setObjectName(QLatin1String(kNoticeName));
+        notice->setFocusPolicy(Qt::NoFocus);
+        notice->hide();
+    }
+    notice->setAccessibleName(text);
+    QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+    tellScreenReader(&shown);
+}
+
+}  // namespace kalto::ui

@@ -1,0 +1,93 @@
+// What a screen reader hears on the program's own road, from the events the
+// program sends it: where the focus is said to be after a refused entry and
+// after the validation tool goes.
+#include "app/ProgramOnNorth.h"
+#include "forms/site/SiteForm.h"
+#include "platform/ui/DataCombo.h"
+#include "support/CoveredForm.h"
+#include "support/ModalDialog.h"
+#include "support/SpokenEvents.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+class ScreenReader : public ProgramOnNorth {};
+
+bool focusInside(const QWidget* control)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == control || control->isAncestorOf(focus));
+}
+
+}  // namespace
+
+// A code the list lacks, typed with the Site form's validation on: Tab
+// brings the validation tool's refusal, Return closes it, and the caret is
+// back in the box. The last focus the reader heard is that box, not the
+// one Tab was going to, for each way of leaving the box.
+TEST_F(ScreenReader, AfterARefusedCodeTheLastFocusSaidIsTheRefusedBox)
+{
+    ASSERT_NO_FATAL_FAILURE(openNorth());
+    site::SiteForm* site = openSiteForm(*main);
+    ASSERT_NE(site, nullptr);
+    ui::DataCombo* status = site->SSDBCombo1(10);
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(status->lineEdit()->accessibleName(), "Succ. Status");
+    const struct {
+        const char* how;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } ways[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        const int shown = validationTool.modalShowings();
+        status->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(focusInside(status));
+        status->lineEdit()->selectAll();
+        QTest::keyClicks(status->lineEdit(), QStringLiteral("ZZ"));
+        SpokenEvents heard;
+        QTest::keyClick(QApplication::focusWidget(), way.key, way.modifiers);
+        EXPECT_EQ(validationTool.modalShowings(), shown + 1) << "the validation tool refused the code";
+        EXPECT_TRUE(waitFor([&] { return focusInside(status); }, QStringLiteral("the caret back in Succ. Status")));
+        QApplication::processEvents();
+        const SpokenEvent last = heard.lastFocus();
+        EXPECT_EQ(last.name.toStdString(), "Succ. Status");
+        EXPECT_EQ(last.object, status->lineEdit()) << "the reader is left where the caret is";
+        EXPECT_EQ(status->text(), "ZZ") << "the code typed stays for correction";
+    }
+}
+
+// Opening a project shows the validation tool; once its Return closes it,
+// the keys are on the main panel's first form button, and Tab goes on
+// from there.
+TEST_F(ScreenReader, AfterTheValidationToolClosesTheFocusIsOnTheFirstFormButton)
+{
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_NE(manager, nullptr);
+    manager->openProject(listed(manager).indexOf(QStringLiteral("North")));
+    ASSERT_NE(gCurrentProjectID, 0);
+    EXPECT_EQ(validationTool.modalShowings(), 1);
+    QApplication::processEvents();  // the tool's going is handled
+    // The window system hands the activation back to the main window (the
+    // off-screen platform leaves that to the test).
+    QApplication::setActiveWindow(main.get());
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == main->cmdSite(); },
+                        QStringLiteral("the focus on \"Site\" once the validation tool is gone")))
+        << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing")
+        << " " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string());
+    QTest::keyClick(main->cmdSite(), Qt::Key_Tab);
+    const QWidget* next = QApplication::focusWidget();
+    EXPECT_TRUE(next && next != main->cmdSite() && main->isAncestorOf(next)) << "Tab goes on in the main window";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), main->cmdSite()) << "and Shift+Tab comes back";
+}

@@ -1,0 +1,152 @@
+// Where the paste window opens: beside the form it serves where the screen
+// has room for it, and on a small screen at the screen's edge, never over
+// the box the user is in nor the boxes a crew keys first on a new plot,
+// which clicks meant for them would otherwise reach in its place.
+
+#include "copy_paste_fixture.h"
+
+#include "forms/PlotForm.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/WindowRules.h"
+#include "support/ScreenOfSize.h"
+
+#include <QPushButton>
+#include <QScreen>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+struct FormCase {
+    const char* formName;
+    QPushButton* (MdiForm::*button)() const;
+};
+
+// Every form that copies, as the main window opens it.
+const FormCase kForms[] = {
+    {"frmSite1", &MdiForm::cmdSite},
+    {"frmSoil", &MdiForm::cmdSoil},
+    {"frmVeg1", &MdiForm::cmdVeg},
+    {"frmMensuration", &MdiForm::cmdMensuration},
+    {"frmTreeAttributes", &MdiForm::cmdTreeAttributes},
+    {"frmCoarseWoody", &MdiForm::cmdCWD},
+    {"frmWild1998", &MdiForm::cmdWildlifeHabitat},
+    {"frmORLANTI", &MdiForm::cmdOrlanti},
+};
+
+QRect onScreen(const QWidget* w) { return {w->mapToGlobal(QPoint(0, 0)), w->size()}; }
+
+class PasteWindowPlace : public CopyPasteTest {
+protected:
+    // Something on every form of S1 and GA, for the copies to list.
+    void fill()
+    {
+        setPlot("S1", "SiteSurveyor", "Ann");
+        setPlot("S1", "Location", "Creek bend");
+        setPlot("S1", "MoistureRegime", "4");
+        setPlot("GA", "SiteSurveyor", "Bo");
+    }
+
+    PlotForm* openForm(const FormCase& form)
+    {
+        return open((w->*form.button)(), QString::fromLatin1(form.formName));
+    }
+
+    // The paste window, shown, on the screen.
+    QRect pasteWindowOnScreen()
+    {
+        copypaste::frmCopyPaste* pasteWindow = window();
+        EXPECT_TRUE(pasteWindow && pasteWindow->isVisible()) << "the paste window is open";
+        if (!pasteWindow || !pasteWindow->isVisible())
+            return {};
+        const QRect frame = pasteWindow->frameGeometry();
+        EXPECT_TRUE(pasteWindow->screen()->availableGeometry().contains(frame)) << "the paste window is on the screen";
+        return frame;
+    }
+
+    // The boxes the paste window covers of those it must leave clear: those
+    // keyed first and the one the user is in.
+    static QStringList keptBoxesCovered(const PlotForm* form, const QRect& pasteWindow)
+    {
+        std::vector<const QWidget*> kept;
+        for (const QString& name : form->definition().keyedFirst) {
+            kept.push_back(ui::findControl<QWidget>(form, name));
+            EXPECT_NE(kept.back(), nullptr) << name.toStdString();
+        }
+        if (const QWidget* focus = form->window()->focusWidget(); focus && form->isAncestorOf(focus))
+            kept.push_back(focus);
+        QStringList covered;
+        for (const QWidget* box : kept)
+            if (box && box->isVisible() && onScreen(box).intersects(pasteWindow))
+                covered << box->objectName() + u' ' + QString::fromLatin1(box->metaObject()->className());
+        return covered;
+    }
+};
+
+// With the main window in the middle of a wide screen the window stands
+// right beside the form, over none of it.
+TEST_F(PasteWindowPlace, OnAWideScreenItStandsBesideEachForm)
+{
+    if (!RunOnScreenOfSize({1920, 1080})) return;
+    fill();
+    for (const FormCase& c : kForms) {
+        SCOPED_TRACE(c.formName);
+        PlotForm* form = openForm(c);
+        ASSERT_NE(form, nullptr);
+        copy(form);
+        const QRect pasteWindow = pasteWindowOnScreen();
+        const QRect mainWindow = w->frameGeometry();
+        EXPECT_FALSE(pasteWindow.intersects(mainWindow)) << "over the main window, where the form is";
+        EXPECT_TRUE(pasteWindow.left() == mainWindow.right() + 1 || pasteWindow.right() + 1 == mainWindow.left())
+            << "beside it, at " << pasteWindow.left() << " with the main window from " << mainWindow.left() << " to "
+            << mainWindow.right();
+        EXPECT_EQ(pasteWindow.top(), onScreen(form).top()) << "level with the form's top";
+        copypaste::UnloadPasteWindow();
+    }
+}
+
+// On a 1366 x 768 screen, with the main window in its middle, there is no
+// room beside the form: the window stands at the screen's edge, clear of
+// the boxes keyed first and of the one the user is in, on every form; and
+// it moves when the user goes into a box it covers and copies again.
+TEST_F(PasteWindowPlace, OnASmallScreenItLeavesTheBoxesKeyedFirstAndTheFocusedOneClear)
+{
+    if (!RunOnScreenOfSize({1366, 768})) return;
+    fill();
+    for (const FormCase& c : kForms) {
+        SCOPED_TRACE(c.formName);
+        PlotForm* form = openForm(c);
+        ASSERT_NE(form, nullptr);
+        ASSERT_FALSE(form->definition().keyedFirst.isEmpty()) << "the form names the boxes keyed first";
+        copy(form);
+        const QRect pasteWindow = pasteWindowOnScreen();
+        EXPECT_EQ(keptBoxesCovered(form, pasteWindow), QStringList());
+        const QRect screen = w->screen()->availableGeometry();
+        EXPECT_TRUE(pasteWindow.left() == screen.left() || pasteWindow.right() == screen.right()) << "at an edge";
+
+        // The first box it covers that a window at the edge can leave clear,
+        // the user in it, and the Edit menu's copy.
+        const auto clearOfIt = [&](const QRect& box) {
+            return box.left() - screen.left() >= pasteWindow.width() || screen.right() - box.right() >= pasteWindow.width() ||
+                   box.top() - screen.top() >= pasteWindow.height() || screen.bottom() - box.bottom() >= pasteWindow.height();
+        };
+        QWidget* coveredBox = nullptr;
+        for (QWidget* box : ui::layoutTabOrder(form))
+            if (!coveredBox && box->isVisible() && box->isEnabled() && !qobject_cast<QPushButton*>(box) &&
+                onScreen(box).intersects(pasteWindow) && clearOfIt(onScreen(box)))
+                coveredBox = box;
+        if (coveredBox) {
+            SCOPED_TRACE(coveredBox->objectName().toStdString());
+            activate(coveredBox);
+            coveredBox->setFocus(Qt::MouseFocusReason);
+            copyFromEditMenu(form);
+            const QRect moved = pasteWindowOnScreen();
+            EXPECT_FALSE(moved.intersects(onScreen(coveredBox))) << "the box the user is in";
+            EXPECT_EQ(keptBoxesCovered(form, moved), QStringList());
+        }
+        copypaste::UnloadPasteWindow();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+// The forms' grids as a screen reader's user meets them, through the real
+// program: every column of every grid of the nine forms is named by words a
+// crew reads; and a row keyed by ear into the Mensuration, Soil and
+// Vegetation grids is heard cell by cell: the cell Tab lands on, the box a
+// value is typed in, the value picked from the cell's list, the next cell
+// and the row stored.
+
+#include "forms/PlotForm.h"
+#include "forms/groundinspection/GroundInspectionForm.h"
+#include "forms/groundinspection/GroundInspectionLayout.h"
+#include "forms/groundinspection/GroundInspectionPage2.h"
+#include "forms/main_road_fixture.h"
+#include "forms/site/SiteFormLayout.h"
+#include "forms/soil/SoilForm.h"
+#include "forms/soil/SoilFormLayout.h"
+#include "forms/trees/CoarseWoodyForm.h"
+#include "forms/trees/MensurationForm.h"
+#include "forms/trees/TreeAttributesForm.h"
+#include "forms/vegetation/VegForm.h"
+#include "forms/wildlife/WildlifeForm.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DropDown.h"
+#include "platform/ui/ListData.h"
+#include "shell/MdiForm.h"
+#include "support/AccessibleEvents.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+
+#include <functional>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+std::string joined(const QStringList& list)
+{
+    return list.join(QStringLiteral(" | ")).toStdString();
+}
+
+class GridSpeech : public MainRoadTest {
+protected:
+    void TearDown() override
+    {
+        for (const QString& page : {gif::kPage2Name, gif::kPage1Name})
+            if (PlotForm* f = LoadedPlotForm(page))
+                delete (f->subWindow() ? static_cast<QWidget*>(f->subWindow()) : f);
+        UnregisterPlotForm(gif::kPage2Name);
+        UnregisterPlotForm(gif::kPage1Name);
+        MainRoadTest::TearDown();
+    }
+
+    // The road's database with a ground inspection plot G1 as well.
+    QString roadWithGroundPlot()
+    {
+        const QString path = databaseWithTwelvePlots();
+        const db::DatabasePtr file = db::Database::open(path);
+        file->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, GroundVisual)"
+                                     " SELECT ProjectID, 'G1', -1, '-1' FROM tblProjectManager"));
+        return path;
+    }
+
+    // The main window in front again (the offscreen platform hands the
+    // activation back to no window; the user's click does).
+    void front(MdiForm& w)
+    {
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(kalto::test::activateWindow(&w));
+    }
+
+    PlotForm* openForm(MdiForm& w, QPushButton* (MdiForm::*button)() const, const QString& name)
+    {
+        front(w);
+        QTest::mouseClick((w.*button)(), Qt::LeftButton);
+        return shownPlotForm(name);
+    }
+};
+
+// Each line "column: problem" for a header that is empty, said twice in its
+// grid, or an internal name (a field's or a list's name, as the code spells
+// it, where the form shows none).
+QStringList headerProblems(ui::DataGrid* grid)
+{
+    static const QRegularExpression internal(QStringLiteral("^[A-Za-z0-9_]*([a-z][A-Z]|_|ID$)[A-Za-z0-9_]*$"));
+    QStringList problems;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid->view());
+    if (!table || !table->tableInterface())
+        return {QStringLiteral("no table on the bus")};
+    QStringList internalNames;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        internalNames << grid->column(c)->name() << grid->column(c)->dataField();
+        if (const ui::DropDown* list = grid->column(c)->dropDown())
+            internalNames << list->objectName();
+    }
+    QStringList seen;
+    QAccessibleTableInterface* t = table->tableInterface();
+    for (int c = 0; c < t->columnCount(); ++c) {
+        const QString header = t->columnDescription(c);
+        QAccessibleInterface* caption = table->child(c);
+        if (!caption || caption->role() != QAccessible::ColumnHeader || caption->text(QAccessible::Name) != header)
+            problems << header + QStringLiteral(": the caption over the column says otherwise");
+        if (header.trimmed().isEmpty())
+            problems << QStringLiteral("column %1: empty").arg(c);
+        else if (seen.contains(header, Qt::CaseInsensitive))
+            problems << header + QStringLiteral(": said twice");
+        else if (internalNames.contains(header, Qt::CaseInsensitive) && internal.match(header).hasMatch())
+            problems << header + QStringLiteral(": an internal name");
+        seen << header;
+    }
+    return problems;
+}
+
+// Every grid of the nine forms: each column shown is named by a caption a
+// crew reads, once, never by the name the code knows it by.
+TEST_F(GridSpeech, EveryGridOfTheFormsIsReadByItsCaptions)
+{
+    const QString path = roadWithGroundPlot();
+    MdiForm& w = startWithProject(path);
+    ASSERT_FALSE(HasFatalFailure());
+
+    struct FormCase {
+        const char* name;
+        std::function<PlotForm*()> open;
+        int grids;  // at least
+    };
+    const auto byButton = [this, &w](QPushButton* (MdiForm::*button)() const, const QString& name) {
+        return [this, &w, button, name] { return openForm(w, button, name); };
+    };
+    const FormCase forms[] = {
+        {"Site", byButton(&MdiForm::cmdSite, site::kSiteFormName), 0},
+        {"Soil", byButton(&MdiForm::cmdSoil, soil::kSoilFormName), 2},
+        {"Vegetation", byButton(&MdiForm::cmdVeg, veg::kVegFormName), 3},
+        {"Mensuration", byButton(&MdiForm::cmdMensuration, trees::kMensurationFormName), 1},
+        {"Tree attributes", byButton(&MdiForm::cmdTreeAttributes, trees::kTreeAttributesFormName), 1},
+        {"Woody debris", byButton(&MdiForm::cmdCWD, trees::kCoarseWoodyFormName), 2},
+        {"Wildlife", byButton(&MdiForm::cmdWildlifeHabitat, wildlife::kWildlifeFormName), 3},
+        {"Ground inspection page 1", byButton(&MdiForm::cmdOrlanti, gif::kPage1Name), 1},
+        {"Ground inspection page 2",
+         [this, &w]() -> PlotForm* {
+             PlotForm* page1 = LoadedPlotForm(gif::kPage1Name);
+             if (!page1)
+                 return nullptr;
+             front(w);
+             QTest::keyClick(page1, Qt::Key_2, Qt::AltModifier);  // "Page &2..."
+             return shownPlotForm(gif::kPage2Name);
+         },
+         3},
+    };
+    for (const FormCase& form : forms) {
+        SCOPED_TRACE(form.name);
+        PlotForm* shown = form.open();
+        ASSERT_NE(shown, nullptr) << "the form did not come up";
+        const QList<ui::DataGrid*> grids = shown->findChildren<ui::DataGrid*>();
+        EXPECT_GE(grids.size(), form.grids);
+        for (ui::DataGrid* grid : grids) {
+            SCOPED_TRACE(grid->accessibleName().toStdString());
+            EXPECT_EQ(joined(headerProblems(grid)), "");
+        }
+    }
+}
+
+// --- Keyed by ear ---------------------------------------------------------------------
+
+void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
+{
+    QTest::keyClick(QApplication::focusWidget(), key, mods);
+    QApplication::processEvents();  // the cell said once the table has the keyboard
+}
+
+void type(const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    QApplication::processEvents();
+}
+
+bool inAnyGrid(const QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<const ui::DataGrid*>(w))
+            return true;
+    return false;
+}
+
+// The control before the grid in the order Tab follows that takes the focus
+// (another grid's table, maybe).
+QWidget* controlBefore(ui::DataGrid* grid)
+{
+    for (QWidget* w = grid->previousInFocusChain(); w && w != grid; w = w->previousInFocusChain())
+        if (!grid->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()
+            && !w->focusProxy())
+            return w;
+    return nullptr;
+}
+
+struct KeyingCase {
+    const char* name;
+    QPushButton* (MdiForm::*button)() const;
+    QString formName;
+    std::function<ui::DataGrid*(PlotForm*)> grid;
+    QString first;  // the cell Tab lands on, as said
+    // What is typed in the cells from the first on, one cell after another;
+    // in the cell `pickAt` the row after the one the list opens on is picked.
+    QStringList cells;
+    int pickAt;
+    QString afterPick;  // the cell after the one picked in, as said
+    QString stored;     // the stored row of plot R01, one text ending in the pick
+};
+
+const KeyingCase kKeying[] = {
+    {"Mensuration", &MdiForm::cmdMensuration, trees::kMensurationFormName,
+     [](PlotForm* f) { return qobject_cast<trees::MensurationForm*>(f)->grid(); }, "Species, blank, new row",
+     {"Fd", "22"}, 0, "DBH, blank, new row",
+     "SELECT m.TreeNUM || ':' || m.TreeSpp FROM tblMensuration m JOIN tblPlotData p ON p.PlotID = m.PlotID"
+     " WHERE p.PlotNumber = 'R01'"},
+    {"Soil organic horizons", &MdiForm::cmdSoil, soil::kSoilFormName,
+     [](PlotForm* f) { return qobject_cast<soil::SoilForm*>(f)->grid(0); }, "Hor/Layer, blank, new row",
+     {"LF", "0", "5", ""}, 3, "Fabric Kind, blank, new row",
+     "SELECT o.Horizon || ':' || o.StructureDegree FROM tblOrganicHorizons o JOIN tblPlotData p ON p.PlotID = o.PlotID"
+     " WHERE p.PlotNumber = 'R01'"},
+    {"Vegetation herb layer", &MdiForm::cmdVeg, veg::kVegFormName,
+     [](PlotForm* f) { return qobject_cast<veg::VegForm*>(f)->grdVeg(1); }, "Species, blank, new row",
+     {"corn", "15"}, 0, "C, blank, new row",
+     "SELECT s.Species FROM tblVegSpecies s JOIN tblVegLayer l ON l.VegLayerID = s.VegLayerID"
+     " JOIN tblPlotData p ON p.PlotID = l.PlotID WHERE p.PlotNumber = 'R01'"},
+};
+
+QLineEdit* box(ui::DataGrid* grid)
+{
+    return qobject_cast<QLineEdit*>(grid->cellEditor());
+}
+
+// Tab from the control before the grid lands on the first cell a value goes
+// in, and says it; the box typed in is named as the cell and hears each key;
+// the row picked in a cell's list (the list named by the column, not by its
+// inner name) goes into the box and is said; Tab names the value taken and
+// the next cell; Tab on to the end stores the row, which is said, and lands
+// on the first cell of a fresh new row.
+TEST_F(GridSpeech, ARowKeyedByEarIsHeardCellByCell)
+{
+    const QString path = databaseWithTwelvePlots();
+    MdiForm& w = startWithProject(path);
+    ASSERT_FALSE(HasFatalFailure());
+
+    for (const KeyingCase& c : kKeying) {
+        SCOPED_TRACE(c.name);
+        PlotForm* form = openForm(w, c.button, c.formName);
+        ASSERT_NE(form, nullptr) << "the form did not come up";
+        ui::DataGrid* grid = c.grid(form);
+        ASSERT_NE(grid, nullptr);
+        front(w);
+        QWidget* before = controlBefore(grid);
+        ASSERT_NE(before, nullptr);
+        before->setFocus(Qt::OtherFocusReason);
+        AccessibleEvents events;
+
+        // Another grid is left from its last cell: the last row's (the new
+        // row's), its last column.
+        if (inAnyGrid(before)) {
+            press(Qt::Key_End, Qt::ControlModifier);
+            press(Qt::Key_End);
+            events.clear();
+        }
+        press(Qt::Key_Tab);
+        ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget()))
+            << "Tab goes into the grid from " << before->objectName().toStdString() << ", not to "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() + std::string(" in ") + QApplication::focusWidget()->parentWidget()->objectName().toStdString() : "nowhere");
+        EXPECT_EQ(events.lastFocus(), c.first) << joined(events.heard());
+
+        QString picked;
+        for (int i = 0; i < c.cells.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (i > 0 && i - 1 != c.pickAt)  // the pick was left by Tab already
+                press(Qt::Key_Tab);
+            events.clear();
+            type(c.cells[i]);
+            if (i == 0) {
+                // The box stands in the cell's place, with what is typed.
+                EXPECT_EQ(events.lastFocus().toStdString(),
+                          (grid->column(grid->col())->spokenCaption() + QStringLiteral(", ") + c.cells[i].left(1)
+                           + QStringLiteral(", new row"))
+                              .toStdString());
+                ASSERT_NE(box(grid), nullptr);
+                EXPECT_EQ(box(grid)->text(), c.cells[i]);
+                EXPECT_EQ(events.of(QStringLiteral("text")).join(QString()), c.cells[i]) << "each key typed is heard";
+            }
+            if (i != c.pickAt)
+                continue;
+            press(Qt::Key_F4);
+            ui::ListPopup* popup = box(grid) ? box(grid)->parentWidget()->findChild<ui::ListPopup*>() : nullptr;
+            ASSERT_TRUE(popup && popup->isVisible()) << "F4 opens the cell's list";
+            const QString caption = grid->column(grid->col())->spokenCaption();
+            EXPECT_EQ(popup->accessibleName(), caption);
+            const int at = std::max(popup->view()->currentIndex().row(), 0);
+            picked = popup->view()->model()->index(at + 1, 0).data().toString();
+            ASSERT_FALSE(picked.isEmpty());
+            events.clear();
+            press(Qt::Key_Down);
+            press(Qt::Key_Return);
+            ASSERT_NE(box(grid), nullptr);
+            EXPECT_EQ(box(grid)->text(), picked);
+            EXPECT_TRUE(events.of(QStringLiteral("text")).contains(picked)) << joined(events.heard());
+            EXPECT_EQ(events.lastFocus(), caption + QStringLiteral(", ") + picked + QStringLiteral(", new row"))
+                << "the box again, holding the pick";
+
+            ui::GridColumn* pickColumn = grid->column(grid->col());
+            events.clear();
+            press(Qt::Key_Tab);
+            // The cell keeps the code as the form takes it (in upper case).
+            picked = pickColumn->text();
+            EXPECT_TRUE(events.of(QStringLiteral("name")).contains(caption + QStringLiteral(", ") + picked
+                                                                  + QStringLiteral(", new row")))
+                << joined(events.heard());
+            EXPECT_EQ(events.lastFocus(), c.afterPick);
+        }
+
+        events.clear();
+        for (int i = 0; i < grid->columnCount() && grid->row() == 0; ++i)
+            press(Qt::Key_Tab);
+        EXPECT_EQ(events.of(QStringLiteral("notice")), QStringList{QStringLiteral("Row 1 stored.")});
+        EXPECT_EQ(events.lastFocus(), c.first) << "the first cell of a fresh new row";
+        QStringList stored;
+        for (const db::Row& row : db::Database::open(path)->query(c.stored))
+            stored << row[0].toString();
+        ASSERT_EQ(stored.size(), 1) << joined(stored);
+        EXPECT_TRUE(stored[0].endsWith(picked)) << stored[0].toStdString() << " " << picked.toStdString();
+
+        QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([form] { return !form->isVisible(); }, kalto::test::kStateBoundMs));
+    }
+}
+
+}  // namespace

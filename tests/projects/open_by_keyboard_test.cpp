@@ -1,0 +1,72 @@
+// The project manager from the keyboard alone, as a screen reader's user
+// opens a project: the arrows choose an entry of the list and Enter opens
+// it, as a double click does; the hint over the list says so.
+#include "ManagerFixture.h"
+#include "ProjectTreeFixture.h"
+#include "shell/Globals.h"
+#include "support/LayoutCheck.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+class OpenByKeyboard : public ProgramOnUserDatabase {};
+
+}  // namespace
+
+TEST_F(OpenByKeyboard, EnterOpensTheProjectChosenInTheList)
+{
+    const qint64 alpha = addProject(*user, "Alpha");
+    addPlot(*user, alpha, "A1", false, 1);
+    addPlot(*user, alpha, "A2", false, 2);
+    const qint64 beta = addProject(*user, "Beta");
+    frmProjectManager* manager = startProgram();
+    ASSERT_NE(manager, nullptr);
+    MdiForm& w = *main;
+
+    // The hint names both ways, and the list is read by it.
+    const QString hint = QStringLiteral("Double-click a project, or press Enter, to open it.");
+    EXPECT_EQ(manager->findChild<QLabel*>("Label1")->text(), hint);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(projectList(manager));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name), hint);
+    EXPECT_TRUE(LayoutFits(manager));
+
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        qint64 opened;  // 0: none
+        int plots;
+    };
+    const Case cases[] = {
+        {"Space chooses and opens nothing", {Qt::Key_Down, Qt::Key_Space}, 0, 0},
+        {"Down to Alpha, Return", {Qt::Key_Down, Qt::Key_Return}, alpha, 2},
+        {"Down to Beta, Enter on the keypad", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, beta, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gCurrentProjectID = 0;
+        if (!manager->isVisible())
+            QTest::mouseClick(w.cmdProjectManager(), Qt::LeftButton);
+        ASSERT_TRUE(manager->isVisible());
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(kalto::test::activateWindow(&w));
+        projectList(manager)->setCurrentRow(-1);
+        projectList(manager)->setFocus(Qt::TabFocusReason);
+        for (const Qt::Key key : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(gCurrentProjectID, c.opened);
+        EXPECT_EQ(manager->isVisible(), c.opened == 0) << "the project manager gives way to the project";
+        EXPECT_EQ(w.cmdSite()->isVisible(), c.opened != 0) << "the main window's form buttons";
+        if (c.opened != 0) {
+            EXPECT_EQ(gFullPlotCount, c.plots) << "the project's plots counted from the file";
+            EXPECT_EQ(w.cmdSoil()->isEnabled(), c.plots > 0);
+        }
+    }
+}

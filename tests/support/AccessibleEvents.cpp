@@ -1,0 +1,104 @@
+#include "support/AccessibleEvents.h"
+
+// Accessibility is switched on by the platform's accessibility object, as the
+// bridge to the bus does when a screen reader runs; the offscreen platform
+// has one that nothing switches on. Qt offers it through its platform
+// interface only (Qt's own tests reach it so); these are the two calls of it
+// used here, declared as Qt's library exports them.
+class QPlatformAccessibility {
+public:
+    void setActive(bool active);
+};
+class QPlatformIntegration {
+public:
+    QPlatformAccessibility* accessibility() const;
+};
+class QGuiApplicationPrivate {
+public:
+    static QPlatformIntegration* platform_integration;
+};
+
+namespace kalto::test {
+
+namespace {
+
+AccessibleEvents* g_listening = nullptr;
+
+void switchAccessibility(bool on)
+{
+    if (QPlatformIntegration* platform = QGuiApplicationPrivate::platform_integration)
+        if (QPlatformAccessibility* accessibility = platform->accessibility())
+            accessibility->setActive(on);
+}
+
+}  // namespace
+
+AccessibleEvents::AccessibleEvents() : m_wasActive(QAccessible::isActive())
+{
+    g_listening = this;
+    m_previous = QAccessible::installUpdateHandler(&AccessibleEvents::record);
+    switchAccessibility(true);
+}
+
+AccessibleEvents::~AccessibleEvents()
+{
+    switchAccessibility(m_wasActive);
+    QAccessible::installUpdateHandler(m_previous);
+    g_listening = nullptr;
+}
+
+void AccessibleEvents::record(QAccessibleEvent* event)
+{
+    if (!g_listening)
+        return;
+    // Model changes reach the table's interface before the handler, as
+    // they reach it before the bridge.
+    QAccessibleInterface* iface = event->accessibleInterface();
+    if (!iface || !iface->isValid())
+        return;
+    const QString name = iface->text(QAccessible::Name);
+    QStringList& heard = g_listening->m_heard;
+    switch (event->type()) {
+    case QAccessible::Focus:
+        heard << QStringLiteral("focus: ") + name;
+        break;
+    case QAccessible::NameChanged:
+        heard << QStringLiteral("name: ") + name;
+        break;
+    case QAccessible::StateChanged:
+        if (static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)
+            heard << QStringLiteral("checked: ") + name + (iface->state().checked ? QStringLiteral(" (ticked)")
+                                                                                   : QStringLiteral(" (not ticked)"));
+        break;
+    case QAccessible::TextInserted:
+        heard << QStringLiteral("text: ") + static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+        break;
+    case QAccessible::TextUpdated:
+        heard << QStringLiteral("text: ") + static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+        break;
+    case QAccessible::ObjectShow:
+        if (iface->role() == QAccessible::Notification)
+            heard << QStringLiteral("notice: ") + name;
+        break;
+    default:
+        break;
+    }
+}
+
+QStringList AccessibleEvents::of(const QString& kind) const
+{
+    const QString prefix = kind + QStringLiteral(": ");
+    QStringList lines;
+    for (const QString& line : m_heard)
+        if (line.startsWith(prefix))
+            lines << line.mid(prefix.size());
+    return lines;
+}
+
+QString AccessibleEvents::lastFocus() const
+{
+    const QStringList focus = of(QStringLiteral("focus"));
+    return focus.isEmpty() ? QStringLiteral("(none)") : focus.last();
+}
+
+}  // namespace kalto::test
