@@ -573,16 +573,17 @@ INSERT INTO UsysVersion (ShortName, Version, Beta, BuildDate)
 VALUES ('Kalto', 5.003, 0, '2026-12-01');
 
 -- What the program knows of the file as it last left it, for its next
--- opening to read only what changed since: the file's change counter as
--- the program's last write left it, the key rule and the layout check it
--- wrote under, and the rows whose keys it keeps stored otherwise than
+-- opening to read only what changed since: the file's change counter and
+-- schema cookie as the program's last write left them, the key rule and
+-- the layout check it wrote under, and the rows whose keys it keeps stored otherwise than
 -- typed (twins), with those keys. Empty until the program first leaves the
 -- file.
 
 CREATE TABLE UsysCleanMark (
   ChangeCount LONG,
   KeyRule LONG,
-  LayoutCheck LONG
+  LayoutCheck LONG,
+  SchemaCookie LONG
 );
 
 CREATE TABLE UsysKeptKeys (

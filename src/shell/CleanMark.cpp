@@ -14,20 +14,35 @@ const QString kAsLeftNote = QStringLiteral("mark.asLeft");
 const QString kOpeningWholeNote = QStringLiteral("mark.openingWhole");
 const QString kDataVersionNote = QStringLiteral("mark.dataVersion");
 
-// Within a transaction, which this makes read the file: the counter and the
-// row are of one moment.
+// Whether the connection reads the file through a write-ahead log: its
+// header says so, or a log lay beside it when the transaction began to read
+// (the engine then reads through it whatever the header says). There the
+// engine need not raise the header's counter with a commit, nor does the
+// file's own header show what the log holds: the counter tells nothing.
+// Within a transaction that has read the file.
+bool throughWriteAheadLog(Database& db)
+{
+    return db.scalar(QStringLiteral("PRAGMA main.journal_mode")).toString().compare(u"wal", Qt::CaseInsensitive) == 0;
+}
+
+// Within a transaction, which this makes read the file: the counter, the
+// schema cookie and the row are of one moment. The row is the program's
+// mark only where every value of it is a whole number and says so.
 bool markHolds(Database& db)
 {
+    const std::vector<db::Row> rows = db.query(
+        QStringLiteral("SELECT ChangeCount, KeyRule, LayoutCheck, SchemaCookie, typeof(ChangeCount) = 'integer' AND "
+                       "typeof(KeyRule) = 'integer' AND typeof(LayoutCheck) = 'integer' AND typeof(SchemaCookie) = "
+                       "'integer' FROM main.UsysCleanMark LIMIT 2"));
+    if (rows.size() != 1 || throughWriteAheadLog(db))
+        return false;
+    const qint64 cookie = db.scalar(QStringLiteral("PRAGMA main.schema_version")).toLongLong();
     const std::optional<quint32> counter = db.fileChangeCounter();
     if (!counter)
         return false;
-    const std::vector<db::Row> rows =
-        db.query(QStringLiteral("SELECT ChangeCount, KeyRule, LayoutCheck FROM main.UsysCleanMark"));
-    if (rows.size() != 1)
-        return false;
     const db::Row& mark = rows.front();
-    return !mark[0].isNull() && quint32(mark[0].toLongLong()) == *counter && mark[1].toInt() == kKeyRuleVersion &&
-           mark[2].toInt() == kLayoutCheckVersion;
+    return mark[4].toBool() && quint32(mark[0].toLongLong()) == *counter && mark[1].toLongLong() == kKeyRuleVersion &&
+           mark[2].toLongLong() == kLayoutCheckVersion && mark[3].toLongLong() == cookie;
 }
 
 // Lists in UsysKeptKeys, in place of what it held, the rows whose keys are
@@ -114,13 +129,18 @@ void KeepCleanMarked(Database& db) noexcept
         // The read lock held since the transaction read the file keeps every
         // other writer from committing: the counter read now is the one this
         // write raises by one.
+        // A log's commits need not move the counter: such a file is not marked.
+        if (throughWriteAheadLog(db))
+            return;
         const std::optional<quint32> counter = db.fileChangeCounter();
         if (!counter)
             return;
+        const QVariant cookie = db.scalar(QStringLiteral("PRAGMA main.schema_version"));
         listRows(db, *kept);
         db.execute(QStringLiteral("DELETE FROM main.UsysCleanMark"));
-        db.execute(QStringLiteral("INSERT INTO main.UsysCleanMark (ChangeCount, KeyRule, LayoutCheck) VALUES (?, ?, ?)"),
-                   {qint32(*counter + 1), kKeyRuleVersion, kLayoutCheckVersion});
+        db.execute(QStringLiteral("INSERT INTO main.UsysCleanMark (ChangeCount, KeyRule, LayoutCheck, SchemaCookie) "
+                                  "VALUES (?, ?, ?, ?)"),
+                   {qint32(*counter + 1), kKeyRuleVersion, kLayoutCheckVersion, cookie.toLongLong()});
         tx.commit();
     } catch (const DbError&) {
         // Checked in full at the next opening.

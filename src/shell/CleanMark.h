@@ -11,24 +11,31 @@
 //                stored by;
 //   LayoutCheck  kLayoutCheckVersion (UserDatabase.h), what its layout was
 //                brought to;
+//   SchemaCookie the file's schema cookie (PRAGMA schema_version) then;
 //
 // with the rows of UsysKeptKeys, one for each row whose key is stored
 // otherwise than typed (the twins an older file keeps as stored; none where
 // every key is stored clean): KeyColumn "PlotNumber" (a row of tblPlotData)
 // or "ProjectName" (of tblProjectManager), KeyRow, that row's rowid, and
-// Stored, its key as stored.
+// Stored, its key as stored. Every value of the row a whole number, or it
+// is no mark.
 //
-// The mark holds while the file's counter stands at ChangeCount, under this
-// build's key rule and layout check. It then says that this program wrote
-// the file last, left its layout whole and its keys clean but for the rows
-// listed, and was not stopped while it wrote: the opening neither checks nor
-// upgrades the layout again, nor sweeps away plots that a stopped plot
-// number builder left, and reads no key but those listed. Any other
-// writer moves the counter on (another program, an older build of this
-// one, a file copied over this one), and so does every write of this
-// program after the mark's: the next opening checks such a file in full. A
-// file in write-ahead mode, whose counter need not move, is never marked,
-// nor is a file that cannot be written.
+// The mark holds while the file's counter stands at ChangeCount and its
+// schema cookie at SchemaCookie, under this build's key rule and layout
+// check. It then says that this program wrote the file last, left its
+// layout whole and its keys clean but for the rows listed, and was not
+// stopped while it wrote: the opening neither checks nor upgrades the
+// layout again, nor sweeps away plots that a stopped plot number builder
+// left, and reads no key but those listed. Any other writer moves the
+// counter on (another program, an older build of this one), and so does
+// every write of this program after the mark's: the next opening checks
+// such a file in full. A change of layout moves the schema cookie too, and
+// so does a compacted or page-by-page copy (VACUUM INTO, the backup
+// interface), whose rows may be numbered anew: such a copy is checked in
+// full. A file the engine reads through a write-ahead log (its header says
+// so, or a log lies beside it), whose counter need not move with a commit,
+// is never taken as marked nor marked, nor is a file that cannot be
+// written marked.
 //
 // The header's user_version is neither read nor written: it is another
 // tool's to keep. The mark saves work only: the check that a file holds

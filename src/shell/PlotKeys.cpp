@@ -875,15 +875,14 @@ int TrimStoredPlotNumbers(db::Database& db, std::optional<qint64> project)
     const QVariantList params = project ? QVariantList{*project} : QVariantList{};
     const QString untrimmed = untrimmedPlots(db, project.has_value());
     // One group per project, kind and key; a group that has a number stored
-    // clean is found by it and stays as it is. A number that cleans to
-    // nothing is no number, whatever plot has none.
+    // clean is found by it and stays as it is. Numbers that clean to nothing
+    // are one such group: one of them stored empty, the others kept apart
+    // as stored, each plot with its own rows (a Null number stays Null).
     const int trimmed =
         db.execute(QStringLiteral("UPDATE tblPlotData SET PlotNumber = %1 WHERE PlotID IN (SELECT min(o.PlotID) FROM "
-                                  "tblPlotData AS o WHERE o.PlotID IN (%2) AND NOT %3 GROUP BY o.ProjectID, %4, %5) OR "
-                                  "PlotID IN (SELECT o.PlotID FROM tblPlotData AS o WHERE o.PlotID IN (%2) AND %6 = '')")
+                                  "tblPlotData AS o WHERE o.PlotID IN (%2) AND NOT %3 GROUP BY o.ProjectID, %4, %5)")
                        .arg(RowKeySql(db, QStringLiteral("PlotNumber")), untrimmed, hasCleanTwinPlot(db),
-                            GroundInspectionSql(QStringLiteral("o")), FoldedKeySql(db, QStringLiteral("o.PlotNumber")),
-                            RowKeySql(db, QStringLiteral("o.PlotNumber"))),
+                            GroundInspectionSql(QStringLiteral("o")), FoldedKeySql(db, QStringLiteral("o.PlotNumber"))),
                    params);
     rereadStoredOtherwise(db, kPlotNumbers, project);
     return trimmed;

@@ -59,9 +59,10 @@
 namespace kalto {
 
 // The version of the key rule that TypedKey and FoldedKey apply; raised
-// with every change to what they give. 2: control characters go and
-// characters drawn blank are blanks.
-inline constexpr int kKeyRuleVersion = 2;
+// with every change to what it stores. 2: control characters go and
+// characters drawn blank are blanks. 3: plot numbers that clean to nothing
+// are twins kept apart, one stored empty, no longer all stored empty.
+inline constexpr int kKeyRuleVersion = 3;
 
 // A plot number or project name as typed, as it is stored: without any
 // character that shows nothing (Unicode's default-ignorable characters,

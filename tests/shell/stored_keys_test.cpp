@@ -7,14 +7,17 @@
 // for the twins its mark lists, is not read again until another program
 // writes it.
 #include "ShellFixture.h"
+#include "shell/Compaction.h"
 #include "shell/PlotKeys.h"
 #include "shell/UserDatabase.h"
 #include "support/KeptFromWrites.h"
 #include "support/OlderLayout.h"
 #include "support/PlainConnection.h"
+#include "support/Python.h"
 #include "support/QueryPlans.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <functional>
@@ -68,10 +71,15 @@ std::vector<StoredProject> earlierKeys()
         // A long plot and a ground-inspection plot may share a number.
         {u("Both kinds"), u("Both kinds"), {{u("P1 "), false, u("P1")}, {u("P\u200B1"), true, u("P1")}, {u("\u00A0p2"), true, u("p2")}}},
         // Numberless plots of the earlier layout hold what its upgrade gives
-        // them: no plot the builder left, they stay.
+        // them: no plot the builder left, they stay, each with its rows.
+        // Numbers that clean to nothing are twins: the first stored empty,
+        // the others kept apart as stored; Null stays Null.
         {u("No numbers"), u("No numbers"),
-         {{std::nullopt, false, std::nullopt}, {u("  "), false, u("")}, {u("\u200B"), false, u("")},
-          {u("\u3164\uFE0F"), false, u("")}}},
+         {{std::nullopt, false, std::nullopt}, {u("  "), false, u("")}, {u("\u200B"), false, u("\u200B")},
+          {u("\u3164\uFE0F"), false, u("\u3164\uFE0F")}}},
+        // One stored empty already: the others stay as stored.
+        {u("One empty"), u("One empty"),
+         {{u("\u200B"), false, u("\u200B")}, {u(""), false, u("")}, {u(" "), false, u(" ")}, {u("P1"), false, u("P1")}}},
         // What shows nothing is every default-ignorable character; a blank
         // between characters is a space.
         {u("Ze\u034Fta"),
@@ -128,8 +136,8 @@ TEST_F(ShellTest, OpeningAFileOfAnEarlierBuildStoresItsKeysAsTypedButForTwins)
                             {projectIds.back(), plot.number ? QVariant(*plot.number) : QVariant(), plot.ground ? -1 : 0});
                 plotIds.push_back(db->lastInsertId());
                 // A tree and a horizon under every plot that has a number,
-                // told apart by the plot's key.
-                if (plot.number && !TypedKey(*plot.number).isEmpty()) {
+                // one of what shows nothing too, told apart by the plot's key.
+                if (plot.number) {
                     db->execute("INSERT INTO tblMensuration (PlotID, TreeNUM) VALUES (?, ?)", {plotIds.back(), plotIds.back()});
                     db->execute("INSERT INTO tblMineralHorizons (PlotID, Horizon) VALUES (?, ?)",
                                 {plotIds.back(), QString::number(plotIds.back())});
@@ -156,7 +164,7 @@ TEST_F(ShellTest, OpeningAFileOfAnEarlierBuildStoresItsKeysAsTypedButForTwins)
                             : row[0][0].isNull() ? std::nullopt : std::optional<QString>(row[0][0].toString());
             EXPECT_EQ(shown(number), shown(expected.opened)) << shown(expected.number).toStdString();
             // Its rows are still its own.
-            if (expected.number && !TypedKey(*expected.number).isEmpty()) {
+            if (expected.number) {
                 EXPECT_EQ(db.scalar("SELECT group_concat(m.TreeNUM || '/' || h.Horizon) FROM tblMensuration AS m JOIN "
                                     "tblMineralHorizons AS h ON h.PlotID = m.PlotID WHERE m.PlotID = ?",
                                     {id})
@@ -595,5 +603,121 @@ TEST_F(ShellTest, AFileMarkedReadOnlyIsNeverWrittenWhoeverRunsTheProgram)
         EXPECT_EQ(fileHash(path), bytes) << "nothing was written";
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"older.mdb"}) << "nor put beside it";
         ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+}
+
+namespace {
+
+// `sql` run by a program of its own on the file: the sqlite3 shell, or
+// Python's sqlite3 (which the system interpreter's Debian package serves).
+void otherProgramRuns(bool shell, const QString& path, const QString& sql)
+{
+    if (!shell) {
+        const std::optional<QByteArray> ran = RunPython(
+            QStringLiteral("import sqlite3, sys\nc = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                           "c.executescript(sys.argv[2])\nc.close()\n"),
+            {path, sql}, QStringLiteral("python3 writing %1").arg(path));
+        EXPECT_TRUE(ran.has_value());
+        return;
+    }
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), path, sql});
+    ASSERT_TRUE(sqlite.waitForFinished(30000)) << "the sqlite3 shell did not end within 30 s: " << sqlite.errorString().toStdString();
+    EXPECT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+}
+
+}  // namespace
+
+// Another program's change between two openings, made by a program of its
+// own in either journal mode, is seen: the next opening checks the file in
+// full. A file the engine reads through a write-ahead log is never taken as
+// marked, nor marked: each opening checks it in full. One set back to a
+// rollback journal is marked again at the opening after the change.
+TEST_F(ShellTest, AnotherProgramsChangeInEitherJournalModeIsCheckedInFull)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const struct {
+        const char* name;
+        QString sql;
+        std::function<void(db::Database&)> found;
+    } changes[] = {
+        {"a twin inserted", QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'p1 ', 0);"),
+         [](db::Database& db) { EXPECT_EQ(plotsFound(db, QStringLiteral("P1")), 2); }},
+        {"a numberless plot inserted",
+         QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, ' \u200B', 0);"),
+         [](db::Database& db) { EXPECT_EQ(numbersOf(db), (QStringList{"[P1]", "[P2]"})) << "the builder's plot swept"; }},
+        {"an index dropped", QStringLiteral("DROP INDEX idx_tblPlotData_Project_PlotNumber;"),
+         [](db::Database& db) { EXPECT_TRUE(indexNames(db).contains("idx_tblPlotData_Project_PlotNumber")); }},
+        {"a table added", QStringLiteral("CREATE TABLE CrewNotes (Note TEXT); INSERT INTO CrewNotes VALUES ('x');"),
+         [](db::Database& db) { EXPECT_TRUE(db.tableExists(QStringLiteral("CrewNotes"))); }},
+    };
+    const struct {
+        const char* name;
+        QString before, after;
+        bool markedAgain;
+    } modes[] = {
+        {"rollback journal", QString(), QString(), true},
+        {"write-ahead log, left so", QStringLiteral("PRAGMA journal_mode = WAL;"), QString(), false},
+        {"write-ahead log, set back", QStringLiteral("PRAGMA journal_mode = WAL;"), QStringLiteral("PRAGMA journal_mode = DELETE;"),
+         true},
+    };
+    int n = 0;
+    for (const auto& mode : modes)
+        for (const auto& change : changes) {
+            const bool shell = ++n % 2 == 0;
+            SCOPED_TRACE(QStringLiteral("%1, %2, by %3").arg(mode.name, change.name, shell ? "sqlite3" : "python3").toStdString());
+            const QString path = install.newUserDatabase(QStringLiteral("other %1.mdb").arg(n));
+            {
+                PlainConnection other(path);
+                ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
+                                    "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0), (1, 'P2', 0)"),
+                          SQLITE_OK);
+            }
+            // Marked by an opening and a leaving, then changed.
+            EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+            EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+            otherProgramRuns(shell, path, mode.before + change.sql + mode.after);
+            const db::DatabasePtr held = db::Database::open(path);
+            for (const bool changed : {true, false}) {
+                SCOPED_TRACE(changed ? "after the change" : "the opening after");
+                {
+                    const StatementLog statements(*held);
+                    EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+                    EXPECT_EQ(readEveryKey(statements.statements()), changed || !mode.markedAgain);
+                }
+                change.found(*gUserDatabase);
+                EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+            }
+        }
+}
+
+// A compacted copy takes the file's place with its rows written anew: its
+// next opening checks it in full, as the mark the copy carries no longer
+// holds for it; the opening after finds it marked again.
+TEST_F(ShellTest, ACompactedFileIsCheckedInFullAtItsNextOpening)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const QString path = install.newUserDatabase(QStringLiteral("compacted.mdb"));
+    {
+        PlainConnection other(path);
+        ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
+                            "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1 ', 0), (1, 'p1', 0)"),
+                  SQLITE_OK);
+    }
+    EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+    EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+    ASSERT_TRUE(CompactDatabaseFile(path, install.path(QStringLiteral("compacted.bak"))).ok);
+    const db::DatabasePtr held = db::Database::open(path);
+    for (const bool compacted : {true, false}) {
+        SCOPED_TRACE(compacted ? "after the compaction" : "the opening after");
+        {
+            const StatementLog statements(*held);
+            EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+            EXPECT_EQ(readEveryKey(statements.statements()), compacted);
+        }
+        EXPECT_EQ(plotsFound(*gUserDatabase, QStringLiteral("p1")), 2);
+        EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
     }
 }
