@@ -3,6 +3,8 @@
 #include "shell/PlotKeys.h"
 #include "shell/UserDatabase.h"
 
+#include <sqlite3.h>
+
 namespace kalto {
 
 using db::Database;
@@ -66,12 +68,35 @@ void listRows(Database& db, const RowsOfKeysStoredOtherwise& rows)
     }
 }
 
-// The keys UsysKeptKeys lists, of one key column.
-std::vector<KeyKeptAsStored> listedKeys(Database& db, const QString& column)
+// The keys UsysKeptKeys lists, by key column, read in one pass: a file
+// may keep thousands of twins, and this is read at every opening.
+struct ListedKeys {
+    std::vector<KeyKeptAsStored> plotNumbers, projectNames;
+};
+
+ListedKeys listedKeys(Database& db)
 {
-    std::vector<KeyKeptAsStored> keys;
-    db.forEachRow(QStringLiteral("SELECT KeyRow, Stored FROM main.UsysKeptKeys WHERE KeyColumn = ?"), {column},
-                  [&](const db::Row& row) { keys.push_back({row[0].toLongLong(), row[1].toString()}); });
+    static const QString sql = QStringLiteral("SELECT KeyColumn, KeyRow, Stored FROM main.UsysKeptKeys");
+    ListedKeys keys;
+    const Database::CachedStatement stmt = db.cached(sql);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+        const QLatin1StringView name(column ? column : "");
+        std::vector<KeyKeptAsStored>* list = name.compare(QLatin1String("PlotNumber"), Qt::CaseInsensitive) == 0
+                                                 ? &keys.plotNumbers
+                                             : name.compare(QLatin1String("ProjectName"), Qt::CaseInsensitive) == 0
+                                                 ? &keys.projectNames
+                                                 : nullptr;
+        if (!list)
+            continue;
+        // A key stored as a number is kept as the text the engine compares.
+        list->push_back({sqlite3_column_int64(stmt.get(), 1),
+                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 2)),
+                                           sqlite3_column_bytes(stmt.get(), 2))});
+    }
+    if (rc != SQLITE_DONE)
+        db.fail(rc, sql);
     return keys;
 }
 
@@ -85,7 +110,8 @@ bool ReadCleanMark(Database& db) noexcept
         db::Transaction tx(db);
         if (!markHolds(db))
             return false;
-        KeepListedKeys(db, listedKeys(db, QStringLiteral("PlotNumber")), listedKeys(db, QStringLiteral("ProjectName")));
+        const ListedKeys listed = listedKeys(db);
+        KeepListedKeys(db, listed.plotNumbers, listed.projectNames);
         NoteOtherWritesSeen(db);
         tx.commit();
         db.setNote(kAsLeftNote, true);
