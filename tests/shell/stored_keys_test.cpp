@@ -721,3 +721,38 @@ TEST_F(ShellTest, ACompactedFileIsCheckedInFullAtItsNextOpening)
         EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
     }
 }
+
+// Another program that writes a file the program marked clean through a
+// write-ahead log and stops before the log is taken into the file leaves
+// the change in the log beside it, which the engine reads through: the
+// opening checks the file in full and finds what the log holds.
+TEST_F(ShellTest, AChangeLeftInALogBesideAMarkedFileIsCheckedInFull)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const QString path = install.newUserDatabase(QStringLiteral("logged.mdb"));
+    {
+        PlainConnection other(path);
+        ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
+                            "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0)"),
+                  SQLITE_OK);
+    }
+    EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+    EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+    ASSERT_TRUE(RunPython(QStringLiteral("import os, sqlite3, sys\n"
+                                         "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                         "c.execute('PRAGMA journal_mode = WAL')\n"
+                                         "c.execute('PRAGMA wal_autocheckpoint = 0')\n"
+                                         "c.execute(\"INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'p1 ', 0)\")\n"
+                                         "os._exit(0)\n"),
+                          {path}, QStringLiteral("python3 leaving a log beside %1").arg(path)));
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+    const db::DatabasePtr held = db::Database::open(path);
+    {
+        const StatementLog statements(*held);
+        EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+        EXPECT_TRUE(readEveryKey(statements.statements()));
+    }
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_EQ(plotsFound(*gUserDatabase, QStringLiteral("P1")), 2) << "the log's twin found";
+}
