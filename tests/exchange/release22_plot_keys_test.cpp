@@ -298,3 +298,34 @@ TEST_F(Release22PlotKeys, RowsOfNoPlotSpelledAlikeAreToldApart)
                                 line.arg("Y9") + QLatin1Char('\n')})
         EXPECT_TRUE(text.contains(told)) << told.toStdString() << "\nin: " << text.toStdString();
 }
+
+// Plots whose numbers show nothing ("", blanks, a character that shows
+// nothing) arrive apart, each with its rows: one stored empty, the others
+// kept as stored, as an older file's twins are, and the import's question
+// names each by its place.
+TEST_F(Release22PlotKeys, PlotsWhoseNumbersShowNothingArriveApartWithTheirRows)
+{
+    const QStringList numbers = {QString(), QStringLiteral("  "), QStringLiteral(u"\u200B")};
+    ui::TestScript script;
+    const QString finalLabel = importToTheEnd([&](db::Database& db) {
+        AddRelease22Row(db, "ProjectManager", {{"ProjectName", "Blank22"}});
+        for (const QString& number : numbers) addRelease22Plot(db, "Blank22", number, {{"Elevation", "high"}});
+        int tree = 0;
+        for (const QString& number : numbers)
+            AddRelease22Row(db, "EntryDat_Mensuration", {{"ProjectName", "Blank22"}, {"Plotnumber", number}, {"TreeNUM", ++tree}});
+    }, 1, script);
+    // An elevation in words is no number: left empty, and said.
+    EXPECT_EQ(finalLabel, QStringLiteral("Import has ended with 3 values left empty, as listed."));
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_EQ(texts(*gUserDatabase, "SELECT '[' || d.PlotNumber || ']:' || group_concat(m.TreeNUM) FROM tblPlotData d LEFT JOIN "
+                                    "tblMensuration m USING (PlotID) GROUP BY d.PlotID ORDER BY d.PlotID"),
+              QStringList({"[]:1", "[  ]:2", QStringLiteral(u"[\u200B]:3")}));
+    const auto shown = messages(script);
+    ASSERT_EQ(shown.size(), 3u);
+    for (int place = 1; place <= 3; ++place) {
+        const QString named = QStringLiteral("plot \"%1\" (Long Form, Plot %2 of 3) of project \"Blank22\"")
+                                  .arg(numbers[place - 1])
+                                  .arg(place);
+        EXPECT_TRUE(shown[2].text.contains(named)) << named.toStdString() << "\nin: " << shown[2].text.toStdString();
+    }
+}
