@@ -1,6 +1,11 @@
 #include "validation/ValidationRun.h"
 
+#include "projects/PlotChoices.h"
+
+#include <QSet>
+
 #include <map>
+#include <memory>
 
 namespace kalto::validation {
 
@@ -74,7 +79,46 @@ std::vector<db::Row> ValidationRun::select(const QString& sql)
 std::vector<db::Row> ValidationRun::select(const QString& sql, const QVariantList& params)
 {
     m_statements.push_back({sql, params});
-    return m_database.query(sql, params);
+    std::vector<db::Row> rows = m_database.query(sql, params);
+    nameTwinsByPlace(rows);
+    return rows;
+}
+
+void ValidationRun::nameTwinsByPlace(std::vector<db::Row>& rows)
+{
+    if (rows.empty() || rows.front().names().value(0).compare(u"PlotNumber", Qt::CaseInsensitive) != 0)
+        return;
+    if (!m_twinsShown) {
+        // Twins alone: every other number names one plot as it stands. A
+        // number stored alike twice names neither by itself, and stays.
+        QHash<QString, QString> shown;
+        QSet<QString> twice;
+        for (const PlotChoice& plot : ProjectPlotChoices(m_database, m_projectId)) {
+            if (plot.groundInspection != m_groundInspection || !plot.kindTwin)
+                continue;
+            if (shown.contains(plot.number))
+                twice.insert(plot.number);
+            // No comma: the results grid splits a line at its commas.
+            shown.insert(plot.number, QStringLiteral("%1 (%2)").arg(plot.number, PlotPlace(plot)));
+        }
+        for (const QString& number : twice)
+            shown.remove(number);
+        m_twinsShown = std::move(shown);
+    }
+    if (m_twinsShown->isEmpty())
+        return;
+    const auto names = std::make_shared<const QStringList>(rows.front().names());
+    for (db::Row& row : rows) {
+        const QVariant& number = row[0];
+        if (number.isNull())
+            continue;
+        const auto it = m_twinsShown->constFind(number.toString());
+        if (it == m_twinsShown->constEnd())
+            continue;
+        QVariantList values = row.values();
+        values[0] = *it;
+        row = db::Row(names, std::move(values));
+    }
 }
 
 void ValidationRun::recreateQuery(const QString& name, const QString& selectSql)
