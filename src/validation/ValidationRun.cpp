@@ -2,8 +2,6 @@
 
 #include "projects/PlotChoices.h"
 
-#include <QSet>
-
 #include <map>
 #include <memory>
 
@@ -88,23 +86,10 @@ void ValidationRun::nameTwinsByPlace(std::vector<db::Row>& rows)
 {
     if (rows.empty() || rows.front().names().value(0).compare(u"PlotNumber", Qt::CaseInsensitive) != 0)
         return;
-    if (!m_twinsShown) {
-        // Twins alone: every other number names one plot as it stands. A
-        // number stored alike twice names neither by itself, and stays.
-        QHash<QString, QString> shown;
-        QSet<QString> twice;
-        for (const PlotChoice& plot : ProjectPlotChoices(m_database, m_projectId)) {
-            if (plot.groundInspection != m_groundInspection || !plot.kindTwin)
-                continue;
-            if (shown.contains(plot.number))
-                twice.insert(plot.number);
-            // No comma: the results grid splits a line at its commas.
-            shown.insert(plot.number, QStringLiteral("%1 (%2)").arg(plot.number, PlotPlace(plot)));
-        }
-        for (const QString& number : twice)
-            shown.remove(number);
-        m_twinsShown = std::move(shown);
-    }
+    // The commas of a line part its columns in the results grid: the words
+    // of one kind's twins hold none.
+    if (!m_twinsShown)
+        m_twinsShown = TwinNumbersByPlace(m_database, m_projectId, m_groundInspection);
     if (m_twinsShown->isEmpty())
         return;
     const auto names = std::make_shared<const QStringList>(rows.front().names());
