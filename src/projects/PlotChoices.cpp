@@ -2,6 +2,8 @@
 
 #include "shell/PlotKeys.h"
 
+#include <QSet>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -66,6 +68,23 @@ QString PlotShown(const PlotChoice& plot)
     if (TypedKey(plot.number).isEmpty())
         return place;
     return plot.number + QLatin1Char(' ') + place;
+}
+
+QHash<QString, QString> TwinNumbersByPlace(db::Database& db, qint64 projectId, std::optional<bool> groundInspection)
+{
+    QHash<QString, QString> shown;
+    QSet<QString> twice;
+    for (const PlotChoice& plot : ProjectPlotChoices(db, projectId)) {
+        if (groundInspection ? plot.groundInspection != *groundInspection || !plot.kindTwin : !plot.twin)
+            continue;
+        if (shown.contains(plot.number))
+            twice.insert(plot.number);
+        shown.insert(plot.number, groundInspection ? QStringLiteral("%1 (%2)").arg(plot.number, PlotPlace(plot))
+                                                   : PlotShown(plot));
+    }
+    for (const QString& number : twice)
+        shown.remove(number);
+    return shown;
 }
 
 QString TwinsToPickMessage(const QString& number, std::optional<bool> groundInspection)

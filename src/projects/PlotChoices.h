@@ -12,6 +12,7 @@
 
 #include "platform/db/Database.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -50,6 +51,14 @@ std::vector<PlotChoice> ProjectPlotChoices(db::Database& db, qint64 projectId);
 // One plot as the lists show it; nullopt when no form shows it (gone, or of
 // no kind).
 std::optional<PlotChoice> PlotChoiceOf(db::Database& db, qint64 plotId);
+
+// For lines that name plots by their numbers alone (a check's results, a
+// report's columns): the stored numbers of the project's twins among its
+// plots of one kind (`groundInspection`) or of either, each with the words
+// that name its plot by its place: "p1 (Plot 2 of 5)" for one kind, no
+// comma in them, as PlotShown gives them for either. A number stored alike
+// by two plots names neither of them by itself and is left out.
+QHash<QString, QString> TwinNumbersByPlace(db::Database& db, qint64 projectId, std::optional<bool> groundInspection);
 
 // The plots of the project whose number is the key `typed` (of one kind, or
 // of either), in PlotID order: none, one, or twins the user must choose

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -179,13 +180,16 @@ void frmProjectManager::LoadListBox()
     try {
         if (!gUserDatabase)
             throw db::DbError(db::errGeneric, "No database is open.");
-        const auto rows = gUserDatabase->query(
-            "SELECT ProjectID, ProjectName, StemAnalysis FROM tblProjectManager ORDER BY rowid");
+        QHash<qint64, bool> stemAnalysis;
+        for (const auto& row : gUserDatabase->query("SELECT ProjectID, StemAnalysis FROM tblProjectManager"))
+            stemAnalysis.insert(row[0].toLongLong(), row[1].toInt() != 0);
+        const std::vector<ProjectChoice> projects = ProjectChoices(*gUserDatabase);
         m_list->clear();
-        for (const auto& row : rows) {
-            // A project whose name cleans to nothing is listed in words that say so.
-            auto* item = new QListWidgetItem(listEntry(ProjectNameShown(row[1].toString()), row[2].toInt() != 0), m_list);
-            item->setData(kProjectIdRole, row[0].toLongLong());
+        for (const ProjectChoice& project : projects) {
+            // A project whose name cleans to nothing is listed in words that
+            // say so; projects the eye reads alike, by their place too.
+            auto* item = new QListWidgetItem(listEntry(ProjectShown(project), stemAnalysis.value(project.projectId)), m_list);
+            item->setData(kProjectIdRole, project.projectId);
         }
     } catch (const db::DbError& e) {
         if (gDatabaseRefused)

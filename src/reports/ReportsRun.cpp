@@ -11,6 +11,7 @@
 #include "platform/ui/Errors.h"
 #include "platform/ui/PrintJob.h"
 #include "platform/ui/Ui.h"
+#include "projects/PlotChoices.h"
 #include "reports/UnitReports.h"
 #include "shell/Globals.h"
 
@@ -396,6 +397,17 @@ bool frmReportsA::LoadEnv()
             m_gauge->setValue(plot);
         });
         ui::sayNotice(m_totalRecs, m_totalRecs->text());
+        // A column per plot: twins the eye reads alike are headed by their place.
+        if (!report.plotNumbers.isEmpty()) {
+            const DataType kinds = dataType();
+            const QHash<QString, QString> twins = TwinNumbersByPlace(
+                *gUserDatabase, projectId(),
+                kinds == DataType::LongForm  ? std::optional<bool>(false)
+                : kinds == DataType::Orlanti ? std::optional<bool>(true)
+                                             : std::nullopt);
+            for (QString& number : report.plotNumbers)
+                number = twins.value(number, number);
+        }
         if (!report.plotNumbers.isEmpty())
             ShowEnvironmentReport(*m_grid, std::move(report));
         else

@@ -1,6 +1,9 @@
 #include "validation/ValidationRun.h"
 
+#include "projects/PlotChoices.h"
+
 #include <map>
+#include <memory>
 
 namespace kalto::validation {
 
@@ -74,7 +77,33 @@ std::vector<db::Row> ValidationRun::select(const QString& sql)
 std::vector<db::Row> ValidationRun::select(const QString& sql, const QVariantList& params)
 {
     m_statements.push_back({sql, params});
-    return m_database.query(sql, params);
+    std::vector<db::Row> rows = m_database.query(sql, params);
+    nameTwinsByPlace(rows);
+    return rows;
+}
+
+void ValidationRun::nameTwinsByPlace(std::vector<db::Row>& rows)
+{
+    if (rows.empty() || rows.front().names().value(0).compare(u"PlotNumber", Qt::CaseInsensitive) != 0)
+        return;
+    // The commas of a line part its columns in the results grid: the words
+    // of one kind's twins hold none.
+    if (!m_twinsShown)
+        m_twinsShown = TwinNumbersByPlace(m_database, m_projectId, m_groundInspection);
+    if (m_twinsShown->isEmpty())
+        return;
+    const auto names = std::make_shared<const QStringList>(rows.front().names());
+    for (db::Row& row : rows) {
+        const QVariant& number = row[0];
+        if (number.isNull())
+            continue;
+        const auto it = m_twinsShown->constFind(number.toString());
+        if (it == m_twinsShown->constEnd())
+            continue;
+        QVariantList values = row.values();
+        values[0] = *it;
+        row = db::Row(names, std::move(values));
+    }
 }
 
 void ValidationRun::recreateQuery(const QString& name, const QString& selectSql)

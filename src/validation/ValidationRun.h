@@ -16,10 +16,12 @@
 
 #include "platform/db/Database.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kalto::validation {
@@ -70,7 +72,10 @@ public:
     int plotFlag() const { return m_groundInspection ? -1 : 0; }
 
     // Runs a check's SELECT, given the project and the plot flag as its two
-    // parameters (or the parameters given). Throws db::DbError.
+    // parameters (or the parameters given). Throws db::DbError. A first
+    // column PlotNumber holding a number that twins of the run's plots share
+    // as the eye reads them comes with the plot's place, "P1 (Plot 2 of 5)",
+    // so that no two lines name different plots alike.
     std::vector<db::Row> select(const QString& sql);
     std::vector<db::Row> select(const QString& sql, const QVariantList& params);
     // The usual check: one result line per row it returns.
@@ -94,6 +99,11 @@ private:
     bool m_groundInspection;
     QStringList m_lines;
     std::vector<RunStatement> m_statements;
+    // The stored numbers of the run's twins, each held by one plot, with
+    // the words that name it; read at the first row that needs them.
+    std::optional<QHash<QString, QString>> m_twinsShown;
+
+    void nameTwinsByPlace(std::vector<db::Row>& rows);
 };
 
 // A form's validator: appends the lines of its checks, in their order.

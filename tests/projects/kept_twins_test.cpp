@@ -286,7 +286,7 @@ TEST_F(KeptTwins, ProjectTwinsArePickedAndAProjectWithoutANameIsListed)
 {
     frmProjectManager* manager = startOnDatabase();
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(str(listed(manager)), str(QStringList{"Alpha ", "alpha", "(no name)"}));
+    EXPECT_EQ(str(listed(manager)), str(QStringList{"Alpha  (Project 1 of 3)", "alpha (Project 2 of 3)", "(no name)"}));
     EXPECT_EQ(str(projects()), str(QStringList{"[Alpha ]", "[alpha]", "[]"}));
     const QString pick = QStringLiteral("More than one project of this database is named %1 (blanks around a name, "
                                         "characters that cannot be seen in it, the kind of blank between its characters "

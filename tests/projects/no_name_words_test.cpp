@@ -172,7 +172,7 @@ TEST_F(NoNameWords, MergeActsOnTheRowsPicked)
 {
     frmProjectManager* manager = startOnDatabase();
     ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(str(listed(manager)), str(QStringList{"Alpha", "(no name)", "(no name)", "Gam", "gam"}));
+    EXPECT_EQ(str(listed(manager)), str(kListed));
     const struct {
         const char* name;
         int a, b;  // rows picked
