@@ -6,7 +6,7 @@
 #include "platform/ui/DataCombo.h"
 #include "support/CoveredForm.h"
 #include "support/ModalDialog.h"
-#include "support/SpokenEvents.h"
+#include "support/AccessibleEvents.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -55,12 +55,12 @@ TEST_F(ScreenReader, AfterARefusedCodeTheLastFocusSaidIsTheRefusedBox)
         ASSERT_TRUE(focusInside(status));
         status->lineEdit()->selectAll();
         QTest::keyClicks(status->lineEdit(), QStringLiteral("ZZ"));
-        SpokenEvents heard;
+        AccessibleEvents heard;
         QTest::keyClick(QApplication::focusWidget(), way.key, way.modifiers);
         EXPECT_EQ(validationTool.modalShowings(), shown + 1) << "the validation tool refused the code";
         EXPECT_TRUE(waitFor([&] { return focusInside(status); }, QStringLiteral("the caret back in Succ. Status")));
         QApplication::processEvents();
-        const SpokenEvent last = heard.lastFocus();
+        const HeardEvent last = heard.lastFocus();
         EXPECT_EQ(last.name.toStdString(), "Succ. Status");
         EXPECT_EQ(last.object, status->lineEdit()) << "the reader is left where the caret is";
         EXPECT_EQ(status->text(), "ZZ") << "the code typed stays for correction";
