@@ -91,3 +91,25 @@ TEST_F(ScreenReader, AfterTheValidationToolClosesTheFocusIsOnTheFirstFormButton)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), main->cmdSite()) << "and Shift+Tab comes back";
 }
+
+// A form's "Main Menu" takes it away; the keys land on the main panel's
+// first form button, and the screen reader is told so.
+TEST_F(ScreenReader, AfterAFormGoesTheFocusIsOnTheMainPanel)
+{
+    ASSERT_NO_FATAL_FAILURE(openNorth());
+    site::SiteForm* site = openSiteForm(*main);
+    ASSERT_NE(site, nullptr);
+    auto* back = site->findChild<QPushButton*>(QStringLiteral("cmdMainMenu"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(waitFor([&] { return site->isAncestorOf(QApplication::focusWidget()); },
+                        QStringLiteral("the keys in the Site form")));
+    AccessibleEvents heard;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([&] { return !site->isVisible(); }, QStringLiteral("the Site form gone")));
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == main->cmdSite(); },
+                        QStringLiteral("the focus on \"Site\" once the form is gone")))
+        << "the focus is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"));
+    EXPECT_TRUE(waitFor([&] { return heard.lastFocus().name == QLatin1String("Site"); },
+                        QStringLiteral("\"Site\" said")));
+}
