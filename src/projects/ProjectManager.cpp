@@ -80,10 +80,15 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
     m_list->setObjectName("List1");
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setGeometry(at(2760, 540, 4500, 5700));
-    // The list's activation, a double click or Enter, opens the entry chosen.
+    // The list's activation, a double click or Enter, opens the entry chosen:
+    // the one selected, or with none selected the one the keys are on (the
+    // list's first, come to by Tab, which the arrows cannot choose when it
+    // is the only one).
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        if (item->isSelected())
-            openProject(m_list->row(item));
+        if (!item->isSelected() && !m_list->selectedItems().isEmpty())
+            return;
+        item->setSelected(true);
+        openProject(m_list->row(item));
     });
 
     button(this, "cmdCreateProject", "Create a &New Project", at(240, 240, 2280, 1200), QColor(192, 255, 255));

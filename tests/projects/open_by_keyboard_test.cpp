@@ -70,3 +70,25 @@ TEST_F(OpenByKeyboard, EnterOpensTheProjectChosenInTheList)
         }
     }
 }
+
+// The only project of the list, come to by Tab, is the one the keys are on
+// though nothing is selected (the arrows have nowhere to go): Return opens
+// it.
+TEST_F(OpenByKeyboard, EnterOpensTheOnlyProjectTheKeysAreOn)
+{
+    const qint64 solo = addProject(*user, "Solo");
+    frmProjectManager* manager = startProgram();
+    ASSERT_NE(manager, nullptr);
+    QListWidget* list = projectList(manager);
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(kalto::test::activateWindow(main.get()));
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    list->clearSelection();
+    ASSERT_EQ(list->currentRow(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(list->selectedItems().isEmpty()) << "the arrows choose nothing in a list of one";
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(gCurrentProjectID, solo);
+    EXPECT_FALSE(manager->isVisible()) << "the project manager gives way to the project";
+}

@@ -37,6 +37,10 @@ bool screenReaderListens()
 
 void tellScreenReader(QAccessibleEvent* event)
 {
+    // A hidden window is not on the screen: nothing in it is heard.
+    if (QObject* object = event ? event->object() : nullptr; object && object->isWidgetType())
+        if (!static_cast<QWidget*>(object)->window()->isVisible())
+            return;
     QAccessible::updateAccessibility(event);
 }
 

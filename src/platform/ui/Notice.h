@@ -20,7 +20,8 @@ void sayNotice(QWidget* where, const QString& text);
 // when none does.
 bool screenReaderListens();
 
-// Sends an event of the program's own to the screen reader, among Qt's own.
+// Sends an event of the program's own to the screen reader, among Qt's own;
+// nothing of a hidden window.
 void tellScreenReader(QAccessibleEvent* event);
 
 }  // namespace kalto::ui
