@@ -2,16 +2,24 @@
 // beside plain SQLite's opening of the same file, in the same run: the
 // program started as a user starts it (offscreen), its file dialog answered,
 // the project manager shown with the file's projects; plain SQLite opens the
-// file, turns foreign keys on, attaches the system database and reads the
-// version record.
+// file, turns foreign keys on, attaches the system database, reads the
+// version record and lists the projects.
 //
 // The file holds its plots in projects of 10,000 (the last one the rest),
-// every number stored as typed. Each timed opening of it follows the
-// opening of a small file, as a user goes from one database to another. The
-// first opening after another program wrote the file reads every stored key
-// once; the openings after it find the file marked clean since and read
-// none: both are given, each the median of the runs, with plain SQLite's
-// opening timed in turn with the program's.
+// every number stored as typed, and another tool's value in the header's
+// user_version. Each timed opening of it follows the openings of two small
+// files, as a user goes from one database to another: the program then
+// holds no connection to it, as in a fresh run. The first opening
+// after another program wrote the file checks it in full; the openings
+// after it find it as the program left it (its clean mark) and read only
+// what the mark lists. A copy of the file that keeps 1,000 twin pairs (a
+// number stored with a blank beside the same number stored clean) is
+// opened the same way, after the program last wrote it. Each opening of
+// another file than the one chosen before writes the settings file (which
+// plain SQLite does not); the last figure is of the file opened again as
+// the database chosen last, as at the start of a run. Each figure is the
+// median of the runs, with plain SQLite's opening timed in turn with the
+// program's.
 //
 //   bench_open [plots] [repetitions]
 //   bench_open 1000000 5
@@ -78,6 +86,18 @@ void fill(const QString& path, int plots)
     sqlite3_close(db);
 }
 
+// 1,000 twin pairs in the first project: beside "P1" to "P1000", "p1 " to
+// "p1000 ", as an earlier build or an import left them.
+void addTwins(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        die(db, "open");
+    exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) INSERT INTO tblPlotData "
+             "(ProjectID, PlotNumber, Orlanti, Elevation) SELECT 1, 'p' || i || ' ', 0, 850 FROM n");
+    sqlite3_close(db);
+}
+
 // What another program's write leaves: the file's count of changes moved on.
 void writtenElsewhere(const QString& path)
 {
@@ -105,6 +125,13 @@ Time plainOpening(const QString& path, const QByteArray& attach)
         exec(c, "PRAGMA foreign_keys = ON");
         exec(c, attach.constData());
         exec(c, "SELECT Version FROM main.UsysVersion LIMIT 1");
+        sqlite3_stmt* projects = nullptr;
+        if (sqlite3_prepare_v2(c, "SELECT ProjectID, ProjectName, StemAnalysis FROM tblProjectManager ORDER BY rowid", -1,
+                               &projects, nullptr) != SQLITE_OK)
+            die(c, "project list");
+        while (sqlite3_step(projects) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(projects);
         sqlite3_close_v2(c);
     });
 }
@@ -139,8 +166,20 @@ int main(int argc, char** argv)
     };
     const QString large = copyOfTemplate(QStringLiteral("large.mdb"));
     const QString small = copyOfTemplate(QStringLiteral("small.mdb"));
+    const QString other = copyOfTemplate(QStringLiteral("other.mdb"));
     fill(large, plots);
     fill(small, 10);
+    fill(other, 10);
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(large).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            die(db, "open");
+        exec(db, "PRAGMA user_version = 1258291207");  // 0x4B000007, another tool's
+        sqlite3_close(db);
+    }
+    const QString twins = folder + QStringLiteral("twins.mdb");
+    if (!QFile::copy(large, twins)) die(nullptr, "copy");
+    addTwins(twins);
 
     StartupOptions options;
     options.lockPath = folder + QStringLiteral("kalto5.lock");
@@ -155,17 +194,33 @@ int main(int argc, char** argv)
 
     // Opened once, so that each figure below is of a file the program knew.
     openThroughTheMenu(*w, large);
-    openThroughTheMenu(*w, small);
+    openThroughTheMenu(*w, twins);
+    // Two other files in between: the one let go last is kept open for a
+    // while, and the figures are of openings that start anew.
+    const auto elsewhere = [&] {
+        openThroughTheMenu(*w, small);
+        openThroughTheMenu(*w, other);
+    };
+    elsewhere();
 
-    std::vector<Time> first, later, plainFirst, plainLater;
+    std::vector<Time> first, later, twinned, chosen, plainFirst, plainLater, plainTwinned, plainChosen;
     for (int r = 0; r < repetitions; ++r) {
         writtenElsewhere(large);
         plainFirst.push_back(plainOpening(large, attach));
         first.push_back(seconds([&] { openThroughTheMenu(*w, large); }));
-        openThroughTheMenu(*w, small);
+        elsewhere();
         plainLater.push_back(plainOpening(large, attach));
         later.push_back(seconds([&] { openThroughTheMenu(*w, large); }));
-        openThroughTheMenu(*w, small);
+        elsewhere();
+        plainTwinned.push_back(plainOpening(twins, attach));
+        twinned.push_back(seconds([&] { openThroughTheMenu(*w, twins); }));
+        elsewhere();
+        // As a new run opens the database chosen last: the settings already
+        // name it, and are not written.
+        registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Startup"), large, registry::kRegSz);
+        plainChosen.push_back(plainOpening(large, attach));
+        chosen.push_back(seconds([&] { openThroughTheMenu(*w, large); }));
+        elsewhere();
     }
     const QByteArray heading = QStringLiteral("File > Open, %1 plots in %2 projects")
                                    .arg(plots)
@@ -173,7 +228,9 @@ int main(int argc, char** argv)
                                    .toUtf8();
     bench::printMillisecondTables(heading.constData(),
                                   {{"after another program wrote the file", &first, &plainFirst},
-                                   {"after the program itself last wrote it", &later, &plainLater}});
+                                   {"after the program itself last wrote it", &later, &plainLater},
+                                   {"keeping 1,000 twin pairs, after the program last wrote it", &twinned, &plainTwinned},
+                                   {"the database chosen last, after the program last wrote it", &chosen, &plainChosen}});
     w.reset();
     gUserDatabase.reset();
     return 0;

@@ -572,6 +572,26 @@ CREATE TABLE UsysVersion (
 INSERT INTO UsysVersion (ShortName, Version, Beta, BuildDate)
 VALUES ('Kalto', 5.003, 0, '2026-12-01');
 
+-- What the program knows of the file as it last left it, for its next
+-- opening to read only what changed since: the file's change counter and
+-- schema cookie as the program's last write left them, the key rule and
+-- the layout check it wrote under, and the rows whose keys it keeps stored otherwise than
+-- typed (twins), with those keys. Empty until the program first leaves the
+-- file.
+
+CREATE TABLE UsysCleanMark (
+  ChangeCount LONG,
+  KeyRule LONG,
+  LayoutCheck LONG,
+  SchemaCookie LONG
+);
+
+CREATE TABLE UsysKeptKeys (
+  KeyColumn VARCHAR(20) COLLATE NOCASE,
+  KeyRow LONG,
+  Stored LONGTEXT COLLATE NOCASE
+);
+
 -- Catalogue of the form fields that the XML export writes; rows are in
 -- template-objects.sql.
 

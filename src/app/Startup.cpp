@@ -8,6 +8,7 @@
 #include "platform/ui/LongWorkWindow.h"
 #include "platform/ui/Ui.h"
 #include "projects/ProjectWindows.h"
+#include "shell/CleanMark.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 #include "shell/UserDatabase.h"
@@ -82,9 +83,9 @@ int RunProgram(QApplication& app)
 int RunMainWindow(std::unique_ptr<MdiForm> window)
 {
     const int exitCode = QCoreApplication::exec();
-    // The run ends with the database open: marked, when its keys are clean,
-    // so that the next opening need not read them.
-    if (gUserDatabase) KeepCleanKeysMarked(*gUserDatabase);
+    // The run ends with the database open: marked clean, where it can be, so
+    // that the next opening reads only what changed since.
+    if (gUserDatabase) KeepCleanMarked(*gUserDatabase);
     // The windows go after the event loop has ended, where a box would wait
     // for good: nobody answers one now.
     ui::UnattendedBoxes unattended;

@@ -32,7 +32,8 @@ void markTwins(std::vector<PlotChoice>& plots)
         size_t end = start + 1;
         while (end < order.size() && folded[order[end]] == folded[order[start]])
             ++end;
-        for (size_t i = start; i < end && !folded[order[i]].isEmpty(); ++i)
+        // Plots without a number are told apart by their places too.
+        for (size_t i = start; i < end; ++i)
             for (size_t j = i + 1; j < end; ++j) {
                 PlotChoice& a = plots[order[i]];
                 PlotChoice& b = plots[order[j]];
@@ -60,7 +61,11 @@ QString PlotShown(const PlotChoice& plot)
 {
     if (!plot.twin)
         return plot.number;
-    return QStringLiteral("%1 (%2, %3)").arg(plot.number, PlotKindName(plot.groundInspection), PlotPlace(plot));
+    const QString place = QStringLiteral("(%1, %2)").arg(PlotKindName(plot.groundInspection), PlotPlace(plot));
+    // A number of blanks or nothing visible would only push the words aside.
+    if (TypedKey(plot.number).isEmpty())
+        return place;
+    return plot.number + QLatin1Char(' ') + place;
 }
 
 QString TwinsToPickMessage(const QString& number, std::optional<bool> groundInspection)
@@ -124,7 +129,16 @@ std::optional<PlotChoice> PlotChoiceOf(db::Database& db, qint64 plotId)
     if (!TypedKey(p.number).isEmpty()) {
         p.twin = PlotsNumbered(db, row[0].toLongLong(), p.number).size() > 1;
         p.kindTwin = p.twin && PlotsNumbered(db, row[0].toLongLong(), p.number, p.groundInspection).size() > 1;
+        return p;
     }
+    // Plots without a number, as the lists tell them apart (markTwins).
+    const std::vector<db::Row> numberless =
+        db.query(QStringLiteral("SELECT count(*), count(CASE WHEN (Orlanti <> 0) = ? THEN 1 END) FROM tblPlotData WHERE "
+                                "ProjectID = ? AND Orlanti IS NOT NULL AND (PlotNumber IS NULL OR %1 = '')")
+                     .arg(RowKeySql(db, QStringLiteral("PlotNumber"))),
+                 {p.groundInspection ? 1 : 0, row[0]});
+    p.twin = !numberless.empty() && numberless.front()[0].toInt() > 1;
+    p.kindTwin = p.twin && numberless.front()[1].toInt() > 1;
     return p;
 }
 

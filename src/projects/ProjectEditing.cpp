@@ -402,7 +402,11 @@ void frmProjectEditing::loadPlotNumbers(bool groundInspection)
         // Each plot once, twins too, in the order the forms show them; a
         // plot without a number (as a file that cannot be written may keep
         // it, of characters that show nothing) is none to pick by it.
-        for (PlotChoice& plot : ProjectPlotChoices(*gUserDatabase, gCurrentProjectID)) {
+        std::vector<PlotChoice> plots = ProjectPlotChoices(*gUserDatabase, gCurrentProjectID);
+        // A number, its place ("Plot 12 of 20000") and its key in each row.
+        m_combo->reserveRows(int(plots.size()), 40);
+        m_listedPlots.reserve(plots.size());
+        for (PlotChoice& plot : plots) {
             if (plot.groundInspection != groundInspection || TypedKey(plot.number).isEmpty())
                 continue;
             m_combo->addRow({plot.number, PlotPlace(plot), QString::number(plot.plotId)});

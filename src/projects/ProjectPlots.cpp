@@ -66,7 +66,10 @@ std::vector<std::pair<QString, QString>> plotChildTables(db::Database& database)
 
 }  // namespace
 
-int RemovePlotsLeftByBuilder(db::Database& database, qint64 projectId)
+namespace {
+
+// The removal for one project; `failed` set where it could not be done.
+int removeLeftByBuilder(db::Database& database, qint64 projectId, bool& failed)
 {
     try {
         if (database.isReadOnly())
@@ -111,12 +114,23 @@ int RemovePlotsLeftByBuilder(db::Database& database, qint64 projectId)
     } catch (const db::DbError& e) {
         if (e.number() == db::errCancelled)
             throw;
+        failed = true;
         return 0;
     }
 }
 
-int RemovePlotsLeftByBuilder(db::Database& database)
+}  // namespace
+
+int RemovePlotsLeftByBuilder(db::Database& database, qint64 projectId)
 {
+    bool failed = false;
+    return removeLeftByBuilder(database, projectId, failed);
+}
+
+int RemovePlotsLeftByBuilder(db::Database& database, bool* swept)
+{
+    if (swept)
+        *swept = false;
     std::vector<qint64> projects;
     try {
         if (database.isReadOnly())
@@ -133,8 +147,11 @@ int RemovePlotsLeftByBuilder(db::Database& database)
         return 0;
     }
     int removed = 0;
+    bool failed = false;
     for (const qint64 project : projects)
-        removed += RemovePlotsLeftByBuilder(database, project);
+        removed += removeLeftByBuilder(database, project, failed);
+    if (swept)
+        *swept = !failed;
     return removed;
 }
 

@@ -27,8 +27,10 @@ db::RecordsetPtr OpenPlotRow(const db::DatabasePtr& database, qint64 plotId);
 // how many plots went.
 int RemovePlotsLeftByBuilder(db::Database& database, qint64 projectId);
 // The same for every project of the database, as it is opened: each project
-// is looked at through two searches of the index on its numbers.
-int RemovePlotsLeftByBuilder(db::Database& database);
+// is looked at through two searches of the index on its numbers. `swept`,
+// where given, tells whether every such plot is gone now (false for a file
+// that cannot be written, and where a removal failed).
+int RemovePlotsLeftByBuilder(db::Database& database, bool* swept = nullptr);
 
 // The open project's full plots read again into gFullPlots (opened anew on
 // gUserDatabase when none is held), standing on the first plot; counts them

@@ -5,6 +5,7 @@
 #include "platform/ui/WindowRules.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectPlots.h"
+#include "shell/CleanMark.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 #include "shell/Program.h"
@@ -169,13 +170,19 @@ void ConnectProjectWindows(MdiForm& main)
             break;
         case ProjectManagerRequest::ShowReloaded:
             // A plot the builder was adding when the program was stopped goes
-            // before any list, export or report meets it.
-            if (gUserDatabase) {
+            // before any list, export or report meets it. A file as the
+            // program left it holds none.
+            if (gUserDatabase && !OpenedAsLeft(*gUserDatabase)) {
+                bool swept = false;
                 try {
-                    RemovePlotsLeftByBuilder(*gUserDatabase);
+                    RemovePlotsLeftByBuilder(*gUserDatabase, &swept);
                 } catch (const db::DbError&) {
                     // Cancelled at the wait window: removed at a later opening.
                 }
+                // A file that keeps such plots is not left marked clean:
+                // the next opening sweeps it again.
+                if (!swept)
+                    NoteOpeningWhole(*gUserDatabase, false);
             }
             showProjectManager(main);
             if (st.manager)

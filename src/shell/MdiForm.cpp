@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/LockWait.h"
+#include "platform/db/SchemaCheck.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/ContextMenus.h"
 #include "platform/ui/Focus.h"
@@ -491,6 +492,9 @@ bool MdiForm::Load(const StartupOptions& options)
         m_lock.reset();
         return false;
     }
+    // Every user database is a copy of the template: what it holds of the
+    // template's definitions is not read again at each opening.
+    db::KnowDefinitionsOf(InstallationFile(QStringLiteral("template.mdb")));
     try {
         // A journal or copy beside it set aside is told, and it opens as it was.
         ReadTellingWhatWasSetAside([&] { gSystemDatabase = db::Database::open(gSystemDatabasePath); });

@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "shell/CleanMark.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
@@ -42,12 +43,12 @@ void askProjectManager(ProjectManagerRequest request)
 
 bool endsWithMdb(const QString& path) { return path.right(3).toUpper() == u"MDB"; }
 
-// Before another database takes the open one's place: when only this
-// program wrote it since it was opened, its keys are clean, and the next
-// opening need not read them.
+// Before another database takes the open one's place: marked clean where
+// only this program wrote it since it was opened, so that its next opening
+// reads only what changed since.
 void leaveUserDatabase()
 {
-    if (gUserDatabase) KeepCleanKeysMarked(*gUserDatabase);
+    if (gUserDatabase) KeepCleanMarked(*gUserDatabase);
 }
 
 // Compacts a file that no connection of this program holds, on a thread of
@@ -187,9 +188,15 @@ void MdiForm::OpenDatabase()
         return;
     }
 
+    // The same file again: left first, as any other open one is.
+    if (candidate == gUserDatabase) leaveUserDatabase();
+    // A file as this program left it needs neither the layout check nor the
+    // upgrade again.
+    const bool asLeft = ReadCleanMark(*candidate);
+
     // A file that lacks what every window reads is refused before anything
     // is written into it, in one message that names it.
-    if (const std::optional<QString> refusal = LayoutRefusal(*candidate, path)) {
+    if (const std::optional<QString> refusal = asLeft ? std::nullopt : LayoutRefusal(*candidate, path)) {
         candidate.reset();
         ui::MsgBox(*refusal, ui::vbExclamation);
         return;
@@ -209,12 +216,12 @@ void MdiForm::OpenDatabase()
     // the database; a failure leaves the file as it was, to be tried again
     // at its next opening.
     QString notConverted;
-    BringToCurrentLayout(*gUserDatabase, &notConverted);
-    CopyFieldCatalogue(*gUserDatabase, InstallationFile(QStringLiteral("template.mdb")));
+    if (!asLeft) BringToCurrentLayout(*gUserDatabase, &notConverted);
+    if (!CopyFieldCatalogue(*gUserDatabase, InstallationFile(QStringLiteral("template.mdb"))))
+        NoteOpeningWhole(*gUserDatabase, false);
     askProjectManager(ProjectManagerRequest::ShowReloaded);
-    // What the opening wrote keeps the keys clean: the next opening need
-    // not read them.
-    KeepCleanKeysMarked(*gUserDatabase);
+    // What the opening found and wrote need not be read again at the next.
+    KeepCleanMarked(*gUserDatabase);
     busy.reset();
     mnuCompactDatabase()->setEnabled(false);
     if (!notConverted.isEmpty()) ui::MsgBox(notConverted, ui::vbExclamation);

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 
+#include <QSet>
 #include <QVarLengthArray>
 #include <sqlite3.h>
 
@@ -457,45 +458,59 @@ struct KeptKeys {
 
 QString keptNote(const KeyColumn& k) { return QStringLiteral("keys.kept.") + QLatin1String(k.column); }
 QString tooManyNote(const KeyColumn& k) { return keptNote(k) + QStringLiteral(".many"); }
+// The rows that hold them, for the clean mark to list.
+QString keptRowsNote(const KeyColumn& k) { return keptNote(k) + QStringLiteral(".rows"); }
 
-// The distinct keys of the column stored otherwise than TypedKey gives
-// them (of one project, where one is given), read from the index on the
-// column; `tooMany` when there are more than can be kept.
-QStringList readStoredOtherwise(db::Database& db, const KeyColumn& k, std::optional<qint64> scope, bool& tooMany)
+// Keys of a column stored otherwise than TypedKey gives them: their
+// distinct texts and the rows that hold them, or too many to keep.
+struct StoredOtherwise {
+    QStringList texts;
+    QList<qint64> rows;
+    bool tooMany = false;
+};
+
+// The keys of the column stored otherwise (of one project, where one is
+// given), read from the index on the column.
+StoredOtherwise readStoredOtherwise(db::Database& db, const KeyColumn& k, std::optional<qint64> scope)
 {
     const QString column = QLatin1String(k.column);
-    QString sql = QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 <> %3")
+    QString sql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 <> %3")
                       .arg(column, QLatin1String(k.table), RowKeySql(db, column));
     QVariantList params;
     if (scope && k.scope) {
         sql += QStringLiteral(" AND %1 = ?").arg(QLatin1String(k.scope));
         params << *scope;
     }
-    QStringList stored;
-    tooMany = false;
-    db.forEachRow(sql + QStringLiteral(" LIMIT %1").arg(kMostKeptKeys + 1), params,
-                  [&](const db::Row& row) { stored << row[0].toString(); });
-    if (stored.size() > kMostKeptKeys) {
-        tooMany = true;
-        stored.clear();
-    }
-    return stored;
+    StoredOtherwise found;
+    QSet<QString> seen;
+    db.forEachRow(sql + QStringLiteral(" LIMIT %1").arg(kMostKeptKeys + 1), params, [&](const db::Row& row) {
+        found.rows << row[0].toLongLong();
+        const QString text = row[1].toString();
+        if (!seen.contains(text)) {
+            seen.insert(text);
+            found.texts << text;
+        }
+    });
+    if (found.rows.size() > kMostKeptKeys)
+        found = {{}, {}, true};
+    return found;
 }
 
 // Keeps `stored` with the connection: in place of what it knew, or beside it.
 KeptKeys keptKeys(db::Database& db, const KeyColumn& k);
 
-void keepStoredOtherwise(db::Database& db, const KeyColumn& k, const QStringList& stored, bool tooMany, bool replace)
+void keepStoredOtherwise(db::Database& db, const KeyColumn& k, const StoredOtherwise& stored, bool replace)
 {
     // Beside what the connection knows: read first where it knows nothing.
     if (!replace)
         keptKeys(db, k);
     QVariantHash byFold = replace ? QVariantHash() : db.note(keptNote(k)).toHash();
-    bool many = tooMany || (!replace && db.note(tooManyNote(k)).toBool());
+    QList<qint64> rows = replace ? QList<qint64>() : db.note(keptRowsNote(k)).value<QList<qint64>>();
+    bool many = stored.tooMany || (!replace && db.note(tooManyNote(k)).toBool());
     int count = 0;
     for (const QVariant& texts : std::as_const(byFold))
         count += int(texts.toStringList().size());
-    for (const QString& text : stored) {
+    for (const QString& text : stored.texts) {
         const QString folded = FoldedKey(text);
         QStringList texts = byFold.value(folded).toStringList();
         if (texts.contains(text))
@@ -504,10 +519,19 @@ void keepStoredOtherwise(db::Database& db, const KeyColumn& k, const QStringList
         byFold.insert(folded, texts);
         ++count;
     }
-    if (count > kMostKeptKeys)
+    if (!stored.rows.isEmpty()) {
+        QSet<qint64> known(rows.begin(), rows.end());
+        for (const qint64 row : stored.rows)
+            if (!known.contains(row)) {
+                known.insert(row);
+                rows << row;
+            }
+    }
+    if (count > kMostKeptKeys || rows.size() > kMostKeptKeys)
         many = true;
     // What a transaction rolled back wrote is read again.
     db.setTransactionNote(keptNote(k), many ? QVariantHash() : byFold);
+    db.setTransactionNote(keptRowsNote(k), QVariant::fromValue(many ? QList<qint64>() : rows));
     db.setTransactionNote(tooManyNote(k), many);
 }
 
@@ -516,11 +540,8 @@ void keepStoredOtherwise(db::Database& db, const KeyColumn& k, const QStringList
 KeptKeys keptKeys(db::Database& db, const KeyColumn& k)
 {
     const QVariant kept = db.note(keptNote(k));
-    if (!kept.isValid()) {
-        bool tooMany = false;
-        const QStringList stored = readStoredOtherwise(db, k, std::nullopt, tooMany);
-        keepStoredOtherwise(db, k, stored, tooMany, true);
-    }
+    if (!kept.isValid())
+        keepStoredOtherwise(db, k, readStoredOtherwise(db, k, std::nullopt), true);
     return {db.note(tooManyNote(k)).toBool(), db.note(keptNote(k)).toHash()};
 }
 
@@ -528,15 +549,14 @@ void forgetStoredOtherwise(db::Database& db)
 {
     for (const KeyColumn* k : {&kPlotNumbers, &kProjectNames}) {
         db.setNote(keptNote(*k), QVariant());
+        db.setNote(keptRowsNote(*k), QVariant());
         db.setNote(tooManyNote(*k), QVariant());
     }
 }
 
 void rereadStoredOtherwise(db::Database& db, const KeyColumn& k, std::optional<qint64> scope)
 {
-    bool tooMany = false;
-    const QStringList stored = readStoredOtherwise(db, k, scope, tooMany);
-    keepStoredOtherwise(db, k, stored, tooMany, !scope.has_value());
+    keepStoredOtherwise(db, k, readStoredOtherwise(db, k, scope), !scope.has_value());
 }
 
 // The first letters of ASCII of a key, up to its first other character.
@@ -755,7 +775,7 @@ void NoteStoredKeys(db::Database& db, bool clean)
         return;
     }
     for (const KeyColumn* k : {&kPlotNumbers, &kProjectNames})
-        keepStoredOtherwise(db, *k, {}, false, true);
+        keepStoredOtherwise(db, *k, {}, true);
     db.setNote(kUntrimmedNote, false);
 }
 
@@ -766,6 +786,42 @@ void ReadKeysStoredOtherwise(db::Database& db)
     // What an opening could not store clean is stored so before a step
     // over many rows writes (CleanStoredKeysFirst).
     db.setNote(kUntrimmedNote, !StoredKeysClean(db));
+}
+
+void KeepListedKeys(db::Database& db, const std::vector<KeyKeptAsStored>& plotNumbers,
+                    const std::vector<KeyKeptAsStored>& projectNames)
+{
+    for (const auto& [k, listed] : {std::pair{&kPlotNumbers, &plotNumbers}, std::pair{&kProjectNames, &projectNames}}) {
+        StoredOtherwise kept;
+        QSet<QString> seen;
+        for (const KeyKeptAsStored& key : *listed) {
+            kept.rows << key.row;
+            if (!seen.contains(key.stored)) {
+                seen.insert(key.stored);
+                kept.texts << key.stored;
+            }
+        }
+        kept.tooMany = kept.rows.size() > kMostKeptKeys;
+        if (kept.tooMany)
+            kept = {{}, {}, true};
+        keepStoredOtherwise(db, *k, kept, true);
+    }
+    db.setNote(kUntrimmedNote, false);
+}
+
+std::optional<RowsOfKeysStoredOtherwise> KeptRowsStoredOtherwise(db::Database& db)
+{
+    // Keys an opening could not store clean are no twins to keep.
+    if (db.note(kUntrimmedNote).toBool())
+        return std::nullopt;
+    RowsOfKeysStoredOtherwise rows;
+    for (const KeyColumn* k : {&kPlotNumbers, &kProjectNames}) {
+        const QVariant kept = db.note(keptRowsNote(*k));
+        if (!kept.isValid() || db.note(tooManyNote(*k)).toBool())
+            return std::nullopt;
+        (k == &kPlotNumbers ? rows.plots : rows.projects) = kept.value<QList<qint64>>();
+    }
+    return rows;
 }
 
 void CleanStoredKeysFirst(db::Database& db)
@@ -810,25 +866,23 @@ int TrimStoredPlotNumbers(db::Database& db, std::optional<qint64> project)
 {
     // The numbers stored otherwise, read from the index on project and
     // number alone: a file whose numbers are all clean is not written.
-    bool tooMany = false;
-    const QStringList otherwise = readStoredOtherwise(db, kPlotNumbers, project, tooMany);
-    if (otherwise.isEmpty() && !tooMany) {
+    const StoredOtherwise otherwise = readStoredOtherwise(db, kPlotNumbers, project);
+    if (otherwise.rows.isEmpty() && !otherwise.tooMany) {
         if (!project)
-            keepStoredOtherwise(db, kPlotNumbers, {}, false, true);
+            keepStoredOtherwise(db, kPlotNumbers, {}, true);
         return 0;
     }
     const QVariantList params = project ? QVariantList{*project} : QVariantList{};
     const QString untrimmed = untrimmedPlots(db, project.has_value());
     // One group per project, kind and key; a group that has a number stored
-    // clean is found by it and stays as it is. A number that cleans to
-    // nothing is no number, whatever plot has none.
+    // clean is found by it and stays as it is. Numbers that clean to nothing
+    // are one such group: one of them stored empty, the others kept apart
+    // as stored, each plot with its own rows (a Null number stays Null).
     const int trimmed =
         db.execute(QStringLiteral("UPDATE tblPlotData SET PlotNumber = %1 WHERE PlotID IN (SELECT min(o.PlotID) FROM "
-                                  "tblPlotData AS o WHERE o.PlotID IN (%2) AND NOT %3 GROUP BY o.ProjectID, %4, %5) OR "
-                                  "PlotID IN (SELECT o.PlotID FROM tblPlotData AS o WHERE o.PlotID IN (%2) AND %6 = '')")
+                                  "tblPlotData AS o WHERE o.PlotID IN (%2) AND NOT %3 GROUP BY o.ProjectID, %4, %5)")
                        .arg(RowKeySql(db, QStringLiteral("PlotNumber")), untrimmed, hasCleanTwinPlot(db),
-                            GroundInspectionSql(QStringLiteral("o")), FoldedKeySql(db, QStringLiteral("o.PlotNumber")),
-                            RowKeySql(db, QStringLiteral("o.PlotNumber"))),
+                            GroundInspectionSql(QStringLiteral("o")), FoldedKeySql(db, QStringLiteral("o.PlotNumber"))),
                    params);
     rereadStoredOtherwise(db, kPlotNumbers, project);
     return trimmed;
@@ -836,9 +890,9 @@ int TrimStoredPlotNumbers(db::Database& db, std::optional<qint64> project)
 
 int TrimStoredProjectNames(db::Database& db)
 {
-    bool tooMany = false;
-    if (readStoredOtherwise(db, kProjectNames, std::nullopt, tooMany).isEmpty() && !tooMany) {
-        keepStoredOtherwise(db, kProjectNames, {}, false, true);
+    const StoredOtherwise otherwise = readStoredOtherwise(db, kProjectNames, std::nullopt);
+    if (otherwise.rows.isEmpty() && !otherwise.tooMany) {
+        keepStoredOtherwise(db, kProjectNames, {}, true);
         return 0;
     }
     const QString untrimmed = storedOtherwise(db, QStringLiteral("o.ProjectName"));

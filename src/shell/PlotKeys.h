@@ -34,20 +34,35 @@
 // the connection, so that a lookup finds them beside those the index finds
 // by the key: every lookup finds every twin the lists show. A file that
 // cannot be written keeps its keys as they are, and its connection keeps
-// every key stored otherwise. What another program stores while the file is
-// open is read at its next opening, as the clean mark is.
+// every key stored otherwise. The clean mark (CleanMark.h) lists the rows
+// whose keys are left stored otherwise, so that the next opening reads
+// those rows alone; what another program stores, while the file is open or
+// after, is read in full at the next opening, the mark no longer holding.
 //
 // The database computes keys with the program's own code, through SQL
 // functions each connection is told of (never in a file's layout: no
 // index, view or trigger of a file uses them).
+//
+// The rule's version, kKeyRuleVersion below, goes into the clean mark
+// (CleanMark.h): a change to what TypedKey or FoldedKey give (a character
+// class widened, say) raises it, so that a file marked under the earlier
+// rule has its keys read and stored by the rule of now at its next opening.
 
 #include "platform/db/Database.h"
 
+#include <QList>
 #include <QString>
 #include <QVariantList>
 #include <optional>
+#include <vector>
 
 namespace kalto {
+
+// The version of the key rule that TypedKey and FoldedKey apply; raised
+// with every change to what it stores. 2: control characters go and
+// characters drawn blank are blanks. 3: plot numbers that clean to nothing
+// are twins kept apart, one stored empty, no longer all stored empty.
+inline constexpr int kKeyRuleVersion = 3;
 
 // A plot number or project name as typed, as it is stored: without any
 // character that shows nothing (Unicode's default-ignorable characters,
@@ -187,5 +202,27 @@ int TrimStoredKeys(db::Database& db);
 // keeps them with the connection (what an opening does that cannot store
 // them clean).
 void ReadKeysStoredOtherwise(db::Database& db);
+
+// The rows whose keys the connection knows stored otherwise (the twins a
+// file keeps as stored), by rowid of their table, for the clean mark to
+// list (CleanMark.h); they may include rows whose keys this connection has
+// since stored clean or removed. nullopt where it keeps too many to list,
+// knows nothing of them (a transaction that read them was rolled back), or
+// keeps keys an opening could not store clean (the file was held then).
+struct RowsOfKeysStoredOtherwise {
+    QList<qint64> plots;     // of tblPlotData
+    QList<qint64> projects;  // of tblProjectManager
+};
+std::optional<RowsOfKeysStoredOtherwise> KeptRowsStoredOtherwise(db::Database& db);
+
+// What an opening does in place of ReadKeysStoredOtherwise where the clean
+// mark lists the keys the file keeps stored otherwise, each with its row:
+// the connection keeps those, in place of what it knew, and reads no key.
+struct KeyKeptAsStored {
+    qint64 row = 0;
+    QString stored;
+};
+void KeepListedKeys(db::Database& db, const std::vector<KeyKeptAsStored>& plotNumbers,
+                    const std::vector<KeyKeptAsStored>& projectNames);
 
 }  // namespace kalto

@@ -6,6 +6,7 @@
 #include "platform/db/SchemaCheck.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "shell/CleanMark.h"
 #include "shell/FileWriteFailure.h"
 #include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
@@ -13,11 +14,13 @@
 #include "shell/Program.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <fcntl.h>
 #include <unistd.h>
 #include <optional>
@@ -89,7 +92,7 @@ const LayoutColumn kOtherLayoutColumns[] = {
 
 // Tables the current layout has that earlier files may lack; they are made
 // as the installation's template makes them, with their indexes.
-const char* const kLayoutTables[] = {"tblGrowthClassSI", "TmpEnvTable", "TmpVegTable"};
+const char* const kLayoutTables[] = {"tblGrowthClassSI", "TmpEnvTable", "TmpVegTable", "UsysCleanMark", "UsysKeptKeys"};
 
 QStringList missingTables(Database& database)
 {
@@ -196,9 +199,11 @@ int classify(const QString& path)
         return kindOf(file.tableNames(), [&] { return file.firstRow(QStringLiteral("UsysVersion")); });
     }
     // Before any statement touches its tables: a file from elsewhere may hold
-    // triggers and views that would run.
-    if (Database::probe(path) == db::FileKind::Database) db::CheckSchemaMadeHere(path);
+    // triggers and views that would run. Read on the connection the
+    // opening goes on with, which reads the catalogue once for both.
+    const bool isDatabase = Database::probe(path) == db::FileKind::Database;
     const db::DatabasePtr database = Database::open(path);
+    if (isDatabase) db::CheckSchemaOn(database->handle(), path);
     return kindOf(database->tableNames(), [&]() -> std::optional<db::Row> {
         const auto rows = database->query(
             QStringLiteral("SELECT ShortName, Version, Beta FROM main.UsysVersion ORDER BY rowid LIMIT 1"));
@@ -309,16 +314,13 @@ bool RelinkSystemTables(const QString& path)
         if (!database->systemTablesLinked())
             throw DbError(db::errFileNotFound,
                           QStringLiteral("Could not find file '%1'.").arg(Database::systemDatabasePath()));
-        for (const QString& name : SystemLinkNames()) {
-            const int found = database
-                                  ->scalar(QStringLiteral("SELECT count(*) FROM sys.sqlite_master "
-                                                          "WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-                                           {name})
-                                  .toInt();
-            if (found == 0)
+        QStringList tables;
+        for (const db::Row& row : database->query(QStringLiteral("SELECT name FROM sys.sqlite_master WHERE type = 'table'")))
+            tables << row[0].toString();
+        for (const QString& name : SystemLinkNames())
+            if (!tables.contains(name, Qt::CaseInsensitive))
                 throw DbError(db::errGeneric, QStringLiteral("The system table '%1' was not found in '%2'.")
                                                   .arg(name, Database::systemDatabasePath()));
-        }
         return true;
     } catch (const DbError& e) {
         // The normal pointer over the box, whatever the caller shows.
@@ -495,6 +497,16 @@ std::optional<QString> convertChangedColumns(Database& database)
     }
 }
 
+// Whether a table still carries the guard triggers of earlier builds (one
+// whose rows would not pass the current guards keeps them).
+bool hasEarlierGuards(Database& database)
+{
+    return database
+               .scalar(QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE type = 'trigger' AND (name GLOB "
+                                      "'*__guard_ins' OR name GLOB '*__guard_upd')"))
+               .toInt() > 0;
+}
+
 // Catalogues copied by earlier builds list the four date columns as text,
 // which would have the XML export write dates, and file the habitat plot
 // columns under the wildlife tree group. They get the rows the template has
@@ -527,36 +539,42 @@ namespace {
 // Adds an index the template has to a file of an earlier build. A file
 // without the table or one of its columns, or one that cannot take it, keeps
 // working as before, only slower.
-void addMissingIndex(Database& database, const QString& table, const QString& index, const QStringList& columns,
+// False when it could not be added.
+bool addMissingIndex(Database& database, const QString& table, const QString& index, const QStringList& columns,
                      const QString& where = {}) noexcept
 {
     try {
-        if (!hasMainTable(database, table)) return;
+        if (!hasMainTable(database, table)) return true;
         QStringList quoted;
         for (const QString& column : columns) {
-            if (!database.field(table, column)) return;
+            if (!database.field(table, column)) return true;
             quoted << Database::quoteName(column);
         }
         database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS main.%1 ON %2(%3)%4")
                              .arg(Database::quoteName(index), Database::quoteName(table),
                                   quoted.join(QStringLiteral(", ")), where));
+        return true;
     } catch (const DbError&) {
+        return false;
     }
 }
 
 }  // namespace
 
-void AddCopyIndexes(Database& database) noexcept
+bool AddCopyIndexes(Database& database) noexcept
 {
+    bool all = true;
     for (const char* table : {"tblProjectManager", "tblPlotData", "tblVegLayer", "tblVegSpecies"}) {
         const QString name = QLatin1String(table);
-        addMissingIndex(database, name, QStringLiteral("idx_%1_TMP").arg(name), {QStringLiteral("TMP")},
-                        QStringLiteral(" WHERE TMP IS NOT NULL"));
+        all &= addMissingIndex(database, name, QStringLiteral("idx_%1_TMP").arg(name), {QStringLiteral("TMP")},
+                               QStringLiteral(" WHERE TMP IS NOT NULL"));
     }
+    return all;
 }
 
-void AddKeyIndexes(Database& database) noexcept
+bool AddKeyIndexes(Database& database) noexcept
 {
+    bool all = true;
     // Earlier builds indexed the numbers without the plot's kind: that index
     // is made again with it, once.
     try {
@@ -572,56 +590,14 @@ void AddKeyIndexes(Database& database) noexcept
         }
     } catch (const DbError&) {
         // Kept as it was: found as before, the plot list only slower.
+        all = false;
     }
-    addMissingIndex(database, QStringLiteral("tblPlotData"), QStringLiteral("idx_tblPlotData_Project_PlotNumber"),
-                    {QStringLiteral("ProjectID"), QStringLiteral("PlotNumber"), QStringLiteral("Orlanti")});
-    addMissingIndex(database, QStringLiteral("tblProjectManager"), QStringLiteral("idx_tblProjectManager_ProjectName"),
-                    {QStringLiteral("ProjectName")});
+    all &= addMissingIndex(database, QStringLiteral("tblPlotData"), QStringLiteral("idx_tblPlotData_Project_PlotNumber"),
+                           {QStringLiteral("ProjectID"), QStringLiteral("PlotNumber"), QStringLiteral("Orlanti")});
+    all &= addMissingIndex(database, QStringLiteral("tblProjectManager"), QStringLiteral("idx_tblProjectManager_ProjectName"),
+                           {QStringLiteral("ProjectName")});
+    return all;
 }
-
-namespace {
-
-// A file's user_version says that its keys were clean, none stored
-// otherwise (no twin kept as an earlier build stored it), when its change
-// counter stood at the count this was written for. The mark is the
-// program's tag in its high byte, the count in the rest mixed with a
-// constant that changes with the key rule, so that neither a number
-// another program keeps there nor a mark made under an earlier rule is
-// taken for it. Any other writer moves the counter on, so its keys are read
-// again. The mark is written only where the value is 0 or the program's
-// own: another program's value stays, and such a file's keys are read at
-// each opening.
-constexpr quint32 kMarkTag = 0x4B000000;
-constexpr quint32 kMarkTagMask = 0xFF000000;
-constexpr quint32 kRuleConstant = 0x5C1B73;
-const QString kDataVersionNote = QStringLiteral("keys.dataVersion");
-
-quint32 cleanKeysMark(quint32 counter) { return kMarkTag | ((counter ^ kRuleConstant) & ~kMarkTagMask); }
-
-quint32 userVersion(Database& database)
-{
-    return quint32(database.scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong());
-}
-
-// Within a transaction, which this makes read the file.
-bool cleanKeysMarked(Database& database)
-{
-    const quint32 version = userVersion(database);
-    const std::optional<quint32> counter = database.fileChangeCounter();
-    return counter && version == cleanKeysMark(*counter);
-}
-
-// The program may write its mark: the value is 0 or a mark of its own.
-bool markIsOurs(quint32 version) { return version == 0 || (version & kMarkTagMask) == kMarkTag; }
-
-// What the opening learned, with the count of other connections' writes
-// it learned it at.
-void settleKeys(Database& database)
-{
-    database.setNote(kDataVersionNote, database.scalar(QStringLiteral("PRAGMA main.data_version")));
-}
-
-}  // namespace
 
 bool TrimKeysOnOpening(Database& database) noexcept
 {
@@ -630,13 +606,6 @@ bool TrimKeysOnOpening(Database& database) noexcept
             !hasMainTable(database, QStringLiteral("tblProjectManager")))
             return false;
         db::Transaction tx(database);
-        // Marked clean since anything last wrote the file: not read at all.
-        if (cleanKeysMarked(database)) {
-            NoteStoredKeys(database, true);
-            settleKeys(database);
-            tx.commit();
-            return true;
-        }
         bool trimmed = false;
         if (!database.isReadOnly()) {
             try {
@@ -650,7 +619,7 @@ bool TrimKeysOnOpening(Database& database) noexcept
         }
         if (!trimmed)
             ReadKeysStoredOtherwise(database);
-        settleKeys(database);
+        NoteOtherWritesSeen(database);
         tx.commit();
         return StoredKeysClean(database);
     } catch (const DbError&) {
@@ -659,34 +628,7 @@ bool TrimKeysOnOpening(Database& database) noexcept
     }
 }
 
-void KeepCleanKeysMarked(Database& database) noexcept
-{
-    try {
-        const QVariant seen = database.note(kDataVersionNote);
-        if (!database.isOpen() || database.isReadOnly() || database.transactionDepth() > 0 || !seen.isValid() ||
-            !StoredKeysClean(database))
-            return;
-        db::Transaction tx(database);
-        if (cleanKeysMarked(database) || !markIsOurs(userVersion(database)))
-            return;
-        // Another connection wrote meanwhile: what it stored is read at the
-        // next opening.
-        if (database.scalar(QStringLiteral("PRAGMA main.data_version")) != seen)
-            return;
-        // The read lock held since the transaction read the file keeps every
-        // other writer from committing: the counter read now is the one this
-        // write raises by one.
-        const std::optional<quint32> counter = database.fileChangeCounter();
-        if (!counter)
-            return;
-        database.execute(QStringLiteral("PRAGMA main.user_version = %1").arg(qint32(cleanKeysMark(*counter + 1))));
-        tx.commit();
-    } catch (const DbError&) {
-        // Read in full at the next opening.
-    }
-}
-
-void AddGridOrderIndexes(Database& database) noexcept
+bool AddGridOrderIndexes(Database& database) noexcept
 {
     // Each index holds the rows a grid of the Table Entry Tool reads, in the
     // grid's order, so that their keys come from the index alone.
@@ -705,12 +647,16 @@ void AddGridOrderIndexes(Database& database) noexcept
         {"tblWildlifeHabitatUse", "idx_tblWildlifeHabitatUse_GridOrder", {"PlotID", "UseSpecies"}},
         {"tblWildlifeManagement", "idx_tblWildlifeManagement_GridOrder", {"PlotID", "ManagementSpecies"}},
     };
+    bool all = true;
     for (const auto& i : kIndexes)
-        addMissingIndex(database, QLatin1String(i.table), QLatin1String(i.index), i.columns, QLatin1String(i.where));
+        all &= addMissingIndex(database, QLatin1String(i.table), QLatin1String(i.index), i.columns, QLatin1String(i.where));
+    return all;
 }
 
 bool BringToCurrentLayout(Database& database, QString* refusal)
 {
+    // Whole only once every step below did all it had to.
+    NoteOpeningWhole(database, false);
     // A file that cannot be written is read with the types it has, and its
     // keys as they are stored.
     if (database.isReadOnly()) {
@@ -721,21 +667,27 @@ bool BringToCurrentLayout(Database& database, QString* refusal)
         // Tables guarded the way earlier builds did it are slow to write;
         // they get the current guards, their rows unchanged.
         database.upgradeTypeGuards();
-        if (const std::optional<QString> refused = convertChangedColumns(database); refused && refusal)
+        const bool guarded = !hasEarlierGuards(database);
+        const std::optional<QString> refused = convertChangedColumns(database);
+        if (refused && refusal)
             *refusal = *refused;
         correctFieldCatalogue(database);
-        AddCopyIndexes(database);
-        AddGridOrderIndexes(database);
-        AddKeyIndexes(database);
+        bool indexed = AddCopyIndexes(database);
+        indexed = AddGridOrderIndexes(database) && indexed;
+        indexed = AddKeyIndexes(database) && indexed;
         // Keys stored otherwise by earlier builds, stored as typed now so
         // that every lookup finds them through the indexes.
         TrimKeysOnOpening(database);
+        const bool whole = guarded && !refused && indexed;
         const std::optional<float> version = ReadLayoutVersion(database);
         const bool olderLayout = version && *version == kOlderLayoutVersion;
         std::vector<LayoutColumn> missing = missingColumns(database, kTerrainColumns);
         for (const LayoutColumn& c : missingColumns(database, kOtherLayoutColumns)) missing.push_back(c);
         const QStringList tables = missingTables(database);
-        if (missing.empty() && tables.isEmpty() && !olderLayout) return true;
+        if (missing.empty() && tables.isEmpty() && !olderLayout) {
+            NoteOpeningWhole(database, whole);
+            return true;
+        }
 
         const bool addingPartialCover = std::any_of(missing.begin(), missing.end(), [](const LayoutColumn& c) {
             return kPartialCover == QLatin1String(c.column);
@@ -766,6 +718,7 @@ bool BringToCurrentLayout(Database& database, QString* refusal)
                                             "WHERE rowid = (SELECT min(rowid) FROM UsysVersion)"),
                              {double(kCurrentLayoutVersion)});
         tx.commit();
+        NoteOpeningWhole(database, whole);
         return true;
     } catch (const DbError&) {
         return false;
@@ -794,6 +747,36 @@ bool addedOnOpening(const QString& table, const QString& column)
            std::any_of(std::begin(kOtherLayoutColumns), std::end(kOtherLayoutColumns), same);
 }
 
+// The columns every window reads, by table, as the installation's template
+// names them (so that the two cannot drift apart): read once for the
+// template as it stands, again when it is another file or changed.
+std::vector<std::pair<QString, QStringList>> templateColumns()
+{
+    static std::mutex mutex;
+    static QString readFrom;
+    static QDateTime readAt;
+    static qint64 readSize = -1;
+    static std::vector<std::pair<QString, QStringList>> columns;
+    const QString path = InstallationFile(QStringLiteral("template.mdb"));
+    const QFileInfo file(path);
+    const std::lock_guard lock(mutex);
+    if (path == readFrom && file.lastModified() == readAt && file.size() == readSize) return columns;
+    const db::DatabasePtr layout = Database::open(path);
+    std::vector<std::pair<QString, QStringList>> read;
+    for (const char* name : kDataTables) {
+        const QString table = QLatin1String(name);
+        QStringList names;
+        for (const db::FieldInfo& f : layout->fields(table))
+            if (!addedOnOpening(table, f.name)) names << f.name;
+        read.emplace_back(table, names);
+    }
+    columns = read;
+    readFrom = path;
+    readAt = file.lastModified();
+    readSize = file.size();
+    return columns;
+}
+
 // "A, B, C and 4 more": a file may lack hundreds.
 QString someOf(const QStringList& names)
 {
@@ -810,15 +793,7 @@ std::optional<QString> LayoutRefusal(Database& database, const QString& shownPat
 {
     std::vector<std::pair<QString, QStringList>> wanted;
     try {
-        // The template names the columns, so the two cannot drift apart.
-        const db::DatabasePtr layout = Database::open(InstallationFile(QStringLiteral("template.mdb")));
-        for (const char* name : kDataTables) {
-            const QString table = QLatin1String(name);
-            QStringList columns;
-            for (const db::FieldInfo& f : layout->fields(table))
-                if (!addedOnOpening(table, f.name)) columns << f.name;
-            wanted.emplace_back(table, columns);
-        }
+        wanted = templateColumns();
     } catch (const DbError&) {
         // A broken installation is reported where it is used.
         return std::nullopt;

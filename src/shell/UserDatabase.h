@@ -28,6 +28,12 @@ enum DatabaseKind : int {
 inline constexpr float kCurrentLayoutVersion = 5.003f;
 inline constexpr float kOlderLayoutVersion = 5.001f;
 
+// The version of what BringToCurrentLayout brings a file to, kept in the
+// clean mark (CleanMark.h): raised with every change to it (a column, table
+// or index it adds, a definition it corrects), so that a file an earlier
+// build marked is brought up to date at its next opening.
+inline constexpr int kLayoutCheckVersion = 1;
+
 // Classifies a file by its name, its tables and its version record. Reads
 // only; the one change it may make is to undo what a program that stopped in
 // the middle of a change left in the file (UnfinishedChange.h).
@@ -109,7 +115,10 @@ bool AddMissingTerrainFields(db::Database& database);
 // (AddCopyIndexes), the tables the grid-order indexes
 // (AddGridOrderIndexes) and the key indexes (AddKeyIndexes), and its keys
 // stored otherwise than typed now are stored so (TrimKeysOnOpening). A
-// read-only database is left as it is (false), its keys looked at.
+// read-only database is left as it is (false), its keys looked at. The
+// connection is told whether the layout is whole now (NoteOpeningWhole):
+// every step done, no column left of an earlier type, no guard of an
+// earlier build, no index missing.
 bool BringToCurrentLayout(db::Database& database, QString* refusal = nullptr);
 
 // Whether the database lacks a table or column of the layout that every
@@ -127,41 +136,30 @@ void ChangeColumnType(db::Database& database, const QString& table, const QStrin
 
 // Adds the indexes that hold the rows a copy is re-keying (those with a TMP)
 // to the four parent tables that lack them. Failures are ignored: a file
-// that cannot take them copies as before, only slower.
-void AddCopyIndexes(db::Database& database) noexcept;
+// that cannot take them copies as before, only slower. False when one of
+// them could not be added.
+bool AddCopyIndexes(db::Database& database) noexcept;
 
 // Adds the indexes that hand the Table Entry Tool's grids their keys in
 // their order (the project's full plots; each plot's child rows) to a file
 // that lacks them. Failures are ignored: such a file shows its grids as
-// before, only slower.
-void AddGridOrderIndexes(db::Database& database) noexcept;
+// before, only slower. False when one of them could not be added.
+bool AddGridOrderIndexes(db::Database& database) noexcept;
 
 // Adds the indexes through which plot numbers and project names are looked
 // up to a file that lacks them. Failures are ignored: such a file finds its
-// keys as before, only slower.
-void AddKeyIndexes(db::Database& database) noexcept;
+// keys as before, only slower. False when one of them could not be added.
+bool AddKeyIndexes(db::Database& database) noexcept;
 
 // Stores the file's plot numbers and project names as they are typed now
 // (TrimStoredKeys), in one transaction, and keeps with the connection the
 // keys left stored otherwise (twins kept apart), so that every lookup finds
 // them. A file that cannot be written, or that another program holds,
 // keeps its keys as they are: every key stored otherwise is read and kept.
-// A file whose user_version marks its keys clean since anything last wrote
-// it is not read at all (KeepCleanKeysMarked). True when no key is stored
-// otherwise; false also when the file lacks the tables.
+// True when no key is stored otherwise; false also when the file lacks the
+// tables. (An opening that finds the file as the program left it reads
+// only the keys its clean mark lists: CleanMark.h.)
 bool TrimKeysOnOpening(db::Database& database) noexcept;
-
-// Marks in the file's user_version that its keys are clean, none stored
-// otherwise, for the count of changes the file holds once this write is
-// in: when the connection knows no key stored otherwise and no other
-// connection wrote since its opening, so that only this program's writes,
-// which store keys clean, came after. Only where user_version holds 0 or
-// the program's own mark: another program's value is left as it is, and
-// the file's keys are read at each opening. Called where the program leaves
-// a database (another is opened or made, the run ends) and once an opening
-// is done. A file in write-ahead mode, one that cannot be written or any
-// failure: nothing is marked, and the next opening reads the keys.
-void KeepCleanKeysMarked(db::Database& database) noexcept;
 
 // Copies the field catalogue tmpObjectDefinition from the template into a
 // database that lacks it. False when it could not.

@@ -488,3 +488,31 @@ TEST_F(OlderReleaseTest, FilesWithoutProjectsImportNothing)
 }
 
 }  // namespace
+
+// Plots of a 4.2 file whose numbers show nothing ("", blanks, a character
+// that shows nothing) arrive apart, each with its own rows: the one stored
+// empty stays so, the others are kept as stored; a Null number stays Null.
+TEST_F(OlderReleaseTest, Release42PlotsWhoseNumbersShowNothingArriveApartWithTheirRows)
+{
+    path = install.newUserDatabase("user.mdb");
+    const QVariantList numbers = {QStringLiteral("  "), QString(""), QStringLiteral(u"\u200B"), QVariant()};
+    const QString source = makeOlder("Template4.mdb", "blank42.mdb", [&](db::Database& db) {
+        insertSourceRow(db, "tblProjectManager", {{"ProjectID", 5}, {"ProjectName", "Blank42"}, {"TMP", 1}}, 1);
+        for (int i = 0; i < numbers.size(); ++i) {
+            insertSourceRow(db, "tblEnv", {{"PlotID", 10 + i}, {"ProjectID", 5}, {"PlotNumber", numbers[i]}, {"Orlanti", 0}},
+                            10 + 100 * i);
+            insertSourceRow(db, "tblMensuration", {{"PlotID", 10 + i}, {"Path", QStringLiteral("T%1").arg(i)}}, 1000 + 100 * i);
+        }
+    });
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    // The seeded site series are no codes: kept empty, as asked.
+    const auto shown = importOlder(manager, Qt::Key_4, source, {ui::vbYes});
+    ASSERT_EQ(shown.size(), 2u) << shown.back().text.toStdString();
+    QStringList plots;
+    for (const db::Row& row : gUserDatabase->query("SELECT CASE WHEN d.PlotNumber IS NULL THEN 'Null' ELSE '[' || d.PlotNumber "
+                                                   "|| ']' END || ':' || group_concat(m.Pathogen) FROM tblPlotData d LEFT JOIN "
+                                                   "tblMensuration m USING (PlotID) GROUP BY d.PlotID ORDER BY d.PlotID"))
+        plots << row[0].toString();
+    EXPECT_EQ(plots, (QStringList{"[  ]:T0", "[]:T1", QStringLiteral(u"[\u200B]:T2"), "Null:T3"}));
+}

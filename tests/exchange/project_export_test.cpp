@@ -282,3 +282,23 @@ TEST_F(ProjectExport, CancelWritesNothing)
 }
 
 }  // namespace
+
+// The clean mark the program keeps in the user database, and the twins it
+// lists there, are the user database's: an export carries neither, so that
+// the exported file is checked in full when it is opened.
+TEST_F(ProjectExport, TheCleanMarkStaysWithTheUserDatabase)
+{
+    const qint64 p1 = addProject(*user, "P1");
+    addPlot(*user, p1, "F1", false, 10);
+    user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'f1 ', 0)", {p1});
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(gUserDatabase->scalar("SELECT count(*) FROM UsysCleanMark").toInt(), 1) << "the opening marked it";
+    ASSERT_EQ(gUserDatabase->scalar("SELECT count(*) FROM UsysKeptKeys").toInt(), 1) << "with its twin";
+    const QString target = install.path("exported.mdb");
+    exportWhole(manager, "P1", target);
+    const db::DatabasePtr out = db::Database::open(target);
+    EXPECT_EQ(out->scalar("SELECT count(*) FROM tblPlotData").toInt(), 2) << "the twins exported";
+    EXPECT_EQ(out->scalar("SELECT count(*) FROM UsysCleanMark").toInt(), 0);
+    EXPECT_EQ(out->scalar("SELECT count(*) FROM UsysKeptKeys").toInt(), 0);
+}

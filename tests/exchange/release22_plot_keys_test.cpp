@@ -271,3 +271,61 @@ TEST_F(Release22PlotKeys, TwinsThatReadAlikeAreKeptApartAndNamedByTheirPlaces)
                                  QStringLiteral("plot \"%1\" (Long Form, Plot 2 of 3) of project \"Alike22\"").arg(parts)})
         EXPECT_TRUE(shown[2].text.contains(place)) << place.toStdString() << "\nin: " << shown[2].text.toStdString();
 }
+
+// Rows of plots the file lacks, spelled alike to the eye (a composed letter
+// and its parts, a character that shows nothing): each line of the question
+// says how its number is spelled, so no two read the same.
+TEST_F(Release22PlotKeys, RowsOfNoPlotSpelledAlikeAreToldApart)
+{
+    const QString composed = QStringLiteral(u"\u00D69"), parts = QStringLiteral(u"O\u03089"),
+                  hidden = QStringLiteral(u"Z\u200B9");
+    ui::TestScript script;
+    importToTheEnd([&](db::Database& db) {
+        AddRelease22Row(db, "ProjectManager", {{"ProjectName", "Gone22"}});
+        addRelease22Plot(db, "Gone22", "Q1");
+        int tree = 0;
+        for (const QString& plot : {composed, parts, QStringLiteral("Z9"), hidden, QStringLiteral("Y9")})
+            AddRelease22Row(db, "EntryDat_Mensuration", {{"ProjectName", "Gone22"}, {"Plotnumber", plot}, {"TreeNUM", ++tree}});
+    }, 1, script);
+    const auto shown = messages(script);
+    ASSERT_EQ(shown.size(), 3u);
+    const QString text = shown[2].text;
+    const QString line = QStringLiteral("    plot \"%1\" of project \"Gone22\": 1 row, the project has no plot of that number");
+    for (const QString& told : {line.arg(composed) + QStringLiteral(" (number spelled U+00D6 U+0039)"),
+                                line.arg(parts) + QStringLiteral(" (number spelled U+004F U+0308 U+0039)"),
+                                line.arg("Z9") + QStringLiteral(" (number spelled U+005A U+0039)"),
+                                line.arg(hidden) + QStringLiteral(" (number spelled U+005A U+200B U+0039)"),
+                                line.arg("Y9") + QLatin1Char('\n')})
+        EXPECT_TRUE(text.contains(told)) << told.toStdString() << "\nin: " << text.toStdString();
+}
+
+// Plots whose numbers show nothing ("", blanks, a character that shows
+// nothing) arrive apart, each with its rows: one stored empty, the others
+// kept as stored, as an older file's twins are, and the import's question
+// names each by its place.
+TEST_F(Release22PlotKeys, PlotsWhoseNumbersShowNothingArriveApartWithTheirRows)
+{
+    const QStringList numbers = {QString(), QStringLiteral("  "), QStringLiteral(u"\u200B")};
+    ui::TestScript script;
+    const QString finalLabel = importToTheEnd([&](db::Database& db) {
+        AddRelease22Row(db, "ProjectManager", {{"ProjectName", "Blank22"}});
+        for (const QString& number : numbers) addRelease22Plot(db, "Blank22", number, {{"Elevation", "high"}});
+        int tree = 0;
+        for (const QString& number : numbers)
+            AddRelease22Row(db, "EntryDat_Mensuration", {{"ProjectName", "Blank22"}, {"Plotnumber", number}, {"TreeNUM", ++tree}});
+    }, 1, script);
+    // An elevation in words is no number: left empty, and said.
+    EXPECT_EQ(finalLabel, QStringLiteral("Import has ended with 3 values left empty, as listed."));
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_EQ(texts(*gUserDatabase, "SELECT '[' || d.PlotNumber || ']:' || group_concat(m.TreeNUM) FROM tblPlotData d LEFT JOIN "
+                                    "tblMensuration m USING (PlotID) GROUP BY d.PlotID ORDER BY d.PlotID"),
+              QStringList({"[]:1", "[  ]:2", QStringLiteral(u"[\u200B]:3")}));
+    const auto shown = messages(script);
+    ASSERT_EQ(shown.size(), 3u);
+    for (int place = 1; place <= 3; ++place) {
+        const QString named = QStringLiteral("plot \"%1\" (Long Form, Plot %2 of 3) of project \"Blank22\"")
+                                  .arg(numbers[place - 1])
+                                  .arg(place);
+        EXPECT_TRUE(shown[2].text.contains(named)) << named.toStdString() << "\nin: " << shown[2].text.toStdString();
+    }
+}

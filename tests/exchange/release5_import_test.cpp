@@ -886,3 +886,23 @@ TEST_F(Release5Test, CancelChangesNothing)
 }
 
 }  // namespace
+
+// What a source file keeps of the program's own (its clean mark and the
+// twins the mark lists) is no data: none of it arrives.
+TEST_F(Release5Test, TheSourcesCleanMarkIsNotImported)
+{
+    path = install.newUserDatabase("user.mdb");
+    const QString source = makeSource("marked.mdb", [](db::Database& db) {
+        fillRelease5Source(db);
+        db.execute("INSERT INTO UsysCleanMark (ChangeCount, KeyRule, LayoutCheck, SchemaCookie) VALUES (424242, 1, 1, 1)");
+        db.execute("INSERT INTO UsysKeptKeys (KeyColumn, KeyRow, Stored) VALUES ('PlotNumber', 1, 'from the source')");
+    });
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    ui::TestScript script;
+    importFile(manager, source, script);
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_GT(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData").toInt(), 0) << "the plots arrived";
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM UsysCleanMark WHERE ChangeCount = 424242").toInt(), 0);
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM UsysKeptKeys WHERE Stored = 'from the source'").toInt(), 0);
+}

@@ -175,6 +175,45 @@ TEST_F(Controls, ComboListOpensWithEveryRowOfAShortListOrTwelve)
     }
 }
 
+// Each column of an opened list is as wide as its widest entry, wherever it
+// stands in a long list and however its characters run (narrow letters
+// many, wide ones few, beyond ASCII, marks that compose, pairs of UTF-16
+// units), and no wider than that entry and the cell's margins need.
+TEST_F(Controls, ComboListColumnsFitTheirWidestEntryOfALongList)
+{
+    const struct {
+        const char* name;
+        QString widest;
+        QString longest;  // more characters, narrower
+    } cases[] = {
+        {"wide letters", QStringLiteral("WWWWWWWWWW"), QStringLiteral("iiiiiiiiiiiiiiiiiiii")},
+        {"beyond ASCII", QStringLiteral("\u6F22\u5B57\u6F22\u5B57\u6F22\u5B57"), QStringLiteral("lllllllllllll")},
+        {"composing marks", QStringLiteral("MMMMMMMMe\u0301e\u0301"), QStringLiteral("ttttttttttttttttt")},
+        {"pairs of units", QStringLiteral("MMMMMM\U0001D4D0\U0001D4D1\U0001D4D2"), QStringLiteral("jjjjjjjjjjjjjjjjj")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::DataCombo combo(&w);
+        combo.setGeometry(10, 10, 80, 21);
+        combo.setColumns({QStringLiteral("Code"), QStringLiteral("Description")});
+        combo.setColumnWidth(0, 300);
+        combo.setColumnWidth(1, 300);
+        for (int i = 0; i < 5000; ++i) {
+            const QString description = i == 3217 ? c.widest : i % 7 == 0 ? c.longest : QStringLiteral("Unit %1").arg(i);
+            combo.addRow({QString::number(i), description});
+        }
+        combo.show();
+        QTest::mouseClick(combo.dropButton(), Qt::LeftButton);
+        ASSERT_TRUE(combo.isDroppedDown());
+        const QTableView* view = combo.popup()->view();
+        const QFontMetrics metrics(view->font());
+        const int widest = std::max(metrics.horizontalAdvance(c.widest), metrics.horizontalAdvance(c.longest));
+        EXPECT_GE(view->columnWidth(1), widest) << "no entry cut short";
+        EXPECT_LE(view->columnWidth(1), widest + 3 * metrics.averageCharWidth() + 16) << "no wider than it needs";
+        combo.closeUp();
+    }
+}
+
 // Two rows with the same code (two site associations under "00"): the row the
 // user picked stays current, not the first row with that code.
 TEST_F(Controls, ComboPickKeepsThePickedRowAmongEqualCodes)

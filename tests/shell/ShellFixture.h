@@ -20,7 +20,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <sqlite3.h>
 #include <vector>
 
 namespace kalto::test {
@@ -63,17 +65,45 @@ inline QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-// The hash of a database file but for what a write of the header's own
-// numbers changes: the change counter, the user version and the count the
-// version is valid for. Opening a file marks there that its keys are clean.
+// The hash of what a database file holds but for the clean mark the
+// program keeps in it (CleanMark.h): every definition, and every row of
+// every other table, in rowid order.
 inline QByteArray contentHash(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QByteArray bytes = f.readAll();
-    for (const int at : {24, 60, 92})
-        if (bytes.size() >= at + 4) bytes.replace(at, 4, QByteArray(4, '\0'));
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    sqlite3* db = nullptr;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto each = [&](const QByteArray& sql, const std::function<void(sqlite3_stmt*)>& row) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            hash.addData(QByteArrayView("<unreadable>"));
+            return;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) row(stmt);
+        sqlite3_finalize(stmt);
+    };
+    const auto addRow = [&](sqlite3_stmt* stmt) {
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            const int type = sqlite3_column_type(stmt, i);
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+            const QByteArray value = QByteArray::number(type) + ':' + QByteArray(data, sqlite3_column_bytes(stmt, i));
+            hash.addData(QByteArray::number(value.size()) + ':' + value);
+        }
+        hash.addData(QByteArrayView("\n"));
+    };
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {};
+    }
+    each("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name", addRow);
+    QList<QByteArray> tables;
+    each("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('UsysCleanMark', 'UsysKeptKeys') ORDER BY name",
+         [&](sqlite3_stmt* stmt) { tables << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))); });
+    for (const QByteArray& table : tables) {
+        hash.addData(table);
+        each("SELECT * FROM \"" + QByteArray(table).replace('"', "\"\"") + "\" ORDER BY rowid", addRow);
+    }
+    sqlite3_close(db);
+    return hash.result();
 }
 
 // Open Database through the File menu, answering its file dialog with `path`

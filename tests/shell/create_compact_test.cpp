@@ -429,7 +429,9 @@ TEST_F(ShellTest, DamagedDatabaseIsNotCompacted)
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        f.seek(f.size() / 2);
+        // In the plots' pages, written last at the file's end: the
+        // definitions before them read whole.
+        f.seek(f.size() - 40000);
         f.write(QByteArray(20000, '\x7f'));
     }
     const QByteArray before = fileHash(path);

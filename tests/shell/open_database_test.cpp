@@ -565,10 +565,13 @@ TEST_F(ShellTest, DatabaseOfAnEarlierBuildGetsTheCurrentGuardsOnOpening)
         db->execute(QStringLiteral("INSERT INTO tblVegLayer (PlotID, Layer) VALUES (1, 'A')"));
         db->close();
     }
+    // Every row, the clean mark the opening writes aside.
     const auto dump = [](Database& db) {
         QStringList out;
         for (const QString& table : db.tableNames())
-            for (const Row& r : db.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Database::quoteName(table)))) {
+            for (const Row& r : table.startsWith(QLatin1String("UsysCleanMark"))
+                                    ? std::vector<Row>()
+                                    : db.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Database::quoteName(table)))) {
                 QStringList values;
                 for (const QVariant& v : r.values()) values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
                 out << table + QLatin1Char(':') + values.join(QLatin1Char('|'));
@@ -615,7 +618,7 @@ TEST_F(ShellTest, DatabaseOfAnEarlierBuildGetsTheCurrentGuardsOnOpening)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT Elevation FROM tblPlotData WHERE PlotNumber = 'P1'")).toInt(), 1250);
 
     // Opened again, it has nothing more to change (the writes above moved
-    // the file's count of changes on: the opening marks its keys clean again).
+    // the file's count of changes on: the opening marks it clean again).
     test::ResetShellState();
     const QByteArray upgraded = test::contentHash(path);
     {

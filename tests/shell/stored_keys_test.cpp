@@ -3,17 +3,21 @@
 // now, so that every lookup compares the stored column through its index.
 // Twins (keys of one project and kind, or projects, that only those
 // characters or letter case tell apart) stay as they are, but for one of
-// them through which they are found. A file whose keys are known to be clean
-// since anything last wrote it is not read again.
+// them through which they are found. A file the program marked clean, but
+// for the twins its mark lists, is not read again until another program
+// writes it.
 #include "ShellFixture.h"
+#include "shell/Compaction.h"
 #include "shell/PlotKeys.h"
 #include "shell/UserDatabase.h"
 #include "support/KeptFromWrites.h"
 #include "support/OlderLayout.h"
 #include "support/PlainConnection.h"
+#include "support/Python.h"
 #include "support/QueryPlans.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <functional>
@@ -67,10 +71,15 @@ std::vector<StoredProject> earlierKeys()
         // A long plot and a ground-inspection plot may share a number.
         {u("Both kinds"), u("Both kinds"), {{u("P1 "), false, u("P1")}, {u("P\u200B1"), true, u("P1")}, {u("\u00A0p2"), true, u("p2")}}},
         // Numberless plots of the earlier layout hold what its upgrade gives
-        // them: no plot the builder left, they stay.
+        // them: no plot the builder left, they stay, each with its rows.
+        // Numbers that clean to nothing are twins: the first stored empty,
+        // the others kept apart as stored; Null stays Null.
         {u("No numbers"), u("No numbers"),
-         {{std::nullopt, false, std::nullopt}, {u("  "), false, u("")}, {u("\u200B"), false, u("")},
-          {u("\u3164\uFE0F"), false, u("")}}},
+         {{std::nullopt, false, std::nullopt}, {u("  "), false, u("")}, {u("\u200B"), false, u("\u200B")},
+          {u("\u3164\uFE0F"), false, u("\u3164\uFE0F")}}},
+        // One stored empty already: the others stay as stored.
+        {u("One empty"), u("One empty"),
+         {{u("\u200B"), false, u("\u200B")}, {u(""), false, u("")}, {u(" "), false, u(" ")}, {u("P1"), false, u("P1")}}},
         // What shows nothing is every default-ignorable character; a blank
         // between characters is a space.
         {u("Ze\u034Fta"),
@@ -127,8 +136,8 @@ TEST_F(ShellTest, OpeningAFileOfAnEarlierBuildStoresItsKeysAsTypedButForTwins)
                             {projectIds.back(), plot.number ? QVariant(*plot.number) : QVariant(), plot.ground ? -1 : 0});
                 plotIds.push_back(db->lastInsertId());
                 // A tree and a horizon under every plot that has a number,
-                // told apart by the plot's key.
-                if (plot.number && !TypedKey(*plot.number).isEmpty()) {
+                // one of what shows nothing too, told apart by the plot's key.
+                if (plot.number) {
                     db->execute("INSERT INTO tblMensuration (PlotID, TreeNUM) VALUES (?, ?)", {plotIds.back(), plotIds.back()});
                     db->execute("INSERT INTO tblMineralHorizons (PlotID, Horizon) VALUES (?, ?)",
                                 {plotIds.back(), QString::number(plotIds.back())});
@@ -155,7 +164,7 @@ TEST_F(ShellTest, OpeningAFileOfAnEarlierBuildStoresItsKeysAsTypedButForTwins)
                             : row[0][0].isNull() ? std::nullopt : std::optional<QString>(row[0][0].toString());
             EXPECT_EQ(shown(number), shown(expected.opened)) << shown(expected.number).toStdString();
             // Its rows are still its own.
-            if (expected.number && !TypedKey(*expected.number).isEmpty()) {
+            if (expected.number) {
                 EXPECT_EQ(db.scalar("SELECT group_concat(m.TreeNUM || '/' || h.Horizon) FROM tblMensuration AS m JOIN "
                                     "tblMineralHorizons AS h ON h.PlotID = m.PlotID WHERE m.PlotID = ?",
                                     {id})
@@ -177,7 +186,7 @@ TEST_F(ShellTest, OpeningAFileOfAnEarlierBuildStoresItsKeysAsTypedButForTwins)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM tblMensuration WHERE PlotID NOT IN (SELECT PlotID FROM tblPlotData)").toInt(), 0);
 
     // Opened again, the file is not written: it keeps its twins as they
-    // were, and the opening reads them again to find them.
+    // were, and the opening finds them again through its clean mark.
     ResetShellState();
     const QByteArray opened = fileHash(path);
     {
@@ -222,11 +231,21 @@ TEST(StoredKeys, TheTrimOnOpeningReadsTheKeysOnceAndSearchesEachThroughItsIndex)
 namespace {
 
 // Whether the opening read every stored key: the statements the connection
-// ran hold the key function.
+// ran hold the key function over more than the rows the clean mark lists.
 bool readEveryKey(const QStringList& statements)
 {
-    return std::any_of(statements.begin(), statements.end(),
-                       [](const QString& sql) { return sql.contains(QLatin1String("kalto_key(")); });
+    return std::any_of(statements.begin(), statements.end(), [](const QString& sql) {
+        return sql.contains(QLatin1String("kalto_key(")) && !sql.contains(QLatin1String("UsysKeptKeys"));
+    });
+}
+
+// The file's change counter now, as another program would find it.
+quint32 changeCounter(const QString& path)
+{
+    const db::DatabasePtr db = db::Database::open(path);
+    db::Transaction tx(*db);
+    db->scalar("SELECT count(*) FROM sqlite_master");
+    return db->fileChangeCounter().value_or(0);
 }
 
 // How many plots of the project 1 a number typed finds.
@@ -345,35 +364,38 @@ TEST_F(ShellTest, AFileInWriteAheadModeOrReadOnlyIsReadAtEveryOpening)
     }
 }
 
-// The program's mark goes only where user_version holds 0 or a mark of its
-// own: another program's value is left as it is, however often the file is
-// opened and left, and such a file's keys are read at each opening. A mark
-// an earlier build wrote under an earlier key rule is not taken for one:
-// the keys are read and stored by the rule of now, once.
-TEST_F(ShellTest, TheCleanMarkLeavesAnotherProgramsHeaderValueAlone)
+// The header's user_version is another tool's: the program neither trusts
+// nor writes it, whatever it holds (a value under the program's first
+// byte, 0x4B, the marks earlier builds kept there among them), in a file it
+// may write and in one it may not. Its clean mark lives in a table of its
+// own: such a file is read in full at its first opening only, its keys
+// stored by the rule of now.
+TEST_F(ShellTest, TheHeadersUserVersionIsAnotherToolsAndKeptAsItIs)
 {
     MdiForm& w = start();
     const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
-    // The marks earlier builds wrote, for the count of changes the file holds
-    // once the mark is in.
-    const std::function<quint32(quint32)> firstRule = [](quint32 counter) { return counter ^ 0x4B4C5430; };
-    const std::function<quint32(quint32)> lastRule = [](quint32 counter) {
-        return 0x4B000000 | ((counter ^ 0x2E3A51) & 0x00FFFFFF);
+    // The marks earlier builds wrote, for the count of changes their write leaves.
+    const auto tagged = [](quint32 rule) {
+        return std::function<qint64(quint32)>(
+            [rule](quint32 counter) { return qint64(qint32(0x4B000000u | ((counter ^ rule) & 0xFFFFFFu))); });
     };
+    const std::function<qint64(quint32)> firstRule = [](quint32 counter) { return qint64(qint32(counter ^ 0x4B4C5430u)); };
     const struct {
         const char* name;
-        qint64 userVersion;  // -1: an earlier build's mark for the file's count of changes
-        bool marked;         // the program's mark after an opening and a leaving
-        std::function<quint32(quint32)> earlierMark = {};
+        qint64 userVersion;
+        std::function<qint64(quint32)> earlierMark = {};  // in place of userVersion
         // Clean by the rule of that build: a control character showed to it.
         const char* number = "Q\u034F1";
     } cases[] = {
-        {"nothing there", 0, true},
-        {"another program's 7", 7, false},
-        {"another program's 2000000000", 2000000000, false},
-        {"a negative one", -5, false},
-        {"an earlier build's mark", -1, true, firstRule},
-        {"the mark of the rule before controls went", -1, true, lastRule, "Q\u00011"},
+        {"nothing there", 0},
+        {"another tool's 7", 7},
+        {"another tool's 0x4B000007", 0x4B000007},
+        {"another tool's 0x4BFFFFFF", 0x4BFFFFFF},
+        {"another tool's 2000000000", 2000000000},
+        {"a negative one", -5},
+        {"an earlier build's first mark", 0, firstRule},
+        {"the mark of the rule before controls went", 0, tagged(0x2E3A51u), "Q\u00011"},
+        {"the last mark kept in the header", 0, tagged(0x5C1B73u)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,53 +407,52 @@ TEST_F(ShellTest, TheCleanMarkLeavesAnotherProgramsHeaderValueAlone)
                                                "'%1', 0)")
                                     .arg(QString::fromUtf8(c.number))),
                       SQLITE_OK);
-            if (c.userVersion != -1) {
-                ASSERT_EQ(other.run(QStringLiteral("PRAGMA user_version = %1").arg(c.userVersion)), SQLITE_OK);
-            }
-        }
-        if (c.userVersion == -1) {
-            // The change counter as this write leaves it, mixed as earlier
-            // builds mixed it.
-            const db::DatabasePtr db = db::Database::open(path);
-            db::Transaction tx(*db);
-            const quint32 counter = db->fileChangeCounter().value_or(0);
-            db->execute(QStringLiteral("PRAGMA user_version = %1").arg(qint32(c.earlierMark(counter + 1))));
-            tx.commit();
+            const qint64 value = c.earlierMark ? c.earlierMark(changeCounter(path) + 1) : c.userVersion;
+            ASSERT_EQ(other.run(QStringLiteral("PRAGMA user_version = %1").arg(value)), SQLITE_OK);
         }
         const qint64 before = PlainConnection(path).answer("PRAGMA user_version").toLongLong();
-        for (int opening = 0; opening < 2; ++opening) {
+        for (int opening = 0; opening < 3; ++opening) {
+            SCOPED_TRACE(opening);
+            // The last opening is of the file kept from writes.
+            std::optional<KeptFromWrites> kept;
+            if (opening == 2) {
+                kept.emplace(path);
+                if (!kept->held())
+                    break;
+            }
+            const QByteArray bytes = fileHash(path);
             {
                 const db::DatabasePtr held = db::Database::open(path);
                 const StatementLog statements(*held);
-                EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
-                // Read in full but where the program marked it before.
-                EXPECT_EQ(readEveryKey(statements.statements()), !(c.marked && opening > 0)) << "opening " << opening;
+                EXPECT_EQ(openThroughTheMenu(w, path, opening == 2 ? 1 : 0).size(), opening == 2 ? 1u : 0u);
+                EXPECT_EQ(readEveryKey(statements.statements()), opening == 0);
             }
             EXPECT_EQ(numbersOf(*gUserDatabase), QStringList{"[Q1]"});
             EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
-            const qint64 after = PlainConnection(path).answer("PRAGMA user_version").toLongLong();
-            if (c.marked) {
-                EXPECT_NE(after, before) << "the program's mark";
-            } else {
-                EXPECT_EQ(after, before) << "the other program's value, kept";
+            EXPECT_EQ(PlainConnection(path).answer("PRAGMA user_version").toLongLong(), before) << "the tool's value, kept";
+            if (opening > 0) {
+                EXPECT_EQ(fileHash(path), bytes) << "nothing written";
             }
         }
     }
 }
 
-// A file that keeps twins as an earlier build stored them is never marked
-// clean: each opening reads its keys again, and every twin is found by a
-// number typed, in the file that can be written and in one that cannot.
-TEST_F(ShellTest, AFileThatKeepsTwinsFindsThemAtEveryOpening)
+// A file that keeps twins as an earlier build stored them is marked clean
+// but for them: its first opening reads every key and lists the twins'
+// rows with the mark; the next openings read those rows alone and write
+// nothing, in the file that can be written and in one that cannot, and a
+// number typed finds every twin at each.
+TEST_F(ShellTest, AFileThatKeepsTwinsIsMarkedCleanButForThem)
 {
     MdiForm& w = start();
     const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
     const QString path = install.newUserDatabase(QStringLiteral("twins.mdb"));
     {
         PlainConnection other(path);
-        ASSERT_EQ(other.run(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Alpha', 0); "
-                                           "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1 ', 0), "
-                                           "(1, 'p1', 0), (1, 'R1 ', 0), (1, 'r1\u200B', 0), (1, '\u00A0R1', 0)")),
+        ASSERT_EQ(other.run(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Alpha', 0), "
+                                           "('alpha ', 0); INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES "
+                                           "(1, 'P1 ', 0), (1, 'p1', 0), (1, 'R1 ', 0), (1, 'r1\u200B', 0), (1, '\u00A0R1', 0), "
+                                           "(1, 'Q2', 0)")),
                   SQLITE_OK);
     }
     for (int opening = 0; opening < 3; ++opening) {
@@ -442,17 +463,96 @@ TEST_F(ShellTest, AFileThatKeepsTwinsFindsThemAtEveryOpening)
             if (!kept->held())
                 break;
         }
+        const QByteArray bytes = fileHash(path);
         {
             const db::DatabasePtr held = db::Database::open(path);
             const StatementLog statements(*held);
             openThroughTheMenu(w, path, opening == 2 ? 1 : 0);
-            EXPECT_TRUE(readEveryKey(statements.statements()));
+            EXPECT_EQ(readEveryKey(statements.statements()), opening == 0);
+        }
+        if (opening > 0) {
+            EXPECT_EQ(fileHash(path), bytes) << "nothing written";
         }
         ASSERT_TRUE(gUserDatabase);
-        EXPECT_EQ(gUserDatabase->scalar("PRAGMA user_version").toInt(), 0);
-        for (const auto& [typed, twins] : std::vector<std::pair<QString, int>>{{"P1", 2}, {"r1", 3}, {"R\u200B1 ", 3}})
+        for (const auto& [typed, twins] : std::vector<std::pair<QString, int>>{{"P1", 2}, {"r1", 3}, {"R\u200B1 ", 3}, {"q2", 1}})
             EXPECT_EQ(plotsFound(*gUserDatabase, typed), twins) << typed.toStdString();
+        const KeyCondition alpha = SameKeyCondition(*gUserDatabase, QStringLiteral("ProjectName"), QStringLiteral("ALPHA"));
+        EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager WHERE " + alpha.sql, alpha.params).toInt(), 2);
         openThroughTheMenu(w, elsewhere, 0);
+    }
+    // The twins as they were stored, but for one of each group, stored as typed.
+    EXPECT_EQ(PlainConnection(path).answer("SELECT group_concat(PlotNumber, '|') FROM (SELECT PlotNumber FROM tblPlotData "
+                                           "ORDER BY PlotID)"),
+              QString::fromUtf8("P1 |p1|R1|r1\u200B|\u00A0R1|Q2"));
+    EXPECT_EQ(PlainConnection(path).answer("PRAGMA user_version"), "0");
+}
+
+// A file another program changed since this program marked it clean is
+// checked in full at its next opening, whatever the change: its keys read
+// and stored as typed, a plot the builder left swept away, what its layout
+// lost made again. So is a file marked under an earlier key rule. The
+// opening after that finds it marked again.
+TEST_F(ShellTest, AFileChangedSinceItWasMarkedIsCheckedInFullAgain)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const auto indexes = [](db::Database& db) { return indexNames(db); };
+    const struct {
+        const char* name;
+        QString change;  // run by another program; empty: the mark of an earlier key rule
+        std::function<void(db::Database&)> found;
+    } cases[] = {
+        {"a twin inserted", QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'p1 ', 0)"),
+         [](db::Database& db) {
+             EXPECT_EQ(plotsFound(db, QStringLiteral("P1")), 2);
+             EXPECT_EQ(numbersOf(db), (QStringList{"[P1]", "[P2]", "[p1 ]"}));
+         }},
+        {"a number stored otherwise", QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, "
+                                                     "'\u2060P9 ', 0)"),
+         [](db::Database& db) { EXPECT_EQ(numbersOf(db), (QStringList{"[P1]", "[P2]", "[P9]"})); }},
+        {"a plot the builder left", QStringLiteral("INSERT INTO tblPlotData (ProjectID, Orlanti) VALUES (1, 0)"),
+         [](db::Database& db) { EXPECT_EQ(numbersOf(db), (QStringList{"[P1]", "[P2]"})); }},
+        {"an index dropped", QStringLiteral("DROP INDEX idx_tblPlotData_Project_PlotNumber"),
+         [&](db::Database& db) { EXPECT_TRUE(indexes(db).contains("idx_tblPlotData_Project_PlotNumber")); }},
+        {"a table of the layout dropped", QStringLiteral("DROP TABLE tblGrowthClassSI"),
+         [](db::Database& db) { EXPECT_TRUE(db.tableExists(QStringLiteral("tblGrowthClassSI"))); }},
+        {"marked under an earlier key rule", QString(),
+         [](db::Database& db) { EXPECT_EQ(numbersOf(db), (QStringList{"[P1]", "[P2]"})); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = install.newUserDatabase(QStringLiteral("changed %1.mdb").arg(c.name));
+        {
+            PlainConnection other(path);
+            ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
+                                "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0), (1, 'P2 ', 0)"),
+                      SQLITE_OK);
+        }
+        EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+        EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+        if (!c.change.isEmpty()) {
+            PlainConnection other(path);
+            ASSERT_EQ(other.run(c.change), SQLITE_OK) << other.error().toStdString();
+        } else {
+            // The mark as a build of the earlier rule wrote it, holding for the
+            // count of changes its own write leaves.
+            const db::DatabasePtr db = db::Database::open(path);
+            db::Transaction tx(*db);
+            db->execute("UPDATE UsysCleanMark SET KeyRule = KeyRule - 1, ChangeCount = ?",
+                        {qint32(db->fileChangeCounter().value_or(0) + 1)});
+            tx.commit();
+        }
+        const db::DatabasePtr held = db::Database::open(path);
+        for (const bool changed : {true, false}) {
+            SCOPED_TRACE(changed ? "after the change" : "the opening after");
+            {
+                const StatementLog statements(*held);
+                EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+                EXPECT_EQ(readEveryKey(statements.statements()), changed);
+            }
+            c.found(*gUserDatabase);
+            EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+        }
     }
 }
 
@@ -504,4 +604,155 @@ TEST_F(ShellTest, AFileMarkedReadOnlyIsNeverWrittenWhoeverRunsTheProgram)
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"older.mdb"}) << "nor put beside it";
         ::chmod(QFile::encodeName(folder).constData(), 0755);
     }
+}
+
+namespace {
+
+// `sql` run by a program of its own on the file: the sqlite3 shell, or
+// Python's sqlite3 (which the system interpreter's Debian package serves).
+void otherProgramRuns(bool shell, const QString& path, const QString& sql)
+{
+    if (!shell) {
+        const std::optional<QByteArray> ran = RunPython(
+            QStringLiteral("import sqlite3, sys\nc = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                           "c.executescript(sys.argv[2])\nc.close()\n"),
+            {path, sql}, QStringLiteral("python3 writing %1").arg(path));
+        EXPECT_TRUE(ran.has_value());
+        return;
+    }
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), path, sql});
+    ASSERT_TRUE(sqlite.waitForFinished(30000)) << "the sqlite3 shell did not end within 30 s: " << sqlite.errorString().toStdString();
+    EXPECT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+}
+
+}  // namespace
+
+// Another program's change between two openings, made by a program of its
+// own in either journal mode, is seen: the next opening checks the file in
+// full. A file the engine reads through a write-ahead log is never taken as
+// marked, nor marked: each opening checks it in full. One set back to a
+// rollback journal is marked again at the opening after the change.
+TEST_F(ShellTest, AnotherProgramsChangeInEitherJournalModeIsCheckedInFull)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const struct {
+        const char* name;
+        QString sql;
+        std::function<void(db::Database&)> found;
+    } changes[] = {
+        {"a twin inserted", QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'p1 ', 0);"),
+         [](db::Database& db) { EXPECT_EQ(plotsFound(db, QStringLiteral("P1")), 2); }},
+        {"a numberless plot inserted",
+         QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, ' \u200B', 0);"),
+         [](db::Database& db) { EXPECT_EQ(numbersOf(db), (QStringList{"[P1]", "[P2]"})) << "the builder's plot swept"; }},
+        {"an index dropped", QStringLiteral("DROP INDEX idx_tblPlotData_Project_PlotNumber;"),
+         [](db::Database& db) { EXPECT_TRUE(indexNames(db).contains("idx_tblPlotData_Project_PlotNumber")); }},
+        {"a table added", QStringLiteral("CREATE TABLE CrewNotes (Note TEXT); INSERT INTO CrewNotes VALUES ('x');"),
+         [](db::Database& db) { EXPECT_TRUE(db.tableExists(QStringLiteral("CrewNotes"))); }},
+    };
+    const struct {
+        const char* name;
+        QString before, after;
+        bool markedAgain;
+    } modes[] = {
+        {"rollback journal", QString(), QString(), true},
+        {"write-ahead log, left so", QStringLiteral("PRAGMA journal_mode = WAL;"), QString(), false},
+        {"write-ahead log, set back", QStringLiteral("PRAGMA journal_mode = WAL;"), QStringLiteral("PRAGMA journal_mode = DELETE;"),
+         true},
+    };
+    int n = 0;
+    for (const auto& mode : modes)
+        for (const auto& change : changes) {
+            const bool shell = ++n % 2 == 0;
+            SCOPED_TRACE(QStringLiteral("%1, %2, by %3").arg(mode.name, change.name, shell ? "sqlite3" : "python3").toStdString());
+            const QString path = install.newUserDatabase(QStringLiteral("other %1.mdb").arg(n));
+            {
+                PlainConnection other(path);
+                ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
+                                    "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0), (1, 'P2', 0)"),
+                          SQLITE_OK);
+            }
+            // Marked by an opening and a leaving, then changed.
+            EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+            EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+            otherProgramRuns(shell, path, mode.before + change.sql + mode.after);
+            const db::DatabasePtr held = db::Database::open(path);
+            for (const bool changed : {true, false}) {
+                SCOPED_TRACE(changed ? "after the change" : "the opening after");
+                {
+                    const StatementLog statements(*held);
+                    EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+                    EXPECT_EQ(readEveryKey(statements.statements()), changed || !mode.markedAgain);
+                }
+                change.found(*gUserDatabase);
+                EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+            }
+        }
+}
+
+// A compacted copy takes the file's place with its rows written anew: its
+// next opening checks it in full, as the mark the copy carries no longer
+// holds for it; the opening after finds it marked again.
+TEST_F(ShellTest, ACompactedFileIsCheckedInFullAtItsNextOpening)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const QString path = install.newUserDatabase(QStringLiteral("compacted.mdb"));
+    {
+        PlainConnection other(path);
+        ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
+                            "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1 ', 0), (1, 'p1', 0)"),
+                  SQLITE_OK);
+    }
+    EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+    EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+    ASSERT_TRUE(CompactDatabaseFile(path, install.path(QStringLiteral("compacted.bak"))).ok);
+    const db::DatabasePtr held = db::Database::open(path);
+    for (const bool compacted : {true, false}) {
+        SCOPED_TRACE(compacted ? "after the compaction" : "the opening after");
+        {
+            const StatementLog statements(*held);
+            EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+            EXPECT_EQ(readEveryKey(statements.statements()), compacted);
+        }
+        EXPECT_EQ(plotsFound(*gUserDatabase, QStringLiteral("p1")), 2);
+        EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+    }
+}
+
+// Another program that writes a file the program marked clean through a
+// write-ahead log and stops before the log is taken into the file leaves
+// the change in the log beside it, which the engine reads through: the
+// opening checks the file in full and finds what the log holds.
+TEST_F(ShellTest, AChangeLeftInALogBesideAMarkedFileIsCheckedInFull)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const QString path = install.newUserDatabase(QStringLiteral("logged.mdb"));
+    {
+        PlainConnection other(path);
+        ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
+                            "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0)"),
+                  SQLITE_OK);
+    }
+    EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+    EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+    ASSERT_TRUE(RunPython(QStringLiteral("import os, sqlite3, sys\n"
+                                         "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                         "c.execute('PRAGMA journal_mode = WAL')\n"
+                                         "c.execute('PRAGMA wal_autocheckpoint = 0')\n"
+                                         "c.execute(\"INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'p1 ', 0)\")\n"
+                                         "os._exit(0)\n"),
+                          {path}, QStringLiteral("python3 leaving a log beside %1").arg(path)));
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+    const db::DatabasePtr held = db::Database::open(path);
+    {
+        const StatementLog statements(*held);
+        EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+        EXPECT_TRUE(readEveryKey(statements.statements()));
+    }
+    ASSERT_TRUE(gUserDatabase);
+    EXPECT_EQ(plotsFound(*gUserDatabase, QStringLiteral("P1")), 2) << "the log's twin found";
 }

@@ -5,6 +5,9 @@
 #include "projects/PlotChoices.h"
 #include "shell/PlotKeys.h"
 
+#include <map>
+#include <vector>
+
 namespace kalto::exchange {
 
 using db::Database;
@@ -28,6 +31,34 @@ const char* const kTables[] = {
 };
 const char* const kDrops[] = {"DROP TABLE IF EXISTS temp.Release22Projects", "DROP TABLE IF EXISTS temp.Release22Plots",
                               "DROP TABLE IF EXISTS temp.Release22Numbers"};
+
+// The code points of `text`, as "U+0041 U+0308".
+QString codePoints(const QString& text)
+{
+    QStringList points;
+    for (const char32_t c : text.toUcs4())
+        points << QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+    return points.join(QLatin1Char(' '));
+}
+
+// Two spellings the key rule reads alike (a composed letter and its parts,
+// a character that shows nothing) would make two lines no eye tells apart:
+// those lines say how each is spelled.
+void spellAlikeApart(QStringList& lines, const std::vector<std::pair<QString, QString>>& spelled)
+{
+    std::map<std::pair<QString, QString>, int> seen;
+    for (const auto& [project, number] : spelled)
+        ++seen[{TypedKey(project), TypedKey(number)}];
+    for (size_t i = 0; i < spelled.size(); ++i) {
+        const auto& [project, number] = spelled[i];
+        if (seen[{TypedKey(project), TypedKey(number)}] < 2) continue;
+        QStringList how;
+        if (!number.isEmpty()) how << QStringLiteral("number spelled %1").arg(codePoints(number));
+        if (!project.isEmpty() && project != TypedKey(project))
+            how << QStringLiteral("project name spelled %1").arg(codePoints(project));
+        lines[qsizetype(i)] += QStringLiteral(" (%1)").arg(how.join(QStringLiteral(", ")));
+    }
+}
 
 }  // namespace
 
@@ -132,6 +163,7 @@ void Release22Places::nameLeftOut(ImportTally& tally, const QString& source, con
     }
     sql += staged(source) ? QStringLiteral(" ORDER BY min(s.rowid)") : QStringLiteral(" ORDER BY 1, 2");
     QStringList lines;
+    std::vector<std::pair<QString, QString>> spelled;  // each line's project and number
     qint64 more = 0;
     const qsizetype room = tally.placesRoom();
     m_db.forEachRow(sql, {}, [&](const db::Row& row) {
@@ -163,7 +195,9 @@ void Release22Places::nameLeftOut(ImportTally& tally, const QString& source, con
         QString line = QStringLiteral("    %1: %2").arg(place, CountOf(row[2].toLongLong(), "row", "rows"));
         if (!why.isEmpty()) line += QStringLiteral(", ") + why;
         lines << line;
+        spelled.emplace_back(project, number);
     });
+    spellAlikeApart(lines, spelled);
     tally.noteLeftOut(fileTable, leftOut, lines, more);
     tally.noteRemark(RuleRemark());
 }

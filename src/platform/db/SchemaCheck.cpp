@@ -13,7 +13,9 @@
 #include <QStringList>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kalto::db {
@@ -159,6 +161,85 @@ bool hasExpression(sqlite3* db, const QString& index, const QString& shownPath)
     return expression;
 }
 
+// The definitions known to be the program's own, each with what its
+// reading depends on: its kind, names and text, and for an index or a
+// trigger its table's text (the table's kind is a table's, found by name). Found by kind and names, then compared text for
+// text. Within a fixed budget: past it, nothing more is learned and the
+// rest is read as before.
+constexpr qint64 kKnownDefinitionsBudget = qint64(8) << 20;  // characters
+
+struct KnownDefinition {
+    QString sql;
+    bool onTable = false;  // an index or a trigger on a table of the file
+    QString tableSql;
+};
+
+struct KnownDefinitions {
+    std::mutex mutex;
+    QHash<QString, QList<KnownDefinition>> byName;
+    qint64 held = 0;
+};
+
+KnownDefinitions& knownDefinitions()
+{
+    static KnownDefinitions known;
+    return known;
+}
+
+QString nameKey(const SchemaRow& row)
+{
+    return row.type + QChar(0) + row.name + QChar(0) + row.table;
+}
+
+// The table an index or a trigger is on, as its definition reads it;
+// nullptr for the others, and for one on no table of the file.
+const SchemaRow* tableOf(const SchemaRow& row, const QHash<QString, SchemaRow>& tables)
+{
+    if (row.type != u"index" && row.type != u"trigger") return nullptr;
+    const auto table = tables.constFind(row.table.toLower());
+    return table == tables.constEnd() ? nullptr : &*table;
+}
+
+bool sameDefinition(const KnownDefinition& known, const SchemaRow& row, const SchemaRow* table)
+{
+    return known.sql == row.sql && known.onTable == (table != nullptr) && (!table || known.tableSql == table->sql);
+}
+
+bool isKnown(const SchemaRow& row, const QHash<QString, SchemaRow>& tables)
+{
+    KnownDefinitions& known = knownDefinitions();
+    const std::lock_guard lock(known.mutex);
+    const auto found = known.byName.constFind(nameKey(row));
+    if (found == known.byName.constEnd()) return false;
+    const SchemaRow* table = tableOf(row, tables);
+    return std::any_of(found->begin(), found->end(), [&](const KnownDefinition& d) { return sameDefinition(d, row, table); });
+}
+
+void learn(const std::vector<const SchemaRow*>& rows, const QHash<QString, SchemaRow>& tables)
+{
+    KnownDefinitions& known = knownDefinitions();
+    const std::lock_guard lock(known.mutex);
+    for (const SchemaRow* row : rows) {
+        const SchemaRow* table = tableOf(*row, tables);
+        QList<KnownDefinition>& same = known.byName[nameKey(*row)];
+        if (std::any_of(same.begin(), same.end(), [&](const KnownDefinition& d) { return sameDefinition(d, *row, table); }))
+            continue;
+        // A table's text is shared, not copied, by the definitions on it.
+        const qint64 size = row->sql.size() + row->name.size() + row->table.size();
+        if (known.held + size > kKnownDefinitionsBudget) return;
+        same.append({row->sql, table != nullptr, table ? table->sql : QString()});
+        known.held += size;
+    }
+}
+
+QHash<QString, SchemaRow> tablesOf(const std::vector<SchemaRow>& rows)
+{
+    QHash<QString, SchemaRow> tables;
+    for (const SchemaRow& row : rows)
+        if (row.type == u"table") tables.insert(row.name.toLower(), row);
+    return tables;
+}
+
 QString listed(const QStringList& items)
 {
     if (items.size() <= 1) return items.value(0);
@@ -232,15 +313,41 @@ void CheckSchemaMadeHere(const QString& path, const QString& shownPath)
     CheckSchemaOn(db.get(), shown);
 }
 
+void KnowDefinitionsOf(const QString& path)
+{
+    try {
+        InertConnection db;
+        if (OpenInert(path, SQLITE_OPEN_READONLY, db) != SQLITE_OK) return;
+        const std::vector<SchemaRow> rows = readSchema(db.get(), path);
+        const QHash<QString, SchemaRow> tables = tablesOf(rows);
+        std::vector<const SchemaRow*> all;
+        all.reserve(rows.size());
+        for (const SchemaRow& row : rows) all.push_back(&row);
+        learn(all, tables);
+    } catch (const DbError&) {
+        // Nothing known: every definition is read.
+    }
+}
+
 void CheckSchemaOn(sqlite3* raw, const QString& shown)
 {
+    // The reading bounds what a value may hold; the connection's own bound
+    // is back afterwards.
+    struct LengthKept {
+        sqlite3* db;
+        int length;
+        ~LengthKept() { sqlite3_limit(db, SQLITE_LIMIT_LENGTH, length); }
+    } const kept{raw, sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, -1)};
     const std::vector<SchemaRow> rows = readSchema(raw, shown);
-    QHash<QString, SchemaRow> tables;
-    for (const SchemaRow& row : rows)
-        if (row.type == u"table") tables.insert(row.name.toLower(), row);
+    const QHash<QString, SchemaRow> tables = tablesOf(rows);
 
     QStringList foreign;
+    // The definitions read here and found to be the program's, learned once
+    // the reading is done.
+    std::vector<const SchemaRow*> passed;
     for (const SchemaRow& row : rows) {
+        if (isKnown(row, tables)) continue;
+        const qsizetype before = foreign.size();
         if (row.type == u"view") {
             // A saved query of the user's own runs only when read, and the
             // program reads no view it did not make; one under a name of
@@ -263,7 +370,9 @@ void CheckSchemaOn(sqlite3* raw, const QString& shown)
             // The engine makes what the text says, whatever the row's kind.
             foreign << QStringLiteral("a definition %1").arg(row.name);
         }
+        if (foreign.size() == before) passed.push_back(&row);
     }
+    learn(passed, tables);
     if (foreign.isEmpty()) return;
     // Named a few at a time: a file may hold thousands.
     constexpr int kNamed = 5;

@@ -62,9 +62,22 @@ int OpenInertAsItStands(const QString& path, InertConnection& db);
 // `path` is a copy of it); empty for `path` itself.
 void CheckSchemaMadeHere(const QString& path, const QString& shownPath = {});
 
-// The same on a connection the caller holds (OpenInert) to a file whose
-// unfinished change is undone already.
+// The same on a connection the caller holds to a file whose unfinished
+// change is undone already: an inert one (OpenInert), or a connection of
+// the program's on which no statement has touched a table yet (reading the
+// catalogue runs nothing of it).
 void CheckSchemaOn(sqlite3* db, const QString& shownPath);
+
+// Definitions known to be the program's own are not read again: those of
+// the file at `path` (the installation's template, which start-up names
+// here: every user database is a copy of it), and those a check of this
+// run found to be the program's. A definition of a file passes unread when
+// it is word for word one of them, of the same kind and name, and for an
+// index or a trigger on a table whose definition is word for word the same
+// too (what the engine makes of those depends on the table's columns).
+// Everything else is read as before. A file that cannot be read leaves
+// nothing known. Safe on any thread.
+void KnowDefinitionsOf(const QString& path);
 
 // The plain sentence for a file whose schema or pages cannot be read.
 QString DamagedDatabaseMessage(const QString& shownPath);

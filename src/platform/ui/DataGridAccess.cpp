@@ -1,3 +1,4 @@
+#include "platform/ui/AccessibleCells.h"
 #include "platform/ui/DataGridParts.h"
 #include "platform/ui/Notice.h"
 
@@ -6,7 +7,6 @@
 #include <QFontMetrics>
 #include <QWindow>
 
-#include <map>
 #include <vector>
 
 namespace kalto::ui {
@@ -296,7 +296,6 @@ private:
 class DataGrid::AccessibleTable : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     AccessibleTable(QTableView* view, DataGrid* grid) : QAccessibleWidget(view, QAccessible::Table), m_grid(grid) {}
-    ~AccessibleTable() override { forgetCells(); }
 
     QTableView* view() const { return static_cast<QTableView*>(widget()); }
 
@@ -316,13 +315,7 @@ public:
     // The cell of a grid row and column, made once and kept while the table is.
     AccessibleCell* cell(int row, int col) const
     {
-        const auto key = std::make_pair(row, col);
-        if (const auto found = m_cells.find(key); found != m_cells.end())
-            if (auto* made = static_cast<AccessibleCell*>(QAccessible::accessibleInterface(found->second)))
-                return made;
-        auto* made = new AccessibleCell(m_grid, row, col);
-        m_cells[key] = QAccessible::registerAccessibleInterface(made);
-        return made;
+        return m_cells.at(row, col, [&] { return new AccessibleCell(m_grid, row, col); });
     }
     // The child index of a grid row and column; -1 for a column not shown.
     int childIndex(int row, int col) const
@@ -434,24 +427,15 @@ public:
     bool selectColumn(int) override { return false; }
     bool unselectRow(int) override { return false; }
     bool unselectColumn(int) override { return false; }
-    // A model reset leaves the cells of rows and columns that may be gone.
     void modelChange(QAccessibleTableModelChangeEvent* event) override
     {
         if (event->modelChangeType() == QAccessibleTableModelChangeEvent::ModelReset)
-            forgetCells();
+            m_cells.forget();
     }
 
 private:
-    void forgetCells()
-    {
-        const auto cells = std::move(m_cells);
-        m_cells.clear();
-        for (const auto& [key, id] : cells)
-            QAccessible::deleteAccessibleInterface(id);
-    }
-
     QPointer<DataGrid> m_grid;
-    mutable std::map<std::pair<int, int>, QAccessible::Id> m_cells;
+    mutable AccessibleCells<AccessibleCell> m_cells;
 };
 
 // A cell's name begins with its column's caption: a caption said for the

@@ -1,5 +1,6 @@
 #include "platform/ui/ListAccess.h"
 
+#include "platform/ui/AccessibleCells.h"
 #include "platform/ui/ContextMenus.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/ListData.h"
@@ -13,7 +14,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 namespace kalto::ui {
@@ -213,7 +213,6 @@ private:
 class ListTable : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit ListTable(QTableView* view) : QAccessibleWidget(view, QAccessible::Table) {}
-    ~ListTable() override { forgetCells(); }
 
     QTableView* view() const { return static_cast<QTableView*>(widget()); }
 
@@ -221,13 +220,7 @@ public:
     // table is.
     QAccessibleInterface* cell(int row, int column) const
     {
-        const auto key = std::make_pair(row, column);
-        if (const auto found = m_cells.find(key); found != m_cells.end())
-            if (QAccessibleInterface* iface = QAccessible::accessibleInterface(found->second))
-                return iface;
-        auto* made = new ListCell(view(), row, column);
-        m_cells[key] = QAccessible::registerAccessibleInterface(made);
-        return made;
+        return m_cells.at(row, column, [&] { return new ListCell(view(), row, column); });
     }
 
     QString text(QAccessible::Text t) const override
@@ -364,19 +357,11 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent* event) override
     {
         if (event->modelChangeType() == QAccessibleTableModelChangeEvent::ModelReset)
-            forgetCells();
+            m_cells.forget();
     }
 
 private:
-    void forgetCells()
-    {
-        const auto cells = std::move(m_cells);
-        m_cells.clear();
-        for (const auto& [key, id] : cells)
-            QAccessible::deleteAccessibleInterface(id);
-    }
-
-    mutable std::map<std::pair<int, int>, QAccessible::Id> m_cells;
+    mutable AccessibleCells<ListCell> m_cells;
 };
 
 QList<QAccessibleInterface*> ListCell::columnHeaderCells() const

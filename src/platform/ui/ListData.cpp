@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
@@ -15,7 +16,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace kalto::ui {
 
@@ -126,12 +129,14 @@ void ListData::addUtf8Row(std::initializer_list<QByteArrayView> cells)
     m_text.truncate(out - base);
 }
 
-void ListData::reserveRows(int rows)
+void ListData::reserveRows(int rows, int characters)
 {
     if (rows <= 0)
         return;
-    m_rowStart.reserve(size_t(rows));
-    m_cellStart.reserve(size_t(rows) * size_t(std::max(columnCount(), 1)));
+    m_rowStart.reserve(m_rowStart.size() + size_t(rows));
+    m_cellStart.reserve(m_cellStart.size() + size_t(rows) * size_t(std::max(columnCount(), 1)));
+    if (characters > 0)
+        m_text.reserve(m_text.size() + qsizetype(rows) * characters);
 }
 
 void ListData::removeAll()
@@ -214,6 +219,80 @@ private:
 
 namespace {
 
+// The width of a column's widest entry, without shaping every entry of a
+// long list at each drop (a list of a hundred thousand plots): each entry is
+// sized as the sum of its characters' own widths, each character measured
+// once, and the entries that sum to the most are measured whole. The
+// column is as wide as the widest of either, so that no entry is cut short
+// where the sum falls short of the shaped text.
+class TextWidths {
+public:
+    explicit TextWidths(const QFontMetrics& metrics) : m_metrics(metrics) {}
+
+    int widest(const ListData& list, int column)
+    {
+        // The few entries whose sums are the largest.
+        constexpr int kMeasuredWhole = 32;
+        std::vector<std::pair<int, int>> largest;  // (sum, row), smallest first
+        int most = 0;
+        for (int r = 0; r < list.rows(); ++r) {
+            const int sum = summed(list.cellView(r, column));
+            most = std::max(most, sum);
+            if (int(largest.size()) < kMeasuredWhole || sum > largest.front().first) {
+                if (int(largest.size()) == kMeasuredWhole) {
+                    std::pop_heap(largest.begin(), largest.end(), std::greater<>());
+                    largest.pop_back();
+                }
+                largest.emplace_back(sum, r);
+                std::push_heap(largest.begin(), largest.end(), std::greater<>());
+            }
+        }
+        for (const auto& [sum, row] : largest)
+            most = std::max(most, m_metrics.horizontalAdvance(list.cellView(row, column).toString()));
+        return most;
+    }
+
+private:
+    int summed(QStringView text)
+    {
+        int sum = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char32_t c = text[i].unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+                c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+            sum += advance(c);
+        }
+        return sum;
+    }
+
+    int advance(char32_t c)
+    {
+        if (c < kDirect) {
+            int& known = m_direct[c];
+            if (known < 0)
+                known = measure(c);
+            return known;
+        }
+        const auto found = m_other.constFind(c);
+        if (found != m_other.constEnd())
+            return *found;
+        const int width = measure(c);
+        m_other.insert(c, width);
+        return width;
+    }
+
+    int measure(char32_t c) const
+    {
+        const char32_t one[] = {c};
+        return m_metrics.horizontalAdvance(QString::fromUcs4(one, 1));
+    }
+
+    static constexpr char32_t kDirect = 0x3000;
+    const QFontMetrics& m_metrics;
+    std::vector<int> m_direct = std::vector<int>(kDirect, -1);
+    QHash<char32_t, int> m_other;
+};
+
 // The list's table tells the accessibility bus of the current row and the
 // selection in the list's own terms: its cells are those of the columns
 // shown (see ListAccess).
@@ -287,14 +366,14 @@ void ListPopup::popup(const ListData& list, const QRect& anchor, int listWidth)
     const QFontMetrics cells(m_view->font());
     const QFontMetrics captions(m_view->horizontalHeader()->font());
     const int padding = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 4;
+    TextWidths widths(cells);
     int total = 0;
     for (int c = 0; c < list.columnCount(); ++c) {
         int w = twipsToPixels(list.columnWidth(c));
         if (w > 0) {
             if (list.hasCaptions())
                 w = std::max(w, captions.horizontalAdvance(list.caption(c)) + padding);
-            for (int r = 0; r < list.rows(); ++r)
-                w = std::max(w, cells.horizontalAdvance(list.cell(r, c)) + padding);
+            w = std::max(w, widths.widest(list, c) + padding);
         }
         m_view->setColumnWidth(c, w);
         m_view->setColumnHidden(c, w == 0);

@@ -41,10 +41,14 @@ public:
     void addRow(std::initializer_list<QString> cells);
     // A row of UTF-8 texts as a database reads them.
     void addUtf8Row(std::initializer_list<QByteArrayView> cells);
-    void reserveRows(int rows);
+    // Room for that many rows of about `characters` characters each, so
+    // that a long list grows without copying itself over and over.
+    void reserveRows(int rows, int characters = 0);
     void removeAll();
     int rows() const { return int(m_rowStart.size()); }
     QString cell(int row, int column) const;
+    // The same, read in place: valid while the list is not changed.
+    QStringView cellView(int row, int column) const;
     QString value(int row) const { return cell(row, m_valueColumn); }
 
     // The first row whose value column equals text: exactly when a row
@@ -67,7 +71,6 @@ private:
     template <typename Cells>
     void appendRow(const Cells& cells);
     void startRow(int cells);
-    QStringView cellView(int row, int column) const;
 
     // The texts of every cell one after another, with where each cell and
     // each row starts: a long list (a plot per row) then costs no allocation

@@ -1,0 +1,176 @@
+#include "shell/CleanMark.h"
+
+#include "shell/PlotKeys.h"
+#include "shell/UserDatabase.h"
+
+#include <sqlite3.h>
+
+namespace kalto {
+
+using db::Database;
+using db::DbError;
+
+namespace {
+
+const QString kAsLeftNote = QStringLiteral("mark.asLeft");
+const QString kOpeningWholeNote = QStringLiteral("mark.openingWhole");
+const QString kDataVersionNote = QStringLiteral("mark.dataVersion");
+
+// Whether the connection reads the file through a write-ahead log: its
+// header says so, or a log lay beside it when the transaction began to read
+// (the engine then reads through it whatever the header says). There the
+// engine need not raise the header's counter with a commit, nor does the
+// file's own header show what the log holds: the counter tells nothing.
+// Within a transaction that has read the file.
+bool throughWriteAheadLog(Database& db)
+{
+    return db.scalar(QStringLiteral("PRAGMA main.journal_mode")).toString().compare(u"wal", Qt::CaseInsensitive) == 0;
+}
+
+// Within a transaction, which this makes read the file: the counter, the
+// schema cookie and the row are of one moment. The row is the program's
+// mark only where every value of it is a whole number and says so.
+bool markHolds(Database& db)
+{
+    const std::vector<db::Row> rows = db.query(
+        QStringLiteral("SELECT ChangeCount, KeyRule, LayoutCheck, SchemaCookie, typeof(ChangeCount) = 'integer' AND "
+                       "typeof(KeyRule) = 'integer' AND typeof(LayoutCheck) = 'integer' AND typeof(SchemaCookie) = "
+                       "'integer' FROM main.UsysCleanMark LIMIT 2"));
+    if (rows.size() != 1 || throughWriteAheadLog(db))
+        return false;
+    const qint64 cookie = db.scalar(QStringLiteral("PRAGMA main.schema_version")).toLongLong();
+    const std::optional<quint32> counter = db.fileChangeCounter();
+    if (!counter)
+        return false;
+    const db::Row& mark = rows.front();
+    return mark[4].toBool() && quint32(mark[0].toLongLong()) == *counter && mark[1].toLongLong() == kKeyRuleVersion &&
+           mark[2].toLongLong() == kLayoutCheckVersion && mark[3].toLongLong() == cookie;
+}
+
+// Lists in UsysKeptKeys, in place of what it held, the rows whose keys are
+// stored otherwise, each with its key as stored; not those whose keys the
+// program has since stored clean or removed.
+void listRows(Database& db, const RowsOfKeysStoredOtherwise& rows)
+{
+    db.execute(QStringLiteral("DELETE FROM main.UsysKeptKeys"));
+    const struct {
+        const char* column;
+        const char* table;
+        const QList<qint64>& rows;
+    } kept[] = {{"PlotNumber", "tblPlotData", rows.plots}, {"ProjectName", "tblProjectManager", rows.projects}};
+    for (const auto& k : kept) {
+        const QString column = QLatin1String(k.column);
+        const QString insert = QStringLiteral("INSERT INTO main.UsysKeptKeys (KeyColumn, KeyRow, Stored) SELECT ?1, t.rowid, "
+                                              "t.%2 FROM main.%1 AS t WHERE t.rowid = ?2 AND t.%2 <> %3")
+                                   .arg(QLatin1String(k.table), column, RowKeySql(db, QStringLiteral("t.") + column));
+        for (const qint64 row : k.rows)
+            db.execute(insert, {column, row});
+    }
+}
+
+// The keys UsysKeptKeys lists, by key column, read in one pass: a file
+// may keep thousands of twins, and this is read at every opening.
+struct ListedKeys {
+    std::vector<KeyKeptAsStored> plotNumbers, projectNames;
+};
+
+ListedKeys listedKeys(Database& db)
+{
+    static const QString sql = QStringLiteral("SELECT KeyColumn, KeyRow, Stored FROM main.UsysKeptKeys");
+    ListedKeys keys;
+    const Database::CachedStatement stmt = db.cached(sql);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const auto* column = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+        const QLatin1StringView name(column ? column : "");
+        std::vector<KeyKeptAsStored>* list = name.compare(QLatin1String("PlotNumber"), Qt::CaseInsensitive) == 0
+                                                 ? &keys.plotNumbers
+                                             : name.compare(QLatin1String("ProjectName"), Qt::CaseInsensitive) == 0
+                                                 ? &keys.projectNames
+                                                 : nullptr;
+        if (!list)
+            continue;
+        // A key stored as a number is kept as the text the engine compares.
+        list->push_back({sqlite3_column_int64(stmt.get(), 1),
+                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 2)),
+                                           sqlite3_column_bytes(stmt.get(), 2))});
+    }
+    if (rc != SQLITE_DONE)
+        db.fail(rc, sql);
+    return keys;
+}
+
+}  // namespace
+
+bool ReadCleanMark(Database& db) noexcept
+{
+    db.setNote(kAsLeftNote, false);
+    db.setNote(kOpeningWholeNote, QVariant());
+    try {
+        db::Transaction tx(db);
+        if (!markHolds(db))
+            return false;
+        const ListedKeys listed = listedKeys(db);
+        KeepListedKeys(db, listed.plotNumbers, listed.projectNames);
+        NoteOtherWritesSeen(db);
+        tx.commit();
+        db.setNote(kAsLeftNote, true);
+        db.setNote(kOpeningWholeNote, true);
+        return true;
+    } catch (const DbError&) {
+        // Checked in full, as a file without a mark is.
+        NoteStoredKeys(db, false);
+        return false;
+    }
+}
+
+bool OpenedAsLeft(const Database& db) { return db.note(kAsLeftNote).toBool(); }
+
+void NoteOpeningWhole(Database& db, bool whole) { db.setNote(kOpeningWholeNote, whole); }
+
+void NoteOtherWritesSeen(Database& db)
+{
+    db.setNote(kDataVersionNote, db.scalar(QStringLiteral("PRAGMA main.data_version")));
+}
+
+void KeepCleanMarked(Database& db) noexcept
+{
+    try {
+        if (!db.isOpen() || db.isReadOnly() || db.transactionDepth() > 0)
+            return;
+        const QVariant seen = db.note(kDataVersionNote);
+        if (!seen.isValid() || !db.note(kOpeningWholeNote).toBool())
+            return;
+        const std::optional<RowsOfKeysStoredOtherwise> kept = KeptRowsStoredOtherwise(db);
+        if (!kept)
+            return;
+        db::Transaction tx(db);
+        // Nothing written since the mark: it holds as it is.
+        if (markHolds(db))
+            return;
+        // Another connection wrote meanwhile: what it stored is read at the
+        // next opening.
+        if (db.scalar(QStringLiteral("PRAGMA main.data_version")) != seen)
+            return;
+        // The read lock held since the transaction read the file keeps every
+        // other writer from committing: the counter read now is the one this
+        // write raises by one.
+        // A log's commits need not move the counter: such a file is not marked.
+        if (throughWriteAheadLog(db))
+            return;
+        const std::optional<quint32> counter = db.fileChangeCounter();
+        if (!counter)
+            return;
+        const QVariant cookie = db.scalar(QStringLiteral("PRAGMA main.schema_version"));
+        listRows(db, *kept);
+        db.execute(QStringLiteral("DELETE FROM main.UsysCleanMark"));
+        db.execute(QStringLiteral("INSERT INTO main.UsysCleanMark (ChangeCount, KeyRule, LayoutCheck, SchemaCookie) "
+                                  "VALUES (?, ?, ?, ?)"),
+                   {qint32(*counter + 1), kKeyRuleVersion, kLayoutCheckVersion, cookie.toLongLong()});
+        tx.commit();
+    } catch (const DbError&) {
+        // Checked in full at the next opening.
+    }
+}
+
+}  // namespace kalto
