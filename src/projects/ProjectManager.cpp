@@ -1,6 +1,7 @@
 #include "projects/ProjectManager.h"
 
 #include "platform/ui/Errors.h"
+#include "platform/ui/Notice.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "projects/NewProjectDialog.h"
@@ -12,14 +13,17 @@
 #include "shell/UtilitiesMenu.h"
 #include "shell/ValidationSwitches.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 
 #include <optional>
 
@@ -81,11 +85,17 @@ frmProjectManager::frmProjectManager(ProjectManagerHost& host, QWidget* parent) 
     m_list->setObjectName("List1");
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setGeometry(at(2760, 540, 4500, 5700));
-    // The list's activation, a double click or Enter, opens the entry chosen.
+    // The list's activation, a double click or Enter, opens the entry chosen:
+    // the one selected, or with none selected the one the keys are on (the
+    // list's first, come to by Tab, which the arrows cannot choose when it
+    // is the only one).
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        if (item->isSelected())
-            openProject(m_list->row(item));
+        if (!item->isSelected() && !m_list->selectedItems().isEmpty())
+            return;
+        item->setSelected(true);
+        openProject(m_list->row(item));
     });
+    m_list->installEventFilter(this);
 
     button(this, "cmdCreateProject", "Create a &New Project", at(240, 240, 2280, 1200), QColor(192, 255, 255));
     const QColor green(192, 255, 192), cyan(192, 255, 255), orange(255, 224, 192), red(255, 192, 192);
@@ -197,6 +207,33 @@ void frmProjectManager::LoadListBox()
         ui::MsgBox("An error has occured. Closing the Project Manager form.\n\n" + e.plainText());
         unload();
     }
+}
+
+bool frmProjectManager::eventFilter(QObject* watched, QEvent* event)
+{
+    // The keys come into the list: they are on an entry (its first, in a
+    // list refilled since they were last in it), which a screen reader is
+    // told after the list itself, once the focus has moved; nothing is
+    // selected.
+    if (watched == m_list && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        QTimer::singleShot(0, m_list, [list = m_list] {
+            if (!list->hasFocus() || list->count() == 0)
+                return;
+            if (list->currentRow() < 0) {
+                list->setCurrentRow(0, QItemSelectionModel::NoUpdate);  // said as it becomes current
+                return;
+            }
+            QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+            QAccessibleInterface* entry =
+                view && view->tableInterface() ? view->tableInterface()->cellAt(list->currentRow(), 0) : nullptr;
+            if (!entry)
+                return;
+            QAccessibleEvent focused(list, QAccessible::Focus);
+            focused.setChild(view->indexOfChild(entry));
+            ui::tellScreenReader(&focused);
+        });
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmProjectManager::openProject(int row)

@@ -124,6 +124,9 @@ public:
 signals:
     void closed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void AddProject2Tables();
     void TurnOffButtionsNoPlots();

@@ -598,13 +598,17 @@ void MdiForm::showAtOpeningSize()
     const QSize wanted = openingSize();
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect(QPoint(), wanted + frame);
+    // The program's first window takes the keys, whatever the window
+    // system does with a window that was not clicked.
     if (wanted.width() + frame.width() > room.width() || wanted.height() + frame.height() > room.height()) {
         showMaximized();
+        activateWindow();
         return;
     }
     resize(wanted);
     show();
     ui::centreOnScreen(this);
+    activateWindow();
 }
 
 void MdiForm::saveValidationIfProjectOpen()

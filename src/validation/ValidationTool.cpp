@@ -218,8 +218,22 @@ void frmValidation::fillSwitchGrid()
 
 bool frmValidation::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
-        activate();
+    if (event->type() == QEvent::WindowDeactivate) {
+        // The window taking the activation is the active one by now: a box
+        // of the tool's own, or none of the program's (another program, or
+        // none while a box goes).
+        QWidget* now = QApplication::activeWindow();
+        m_resumes = !now;
+        for (const QWidget* w = now ? now->parentWidget() : nullptr; w && !m_resumes; w = w->parentWidget())
+            m_resumes = w == this;
+    } else if (event->type() == QEvent::WindowActivate) {
+        // Coming back from a box of its own (a Status click's message, a
+        // print dialog) or from outside the program is no activation of the
+        // tool: the user stays where they were, on the switch just ticked.
+        if (!m_resumes)
+            activate();
+        m_resumes = false;
+    }
     return QDialog::event(event);
 }
 
@@ -417,6 +431,7 @@ void frmValidation::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
     if (event->spontaneous())
         return;
+    m_resumes = false;  // shown again, it is brought to the front afresh
     // A hidden window takes no keys: they go back to the main window.
     if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
         focus->clearFocus();

@@ -98,6 +98,7 @@ private:
     QStringList m_failed;
     int m_clickedRow = -1;
     bool m_inClick = false;
+    bool m_resumes = false;  // the next activation comes back to where the user was
 };
 
 // The tool, made on first use with the main window as its owner.

@@ -4,10 +4,13 @@
 #include "app/ProgramOnNorth.h"
 #include "forms/site/SiteForm.h"
 #include "platform/ui/DataCombo.h"
+#include "platform/ui/Notice.h"
+#include "validation/ValidationTool.h"
 #include "support/CoveredForm.h"
 #include "support/ModalDialog.h"
-#include "support/SpokenEvents.h"
+#include "support/AccessibleEvents.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,12 +58,12 @@ TEST_F(ScreenReader, AfterARefusedCodeTheLastFocusSaidIsTheRefusedBox)
         ASSERT_TRUE(focusInside(status));
         status->lineEdit()->selectAll();
         QTest::keyClicks(status->lineEdit(), QStringLiteral("ZZ"));
-        SpokenEvents heard;
+        AccessibleEvents heard;
         QTest::keyClick(QApplication::focusWidget(), way.key, way.modifiers);
         EXPECT_EQ(validationTool.modalShowings(), shown + 1) << "the validation tool refused the code";
         EXPECT_TRUE(waitFor([&] { return focusInside(status); }, QStringLiteral("the caret back in Succ. Status")));
         QApplication::processEvents();
-        const SpokenEvent last = heard.lastFocus();
+        const HeardEvent last = heard.lastFocus();
         EXPECT_EQ(last.name.toStdString(), "Succ. Status");
         EXPECT_EQ(last.object, status->lineEdit()) << "the reader is left where the caret is";
         EXPECT_EQ(status->text(), "ZZ") << "the code typed stays for correction";
@@ -90,4 +93,73 @@ TEST_F(ScreenReader, AfterTheValidationToolClosesTheFocusIsOnTheFirstFormButton)
     EXPECT_TRUE(next && next != main->cmdSite() && main->isAncestorOf(next)) << "Tab goes on in the main window";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), main->cmdSite()) << "and Shift+Tab comes back";
+}
+
+// A form's "Main Menu" takes it away; the keys land on the main panel's
+// first form button, and the screen reader is told so.
+TEST_F(ScreenReader, AfterAFormGoesTheFocusIsOnTheMainPanel)
+{
+    ASSERT_NO_FATAL_FAILURE(openNorth());
+    site::SiteForm* site = openSiteForm(*main);
+    ASSERT_NE(site, nullptr);
+    auto* back = site->findChild<QPushButton*>(QStringLiteral("cmdMainMenu"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(waitFor([&] { return site->isAncestorOf(QApplication::focusWidget()); },
+                        QStringLiteral("the keys in the Site form")));
+    AccessibleEvents heard;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([&] { return !site->isVisible(); }, QStringLiteral("the Site form gone")));
+    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == main->cmdSite(); },
+                        QStringLiteral("the focus on \"Site\" once the form is gone")))
+        << "the focus is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"));
+    EXPECT_TRUE(waitFor([&] { return heard.lastFocus().name == QLatin1String("Site"); },
+                        QStringLiteral("\"Site\" said")));
+}
+
+namespace {
+
+// The windows the application offers a screen reader, by object name.
+QStringList offeredWindows()
+{
+    QStringList names;
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    if (!application)
+        return names;
+    for (int i = 0; i < application->childCount(); ++i)
+        if (QAccessibleInterface* window = application->child(i); window && window->object())
+            names << window->object()->objectName();
+    return names;
+}
+
+}  // namespace
+
+// A window that stays alive hidden (the validation tool after its Return)
+// is no window a screen reader is offered, nor is anything of it heard: a
+// notice said in it while hidden is dropped, one said once it is back is
+// heard.
+TEST_F(ScreenReader, AHiddenWindowIsNeitherOfferedNorHeard)
+{
+    AccessibleEvents heard;
+    ASSERT_NO_FATAL_FAILURE(openNorth());
+    validation::frmValidation* tool = validation::LoadedValidationTool();
+    ASSERT_NE(tool, nullptr) << "alive after its Return";
+    ASSERT_FALSE(tool->isVisible());
+    EXPECT_TRUE(offeredWindows().contains(main->objectName())) << offeredWindows().join(u',').toStdString();
+    EXPECT_FALSE(offeredWindows().contains(tool->objectName())) << offeredWindows().join(u',').toStdString();
+    for (int i = 0; i < QAccessible::queryAccessibleInterface(qApp)->childCount(); ++i)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(qApp)->indexOfChild(
+                      QAccessible::queryAccessibleInterface(qApp)->child(i)),
+                  i);
+
+    heard.clear();
+    ui::sayNotice(tool->Command1(), QStringLiteral("Said behind the user's back"));
+    EXPECT_TRUE(heard.of(QStringLiteral("notice")).isEmpty()) << heard.heard().join(u'|').toStdString();
+
+    tool->showBeside();
+    ASSERT_TRUE(tool->isVisible());
+    EXPECT_TRUE(offeredWindows().contains(tool->objectName())) << "shown, it is offered";
+    ui::sayNotice(tool->Command1(), QStringLiteral("Said in front"));
+    EXPECT_EQ(heard.of(QStringLiteral("notice")), QStringList{QStringLiteral("Said in front")});
+    tool->Command1()->click();
 }

@@ -270,7 +270,7 @@ TEST_F(GridSpeech, ARowKeyedByEarIsHeardCellByCell)
         ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget()))
             << "Tab goes into the grid from " << before->objectName().toStdString() << ", not to "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() + std::string(" in ") + QApplication::focusWidget()->parentWidget()->objectName().toStdString() : "nowhere");
-        EXPECT_EQ(events.lastFocus(), c.first) << joined(events.heard());
+        EXPECT_EQ(events.lastFocus().name, c.first) << joined(events.heard());
 
         QString picked;
         for (int i = 0; i < c.cells.size(); ++i) {
@@ -281,7 +281,7 @@ TEST_F(GridSpeech, ARowKeyedByEarIsHeardCellByCell)
             type(c.cells[i]);
             if (i == 0) {
                 // The box stands in the cell's place, with what is typed.
-                EXPECT_EQ(events.lastFocus().toStdString(),
+                EXPECT_EQ(events.lastFocus().name.toStdString(),
                           (grid->column(grid->col())->spokenCaption() + QStringLiteral(", ") + c.cells[i].left(1)
                            + QStringLiteral(", new row"))
                               .toStdString());
@@ -305,7 +305,7 @@ TEST_F(GridSpeech, ARowKeyedByEarIsHeardCellByCell)
             ASSERT_NE(box(grid), nullptr);
             EXPECT_EQ(box(grid)->text(), picked);
             EXPECT_TRUE(events.of(QStringLiteral("text")).contains(picked)) << joined(events.heard());
-            EXPECT_EQ(events.lastFocus(), caption + QStringLiteral(", ") + picked + QStringLiteral(", new row"))
+            EXPECT_EQ(events.lastFocus().name, caption + QStringLiteral(", ") + picked + QStringLiteral(", new row"))
                 << "the box again, holding the pick";
 
             ui::GridColumn* pickColumn = grid->column(grid->col());
@@ -316,14 +316,14 @@ TEST_F(GridSpeech, ARowKeyedByEarIsHeardCellByCell)
             EXPECT_TRUE(events.of(QStringLiteral("name")).contains(caption + QStringLiteral(", ") + picked
                                                                   + QStringLiteral(", new row")))
                 << joined(events.heard());
-            EXPECT_EQ(events.lastFocus(), c.afterPick);
+            EXPECT_EQ(events.lastFocus().name, c.afterPick);
         }
 
         events.clear();
         for (int i = 0; i < grid->columnCount() && grid->row() == 0; ++i)
             press(Qt::Key_Tab);
         EXPECT_EQ(events.of(QStringLiteral("notice")), QStringList{QStringLiteral("Row 1 stored.")});
-        EXPECT_EQ(events.lastFocus(), c.first) << "the first cell of a fresh new row";
+        EXPECT_EQ(events.lastFocus().name, c.first) << "the first cell of a fresh new row";
         QStringList stored;
         for (const db::Row& row : db::Database::open(path)->query(c.stored))
             stored << row[0].toString();

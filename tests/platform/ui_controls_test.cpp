@@ -2,7 +2,7 @@
 // like a user on the controls test window.
 
 #include "platform/ui/Ui.h"
-#include "support/SpokenEvents.h"
+#include "support/AccessibleEvents.h"
 #include "ui_test_window.h"
 
 #include <QAccessible>
@@ -547,7 +547,7 @@ TEST_F(Controls, ATypedCodeIsDescribedByItsRowInTheList)
 // says the new one, and the one left is no longer chosen.
 TEST_F(Controls, AnOptionSetSaysTheOptionChosenAsItChanges)
 {
-    kalto::test::SpokenEvents heard;
+    kalto::test::AccessibleEvents heard;
     w.optSet->setValue(QStringLiteral("UP"));
     w.txtOther->setFocus();
     heard.clear();
@@ -570,7 +570,7 @@ TEST_F(Controls, AnOptionSetSaysTheOptionChosenAsItChanges)
             heard.clear();
             QTest::keyClick(w.optSet, step.key);
         }
-        const kalto::test::SpokenEvent focus = heard.lastFocus();
+        const kalto::test::HeardEvent focus = heard.lastFocus();
         EXPECT_EQ(focus.name.toStdString(), step.said);
         EXPECT_EQ(focus.role, QAccessible::RadioButton);
         EXPECT_TRUE(focus.state.checkable);
@@ -578,7 +578,7 @@ TEST_F(Controls, AnOptionSetSaysTheOptionChosenAsItChanges)
         EXPECT_TRUE(focus.state.focused);
         if (step.left) {
             const auto ticks = heard.of(QAccessible::StateChanged);
-            const bool leftSaid = std::any_of(ticks.begin(), ticks.end(), [&](const kalto::test::SpokenEvent& e) {
+            const bool leftSaid = std::any_of(ticks.begin(), ticks.end(), [&](const kalto::test::HeardEvent& e) {
                 return e.name == QLatin1String(step.left) && !e.state.checked;
             });
             EXPECT_TRUE(leftSaid) << "the option left is said to be no longer chosen";

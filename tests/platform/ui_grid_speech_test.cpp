@@ -99,7 +99,7 @@ TEST_F(GridSpeech, TabbingIntoTheGridMakesACellCurrentAndSaysIt)
         ASSERT_TRUE(inGrid());
         EXPECT_EQ(g()->row(), 0);
         EXPECT_EQ(g()->col(), col(c.column));
-        EXPECT_EQ(events.lastFocus(), c.heard) << joined(events.heard());
+        EXPECT_EQ(events.lastFocus().name, c.heard) << joined(events.heard());
         QAccessibleInterface* table = QAccessible::queryAccessibleInterface(g()->view());
         ASSERT_TRUE(table && table->focusChild());
         EXPECT_EQ(table->focusChild()->text(QAccessible::Name), c.heard);

@@ -3,7 +3,7 @@
 // deleted; the database and the statements that reached it checked after.
 
 #include "platform/ui/Ui.h"
-#include "support/SpokenEvents.h"
+#include "support/AccessibleEvents.h"
 #include "ui_test_window.h"
 
 #include <QAccessible>
@@ -144,7 +144,7 @@ TEST_F(Grid, ACheckCellIsNamedByItsColumnAndSaysWhetherItIsTicked)
     EXPECT_EQ(stored(QStringLiteral("Measured"), QStringLiteral("Ah")).toInt(), -1);
     {
         // Space on a ticked cell unticks it, and the screen reader hears it.
-        kalto::test::SpokenEvents heard;
+        kalto::test::AccessibleEvents heard;
         g()->setFocus();
         ASSERT_TRUE(g()->setRow(0));
         g()->setCol(col("Measured"));

@@ -7,7 +7,7 @@
 #include "platform/ui/LongWorkWindow.h"
 #include "support/LongWorkWindow.h"
 #include "support/ModalDialog.h"
-#include "support/SpokenEvents.h"
+#include "support/AccessibleEvents.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -156,7 +156,7 @@ TEST(LongWorkWindow, AScreenReaderReadsItWhileTheWorkWaits)
     QTemporaryDir dir;
     const db::DatabasePtr database = db::Database::open(dir.filePath(QStringLiteral("plots.mdb")), true);
     const test::LongWorkWindowInstalled installed;
-    test::SpokenEvents heard;
+    test::AccessibleEvents heard;
     constexpr int kQuestions = 10;
     int answered = 0;
     int looksAtFirst = -1;
@@ -206,7 +206,7 @@ TEST(LongWorkWindow, ItsGoingGivesTheKeysBackAndIsHeard)
     ASSERT_TRUE(test::activateWindow(&other));
     other.setFocus();
     const test::LongWorkWindowInstalled installed;
-    test::SpokenEvents heard;
+    test::AccessibleEvents heard;
     EXPECT_EQ(database
                   ->scalar(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
                                           "300000) SELECT count(*) FROM c"))

@@ -4,11 +4,13 @@
 #include "ManagerFixture.h"
 #include "ProjectTreeFixture.h"
 #include "shell/Globals.h"
+#include "support/AccessibleEvents.h"
 #include "support/LayoutCheck.h"
 
 #include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 using namespace kalto;
@@ -69,4 +71,35 @@ TEST_F(OpenByKeyboard, EnterOpensTheProjectChosenInTheList)
             EXPECT_EQ(w.cmdSoil()->isEnabled(), c.plots > 0);
         }
     }
+}
+
+// The only project of the list, come to by Tab: the keys are on it and a
+// screen reader hears it after the list, though nothing is selected (the
+// arrows have nowhere to go); Return opens it.
+TEST_F(OpenByKeyboard, EnterOpensTheOnlyProjectTheKeysAreOn)
+{
+    const qint64 solo = addProject(*user, "Solo");
+    frmProjectManager* manager = startProgram();
+    ASSERT_NE(manager, nullptr);
+    QListWidget* list = projectList(manager);
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(kalto::test::activateWindow(main.get()));
+    list->setFocus(Qt::TabFocusReason);
+    auto* create = manager->findChild<QPushButton*>(QStringLiteral("cmdCreateProject"));
+    ASSERT_NE(create, nullptr);
+    create->setFocus(Qt::TabFocusReason);
+    list->setCurrentRow(-1);  // as a refill leaves it
+    list->clearSelection();
+    QApplication::processEvents();  // what the activation says is said
+    AccessibleEvents heard;
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([list] { return list->currentRow() == 0; }, QStringLiteral("the keys on the first entry")));
+    EXPECT_TRUE(waitFor([&heard] { return heard.lastFocus().name == QLatin1String("Solo"); },
+                        QStringLiteral("\"Solo\" said after the list")))
+        << heard.heard().join(u'|').toStdString();
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(list->selectedItems().isEmpty()) << "the arrows choose nothing in a list of one";
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(gCurrentProjectID, solo);
+    EXPECT_FALSE(manager->isVisible()) << "the project manager gives way to the project";
 }

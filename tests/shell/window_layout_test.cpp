@@ -146,6 +146,29 @@ TEST_F(ShellTest, EveryAccessKeyOfTheMainPanelPressesItsButton)
     EXPECT_TRUE(takePopup() == nullptr) << "no menu opened";
 }
 
+// Started, the main window has the keys, and no control to be on until a
+// database is open: Tab and Shift+Tab reach its menus, as F10 does.
+TEST_F(ShellTest, AtStartUpTabReachesTheMenus)
+{
+    MdiForm& w = start();
+    letTimerRun();
+    EXPECT_TRUE(waitFor([&w] { return QApplication::activeWindow() == &w; }, QStringLiteral("the main window active")))
+        << "the program's first window takes the keys";
+    ASSERT_TRUE(QApplication::focusWidget() == nullptr || QApplication::focusWidget() == &w)
+        << "no control is on the screen to be on";
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Tab, Qt::NoModifier},
+                                                              {Qt::Key_Backtab, Qt::ShiftModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        QTest::keyClick(&w, key, modifiers);
+        QMenu* file = menu(w, "mnuFile");
+        ASSERT_EQ(QApplication::activePopupWidget(), file) << "the File menu opens";
+        ASSERT_NE(file->activeAction(), nullptr);
+        EXPECT_EQ(file->activeAction()->text(), QStringLiteral("&Create a New Database")) << "on its first item";
+        takePopup();
+    }
+}
+
 // The menus by their access keys and F10, and the items of the File and
 // Help menus by theirs; each does what its caption says.
 TEST_F(ShellTest, MenusAnswerToTheirAccessKeysAndF10)

@@ -4,7 +4,10 @@
 // bridge to the bus does when a screen reader runs; the offscreen platform
 // has one that nothing switches on. Qt offers it through its platform
 // interface only (Qt's own tests reach it so); these are the two calls of it
-// used here, declared as Qt's library exports them.
+// used here, declared as Qt's library exports them. They stay in this one
+// helper: no public call switches accessibility on, and while it is off Qt
+// sends none of its own events (the focus, a tick, text typed), which are
+// most of what a screen reader hears; the program itself never calls them.
 class QPlatformAccessibility {
 public:
     void setActive(bool active);
@@ -57,6 +60,8 @@ void AccessibleEvents::record(QAccessibleEvent* event)
     if (!iface || !iface->isValid())
         return;
     const QString name = iface->text(QAccessible::Name);
+    g_listening->m_events.push_back(
+        {event->type(), name, iface->text(QAccessible::Description), iface->role(), iface->state(), event->object()});
     QStringList& heard = g_listening->m_heard;
     switch (event->type()) {
     case QAccessible::Focus:
@@ -95,10 +100,19 @@ QStringList AccessibleEvents::of(const QString& kind) const
     return lines;
 }
 
-QString AccessibleEvents::lastFocus() const
+std::vector<HeardEvent> AccessibleEvents::of(QAccessible::Event type) const
 {
-    const QStringList focus = of(QStringLiteral("focus"));
-    return focus.isEmpty() ? QStringLiteral("(none)") : focus.last();
+    std::vector<HeardEvent> found;
+    for (const HeardEvent& e : m_events)
+        if (e.type == type)
+            found.push_back(e);
+    return found;
+}
+
+HeardEvent AccessibleEvents::lastFocus() const
+{
+    const std::vector<HeardEvent> focus = of(QAccessible::Focus);
+    return focus.empty() ? HeardEvent{QAccessible::Focus, {}, {}, QAccessible::NoRole, {}, nullptr} : focus.back();
 }
 
 }  // namespace kalto::test

@@ -1,18 +1,34 @@
 #pragma once
-// What a screen reader hears from the program: the accessibility events it
-// sends, recorded as the bridge to the bus receives them. While one of these
-// lives, accessibility is switched on (as a running screen reader switches
-// it on) and every event is taken here instead of going to a bus.
+// What a screen reader hears from the program: every accessibility event
+// sent, Qt's own (focus, ticks, text typed) and the program's own (sent
+// through ui::tellScreenReader) alike, recorded as the bridge to the bus
+// receives them. While one of these lives, accessibility is switched on (as
+// a running screen reader switches it on) and every event is taken here
+// instead of going to a bus.
 //
-// Each event is kept as a line: "focus: <name>" for the object that takes
-// the focus, "name: <name>" for a changed name, "checked: <name>" for a tick
-// changed, "text: <inserted text>" for text typed or set into a box, and
-// "notice: <name>" for a notification that shows itself.
+// Each event is kept as it was when sent (the name, description, role and
+// state of the object it is about), and as a line: "focus: <name>" for the
+// object that takes the focus, "name: <name>" for a changed name, "checked:
+// <name> (ticked)" for a tick changed, "text: <inserted text>" for text
+// typed or set into a box, and "notice: <name>" for a notification that
+// shows itself.
 
 #include <QAccessible>
+#include <QPointer>
 #include <QStringList>
 
+#include <vector>
+
 namespace kalto::test {
+
+struct HeardEvent {
+    QAccessible::Event type = QAccessible::InvalidEvent;
+    QString name;         // of the object the event is about
+    QString description;  // its accessible description then
+    QAccessible::Role role = QAccessible::NoRole;
+    QAccessible::State state;  // its state then
+    QPointer<QObject> object;  // the widget, or the one that holds the cell
+};
 
 class AccessibleEvents {
 public:
@@ -26,13 +42,21 @@ public:
     // The lines of one kind ("focus", "name", "checked", "text", "notice"),
     // without their prefix.
     QStringList of(const QString& kind) const;
-    // The name of the last object that took the focus; "(none)" when none did.
-    QString lastFocus() const;
-    void clear() { m_heard.clear(); }
+    // Every event heard since the last clear, and those of one type, in order.
+    const std::vector<HeardEvent>& events() const { return m_events; }
+    std::vector<HeardEvent> of(QAccessible::Event type) const;
+    // The last focus event; a null event (NoRole, empty name) when none came.
+    HeardEvent lastFocus() const;
+    void clear()
+    {
+        m_heard.clear();
+        m_events.clear();
+    }
 
 private:
     static void record(QAccessibleEvent* event);
     QStringList m_heard;
+    std::vector<HeardEvent> m_events;
     QAccessible::UpdateHandler m_previous = nullptr;
     bool m_wasActive = false;
 };

@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QWindow>
 
 namespace kalto::ui {
 
@@ -38,25 +39,51 @@ QList<QObject*> contextMenus()
 
 class ApplicationWithContextMenus : public QAccessibleApplication {
 public:
-    int childCount() const override { return QAccessibleApplication::childCount() + int(contextMenus().size()); }
+    int childCount() const override { return int(shownWindows().size() + contextMenus().size()); }
 
     QAccessibleInterface* child(int index) const override
     {
-        const int windows = QAccessibleApplication::childCount();
-        if (index < windows)
-            return QAccessibleApplication::child(index);
+        const QList<QAccessibleInterface*> windows = shownWindows();
+        if (index < 0)
+            return nullptr;
+        if (index < windows.size())
+            return windows[index];
         const QList<QObject*> menus = contextMenus();
-        index -= windows;
+        index -= int(windows.size());
         return index < menus.size() ? QAccessible::queryAccessibleInterface(menus[index]) : nullptr;
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        const int window = QAccessibleApplication::indexOfChild(child);
-        if (window >= 0 || !child)
-            return window;
+        if (!child)
+            return -1;
+        const QList<QAccessibleInterface*> windows = shownWindows();
+        if (const qsizetype window = windows.indexOf(child); window >= 0)
+            return int(window);
         const int menu = int(contextMenus().indexOf(child->object()));
-        return menu < 0 ? -1 : QAccessibleApplication::childCount() + menu;
+        return menu < 0 ? -1 : int(windows.size()) + menu;
+    }
+
+private:
+    // The windows on the screen: one that stays alive hidden (the project
+    // manager's, the validation tool) takes no keys and is no window a
+    // screen reader may offer.
+    QList<QAccessibleInterface*> shownWindows() const
+    {
+        QList<QAccessibleInterface*> shown;
+        const int windows = QAccessibleApplication::childCount();
+        for (int i = 0; i < windows; ++i) {
+            QAccessibleInterface* window = QAccessibleApplication::child(i);
+            if (!window)
+                continue;
+            QObject* object = window->object();
+            if (auto* widget = qobject_cast<QWidget*>(object); widget && !widget->isVisible())
+                continue;
+            if (auto* handle = qobject_cast<QWindow*>(object); handle && !handle->isVisible())
+                continue;
+            shown << window;
+        }
+        return shown;
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QCheckBox>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -268,6 +269,12 @@ public:
         if ((event->type() != QEvent::Hide && event->type() != QEvent::WindowActivate) || !watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
+        // A form inside the main window (the project manager, a data form)
+        // goes as a window does, leaving the keys to the main window.
+        if (event->type() == QEvent::Hide && qobject_cast<QMdiSubWindow*>(window)) {
+            QTimer::singleShot(0, this, [gone = QPointer<QWidget>(window)] { giveFocusInFront(gone); });
+            return false;
+        }
         if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
             return false;
         if (event->type() == QEvent::WindowActivate) {

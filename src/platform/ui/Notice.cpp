@@ -28,40 +28,20 @@ QAccessibleInterface* makeNotice(const QString&, QObject* object)
     return nullptr;
 }
 
-bool& listening()
-{
-    static bool listens = false;
-    return listens;
-}
-
-std::function<void(QAccessibleEvent*)>& recorder()
-{
-    static std::function<void(QAccessibleEvent*)> recording;
-    return recording;
-}
-
 }  // namespace
 
 bool screenReaderListens()
 {
-    return listening() || QAccessible::isActive();
-}
-
-void setScreenReaderListens(bool listens)
-{
-    listening() = listens;
+    return QAccessible::isActive();
 }
 
 void tellScreenReader(QAccessibleEvent* event)
 {
-    if (recorder())
-        recorder()(event);
+    // A hidden window is not on the screen: nothing in it is heard.
+    if (QObject* object = event ? event->object() : nullptr; object && object->isWidgetType())
+        if (!static_cast<QWidget*>(object)->window()->isVisible())
+            return;
     QAccessible::updateAccessibility(event);
-}
-
-void setScreenReaderRecorder(std::function<void(QAccessibleEvent*)> recording)
-{
-    recorder() = std::move(recording);
 }
 
 void sayNotice(QWidget* where, const QString& text)

@@ -7,8 +7,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class QAccessibleEvent;
 class QWidget;
 
@@ -17,16 +15,13 @@ namespace kalto::ui {
 // Says `text` as a notice of the window `where` is in.
 void sayNotice(QWidget* where, const QString& text);
 
-// Whether a screen reader listens: the accessibility bridge is on, or what
-// records the events a reader would hear (a test's) said it listens. Work
-// done only for a reader is left out when none does.
+// Whether a screen reader listens: accessibility is on, as it is once a
+// reader asks the program anything. Work done only for a reader is left out
+// when none does.
 bool screenReaderListens();
-void setScreenReaderListens(bool listens);
 
-// Sends an event of the program's own to the screen reader, and to what
-// records them (a test's recorder), which sees these whether or not a
-// reader is there to hear them.
+// Sends an event of the program's own to the screen reader, among Qt's own;
+// nothing of a hidden window.
 void tellScreenReader(QAccessibleEvent* event);
-void setScreenReaderRecorder(std::function<void(QAccessibleEvent*)> recorder);
 
 }  // namespace kalto::ui

@@ -1,5 +1,7 @@
 #include "platform/ui/WindowRules.h"
 
+#include "platform/ui/Focus.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -7,6 +9,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -413,6 +416,27 @@ public:
         auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar->window());
         f10->setContext(Qt::WindowShortcut);
         connect(f10, &QShortcut::activated, this, [this] { openFirstMenu(); });
+        bar->window()->installEventFilter(this);
+    }
+
+    // Tab and Shift+Tab in the window while it has no control to be on (the
+    // main window at start-up, before a database is open) reach the menus
+    // as F10 does, rather than nothing.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !m_bar || watched != m_bar->window())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+            (key->modifiers() & ~Qt::ShiftModifier) != Qt::NoModifier)
+            return false;
+        QWidget* window = m_bar->window();
+        if (QWidget* focus = QApplication::focusWidget(); focus && focus != window)
+            return false;
+        if (firstControl(window))
+            return false;
+        openFirstMenu();
+        return true;
     }
 
 private:
