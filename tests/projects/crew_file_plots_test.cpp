@@ -2,46 +2,18 @@
 // case, blanks, a control character, a character drawn blank or the
 // composing of a letter alone tell apart, on every kind of file.
 #include "EditingDialogDriving.h"
-#include "ManagerFixture.h"
+#include "CrewFileFixture.h"
 
 #include "projects/PlotChoices.h"
 #include "projects/ProjectChoices.h"
 #include "shell/PlotKeys.h"
-#include "support/CrewFile.h"
 
 using namespace kalto;
 using namespace kalto::test;
 
 namespace {
 
-std::string str(const QStringList& list) { return list.join(QStringLiteral(" | ")).toStdString(); }
-
-class CrewFilePlots : public ProgramOnDatabase {
-protected:
-    void TearDown() override
-    {
-        if (!path.isEmpty()) ReleaseCrewFile(path);
-        ProgramOnDatabase::TearDown();
-    }
-    frmProjectManager* startOn(CrewFileKind kind)
-    {
-        path = MakeCrewFile(install.newUserDatabase(QStringLiteral("made.mdb")), dir.path(), kind);
-        EXPECT_FALSE(path.isEmpty());
-        MdiForm& w = start();
-        letTimerRun();
-        openThroughTheMenu(w, path, kind == CrewFileKind::ReadOnly ? 1 : 0);
-        frmProjectManager* manager = ProjectManagerWindow();
-        if (manager) QApplication::setActiveWindow(main.get());
-        return manager;
-    }
-    void leave()
-    {
-        main.reset();
-        ForgetProjectWindows();
-        ResetShellState();
-        ReleaseCrewFile(path);
-    }
-};
+class CrewFilePlots : public OnCrewFile {};
 
 }  // namespace
 

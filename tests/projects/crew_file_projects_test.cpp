@@ -2,14 +2,13 @@
 // its twins, a project without a name beside one named "(no name)" by
 // another tool, read-only, and with another tool's user_version.
 #include "EditingDialogDriving.h"
-#include "ManagerFixture.h"
+#include "CrewFileFixture.h"
 
 #include "platform/ui/DataGrid.h"
 #include "projects/Merge.h"
 #include "projects/NewProjectDialog.h"
 #include "projects/Split.h"
 #include "shell/PlotKeys.h"
-#include "support/CrewFile.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,26 +20,8 @@ using namespace kalto::test;
 
 namespace {
 
-std::string str(const QStringList& list) { return list.join(QStringLiteral(" | ")).toStdString(); }
-
-class CrewFileProjects : public ProgramOnDatabase {
+class CrewFileProjects : public OnCrewFile {
 protected:
-    void TearDown() override
-    {
-        if (!path.isEmpty()) ReleaseCrewFile(path);
-        ProgramOnDatabase::TearDown();
-    }
-    frmProjectManager* startOn(CrewFileKind kind)
-    {
-        path = MakeCrewFile(install.newUserDatabase(QStringLiteral("made.mdb")), dir.path(), kind);
-        EXPECT_FALSE(path.isEmpty());
-        MdiForm& w = start();
-        letTimerRun();
-        openThroughTheMenu(w, path, kind == CrewFileKind::ReadOnly ? 1 : 0);
-        frmProjectManager* manager = ProjectManagerWindow();
-        if (manager) QApplication::setActiveWindow(main.get());
-        return manager;
-    }
     QPushButton* button(frmProjectManager* manager, const char* name)
     {
         return manager->findChild<QPushButton*>(QString::fromLatin1(name));
@@ -73,10 +54,7 @@ TEST_F(CrewFileProjects, TheManagersListNamesProjectsReadAlikeByTheirPlace)
         ASSERT_NE(manager, nullptr);
         EXPECT_EQ(str(listed(manager)), str(shown));
         EXPECT_EQ(str(alike(listed(manager))), "");
-        main.reset();
-        ForgetProjectWindows();
-        ResetShellState();
-        ReleaseCrewFile(path);
+        leave();
     }
 }
 
