@@ -103,3 +103,26 @@ TEST_F(OpenByKeyboard, EnterOpensTheOnlyProjectTheKeysAreOn)
     EXPECT_EQ(gCurrentProjectID, solo);
     EXPECT_FALSE(manager->isVisible()) << "the project manager gives way to the project";
 }
+
+// Return and the keypad's Enter press the command button that has the keys,
+// as Space and a click do.
+TEST_F(OpenByKeyboard, ReturnPressesTheButtonTheKeysAreOn)
+{
+    addProject(*user, "Alpha");
+    frmProjectManager* manager = startProgram();
+    ASSERT_NE(manager, nullptr);
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(kalto::test::activateWindow(main.get()));
+    auto* split = manager->findChild<QPushButton*>(QStringLiteral("cmdSplit"));
+    ASSERT_NE(split, nullptr);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+        split->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(split->hasFocus());
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        QTest::keyClick(split, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ASSERT_EQ(script.shown().size(), 1u) << "the button was pressed";
+        EXPECT_EQ(script.shown()[0].text, QStringLiteral("Please select a Project before continuing."));
+    }
+}

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -245,6 +246,29 @@ private:
     bool m_painting = false;
 };
 
+// Return or Enter on a command button that has the keys presses it, in a
+// form as in a dialog: a button that is not a dialog's default would take
+// only Space, and a keyboard user presses Return.
+class ReturnPressesButton : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        // A dialog's own default buttons press themselves.
+        if (!button || button->autoDefault() || !button->isEnabled() || !button->isVisible() || !button->hasFocus())
+            return false;
+        button->click();
+        return true;
+    }
+};
+
 }  // namespace
 
 namespace {
@@ -346,6 +370,11 @@ void applyWindowRules(QWidget* window)
     applyLayoutTabOrder(window);
     nameControlsByCaptions(window);
     window->installEventFilter(new WindowRulesFilter(window));
+    static const bool returnPresses = [] {
+        qApp->installEventFilter(new ReturnPressesButton(qApp));
+        return true;
+    }();
+    (void)returnPresses;
 }
 
 QChar accessKey(const QString& caption)
