@@ -239,6 +239,16 @@ bool readEveryKey(const QStringList& statements)
     });
 }
 
+// Opens `path` through the menu, no message expected, and tells whether the
+// opening read every key of the file (`held` is a connection of the test's
+// own to it, whose statements the engine logs).
+bool openingReadsEveryKey(MdiForm& w, db::Database& held, const QString& path)
+{
+    const StatementLog statements(held);
+    EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+    return readEveryKey(statements.statements());
+}
+
 // The file's change counter now, as another program would find it.
 quint32 changeCounter(const QString& path)
 {
@@ -309,20 +319,12 @@ TEST_F(ShellTest, AFileMarkedCleanIsReadInFullAgainOnlyAfterAnotherProgramWroteI
         c.between(path);
         EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
         const db::DatabasePtr held = db::Database::open(path);
-        {
-            const StatementLog statements(*held);
-            EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
-            EXPECT_EQ(readEveryKey(statements.statements()), c.read);
-        }
+        EXPECT_EQ(openingReadsEveryKey(w, *held, path), c.read);
         EXPECT_EQ(numbersOf(*gUserDatabase), c.numbers);
         // Another program writes now: the next opening reads every key.
         EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
         otherProgramWrites(path, QStringLiteral("\u2060P10 "));
-        {
-            const StatementLog statements(*held);
-            EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
-            EXPECT_TRUE(readEveryKey(statements.statements())) << "after another program wrote";
-        }
+        EXPECT_TRUE(openingReadsEveryKey(w, *held, path)) << "after another program wrote";
         EXPECT_EQ(numbersOf(*gUserDatabase).last(), "[P10]");
         EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
     }
@@ -545,11 +547,7 @@ TEST_F(ShellTest, AFileChangedSinceItWasMarkedIsCheckedInFullAgain)
         const db::DatabasePtr held = db::Database::open(path);
         for (const bool changed : {true, false}) {
             SCOPED_TRACE(changed ? "after the change" : "the opening after");
-            {
-                const StatementLog statements(*held);
-                EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
-                EXPECT_EQ(readEveryKey(statements.statements()), changed);
-            }
+            EXPECT_EQ(openingReadsEveryKey(w, *held, path), changed);
             c.found(*gUserDatabase);
             EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
         }
@@ -681,11 +679,7 @@ TEST_F(ShellTest, AnotherProgramsChangeInEitherJournalModeIsCheckedInFull)
             const db::DatabasePtr held = db::Database::open(path);
             for (const bool changed : {true, false}) {
                 SCOPED_TRACE(changed ? "after the change" : "the opening after");
-                {
-                    const StatementLog statements(*held);
-                    EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
-                    EXPECT_EQ(readEveryKey(statements.statements()), changed || !mode.markedAgain);
-                }
+                EXPECT_EQ(openingReadsEveryKey(w, *held, path), changed || !mode.markedAgain);
                 change.found(*gUserDatabase);
                 EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
             }
@@ -712,11 +706,7 @@ TEST_F(ShellTest, ACompactedFileIsCheckedInFullAtItsNextOpening)
     const db::DatabasePtr held = db::Database::open(path);
     for (const bool compacted : {true, false}) {
         SCOPED_TRACE(compacted ? "after the compaction" : "the opening after");
-        {
-            const StatementLog statements(*held);
-            EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
-            EXPECT_EQ(readEveryKey(statements.statements()), compacted);
-        }
+        EXPECT_EQ(openingReadsEveryKey(w, *held, path), compacted);
         EXPECT_EQ(plotsFound(*gUserDatabase, QStringLiteral("p1")), 2);
         EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
     }
@@ -748,11 +738,7 @@ TEST_F(ShellTest, AChangeLeftInALogBesideAMarkedFileIsCheckedInFull)
                           {path}, QStringLiteral("python3 leaving a log beside %1").arg(path)));
     ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
     const db::DatabasePtr held = db::Database::open(path);
-    {
-        const StatementLog statements(*held);
-        EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
-        EXPECT_TRUE(readEveryKey(statements.statements()));
-    }
+    EXPECT_TRUE(openingReadsEveryKey(w, *held, path));
     ASSERT_TRUE(gUserDatabase);
     EXPECT_EQ(plotsFound(*gUserDatabase, QStringLiteral("P1")), 2) << "the log's twin found";
 }
