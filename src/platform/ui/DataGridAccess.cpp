@@ -40,7 +40,9 @@ QString DataGrid::spokenCell(int row, int col) const
         return {};
     QStringList parts{c->spokenCaption()};
     if (c->style() != ColumnStyle::CheckBox) {
-        const QString value = displayText(row, col).simplified();
+        QString value = c->m_spoken && row < rows() ? c->m_spoken(row).simplified() : QString();
+        if (value.isEmpty())
+            value = displayText(row, col).simplified();
         parts << (value.isEmpty() ? QStringLiteral("blank") : value);
     }
     parts << spokenRow(row);
