@@ -2,9 +2,11 @@
 // program sends it: where the focus is said to be after a refused entry and
 // after the validation tool goes.
 #include "app/ProgramOnNorth.h"
+#include "forms/site/MapUnitBuilder.h"
 #include "forms/site/SiteForm.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Notice.h"
+#include "projects/NewProjectDialog.h"
 #include "validation/ValidationTool.h"
 #include "support/CoveredForm.h"
 #include "support/ModalDialog.h"
@@ -162,4 +164,71 @@ TEST_F(ScreenReader, AHiddenWindowIsNeitherOfferedNorHeard)
     ui::sayNotice(tool->Command1(), QStringLiteral("Said in front"));
     EXPECT_EQ(heard.of(QStringLiteral("notice")), QStringList{QStringLiteral("Said in front")});
     tool->Command1()->click();
+}
+
+namespace {
+
+// The box a window coming up gives the keys to is said, and said before
+// anything of its caret or selection (a reader that hears those first moves
+// onto the box without a word).
+void expectFocusSaidFirst(const AccessibleEvents& heard, const QWidget* focus)
+{
+    int focusAt = -1;
+    int caretAt = -1;
+    const std::vector<HeardEvent>& events = heard.events();
+    for (int i = 0; i < int(events.size()); ++i) {
+        if (events[size_t(i)].object != focus)
+            continue;
+        const QAccessible::Event type = events[size_t(i)].type;
+        if (type == QAccessible::Focus && focusAt < 0)
+            focusAt = i;
+        if ((type == QAccessible::TextCaretMoved || type == QAccessible::TextSelectionChanged) && caretAt < 0)
+            caretAt = i;
+    }
+    EXPECT_GE(focusAt, 0) << "the box the keys are on is said";
+    if (caretAt >= 0) {
+        EXPECT_LT(focusAt, caretAt) << "before its caret or selection";
+    }
+}
+
+}  // namespace
+
+// The new-project dialog and the Map Unit Builder say the box that has the
+// keys when they come up.
+TEST_F(ScreenReader, ADialogComingUpSaysTheBoxWithTheKeys)
+{
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_NE(manager, nullptr);
+    {
+        AccessibleEvents heard;
+        bool seen = false;
+        whenModal<frmNewProject>([&](frmNewProject* dialog) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus && dialog->isAncestorOf(focus));
+            EXPECT_EQ(focus->objectName(), "Text1") << "the project name";
+            expectFocusSaidFirst(heard, focus);
+            seen = true;
+            closeWindow(dialog);
+        });
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : manager, Qt::Key_N,
+                        Qt::AltModifier);
+        EXPECT_TRUE(waitFor([&] { return seen; }, QStringLiteral("the new-project dialog")));
+    }
+    manager->openProject(listed(manager).indexOf(QStringLiteral("North")));
+    ASSERT_NE(gCurrentProjectID, 0);
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(kalto::test::activateWindow(main.get()));
+    site::SiteForm* site = openSiteForm(*main);
+    ASSERT_NE(site, nullptr);
+    AccessibleEvents heard;
+    bool seen = false;
+    whenModal<site::frmBuildMapUnit>([&](site::frmBuildMapUnit* builder) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && builder->isAncestorOf(focus));
+        expectFocusSaidFirst(heard, focus);
+        seen = true;
+        builder->reject();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+    EXPECT_TRUE(waitFor([&] { return seen; }, QStringLiteral("the Map Unit Builder")));
 }
