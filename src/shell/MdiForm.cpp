@@ -481,6 +481,7 @@ bool MdiForm::Load(const StartupOptions& options)
         compactionFolders << QFileInfo(last).absolutePath();
     compactionFolders.removeDuplicates();
     for (const QString& folder : compactionFolders) SweepCompactionLeftovers(folder);
+    RemoveBackupLeftover();
     gSystemDatabasePath = InstallationFile(QStringLiteral("system.mdb"));
     try {
         ReadTellingWhatWasSetAside([] { db::Database::setSystemDatabasePath(gSystemDatabasePath); });

@@ -878,6 +878,11 @@ bool placeCopy(const QString& temporary, const QString& target, QString* error)
         QFile::remove(temporary);
         return false;
     }
+    // In place only once its folder keeps the rename.
+    if (const int systemError = files::SyncFolderOf(RealPath(target)); systemError != 0) {
+        if (error) *error = FileWriteFailure(systemError, QFileInfo(target).absolutePath());
+        return false;
+    }
     return true;
 }
 
@@ -906,16 +911,21 @@ bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error,
                            const std::function<bool()>& cancelled, const std::function<bool()>& stopBeforePlacing)
 {
     const QString temporary = NewFileBeside(target);
-    QFile::remove(temporary);
-    const int out =
-        ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    int systemError = out < 0 ? errno : files::CopyFileData(sourceFd, out, cancelled);
-    if (out >= 0 && ::close(out) != 0 && systemError == 0) systemError = errno;
+    // What a run stopped while it wrote left; one at work now holds its copy.
+    files::RemoveLeftOverUnlessHeld(temporary);
+    // Held until it has taken its place: no clearing takes it meanwhile.
+    files::FileDescriptor out = files::MakeHeldFile(temporary);
+    int systemError = !out.valid() ? errno : files::CopyFileData(sourceFd, out.fd(), cancelled);
     if (systemError == 0 && stopBeforePlacing && stopBeforePlacing()) systemError = ECANCELED;
     if (systemError != 0) {
-        if (error) *error = systemError == ECANCELED ? QString() : FileWriteFailure(systemError, QFileInfo(target).absolutePath());
+        if (error)
+            *error = systemError == ECANCELED ? QString()
+                     : systemError == EEXIST
+                         ? QStringLiteral("the file %1 is in the way, and is not one Kalto can remove now").arg(temporary)
+                         : FileWriteFailure(systemError, QFileInfo(target).absolutePath());
         // A copy of a large file cut short: its disk is freed meanwhile.
-        files::RemoveFileFreeingLater(temporary);
+        if (out.valid() && ::unlink(QFile::encodeName(temporary).constData()) == 0)
+            files::CloseRemovedFileLater(std::move(out));
         return false;
     }
     return placeCopy(temporary, target, error);
