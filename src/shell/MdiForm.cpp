@@ -5,6 +5,7 @@
 #include "platform/db/SchemaCheck.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/ContextMenus.h"
+#include "platform/ui/TextAccess.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Fonts.h"
@@ -199,6 +200,7 @@ MdiForm::MdiForm()
     // A window that goes leaves the keys with the window in front; here,
     // with the form in front, else the main panel's first form button.
     ui::keepFocusInFrontWindow();
+    ui::sayFocusFirst();
     ui::setFirstControl(this, [this]() -> QWidget* {
         if (QMdiSubWindow* sub = m_mdiArea->activeSubWindow(); sub && sub->isVisible() && sub->widget())
             if (QWidget* first = ui::firstControl(sub->widget()))
@@ -414,6 +416,7 @@ void MdiForm::buildMenus()
     // accessibility bus by its own name while it is up.
     m_editMenu->setAccessibleName(ui::captionText(m_editMenu->title()));
     ui::exposeContextMenus();
+    ui::exposeTextsToAccessibility();
     ui::openContextMenusByKeyboard();
     connect(item(m_editMenu, "mnuCopy", "Copy Form"), &QAction::triggered, this, [this] {
         // As the form's own button does: the entry being typed is saved

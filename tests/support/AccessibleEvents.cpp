@@ -115,4 +115,29 @@ HeardEvent AccessibleEvents::lastFocus() const
     return focus.empty() ? HeardEvent{QAccessible::Focus, {}, {}, QAccessible::NoRole, {}, nullptr} : focus.back();
 }
 
+QStringList AccessibleEvents::caretBeforeFocus() const
+{
+    QStringList early;
+    const QObject* focused = nullptr;
+    std::size_t since = 0;
+    for (std::size_t i = 0; i < m_events.size(); ++i) {
+        const HeardEvent& focus = m_events[i];
+        if (focus.type != QAccessible::Focus || !focus.object || focus.object == focused)
+            continue;
+        for (std::size_t j = since; j < i; ++j) {
+            const HeardEvent& e = m_events[j];
+            const bool aboutText = e.type == QAccessible::TextCaretMoved || e.type == QAccessible::TextSelectionChanged ||
+                                   e.type == QAccessible::TextInserted || e.type == QAccessible::TextRemoved ||
+                                   e.type == QAccessible::TextUpdated;
+            if (aboutText && e.object == focus.object) {
+                early << focus.name;
+                break;
+            }
+        }
+        focused = focus.object;
+        since = i + 1;
+    }
+    return early;
+}
+
 }  // namespace kalto::test
