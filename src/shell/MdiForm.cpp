@@ -200,7 +200,6 @@ MdiForm::MdiForm()
     // A window that goes leaves the keys with the window in front; here,
     // with the form in front, else the main panel's first form button.
     ui::keepFocusInFrontWindow();
-    ui::sayFocusFirst();
     ui::setFirstControl(this, [this]() -> QWidget* {
         if (QMdiSubWindow* sub = m_mdiArea->activeSubWindow(); sub && sub->isVisible() && sub->widget())
             if (QWidget* first = ui::firstControl(sub->widget()))

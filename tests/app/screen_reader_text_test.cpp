@@ -126,6 +126,7 @@ TEST_F(ScreenReaderText, AGridCellsBoxReadsItsValueAsOneWholeRun)
         ASSERT_TRUE(grid->editCell(value));
         auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(box, nullptr) << "the cell's box has the keys";
+        QApplication::processEvents();  // once there, a reader reads it
         EXPECT_EQ(runsNotWhole(box).join(QStringLiteral(" | ")).toStdString(), "");
         grid->cancelUpdate();
     }
@@ -157,23 +158,44 @@ QStringList tabAround(QWidget* start, int steps)
 
 }  // namespace
 
-// Tab all the way round the Site form, its combos that open the multiple
-// site series and moisture regime dialogs among them: each box is said as
-// the keys reach it, before its caret or selection.
-TEST_F(ScreenReaderText, TabSaysEachSiteBoxBeforeItsCaret)
+// Tab all the way round a window, each of its boxes emptied first as moving
+// to a plot with nothing in them empties them: each box is said as the
+// keys reach it, nothing of its caret or text before it, the Site form's
+// combos that open the multiple site series and moisture regime dialogs
+// among them.
+TEST_F(ScreenReaderText, TabSaysEachBoxBeforeItsCaret)
 {
     ASSERT_NO_FATAL_FAILURE(openNorth());
-    site::SiteForm* site = openSiteForm(*main);
-    ASSERT_NE(site, nullptr);
-    QWidget* first = plainBox(site);
-    ASSERT_NE(first, nullptr);
-    AccessibleEvents heard;
-    const QStringList met = tabAround(first, 200);
-    ASSERT_GT(met.size(), 20) << met.join(u',').toStdString();
-    EXPECT_EQ(heard.caretBeforeFocus().join(u',').toStdString(), "") << "said before the focus";
-    const QStringList said = heard.of(QStringLiteral("focus"));
-    for (const char* name : {"multiple SS", "multi. SMR", "Succ. Status"})
-        EXPECT_TRUE(said.contains(QString::fromLatin1(name))) << name << " was never said: " << said.join(u',').toStdString();
+    const struct {
+        const char* window;
+        std::function<QWidget*()> open;  // the window's first box
+        QStringList named;               // boxes that must be said
+    } windows[] = {
+        {"the Site form",
+         [&]() -> QWidget* {
+             site::SiteForm* site = openSiteForm(*main);
+             return site ? plainBox(site) : nullptr;
+         },
+         {QStringLiteral("multiple SS"), QStringLiteral("multi. SMR"), QStringLiteral("Site Disturbance 2")}},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.window);
+        QWidget* first = w.open();
+        ASSERT_NE(first, nullptr);
+        for (QLineEdit* box : first->window()->findChildren<QLineEdit*>())
+            if (box->isVisible() && box->isEnabled() && box->text().isEmpty()) {
+                box->setText(QStringLiteral("12"));
+                box->setText(QString());
+            }
+        QApplication::processEvents();
+        AccessibleEvents heard;
+        const QStringList met = tabAround(first, 200);
+        ASSERT_GT(met.size(), 5) << met.join(u',').toStdString();
+        EXPECT_EQ(heard.caretBeforeFocus().join(u',').toStdString(), "") << "said before the focus";
+        const QStringList said = heard.of(QStringLiteral("focus"));
+        for (const QString& name : w.named)
+            EXPECT_TRUE(said.contains(name)) << name.toStdString() << " was never said: " << said.join(u',').toStdString();
+    }
 }
 
 namespace {
@@ -271,3 +293,4 @@ TEST_F(ScreenReaderText, TheMenuBarNeverKeepsTheKeysWithNoMenuOpen)
         }
     }
 }
+

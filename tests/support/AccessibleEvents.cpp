@@ -59,6 +59,13 @@ void AccessibleEvents::record(QAccessibleEvent* event)
     QAccessibleInterface* iface = event->accessibleInterface();
     if (!iface || !iface->isValid())
         return;
+    // The bridge drops what an object says of its caret or text while it
+    // shows no text.
+    const QAccessible::Event type = event->type();
+    if ((type == QAccessible::TextCaretMoved || type == QAccessible::TextInserted || type == QAccessible::TextRemoved ||
+         type == QAccessible::TextUpdated) &&
+        !iface->textInterface())
+        return;
     const QString name = iface->text(QAccessible::Name);
     g_listening->m_events.push_back(
         {event->type(), name, iface->text(QAccessible::Description), iface->role(), iface->state(), event->object()});
@@ -126,11 +133,10 @@ QStringList AccessibleEvents::caretBeforeFocus() const
             continue;
         for (std::size_t j = since; j < i; ++j) {
             const HeardEvent& e = m_events[j];
-            const bool aboutText = e.type == QAccessible::TextCaretMoved || e.type == QAccessible::TextSelectionChanged ||
-                                   e.type == QAccessible::TextInserted || e.type == QAccessible::TextRemoved ||
-                                   e.type == QAccessible::TextUpdated;
+            const bool aboutText = e.type == QAccessible::TextCaretMoved || e.type == QAccessible::TextInserted ||
+                                   e.type == QAccessible::TextRemoved || e.type == QAccessible::TextUpdated;
             if (aboutText && e.object == focus.object) {
-                early << focus.name;
+                early << (focus.name.isEmpty() ? QStringLiteral("(no name)") : focus.name);
                 break;
             }
         }

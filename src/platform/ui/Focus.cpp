@@ -8,7 +8,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QCheckBox>
-#include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QTimer>
@@ -293,39 +292,6 @@ public:
 };
 
 }  // namespace
-
-namespace {
-
-class FocusSaidFirst : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::FocusIn || !QAccessible::isActive() || watched != QApplication::focusWidget())
-            return false;
-        // A window coming to the front is said first, its control after it
-        // (see FrontWindowKeeper); a list closing gives the keys back to a
-        // box the reader is on already; menus say their own focus.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-            qobject_cast<QMenuBar*>(watched) || qobject_cast<QMenu*>(watched))
-            return false;
-        QAccessibleEvent focused(watched, QAccessible::Focus);
-        tellScreenReader(&focused);
-        return false;
-    }
-};
-
-}  // namespace
-
-void sayFocusFirst()
-{
-    static FocusSaidFirst* filter = nullptr;
-    if (filter)
-        return;
-    filter = new FocusSaidFirst(qApp);
-    qApp->installEventFilter(filter);
-}
 
 void keepFocusInFrontWindow()
 {

@@ -81,15 +81,6 @@ bool refusingFocus();
 // control by then.
 void announceFocus(QWidget* control);
 
-// A control that takes the keys is said to a screen reader before anything
-// it says of its caret, selection or text on the way in: the toolkit says
-// the focus only once the control and the forms have handled its coming (a
-// box selecting its text, a form filling it), and a reader that hears of a
-// caret first moves there without a word. Said again by the toolkit after,
-// the same control is nothing new to the reader. The program installs it
-// once.
-void sayFocusFirst();
-
 // After a window of its own goes (hidden or closed), the window in front
 // takes the keys, on the control it had the focus on, or on its first
 // control when it has none it can give it (that control hidden or off, or

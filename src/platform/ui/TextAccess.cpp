@@ -1,17 +1,55 @@
 #include "platform/ui/TextAccess.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QValidator>
 
 #include <algorithm>
 
 namespace kalto::ui {
+
+namespace {
+
+QPointer<QObject> g_arriving;  // the box the keys are arriving in
+
+class ArrivingKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A list closing gives the keys back to a box the reader is on.
+        if (event->type() != QEvent::FocusIn || !QAccessible::isActive() ||
+            static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            return false;
+        g_arriving = watched;
+        if (!m_pending) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                g_arriving = nullptr;
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_pending = false;
+};
+
+}  // namespace
+
+bool textHeldBack(const QObject* box)
+{
+    return box && box == g_arriving;
+}
 
 QString plainTextRun(int length, int* start, int* end)
 {
@@ -190,7 +228,7 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
+            return textHeldBack(box()) ? nullptr : static_cast<QAccessibleTextInterface*>(this);
         if (type == QAccessible::EditableTextInterface)
             return static_cast<QAccessibleEditableTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
@@ -234,7 +272,7 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
+            return textHeldBack(box()) ? nullptr : static_cast<QAccessibleTextInterface*>(this);
         if (type == QAccessible::EditableTextInterface)
             return static_cast<QAccessibleEditableTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
@@ -403,6 +441,8 @@ void exposeTextsToAccessibility()
         return;
     installed = true;
     QAccessible::installFactory(makeTextParts);
+    if (qApp)
+        qApp->installEventFilter(new ArrivingKeys(qApp));
 }
 
 }  // namespace kalto::ui

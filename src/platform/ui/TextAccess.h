@@ -25,6 +25,17 @@ namespace kalto::ui {
 // own interfaces, which stand a cell's editor in for its cell).
 void exposeTextsToAccessibility();
 
+// A box coming into the focus is said by the toolkit only once it and the
+// forms have handled its coming: it selects its text, a form may fill it,
+// a box emptied by the program moves its caret. A reader that hears of a
+// caret before the focus moves there without a word, and the focus that
+// follows is nothing new to it. So while the keys are arriving in a box (from
+// its focus-in until the events being handled now are over, the toolkit's
+// saying of the focus included) it shows no text on the bus, and what it
+// says of its caret and text is dropped; once there, it is read as it
+// stands. True for the box the keys are arriving in.
+bool textHeldBack(const QObject* box);
+
 // The answer of a text with no attributes of `length` characters to a
 // question about the run at any offset.
 QString plainTextRun(int length, int* start, int* end);
