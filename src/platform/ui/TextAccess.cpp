@@ -183,6 +183,17 @@ void LineEditText::replaceText(int start, int end, const QString& text)
 
 namespace {
 
+// A box's text on the bus, none while the keys are arriving in it.
+void* textPart(const QObject* box, QAccessible::InterfaceType type, QAccessibleTextInterface* text,
+               QAccessibleEditableTextInterface* editable)
+{
+    if (type == QAccessible::TextInterface)
+        return textHeldBack(box) ? nullptr : text;
+    if (type == QAccessible::EditableTextInterface)
+        return editable;
+    return nullptr;
+}
+
 // A one-line box: editable text, its value what it shows.
 class LineEditAccess : public QAccessibleWidget, public LineEditText {
 public:
@@ -227,10 +238,8 @@ public:
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::TextInterface)
-            return textHeldBack(box()) ? nullptr : static_cast<QAccessibleTextInterface*>(this);
-        if (type == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface*>(this);
+        if (void* part = textPart(box(), type, this, this))
+            return part;
         return QAccessibleWidget::interface_cast(type);
     }
 };
@@ -271,10 +280,8 @@ public:
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::TextInterface)
-            return textHeldBack(box()) ? nullptr : static_cast<QAccessibleTextInterface*>(this);
-        if (type == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface*>(this);
+        if (void* part = textPart(box(), type, this, this))
+            return part;
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -327,19 +334,13 @@ public:
     // Lines are those shown; words, sentences and characters as in any text.
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const override
     {
-        *start = *end = -1;
-        if (offset == -2)
-            offset = cursorPosition();
-        if (offset < 0 || offset > characterCount())
+        if (!inText(offset, start, end))
             return {};
-        return spanAt(std::min(offset, characterCount()), boundary, start, end);
+        return spanAt(offset, boundary, start, end);
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const override
     {
-        *start = *end = -1;
-        if (offset == -2)
-            offset = cursorPosition();
-        if (offset < 0 || offset > characterCount())
+        if (!inText(offset, start, end))
             return {};
         int from = 0, to = 0;
         spanAt(offset, boundary, &from, &to);
@@ -349,10 +350,7 @@ public:
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const override
     {
-        *start = *end = -1;
-        if (offset == -2)
-            offset = cursorPosition();
-        if (offset < 0 || offset > characterCount())
+        if (!inText(offset, start, end))
             return {};
         int from = 0, to = 0;
         spanAt(offset, boundary, &from, &to);
@@ -402,6 +400,16 @@ public:
 
 private:
     int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
+
+    // An offset asked about (-2 the caret) within the text; no span
+    // (-1, -1) answered yet.
+    bool inText(int& offset, int* start, int* end) const
+    {
+        *start = *end = -1;
+        if (offset == -2)
+            offset = cursorPosition();
+        return offset >= 0 && offset <= characterCount();
+    }
 
     QString spanAt(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const
     {
