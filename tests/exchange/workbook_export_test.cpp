@@ -290,6 +290,9 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
     user->execute("UPDATE tblPlotData SET Elevation = 850 WHERE PlotID = ?", {plot(QVariant())});
     plot("D1");
     const qint64 d1 = plot("d1 ");
+    // More plots without a number, of either kind: each named by its place.
+    user->execute("UPDATE tblPlotData SET Elevation = 851 WHERE PlotID = ?", {plot(QStringLiteral(u"\u200B"))});
+    user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Elevation) VALUES (?, '', -1, 852)", {rows});
     layer(d1, "A", 1);
     layer(d1, "a", 2);
     layer(d1, "B", 0);
@@ -313,7 +316,9 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
                              "numbers apart; Utilities > Rename Plot "
                              "renumbers one plot):\n\n"
                              "\"D1\" and \"d1 \" (long-form plots)\n"
-                             "1 plot without a plot number\n\n"
+                             "a plot without a plot number (Long Form, Plot 1 of 4)\n"
+                             "a plot without a plot number (Long Form, Plot 4 of 4)\n"
+                             "a plot without a plot number (GIF Form, Plot 1 of 1)\n\n"
                              "These rows will be in %1, but Import From Excel cannot place them as they are here:\n\n"
                              "tblVegLayer.Layer (1 row, layers whose code another layer of their plot has too: they "
                              "become one)\n"
