@@ -585,7 +585,31 @@ QString NoNameWords() { return QStringLiteral("(no name)"); }
 
 QString ProjectNameShown(const QString& name) { return TypedKey(name).isEmpty() ? NoNameWords() : name; }
 
-bool IsNoNameWords(const QString& name) { return SameKey(name, NoNameWords()); }
+bool IsNoNameWords(const QString& name)
+{
+    // As the eye reads it: each character in its compatibility form (a
+    // full-width parenthesis or letter is the plain one), a run of blanks
+    // one blank, letter case aside.
+    const QString key = TypedKey(name);
+    if (key.isEmpty())
+        return false;
+    QString seen = TypedKey(key.normalized(QString::NormalizationForm_KC));
+    for (qsizetype i = seen.indexOf(QLatin1String("  ")); i >= 0; i = seen.indexOf(QLatin1String("  "), i))
+        seen.remove(i, 1);
+    return FoldedKey(seen) == FoldedKey(NoNameWords());
+}
+
+bool ShowsAsNoName(const QString& name) { return TypedKey(name).isEmpty() || IsNoNameWords(name); }
+
+QString ShownNameKey(const QString& name) { return FoldedKey(ShowsAsNoName(name) ? NoNameWords() : name); }
+
+QString CodePoints(const QString& text)
+{
+    QStringList points;
+    for (const char32_t c : text.toUcs4())
+        points << QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+    return points.join(QLatin1Char(' '));
+}
 
 QString ComposedLongerWords(const QString& typed, int most)
 {

@@ -147,10 +147,23 @@ QString NoNameWords();
 // A project name as the lists show it: NoNameWords() for a name that cleans
 // to nothing, else the name.
 QString ProjectNameShown(const QString& name);
-// Whether `name` is the lists' words for a project without a name, as the
-// key rule reads it ("(NO NAME)", " (no name) " too): such a name could not
+// Whether `name` is the lists' words for a project without a name as the
+// eye reads them: the key rule applied, each character in its compatibility
+// form, blanks inside as one, letter case aside ("(NO NAME)", " (no name) ",
+// "(no  name)", full-width "\uFF08no name\uFF09" too): such a name could not
 // be told from no name, so no window or import takes it.
 bool IsNoNameWords(const QString& name);
+// Whether the lists show `name` as the words for a project without a name,
+// or the eye reads it so: it cleans to nothing, or IsNoNameWords. No window
+// or import takes such a name for a project.
+bool ShowsAsNoName(const QString& name);
+// The key the lists show a project name as: two names are listed alike when
+// these are equal (every name ShowsAsNoName as "(no name)").
+QString ShownNameKey(const QString& name);
+
+// The characters of `text` by their code points, for messages that tell
+// apart spellings the eye reads alike: "U+0041 U+0308 U+0031".
+QString CodePoints(const QString& text);
 
 // The words that refuse a key longer than `most` characters, `typed` as
 // given: "Plot numbers can be at most 15 characters." where the text typed

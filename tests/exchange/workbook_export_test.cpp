@@ -329,6 +329,29 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+// A project without a name that shows (an older file may hold one): the
+// question before writing says that Import From Excel refuses its workbook
+// until it is named.
+TEST_F(WorkbookExport, AProjectWithoutANameIsSaidBeforeWriting)
+{
+    user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'N1', 0)",
+                  {addProject(*user, QStringLiteral("\x01\x02"))});
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QString file = outFolder() + "/nameless.xlsx";
+    choose(manager, "(no name)");
+    ui::TestScript script;
+    script.answerFile(file).answerMsgBox(ui::vbNo);
+    const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("The project has no name that shows (the lists show it as (no "
+                                                      "name)): Import From Excel refuses %1 until its plots name a "
+                                                      "project (Rename a Project names it).\n\n")
+                                           .arg(file)))
+        << shown[1].text.toStdString();
+    EXPECT_FALSE(QFile::exists(file)) << "No writes nothing";
+}
+
 // A workbook the disk will not take whole: the message says why in plain
 // words, naming the file; a file of that name stays as it was, nothing is
 // left beside it, and the program goes on.
