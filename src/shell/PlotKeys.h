@@ -72,6 +72,12 @@ inline constexpr int kKeyRuleVersion = 3;
 // ... reads as one), its characters composed (NFC).
 QString TypedKey(const QString& typed);
 
+// The key as it is spelled: TypedKey but for the composing, so that a
+// letter written as its parts (A and U+0308) stays so. What shows nothing
+// is set aside before anything is composed, so this tells apart twins the
+// rule reads alike by the spelling each was stored with.
+QString SpelledKey(const QString& typed);
+
 // The key as two keys compare: TypedKey with every letter in one case. A
 // character beyond ASCII whose case fold is of ASCII keeps its own.
 QString FoldedKey(const QString& key);
@@ -87,6 +93,10 @@ QString RowKeySql(db::Database& db, const QString& expression);
 // SQL: the key that `expression` holds, as FoldedKey gives it (Null stays
 // Null): two rows hold one key when these are equal.
 QString FoldedKeySql(db::Database& db, const QString& expression);
+
+// SQL: the key that `expression` holds as SpelledKey gives it (Null stays
+// Null, a number stays a number).
+QString SpelledKeySql(db::Database& db, const QString& expression);
 
 // An SQL condition with the values its positional parameters take, in order.
 struct KeyCondition {

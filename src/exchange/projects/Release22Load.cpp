@@ -183,22 +183,22 @@ public:
     Load(Database& db) : m_db(db), m_tally(db), m_places(db)
     {
         InstallRelease22Numbers(db);
-        m_tally.plotPlace = [this](const QString& number, const QString& project) {
-            return m_places.twinPlace(number, project);
-        };
+        m_tally.plotNamed = [this](qint64 plotId) { return m_places.plotNamed(plotId); };
+        m_tally.noteTablesNamed(fileTable(QStringLiteral("TmpVeg")), 2);
     }
 
     // SQL selecting `value` as the target column takes it, under the one
     // number rule for number columns.
-    // The place named for an emptied value is the row's plot, or project.
+    // The place named for an emptied value is the plot the row reached
+    // (`plotId`, SQL), or its project.
     QString into(const QString& table, const QString& column, const QString& value,
-                 const QString& plotNumber = QStringLiteral("Plotnumber"))
+                 const QString& plotId = QStringLiteral("m.PlotID"))
     {
         const std::optional<db::FieldInfo> field = m_db.field(table, column);
         if (!field) throw DbError(db::errUnknownField, QStringLiteral("The table %1 has no column %2.").arg(table, column));
         const QString read = db::isNumericType(field->type) ? QStringLiteral("kalto_number(%1)").arg(value) : value;
-        return m_tally.fitted(table, *field, read, plotNumber.isEmpty() ? QString() : QStringLiteral("s.") + q(plotNumber),
-                              QStringLiteral("s.ProjectName"));
+        return m_tally.fitted(table, *field, read, plotId.isEmpty() ? QString() : QStringLiteral("s.Plotnumber"),
+                              QStringLiteral("s.ProjectName"), plotId);
     }
 
     // One child row per source row that reaches a plot; the others named.
@@ -227,7 +227,7 @@ public:
         for (const auto& [to, from] : columns)
             sets << QStringLiteral("%1 = %2").arg(
                 q(QLatin1String(to)), into(QStringLiteral("tblPlotData"), QLatin1String(to),
-                                           QStringLiteral("s.") + q(QLatin1String(from))));
+                                           QStringLiteral("s.") + q(QLatin1String(from)), QStringLiteral("s.PlacedPlotID")));
         const qint64 written = m_db.execute(
             QStringLiteral("UPDATE tblPlotData SET %1 FROM (SELECT m.PlotID AS PlacedPlotID, s.* FROM %2 AS s %3 "
                            "GROUP BY m.PlotID HAVING count(*) = 1) AS s WHERE tblPlotData.PlotID = s.PlacedPlotID")
@@ -250,19 +250,33 @@ public:
     {
         const QString table = QStringLiteral("tblPlotData");
         QStringList targets{QStringLiteral("ProjectID")}, values{QStringLiteral("n.ProjectID")};
+        // The plot of an emptied value is not made yet: its row stands for it.
         for (const QString& c : kPlotSameNames) {
             targets << q(c);
-            values << into(table, c, QStringLiteral("s.") + q(c));
+            values << into(table, c, QStringLiteral("s.") + q(c), QStringLiteral("s.rowid"));
         }
         for (const auto& [to, from] : kPlotRenamed) {
             targets << q(QLatin1String(to));
-            values << into(table, QLatin1String(to), QStringLiteral("s.") + q(QLatin1String(from)));
+            values << into(table, QLatin1String(to), QStringLiteral("s.") + q(QLatin1String(from)), QStringLiteral("s.rowid"));
         }
         m_places.settleProjects(QStringLiteral("TmpEnv"));
+        const qint64 before = m_db.scalar(QStringLiteral("SELECT coalesce(max(PlotID), 0) FROM tblPlotData")).toLongLong();
         const qint64 written =
             m_db.execute(QStringLiteral("INSERT INTO tblPlotData (%1) SELECT %2 FROM TmpEnv AS s %3 ORDER BY s.rowid")
                              .arg(targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
                                   Release22Places::projectJoin()));
+        // The plots were made in the order of their rows, each under the
+        // next PlotID: the plot of an emptied value is the one its row made.
+        m_tally.placeRowsOnPlots(table, [&](qint64 row) -> qint64 {
+            const qint64 made = m_db.scalar(QStringLiteral("SELECT count(*) FROM TmpEnv AS s %1 WHERE s.rowid <= ?")
+                                                .arg(Release22Places::projectJoin()),
+                                            {row})
+                                    .toLongLong();
+            return m_db.scalar(QStringLiteral("SELECT PlotID FROM tblPlotData WHERE PlotID > ? ORDER BY PlotID LIMIT 1 "
+                                              "OFFSET ?"),
+                               {before, made - 1})
+                .toLongLong();
+        });
         leftOut(QStringLiteral("TmpEnv"), written, false, true);
         // Stored as the rule stores them before any row looks its plot up,
         // so that a row finds the number the lists show.
