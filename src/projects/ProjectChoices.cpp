@@ -78,13 +78,15 @@ QStringList ProjectsShownAsNoName(db::Database& db, std::optional<qint64> projec
 
 QString NoNameExportRefusal(const QStringList& projects, const QString& import)
 {
-    const bool one = projects.size() == 1;
-    return QStringLiteral("%1 %2 cannot be exported: %3 without a name, or named as the lists show a project without "
-                          "one, and %4 refuses a file holding such a project. Please give %5 a name of its own with "
+    if (projects.size() == 1)
+        return QStringLiteral("The project %1 cannot be exported: the lists show its name as they show a project without a "
+                              "name, and %2 refuses a file holding such a project. Please give it a name of its own "
+                              "with Rename a Project, then export again. Nothing was written.")
+            .arg(projects.front(), import);
+    return QStringLiteral("The projects %1 cannot be exported: the lists show their names as they show a project without "
+                          "a name, and %2 refuses a file holding such projects. Please give each a name of its own with "
                           "Rename a Project, then export again. Nothing was written.")
-        .arg(one ? QStringLiteral("The project") : QStringLiteral("The projects"), projects.join(QStringLiteral(", ")),
-             one ? QStringLiteral("it is") : QStringLiteral("they are"), import,
-             one ? QStringLiteral("it") : QStringLiteral("each"));
+        .arg(projects.join(QStringLiteral(", ")), import);
 }
 
 std::vector<qint64> ProjectsNamed(db::Database& db, const QString& typed)

@@ -164,11 +164,14 @@ TEST_F(NoNameProjects, TheProgramsOwnExportsRefuseWhatItsImportsWouldBeforeWriti
     const QString target = install.path("out.mdb");
     const QString both = QStringLiteral("\"(no  name)\" (Project 2 of 3), \"(no name)\" (Project 3 of 3)");
     const auto refused = [](const QString& projects, const char* import, bool one) {
-        return QStringLiteral("%1 %2 cannot be exported: %3 without a name, or named as the lists show a project without "
-                              "one, and %4 refuses a file holding such a project. Please give %5 a name of its own with "
-                              "Rename a Project, then export again. Nothing was written.")
-            .arg(one ? "The project" : "The projects", projects, one ? "it is" : "they are", QLatin1String(import),
-                 one ? "it" : "each");
+        return (one ? QStringLiteral("The project %1 cannot be exported: the lists show its name as they show a project "
+                                     "without a name, and %2 refuses a file holding such a project. Please give it a "
+                                     "name of its own with Rename a Project, then export again. Nothing was written.")
+                    : QStringLiteral("The projects %1 cannot be exported: the lists show their names as they show a "
+                                     "project without a name, and %2 refuses a file holding such projects. Please give "
+                                     "each a name of its own with Rename a Project, then export again. Nothing was "
+                                     "written."))
+            .arg(projects, QLatin1String(import));
     };
     {
         ui::TestScript script;
