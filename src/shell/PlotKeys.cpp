@@ -668,27 +668,24 @@ bool asciiKey(const QString& key, bool fold, QString& out)
 
 }  // namespace
 
-QString TypedKey(const QString& typed)
+namespace {
+
+QString keyOf(const QString& typed, bool compose)
 {
     QString ascii;
     if (asciiKey(typed, false, ascii))
         return ascii;
     Units units;
     fromText(typed, units);
-    clean(units);
+    clean(units, compose);
     return toText(units);
 }
 
-QString SpelledKey(const QString& typed)
-{
-    QString ascii;
-    if (asciiKey(typed, false, ascii))
-        return ascii;
-    Units units;
-    fromText(typed, units);
-    clean(units, false);
-    return toText(units);
-}
+}  // namespace
+
+QString TypedKey(const QString& typed) { return keyOf(typed, true); }
+
+QString SpelledKey(const QString& typed) { return keyOf(typed, false); }
 
 QString FoldedKey(const QString& key)
 {

@@ -95,11 +95,7 @@ protected:
         case Release::K22: {
             ui::TestScript script;
             script.answerMsgBox(ui::vbOK).answerFile(file).answerMsgBox(ui::vbOK);
-            QApplication::setActiveWindow(main.get());
-            projectList(manager)->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(projectList(manager), Qt::Key_2, Qt::AltModifier);
-            EXPECT_TRUE(waitFor([&] { return script.pendingAnswers() == 0 && button(manager, "cmdImportK2")->isEnabled(); },
-                                "the import to take every answer"));
+            pressImportK2(manager, script);
             return messages(script);
         }
         case Release::K30: return importOlder(manager, Qt::Key_3, file, {ui::vbOK});

@@ -157,11 +157,8 @@ TEST_P(Release22Refusals, NothingIsStaged)
 
     ui::TestScript script;
     script.answerMsgBox(ui::vbOK).answerFile(file).answerMsgBox(ui::vbOK);
-    QApplication::setActiveWindow(main.get());
-    projectList(manager)->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(projectList(manager), Qt::Key_2, Qt::AltModifier);
-    ASSERT_TRUE(waitFor([&] { return script.pendingAnswers() == 0 && button(manager, "cmdImportK2")->isEnabled(); },
-                        "the import to take every answer"));
+    pressImportK2(manager, script);
+    ASSERT_EQ(script.pendingAnswers(), 0);
 
     const auto shown = messages(script);
     ASSERT_EQ(shown.size(), 2u);
