@@ -226,13 +226,21 @@ qsizetype ImportTally::placesRoom() const
     return std::max<qsizetype>(0, kPlacesListed - named);
 }
 
-void ImportTally::placeRowsOnPlots(const QString& table, const std::function<qint64(qint64)>& plotOf)
+void ImportTally::placeRowsOnPlots(const QString& table,
+                                   const std::function<QHash<qint64, qint64>(const QList<qint64>&)>& plotsOf)
 {
     const int index = tableIndex(table);
+    QList<qint64> rows;
+    for (const Slot& s : columnSlots)
+        if (s.table == index)
+            for (const Place& p : s.places)
+                if (p.plot && p.plotId != 0 && !rows.contains(p.plotId)) rows << p.plotId;
+    if (rows.isEmpty()) return;
+    const QHash<qint64, qint64> plots = plotsOf(rows);
     for (Slot& s : columnSlots)
         if (s.table == index)
             for (Place& p : s.places)
-                if (p.plot && p.plotId != 0) p.plotId = plotOf(p.plotId);
+                if (p.plot && p.plotId != 0) p.plotId = plots.value(p.plotId);
 }
 
 void ImportTally::noteTablesNamed(const QString& table, int count) { m_tablesNamed[table.toLower()] = count; }

@@ -18,6 +18,8 @@
 
 #include "platform/db/Database.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -71,9 +73,10 @@ public:
 
     // The places of `table`'s emptied values noted so far give, for their
     // plot, a key of the source row (a statement that makes the plots
-    // cannot know their PlotIDs): each becomes the PlotID `plotOf` gives it
-    // (0 where none).
-    void placeRowsOnPlots(const QString& table, const std::function<qint64(qint64 row)>& plotOf);
+    // cannot know their PlotIDs): each becomes the PlotID that `plotsOf`
+    // gives its row, asked once for all of them (0 where none).
+    void placeRowsOnPlots(const QString& table,
+                          const std::function<QHash<qint64, qint64>(const QList<qint64>& rows)>& plotsOf);
     // Rows of `table` left out (noteLeftOut) come from `count` tables of the
     // file, which its name names together ("EntryDat_ABCover and
     // EntryDat_Veg").

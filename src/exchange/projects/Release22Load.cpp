@@ -266,16 +266,24 @@ public:
                              .arg(targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
                                   Release22Places::projectJoin()));
         // The plots were made in the order of their rows, each under the
-        // next PlotID: the plot of an emptied value is the one its row made.
-        m_tally.placeRowsOnPlots(table, [&](qint64 row) -> qint64 {
-            const qint64 made = m_db.scalar(QStringLiteral("SELECT count(*) FROM TmpEnv AS s %1 WHERE s.rowid <= ?")
-                                                .arg(Release22Places::projectJoin()),
-                                            {row})
-                                    .toLongLong();
-            return m_db.scalar(QStringLiteral("SELECT PlotID FROM tblPlotData WHERE PlotID > ? ORDER BY PlotID LIMIT 1 "
-                                              "OFFSET ?"),
-                               {before, made - 1})
-                .toLongLong();
+        // next PlotID: the plot of an emptied value is the one its row made,
+        // the rows and the plots each counted in one pass.
+        m_tally.placeRowsOnPlots(table, [&](const QList<qint64>& rows) {
+            QStringList listed;
+            for (const qint64 row : rows) listed << QString::number(row);
+            QHash<qint64, qint64> rowOfPlace;  // the row's place among those made → the row
+            m_db.forEachRow(QStringLiteral("SELECT r, n FROM (SELECT s.rowid AS r, row_number() OVER (ORDER BY s.rowid) "
+                                           "AS n FROM TmpEnv AS s %1) WHERE r IN (%2)")
+                                .arg(Release22Places::projectJoin(), listed.join(QLatin1Char(','))),
+                            {}, [&](const db::Row& r) { rowOfPlace.insert(r[1].toLongLong(), r[0].toLongLong()); });
+            QHash<qint64, qint64> plots;
+            m_db.forEachRow(QStringLiteral("SELECT PlotID, row_number() OVER (ORDER BY PlotID) FROM tblPlotData WHERE "
+                                           "PlotID > ?"),
+                            {before}, [&](const db::Row& r) {
+                                if (const auto row = rowOfPlace.find(r[1].toLongLong()); row != rowOfPlace.end())
+                                    plots.insert(*row, r[0].toLongLong());
+                            });
+            return plots;
         });
         leftOut(QStringLiteral("TmpEnv"), written, false, true);
         // Stored as the rule stores them before any row looks its plot up,
