@@ -9,6 +9,7 @@
 #include "shell/PlotKeys.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <QLocale>
 
@@ -137,11 +138,11 @@ PlotsImportRefuses PlotsTheImportRefuses(Database& db, qint64 projectId)
     PlotsImportRefuses refused;
     const QString number = importedNumber(db, QStringLiteral("p.PlotNumber"));
     const QString kind = importedKind(QStringLiteral("p"));
-    QList<qint64> numberless;
+    QSet<qint64> numberless;
     for (const db::Row& row : db.query(
              QStringLiteral("SELECT p.PlotID FROM main.tblPlotData AS p WHERE p.ProjectID = ? AND %1 = ''").arg(number),
              {projectId}))
-        numberless << row[0].toLongLong();
+        numberless.insert(row[0].toLongLong());
     refused.numberless = numberless.size();
     qint64 group = -1;
     std::vector<std::vector<qint64>> plotsOfGroups;
