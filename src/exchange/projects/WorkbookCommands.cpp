@@ -109,7 +109,13 @@ void ExportExcel(frmProjectManager& manager)
     // What the workbook cannot hold, and what its import will not take, is
     // named before anything is written, and the user decides.
     QString uncarried, overlong, refused, unplaced;
+    bool nameless = false;
     try {
+        nameless = TypedKey(gUserDatabase->scalar(QStringLiteral("SELECT ProjectName FROM tblProjectManager WHERE "
+                                                                 "ProjectID = ?"),
+                                                  {projectId})
+                                .toString())
+                       .isEmpty();
         uncarried = UncarriedList(ValuesTheWorkbookCannotHold(*gUserDatabase, projectId));
         overlong = OverlongList(TextsLongerThanACell(*gUserDatabase, projectId));
         refused = RefusedPlotList(PlotsTheImportRefuses(*gUserDatabase, projectId));
@@ -118,7 +124,7 @@ void ExportExcel(frmProjectManager& manager)
         ui::ShowDbError(e, QStringLiteral("The project could not be read for the export; nothing was written."));
         return;
     }
-    if (!uncarried.isEmpty() || !overlong.isEmpty() || !refused.isEmpty() || !unplaced.isEmpty()) {
+    if (!uncarried.isEmpty() || !overlong.isEmpty() || !refused.isEmpty() || !unplaced.isEmpty() || nameless) {
         QString question;
         if (!uncarried.isEmpty())
             question += QStringLiteral("The workbook layout has no place for these columns; their values will not be in "
@@ -134,6 +140,10 @@ void ExportExcel(frmProjectManager& manager)
                                        "until each of them has a plot number of its own (%2; Utilities > Rename Plot "
                                        "renumbers one plot):\n\n%3\n\n")
                             .arg(target, PlotNumberRuleWords(), refused);
+        if (nameless)
+            question += QStringLiteral("The project has no name that shows (the lists show it as %1): Import From Excel "
+                                       "refuses %2 until its plots name a project (Rename a Project names it).\n\n")
+                            .arg(NoNameWords(), target);
         if (!unplaced.isEmpty())
             question += QStringLiteral("These rows will be in %1, but Import From Excel cannot place them as they are "
                                        "here:\n\n%2\n\n")
