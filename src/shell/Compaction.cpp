@@ -5,6 +5,7 @@
 #include "platform/db/LongWork.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/files/UserFiles.h"
+#include "platform/files/WholeFile.h"
 #include "shell/FileWriteFailure.h"
 #include "shell/NewDatabaseFile.h"
 #include "shell/UserDatabase.h"
@@ -317,6 +318,8 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
             copyLock.removeCopy(compacted);
             return {false, QStringLiteral("The compacted copy could not take the place of the database: %1.").arg(error)};
         }
+        // The new name lasts a power cut; the backup holds the file as it was.
+        files::SyncFolderOf(file);
         reached(CompactStep::Replaced);
         if (progress) progress(1.0);
         return {true, {}};

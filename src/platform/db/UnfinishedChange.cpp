@@ -6,6 +6,7 @@
 #include "platform/db/LongWork.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/files/UserFiles.h"
+#include "platform/files/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,14 +54,6 @@ bool present(const QString& path)
 {
     struct stat st {};
     return ::lstat(encoded(path).constData(), &st) == 0;
-}
-
-void syncFolderOf(const QString& path)
-{
-    const int fd = ::open(encoded(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // Whether the engine could not play the journal back because this user may
@@ -147,7 +140,7 @@ QString setAside(const QString& file, const QLatin1String& suffix, const QString
     const QString companion = file + suffix;
     const QString keptAs = RenameToFreeName(companion, companion + kNotPlayedSuffix);
     if (keptAs.isEmpty()) throw DbError(errUnfinishedChange, UnfinishedChangeMessage(shown));
-    syncFolderOf(file);
+    files::SyncFolderOf(file);
     return notPlayedMessage(shown, keptAs, suffix == kLog);
 }
 
@@ -353,7 +346,7 @@ void removeColdJournal(const QString& file, HeldForReading& held)
     struct stat st {};
     if (::lstat(encoded(journal).constData(), &st) == 0 && S_ISREG(st.st_mode) && JournalPlaysNothing(file) &&
         ::unlink(encoded(journal).constData()) == 0)
-        syncFolderOf(file);
+        files::SyncFolderOf(file);
     held.unreserve();
 }
 
@@ -366,7 +359,7 @@ void removeFinishedJournal(const QString& file, HeldForReading& held, const Jour
     const QString journal = file + kJournal;
     if (JournalSeen(journal) == seen && LookAtJournal(file, held.fd()) == JournalState::Finished &&
         ::unlink(encoded(journal).constData()) == 0)
-        syncFolderOf(file);
+        files::SyncFolderOf(file);
     held.unreserve();
 }
 
@@ -462,7 +455,7 @@ void keepEarlierCopiesAside(const QString& file, const QString& shown, QStringLi
                                "not put in its place: %2 was left as it was, and %3.")
                     .arg(copy, shown, where);
     }
-    if (!told.isEmpty()) syncFolderOf(file);
+    if (!told.isEmpty()) files::SyncFolderOf(file);
 }
 
 // Whether a rollback journal or a write-ahead log lies beside the file
