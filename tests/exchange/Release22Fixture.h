@@ -46,6 +46,17 @@ protected:
         tx.commit();
     }
 
+    // "Import Kalto &2.2" pressed by its access key with `script` answering;
+    // whether the import ended having taken every answer.
+    bool pressImport22(frmProjectManager* manager, ui::TestScript& script)
+    {
+        QApplication::setActiveWindow(main.get());
+        projectList(manager)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(projectList(manager), Qt::Key_2, Qt::AltModifier);
+        return waitFor([&] { return script.pendingAnswers() == 0 && button(manager, "cmdImportK2")->isEnabled(); },
+                       "the import to take every answer", kModalBoundMs);
+    }
+
     // Presses "Import Kalto &2.2" on the manager and runs `drive` on the
     // wizard, which is to be closed when it returns.
     void importThroughWizard(frmProjectManager* manager, ui::TestScript& script,

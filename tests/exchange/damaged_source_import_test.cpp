@@ -159,11 +159,7 @@ TEST_F(DamagedRelease22Import, AnIndexAtOddsWithItsTableRefusesTheImportBeforeAn
     const QByteArray hash = fileHash(file);
     ui::TestScript script;
     script.answerMsgBox(ui::vbOK).answerFile(file).answerMsgBox(ui::vbOK);
-    QApplication::setActiveWindow(main.get());
-    projectList(manager)->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(projectList(manager), Qt::Key_2, Qt::AltModifier);
-    EXPECT_TRUE(waitFor([&] { return script.pendingAnswers() == 0 && button(manager, "cmdImportK2")->isEnabled(); },
-                        "the import to end", kModalBoundMs));
+    EXPECT_TRUE(pressImport22(manager, script));
     const std::vector<ui::ShownBox> shown = messages(script);
     ASSERT_EQ(shown.size(), 2u) << "the notice and the refusal alone";
     EXPECT_EQ(shown[1].text.toStdString(), damagedMessage(file).toStdString());

@@ -5,6 +5,7 @@
 // together or not at all.
 #include "platform/files/WholeFile.h"
 #include "support/FileSizeHeld.h"
+#include "JournalFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,19 +25,7 @@ namespace {
 
 using files::WholeFile;
 using files::WholeFileStep;
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using journals::bytesOf;
 
 // Every name in the folder, hidden ones too, with its bytes.
 QStringList contentsOf(const QString& folder)
@@ -71,7 +60,7 @@ TEST(WholeFile, TakesItsNameOnlyWholeWithTheMarksAndOwnerOfTheFileItReplaces)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString real = dir.filePath("real.csv");
-    writeFile(real, "earlier");
+    ASSERT_TRUE(journals::writeBytes(real, "earlier"));
     ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
     // Through a link, as a file written in place would be: the link stays.
     const QString link = dir.filePath("link.csv");
@@ -129,7 +118,9 @@ TEST(WholeFile, AFailureAtAnyStepLeavesTheFolderAsItWasAndSaysWhy)
             QTemporaryDir dir;
             ASSERT_TRUE(dir.isValid());
             const QString path = dir.filePath("trees.in");
-            if (earlier) writeFile(path, "earlier");
+            if (earlier) {
+                ASSERT_TRUE(journals::writeBytes(path, "earlier"));
+            }
             const QStringList before = contentsOf(dir.path());
             WholeFile file(path);
             ASSERT_TRUE(file.open());
@@ -173,8 +164,8 @@ TEST(WholeFile, FilesCommittedTogetherTakeTheirNamesAllOrNone)
             const QString document = dir.filePath("plots.xml");
             const QString schema = dir.filePath("plots.xsd");
             if (earlier) {
-                writeFile(document, "earlier document");
-                writeFile(schema, "earlier schema");
+                ASSERT_TRUE(journals::writeBytes(document, "earlier document"));
+                ASSERT_TRUE(journals::writeBytes(schema, "earlier schema"));
             }
             const QStringList before = contentsOf(dir.path());
             WholeFile first(document), second(schema);
@@ -191,7 +182,7 @@ TEST(WholeFile, FilesCommittedTogetherTakeTheirNamesAllOrNone)
     }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    writeFile(dir.filePath("plots.xml"), "earlier document");
+    ASSERT_TRUE(journals::writeBytes(dir.filePath("plots.xml"), "earlier document"));
     WholeFile first(dir.filePath("plots.xml")), second(dir.filePath("plots.xsd"));
     ASSERT_TRUE(first.open() && second.open());
     first.write("new document");
@@ -207,7 +198,7 @@ TEST(WholeFile, ATargetItMayNotReplaceIsRefusedAtOnce)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString readOnly = dir.filePath("kept.csv");
-    writeFile(readOnly, "kept");
+    ASSERT_TRUE(journals::writeBytes(readOnly, "kept"));
     ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.csv"));
     const struct {

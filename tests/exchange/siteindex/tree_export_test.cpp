@@ -76,6 +76,20 @@ protected:
         return cells;
     }
 
+    // "E&xport to Bramtor" gathering a list that leaves plots out: the one
+    // box that names them.
+    QString leftOutMessage()
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        main->mnuExportToBramtor()->trigger();
+        activateMainWindow();
+        EXPECT_EQ(script.shown().size(), 1u);
+        const QString told = script.shown().empty() ? QString() : script.shown()[0].text;
+        EXPECT_TRUE(told.startsWith("The trees of these plots are left out of the list:")) << told.toStdString();
+        return told;
+    }
+
     // "&Export" by its access key, the file chosen; the boxes shown.
     std::vector<ui::ShownBox> exportTo(frmExport* window, const QString& path, int messages = 1)
     {
@@ -184,18 +198,10 @@ TEST_F(TreeExport, PlotsTheFileCannotNameAreLeftOutNamedAndEmptySpeciesListed)
     addTree(addPlot(QStringLiteral(u"PĀ"), "IDF"), 14, "Fd", 50, 20);
     addTree(addPlot(QStringLiteral(u"P\U0001F332"), "IDF"), 15, "Fd", 50, 20);
     startWithProject();
-    ui::TestScript script;
-    script.answerMsgBox(ui::vbOK);
-    main->mnuExportToBramtor()->trigger();
-    activateMainWindow();
-    ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_TRUE(script.shown()[0].text.startsWith("The trees of these plots are left out of the list:"))
-        << script.shown()[0].text.toStdString();
-    EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral(u"\nplot \"Łódź-1\" of project \"ABCDEFGHIJ\"\n")))
-        << script.shown()[0].text.toStdString();
+    const QString told = leftOutMessage();
+    EXPECT_TRUE(told.contains(QStringLiteral(u"\nplot \"Łódź-1\" of project \"ABCDEFGHIJ\"\n"))) << told.toStdString();
     for (const QString& plot : {QStringLiteral(u"PĀ"), QStringLiteral(u"P\U0001F332")})
-        EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral(u"plot \"%1\" of project").arg(plot)))
-            << script.shown()[0].text.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral(u"plot \"%1\" of project").arg(plot))) << told.toStdString();
     frmExport* window = exchange::LoadedTreeExport();
     ASSERT_TRUE(window);
     EXPECT_EQ(column(window, "Plot Number"), QStringList({"15 char", QStringLiteral(u"Montréal"), "P1", QStringLiteral(u"Pÿ")}));
@@ -209,14 +215,9 @@ TEST_F(TreeExport, ATwinLeftOutIsNamedWithItsPlace)
     addTree(addPlot(QStringLiteral(u"\u00C41"), "IDF"), 10, "Fd", 50, 20);
     addTree(addPlot(QStringLiteral(u"A\u03081"), "IDF"), 11, "Fd", 50, 20);
     startWithProject();
-    ui::TestScript script;
-    script.answerMsgBox(ui::vbOK);
-    main->mnuExportToBramtor()->trigger();
-    activateMainWindow();
-    ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_TRUE(script.shown()[0].text.contains(
-        QStringLiteral(u"\nplot \"A\u03081\" (Long Form, Plot 2 of 2) of project \"ABCDEFGHIJ\"")))
-        << script.shown()[0].text.toStdString();
+    const QString told = leftOutMessage();
+    EXPECT_TRUE(told.contains(QStringLiteral(u"\nplot \"A\u03081\" (Long Form, Plot 2 of 2) of project \"ABCDEFGHIJ\"")))
+        << told.toStdString();
     frmExport* window = exchange::LoadedTreeExport();
     ASSERT_TRUE(window);
     EXPECT_EQ(column(window, "Plot Number"), QStringList({"15 char", QStringLiteral(u"\u00C41")}));
@@ -252,13 +253,7 @@ TEST_F(TreeExport, ControlCharactersThatWouldBreakTheFileLeaveTheirPlotOutNamed)
     addTree(species, key++, "Fd", 70, 22);
     addTree(species, key++, QStringLiteral("F\td"), 70, 22);
     startWithProject();
-    ui::TestScript script;
-    script.answerMsgBox(ui::vbOK);
-    main->mnuExportToBramtor()->trigger();
-    activateMainWindow();
-    ASSERT_EQ(script.shown().size(), 1u);
-    const QString told = script.shown()[0].text;
-    EXPECT_TRUE(told.startsWith("The trees of these plots are left out of the list:")) << told.toStdString();
+    const QString told = leftOutMessage();
     for (const auto& t : twins)
         EXPECT_TRUE(told.contains(QStringLiteral("\nplot \"%1\" (Long Form, ").arg(t.shown))) << told.toStdString();
     EXPECT_TRUE(told.contains("\nplot \"S1\" of project \"ABCDEFGHIJ\"\n")) << told.toStdString();
