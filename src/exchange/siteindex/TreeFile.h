@@ -25,9 +25,10 @@ inline constexpr int kTreeFieldWidths[6] = {20, 15, 10, 4, 6, 8};
 // plots whose number or project name, or a tree's species or age, holds a
 // character the file cannot carry: one ISO-8859-1 lacks, or a control
 // character (U+0000 to U+001F, U+007F to U+009F: a line feed, a tab), which
-// would break its lines and columns. Each is named in `refusedPlots`. The codes of the conversion list take
-// the zone's suffix, then "Sx" and "Sxw" become "Sw". One transaction;
-// returns the number of trees listed. Throws db::DbError.
+// would break its lines and columns. Each is named in `refusedPlots`. The
+// codes of the conversion list take the zone's suffix, then "Sx" and "Sxw"
+// become "Sw" (before the characters are judged). One transaction; returns
+// the number of trees listed. Throws db::DbError.
 int FillTreeList(db::Database& database, std::optional<qint64> projectId, QStringList* refusedPlots = nullptr);
 
 // A text with each control character written as its code ("Q<U+000A>1"),
