@@ -5,6 +5,7 @@
 #include "platform/db/LongWork.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/files/UserFiles.h"
+#include "platform/files/WholeFile.h"
 #include "shell/FileWriteFailure.h"
 #include "shell/Globals.h"
 #include "shell/NewDatabaseFile.h"

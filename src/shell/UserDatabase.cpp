@@ -3,6 +3,7 @@
 #include "platform/db/IsolatedJetFile.h"
 #include "platform/db/EngineBounds.h"
 #include "platform/files/UserFiles.h"
+#include "platform/files/WholeFile.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
@@ -863,23 +864,12 @@ bool CopyFieldCatalogue(Database& database, const QString& templatePath)
 namespace {
 
 // Puts a complete copy written at `temporary` in the place of `target`:
-// writable by its owner, on the disk, then renamed over it in one step.
+// writable by its owner, on the disk, renamed over it in one step.
 bool placeCopy(const QString& temporary, const QString& target, QString* error)
 {
     QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (!SyncFile(temporary)) {
-        const int systemError = errno;
-        if (error) *error = FileWriteFailure(systemError, QFileInfo(target).absolutePath());
-        QFile::remove(temporary);
-        return false;
-    }
-    if (!RenameOver(temporary, RealPath(target), error)) {
-        QFile::remove(temporary);
-        return false;
-    }
-    // In place only once its folder keeps the rename.
-    if (const int systemError = files::SyncFolderOf(RealPath(target)); systemError != 0) {
+    if (const int systemError = files::PlaceFile(temporary, target)) {
         if (error) *error = FileWriteFailure(systemError, QFileInfo(target).absolutePath());
         return false;
     }

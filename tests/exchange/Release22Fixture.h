@@ -46,15 +46,15 @@ protected:
         tx.commit();
     }
 
-    // Presses "Import Kalto &2.2" on the manager by its access key, with
-    // `script` answering, until the import has ended.
-    void pressImportK2(frmProjectManager* manager, ui::TestScript& script)
+    // "Import Kalto &2.2" pressed by its access key with `script` answering;
+    // whether the import ended having taken every answer.
+    bool pressImportK2(frmProjectManager* manager, ui::TestScript& script)
     {
         QApplication::setActiveWindow(main.get());
         projectList(manager)->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(projectList(manager), Qt::Key_2, Qt::AltModifier);
-        EXPECT_TRUE(waitFor([&] { return script.pendingAnswers() == 0 && button(manager, "cmdImportK2")->isEnabled(); },
-                            "the import to take every answer"));
+        return waitFor([&] { return script.pendingAnswers() == 0 && button(manager, "cmdImportK2")->isEnabled(); },
+                       "the import to take every answer", kModalBoundMs);
     }
 
     // Presses "Import Kalto &2.2" on the manager and runs `drive` on the

@@ -95,7 +95,7 @@ protected:
         case Release::K22: {
             ui::TestScript script;
             script.answerMsgBox(ui::vbOK).answerFile(file).answerMsgBox(ui::vbOK);
-            pressImportK2(manager, script);
+            EXPECT_TRUE(pressImportK2(manager, script));
             return messages(script);
         }
         case Release::K30: return importOlder(manager, Qt::Key_3, file, {ui::vbOK});

@@ -157,7 +157,7 @@ TEST_P(Release22Refusals, NothingIsStaged)
 
     ui::TestScript script;
     script.answerMsgBox(ui::vbOK).answerFile(file).answerMsgBox(ui::vbOK);
-    pressImportK2(manager, script);
+    EXPECT_TRUE(pressImportK2(manager, script));
     ASSERT_EQ(script.pendingAnswers(), 0);
 
     const auto shown = messages(script);

@@ -3,6 +3,7 @@
 #include "DamagedJetFiles.h"
 #include "Release5Fixture.h"
 
+#include "exchange/projects/WorkingCopy.h"
 #include "platform/db/UnfinishedChange.h"
 #include "projects/EditingDialogDriving.h"
 #include "platform/registry/Registry.h"
@@ -402,8 +403,9 @@ TEST_F(Release5Test, ASourceAKilledProgramLeftHalfChangedIsImportedAsItWasBefore
 // made, and the journal beside the source names a super-journal that is
 // gone. The engine plays nothing of such a journal and removes it; so does
 // the import, beside a sound source and beside one whose index of plot
-// numbers held a fault before: not a word of the journal, and the source's
-// projects arrive as the change left them.
+// numbers held a fault before: not a word of the journal. The sound
+// source's projects arrive as the change left them; the other, a file that
+// cannot be read whole, is then refused as damaged with nothing written.
 TEST_F(Release5Test, ASourceChangedWithAnotherFileJustBeforeItsProgramWasKilledArrivesAsChanged)
 {
     path = install.newUserDatabase("user.mdb");
@@ -448,15 +450,20 @@ TEST_F(Release5Test, ASourceChangedWithAnotherFileJustBeforeItsProgramWasKilledA
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
         ui::TestScript script;
-        importFile(manager, sources[i], script);
-        ASSERT_EQ(script.shown().size(), 1u) << "no message: " << script.shown().back().text.toStdString();
+        script.answerFile(sources[i]);
+        if (c.faulty) script.answerMsgBox(ui::vbOK);
+        importWith(manager, script);
+        ASSERT_EQ(script.shown().size(), c.faulty ? 2u : 1u) << script.shown().back().text.toStdString();
+        if (c.faulty) {
+            EXPECT_EQ(script.shown().back().text, exchange::DamagedSourceMessage(sources[i]));
+        }
         EXPECT_FALSE(QFileInfo::exists(sources[i] + "-journal"));
         EXPECT_FALSE(QFileInfo::exists(sources[i] + "-journal.not-played"));
         db::Database& db = *gUserDatabase;
         EXPECT_EQ(column(db, "SELECT count(*) FROM tblPlotData d JOIN tblProjectManager p USING (ProjectID) "
                              "WHERE p.ProjectName = ?",
                          {"Beta " + c.season}),
-                  QVariantList{300})
+                  QVariantList{c.faulty ? 0 : 300})
             << "as the change left them";
         EXPECT_EQ(linkNamesLeft(db), QStringList());
     }

@@ -369,7 +369,7 @@ int SyncFolderOf(const QString& path)
     if (!folder.valid()) return errno;
     if (::fsync(folder.fd()) == 0) return 0;
     // A file system that keeps no record of a folder to sync has nothing to lose.
-    return errno == EINVAL || errno == EROFS ? 0 : errno;
+    return errno == EINVAL || errno == EROFS || errno == ENOSYS || errno == EOPNOTSUPP ? 0 : errno;
 }
 
 TemporaryFolder::TemporaryFolder()
