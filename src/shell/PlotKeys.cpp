@@ -616,6 +616,19 @@ QString CodePoints(const QString& text)
     return points.join(QLatin1Char(' '));
 }
 
+QString CharactersShown(const QString& text)
+{
+    QString shown;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            shown += QStringLiteral("<U+%1>").arg(quint32(u), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 QString ComposedLongerWords(const QString& typed, int most)
 {
     const QString key = TypedKey(typed);

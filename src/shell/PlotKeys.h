@@ -175,6 +175,10 @@ QString ShownNameKey(const QString& name);
 // apart spellings the eye reads alike: "U+0041 U+0308 U+0031".
 QString CodePoints(const QString& text);
 
+// A text with each control character written as its code ("Q<U+000A>1"),
+// so that a message naming it shows it on one line, as it is.
+QString CharactersShown(const QString& text);
+
 // The words that refuse a key longer than `most` characters, `typed` as
 // given: "Plot numbers can be at most 15 characters." where the text typed
 // is too long as it stands, and words saying it is longer once its

@@ -293,6 +293,9 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
     // More plots without a number, of either kind: each named by its place.
     user->execute("UPDATE tblPlotData SET Elevation = 851 WHERE PlotID = ?", {plot(QStringLiteral(u"\u200B"))});
     user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Elevation) VALUES (?, '', -1, 852)", {rows});
+    // An older file's twin holding a line feed: named on one line, by its codes.
+    plot(QStringLiteral("Q\n1"));
+    plot("q 1");
     layer(d1, "A", 1);
     layer(d1, "a", 2);
     layer(d1, "B", 0);
@@ -316,8 +319,9 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
                              "numbers apart; Utilities > Rename Plot "
                              "renumbers one plot):\n\n"
                              "\"D1\" and \"d1 \" (long-form plots)\n"
-                             "a plot without a plot number (Long Form, Plot 1 of 4)\n"
-                             "a plot without a plot number (Long Form, Plot 4 of 4)\n"
+                             "\"Q<U+000A>1\" and \"q 1\" (long-form plots)\n"
+                             "a plot without a plot number (Long Form, Plot 1 of 6)\n"
+                             "a plot without a plot number (Long Form, Plot 4 of 6)\n"
                              "a plot without a plot number (GIF Form, Plot 1 of 1)\n\n"
                              "These rows will be in %1, but Import From Excel cannot place them as they are here:\n\n"
                              "tblVegLayer.Layer (1 row, layers whose code another layer of their plot has too: they "

@@ -189,7 +189,7 @@ QString RefusedPlotList(const PlotsImportRefuses& plots, int shown)
     for (const SharedPlotNumber& s : plots.shared) {
         QStringList quoted;
         for (qsizetype i = 0; i < s.numbers.size(); ++i) {
-            quoted << QStringLiteral("\"%1\"").arg(s.numbers[i]);
+            quoted << QStringLiteral("\"%1\"").arg(CharactersShown(s.numbers[i]));
             if (s.places.contains(int(i))) quoted.back() += QStringLiteral(" (%1)").arg(s.places.value(int(i)));
         }
         lines << QStringLiteral("%1 and %2 (%3)")

@@ -7,6 +7,7 @@
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
+#include "shell/PlotKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,19 +88,6 @@ void appendField(QByteArray& line, const QByteArray& value, int width)
 }
 
 }  // namespace
-
-QString CharactersShown(const QString& text)
-{
-    QString shown;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
-            shown += QStringLiteral("<U+%1>").arg(quint32(u), 4, 16, QLatin1Char('0')).toUpper();
-        else
-            shown += c;
-    }
-    return shown;
-}
 
 int FillTreeList(db::Database& database, std::optional<qint64> projectId, QStringList* refusedPlots)
 {

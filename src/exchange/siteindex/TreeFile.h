@@ -31,10 +31,6 @@ inline constexpr int kTreeFieldWidths[6] = {20, 15, 10, 4, 6, 8};
 // the number of trees listed. Throws db::DbError.
 int FillTreeList(db::Database& database, std::optional<qint64> projectId, QStringList* refusedPlots = nullptr);
 
-// A text with each control character written as its code ("Q<U+000A>1"),
-// so that a message naming it shows it on one line, as it is.
-QString CharactersShown(const QString& text);
-
 // The SELECT a read-only grid shows the list with: the widths row ("20 char"
 // ... "8 char", key 0) first, then one row per tree in list order, keyed by
 // "RowKey". Its columns are named Project, Plot Number, MensurationID,
