@@ -334,7 +334,7 @@ int main(int argc, char** argv)
             exchange::InstallRelease22Numbers(*conn);
             sqlite3* db = conn->handle();
             for (const auto& [name, arguments] : {std::pair{"kalto_import_value", 2}, std::pair{"kalto_import_value", 4},
-                                                  std::pair{"kalto_import_row", 2}})
+                                                  std::pair{"kalto_import_value", 5}, std::pair{"kalto_import_row", 2}})
                 sqlite3_create_function_v2(db, name, arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, identity,
                                            nullptr, nullptr, nullptr);
             char* error = nullptr;

@@ -365,7 +365,7 @@ void frmMerge::cmdMerge_Click()
 {
     // The blanks around a name are no part of it.
     const QString name = TypedKey(m_text->text());
-    if (name.isEmpty()) {
+    if (m_text->text().trimmed().isEmpty()) {
         ui::MsgBox(QStringLiteral("Please choose a new Project Name."));
         m_text->setFocus(Qt::OtherFocusReason);
         return;
@@ -375,8 +375,8 @@ void frmMerge::cmdMerge_Click()
         m_text->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (IsNoNameWords(name)) {
-        ui::MsgBox(NoNameRefusedMessage());
+    if (ShowsAsNoName(m_text->text())) {
+        ui::MsgBox(NoNameRefusedMessage(m_text->text()));
         m_text->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -130,7 +130,7 @@ bool frmNewProject::eventFilter(QObject* watched, QEvent* event)
 void frmNewProject::onContinue()
 {
     // One refusal at a time: the checks stop at the first.
-    if (TypedKey(m_name->text()).isEmpty()) {
+    if (m_name->text().trimmed().isEmpty()) {
         ui::MsgBox("Please enter a Project Name before continuing.");
         return;
     }
@@ -143,9 +143,9 @@ void frmNewProject::onContinue()
         m_refusing = false;
         return;
     }
-    if (IsNoNameWords(m_name->text())) {
+    if (ShowsAsNoName(m_name->text())) {
         m_refusing = true;
-        ui::MsgBox(NoNameRefusedMessage());
+        ui::MsgBox(NoNameRefusedMessage(m_name->text()));
         m_name->setFocus();
         m_refusing = false;
         return;

@@ -59,11 +59,16 @@ QString PlotPlace(const PlotChoice& plot)
     return QStringLiteral("Plot %1 of %2").arg(plot.place).arg(plot.ofKind);
 }
 
+QString PlotKindAndPlace(const PlotChoice& plot)
+{
+    return QStringLiteral("%1, %2").arg(PlotKindName(plot.groundInspection), PlotPlace(plot));
+}
+
 QString PlotShown(const PlotChoice& plot)
 {
     if (!plot.twin)
         return plot.number;
-    const QString place = QStringLiteral("(%1, %2)").arg(PlotKindName(plot.groundInspection), PlotPlace(plot));
+    const QString place = QStringLiteral("(%1)").arg(PlotKindAndPlace(plot));
     // A number of blanks or nothing visible would only push the words aside.
     if (TypedKey(plot.number).isEmpty())
         return place;

@@ -34,6 +34,9 @@ struct PlotChoice {
 QString PlotKindName(bool groundInspection);
 // "Plot 2 of 5", as the forms' navigator counts the plot.
 QString PlotPlace(const PlotChoice& plot);
+// The words that tell the plot apart by its kind and place: "Long Form,
+// Plot 2 of 5".
+QString PlotKindAndPlace(const PlotChoice& plot);
 // The plot's number, followed for a twin by the words that tell it apart:
 // "P1" or "p1 (Long Form, Plot 2 of 5)".
 QString PlotShown(const PlotChoice& plot);

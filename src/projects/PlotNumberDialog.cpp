@@ -268,12 +268,30 @@ void frmPlotNumber::onAddEdit()
     // A plot number is unique among the project's plots of the same kind,
     // whether it is given to a new plot or to an existing one; a number
     // written otherwise (blanks around it, format characters in it, letter
-    // case) is the same number.
+    // case) is the same number. A plot keeps its own number, or changes
+    // only how it is written, beside the twins an older file keeps of it:
+    // only a number another plot holds as written is refused then.
     bool duplicate = false;
+    bool keepsOwn = false;
     try {
         const auto position = m_plots->bookmark();
-        const KeyCondition same = SameKeyCondition(*m_plots->database(), QStringLiteral("PlotNumber"), number);
-        duplicate = m_plots->findFirst(same.sql + QStringLiteral(" AND PlotID <> ?"), same.params + QVariantList{m_plotId});
+        const QString own = m_addNew ? QString()
+                                     : m_plots->database()
+                                           ->scalar(QStringLiteral("SELECT PlotNumber FROM tblPlotData WHERE PlotID = ?"),
+                                                    {m_plotId})
+                                           .toString();
+        if (!TypedKey(own).isEmpty() && SameKey(number, own)) {
+            keepsOwn = number == TypedKey(own);
+            if (keepsOwn)
+                number = own;
+            else
+                duplicate = m_plots->findFirst(QStringLiteral("PlotNumber = ? COLLATE BINARY AND PlotID <> ?"),
+                                               {number, m_plotId});
+        } else {
+            const KeyCondition same = SameKeyCondition(*m_plots->database(), QStringLiteral("PlotNumber"), number);
+            duplicate =
+                m_plots->findFirst(same.sql + QStringLiteral(" AND PlotID <> ?"), same.params + QVariantList{m_plotId});
+        }
         m_plots->setBookmark(position);
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, "The plot number could not be saved.");
@@ -287,7 +305,7 @@ void frmPlotNumber::onAddEdit()
     }
     // A number too long, or a part longer than its column, cannot be
     // stored: the user is told and goes back to it, the text kept.
-    if (number.size() > kMaxPlotNumber) {
+    if (!keepsOwn && number.size() > kMaxPlotNumber) {
         // Said so where composing its characters is what made it too long.
         QString typed = m_text->text();
         if (mode == 1) {

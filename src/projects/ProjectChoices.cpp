@@ -23,7 +23,7 @@ QString ProjectShown(const ProjectChoice& project)
 
 QString ProjectTwinsToPickMessage(const QString& name)
 {
-    if (IsNoNameWords(name))
+    if (ShowsAsNoName(name))
         return QStringLiteral("More than one project of this database is listed as %1 (projects without a name are "
                               "listed so, and an older file may hold one named so). Please pick the project from the "
                               "list.")
@@ -34,8 +34,12 @@ QString ProjectTwinsToPickMessage(const QString& name)
         .arg(name);
 }
 
-QString NoNameRefusedMessage()
+QString NoNameRefusedMessage(const QString& typed)
 {
+    if (TypedKey(typed).isEmpty())
+        return QStringLiteral("A project's name must show: what was typed is only characters that cannot be seen (%1), "
+                              "and the lists would show it only as \"%2\". Please choose another name.")
+            .arg(CodePoints(typed), NoNameWords());
     return QStringLiteral("\"%1\" is what the lists show for a project without a name, so it cannot be a project's "
                           "name. Please choose another name.")
         .arg(NoNameWords());
@@ -51,27 +55,53 @@ std::vector<ProjectChoice> ProjectChoices(db::Database& db)
         p.name = row[1].toString();
         p.place = int(projects.size()) + 1;
         projects.push_back(p);
-        ++keys[FoldedKey(ProjectNameShown(p.name))];
+        ++keys[ShownNameKey(p.name)];
     }
     // Twins are the names the lists show alike: a project without a name
-    // and one named in the words that show it are told apart by place too.
+    // and one named in the words that show it (or that read as them) are
+    // told apart by place too.
     for (ProjectChoice& p : projects) {
         p.count = int(projects.size());
-        p.twin = keys.value(FoldedKey(ProjectNameShown(p.name))) > 1;
+        p.twin = keys.value(ShownNameKey(p.name)) > 1;
     }
     return projects;
+}
+
+QStringList ProjectsShownAsNoName(db::Database& db, std::optional<qint64> project)
+{
+    QStringList shown;
+    for (const ProjectChoice& p : ProjectChoices(db))
+        if ((!project || p.projectId == *project) && ShowsAsNoName(p.name))
+            shown << QStringLiteral("\"%1\" (%2)").arg(ProjectNameShown(p.name), ProjectPlace(p));
+    return shown;
+}
+
+QString NoNameExportRefusal(const QStringList& projects, const QString& import)
+{
+    if (projects.size() == 1)
+        return QStringLiteral("The project %1 cannot be exported: the lists show its name as they show a project without a "
+                              "name, and %2 refuses a file holding such a project. Please give it a name of its own "
+                              "with Rename a Project, then export again. Nothing was written.")
+            .arg(projects.front(), import);
+    return QStringLiteral("The projects %1 cannot be exported: the lists show their names as they show a project without "
+                          "a name, and %2 refuses a file holding such projects. Please give each a name of its own with "
+                          "Rename a Project, then export again. Nothing was written.")
+        .arg(projects.join(QStringLiteral(", ")), import);
 }
 
 std::vector<qint64> ProjectsNamed(db::Database& db, const QString& typed)
 {
     std::vector<qint64> projects;
-    KeyCondition same = SameKeyCondition(db, QStringLiteral("ProjectName"), typed);
-    if (TypedKey(typed).isEmpty() || IsNoNameWords(typed)) {
-        // The lists show these alike: every one of them fits.
-        const KeyCondition none = SameKeyCondition(db, QStringLiteral("ProjectName"), QString());
-        same.sql = QStringLiteral("(%1) OR (%2) OR ProjectName IS NULL").arg(same.sql, none.sql);
-        same.params += none.params;
+    if (ShowsAsNoName(typed)) {
+        // The lists show these alike, and the eye reads their words alike
+        // however they are written: every one of them fits. Projects are
+        // few; each name is read.
+        for (const db::Row& row : db.query(QStringLiteral("SELECT ProjectID, ProjectName FROM tblProjectManager ORDER BY rowid")))
+            if (ShowsAsNoName(row[1].toString()))
+                projects.push_back(row[0].toLongLong());
+        return projects;
     }
+    const KeyCondition same = SameKeyCondition(db, QStringLiteral("ProjectName"), typed);
     for (const db::Row& row :
          db.query(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE %1 ORDER BY rowid").arg(same.sql), same.params))
         projects.push_back(row[0].toLongLong());

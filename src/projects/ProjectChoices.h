@@ -13,6 +13,7 @@
 #include "platform/db/Database.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -38,17 +39,31 @@ QString ProjectShown(const ProjectChoice& project);
 // The words that ask the user to pick one of the projects a name typed fits.
 QString ProjectTwinsToPickMessage(const QString& name);
 
-// The words that refuse a new name that is the lists' words for a project
-// without a name (IsNoNameWords).
-QString NoNameRefusedMessage();
+// The words that refuse a new name `typed` that the lists would show as the
+// words for a project without a name (ShowsAsNoName): the words themselves
+// however written, or characters that cannot be seen alone (named by their
+// code points).
+QString NoNameRefusedMessage(const QString& typed);
 
 // Every project of the database, in the project manager's order.
 std::vector<ProjectChoice> ProjectChoices(db::Database& db);
 
+// The projects (the one given, or every one) whose names the lists show as
+// the words for a project without a name, or the eye reads so
+// (ShowsAsNoName), each as the list shows it with its place: "\"(no name)\"
+// (Project 3 of 5)". No import takes such a name, so no export writes one.
+QStringList ProjectsShownAsNoName(db::Database& db, std::optional<qint64> project = std::nullopt);
+
+// The words that refuse, before anything is written, an export whose file
+// would hold `projects` (ProjectsShownAsNoName), which `import` (the
+// button's caption) would refuse.
+QString NoNameExportRefusal(const QStringList& projects, const QString& import);
+
 // The projects whose name is the key `typed`, in the project manager's
 // order: none, one, or twins the user must choose between. The words the
-// lists show for a project without a name (NoNameWords) find the projects
-// without one and any an older file named so: the lists show them alike.
+// lists show for a project without a name (NoNameWords), however written
+// (ShowsAsNoName), find the projects without one and any an older file
+// named so or near so: the lists show them alike.
 std::vector<qint64> ProjectsNamed(db::Database& db, const QString& typed);
 
 // Whether a project of the database has the name `name`, however either is

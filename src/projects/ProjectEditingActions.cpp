@@ -135,13 +135,13 @@ void frmProjectEditing::DeleteProject()
 void frmProjectEditing::RenameProject()
 {
     const QString newName = TypedKey(m_text->text());
-    if (m_combo->text().trimmed().isEmpty() || newName.isEmpty()) {
+    if (m_combo->text().trimmed().isEmpty() || m_text->text().trimmed().isEmpty()) {
         ui::MsgBox(QStringLiteral("Please make sure the \"Choose Existing Project Name\" is selected and the \"New Project Name\" is entered."),
                    ui::vbOKOnly, kRenamingProjectTitle);
         return;
     }
-    if (IsNoNameWords(newName)) {
-        ui::MsgBox(NoNameRefusedMessage(), ui::vbOKOnly, kRenamingProjectTitle);
+    if (ShowsAsNoName(m_text->text())) {
+        ui::MsgBox(NoNameRefusedMessage(m_text->text()), ui::vbOKOnly, kRenamingProjectTitle);
         m_text->setFocus(Qt::OtherFocusReason);
         return;
     }

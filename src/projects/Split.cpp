@@ -454,7 +454,7 @@ bool frmSplit::namesAccepted()
     // The blanks around a name are no part of it.
     const QString names[2] = {TypedKey(m_text[0]->text()), TypedKey(m_text[1]->text())};
     for (int i = 0; i < 2; ++i)
-        if (names[i].isEmpty())
+        if (m_text[i]->text().trimmed().isEmpty())
             return refuse(i, QStringLiteral("Please make sure that both projects are given a name."),
                           ui::vbOKOnly | ui::vbInformation, kInformationRequired);
     for (int i = 0; i < 2; ++i)
@@ -462,8 +462,9 @@ bool frmSplit::namesAccepted()
             return refuse(i, QStringLiteral("Please limit your Project Name to a maximum of 20 characters."), ui::vbOKOnly,
                           QString());
     for (int i = 0; i < 2; ++i)
-        if (IsNoNameWords(names[i]))
-            return refuse(i, NoNameRefusedMessage(), ui::vbOKOnly | ui::vbInformation, kInformationRequired);
+        if (ShowsAsNoName(m_text[i]->text()))
+            return refuse(i, NoNameRefusedMessage(m_text[i]->text()), ui::vbOKOnly | ui::vbInformation,
+                          kInformationRequired);
     // Names are unique however they are written; the first project in the
     // list that either name matches decides which box is named. Each is
     // looked up through the index on names.

@@ -510,8 +510,13 @@ frmReportsA* OpenReportingTool()
 
 frmReportsA* OpenReportsForExport(qint64 projectId, const QString& projectName)
 {
-    if (frmReportsA* loaded = instance())
+    if (frmReportsA* loaded = instance()) {
         loaded->unload();
+        // Unloading brings the main panel back over the window area; the
+        // chooser stands over the project manager that asked, in that area.
+        if (MdiForm* main = frmMdiForm())
+            main->Picture(1)->hide();
+    }
     gReportsCaller = kExportCaller;
     instance() = new frmReportsA;
     instance()->showWindow();

@@ -5,11 +5,12 @@
 #include "platform/db/LongWork.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/files/UserFiles.h"
+#include "platform/files/WholeFile.h"
 #include "shell/FileWriteFailure.h"
+#include "shell/Globals.h"
 #include "shell/NewDatabaseFile.h"
 #include "shell/UserDatabase.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace kalto {
@@ -38,51 +38,25 @@ QString compactionCopyOf(const QString& file)
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + kCompactionSuffix;
 }
 
-// The compacted copy and whatever the engine left beside it. The copy is as
-// large as the database: the disk it took is freed on a thread of its own,
-// which takes the system seconds for a file of gigabytes.
-void removeCompactionCopy(const QString& copy)
-{
-    files::RemoveFileFreeingLater(copy);
-    for (const char* suffix : files::kEngineCompanions) QFile::remove(copy + QLatin1String(suffix));
-}
-
-// The file open for reading for as long as what is returned lives; not
-// valid when it could not be opened.
-files::FileDescriptor openForReading(const QString& path)
-{
-    return files::FileDescriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-}
-
-// A compaction holds a lock on its copy while it works (CompactionCopyLock),
-// so that no other clearing takes it from under it, in this copy of the
-// program or another.
-bool heldByACompaction(const QString& copy)
-{
-    const files::FileDescriptor file = openForReading(copy);
-    return file.valid() && ::flock(file.fd(), LOCK_EX | LOCK_NB) != 0;
-}
-
-// The copy made empty, and locked until the compaction ends however it ends:
-// the engine writes a compacted copy into an empty file as into a new one.
+// The copy made empty, and locked until the compaction ends however it ends
+// (files::MakeHeldFile), so that no clearing of what stopped compactions
+// left takes it from under it, in this copy of the program or another: the
+// engine writes a compacted copy into an empty file as into a new one.
 class CompactionCopyLock {
 public:
-    explicit CompactionCopyLock(const QString& copy)
-        : m_file(::open(QFile::encodeName(copy).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600))
+    explicit CompactionCopyLock(const QString& copy) : m_file(files::MakeHeldFile(copy))
     {
-        if (!m_file.valid() || ::flock(m_file.fd(), LOCK_SH | LOCK_NB) != 0) {
-            m_error = errno;
-            m_file = files::FileDescriptor();
-        }
+        if (!m_file.valid()) m_error = errno;
     }
     // The system's error number when the copy could not be made, else 0.
     int error() const { return m_file.valid() ? 0 : m_error; }
-    // Removes the copy, which this holds open: its disk is freed as this
-    // lets go of it, on a thread of its own, so that what the compaction
-    // says comes at once.
+    // Removes the copy, which this holds open, and what the engine left
+    // beside it: the copy's disk is freed as this lets go of it, on a
+    // thread of its own, so that what the compaction says comes at once.
     void removeCopy(const QString& copy)
     {
-        removeCompactionCopy(copy);
+        for (const char* suffix : files::kEngineCompanions) QFile::remove(copy + QLatin1String(suffix));
+        QFile::remove(copy);
         files::CloseRemovedFileLater(std::move(m_file));
     }
 
@@ -90,6 +64,13 @@ private:
     files::FileDescriptor m_file;
     int m_error = 0;
 };
+
+// The file open for reading for as long as what is returned lives; not
+// valid when it could not be opened.
+files::FileDescriptor openForReading(const QString& path)
+{
+    return files::FileDescriptor(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+}
 
 // The backup's share of the work; of the rest, the copy takes one half and
 // its check the other.
@@ -155,11 +136,21 @@ void syncCompactedCopy(const QString& copy, const QString& file)
 
 }  // namespace
 
+QString CompactionBackupPath()
+{
+    return gInstallFolder.isEmpty() ? QString() : gInstallFolder + QStringLiteral("system/comp_bkp.mdb");
+}
+
+void RemoveBackupLeftover(const QString& backupPath)
+{
+    const QString backup = backupPath.isEmpty() ? CompactionBackupPath() : backupPath;
+    if (!backup.isEmpty()) files::RemoveLeftOverUnlessHeld(NewFileBeside(backup));
+}
+
 void RemoveCompactionLeftover(const QString& path)
 {
-    if (path.isEmpty()) return;
-    const QString copy = compactionCopyOf(RealPath(path));
-    if (!heldByACompaction(copy)) removeCompactionCopy(copy);
+    RemoveBackupLeftover();
+    if (!path.isEmpty()) files::RemoveLeftOverUnlessHeld(compactionCopyOf(RealPath(path)));
 }
 
 void SweepCompactionLeftovers(const QString& folder)
@@ -167,19 +158,15 @@ void SweepCompactionLeftovers(const QString& folder)
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists()) return;
     const QString copies = QStringLiteral(".*") + kCompactionSuffix;
-    const QDateTime stale = QDateTime::currentDateTime().addSecs(-files::kStaleFileAge.count());
     for (const QString& name : dir.entryList({copies, copies + QStringLiteral("-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
         const QString path = dir.filePath(name);
-        const QFileInfo info(path);
-        if (info.isSymLink() || info.lastModified() > stale) continue;
         if (name.endsWith(kCompactionSuffix)) {
-            if (!heldByACompaction(path)) removeCompactionCopy(path);
+            files::RemoveLeftOverUnlessHeld(path);
             continue;
         }
         // What the engine left beside a copy that is gone belongs to nothing.
         for (const char* suffix : files::kEngineCompanions)
-            if (name.endsWith(QLatin1String(suffix)) && !QFileInfo::exists(path.chopped(qsizetype(strlen(suffix)))))
-                QFile::remove(path);
+            if (name.endsWith(QLatin1String(suffix))) files::RemoveLeftOverUnlessHeld(path.chopped(qsizetype(strlen(suffix))));
     }
 }
 
@@ -248,7 +235,7 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
     // Left behind by an interrupted compaction, of this file or another in
     // its folder; the databases themselves never depend on them.
     SweepCompactionLeftovers(QFileInfo(file).absolutePath());
-    RemoveCompactionLeftover(file);
+    files::RemoveLeftOverUnlessHeld(compacted);
     // Compaction rebuilds every table and index of the file: one from
     // elsewhere is read as ours only when its schema is.
     try {
@@ -317,6 +304,14 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
             copyLock.removeCopy(compacted);
             return {false, QStringLiteral("The compacted copy could not take the place of the database: %1.").arg(error)};
         }
+        // Done only once the folder keeps the rename: a power cut before
+        // would bring back the file as it was.
+        if (const int systemError = files::SyncFolderOf(file); systemError != 0)
+            return {false, QStringLiteral("The compacted copy took the place of %1, but the disk did not confirm that it "
+                                          "was kept: %2. The backup %3 holds %1 as it was before.")
+                               .arg(QDir::toNativeSeparators(file),
+                                    FileWriteFailure(systemError, QFileInfo(file).absolutePath()),
+                                    QDir::toNativeSeparators(backupPath))};
         reached(CompactStep::Replaced);
         if (progress) progress(1.0);
         return {true, {}};

@@ -1,8 +1,10 @@
 #pragma once
 // Compacting a user database file: a checked, compacted copy written beside
 // it takes its place with one rename, its contents before kept as the
-// backup. The copy is hidden (".NAME.kalto-compact"); what a compaction that
-// was killed left of it goes at the next start and the next compaction.
+// backup, each written under a name of its own first. The copy is hidden
+// (".NAME.kalto-compact"), and so is the backup's (".comp_bkp.mdb.kalto-new");
+// each goes when the compaction is given up, and what a compaction that was
+// killed left of them goes at the next start, opening and compaction.
 
 #include <QString>
 #include <functional>
@@ -35,7 +37,9 @@ std::optional<CompactOutcome> CompactionRefusal(const QString& target);
 // file's contents as `backupPath`, then puts the copy in the file's place
 // with one rename. Until that rename the file is untouched, and no other
 // program can change it (a change would be lost with it); an interruption
-// at any point loses nothing. A Cancel at the wait window (LongWork.h)
+// at any point loses nothing. Success is said only once the folders keep
+// both renames (each synced after its rename), so that a power cut after
+// it leaves the compacted file and the new backup. A Cancel at the wait window (LongWork.h)
 // stops it with nothing kept, the earlier backup too, up to the moment the
 // backup is about to take its place; from then on the window no longer
 // offers it.
@@ -67,16 +71,29 @@ enum class CompactPhase { LayoutCheck, Copy, CopySync, CopyCheck, Backup };
 // looks (tests hold the work there).
 inline std::function<void(CompactPhase)> gCompactionPhaseHook;
 
-// Removes the hidden copy a compaction of `path` that was killed part way
-// left beside it (as large as the database), with the journal the engine
-// left beside that copy; one a compaction running now holds is kept.
+// Where Compact a Database keeps the database's contents from before:
+// "comp_bkp.mdb" in the installation's system folder; empty before the
+// installation folder is known.
+QString CompactionBackupPath();
+
+// Removes the copy of the backup `backupPath` (CompactionBackupPath() when
+// empty) that a compaction stopped while it wrote it left (".comp_bkp.mdb.
+// kalto-new" beside it, as large as the database, with what the engine may
+// have left beside it); one a compaction running now holds is kept.
+void RemoveBackupLeftover(const QString& backupPath = {});
+
+// Removes what a compaction that was stopped part way (killed, or the
+// computer off) left: the backup's copy (RemoveBackupLeftover) and, beside
+// the database `path` when given, its hidden copy (as large as the
+// database) with the journal the engine left beside that copy. What a
+// compaction running now holds is kept. Run at each opening of a database.
 void RemoveCompactionLeftover(const QString& path);
 
 // Removes from `folder` what compactions of any of its databases that were
-// killed left there: the hidden copies (".NAME.kalto-compact") no running
-// compaction holds and their journals, once untouched for a few minutes.
-// Run at start in the folders the program last used and at each compaction
-// in the folder of its file.
+// stopped left there: the hidden copies (".NAME.kalto-compact") no running
+// compaction holds, and the journals the engine left beside them. Run at
+// start in the folders the program last used and at each compaction in the
+// folder of its file.
 void SweepCompactionLeftovers(const QString& folder);
 
 }  // namespace kalto

@@ -1,9 +1,9 @@
 #include "shell/GridCommands.h"
 
+#include "platform/files/WholeFile.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/PrintJob.h"
 #include "platform/ui/Ui.h"
-#include "shell/FileWriteFailure.h"
 #include "shell/Globals.h"
 #include "shell/NewDatabaseFile.h"
 #include "shell/FileFolders.h"
@@ -12,11 +12,8 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace kalto {
 
@@ -197,32 +194,12 @@ void ExportGridToFile()
         const GridWalk walk(filled);
         text = GridExportText(filled);
     }
-    // Written under another name and renamed: a failure leaves a file
-    // already there as it was.
-    QSaveFile file(*path);
-    // The first failing step's error number, taken at once: Qt's own text
-    // names the temporary file, not the user's.
-    errno = 0;
-    int systemError = 0;
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written && (file.write(text) != text.size() || !file.flush())) written = false;
-    // A write cut short by a file-size limit can pass for a whole one: what
-    // the file holds is counted before it takes the name.
-    struct stat held {};
-    if (written && (::fstat(file.handle(), &held) != 0 || held.st_size != text.size())) written = false;
-    if (!written) {
-        systemError = errno;
-        if (file.isOpen()) file.cancelWriting();
-    }
-    if (written && !file.commit()) {
-        systemError = errno;
-        written = false;
-    }
+    // Written whole or not at all: a failure leaves a file already there as it was.
+    files::WholeFile file(*path);
+    const bool written = file.open() && file.write(text) == text.size() && file.commit();
     busy.reset();
     if (!written) {
-        ui::MsgBox(QStringLiteral("The grid could not be written to %1: %2.")
-                       .arg(*path, FileWriteFailure(systemError, QFileInfo(*path).absolutePath())),
-                   ui::vbExclamation);
+        ui::MsgBox(QStringLiteral("The grid could not be written to %1: %2.").arg(*path, file.reason()), ui::vbExclamation);
         return;
     }
     QApplication::beep();

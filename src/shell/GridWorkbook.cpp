@@ -5,6 +5,7 @@
 // ranges written blank with their format.
 #include "shell/GridCommands.h"
 
+#include "platform/files/WholeFile.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/WorkbookWriter.h"
@@ -316,18 +317,14 @@ private:
 std::optional<QString> WriteGridWorkbook(const QString& path, const std::vector<ui::DataGrid*>& grids,
                                          SheetLayout layout)
 {
-    const QString real = RealPath(path);
-    const QFileInfo existing(real);
-    if (existing.exists() && !existing.isWritable())
-        return QStringLiteral("the file may not be written");
-    // Filled under a name of its own beside the target, then renamed.
-    const QString temporary = existing.absolutePath() + QStringLiteral("/.") + existing.fileName() +
-                              QStringLiteral(".kalto-new");
-    RemoveExportLeftovers(real);
-    QFile::remove(temporary);
+    RemoveExportLeftovers(RealPath(path));
+    // Filled under a name of its own beside the target, put in place whole.
+    files::WholeFile file(path);
+    if (!file.open())
+        return file.reason();
     try {
         {
-            workbook::StreamedWorkbook book(temporary);
+            workbook::StreamedWorkbook book(file.pathForWriter());
             SheetWriter writer(book, book.addSheet(QStringLiteral("Sheet1")), reportFormat(layout));
             lxw_row_t top = 0;
             // Each grid's block right below the block before.
@@ -340,13 +337,11 @@ std::optional<QString> WriteGridWorkbook(const QString& path, const std::vector<
             writer.finish();
             book.close();
         }
-        if (existing.exists())
-            QFile::setPermissions(temporary, existing.permissions());
-        if (!SyncFile(temporary) || !RenameOver(temporary, real, nullptr))
-            throw workbook::WorkbookNotWritten(errno);
+        if (!file.commit())
+            return file.reason();
     } catch (const workbook::WorkbookNotWritten& e) {
-        QFile::remove(temporary);
-        return WorkbookWriteFailure(e, existing.absolutePath());
+        file.cancel();
+        return WorkbookWriteFailure(e, QFileInfo(file.target()).absolutePath());
     }
     return std::nullopt;
 }

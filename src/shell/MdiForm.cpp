@@ -5,6 +5,7 @@
 #include "platform/db/SchemaCheck.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/ContextMenus.h"
+#include "platform/ui/TextAccess.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Fonts.h"
@@ -414,6 +415,7 @@ void MdiForm::buildMenus()
     // accessibility bus by its own name while it is up.
     m_editMenu->setAccessibleName(ui::captionText(m_editMenu->title()));
     ui::exposeContextMenus();
+    ui::exposeTextsToAccessibility();
     ui::openContextMenusByKeyboard();
     connect(item(m_editMenu, "mnuCopy", "Copy Form"), &QAction::triggered, this, [this] {
         // As the form's own button does: the entry being typed is saved
@@ -481,6 +483,7 @@ bool MdiForm::Load(const StartupOptions& options)
         compactionFolders << QFileInfo(last).absolutePath();
     compactionFolders.removeDuplicates();
     for (const QString& folder : compactionFolders) SweepCompactionLeftovers(folder);
+    RemoveBackupLeftover();
     gSystemDatabasePath = InstallationFile(QStringLiteral("system.mdb"));
     try {
         ReadTellingWhatWasSetAside([] { db::Database::setSystemDatabasePath(gSystemDatabasePath); });

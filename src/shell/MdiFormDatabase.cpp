@@ -34,8 +34,6 @@ namespace {
 
 const QString kMdbFilter = QStringLiteral("Access database (*.mdb)|*.mdb");
 
-QString systemFolder() { return gInstallFolder + QStringLiteral("system/"); }
-
 void askProjectManager(ProjectManagerRequest request)
 {
     if (gProjectManagerHook) gProjectManagerHook(request);
@@ -156,7 +154,8 @@ void MdiForm::OpenDatabase()
     if (path.isEmpty()) return;
     registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Startup"), path, registry::kRegSz);
 
-    // A compaction of this file killed part way left its copy beside it.
+    // A compaction killed part way left its copy beside this file, or the
+    // backup's copy in the system folder.
     RemoveCompactionLeftover(path);
 
     // The version is read before the file replaces the open database, so a
@@ -285,7 +284,7 @@ void MdiForm::CreateNewDatabase()
 
 void MdiForm::CompactDatabase()
 {
-    const QString backupPath = systemFolder() + QStringLiteral("comp_bkp.mdb");
+    const QString backupPath = CompactionBackupPath();
     if (QFileInfo::exists(backupPath)) {
         const QString question =
             QStringLiteral("A backup database file still exists from the last compacting.  Do not delete the backup "

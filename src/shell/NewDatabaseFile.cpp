@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/files/UserFiles.h"
+#include "platform/files/WholeFile.h"
 #include "shell/FileWriteFailure.h"
 #include "shell/InstallationFiles.h"
 
@@ -82,17 +83,6 @@ void RemoveExportLeftovers(const QString& target)
     }
 }
 
-bool SyncFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return synced;
-}
-
 bool RenameOver(const QString& from, const QString& to, QString* error)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
@@ -159,15 +149,10 @@ NewDatabaseFile::~NewDatabaseFile()
 
 void NewDatabaseFile::putInPlace()
 {
-    if (!SyncFile(m_temporary)) {
-        const int systemError = errno;
+    if (const int systemError = files::PlaceFile(m_temporary, m_target))
         throw DbError(db::errNotUpdatable,
                       QStringLiteral("The file %1 could not be written: %2.")
                           .arg(m_target, FileWriteFailure(systemError, QFileInfo(m_target).absolutePath())));
-    }
-    QString error;
-    if (!RenameOver(m_temporary, m_target, &error))
-        throw DbError(db::errNotUpdatable, QStringLiteral("The file %1 could not be written: %2").arg(m_target, error));
     m_placed = true;
 }
 

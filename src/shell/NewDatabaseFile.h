@@ -25,10 +25,6 @@ namespace kalto {
 // path spells them (links followed, letter case of the install folder).
 std::optional<QString> RefusedTarget(const QString& target);
 
-// Fsyncs a file so that a rename after it cannot leave it half written.
-// False, with errno set, when the disk did not take it (a full disk may say
-// so only now).
-bool SyncFile(const QString& path);
 // Renames `from` over `to` in one step; the reason in `error` when it fails.
 bool RenameOver(const QString& from, const QString& to, QString* error);
 // The real file behind a path (a link is followed), or the absolute path.

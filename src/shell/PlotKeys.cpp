@@ -242,8 +242,9 @@ unsigned char asciiFoldedChar(unsigned char b)
 
 // The stored key, clean; `ascii` tells whether it is of ASCII alone. A key
 // of ASCII that needs no other blank is not copied: `out` then reads the
-// value's own text, for the length of the function call.
-void cleanUtf8(sqlite3_value* value, QByteArray& out, bool& ascii)
+// value's own text, for the length of the function call. Without
+// `compose`, the characters stay as spelled (SpelledKey).
+void cleanUtf8(sqlite3_value* value, QByteArray& out, bool& ascii, bool compose = true)
 {
     const auto* text = sqlite3_value_text(value);
     const int bytes = sqlite3_value_bytes(value);
@@ -263,28 +264,32 @@ void cleanUtf8(sqlite3_value* value, QByteArray& out, bool& ascii)
     }
     Units units;
     fromUtf8(text, bytes, units);
-    clean(units);
+    clean(units, compose);
     toUtf8(units, out);
     ascii = allAscii(reinterpret_cast<const unsigned char*>(out.constData()), int(out.size()));
 }
 
-// kalto_key(x): the stored key as TypedKey gives it.
-void keyFunction(sqlite3_context* context, int, sqlite3_value** values)
+void keyOf(sqlite3_context* context, sqlite3_value* value, bool compose)
 {
-    sqlite3_value* value = values[0];
     if (sqlite3_value_type(value) != SQLITE_TEXT) {
         sqlite3_result_value(context, value);
         return;
     }
     QByteArray key;
     bool ascii = true;
-    cleanUtf8(value, key, ascii);
+    cleanUtf8(value, key, ascii, compose);
     // A key stored clean is given back as it is, without a copy.
     if (key.constData() == reinterpret_cast<const char*>(sqlite3_value_text(value)) && key.size() == sqlite3_value_bytes(value))
         sqlite3_result_value(context, value);
     else
         resultBytes(context, key);
 }
+
+// kalto_key(x): the stored key as TypedKey gives it.
+void keyFunction(sqlite3_context* context, int, sqlite3_value** values) { keyOf(context, values[0], true); }
+
+// kalto_spelled(x): the stored key as SpelledKey gives it.
+void spelledFunction(sqlite3_context* context, int, sqlite3_value** values) { keyOf(context, values[0], false); }
 
 // The stored key as FoldedKey gives it.
 void foldedUtf8(sqlite3_value* value, QByteArray& out)
@@ -395,7 +400,7 @@ void knowKeyFunctions(db::Database& db)
         Function function;
     } functions[] = {
         {"kalto_key", 1, keyFunction},       {"kalto_fold", 1, foldFunction},     {"kalto_same", 2, sameFunction},
-        {"kalto_key_low", 1, lowFunction}, {"kalto_key_high", 1, highFunction},
+        {"kalto_key_low", 1, lowFunction}, {"kalto_key_high", 1, highFunction}, {"kalto_spelled", 1, spelledFunction},
     };
     for (const auto& f : functions) {
         const int rc = sqlite3_create_function_v2(db.handle(), f.name, f.arguments,
@@ -585,7 +590,44 @@ QString NoNameWords() { return QStringLiteral("(no name)"); }
 
 QString ProjectNameShown(const QString& name) { return TypedKey(name).isEmpty() ? NoNameWords() : name; }
 
-bool IsNoNameWords(const QString& name) { return SameKey(name, NoNameWords()); }
+bool IsNoNameWords(const QString& name)
+{
+    // As the eye reads it: each character in its compatibility form (a
+    // full-width parenthesis or letter is the plain one), a run of blanks
+    // one blank, letter case aside.
+    const QString key = TypedKey(name);
+    if (key.isEmpty())
+        return false;
+    QString seen = TypedKey(key.normalized(QString::NormalizationForm_KC));
+    for (qsizetype i = seen.indexOf(QLatin1String("  ")); i >= 0; i = seen.indexOf(QLatin1String("  "), i))
+        seen.remove(i, 1);
+    return FoldedKey(seen) == FoldedKey(NoNameWords());
+}
+
+bool ShowsAsNoName(const QString& name) { return TypedKey(name).isEmpty() || IsNoNameWords(name); }
+
+QString ShownNameKey(const QString& name) { return FoldedKey(ShowsAsNoName(name) ? NoNameWords() : name); }
+
+QString CodePoints(const QString& text)
+{
+    QStringList points;
+    for (const char32_t c : text.toUcs4())
+        points << QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
+    return points.join(QLatin1Char(' '));
+}
+
+QString CharactersShown(const QString& text)
+{
+    QString shown;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            shown += QStringLiteral("<U+%1>").arg(quint32(u), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
 
 QString ComposedLongerWords(const QString& typed, int most)
 {
@@ -639,16 +681,24 @@ bool asciiKey(const QString& key, bool fold, QString& out)
 
 }  // namespace
 
-QString TypedKey(const QString& typed)
+namespace {
+
+QString keyOf(const QString& typed, bool compose)
 {
     QString ascii;
     if (asciiKey(typed, false, ascii))
         return ascii;
     Units units;
     fromText(typed, units);
-    clean(units);
+    clean(units, compose);
     return toText(units);
 }
+
+}  // namespace
+
+QString TypedKey(const QString& typed) { return keyOf(typed, true); }
+
+QString SpelledKey(const QString& typed) { return keyOf(typed, false); }
 
 QString FoldedKey(const QString& key)
 {
@@ -667,6 +717,8 @@ bool SameKey(const QString& a, const QString& b) { return FoldedKey(a) == Folded
 QString RowKeySql(db::Database& db, const QString& expression) { return call(db, "kalto_key", expression); }
 
 QString FoldedKeySql(db::Database& db, const QString& expression) { return call(db, "kalto_fold", expression); }
+
+QString SpelledKeySql(db::Database& db, const QString& expression) { return call(db, "kalto_spelled", expression); }
 
 KeyCondition SameKeyCondition(db::Database& db, const QString& column, const QString& key)
 {

@@ -72,6 +72,12 @@ inline constexpr int kKeyRuleVersion = 3;
 // ... reads as one), its characters composed (NFC).
 QString TypedKey(const QString& typed);
 
+// The key as it is spelled: TypedKey but for the composing, so that a
+// letter written as its parts (A and U+0308) stays so. What shows nothing
+// is set aside before anything is composed, so this tells apart twins the
+// rule reads alike by the spelling each was stored with.
+QString SpelledKey(const QString& typed);
+
 // The key as two keys compare: TypedKey with every letter in one case. A
 // character beyond ASCII whose case fold is of ASCII keeps its own.
 QString FoldedKey(const QString& key);
@@ -87,6 +93,10 @@ QString RowKeySql(db::Database& db, const QString& expression);
 // SQL: the key that `expression` holds, as FoldedKey gives it (Null stays
 // Null): two rows hold one key when these are equal.
 QString FoldedKeySql(db::Database& db, const QString& expression);
+
+// SQL: the key that `expression` holds as SpelledKey gives it (Null stays
+// Null, a number stays a number).
+QString SpelledKeySql(db::Database& db, const QString& expression);
 
 // An SQL condition with the values its positional parameters take, in order.
 struct KeyCondition {
@@ -147,10 +157,27 @@ QString NoNameWords();
 // A project name as the lists show it: NoNameWords() for a name that cleans
 // to nothing, else the name.
 QString ProjectNameShown(const QString& name);
-// Whether `name` is the lists' words for a project without a name, as the
-// key rule reads it ("(NO NAME)", " (no name) " too): such a name could not
+// Whether `name` is the lists' words for a project without a name as the
+// eye reads them: the key rule applied, each character in its compatibility
+// form, blanks inside as one, letter case aside ("(NO NAME)", " (no name) ",
+// "(no  name)", full-width "\uFF08no name\uFF09" too): such a name could not
 // be told from no name, so no window or import takes it.
 bool IsNoNameWords(const QString& name);
+// Whether the lists show `name` as the words for a project without a name,
+// or the eye reads it so: it cleans to nothing, or IsNoNameWords. No window
+// or import takes such a name for a project.
+bool ShowsAsNoName(const QString& name);
+// The key the lists show a project name as: two names are listed alike when
+// these are equal (every name ShowsAsNoName as "(no name)").
+QString ShownNameKey(const QString& name);
+
+// The characters of `text` by their code points, for messages that tell
+// apart spellings the eye reads alike: "U+0041 U+0308 U+0031".
+QString CodePoints(const QString& text);
+
+// A text with each control character written as its code ("Q<U+000A>1"),
+// so that a message naming it shows it on one line, as it is.
+QString CharactersShown(const QString& text);
 
 // The words that refuse a key longer than `most` characters, `typed` as
 // given: "Plot numbers can be at most 15 characters." where the text typed

@@ -3,6 +3,7 @@
 #include "platform/db/IsolatedJetFile.h"
 #include "platform/db/EngineBounds.h"
 #include "platform/files/UserFiles.h"
+#include "platform/files/WholeFile.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
@@ -863,19 +864,13 @@ bool CopyFieldCatalogue(Database& database, const QString& templatePath)
 namespace {
 
 // Puts a complete copy written at `temporary` in the place of `target`:
-// writable by its owner, on the disk, then renamed over it in one step.
+// writable by its owner, on the disk, renamed over it in one step.
 bool placeCopy(const QString& temporary, const QString& target, QString* error)
 {
     QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (!SyncFile(temporary)) {
-        const int systemError = errno;
+    if (const int systemError = files::PlaceFile(temporary, target)) {
         if (error) *error = FileWriteFailure(systemError, QFileInfo(target).absolutePath());
-        QFile::remove(temporary);
-        return false;
-    }
-    if (!RenameOver(temporary, RealPath(target), error)) {
-        QFile::remove(temporary);
         return false;
     }
     return true;
@@ -906,16 +901,21 @@ bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error,
                            const std::function<bool()>& cancelled, const std::function<bool()>& stopBeforePlacing)
 {
     const QString temporary = NewFileBeside(target);
-    QFile::remove(temporary);
-    const int out =
-        ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    int systemError = out < 0 ? errno : files::CopyFileData(sourceFd, out, cancelled);
-    if (out >= 0 && ::close(out) != 0 && systemError == 0) systemError = errno;
+    // What a run stopped while it wrote left; one at work now holds its copy.
+    files::RemoveLeftOverUnlessHeld(temporary);
+    // Held until it has taken its place: no clearing takes it meanwhile.
+    files::FileDescriptor out = files::MakeHeldFile(temporary);
+    int systemError = !out.valid() ? errno : files::CopyFileData(sourceFd, out.fd(), cancelled);
     if (systemError == 0 && stopBeforePlacing && stopBeforePlacing()) systemError = ECANCELED;
     if (systemError != 0) {
-        if (error) *error = systemError == ECANCELED ? QString() : FileWriteFailure(systemError, QFileInfo(target).absolutePath());
+        if (error)
+            *error = systemError == ECANCELED ? QString()
+                     : systemError == EEXIST
+                         ? QStringLiteral("the file %1 is in the way, and is not one Kalto can remove now").arg(temporary)
+                         : FileWriteFailure(systemError, QFileInfo(target).absolutePath());
         // A copy of a large file cut short: its disk is freed meanwhile.
-        files::RemoveFileFreeingLater(temporary);
+        if (out.valid() && ::unlink(QFile::encodeName(temporary).constData()) == 0)
+            files::CloseRemovedFileLater(std::move(out));
         return false;
     }
     return placeCopy(temporary, target, error);

@@ -166,7 +166,8 @@ bool TrimKeysOnOpening(db::Database& database) noexcept;
 bool CopyFieldCatalogue(db::Database& database, const QString& templatePath);
 
 // Copies a file over another one so that the target is either left as it
-// was or replaced by the complete copy (never half written). The copy is
+// was or replaced by the complete copy (never half written), and true only
+// once its folder keeps the copy in the target's place. The copy is
 // writable by its owner.
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error = nullptr);
 // The same from a file this process holds open, read from its start through
@@ -175,7 +176,9 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
 // one that stays open. `cancelled` is asked between the copy's steps, and
 // `stopBeforePlacing` once the copy is whole, before it takes the target's
 // place; either one true stops it, the target as it was and nothing left
-// beside it (false, with `error` empty).
+// beside it (false, with `error` empty). The copy is written beside the
+// target (NewFileBeside), held while it is (files::MakeHeldFile); what a run
+// stopped while it wrote one left there goes first.
 bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error = nullptr,
                            const std::function<bool()>& cancelled = {},
                            const std::function<bool()>& stopBeforePlacing = {});

@@ -6,11 +6,13 @@
 #include "copy_paste_fixture.h"
 
 #include "forms/PlotForm.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "support/ScreenOfSize.h"
 
 #include <QPushButton>
+#include <QTableView>
 #include <QScreen>
 
 using namespace kalto;
@@ -145,6 +147,67 @@ TEST_F(PasteWindowPlace, OnASmallScreenItLeavesTheBoxesKeyedFirstAndTheFocusedOn
             EXPECT_FALSE(moved.intersects(onScreen(coveredBox))) << "the box the user is in";
             EXPECT_EQ(keptBoxesCovered(form, moved), QStringList());
         }
+        copypaste::UnloadPasteWindow();
+    }
+}
+
+// With the main window maximised on a 1366 x 768 screen, the forms whose
+// grids fill the window (the woody debris form, the second ground
+// inspection page) leave room only at the screen's corners: the window
+// stands where it covers none of the rows a grid shows (by their cells,
+// not the grid's empty room beside them) nor any box the crew keys, where
+// such a corner is, as the bottom right one is on both.
+TEST_F(PasteWindowPlace, OverAMaximisedFormItCoversNoGridRowWhereACornerCoversNone)
+{
+    if (!RunOnScreenOfSize({1366, 768})) return;
+    fill();
+    setPlot("GA", "GroundVisual", "0");  // page 2 opens only on a plot marked G or V
+    for (int n = 1; n <= 20; ++n) {
+        rows("INSERT INTO tblCWDList (PlotID, TransectNum, PieceNumber, TreeSpp) VALUES (?, 1, ?, 'FD')", {plot("S1"), n});
+        rows("INSERT INTO tblCWDList (PlotID, TransectNum, PieceNumber, TreeSpp) VALUES (?, 1, ?, 'FD')", {plot("GA"), n});
+        rows("INSERT INTO tblMensuration (PlotID, TreeNUM, TreeSpp) VALUES (?, ?, 'FD')", {plot("GA"), n});
+        rows("INSERT INTO tblWildlifeHabitatList (PlotID, WildlifeSpecies) VALUES (?, 'M-URAM')", {plot("GA")});
+        rows("INSERT INTO tblWildlifeHabitatUse (PlotID, UseSpecies) VALUES (?, 'M-URAM')", {plot("GA")});
+    }
+    w->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->isMaximized(); }, kalto::test::kStateBoundMs)) << "the main window maximised";
+    PlotForm* page1 = nullptr;
+    const struct {
+        const char* name;
+        std::function<PlotForm*()> open;
+    } cases[] = {
+        {"frmCoarseWoody", [&] { return openForm(kForms[5]); }},
+        {"frmOrlanti2", [&] { return openPage2(page1 = openGroundInspection()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlotForm* form = c.open();
+        ASSERT_NE(form, nullptr);
+        copy(form);
+        const QRect pasteWindow = pasteWindowOnScreen();
+        QStringList covered;
+        for (QWidget* box : ui::layoutTabOrder(form)) {
+            if (!box->isVisible() || qobject_cast<QPushButton*>(box))
+                continue;
+            auto* grid = qobject_cast<ui::DataGrid*>(box);
+            if (!grid) {
+                if (onScreen(box).intersects(pasteWindow))
+                    covered << box->objectName();
+                continue;
+            }
+            const QWidget* viewport = grid->view()->viewport();
+            const QRect room(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+            for (int r = 0; r < grid->rows(); ++r) {
+                QRect cells;
+                for (int col = 0; col < grid->view()->model()->columnCount(); ++col)
+                    cells |= grid->cellRect(r, col);
+                const QRect row = QRect(viewport->mapToGlobal(cells.topLeft()), cells.size()) & room;
+                if (row.intersects(pasteWindow))
+                    covered << QStringLiteral("%1 row %2").arg(grid->objectName()).arg(r + 1);
+            }
+        }
+        EXPECT_EQ(covered, QStringList()) << "the window at " << pasteWindow.left() << ", " << pasteWindow.top();
+        EXPECT_EQ(keptBoxesCovered(form, pasteWindow), QStringList());
         copypaste::UnloadPasteWindow();
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Release-2.2 sources made by the tests, staged into a user database of the
 // test's own, and the upgrade wizard driven as a user drives it.
-#include "Release5Fixture.h"
+#include "OlderReleaseFixture.h"
 
 #include "exchange/projects/Release22Staging.h"
 #include "exchange/projects/UpgradeWizard.h"
@@ -22,7 +22,7 @@ inline void addRelease22Plot(db::Database& db, const QString& project, const QSt
     AddRelease22Row(db, "EntryDat_Env", values);
 }
 
-class Release22Test : public Release5Test {
+class Release22Test : public OlderReleaseTest {
 protected:
     // A 2.2 file at `name` filled by `fill`.
     QString makeRelease22(const QString& name, const std::function<void(db::Database&)>& fill,
@@ -44,6 +44,17 @@ protected:
         db::Transaction tx(user);
         exchange::StageRelease22(user);
         tx.commit();
+    }
+
+    // "Import Kalto &2.2" pressed by its access key with `script` answering;
+    // whether the import ended having taken every answer.
+    bool pressImportK2(frmProjectManager* manager, ui::TestScript& script)
+    {
+        QApplication::setActiveWindow(main.get());
+        projectList(manager)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(projectList(manager), Qt::Key_2, Qt::AltModifier);
+        return waitFor([&] { return script.pendingAnswers() == 0 && button(manager, "cmdImportK2")->isEnabled(); },
+                       "the import to take every answer", kModalBoundMs);
     }
 
     // Presses "Import Kalto &2.2" on the manager and runs `drive` on the

@@ -1,5 +1,6 @@
 // "Import Kalto &5.0" of a file as crews meet it (CrewFile.h, its project
-// named "(no name)" by another tool left out): as it is, read-only and with
+// without a name and the one another tool named "(no name)" left out, as no
+// import takes them): as it is, read-only and with
 // another tool's user_version. Its twins arrive as stored, found by every
 // lookup and listed apart by their place; once they are in, the same
 // projects are refused, named by their place; the source keeps every byte.
@@ -16,9 +17,9 @@ TEST_F(Release5Test, AFileAsCrewsMeetItArrivesWithItsTwinsApartAndIsThenRefusedB
     path = install.newUserDatabase("user.mdb");
     frmProjectManager* manager = startOnDatabase();
     ASSERT_TRUE(manager);
-    const QString clash = QStringLiteral(u"The Project(s):  \"Gam ma\" (Project 1 of 3), \"Gam\u2800ma\" (Project 2 of 3), "
-                                         "\"(no name)\" already exist(s) in this database.  Please Rename conflicting "
-                                         "Project(s) and try again.");
+    const QString clash = QStringLiteral(u"The Project(s):  \"Gam ma\" (Project 1 of 2), \"Gam\u2800ma\" (Project 2 of 2) "
+                                         "already exist(s) in this database.  Please Rename conflicting Project(s) and try "
+                                         "again.");
     const auto found = [](const QString& column, const QString& typed) {
         const KeyCondition same = SameKeyCondition(*gUserDatabase, column, typed);
         const QString table = column == "ProjectName" ? "tblProjectManager" : "tblPlotData";
@@ -30,8 +31,8 @@ TEST_F(Release5Test, AFileAsCrewsMeetItArrivesWithItsTwinsApartAndIsThenRefusedB
         ASSERT_FALSE(source.isEmpty());
         {
             PlainConnection other(source);
-            ASSERT_EQ(other.run("DELETE FROM tblPlotData WHERE ProjectID = 4; DELETE FROM tblProjectManager WHERE ProjectID = 4;"
-                                "DELETE FROM tblMineralHorizons WHERE PlotID = 14;" +
+            ASSERT_EQ(other.run("DELETE FROM tblPlotData WHERE ProjectID IN (3, 4); DELETE FROM tblProjectManager WHERE "
+                                "ProjectID IN (3, 4); DELETE FROM tblMineralHorizons WHERE PlotID IN (13, 14);" +
                                 QString(kind == CrewFileKind::OtherToolsVersion ? "PRAGMA user_version = 1258291207" : "")),
                       SQLITE_OK);
         }
@@ -51,13 +52,12 @@ TEST_F(Release5Test, AFileAsCrewsMeetItArrivesWithItsTwinsApartAndIsThenRefusedB
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(shown[0].text.toStdString(), clash.toStdString());
         }
-        EXPECT_EQ(listed(manager), (QStringList{"Gam ma (Project 1 of 3)", QStringLiteral(u"Gam\u2800ma (Project 2 of 3)"),
-                                                "(no name)"}));
+        EXPECT_EQ(listed(manager), (QStringList{"Gam ma (Project 1 of 2)", QStringLiteral(u"Gam\u2800ma (Project 2 of 2)")}));
         EXPECT_EQ(found("ProjectName", "GAM MA"), 2);
         EXPECT_EQ(found("PlotNumber", "p1"), 3);
         EXPECT_EQ(found("PlotNumber", QStringLiteral(u"\u00E41")), 2);
         EXPECT_EQ(found("PlotNumber", QStringLiteral(u"P\u00A01")), 2);
-        EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData").toInt(), 13);
+        EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData").toInt(), 12);
         EXPECT_EQ(fileHash(source), before) << "the source keeps every byte";
         ReleaseCrewFile(source);
     }

@@ -323,3 +323,52 @@ TEST_F(FilteredExport, TwinsAreEachListedAndExactlyTheListedPlotsAreWritten)
 }
 
 }  // namespace
+
+// What the user sees of a window inside the main window: shown, and not
+// under the main panel, which takes the whole window area while it shows.
+bool seenInMainWindow(MdiForm& mainWindow, QWidget* w)
+{
+    return w && w->isVisible() && mainWindow.Picture(1)->isHidden() && mainWindow.mdiArea()->height() > 0 &&
+           !w->visibleRegion().isEmpty();
+}
+
+// The filtered export used three times in one run, the second time with
+// neither a run nor an export: each time "Yes" brings the plot chooser up in
+// front, in export mode, and "&Project Manager" brings the project manager
+// back in sight, with the keyboard.
+TEST_F(FilteredExport, ASecondAndAThirdFilteredExportComeUpInExportModeAsTheFirst)
+{
+    startWithAlpha();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        frmReportsA* w = exportBetaFiltered();
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(seenInMainWindow(*main, w)) << "the plot chooser is in sight";
+        ASSERT_NE(main->mdiArea()->activeSubWindow(), nullptr);
+        EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), w) << "in front";
+        EXPECT_EQ(w->Frame1()->title(), "STEP 1: Choose Data Type");
+        EXPECT_EQ(w->SSDBCombo1()->text(), "Export");
+        EXPECT_EQ(w->cmdMainMenu()->text(), "&Project Manager");
+        EXPECT_EQ(reports::gReportsCaller, reports::kExportCaller);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && w->isAncestorOf(focus)) << "the keyboard is in the chooser";
+        if (round != 2) {
+            setRow(0, "Zone", "=", "ZZ");
+            run();
+            EXPECT_EQ(listedPlots(), (QStringList{"P1", "P2", "P3"}));
+            const QString file = install.path(QStringLiteral("round%1.mdb").arg(round));
+            ui::TestScript script;
+            script.answerFile(file).answerMsgBox(ui::vbOK);
+            click(w->cmdPrintAll());
+            ASSERT_EQ(script.shown().size(), 2u);
+            EXPECT_EQ(script.shown()[1].text, "Export Completed.");
+            EXPECT_EQ(column(*db::Database::open(file), "SELECT PlotNumber FROM tblPlotData ORDER BY PlotNumber"),
+                      (QStringList{"P1", "P2", "P3"}));
+        }
+        click(w->cmdMainMenu());
+        frmProjectManager* pm = ProjectManagerWindow();
+        EXPECT_TRUE(seenInMainWindow(*main, pm)) << "the project manager is in sight again";
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(gCurrentProjectID, alphaId);
+    }
+}

@@ -52,8 +52,10 @@ protected:
     // that ends it (nothing is kept); that question.
     ui::ShownBox importAndRefuse(const QString& file)
     {
-        path = install.newUserDatabase("user.mdb");
-        frmProjectManager* manager = startOnDatabase();
+        if (!manager) {
+            path = install.newUserDatabase("user.mdb");
+            manager = startOnDatabase();
+        }
         if (!manager) return {};
         ui::TestScript script;
         script.answerMsgBox(ui::vbOK).answerFile(file);
@@ -66,6 +68,8 @@ protected:
         EXPECT_EQ(shown.size(), 3u);
         return shown.size() == 3 ? shown[2] : ui::ShownBox{};
     }
+
+    frmProjectManager* manager = nullptr;
 };
 
 // 500 rows in each of ten tables, 5,000 rows left out: every place named in the
@@ -117,19 +121,65 @@ TEST_F(LeftOutList, EveryPlaceIsNamedAndTheQuestionFitsASmallScreen)
 }
 
 // Past a fixed number of lines for the whole question, the places left are
-// counted with the tables they are in.
+// counted with the tables they are in, each named with its count: two
+// tables of the file whose rows go to one table (the two cover tables) are
+// two tables.
 TEST_F(LeftOutList, PastItsBoundTheListSaysHowManyMoreAndInHowManyTables)
 {
-    const int rows = int(exchange::ImportTally::kPlacesListed / 2) + 3;
-    const ui::ShownBox question = importAndRefuse(makeFile(3, rows));
-    EXPECT_EQ(question.text.count(QStringLiteral("    plot \"Z")), exchange::ImportTally::kPlacesListed);
-    EXPECT_TRUE(question.text.contains(QStringLiteral("\n    ... and %1 more in 2 tables\n").arg(3 * rows - exchange::ImportTally::kPlacesListed)))
-        << question.text.right(2000).toStdString();
-    for (int t = 0; t < 3; ++t)
-        EXPECT_TRUE(question.text.contains(QStringLiteral("%1 (in the file): %2 rows left out")
-                                               .arg(QString::fromLatin1(kChildTables[t].first))
-                                               .arg(rows)))
-            << "each table still counts all its rows";
+    const qint64 listed = exchange::ImportTally::kPlacesListed;
+    const int rows = int(listed / 2) + 3;
+    const auto fill = [](std::vector<std::pair<const char*, int>> tables) {
+        return [tables](db::Database& db) {
+            db::Transaction tx(db);
+            AddRelease22Row(db, "ProjectManager", {{"ProjectName", "South"}});
+            addRelease22Plot(db, "South", "S1");
+            for (const auto& [table, count] : tables) {
+                const QString name = QString::fromLatin1(table);
+                const bool covers = name == u"EntryDat_ABCover";
+                for (int n = 0; n < count; ++n) {
+                    // The cover rows name plots of their own: each its own line.
+                    QVariantMap row{{"ProjectName", "South"}, {covers || name == u"EntryDat_Veg" ? "PlotNumber" : "Plotnumber",
+                                                               missingPlot(covers ? 1000 + n : n)}};
+                    if (covers) row.insert("A_Cover", 1);  // one species row of layer A
+                    AddRelease22Row(db, name, row);
+                }
+            }
+            tx.commit();
+        };
+    };
+    // Each table still counts all its rows.
+    QStringList heads;
+    for (const char* table : {"EntryDat_Mineral", "EntryDat_Humus", "EntryDat_CWD2"})
+        heads << QStringLiteral("%1 (in the file): %2 rows left out").arg(QLatin1String(table)).arg(rows);
+    const struct {
+        const char* name;
+        std::function<void(db::Database&)> fill;
+        qint64 named;  // rows named in the question
+        QString more;
+        QStringList heads;
+    } cases[] = {
+        {"three tables", fill({{"EntryDat_Mineral", rows}, {"EntryDat_Humus", rows}, {"EntryDat_CWD2", rows}}), listed,
+         QStringLiteral("    ... and %1 more in 2 tables: %2 in EntryDat_Mineral (in the file), %3 in EntryDat_Humus "
+                        "(in the file)\n")
+             .arg(3 * rows - listed)
+             .arg(2 * rows - listed)
+             .arg(rows),
+         heads},
+        {"the cover tables too",
+         fill({{"EntryDat_Mensuration", int(listed)}, {"EntryDat_Humus", 4}, {"EntryDat_ABCover", 2}, {"EntryDat_Veg", 3}}),
+         listed,
+         QStringLiteral("    ... and 9 more in 3 tables: 4 in EntryDat_Humus (in the file), 5 in EntryDat_ABCover and "
+                        "EntryDat_Veg (in the file)\n"),
+         {QStringLiteral("EntryDat_ABCover and EntryDat_Veg (in the file): 5 rows left out")}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ui::ShownBox question = importAndRefuse(makeRelease22(QStringLiteral("many%1.mdb").arg(++n), c.fill));
+        EXPECT_EQ(question.text.count(QStringLiteral("    plot \"Z")), c.named);
+        EXPECT_TRUE(question.text.contains(c.more)) << question.text.right(2000).toStdString();
+        for (const QString& head : c.heads) EXPECT_TRUE(question.text.contains(head)) << head.toStdString();
+    }
 }
 
 }  // namespace

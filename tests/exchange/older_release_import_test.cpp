@@ -340,41 +340,6 @@ TEST_F(OlderReleaseTest, ClashingNamesRefuseBothImportsWithoutWriting)
     }
 }
 
-// A project named as the lists show a project without a name, however the
-// key rule reads it, refuses both imports by name, before anything is
-// written.
-TEST_F(OlderReleaseTest, AProjectNamedAsTheListsShowNoNameRefusesBothImports)
-{
-    path = install.newUserDatabase("user.mdb");
-    {
-        const db::DatabasePtr user = db::Database::open(path);
-        addProject(*user, "Alpha");
-    }
-    frmProjectManager* manager = startOnDatabase();
-    ASSERT_TRUE(manager);
-    const QByteArray before = fileHash(path);
-    int n = 0;
-    for (const QString& name : {QStringLiteral("(NO NAME)"), QStringLiteral("  (no name)"), QStringLiteral("(no\u200B name)")}) {
-        for (const auto& [key, layout] : {std::pair{Qt::Key_4, "Template4.mdb"}, std::pair{Qt::Key_3, "Template3.mdb"}}) {
-            SCOPED_TRACE(name.toStdString() + " " + layout);
-            const QString file = makeOlder(layout, QStringLiteral("noname%1.mdb").arg(++n), [&](db::Database& db) {
-                insertSourceRow(db, "tblProjectManager", {{"ProjectID", 1}, {"ProjectName", "Free"}}, 1);
-                insertSourceRow(db, "tblProjectManager", {{"ProjectID", 2}, {"ProjectName", name}}, 2);
-            });
-            const auto shown = importOlder(manager, key, file, {ui::vbOK});
-            ASSERT_EQ(shown.size(), 2u);
-            EXPECT_EQ(shown[1].text.toStdString(),
-                      QStringLiteral("The file %1 holds a project named \"%2\": that is what the lists show for a project "
-                                     "without a name, so it could not be told apart from one. Please rename it in that "
-                                     "file and try again. Nothing was imported.")
-                          .arg(file, name)
-                          .toStdString());
-            EXPECT_EQ(shown[1].title, "Import Projects");
-            EXPECT_EQ(fileHash(path), before);
-        }
-    }
-}
-
 TEST_F(OlderReleaseTest, AFailureInThePlotCopyLeavesTheDatabaseAsItWas)
 {
     path = install.newUserDatabase("user.mdb");

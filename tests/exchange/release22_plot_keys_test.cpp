@@ -329,3 +329,69 @@ TEST_F(Release22PlotKeys, PlotsWhoseNumbersShowNothingArriveApartWithTheirRows)
         EXPECT_TRUE(shown[2].text.contains(named)) << named.toStdString() << "\nin: " << shown[2].text.toStdString();
     }
 }
+
+// Twins the rule reads alike, "\u00C41" composed and written as its parts,
+// and "P3" beside "p3": a child row spelled with a character that shows
+// nothing (a zero-width space, a soft hyphen, ahead of it or inside) goes to
+// the twin it spells once that character is set aside, its letters as
+// written; a value it leaves empty is named with the plot the row reached,
+// by its number and place.
+TEST_F(Release22PlotKeys, AChildSpelledWithWhatShowsNothingGoesToTheTwinItSpells)
+{
+    const QString composed = QStringLiteral(u"\u00C41"), parts = QStringLiteral(u"A\u03081");
+    const struct {
+        QString spelled;
+        QString reaches;  // "" where it is to be named instead
+    } cases[] = {
+        {QStringLiteral(u"A\u0308\u200B1"), parts},     {QStringLiteral(u"\u200BA\u03081"), parts},
+        {QStringLiteral(u"A\u0308\u00AD1"), parts},     {QStringLiteral(u"A\u03081\u200B"), parts},
+        {parts, parts},                                 {QStringLiteral(u"\u00C4\u200B1"), composed},
+        {QStringLiteral(u"\u00AD\u00C41"), composed},   {composed, composed},
+        {QStringLiteral(u"a\u0308\u200B1"), QString()},  // "\u00E41": both fit, neither is spelled so
+        {QStringLiteral(u"P3\u200B"), QStringLiteral("P3")},
+        {QStringLiteral(u"\u00ADp3"), QStringLiteral("p3")},
+    };
+    ui::TestScript script;
+    const QString finalLabel = importToTheEnd([&](db::Database& db) {
+        AddRelease22Row(db, "ProjectManager", {{"ProjectName", "Spell22"}});
+        for (const QString& plot : {composed, parts, QStringLiteral("P3"), QStringLiteral("p3")})
+            addRelease22Plot(db, "Spell22", plot);
+        int tree = 0;
+        for (const auto& c : cases)
+            AddRelease22Row(db, "EntryDat_Mensuration",
+                            {{"ProjectName", "Spell22"}, {"Plotnumber", c.spelled}, {"TreeNUM", ++tree}, {"DBH", 10}});
+        // A diameter in words is none: left empty, each named by the plot
+        // its row reached.
+        for (const int c : {0, 6, 9})
+            AddRelease22Row(db, "EntryDat_Mensuration",
+                            {{"ProjectName", "Spell22"}, {"Plotnumber", cases[c].spelled}, {"TreeNUM", 100 + c}, {"DBH", "wide"}});
+    }, 1, script);
+    EXPECT_EQ(finalLabel, QStringLiteral("Import has ended with 1 row of the file left out and 3 values left empty, as listed."));
+    ASSERT_TRUE(gUserDatabase);
+    QStringList expected;
+    int tree = 0;
+    for (const auto& c : cases) {
+        ++tree;
+        if (!c.reaches.isEmpty()) expected << QStringLiteral("%1:%2").arg(c.reaches).arg(tree);
+    }
+    for (const int c : {0, 6, 9}) expected << QStringLiteral("%1:%2").arg(cases[c].reaches).arg(100 + c);
+    QStringList arrived;
+    for (const QString& row : texts(*gUserDatabase, "SELECT d.PlotNumber || ':' || m.TreeNUM FROM tblMensuration m JOIN "
+                                                    "tblPlotData d USING (PlotID) ORDER BY m.TreeNUM"))
+        arrived << row;
+    for (qsizetype i = 0; i < std::max(arrived.size(), expected.size()); ++i)
+        EXPECT_EQ(CodePoints(arrived.value(i)).toStdString(), CodePoints(expected.value(i)).toStdString())
+            << "row " << i << ": " << arrived.value(i).toStdString();
+
+    const auto shown = messages(script);
+    ASSERT_EQ(shown.size(), 3u);
+    const QString text = shown[2].text;
+    const QString place = QStringLiteral("plot \"%1\" (Long Form, Plot %2 of 4) of project \"Spell22\"");
+    EXPECT_TRUE(text.contains(QStringLiteral("    DBH: 3 (%1, %2, %3)")
+                                  .arg(place.arg(parts).arg(2), place.arg(composed).arg(1), place.arg("P3").arg(3))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("    plot \"%1\" of project \"Spell22\": 1 row, its number fits 2 plots of the "
+                                             "project\n")
+                                  .arg(cases[8].spelled)))
+        << text.toStdString();
+}

@@ -157,11 +157,8 @@ TEST_P(Release22Refusals, NothingIsStaged)
 
     ui::TestScript script;
     script.answerMsgBox(ui::vbOK).answerFile(file).answerMsgBox(ui::vbOK);
-    QApplication::setActiveWindow(main.get());
-    projectList(manager)->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(projectList(manager), Qt::Key_2, Qt::AltModifier);
-    ASSERT_TRUE(waitFor([&] { return script.pendingAnswers() == 0 && button(manager, "cmdImportK2")->isEnabled(); },
-                        "the import to take every answer"));
+    EXPECT_TRUE(pressImportK2(manager, script));
+    ASSERT_EQ(script.pendingAnswers(), 0);
 
     const auto shown = messages(script);
     ASSERT_EQ(shown.size(), 2u);
@@ -202,48 +199,6 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "The file"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A project named as the lists show a project without a name, however the
-// key rule reads it, refuses the file by name: nothing staged, the database
-// as it was.
-TEST_F(Release22Test, AProjectNamedAsTheListsShowNoNameIsRefused)
-{
-    path = install.newUserDatabase("user.mdb");
-    {
-        const db::DatabasePtr user = db::Database::open(path);
-        addProject(*user, "Existing");
-    }
-    frmProjectManager* manager = startOnDatabase();
-    ASSERT_TRUE(manager);
-    const QByteArray before = fileHash(path);
-    int n = 0;
-    for (const QString& name : {QStringLiteral("(no name)"), QStringLiteral("(No Name) "), QStringLiteral("(no\u200B name)")}) {
-        SCOPED_TRACE(name.toStdString());
-        const QString file = makeRelease22(QStringLiteral("noname%1.mdb").arg(++n), [&](db::Database& db) {
-            AddRelease22Row(db, "ProjectManager", {{"ProjectName", "Alpha"}});
-            AddRelease22Row(db, "ProjectManager", {{"ProjectName", name}});
-            addRelease22Plot(db, name, "1");
-        });
-        ui::TestScript script;
-        script.answerMsgBox(ui::vbOK).answerFile(file).answerMsgBox(ui::vbOK);
-        QApplication::setActiveWindow(main.get());
-        projectList(manager)->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(projectList(manager), Qt::Key_2, Qt::AltModifier);
-        ASSERT_TRUE(waitFor([&] { return script.pendingAnswers() == 0 && button(manager, "cmdImportK2")->isEnabled(); },
-                            "the import to take every answer"));
-        const auto shown = messages(script);
-        ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(shown[1].text.toStdString(),
-                  QStringLiteral("The file %1 holds a project named \"%2\": that is what the lists show for a project "
-                                 "without a name, so it could not be told apart from one. Please rename it in that file "
-                                 "and try again. Nothing was imported.")
-                      .arg(file, name)
-                      .toStdString());
-        EXPECT_FALSE(manager->findChild<QLabel*>("lblPleaseWait")->isVisible());
-        EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList{});
-        EXPECT_EQ(fileHash(path), before) << "nothing staged";
-    }
-}
 
 // The reason names the table the file lacks.
 TEST_F(Release22Test, AMissingTableOrColumnIsNamed)

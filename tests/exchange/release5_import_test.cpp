@@ -3,6 +3,7 @@
 #include "DamagedJetFiles.h"
 #include "Release5Fixture.h"
 
+#include "exchange/projects/WorkingCopy.h"
 #include "platform/db/UnfinishedChange.h"
 #include "projects/EditingDialogDriving.h"
 #include "platform/registry/Registry.h"
@@ -286,114 +287,6 @@ TEST_F(Release5Test, TwinsThatReadAlikeArriveApartAndClashingTwinsAreNamedByPlac
     EXPECT_EQ(numbers, (QStringList{QStringLiteral(u"A\u03081"), "P2", QStringLiteral(u"\u00C41")}));
 }
 
-// A project whose name is only characters that show nothing arrives
-// without a name: listed in words that say so, its name never taken for
-// another's, and renamed and deleted like any other.
-TEST_F(Release5Test, AProjectNamedWithNothingVisibleArrivesWithoutANameAndCanBeRenamedAndDeleted)
-{
-    path = install.newUserDatabase("user.mdb");
-    {
-        const db::DatabasePtr user = db::Database::open(path);
-        addProject(*user, "Alpha");
-    }
-    const QString source = makeSource("nameless.mdb", [](db::Database& db) {
-        const qint64 project = addProject(db, QStringLiteral("\u200B\uFE0F"));
-        db.execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'N1', 0)", {project});
-    });
-    frmProjectManager* manager = startOnDatabase();
-    ASSERT_TRUE(manager);
-    const auto importSource = [&](int answers) {
-        ui::TestScript script;
-        script.answerFile(source);
-        for (int i = 0; i < answers; ++i)
-            script.answerMsgBox(ui::vbOK);
-        importWith(manager, script);
-        return messages(script);
-    };
-    EXPECT_TRUE(importSource(0).empty());
-    EXPECT_EQ(listed(manager), (QStringList{"Alpha", "(no name)"}));
-    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager WHERE ProjectName = ''").toInt(), 1);
-    // A second one clashes with it, named as the list names it.
-    const auto clash = importSource(1);
-    ASSERT_EQ(clash.size(), 1u);
-    EXPECT_EQ(clash[0].text, QStringLiteral("The Project(s):  \"(no name)\" already exist(s) in this database.  "
-                                            "Please Rename conflicting Project(s) and try again."));
-    // Picked in the list, renamed.
-    projectList(manager)->setCurrentRow(1);
-    {
-        ui::TestScript script;
-        script.answerMsgBox(ui::vbOK);
-        inEditingDialog([&](frmProjectEditing& d) {
-            EXPECT_EQ(d.SSDBCombo1()->text(), "(no name)");
-            typeInto(d.Text1(), QStringLiteral("Zeta"));
-            accessKey(&d, Qt::Key_N);  // "Re&name"
-        });
-        QTest::mouseClick(button(manager, "cmdRename"), Qt::LeftButton);
-        EXPECT_EQ(shownTexts(script), QStringList{"Rename completed successfully."});
-    }
-    EXPECT_EQ(listed(manager), (QStringList{"Alpha", "Zeta"}));
-    // Again without a name, then picked in the list and deleted with its plot.
-    EXPECT_TRUE(importSource(0).empty());
-    projectList(manager)->setCurrentRow(2);
-    {
-        ui::TestScript script;
-        script.answerMsgBox(ui::vbYes);
-        inEditingDialog([&](frmProjectEditing& d) {
-            EXPECT_EQ(d.SSDBCombo1()->text(), "(no name)");
-            accessKey(&d, Qt::Key_D);  // "&Delete"
-        });
-        QTest::mouseClick(button(manager, "cmdDeleteProject"), Qt::LeftButton);
-        EXPECT_EQ(shownTexts(script), QStringList{"Are you sure you want to delete project (no name)?"});
-    }
-    EXPECT_EQ(listed(manager), (QStringList{"Alpha", "Zeta"}));
-    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData").toInt(), 1) << "Zeta's plot alone is left";
-}
-
-// A project of the file named as the lists show a project without a name,
-// however the key rule reads it, is refused by name before anything is
-// written; a project without a name is refused beside one an older file
-// named so, as the lists would show them alike.
-TEST_F(Release5Test, AProjectNamedAsTheListsShowNoNameIsRefusedBeforeAnythingIsWritten)
-{
-    path = install.newUserDatabase("user.mdb");
-    {
-        const db::DatabasePtr user = db::Database::open(path);
-        addProject(*user, "Alpha");
-        addProject(*user, "(no name)");  // as an older file may hold it
-    }
-    const QString refusal = QStringLiteral("The file %1 holds a project named \"%2\": that is what the lists show for a "
-                                           "project without a name, so it could not be told apart from one. Please "
-                                           "rename it in that file and try again. Nothing was imported.");
-    frmProjectManager* manager = startOnDatabase();
-    ASSERT_TRUE(manager);
-    const QByteArray before = fileHash(path);
-    int n = 0;
-    for (const QString& name : {QStringLiteral("(no name)"), QStringLiteral("(NO NAME)"), QStringLiteral(" (no name) "),
-                                QStringLiteral("(no name)\u200B"), QStringLiteral("\u00A0(No\u2060 Name)")}) {
-        SCOPED_TRACE(name.toStdString());
-        const QString source = makeSource(QStringLiteral("noname%1.mdb").arg(++n), [&](db::Database& db) {
-            addProject(db, QStringLiteral("Fine"));
-            db.execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'N1', 0)",
-                       {addProject(db, name)});
-        });
-        const auto shown = importAnswering(manager, source, ui::vbOK);
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text.toStdString(), refusal.arg(source, name).toStdString());
-        EXPECT_EQ(shown[0].title, QStringLiteral("Import Projects"));
-        EXPECT_EQ(fileHash(path), before) << "the database is unchanged byte for byte";
-        EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
-    }
-    EXPECT_EQ(listed(manager), (QStringList{"Alpha", "(no name)"}));
-
-    // Without a name, beside the one named so: a clash, as the lists show.
-    const QString nameless = makeSource("nameless.mdb", [](db::Database& db) { addProject(db, QStringLiteral("\u200B")); });
-    const auto clash = importAnswering(manager, nameless, ui::vbOK);
-    ASSERT_EQ(clash.size(), 1u);
-    EXPECT_EQ(clash[0].text, QStringLiteral("The Project(s):  \"(no name)\" already exist(s) in this database.  "
-                                            "Please Rename conflicting Project(s) and try again."));
-    EXPECT_EQ(fileHash(path), before);
-}
-
 TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
 {
     path = install.newUserDatabase("user.mdb");
@@ -510,8 +403,9 @@ TEST_F(Release5Test, ASourceAKilledProgramLeftHalfChangedIsImportedAsItWasBefore
 // made, and the journal beside the source names a super-journal that is
 // gone. The engine plays nothing of such a journal and removes it; so does
 // the import, beside a sound source and beside one whose index of plot
-// numbers held a fault before: not a word of the journal, and the source's
-// projects arrive as the change left them.
+// numbers held a fault before: not a word of the journal. The sound
+// source's projects arrive as the change left them; the other, a file that
+// cannot be read whole, is then refused as damaged with nothing written.
 TEST_F(Release5Test, ASourceChangedWithAnotherFileJustBeforeItsProgramWasKilledArrivesAsChanged)
 {
     path = install.newUserDatabase("user.mdb");
@@ -556,15 +450,20 @@ TEST_F(Release5Test, ASourceChangedWithAnotherFileJustBeforeItsProgramWasKilledA
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
         ui::TestScript script;
-        importFile(manager, sources[i], script);
-        ASSERT_EQ(script.shown().size(), 1u) << "no message: " << script.shown().back().text.toStdString();
+        script.answerFile(sources[i]);
+        if (c.faulty) script.answerMsgBox(ui::vbOK);
+        importWith(manager, script);
+        ASSERT_EQ(script.shown().size(), c.faulty ? 2u : 1u) << script.shown().back().text.toStdString();
+        if (c.faulty) {
+            EXPECT_EQ(script.shown().back().text, exchange::DamagedSourceMessage(sources[i]));
+        }
         EXPECT_FALSE(QFileInfo::exists(sources[i] + "-journal"));
         EXPECT_FALSE(QFileInfo::exists(sources[i] + "-journal.not-played"));
         db::Database& db = *gUserDatabase;
         EXPECT_EQ(column(db, "SELECT count(*) FROM tblPlotData d JOIN tblProjectManager p USING (ProjectID) "
                              "WHERE p.ProjectName = ?",
                          {"Beta " + c.season}),
-                  QVariantList{300})
+                  QVariantList{c.faulty ? 0 : 300})
             << "as the change left them";
         EXPECT_EQ(linkNamesLeft(db), QStringList());
     }

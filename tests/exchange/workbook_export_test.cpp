@@ -290,6 +290,12 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
     user->execute("UPDATE tblPlotData SET Elevation = 850 WHERE PlotID = ?", {plot(QVariant())});
     plot("D1");
     const qint64 d1 = plot("d1 ");
+    // More plots without a number, of either kind: each named by its place.
+    user->execute("UPDATE tblPlotData SET Elevation = 851 WHERE PlotID = ?", {plot(QStringLiteral(u"\u200B"))});
+    user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Elevation) VALUES (?, '', -1, 852)", {rows});
+    // An older file's twin holding a line feed: named on one line, by its codes.
+    plot(QStringLiteral("Q\n1"));
+    plot("q 1");
     layer(d1, "A", 1);
     layer(d1, "a", 2);
     layer(d1, "B", 0);
@@ -313,7 +319,10 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
                              "numbers apart; Utilities > Rename Plot "
                              "renumbers one plot):\n\n"
                              "\"D1\" and \"d1 \" (long-form plots)\n"
-                             "1 plot without a plot number\n\n"
+                             "\"Q<U+000A>1\" and \"q 1\" (long-form plots)\n"
+                             "a plot without a plot number (Long Form, Plot 1 of 6)\n"
+                             "a plot without a plot number (Long Form, Plot 4 of 6)\n"
+                             "a plot without a plot number (GIF Form, Plot 1 of 1)\n\n"
                              "These rows will be in %1, but Import From Excel cannot place them as they are here:\n\n"
                              "tblVegLayer.Layer (1 row, layers whose code another layer of their plot has too: they "
                              "become one)\n"
@@ -322,6 +331,29 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
                   .arg(file)
                   .toStdString());
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// A project without a name that shows (an older file may hold one): the
+// question before writing says that Import From Excel refuses its workbook
+// until it is named.
+TEST_F(WorkbookExport, AProjectWithoutANameIsSaidBeforeWriting)
+{
+    user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'N1', 0)",
+                  {addProject(*user, QStringLiteral("\x01\x02"))});
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    const QString file = outFolder() + "/nameless.xlsx";
+    choose(manager, "(no name)");
+    ui::TestScript script;
+    script.answerFile(file).answerMsgBox(ui::vbNo);
+    const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("The project has no name that shows (the lists show it as (no "
+                                                      "name)): Import From Excel refuses %1 until its plots name a "
+                                                      "project (Rename a Project names it).\n\n")
+                                           .arg(file)))
+        << shown[1].text.toStdString();
+    EXPECT_FALSE(QFile::exists(file)) << "No writes nothing";
 }
 
 // A workbook the disk will not take whole: the message says why in plain

@@ -14,8 +14,10 @@
 #include "support/FileSizeHeld.h"
 #include "support/KilledWriter.h"
 #include "support/LongWorkWindow.h"
+#include "support/PlainConnection.h"
 
 #include <QCryptographicHash>
+#include <QtEndian>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,60 @@
 using namespace kalto;
 using namespace kalto::db;
 using namespace kalto::test::journals;
+
+namespace {
+
+// The file put in write-ahead mode; empty when it could not be.
+QString inLogMode(const QString& file)
+{
+    sqlite3* db = nullptr;
+    const bool set = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK &&
+                     sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return set ? file : QString();
+}
+
+// The log `log` laid beside `file`, and the file read: the log kept aside
+// in the words every log that is not the file's gets, or left for the
+// engine; the file byte for byte as it was, never written into while the
+// log is judged; then read, its rows `rows`.
+struct LogJudged {
+    QString file;
+    QByteArray log;
+    LogState look;
+    bool keptAside;
+    QStringList rows;
+};
+void expectJudged(const LogJudged& c)
+{
+    const QString logBeside = c.file + QStringLiteral("-wal");
+    ASSERT_TRUE(writeBytes(logBeside, c.log));
+    const QByteArray fileBefore = bytesOf(c.file);
+    EXPECT_EQ(LookAtLog(c.file), c.look);
+
+    const std::optional<DbError> failure = test::failureOf([&] { UndoUnfinishedChange(c.file); });
+    EXPECT_TRUE(bytesOf(c.file) == fileBefore) << "the log is read, not written into the file";
+    if (c.keptAside) {
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->number(), errJournalNotPlayed);
+        EXPECT_EQ(failure->description().toStdString(),
+                  QStringLiteral("The write-ahead log beside the database %1 does not fit it: %1 was left as it "
+                                 "was, and the log is kept as %1-wal.not-played.")
+                      .arg(c.file)
+                      .toStdString());
+        EXPECT_TRUE(bytesOf(logBeside + QStringLiteral(".not-played")) == c.log);
+        EXPECT_FALSE(QFileInfo::exists(logBeside));
+    } else {
+        EXPECT_FALSE(failure) << failure->description().toStdString();
+        EXPECT_TRUE(bytesOf(logBeside) == c.log) << "it stays for the engine";
+    }
+    EXPECT_EQ(rowsOf(c.file), c.rows);
+    if (c.keptAside) {
+        EXPECT_TRUE(bytesOf(c.file) == fileBefore) << "never grown by the log";
+    }
+}
+
+}  // namespace
 
 
 // Journals beside a file, each the file's own or another's: the file's own
@@ -177,13 +233,6 @@ TEST(JournalBeside, OnlyTheFilesOwnLogIsReadWithIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const auto inLogMode = [](const QString& file) {
-        sqlite3* db = nullptr;
-        const bool set = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK &&
-                         sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
-        sqlite3_close(db);
-        return set ? file : QString();
-    };
     const QString other = inLogMode(makePlots(dir.filePath(QStringLiteral("other.mdb")), QStringLiteral("Them"), 30, 100));
     ASSERT_FALSE(other.isEmpty());
     // A log holding committed pages, as a program that keeps one leaves it.
@@ -202,46 +251,98 @@ TEST(JournalBeside, OnlyTheFilesOwnLogIsReadWithIt)
 
     struct Case {
         const char* what;
-        QString file;
-        LogState look;
-        bool keptAside;
-        QStringList rows;
+        LogJudged judged;
     };
     const Case cases[] = {
         {"another database's log beside a file not in that mode",
-         makePlots(dir.filePath(QStringLiteral("mine1.mdb")), QStringLiteral("Mine"), 30, 100), LogState::NotTheFiles, true,
-         {QStringLiteral("Mine|30|3000|Mine1")}},
+         {makePlots(dir.filePath(QStringLiteral("mine1.mdb")), QStringLiteral("Mine"), 30, 100), log, LogState::NotTheFiles,
+          true, {QStringLiteral("Mine|30|3000|Mine1")}}},
         {"another database's log beside a file in that mode",
-         inLogMode(makePlots(dir.filePath(QStringLiteral("mine2.mdb")), QStringLiteral("Mine"), 30, 100)), LogState::Pages,
-         true, {QStringLiteral("Mine|30|3000|Mine1")}},
-        {"the file's own log", other, LogState::Pages, false, {QStringLiteral("Them|30|360|Them1")}},
+         {inLogMode(makePlots(dir.filePath(QStringLiteral("mine2.mdb")), QStringLiteral("Mine"), 30, 100)), log,
+          LogState::Pages, true, {QStringLiteral("Mine|30|3000|Mine1")}}},
+        {"the file's own log", {other, log, LogState::Pages, false, {QStringLiteral("Them|30|360|Them1")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_FALSE(c.file.isEmpty());
-        const QString logBeside = c.file + QStringLiteral("-wal");
-        ASSERT_TRUE(writeBytes(logBeside, log));
-        const QByteArray fileBefore = bytesOf(c.file);
-        EXPECT_EQ(LookAtLog(c.file), c.look);
-
-        const std::optional<DbError> failure = test::failureOf([&] { UndoUnfinishedChange(c.file); });
-        EXPECT_TRUE(bytesOf(c.file) == fileBefore) << "the log is read, not written into the file";
-        if (c.keptAside) {
-            ASSERT_TRUE(failure);
-            EXPECT_EQ(failure->number(), errJournalNotPlayed);
-            EXPECT_EQ(failure->description().toStdString(),
-                      QStringLiteral("The write-ahead log beside the database %1 does not fit it: %1 was left as it "
-                                     "was, and the log is kept as %1-wal.not-played.")
-                          .arg(c.file)
-                          .toStdString());
-            EXPECT_TRUE(bytesOf(logBeside + QStringLiteral(".not-played")) == log);
-            EXPECT_FALSE(QFileInfo::exists(logBeside));
-        } else {
-            EXPECT_FALSE(failure) << failure->description().toStdString();
-            EXPECT_TRUE(bytesOf(logBeside) == log) << "it stays for the engine";
-        }
-        EXPECT_EQ(rowsOf(c.file), c.rows);
+        ASSERT_FALSE(c.judged.file.isEmpty());
+        expectJudged(c.judged);
         EXPECT_EQ(programFilesIn(dir), QStringList());
+    }
+}
+
+// A write-ahead log is read with a file only where it is shown to be the
+// file's, whatever pages it names. Another database's log that changed only
+// pages past this file's end (the file never names them, so no check of the
+// file would meet them) leaves the file another count of pages than its
+// first page gives: it is kept aside, in the words every such log gets, and
+// the file is byte for byte as it was, never grown by it. A file's own log
+// stays, also where its changes grew the file past its end or cut it short.
+TEST(JournalBeside, ALogNamingOnlyPagesPastTheFilesEndIsKeptAside)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Each plot on a page of its own, so that a change of the last plots
+    // touches only their pages.
+    const auto plots = [&](const QString& name, int count) {
+        return makePlots(dir.filePath(name), QStringLiteral("Mine"), count, 3000);
+    };
+    // Runs `sql` on the file in write-ahead mode and leaves its log as a
+    // program that keeps one leaves it; the log's bytes.
+    const auto logOf = [](const QString& file, const char* sql) {
+        sqlite3* writer = nullptr;
+        QByteArray log;
+        if (sqlite3_open(QFile::encodeName(file).constData(), &writer) == SQLITE_OK &&
+            sqlite3_exec(writer, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_exec(writer, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+            log = bytesOf(file + QStringLiteral("-wal"));
+        sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(writer);
+        return log;
+    };
+    // The pages a log's frames name.
+    const auto pagesNamed = [](const QByteArray& log, int pageSize) {
+        QList<quint32> pages;
+        for (qsizetype at = 32; at + 24 + pageSize <= log.size(); at += 24 + pageSize)
+            pages << qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(log.constData() + at));
+        return pages;
+    };
+
+    const QString mine = plots(QStringLiteral("mine.mdb"), 30);
+    const QString other = dir.filePath(QStringLiteral("other.mdb"));
+    ASSERT_TRUE(QFile::copy(mine, other));
+    {
+        test::PlainConnection(other).run(
+            QStringLiteral("INSERT INTO plots (project, number, notes) VALUES (1, 'Mine31', printf('%.*c', 3000, 'n')), "
+                           "(1, 'Mine32', printf('%.*c', 3000, 'n'))"));
+    }
+    const QString grown = plots(QStringLiteral("grown.mdb"), 30);
+    const QString cut = plots(QStringLiteral("cut.mdb"), 30);
+    for (const QString& file : {mine, other, grown, cut}) ASSERT_FALSE(inLogMode(file).isEmpty());
+    const int pageSize = test::PlainConnection(mine).answer(QStringLiteral("PRAGMA page_size")).toInt();
+    const qint64 minePages = QFileInfo(mine).size() / pageSize;
+    const QByteArray anothers = logOf(other, "UPDATE plots SET notes = upper(notes) WHERE id > 30");
+    ASSERT_FALSE(anothers.isEmpty());
+    for (const quint32 page : pagesNamed(anothers, pageSize))
+        ASSERT_GT(qint64(page), minePages) << "the other database's log names only pages past this file's end";
+    const QByteArray grownsOwn = logOf(
+        grown, "INSERT INTO plots (project, number, notes) VALUES (1, 'Mine31', printf('%.*c', 3000, 'n'))");
+    const QByteArray cutsOwn = logOf(cut, "DELETE FROM plots WHERE id > 10; VACUUM");
+    ASSERT_FALSE(grownsOwn.isEmpty() || cutsOwn.isEmpty());
+    QFile::remove(other + QStringLiteral("-wal"));
+
+    struct Case {
+        const char* what;
+        LogJudged judged;
+    };
+    const Case cases[] = {
+        {"another database's log naming only pages past the file's end",
+         {mine, anothers, LogState::NotTheFiles, true, {QStringLiteral("Mine|30|90000|Mine1")}}},
+        {"the file's own log, which grew it", {grown, grownsOwn, LogState::Pages, false, {QStringLiteral("Mine|31|93000|Mine1")}}},
+        {"the file's own log, which cut it short", {cut, cutsOwn, LogState::Pages, false, {QStringLiteral("Mine|10|30000|Mine1")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectJudged(c.judged);
     }
 }
 

@@ -267,6 +267,91 @@ TEST(UnfinishedChange, AChangeAcrossTwoFilesKilledPastItsCommitIsKept)
     }
 }
 
+// The same change killed just past its commit point, beside a file that
+// cannot be written here (the file or its folder kept from writes, whoever
+// runs the program): the journal is of a change that was made, and nothing
+// of it is played, but it cannot be removed. The file is read as it stands,
+// for reading only, with the change; the journal stays beside it byte for
+// byte, and the first reading says so once, in words that never call the
+// change unfinished. So is a journal the engine would not play either (the
+// list of its change's files named where this computer has no such folder),
+// in words of its own; one shorter than the header the engine reads first
+// goes unsaid.
+TEST(UnfinishedChange, AFinishedChangesJournalBesideAFileThatCannotBeWrittenLeavesItReadOnlyAsItStands)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("kept"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString first = makePlots(folder + QStringLiteral("/first.mdb"), QStringLiteral("First"), 300, 1000);
+    const QString second = makePlots(dir.filePath(QStringLiteral("second.mdb")), QStringLiteral("Second"), 200, 500);
+    if (!test::KilledJustAfterTheCommitOfAChangeAcross(
+            {first, second}, QStringLiteral("UPDATE main.plots SET notes = 'made'; DELETE FROM f2.plots WHERE id > 100;")))
+        return;
+    ASSERT_EQ(LookAtJournal(first), JournalState::Finished);
+    const QByteArray fileLeft = bytesOf(first);
+    const QByteArray journalLeft = bytesOf(first + kJournal);
+    const QStringList made = {QStringLiteral("First|300|1200|First1")};
+    const QString opened =
+        QStringLiteral("The database %1 is opened read-only, as it stands, since it or its folder cannot be written here.")
+            .arg(first);
+    const QString finished = opened + QStringLiteral(" The journal %1-journal beside it was left by a program that stopped "
+                                                     "after it had finished its change, which %1 holds: nothing of the "
+                                                     "journal is needed. It goes when %1 is opened where it can be "
+                                                     "written, or it may be deleted.")
+                                          .arg(first);
+    const QString notPlayed = opened + QStringLiteral(" The journal %1-journal beside it does not fit it, and nothing of it "
+                                                      "was played: keep it with %1, and it is kept aside as "
+                                                      "%1-journal.not-played when %1 is opened where it can be written.")
+                                           .arg(first);
+    struct Case {
+        const char* what;
+        QString keep;
+        // Makes the journal beside the file so.
+        std::function<bool()> make;
+        QString told;  // empty: nothing is said
+    };
+    const auto asLeft = [] { return true; };
+    const Case cases[] = {
+        {"the file cannot be written", first, asLeft, finished},
+        {"its folder cannot be written", folder, asLeft, finished},
+        {"of a change whose list of files is named on another computer", first,
+         [&] { return test::NameSuperJournal(first + kJournal, QStringLiteral("/media/crew-laptop/season.mdb-mj0ABCDE9F1")); },
+         notPlayed},
+        {"shorter than the header the engine reads first", first,
+         [&] { return writeBytes(first + kJournal, journalLeft.left(100)); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeBytes(first, fileLeft) && writeBytes(first + kJournal, journalLeft) && c.make());
+        const QByteArray journal = bytesOf(first + kJournal);
+        {
+            test::KeptFromWrites kept(c.keep);
+            if (!kept.held()) GTEST_SKIP() << "nothing here keeps a file from being written";
+            std::optional<DbError> failure = test::failureOf([&] { UndoUnfinishedChange(first); });
+            if (c.told.isEmpty()) {
+                EXPECT_FALSE(failure) << failure->description().toStdString();
+            } else {
+                ASSERT_TRUE(failure);
+                EXPECT_EQ(failure->number(), errJournalNotPlayed);
+                EXPECT_EQ(failure->description().toStdString(), c.told.toStdString());
+            }
+            failure = test::failureOf([&] { UndoUnfinishedChange(first); });
+            EXPECT_FALSE(failure) << "said once: " << failure->description().toStdString();
+            failure = test::failureOf([&] {
+                const DatabasePtr db = Database::open(first);
+                EXPECT_TRUE(db->isReadOnly());
+                db->close();
+            });
+            EXPECT_FALSE(failure) << failure->description().toStdString();
+            EXPECT_EQ(rowsOf(first), made) << "the file as it stands, with the change";
+            EXPECT_TRUE(bytesOf(first) == fileLeft) << "the file is as it was, byte for byte";
+            EXPECT_TRUE(bytesOf(first + kJournal) == journal) << "and so is the journal beside it";
+        }
+        EXPECT_EQ(programFilesIn(dir), QStringList());
+    }
+}
+
 // The wait window, up while a large file's journal is judged, says that an
 // unfinished change to the file is being checked, whatever the journal
 // turns out to be: the file's own, played; another database's, kept aside
@@ -338,6 +423,9 @@ TEST(UnfinishedChange, AFileThatHeldAFaultBeforeItsJournalIsNeverReadHalfWritten
         const char* what;
         QString change;  // of the file's own writer; empty: another database's journal
         Outcome outcome;
+        // A stray file under the name of the list of files of its change
+        // the journal names: one that does not list it.
+        bool stray = false;
     };
     const Case cases[] = {
         {"its own journal, of a change its faulty index has no part in", kHalfDone, Outcome::Undone},
@@ -345,6 +433,7 @@ TEST(UnfinishedChange, AFileThatHeldAFaultBeforeItsJournalIsNeverReadHalfWritten
          QStringLiteral("UPDATE plots SET notes = 'half done', number = 'X' || id WHERE id <> 17;"),
          Outcome::UndoneOrRefused},
         {"another database's journal", {}, Outcome::Refused},
+        {"a journal naming a stray file as the list of its change's files", kHalfDone, Outcome::Refused, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -361,6 +450,11 @@ TEST(UnfinishedChange, AFileThatHeldAFaultBeforeItsJournalIsNeverReadHalfWritten
         } else if (!test::LeftInTheMiddleOfAChange({file, c.change})) {
             return;
         }
+        const QString stray = file + QStringLiteral("-mj0ABCDE9F1");
+        const QByteArray strayList = QFile::encodeName(dir.filePath(QStringLiteral("other.mdb-journal"))) + '\0';
+        if (c.stray) {
+            ASSERT_TRUE(writeBytes(stray, strayList) && test::NameSuperJournal(file + kJournal, stray));
+        }
         const QByteArray fileBefore = bytesOf(file);
         const QByteArray journalBefore = bytesOf(file + kJournal);
 
@@ -371,7 +465,19 @@ TEST(UnfinishedChange, AFileThatHeldAFaultBeforeItsJournalIsNeverReadHalfWritten
         }
         if (refused) {
             EXPECT_EQ(failure->number(), errDamaged);
-            EXPECT_EQ(failure->description().toStdString(), cannotTellMessage(file).toStdString());
+            const QString told =
+                c.stray ? QStringLiteral("The database %1 is damaged: it holds faults, and the journal %1-journal beside "
+                                         "it cannot be shown to undo a change a stopped program left unfinished in it. "
+                                         "The journal names %2 as the list of the files of its change, but %2 does not "
+                                         "list it: %2 is a stray file, and while it lies there the journal is not "
+                                         "played. Nothing was changed. Move %2 out of its folder and open %1 again; "
+                                         "keep %1 and the journal together.")
+                              .arg(file, stray)
+                        : cannotTellMessage(file);
+            EXPECT_EQ(failure->description().toStdString(), told.toStdString());
+            if (c.stray) {
+                EXPECT_TRUE(bytesOf(stray) == strayList) << "the stray file is left as it was";
+            }
             EXPECT_TRUE(bytesOf(file) == fileBefore) << "nothing changed";
             EXPECT_TRUE(bytesOf(file + kJournal) == journalBefore) << "the journal lies beside it under its own name";
         } else {

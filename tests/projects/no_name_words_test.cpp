@@ -29,9 +29,29 @@ std::string str(const QStringList& list) { return list.join(QStringLiteral(" | "
 const QString kRefused = QStringLiteral("\"(no name)\" is what the lists show for a project without a name, so it "
                                         "cannot be a project's name. Please choose another name.");
 
-// What the key rule folds into "(no name)".
-const QString kTyped[] = {QStringLiteral("(no name)"), QStringLiteral("(NO NAME)"), QStringLiteral(" (no name) "),
-                          QString::fromUtf8("(no\u200B name)"), QString::fromUtf8("\u00A0(No Name)\u2060")};
+// What the key rule folds into "(no name)", what the eye reads as it
+// (blanks inside as one, full-width characters, letter case), and what the
+// key rule empties: each refused as the lists would show it.
+const struct {
+    QString typed;
+    QString refused;
+} kTyped[] = {
+    {QStringLiteral("(no name)"), kRefused},
+    {QStringLiteral("(NO NAME)"), kRefused},
+    {QStringLiteral(" (no name) "), kRefused},
+    {QString::fromUtf8("(no\u200B name)"), kRefused},
+    {QString::fromUtf8("\u00A0(No Name)\u2060"), kRefused},
+    {QStringLiteral("(no  name)"), kRefused},
+    {QStringLiteral("(No  Name)"), kRefused},
+    {QString::fromUtf8("\uFF08no name\uFF09"), kRefused},
+    {QString::fromUtf8("(\uFF4E\uFF4F\u3000NAME)"), kRefused},
+    {QStringLiteral("\x01\x02"),
+     QStringLiteral("A project's name must show: what was typed is only characters that cannot be seen (U+0001 U+0002), "
+                    "and the lists would show it only as \"(no name)\". Please choose another name.")},
+    {QString::fromUtf8("\u200B\u2060"),
+     QStringLiteral("A project's name must show: what was typed is only characters that cannot be seen (U+200B U+2060), "
+                    "and the lists would show it only as \"(no name)\". Please choose another name.")},
+};
 
 // The combos' rows, as the merge window lists them: the project without a
 // name and the one named "(no name)", and the twins, told apart by place.
@@ -96,15 +116,19 @@ QStringList gridRows(const ui::DataGrid* grid)
 }  // namespace
 
 // "(no name)", in any case, with blanks or characters that show nothing
-// around or in it, typed in New Project, Rename a Project, Merge's new name
-// and both of Split's names: refused in plain words, the box keeping what
-// was typed and the focus, nothing written.
+// around or in it, full-width or with blanks doubled, and a name of
+// characters that cannot be seen alone, typed (or pasted) in New Project,
+// Rename a Project, Merge's new name and both of Split's names: refused in
+// plain words, the box keeping what was typed and the focus, nothing
+// written.
 TEST_F(NoNameWords, TheListsWordsAreRefusedInEveryWindowThatTakesAName)
 {
     frmProjectManager* manager = startOnDatabase();
     ASSERT_NE(manager, nullptr);
     const QStringList before = projects();
-    for (const QString& typed : kTyped) {
+    for (const auto& c : kTyped) {
+        const QString& typed = c.typed;
+        const QString& refused = c.refused;
         SCOPED_TRACE(str(typed));
         ui::TestScript script;
         for (int i = 0; i < 6; ++i)
@@ -157,8 +181,8 @@ TEST_F(NoNameWords, TheListsWordsAreRefusedInEveryWindowThatTakesAName)
         EXPECT_EQ(script.failures(), 0);
         const QStringList shown = shownTexts(script);
         // Merge's test says its word first.
-        EXPECT_EQ(str(shown), str(QStringList{kRefused, kRefused, "There are no duplicate Plot Numbers.", kRefused,
-                                              kRefused, kRefused}));
+        EXPECT_EQ(str(shown), str(QStringList{refused, refused, "There are no duplicate Plot Numbers.", refused,
+                                              refused, refused}));
         ASSERT_EQ(script.shown().size(), 6u);
         EXPECT_EQ(script.shown()[1].title, "Renaming Project");
         EXPECT_EQ(str(projects()), str(before)) << "nothing was written";

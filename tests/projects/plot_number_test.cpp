@@ -289,6 +289,65 @@ TEST_F(PlotNumber, EditingRenumbersThePlotItWasOpenedOn)
     EXPECT_EQ(gFullPlotCount, 2);  // unchanged by an edit
 }
 
+// An older file keeps twins of one number ("P1", "p1", "P1 "): the builder
+// editing one of them keeps its own number, written as it is or with only
+// its blanks or characters that show nothing changed, and a change of only
+// its case that no other plot holds as written; it refuses a number another
+// plot holds as written, or another plot's number.
+TEST_F(PlotNumber, EditingAPlotWithTwinsKeepsItsOwnNumberAndRefusesAnothers)
+{
+    const qint64 upper = addPlot("P1"), lower = addPlot("p1"), blank = addPlot("P1 "), q2 = addPlot("Q2");
+    addPlot("p1", true);  // a ground inspection plot of the number is another kind
+    openPlots();
+    const struct {
+        qint64 plot;
+        const char* typed;
+        const char* stored;   // the plot's number after
+        const char* refused;  // the number the refusal names; nullptr: kept
+    } cases[] = {
+        {upper, "P1", "P1", nullptr},
+        {lower, "p1", "p1", nullptr},
+        {blank, "P1 ", "P1 ", nullptr},
+        {blank, "P1", "P1 ", nullptr},
+        {upper, " P1\u200B", "P1", nullptr},
+        {upper, "p1", "P1", "p1"},
+        {lower, "P1", "p1", "P1"},
+        {blank, "p1 ", "P1 ", "p1"},
+        {upper, "Q2", "P1", "Q2"},
+        {upper, "q2", "P1", "q2"},
+        {q2, "q2", "q2", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("plot %1, typed [%2]").arg(c.plot).arg(QString::fromUtf8(c.typed)).toStdString());
+        handedOver.clear();
+        gFullPlots->setBookmark(c.plot);
+        auto form = open(false);
+        EXPECT_EQ(box(*form, "Text2")->text(),
+                  gUserDatabase->scalar("SELECT PlotNumber FROM tblPlotData WHERE PlotID = ?", {c.plot}).toString())
+            << "the builder shows the plot's number as stored";
+        ui::TestScript script;
+        if (c.refused) script.answerMsgBox(ui::vbOK);
+        box(*form, "Text2")->clear();
+        test::TypeKeys(box(*form, "Text2"), QString::fromUtf8(c.typed));
+        click(*form, "Command1");
+        if (c.refused) {
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(script.shown()[0].text, QStringLiteral("The Plot Number= %1  already exists in the database. "
+                                                             "Please choose a different Plot Number.")
+                                                  .arg(QString::fromUtf8(c.refused)));
+            EXPECT_TRUE(form->isVisible()) << "the builder stays, to try again or cancel";
+            click(*form, "cmdCancel");
+        } else {
+            EXPECT_TRUE(script.shown().empty());
+            ASSERT_EQ(handedOver.size(), 1u) << "the builder closed with the plot";
+            EXPECT_EQ(handedOver[0].plotId, c.plot);
+        }
+        EXPECT_EQ(gUserDatabase->scalar("SELECT PlotNumber FROM tblPlotData WHERE PlotID = ?", {c.plot}).toString(),
+                  QString::fromUtf8(c.stored));
+    }
+    EXPECT_EQ(plotRows(), 5);
+}
+
 // Every look of the builder fits at the program's font; Tab runs the type
 // choice, the parts left to right, then the buttons; Alt+C cancels.
 TEST_F(PlotNumber, FitsTabsInLayoutOrderAndAnswersItsAccessKeys)

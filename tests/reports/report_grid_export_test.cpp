@@ -4,7 +4,9 @@
 // kind and read back, and the paths and failures that must not cost a file.
 #include "reports_fixture.h"
 
+#include "platform/files/WholeFile.h"
 #include "platform/ui/DataGrid.h"
+#include "support/FileSizeHeld.h"
 #include "support/OpenpyxlCells.h"
 #include "support/QtPrinters.h"
 #include "support/WorkbookReader.h"
@@ -16,6 +18,8 @@
 #include <QMenuBar>
 #include <QRadioButton>
 
+#include <cerrno>
+#include <optional>
 #include <unistd.h>
 
 namespace kalto::test {
@@ -279,7 +283,6 @@ TEST_F(ReportGridExport, NoFileTheProgramNeedsIsReplacedAndAFailureSaysWhy)
         const char* what;
         QString path;
         QString message;  // how the one message begins; empty: none
-        bool skipAsSuperuser = false;
     } cases[] = {
         {"the open database", databasePath,
          "The file " + databasePath + " is the database open in Kalto. Please choose another name."},
@@ -287,11 +290,10 @@ TEST_F(ReportGridExport, NoFileTheProgramNeedsIsReplacedAndAFailureSaysWhy)
         {"the template", install.templatePath(),
          "The file " + install.templatePath() + " is one of Kalto's installation files."},
         {"a folder that does not exist", nowhere, "could not be written to " + nowhere},
-        {"a file that may not be written", readOnly, "could not be written to " + readOnly, true},
+        // Marked read-only by its owner: so it stays for the superuser too.
+        {"a file that may not be written", readOnly, "could not be written to " + readOnly},
     };
     for (const auto& c : cases) {
-        if (c.skipAsSuperuser && ::geteuid() == 0)
-            continue;  // permissions do not keep the superuser out
         for (const Qt::Key command : {Qt::Key_F, Qt::Key_E}) {
             SCOPED_TRACE(std::string(c.what) + (command == Qt::Key_F ? ", text file" : ", workbook"));
             const QByteArray before = bytes(c.path);
@@ -315,9 +317,10 @@ TEST_F(ReportGridExport, NoFileTheProgramNeedsIsReplacedAndAFailureSaysWhy)
     }
 }
 
-// "Print &Grid" and "&Print all Units" into a file that cannot be written:
-// the message gives the file system's reason, and a file already there is
-// left as it was, with nothing half-written beside it.
+// "Print &Grid" and "&Print all Units" into a file that cannot be written,
+// or that the disk does not take whole: the message gives the reason in
+// plain words, and a file already there is left as it was, with nothing
+// half-written beside it.
 TEST_F(ReportGridExport, ARefusedPrintNamesTheReasonAndKeepsTheFile)
 {
     addPlot("P1", "ZA", QVariant(), "01", {{"Elevation", 820}});
@@ -334,15 +337,25 @@ TEST_F(ReportGridExport, ARefusedPrintNamesTheReasonAndKeepsTheFile)
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString readOnly = dir.filePath(QStringLiteral("kept.pdf"));
     ASSERT_TRUE(writeReadOnly(readOnly, "kept"));
+    const QString earlier = dir.filePath(QStringLiteral("earlier.pdf"));
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
     const struct {
         const char* what;
         QString path;
-        QString reason;  // the file system's words, as the message ends
-        bool skipAsSuperuser = false;
+        QString reason;  // as the message ends
+        rlim_t limit = 0;  // a file-size limit while it prints; 0: none
+        int syncError = 0;  // the disk's answer to the sync; 0: it takes it
     } cases[] = {
-        {"a folder that does not exist", missing, "No such file or directory"},
-        {"the name of a folder", folder, "Filename refers to a directory"},
-        {"a file that may not be written", readOnly, "Existing file " + readOnly + " is not writable", true},
+        {"a folder that does not exist", missing, "its folder does not exist"},
+        {"the name of a folder", folder, "a folder of that name is in its place"},
+        // Marked read-only by its owner: so it stays for the superuser too.
+        {"a file that may not be written", readOnly, "it is marked read-only"},
+        {"a file-size limit of 1 KB", earlier, "it would be larger than the largest file the program may write", 1024},
+        {"a full disk told at the sync", earlier, "there is not enough space left on the disk", 0, ENOSPC},
     };
     const struct {
         const char* what;
@@ -353,14 +366,21 @@ TEST_F(ReportGridExport, ARefusedPrintNamesTheReasonAndKeepsTheFile)
         {"Print all Units", "The units could not be printed: ", [this, w] { click(w->cmdPrintAll()); }},
     };
     for (const auto& c : cases) {
-        if (c.skipAsSuperuser && ::geteuid() == 0)
-            continue;  // permissions do not keep the superuser out
         for (const auto& command : commands) {
             SCOPED_TRACE(std::string(c.what) + ", " + command.what);
             const QByteArray before = bytes(c.path);
             ui::TestScript script;
             script.answerPrint(c.path).answerMsgBox(ui::vbOK);
-            command.print();
+            {
+                std::optional<FileSizeHeld> held;
+                if (c.limit) held.emplace(c.limit);
+                if (c.syncError)
+                    files::gWholeFileStepHook = [&](files::WholeFileStep step, const QString&) {
+                        return step == files::WholeFileStep::Sync ? c.syncError : 0;
+                    };
+                command.print();
+                files::gWholeFileStepHook = nullptr;
+            }
             ASSERT_EQ(script.shown().size(), 2u);
             EXPECT_EQ(script.shown()[1].text.toStdString(),
                       (command.message + "the file " + c.path + " could not be written (" + c.reason + ").").toStdString());
@@ -369,7 +389,8 @@ TEST_F(ReportGridExport, ARefusedPrintNamesTheReasonAndKeepsTheFile)
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
     EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
-    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf.*")}, QDir::Files | QDir::Hidden), QStringList())
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf.*"), QStringLiteral(".*.pdf.*")}, QDir::Files | QDir::Hidden),
+              QStringList())
         << "nothing half-written is left";
 
     // Printed whole, the file takes the print.

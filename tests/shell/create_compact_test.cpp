@@ -1,4 +1,5 @@
 // Creating a new user database from the template, and compacting one.
+#include "CompactedFiles.h"
 #include "ShellFixture.h"
 #include "ShortLayouts.h"
 
@@ -43,50 +44,12 @@ using namespace kalto::db;
 using kalto::test::fileBytes;
 using kalto::test::fileHash;
 using kalto::test::ShellTest;
+using namespace kalto::test::compacted;
 
 namespace {
 
 const QString kLocked = QStringLiteral("Database appears to be locked. Please close open database and retry.");
-const QString kCompacted = QStringLiteral("Database was successfully compacted.");
-const QString kNotCompacted = QStringLiteral("An error has occured and the database was not successfully compacted.");
 const QString kCancelled = QStringLiteral("The action was cancelled, and nothing of it was kept.");
-
-// A user database with one project of `plots` plots, of which all but
-// `kept` are deleted again (leaving free pages to compact away).
-QString makeFilledDatabase(const test::TestInstall& install, const QString& name, int plots, int kept)
-{
-    const QString path = install.newUserDatabase(name);
-    auto db = Database::open(path);
-    db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Fill', 0)"));
-    const qint64 project = db->lastInsertId();
-    Transaction tx(*db);
-    for (int i = 0; i < plots; ++i)
-        db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, SiteNotes) VALUES (?, ?, ?)"),
-                    {project, QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QString(400, QLatin1Char('n'))});
-    db->execute(QStringLiteral("DELETE FROM tblPlotData WHERE PlotID NOT IN (SELECT PlotID FROM tblPlotData ORDER BY PlotID LIMIT ?)"),
-                {kept});
-    tx.commit();
-    db->close();
-    return path;
-}
-
-// The rows that matter, as text; empty when the file does not open.
-QString contents(const QString& path)
-{
-    try {
-        auto db = Database::open(path);
-        db->integrityCheck();
-        QStringList lines;
-        for (const Row& r : db->query(QStringLiteral("SELECT p.ProjectName, d.PlotID, d.PlotNumber, length(d.SiteNotes) "
-                                                     "FROM tblPlotData d JOIN tblProjectManager p USING (ProjectID) ORDER BY d.PlotID")))
-            lines << QStringLiteral("%1|%2|%3|%4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
-        return lines.join(u'\n');
-    } catch (const DbError&) {
-        return {};
-    }
-}
-
-struct SimulatedKill {};
 
 // What a compaction may leave beside a file: its hidden copy, the engine's
 // journal of that copy, the backup's temporary file.
@@ -534,108 +497,6 @@ TEST_F(ShellTest, CompactingALargeFileMovesTheBarWhileTheWindowsPaint)
     EXPECT_GT(ticks, 3) << "the window's events went on being handled";
     EXPECT_GE(paints, 2) << "the progress window painted again as the bar moved";
     EXPECT_FALSE(frmGaugeLoaded()) << "the progress window is gone";
-}
-
-// A compaction killed after writing its copy leaves that copy, as large as
-// the database, hidden beside it; opening the database removes it, and so
-// does the next compaction.
-TEST_F(ShellTest, TheHiddenCopyOfAKilledCompactionIsRemoved)
-{
-    MdiForm& w = start();
-    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
-    const auto leftovers = [&](const QString& path) {
-        return QDir(QFileInfo(path).absolutePath())
-            .entryList({QStringLiteral(".") + QFileInfo(path).fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
-    };
-    for (const bool byOpening : {true, false}) {
-        SCOPED_TRACE(byOpening ? "opening" : "compacting");
-        const QString path = makeFilledDatabase(install, byOpening ? QStringLiteral("opened.mdb") : QStringLiteral("again.mdb"), 60, 30);
-        EXPECT_THROW(CompactDatabaseFile(path, backup,
-                                         [](CompactStep step) {
-                                             if (step == CompactStep::Verified) throw SimulatedKill{};
-                                         }),
-                     SimulatedKill);
-        ASSERT_EQ(leftovers(path).size(), 1u) << "the killed compaction left its copy";
-        ui::TestScript script;
-        if (byOpening) {
-            script.answerFile(path);
-            w.mnuOpenDatabase()->trigger();
-            EXPECT_EQ(gUserDatabasePath, path);
-        } else {
-            EXPECT_TRUE(CompactDatabaseFile(path, backup).ok);
-        }
-        EXPECT_TRUE(leftovers(path).isEmpty()) << leftovers(path).join(' ').toStdString();
-    }
-}
-
-// A compaction killed while it writes its copy leaves that copy, as large
-// as the database, and the engine's journal beside the database. The next
-// start removes them from the folder a database was last chosen in, and the
-// next compaction from its own folder, once they are minutes old; a fresh
-// copy, one a running compaction holds and files of other names stay.
-TEST_F(ShellTest, WhatAKilledCompactionLeftIsRemovedAtTheNextStartOrCompaction)
-{
-    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
-    for (const char* folder : {"a", "b"}) ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(folder)));
-    const QString path = dir.filePath(QStringLiteral("a/season.mdb"));
-    ASSERT_TRUE(QFile::copy(makeFilledDatabase(install, QStringLiteral("season.mdb"), 15000, 15000), path));
-    const QString data = contents(path);
-    const QString copy = dir.filePath(QStringLiteral("a/.season.mdb.kalto-compact"));
-    const QString journal = copy + QStringLiteral("-journal");
-    const bool killed = test::KilledWhileWriting(
-        {path, backup},
-        [](const QStringList& given, const std::function<void()>& stopHere) {
-            const QString writing = QFileInfo(given[0]).absolutePath() + QStringLiteral("/.season.mdb.kalto-compact");
-            CompactDatabaseFile(given[0], given[1], {}, [&](double) {
-                if (QFileInfo::exists(writing + QStringLiteral("-journal")) && QFileInfo(writing).size() > 0) stopHere();
-                // Reports come at most every 40 ms: held longer here, the
-                // work reports at each look of the engine, so that the copy,
-                // however fast, is seen part way.
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            });
-        },
-        QStringLiteral("the compaction"));
-    if (!killed) return;
-    ASSERT_TRUE(QFileInfo::exists(copy) && QFileInfo::exists(journal)) << "the killed compaction left its copy and journal";
-    EXPECT_EQ(contents(path), data) << "the database itself was not touched";
-
-    // The same leftovers of a compaction in the other folder; and what stays.
-    const QString otherCopy = dir.filePath(QStringLiteral("b/.other.mdb.kalto-compact"));
-    ASSERT_TRUE(QFile::copy(copy, otherCopy) && QFile::copy(journal, otherCopy + QStringLiteral("-journal")));
-    const QString fresh = dir.filePath(QStringLiteral("a/.fresh.mdb.kalto-compact"));
-    const QString held = dir.filePath(QStringLiteral("a/.held.mdb.kalto-compact"));
-    const QString notOurs = dir.filePath(QStringLiteral("a/notes.kalto-compact"));
-    for (const QString& file : {fresh, held, notOurs}) ASSERT_TRUE(test::writeFileBytes(file, "x"));
-    const auto age = [](const QString& file) {
-        const time_t when = time_t(QDateTime::currentSecsSinceEpoch() - 3600);
-        const utimbuf times{when, when};
-        EXPECT_EQ(::utime(QFile::encodeName(file).constData(), &times), 0) << file.toStdString();
-    };
-    for (const QString& file : {copy, journal, otherCopy, otherCopy + QStringLiteral("-journal"), held, notOurs}) age(file);
-    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_SH), 0);
-    // The folder of the last database chosen, as the file dialog keeps it.
-    RememberFolder(file_kind::kDatabase, path);
-
-    const auto hidden = [&](const char* folder) {
-        QStringList names = QDir(dir.filePath(QLatin1String(folder))).entryList(QDir::Files | QDir::Hidden);
-        names.sort();
-        return names;
-    };
-    MdiForm& w = start();
-    EXPECT_EQ(hidden("a"), (QStringList{".fresh.mdb.kalto-compact", ".held.mdb.kalto-compact", "notes.kalto-compact",
-                                        "season.mdb"}));
-    ::close(holder);
-
-    const QString other = dir.filePath(QStringLiteral("b/other.mdb"));
-    ASSERT_TRUE(QFile::copy(install.newUserDatabase(QStringLiteral("other.mdb")), other));
-    ui::TestScript script;
-    script.answerFile(other).answerMsgBox(ui::vbOK);
-    w.mnuCompactDatabase()->trigger();
-    ASSERT_EQ(script.shown().size(), 2u);
-    EXPECT_EQ(script.shown()[1].text, kCompacted);
-    EXPECT_EQ(hidden("b"), QStringList{"other.mdb"});
 }
 
 // A compacted copy larger than the files this system lets the program

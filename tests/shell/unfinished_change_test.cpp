@@ -882,3 +882,52 @@ TEST_F(ShellTest, AChangeAcrossTwoFilesMadeJustBeforeItsProgramWasKilledIsKeptAt
         EXPECT_TRUE(journalBeside(partner)) << "the other file's journal is its own to settle";
     }
 }
+
+// The same change beside a database that cannot be written here, chosen at
+// File > Open Database: it opens read-only, with the change, the caption
+// saying so; one box says what the journal is and what to do with it, never
+// that the change is unfinished, before the one every file opened read-only
+// gets; and the journal stays beside the file as it was. Opened again, the
+// journal is not told of again.
+TEST_F(ShellTest, AFinishedChangesJournalBesideAFileThatCannotBeWrittenOpensItReadOnly)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("partners")));
+    const QString file = makeFieldSeason(install, dir.filePath(QStringLiteral("season.mdb")));
+    const QString partner = makeFieldSeason(install, dir.filePath(QStringLiteral("partners/partner.mdb")),
+                                            QStringLiteral("Other"), 20);
+    const QString madeToPlots = QStringLiteral("UPDATE main.tblPlotData SET SiteNotes = 'made';");
+    const QString made = dir.filePath(QStringLiteral("made.mdb"));
+    ASSERT_TRUE(QFile::copy(file, made));
+    test::PlainConnection(made).run(madeToPlots);
+    const QStringList seasonMade = season(made);
+    QFile::remove(made);
+    if (!test::KilledJustAfterTheCommitOfAChangeAcross(
+            {file, partner}, madeToPlots + QStringLiteral(" UPDATE f2.tblPlotData SET SiteNotes = 'made';")))
+        return;
+    const QByteArray bytes = fileHash(file);
+    const QByteArray journal = fileHash(file + QStringLiteral("-journal"));
+
+    MdiForm& w = start();
+    test::KeptFromWrites kept(file);
+    if (!kept.held()) GTEST_SKIP() << "nothing here keeps a file from being written";
+    const QString told =
+        QStringLiteral("The database %1 is opened read-only, as it stands, since it or its folder cannot be written "
+                       "here. The journal %1-journal beside it was left by a program that stopped after it had finished "
+                       "its change, which %1 holds: nothing of the journal is needed. It goes when %1 is opened where it "
+                       "can be written, or it may be deleted.")
+            .arg(file);
+    const QString readOnly = QStringLiteral("The database %1 is read-only: changes cannot be saved.").arg(file);
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first opened" : "opened again");
+        const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, first ? 2 : 1);
+        QStringList texts;
+        for (const ui::ShownBox& box : shown) texts << box.text;
+        EXPECT_EQ(texts.join(u'\n').toStdString(), (first ? told + u'\n' + readOnly : readOnly).toStdString());
+        ASSERT_TRUE(gUserDatabase) << "the file opens";
+        EXPECT_TRUE(gUserDatabase->isReadOnly());
+        EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" (read-only)"))) << w.windowTitle().toStdString();
+        EXPECT_EQ(season(*gUserDatabase), seasonMade) << "with the change";
+        EXPECT_EQ(fileHash(file), bytes) << "the file is as it was";
+        EXPECT_EQ(fileHash(file + QStringLiteral("-journal")), journal) << "and so is the journal beside it";
+    }
+}

@@ -59,6 +59,13 @@ void AccessibleEvents::record(QAccessibleEvent* event)
     QAccessibleInterface* iface = event->accessibleInterface();
     if (!iface || !iface->isValid())
         return;
+    // The bridge drops what an object says of its caret or text while it
+    // shows no text.
+    const QAccessible::Event type = event->type();
+    if ((type == QAccessible::TextCaretMoved || type == QAccessible::TextInserted || type == QAccessible::TextRemoved ||
+         type == QAccessible::TextUpdated) &&
+        !iface->textInterface())
+        return;
     const QString name = iface->text(QAccessible::Name);
     g_listening->m_events.push_back(
         {event->type(), name, iface->text(QAccessible::Description), iface->role(), iface->state(), event->object()});
@@ -113,6 +120,30 @@ HeardEvent AccessibleEvents::lastFocus() const
 {
     const std::vector<HeardEvent> focus = of(QAccessible::Focus);
     return focus.empty() ? HeardEvent{QAccessible::Focus, {}, {}, QAccessible::NoRole, {}, nullptr} : focus.back();
+}
+
+QStringList AccessibleEvents::caretBeforeFocus() const
+{
+    QStringList early;
+    const QObject* focused = nullptr;
+    std::size_t since = 0;
+    for (std::size_t i = 0; i < m_events.size(); ++i) {
+        const HeardEvent& focus = m_events[i];
+        if (focus.type != QAccessible::Focus || !focus.object || focus.object == focused)
+            continue;
+        for (std::size_t j = since; j < i; ++j) {
+            const HeardEvent& e = m_events[j];
+            const bool aboutText = e.type == QAccessible::TextCaretMoved || e.type == QAccessible::TextInserted ||
+                                   e.type == QAccessible::TextRemoved || e.type == QAccessible::TextUpdated;
+            if (aboutText && e.object == focus.object) {
+                early << (focus.name.isEmpty() ? QStringLiteral("(no name)") : focus.name);
+                break;
+            }
+        }
+        focused = focus.object;
+        since = i + 1;
+    }
+    return early;
 }
 
 }  // namespace kalto::test

@@ -47,6 +47,11 @@ public:
     std::vector<HeardEvent> of(QAccessible::Event type) const;
     // The last focus event; a null event (NoRole, empty name) when none came.
     HeardEvent lastFocus() const;
+    // The controls whose caret or text was said before the focus was said to
+    // have come to them (a reader moves to such a control without a word),
+    // by name, in order; a focus said again on the control that has it
+    // already is nothing new.
+    QStringList caretBeforeFocus() const;
     void clear()
     {
         m_heard.clear();

@@ -84,26 +84,45 @@ QStringList ClashingProjectNames(Database& db, const QString& projectSource)
     return names;
 }
 
-QStringList NoNameProjectNames(Database& db, const QString& projectSource)
+NoNameProjects NoNameProjectNames(Database& db, const QString& projectSource)
 {
-    QStringList names;
+    // A file's projects are few: each name is read and judged as the eye
+    // reads it.
+    NoNameProjects found;
     for (const db::Row& row :
-         db.query(QStringLiteral("SELECT s.ProjectName FROM %1 AS s WHERE %2 = ?")
-                      .arg(tableInStatement(db, projectSource), FoldedKeySql(db, QStringLiteral("s.ProjectName"))),
-                  {FoldedKey(NoNameWords())}))
-        names << QLatin1Char('"') + row[0].toString() + QLatin1Char('"');
-    return names;
+         db.query(QStringLiteral("SELECT s.ProjectName FROM %1 AS s").arg(tableInStatement(db, projectSource)))) {
+        const QString name = row[0].toString();
+        if (!ShowsAsNoName(name)) continue;
+        if (!TypedKey(name).isEmpty())
+            found.named << QLatin1Char('"') + name + QLatin1Char('"');
+        else if (name.isEmpty())
+            found.nameless << QStringLiteral("a project without a name");
+        else
+            found.nameless << QStringLiteral("a project whose name is only characters that cannot be seen (%1)")
+                                  .arg(CodePoints(name));
+    }
+    return found;
 }
 
-void ShowNoNameProjects(const QString& file, const QStringList& names)
+void ShowNoNameProjects(const QString& file, const NoNameProjects& projects)
 {
-    ui::MsgBox(QStringLiteral("The file %1 holds %2 named %3: that is what the lists show for a project without a name, "
-                              "so it could not be told apart from one. Please rename %4 in that file and try again. "
-                              "Nothing was imported.")
-                   .arg(file, names.size() == 1 ? QStringLiteral("a project") : QStringLiteral("projects"),
-                        names.join(QStringLiteral(", ")),
-                        names.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")),
-               ui::vbOKOnly, QStringLiteral("Import Projects"));
+    QStringList told;
+    const auto them = [](qsizetype n) { return n == 1 ? QStringLiteral("it") : QStringLiteral("them"); };
+    if (!projects.named.isEmpty())
+        told << QStringLiteral("The file %1 holds %2 named %3: that is what the lists show for a project without a name, "
+                               "so it could not be told apart from one.")
+                    .arg(file, projects.named.size() == 1 ? QStringLiteral("a project") : QStringLiteral("projects"),
+                         projects.named.join(QStringLiteral(", ")));
+    if (!projects.nameless.isEmpty())
+        told << QStringLiteral("%1 %2: a project here must have a name that shows, and the lists would show %3 only "
+                               "as \"%4\".")
+                    .arg(projects.named.isEmpty() ? QStringLiteral("The file %1 holds").arg(file)
+                                                  : QStringLiteral("It also holds"),
+                         projects.nameless.join(QStringLiteral(", ")), them(projects.nameless.size()), NoNameWords());
+    const QString rename = projects.named.isEmpty() ? QStringLiteral("name") : QStringLiteral("rename");
+    told << QStringLiteral("Please %1 %2 in that file and try again. Nothing was imported.")
+                .arg(rename, them(projects.named.size() + projects.nameless.size()));
+    ui::MsgBox(told.join(QLatin1Char(' ')), ui::vbOKOnly, QStringLiteral("Import Projects"));
 }
 
 void TrimImportedPlotNumbers(Database& db)
@@ -298,8 +317,8 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
             ui::MsgBox(definition.noProjectsMessage.arg(file));
             return false;
         }
-        const QStringList noName = NoNameProjectNames(*database, definition.projectSource);
-        if (!noName.isEmpty()) {
+        const NoNameProjects noName = NoNameProjectNames(*database, definition.projectSource);
+        if (!noName.empty()) {
             DetachTables(*database);
             gauge.reset();
             ShowNoNameProjects(file, noName);

@@ -133,12 +133,19 @@ QStringList ClashingProjectNames(db::Database& db, const QString& projectSource)
 // Tells the user which projects clash.
 void ShowProjectClash(const QStringList& clashes);
 
-// The names of the projects of `projectSource` (a link) that are the lists'
-// words for a project without a name (IsNoNameWords), each in double quotes,
-// as the file spells them and in its order: no import takes such a name.
-QStringList NoNameProjectNames(db::Database& db, const QString& projectSource);
-// Tells the user that the file `file` holds projects so named.
-void ShowNoNameProjects(const QString& file, const QStringList& names);
+// The projects of `projectSource` (a link) that no import takes, as the
+// lists would show them as the words for a project without a name
+// (ShowsAsNoName), in the file's order: those named in those words or
+// near them, each in double quotes as the file spells it, and those whose
+// name shows nothing, each in words ("a project without a name").
+struct NoNameProjects {
+    QStringList named;
+    QStringList nameless;
+    bool empty() const { return named.isEmpty() && nameless.isEmpty(); }
+};
+NoNameProjects NoNameProjectNames(db::Database& db, const QString& projectSource);
+// Tells the user that the file `file` holds such projects.
+void ShowNoNameProjects(const QString& file, const NoNameProjects& projects);
 
 // The names and plot numbers of the projects an import made (those with a
 // TMP) stored trimmed, as typed ones are; twins stay as they came.

@@ -112,8 +112,9 @@ void importValue(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         ++s.emptied;
         if (argc > 3 && qsizetype(s.places.size()) < kPlacesNamed) {
             // Kept only here, for the few values named; worded in the report.
-            const ImportTally::Place place{sqlite3_value_type(argv[2]) != SQLITE_NULL, variantOf(argv[2]).toString(),
-                                           variantOf(argv[3]).toString()};
+            const qint64 plotId = argc > 4 ? sqlite3_value_int64(argv[4]) : 0;
+            const ImportTally::Place place{sqlite3_value_type(argv[2]) != SQLITE_NULL || plotId != 0,
+                                           variantOf(argv[2]).toString(), variantOf(argv[3]).toString(), plotId};
             if (std::find(s.places.begin(), s.places.end(), place) == s.places.end()) s.places.push_back(place);
         }
         sqlite3_result_null(ctx);
@@ -151,6 +152,7 @@ void ImportTally::install(void* context)
     // Not deterministic: each call counts.
     for (const auto& [name, function, arguments] : {std::tuple{kValueFunction, &importValue, 2},
                                                     std::tuple{kValueFunction, &importValue, 4},
+                                                    std::tuple{kValueFunction, &importValue, 5},
                                                     std::tuple{kRowFunction, &importRow, 2}}) {
         const int rc = sqlite3_create_function_v2(m_db.handle(), name, arguments, SQLITE_UTF8, context, function,
                                                   nullptr, nullptr, nullptr);
@@ -167,7 +169,7 @@ int ImportTally::tableIndex(const QString& table)
 }
 
 QString ImportTally::fitted(const QString& table, const db::FieldInfo& column, const QString& value, const QString& plot,
-                           const QString& project)
+                           const QString& project, const QString& plotId)
 {
     const QString key = table.toLower() + QLatin1Char('\n') + column.name.toLower();
     auto it = m_slotOf.find(key);
@@ -176,10 +178,11 @@ QString ImportTally::fitted(const QString& table, const db::FieldInfo& column, c
         it = m_slotOf.emplace(key, int(columnSlots.size() - 1)).first;
     }
     if (!project.isEmpty())
-        return QStringLiteral("%1(%2, %3, %4, %5)")
+        return QStringLiteral("%1(%2, %3, %4, %5%6)")
             .arg(QLatin1String(kValueFunction))
             .arg(it->second)
-            .arg(value, plot.isEmpty() ? QStringLiteral("NULL") : plot, project);
+            .arg(value, plot.isEmpty() ? QStringLiteral("NULL") : plot, project,
+                 plotId.isEmpty() ? QString() : QStringLiteral(", ") + plotId);
     return QStringLiteral("%1(%2, %3)").arg(QLatin1String(kValueFunction)).arg(it->second).arg(value);
 }
 
@@ -222,6 +225,25 @@ qsizetype ImportTally::placesRoom() const
     for (const Counts& c : tables) named += c.leftOutPlaces.size();
     return std::max<qsizetype>(0, kPlacesListed - named);
 }
+
+void ImportTally::placeRowsOnPlots(const QString& table,
+                                   const std::function<QHash<qint64, qint64>(const QList<qint64>&)>& plotsOf)
+{
+    const int index = tableIndex(table);
+    QList<qint64> rows;
+    for (const Slot& s : columnSlots)
+        if (s.table == index)
+            for (const Place& p : s.places)
+                if (p.plot && p.plotId != 0 && !rows.contains(p.plotId)) rows << p.plotId;
+    if (rows.isEmpty()) return;
+    const QHash<qint64, qint64> plots = plotsOf(rows);
+    for (Slot& s : columnSlots)
+        if (s.table == index)
+            for (Place& p : s.places)
+                if (p.plot && p.plotId != 0) p.plotId = plots.value(p.plotId);
+}
+
+void ImportTally::noteTablesNamed(const QString& table, int count) { m_tablesNamed[table.toLower()] = count; }
 
 void ImportTally::noteRemark(const QString& remark)
 {
@@ -269,9 +291,8 @@ QStringList ImportTally::report() const
                     places << QStringLiteral("project \"%1\"").arg(p.project);
                     continue;
                 }
-                const QString told = plotPlace ? plotPlace(p.number, p.project) : QString();
-                places << (told.isEmpty() ? QStringLiteral("plot \"%1\" of project \"%2\"").arg(p.number, p.project)
-                                          : QStringLiteral("plot \"%1\" (%2) of project \"%3\"").arg(p.number, told, p.project));
+                const QString named = plotNamed && p.plotId != 0 ? plotNamed(p.plotId) : QString();
+                places << (named.isEmpty() ? QStringLiteral("plot \"%1\" of project \"%2\"").arg(p.number, p.project) : named);
             }
             if (!places.isEmpty())
                 line += QStringLiteral(" (%1%2)").arg(places.join(QStringLiteral(", ")),
@@ -279,14 +300,22 @@ QStringList ImportTally::report() const
             lines << line;
         }
     }
+    // The places not named, by the heading of their table; a heading that
+    // names tables of the file together counts each.
     qint64 unnamed = 0;
     qint64 tablesUnnamed = 0;
+    QStringList where;
     for (const Counts& c : tables) {
+        if (c.unnamed <= 0) continue;
         unnamed += c.unnamed;
-        if (c.unnamed > 0) ++tablesUnnamed;
+        const auto named = m_tablesNamed.find(c.table.toLower());
+        tablesUnnamed += named != m_tablesNamed.end() ? named->second : 1;
+        where << QStringLiteral("%1 in %2").arg(c.unnamed).arg(c.table);
     }
     if (unnamed > 0)
-        lines << QStringLiteral("    ... and %1 more in %2").arg(unnamed).arg(CountOf(tablesUnnamed, "table", "tables"));
+        lines << QStringLiteral("    ... and %1 more in %2: %3")
+                     .arg(unnamed)
+                     .arg(CountOf(tablesUnnamed, "table", "tables"), where.join(QStringLiteral(", ")));
     if (!lines.isEmpty() && !remarks.isEmpty()) lines << QString() << remarks;
     return lines;
 }

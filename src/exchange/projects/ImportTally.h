@@ -18,6 +18,8 @@
 
 #include "platform/db/Database.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -40,9 +42,10 @@ public:
 
     // SQL selecting `value` as `column` of `table` takes it. `plot` and
     // `project`, when given, are SQL giving the row's plot number and project
-    // name: the first few places of emptied values are named in the report.
+    // name, and `plotId` the PlotID of the plot the row reaches: the first
+    // few places of emptied values are named in the report.
     QString fitted(const QString& table, const db::FieldInfo& column, const QString& value, const QString& plot = {},
-                   const QString& project = {});
+                   const QString& project = {}, const QString& plotId = {});
     // SQL selecting `value`, counting each row selected for `table`.
     QString counted(const QString& table, const QString& value);
 
@@ -60,12 +63,24 @@ public:
     void noteLeftOut(const QString& table, qint64 rows, const QStringList& places, qint64 unnamed = 0);
     // How many more lines naming places the report takes: every place is
     // named, so that the whole list can be read and copied, up to a fixed
-    // number of lines for the whole report; the rest are counted ("... and
-    // 12000 more in 3 tables").
+    // number of lines for the whole report; the rest are counted, table by
+    // table ("... and 12000 more in 3 tables: 5000 in EntryDat_Humus (in the
+    // file), 7000 in EntryDat_ABCover and EntryDat_Veg (in the file)").
     qsizetype placesRoom() const;
     static constexpr qsizetype kPlacesListed = 10000;
     // A closing line of the report, told once however often noted.
     void noteRemark(const QString& remark);
+
+    // The places of `table`'s emptied values noted so far give, for their
+    // plot, a key of the source row (a statement that makes the plots
+    // cannot know their PlotIDs): each becomes the PlotID that `plotsOf`
+    // gives its row, asked once for all of them (0 where none).
+    void placeRowsOnPlots(const QString& table,
+                          const std::function<QHash<qint64, qint64>(const QList<qint64>& rows)>& plotsOf);
+    // Rows of `table` left out (noteLeftOut) come from `count` tables of the
+    // file, which its name names together ("EntryDat_ABCover and
+    // EntryDat_Veg").
+    void noteTablesNamed(const QString& table, int count);
 
     // Nothing left out, emptied or missing.
     bool clean() const;
@@ -82,16 +97,18 @@ public:
     // many tables; then the remarks.
     QStringList report() const;
 
-    // Where the import can tell, the words that tell the plot of `number`
-    // (as the file spells it) in the project `name` from a twin that reads
-    // alike ("Long Form, Plot 2 of 5"); empty where none does. The report
-    // names the places of emptied values with them.
-    std::function<QString(const QString& number, const QString& project)> plotPlace;
+    // Where the import can tell, the words that name the plot `plotId` that
+    // received a row, its place where a twin reads alike: "plot \"P3\" (Long
+    // Form, Plot 2 of 11) of project \"North\""; empty where it cannot. The
+    // report names the places of emptied values with them, else by the
+    // row's spelling.
+    std::function<QString(qint64 plotId)> plotNamed;
 
     // Internal, for the SQL functions.
     struct Place {
         bool plot = false;  // a plot's, else the project's
         QString number, project;
+        qint64 plotId = 0;  // the plot the row reached, where known
         bool operator==(const Place&) const = default;
     };
     struct Slot {
@@ -119,6 +136,7 @@ private:
 
     db::Database& m_db;
     std::map<QString, int> m_slotOf;  // "table\ncolumn" → slot
+    std::map<QString, int> m_tablesNamed;  // table → the file's tables it names, where more than one
 };
 
 }  // namespace kalto::exchange

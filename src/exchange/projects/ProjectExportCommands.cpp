@@ -6,9 +6,11 @@
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "projects/PlotChoices.h"
+#include "projects/ProjectChoices.h"
 #include "projects/ProjectManager.h"
 #include "reports/ReportsWindow.h"
 #include "shell/Globals.h"
+#include "shell/PlotKeys.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -29,14 +31,23 @@ void ExportK5(frmProjectManager& manager)
         return;
     }
     QString name;
+    QStringList unnamed;
     try {
         const auto rows =
             gUserDatabase->query(QStringLiteral("SELECT ProjectName FROM tblProjectManager WHERE ProjectID = ?"), {projectId});
         // A project deleted meanwhile: nothing to export, nothing to say.
         if (rows.empty()) return;
         name = rows.front()[0].toString();
+        if (ShowsAsNoName(name)) unnamed = ProjectsShownAsNoName(*gUserDatabase, projectId);
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The projects could not be read."));
+        return;
+    }
+    // Its file would not come back through Import Kalto 5.0: said before
+    // anything is chosen or written.
+    if (!unnamed.isEmpty()) {
+        ui::MsgBox(NoNameExportRefusal(unnamed, QStringLiteral("Import Kalto 5.0")), ui::vbOKOnly | ui::vbExclamation,
+                   QStringLiteral("Export Project"));
         return;
     }
     if (ui::MsgBox(QStringLiteral("Do you want to filter the Project you are about to Export?"), ui::vbYesNo,

@@ -75,13 +75,18 @@ struct SharedPlotNumber {
 struct PlotsImportRefuses {
     std::vector<SharedPlotNumber> shared;
     qint64 numberless = 0;
+    // Each plot without a number by its kind and place on the forms
+    // ("Long Form, Plot 3 of 7"), in the forms' order; one that no form
+    // shows (its kind not set) is counted alone.
+    QStringList numberlessPlaces = {};
     bool empty() const { return shared.empty() && numberless == 0; }
 };
 PlotsImportRefuses PlotsTheImportRefuses(db::Database& db, qint64 projectId);
 // One line per group, "\"P1\" and \"p1\" (long-form plots)", a number that
 // reads alike another followed by its place ("\"\u00C41\" (Plot 7 of 8)"),
-// the first `shown`, then "... and N more"; then "2 plots without a plot
-// number".
+// then a line for each plot without a number, by its place: "a plot
+// without a plot number (Long Form, Plot 3 of 7)"; the first `shown` lines,
+// then "... and N more".
 QString RefusedPlotList(const PlotsImportRefuses& plots, int shown = 20);
 // The texts of a project that a cell cannot hold whole.
 std::vector<OverlongText> TextsLongerThanACell(db::Database& db, qint64 projectId);

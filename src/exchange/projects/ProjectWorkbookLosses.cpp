@@ -9,6 +9,7 @@
 #include "shell/PlotKeys.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <QLocale>
 
@@ -137,10 +138,12 @@ PlotsImportRefuses PlotsTheImportRefuses(Database& db, qint64 projectId)
     PlotsImportRefuses refused;
     const QString number = importedNumber(db, QStringLiteral("p.PlotNumber"));
     const QString kind = importedKind(QStringLiteral("p"));
-    refused.numberless =
-        db.scalar(QStringLiteral("SELECT count(*) FROM main.tblPlotData AS p WHERE p.ProjectID = ? AND %1 = ''").arg(number),
-                  {projectId})
-            .toLongLong();
+    QSet<qint64> numberless;
+    for (const db::Row& row : db.query(
+             QStringLiteral("SELECT p.PlotID FROM main.tblPlotData AS p WHERE p.ProjectID = ? AND %1 = ''").arg(number),
+             {projectId}))
+        numberless.insert(row[0].toLongLong());
+    refused.numberless = numberless.size();
     qint64 group = -1;
     std::vector<std::vector<qint64>> plotsOfGroups;
     db.forEachRow(QStringLiteral("SELECT PlotNumber, kind, head, PlotID FROM (SELECT p.PlotID, p.PlotNumber, %2 AS kind, "
@@ -157,11 +160,15 @@ PlotsImportRefuses PlotsTheImportRefuses(Database& db, qint64 projectId)
                       refused.shared.back().numbers << row[0].toString();
                       plotsOfGroups.back().push_back(row[3].toLongLong());
                   });
-    if (refused.shared.empty()) return refused;
+    if (refused.empty()) return refused;
     // Twins that read alike ("\u00C41" composed and written as A and its
-    // mark) are told apart by their places on the forms.
+    // mark) are told apart by their places on the forms, and so is each
+    // plot without a number, as the lists name it.
     QHash<qint64, QString> places;
-    for (const PlotChoice& plot : ProjectPlotChoices(db, projectId)) places.insert(plot.plotId, PlotPlace(plot));
+    for (const PlotChoice& plot : ProjectPlotChoices(db, projectId)) {
+        places.insert(plot.plotId, PlotPlace(plot));
+        if (numberless.contains(plot.plotId)) refused.numberlessPlaces << PlotKindAndPlace(plot);
+    }
     for (size_t g = 0; g < refused.shared.size(); ++g) {
         SharedPlotNumber& s = refused.shared[g];
         for (qsizetype i = 0; i < s.numbers.size(); ++i) {
@@ -180,23 +187,25 @@ QString RefusedPlotList(const PlotsImportRefuses& plots, int shown)
 {
     QStringList lines;
     for (const SharedPlotNumber& s : plots.shared) {
-        if (lines.size() == shown) {
-            lines << QStringLiteral("... and %1 more").arg(plots.shared.size() - size_t(shown));
-            break;
-        }
         QStringList quoted;
         for (qsizetype i = 0; i < s.numbers.size(); ++i) {
-            quoted << QStringLiteral("\"%1\"").arg(s.numbers[i]);
+            quoted << QStringLiteral("\"%1\"").arg(CharactersShown(s.numbers[i]));
             if (s.places.contains(int(i))) quoted.back() += QStringLiteral(" (%1)").arg(s.places.value(int(i)));
         }
         lines << QStringLiteral("%1 and %2 (%3)")
                      .arg(quoted.mid(0, quoted.size() - 1).join(QStringLiteral(", ")), quoted.back(),
                           s.groundInspection ? QStringLiteral("ground inspection plots") : QStringLiteral("long-form plots"));
     }
-    if (plots.numberless > 0)
-        lines << (plots.numberless == 1 ? QStringLiteral("1 plot without a plot number")
-                                        : QStringLiteral("%1 plots without a plot number").arg(plots.numberless));
-    return lines.join(QLatin1Char('\n'));
+    for (const QString& place : plots.numberlessPlaces)
+        lines << QStringLiteral("a plot without a plot number (%1)").arg(place);
+    // Those no form shows have no place to name: counted on one line.
+    const qint64 unplaced = plots.numberless - plots.numberlessPlaces.size();
+    if (unplaced > 0)
+        lines << (unplaced == 1 ? QStringLiteral("1 plot without a plot number and of no kind")
+                                : QStringLiteral("%1 plots without a plot number and of no kind").arg(unplaced));
+    if (lines.size() <= shown) return lines.join(QLatin1Char('\n'));
+    const qint64 more = qint64(lines.size()) - shown + (unplaced > 1 ? unplaced - 1 : 0);
+    return (lines.mid(0, shown) << QStringLiteral("... and %1 more").arg(more)).join(QLatin1Char('\n'));
 }
 
 std::vector<OverlongText> TextsLongerThanACell(Database& db, qint64 projectId)

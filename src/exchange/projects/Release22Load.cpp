@@ -183,22 +183,22 @@ public:
     Load(Database& db) : m_db(db), m_tally(db), m_places(db)
     {
         InstallRelease22Numbers(db);
-        m_tally.plotPlace = [this](const QString& number, const QString& project) {
-            return m_places.twinPlace(number, project);
-        };
+        m_tally.plotNamed = [this](qint64 plotId) { return m_places.plotNamed(plotId); };
+        m_tally.noteTablesNamed(fileTable(QStringLiteral("TmpVeg")), 2);
     }
 
     // SQL selecting `value` as the target column takes it, under the one
     // number rule for number columns.
-    // The place named for an emptied value is the row's plot, or project.
+    // The place named for an emptied value is the plot the row reached
+    // (`plotId`, SQL), or its project.
     QString into(const QString& table, const QString& column, const QString& value,
-                 const QString& plotNumber = QStringLiteral("Plotnumber"))
+                 const QString& plotId = QStringLiteral("m.PlotID"))
     {
         const std::optional<db::FieldInfo> field = m_db.field(table, column);
         if (!field) throw DbError(db::errUnknownField, QStringLiteral("The table %1 has no column %2.").arg(table, column));
         const QString read = db::isNumericType(field->type) ? QStringLiteral("kalto_number(%1)").arg(value) : value;
-        return m_tally.fitted(table, *field, read, plotNumber.isEmpty() ? QString() : QStringLiteral("s.") + q(plotNumber),
-                              QStringLiteral("s.ProjectName"));
+        return m_tally.fitted(table, *field, read, plotId.isEmpty() ? QString() : QStringLiteral("s.Plotnumber"),
+                              QStringLiteral("s.ProjectName"), plotId);
     }
 
     // One child row per source row that reaches a plot; the others named.
@@ -227,7 +227,7 @@ public:
         for (const auto& [to, from] : columns)
             sets << QStringLiteral("%1 = %2").arg(
                 q(QLatin1String(to)), into(QStringLiteral("tblPlotData"), QLatin1String(to),
-                                           QStringLiteral("s.") + q(QLatin1String(from))));
+                                           QStringLiteral("s.") + q(QLatin1String(from)), QStringLiteral("s.PlacedPlotID")));
         const qint64 written = m_db.execute(
             QStringLiteral("UPDATE tblPlotData SET %1 FROM (SELECT m.PlotID AS PlacedPlotID, s.* FROM %2 AS s %3 "
                            "GROUP BY m.PlotID HAVING count(*) = 1) AS s WHERE tblPlotData.PlotID = s.PlacedPlotID")
@@ -250,19 +250,41 @@ public:
     {
         const QString table = QStringLiteral("tblPlotData");
         QStringList targets{QStringLiteral("ProjectID")}, values{QStringLiteral("n.ProjectID")};
+        // The plot of an emptied value is not made yet: its row stands for it.
         for (const QString& c : kPlotSameNames) {
             targets << q(c);
-            values << into(table, c, QStringLiteral("s.") + q(c));
+            values << into(table, c, QStringLiteral("s.") + q(c), QStringLiteral("s.rowid"));
         }
         for (const auto& [to, from] : kPlotRenamed) {
             targets << q(QLatin1String(to));
-            values << into(table, QLatin1String(to), QStringLiteral("s.") + q(QLatin1String(from)));
+            values << into(table, QLatin1String(to), QStringLiteral("s.") + q(QLatin1String(from)), QStringLiteral("s.rowid"));
         }
         m_places.settleProjects(QStringLiteral("TmpEnv"));
+        const qint64 before = m_db.scalar(QStringLiteral("SELECT coalesce(max(PlotID), 0) FROM tblPlotData")).toLongLong();
         const qint64 written =
             m_db.execute(QStringLiteral("INSERT INTO tblPlotData (%1) SELECT %2 FROM TmpEnv AS s %3 ORDER BY s.rowid")
                              .arg(targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
                                   Release22Places::projectJoin()));
+        // The plots were made in the order of their rows, each under the
+        // next PlotID: the plot of an emptied value is the one its row made,
+        // the rows and the plots each counted in one pass.
+        m_tally.placeRowsOnPlots(table, [&](const QList<qint64>& rows) {
+            QStringList listed;
+            for (const qint64 row : rows) listed << QString::number(row);
+            QHash<qint64, qint64> rowOfPlace;  // the row's place among those made → the row
+            m_db.forEachRow(QStringLiteral("SELECT r, n FROM (SELECT s.rowid AS r, row_number() OVER (ORDER BY s.rowid) "
+                                           "AS n FROM TmpEnv AS s %1) WHERE r IN (%2)")
+                                .arg(Release22Places::projectJoin(), listed.join(QLatin1Char(','))),
+                            {}, [&](const db::Row& r) { rowOfPlace.insert(r[1].toLongLong(), r[0].toLongLong()); });
+            QHash<qint64, qint64> plots;
+            m_db.forEachRow(QStringLiteral("SELECT PlotID, row_number() OVER (ORDER BY PlotID) FROM tblPlotData WHERE "
+                                           "PlotID > ?"),
+                            {before}, [&](const db::Row& r) {
+                                if (const auto row = rowOfPlace.find(r[1].toLongLong()); row != rowOfPlace.end())
+                                    plots.insert(*row, r[0].toLongLong());
+                            });
+            return plots;
+        });
         leftOut(QStringLiteral("TmpEnv"), written, false, true);
         // Stored as the rule stores them before any row looks its plot up,
         // so that a row finds the number the lists show.

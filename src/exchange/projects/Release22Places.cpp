@@ -32,15 +32,6 @@ const char* const kTables[] = {
 const char* const kDrops[] = {"DROP TABLE IF EXISTS temp.Release22Projects", "DROP TABLE IF EXISTS temp.Release22Plots",
                               "DROP TABLE IF EXISTS temp.Release22Numbers"};
 
-// The code points of `text`, as "U+0041 U+0308".
-QString codePoints(const QString& text)
-{
-    QStringList points;
-    for (const char32_t c : text.toUcs4())
-        points << QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
-    return points.join(QLatin1Char(' '));
-}
-
 // Two spellings the key rule reads alike (a composed letter and its parts,
 // a character that shows nothing) would make two lines no eye tells apart:
 // those lines say how each is spelled.
@@ -53,9 +44,9 @@ void spellAlikeApart(QStringList& lines, const std::vector<std::pair<QString, QS
         const auto& [project, number] = spelled[i];
         if (seen[{TypedKey(project), TypedKey(number)}] < 2) continue;
         QStringList how;
-        if (!number.isEmpty()) how << QStringLiteral("number spelled %1").arg(codePoints(number));
+        if (!number.isEmpty()) how << QStringLiteral("number spelled %1").arg(CodePoints(number));
         if (!project.isEmpty() && project != TypedKey(project))
-            how << QStringLiteral("project name spelled %1").arg(codePoints(project));
+            how << QStringLiteral("project name spelled %1").arg(CodePoints(project));
         lines[qsizetype(i)] += QStringLiteral(" (%1)").arg(how.join(QStringLiteral(", ")));
     }
 }
@@ -87,13 +78,31 @@ void Release22Places::settleProjectsOf(const QString& table)
                      .arg(table));
     m_db.execute(QStringLiteral("UPDATE temp.Release22Projects SET Fold = %1 WHERE Fold IS NULL")
                      .arg(FoldedKeySql(m_db, QStringLiteral("Name"))));
-    // The one project of the key; of twins, the one spelled so.
+    // The one project of the key; of twins, the one spelled so, or else
+    // the one the spelling gives (spelledTwin).
     m_db.execute(QStringLiteral("UPDATE temp.Release22Projects SET (Fits, ProjectID) = (SELECT count(*), CASE WHEN "
-                                "count(*) = 1 THEN min(p.ProjectID) ELSE (SELECT CASE WHEN count(*) = 1 THEN "
-                                "min(x.ProjectID) END FROM tblProjectManager AS x WHERE x.TMP = 1 AND "
-                                "x.ProjectName = Release22Projects.Name COLLATE BINARY) END FROM tblProjectManager AS p "
+                                "count(*) = 1 THEN min(p.ProjectID) ELSE %2 END FROM tblProjectManager AS p "
                                 "WHERE p.TMP = 1 AND Release22Projects.Fold = %1) WHERE Fits IS NULL")
-                     .arg(FoldedKeySql(m_db, QStringLiteral("p.ProjectName"))));
+                     .arg(FoldedKeySql(m_db, QStringLiteral("p.ProjectName")),
+                          spelledTwin(QStringLiteral("x.ProjectID"),
+                                      QStringLiteral("tblProjectManager AS x WHERE x.TMP = 1 AND %1 = %2")
+                                          .arg(FoldedKeySql(m_db, QStringLiteral("x.ProjectName")),
+                                               QStringLiteral("Release22Projects.Fold")),
+                                      QStringLiteral("x.ProjectName COLLATE BINARY"),
+                                      QStringLiteral("Release22Projects.Name"))));
+}
+
+QString Release22Places::spelledTwin(const QString& id, const QString& twins, const QString& stored,
+                                     const QString& spelling)
+{
+    // Each test only where the one before it finds none; what shows nothing
+    // goes before anything is composed, so that a letter written as its
+    // parts beside a zero-width space finds the twin stored as its parts.
+    const QString one = QStringLiteral("(SELECT CASE WHEN count(*) = 1 THEN min(%1)%4 END FROM %2 AND %3 = %5)");
+    const QString typed = one.arg(id, twins, stored, QString(), RowKeySql(m_db, spelling));
+    const QString spelled =
+        one.arg(id, twins, stored, QStringLiteral(" WHEN count(*) = 0 THEN ") + typed, SpelledKeySql(m_db, spelling));
+    return one.arg(id, twins, stored, QStringLiteral(" WHEN count(*) = 0 THEN ") + spelled, spelling);
 }
 
 QString Release22Places::projectJoin()
@@ -117,18 +126,16 @@ void Release22Places::settlePlots(const QStringList& sources)
     m_db.execute(QStringLiteral("UPDATE temp.Release22Plots SET ProjectID = (SELECT r.ProjectID FROM "
                                 "temp.Release22Projects AS r WHERE r.Name = Release22Plots.ProjectName), Fold = %1")
                      .arg(FoldedKeySql(m_db, QStringLiteral("Plotnumber"))));
-    // The one plot of the key in the project; of twins, the one spelled so,
-    // or where none is, the one whose stored number the spelling gives once
-    // what shows nothing is set aside.
+    // The one plot of the key in the project; of twins, the one spelled
+    // so, or else the one the spelling gives (spelledTwin).
     m_db.execute(QStringLiteral(
         "UPDATE temp.Release22Plots SET (Fits, PlotID) = (SELECT count(*), CASE WHEN count(*) = 1 THEN min(n.PlotID) "
-        "ELSE (SELECT CASE WHEN count(*) = 1 THEN min(x.PlotID) WHEN count(*) = 0 THEN (SELECT CASE WHEN count(*) = 1 "
-        "THEN min(y.PlotID) END FROM temp.Release22Numbers AS y WHERE y.ProjectID = Release22Plots.ProjectID AND "
-        "y.Fold = Release22Plots.Fold AND y.Number = %1) END FROM temp.Release22Numbers AS x WHERE "
-        "x.ProjectID = Release22Plots.ProjectID AND x.Fold = Release22Plots.Fold AND x.Number = "
-        "Release22Plots.Plotnumber) END FROM temp.Release22Numbers AS n WHERE n.ProjectID = Release22Plots.ProjectID "
+        "ELSE %1 END FROM temp.Release22Numbers AS n WHERE n.ProjectID = Release22Plots.ProjectID "
         "AND n.Fold = Release22Plots.Fold) WHERE ProjectID IS NOT NULL")
-                     .arg(RowKeySql(m_db, QStringLiteral("Release22Plots.Plotnumber"))));
+                     .arg(spelledTwin(QStringLiteral("x.PlotID"),
+                                      QStringLiteral("temp.Release22Numbers AS x WHERE x.ProjectID = "
+                                                     "Release22Plots.ProjectID AND x.Fold = Release22Plots.Fold"),
+                                      QStringLiteral("x.Number"), QStringLiteral("Release22Plots.Plotnumber"))));
 }
 
 QString Release22Places::plotJoin()
@@ -202,26 +209,19 @@ void Release22Places::nameLeftOut(ImportTally& tally, const QString& source, con
     tally.noteRemark(RuleRemark());
 }
 
-QString Release22Places::twinPlace(const QString& number, const QString& project)
+QString Release22Places::plotNamed(qint64 plotId)
 {
-    // As the file spells it, or as the rule stored it.
-    const auto one = [&](const QString& sql, const QVariantList& exact, const QVariantList& typed) -> qint64 {
-        for (const QVariantList& params : {exact, typed}) {
-            const std::vector<db::Row> rows = m_db.query(sql + QStringLiteral(" LIMIT 2"), params);
-            if (rows.size() == 1) return rows.front()[0].toLongLong();
-            if (rows.size() > 1) return 0;
-        }
-        return 0;
-    };
-    const qint64 projectId = one(QStringLiteral("SELECT ProjectID FROM tblProjectManager WHERE TMP = 1 AND ProjectName = ?"),
-                                 {project}, {TypedKey(project)});
-    if (projectId == 0) return {};
-    const qint64 plotId = one(QStringLiteral("SELECT PlotID FROM tblPlotData WHERE ProjectID = ? AND PlotNumber = ?"),
-                              {projectId, number}, {projectId, TypedKey(number)});
-    if (plotId == 0) return {};
     const std::optional<PlotChoice> plot = PlotChoiceOf(m_db, plotId);
-    if (!plot || !plot->twin) return {};
-    return PlotKindName(plot->groundInspection) + QStringLiteral(", ") + PlotPlace(*plot);
+    if (!plot) return {};
+    const QString project =
+        m_db.scalar(QStringLiteral("SELECT p.ProjectName FROM tblPlotData AS d JOIN tblProjectManager AS p USING (ProjectID) "
+                                   "WHERE d.PlotID = ?"),
+                    {plotId})
+            .toString();
+    // A plot without a number is told by its place alone.
+    if (!plot->twin && !TypedKey(plot->number).isEmpty())
+        return QStringLiteral("plot \"%1\" of project \"%2\"").arg(plot->number, project);
+    return QStringLiteral("plot \"%1\" (%2) of project \"%3\"").arg(plot->number, PlotKindAndPlace(*plot), project);
 }
 
 QString Release22Places::RuleRemark()

@@ -6,8 +6,10 @@
 // and "p3"), the row goes to the one whose number it spells exactly, or
 // else to the one whose stored number it spells once the characters that
 // show nothing and the blanks around it are set aside ("P3" and a
-// zero-width space, " P3", a letter written as its parts); a row that
-// still fits more than one plot, or none, goes nowhere and is named.
+// zero-width space, " P3"), its letters as spelled, or else composed (a
+// letter written as its parts fits its composed twin where no twin is
+// stored as its parts); a row that still fits more than one plot, or none,
+// goes nowhere and is named.
 // A project name is settled the same way first, among the file's projects.
 // The plots' numbers are stored as the rule stores them before any row is
 // settled (twins as they came).
@@ -61,14 +63,24 @@ public:
     // What the names of left-out rows rest on, for the end of the report.
     static QString RuleRemark();
 
-    // The words that tell the plot of the project `project` whose number is
-    // `number` (as the file spells them both) from a twin that reads alike:
-    // "Long Form, Plot 2 of 5"; empty where it has none or no plot is found.
-    QString twinPlace(const QString& number, const QString& project);
+    // The words that name the plot `plotId` the load made, as the lists
+    // show it, of its project: "plot \"P3\" of project \"North\"", a twin
+    // or a plot without a number with its kind and place: "plot \"P3\" (Long
+    // Form, Plot 2 of 11) of project \"North\""; empty where no form shows
+    // it.
+    QString plotNamed(qint64 plotId);
 
 private:
     // The same for the project names of the table `table` (SQL).
     void settleProjectsOf(const QString& table);
+    // SQL giving the one of the twins `twins` (a FROM clause ending in its
+    // WHERE, each with the id `id` and the key `stored` as stored) that
+    // `spelling` names: the one stored as spelled; else the one stored as
+    // the spelling reads once what shows nothing and the blanks around it
+    // are set aside, its letters as spelled (SpelledKey); else as the key
+    // rule stores it, its letters composed (TypedKey). Null where a test
+    // finds two, or none finds one.
+    QString spelledTwin(const QString& id, const QString& twins, const QString& stored, const QString& spelling);
 
     db::Database& m_db;
 };

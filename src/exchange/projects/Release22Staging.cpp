@@ -288,8 +288,8 @@ void ImportRelease22(frmProjectManager& manager)
 
     QStringList unfit;
     try {
-        const QStringList noName = NoNameProjectNames(*database, link(QStringLiteral("ProjectManager")));
-        if (!noName.isEmpty()) {
+        const NoNameProjects noName = NoNameProjectNames(*database, link(QStringLiteral("ProjectManager")));
+        if (!noName.empty()) {
             DetachTables(*database);
             if (run.wait) run.wait->hide();
             ShowNoNameProjects(file, noName);

@@ -5,6 +5,7 @@
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "projects/Linking.h"
+#include "projects/ProjectChoices.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
@@ -209,6 +210,20 @@ std::optional<QString> ExportTo42(const QString& target)
 void Export42(frmProjectManager&)
 {
     if (!gUserDatabase) return;
+    // A project its own import would refuse is named before any file is
+    // chosen or written.
+    QStringList unnamed;
+    try {
+        unnamed = ProjectsShownAsNoName(*gUserDatabase);
+    } catch (const DbError& e) {
+        ui::ShowDbError(e, QStringLiteral("The database could not be read for the export; nothing was written."));
+        return;
+    }
+    if (!unnamed.isEmpty()) {
+        ui::MsgBox(NoNameExportRefusal(unnamed, QStringLiteral("Import Kalto 4.2")), ui::vbOKOnly | ui::vbExclamation,
+                   QStringLiteral("Export Kalto 4.2"));
+        return;
+    }
     ui::FileDialogOptions options;
     options.title = QStringLiteral("Choose a filename for Exported Data");
     options.filter = QStringLiteral("Kalto 4.2(*.mdb)|*.mdb");

@@ -2,6 +2,7 @@
 
 #include "exchange/projects/ProjectWorkbook.h"
 #include "platform/db/DbError.h"
+#include "platform/files/WholeFile.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "projects/ProjectManager.h"
@@ -19,7 +20,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPointer>
-#include <QUuid>
 
 #include <cerrno>
 
@@ -37,21 +37,6 @@ void setCaption(const QPointer<QLabel>& label, const QString& caption)
     if (!label) return;
     label->setText(caption);
     label->repaint();
-}
-
-// Why a workbook cannot be made at `target`, in plain words; nullopt when
-// it can (a file is made and removed beside it to find out).
-std::optional<QString> cannotWrite(const QString& target, const QString& temporary)
-{
-    const QFileInfo info(target);
-    if (info.exists() && (!info.isFile() || !info.isWritable()))
-        return QStringLiteral("The file %1 cannot be written.").arg(target);
-    QFile probe(temporary);
-    if (!probe.open(QIODevice::WriteOnly))
-        return QStringLiteral("The file %1 cannot be made: %2.").arg(target, probe.errorString());
-    probe.close();
-    probe.remove();
-    return std::nullopt;
 }
 
 }  // namespace
@@ -100,16 +85,23 @@ void ExportExcel(frmProjectManager& manager)
     }
     const QFileInfo targetInfo(target);
     RemoveExportLeftovers(target);
-    const QString temporary = targetInfo.dir().filePath(
-        QStringLiteral(".%1.%2.tmp").arg(targetInfo.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
-    if (const std::optional<QString> reason = cannotWrite(target, temporary)) {
-        ui::MsgBox(*reason + QStringLiteral("\r\n") + kBlankWorkbookLine);
+    // Made at once, so that a file that cannot be written is told before
+    // the questions; written whole or not at all.
+    files::WholeFile file(target);
+    if (!file.open()) {
+        ui::MsgBox(file.failure() + QStringLiteral("\r\n") + kBlankWorkbookLine);
         return;
     }
     // What the workbook cannot hold, and what its import will not take, is
     // named before anything is written, and the user decides.
     QString uncarried, overlong, refused, unplaced;
+    bool nameless = false;
     try {
+        nameless = TypedKey(gUserDatabase->scalar(QStringLiteral("SELECT ProjectName FROM tblProjectManager WHERE "
+                                                                 "ProjectID = ?"),
+                                                  {projectId})
+                                .toString())
+                       .isEmpty();
         uncarried = UncarriedList(ValuesTheWorkbookCannotHold(*gUserDatabase, projectId));
         overlong = OverlongList(TextsLongerThanACell(*gUserDatabase, projectId));
         refused = RefusedPlotList(PlotsTheImportRefuses(*gUserDatabase, projectId));
@@ -118,7 +110,7 @@ void ExportExcel(frmProjectManager& manager)
         ui::ShowDbError(e, QStringLiteral("The project could not be read for the export; nothing was written."));
         return;
     }
-    if (!uncarried.isEmpty() || !overlong.isEmpty() || !refused.isEmpty() || !unplaced.isEmpty()) {
+    if (!uncarried.isEmpty() || !overlong.isEmpty() || !refused.isEmpty() || !unplaced.isEmpty() || nameless) {
         QString question;
         if (!uncarried.isEmpty())
             question += QStringLiteral("The workbook layout has no place for these columns; their values will not be in "
@@ -134,6 +126,10 @@ void ExportExcel(frmProjectManager& manager)
                                        "until each of them has a plot number of its own (%2; Utilities > Rename Plot "
                                        "renumbers one plot):\n\n%3\n\n")
                             .arg(target, PlotNumberRuleWords(), refused);
+        if (nameless)
+            question += QStringLiteral("The project has no name that shows (the lists show it as %1): Import From Excel "
+                                       "refuses %2 until its plots name a project (Rename a Project names it).\n\n")
+                            .arg(NoNameWords(), target);
         if (!unplaced.isEmpty())
             question += QStringLiteral("These rows will be in %1, but Import From Excel cannot place them as they are "
                                        "here:\n\n%2\n\n")
@@ -152,10 +148,11 @@ void ExportExcel(frmProjectManager& manager)
     try {
         const ui::BusyCursor busy;
         WriteProjectWorkbook(
-            *gUserDatabase, projectId, temporary,
+            *gUserDatabase, projectId, file.pathForWriter(),
             [&](const QString& sheet) { setCaption(label, QStringLiteral("Exporting: ") + sheet); }, !overlong.isEmpty());
-        if (!SyncFile(temporary)) throw WorkbookNotWritten(errno);
-        if (!RenameOver(temporary, target, nullptr)) throw WorkbookNotWritten(errno);
+        if (!file.commit())
+            failure = QStringLiteral("the workbook %1 could not be written: %2.")
+                          .arg(QDir::toNativeSeparators(target), file.reason());
     } catch (const WorkbookNotWritten& e) {
         failure = QStringLiteral("the workbook %1 could not be written: %2.")
                       .arg(QDir::toNativeSeparators(target), WorkbookWriteFailure(e, targetInfo.absolutePath()));
@@ -165,7 +162,7 @@ void ExportExcel(frmProjectManager& manager)
         failure = QStringLiteral("the workbook %1 could not be written.").arg(QDir::toNativeSeparators(target));
     }
     if (failure) {
-        QFile::remove(temporary);
+        file.cancel();
         if (label) label->hide();
         ui::MsgBox(QStringLiteral("An error exporting has occurred: %1\r\n%2")
                        .arg(*failure, replacing ? QStringLiteral("The file there is as it was.")

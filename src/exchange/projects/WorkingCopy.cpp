@@ -1,5 +1,6 @@
 #include "exchange/projects/WorkingCopy.h"
 
+#include "platform/db/FileWork.h"
 #include "platform/db/SchemaCheck.h"
 
 namespace kalto::exchange {
@@ -31,6 +32,22 @@ WorkingCopy::WorkingCopy(const QString& chosenFile)
     // The copy is what the import runs its statements on: it must hold
     // nothing of another's making, whatever the file held when its kind was told.
     db::CheckSchemaMadeHere(m_path, chosenFile);
+    // It holds the file's pages as they are: an index at odds with its
+    // table would have the statements read part of a table as the whole
+    // of it. It is read whole, as a compaction reads its copy, or refused.
+    try {
+        db::CheckFileWhole(m_path);
+    } catch (const DbError& e) {
+        if (e.number() != db::errDamaged) throw;
+        throw DbError(db::errDamaged, DamagedSourceMessage(chosenFile), e.engineCode());
+    }
+}
+
+QString DamagedSourceMessage(const QString& chosenFile)
+{
+    return QStringLiteral("The database %1 is damaged: its tables and their indexes do not agree, so it cannot be "
+                          "read whole. Nothing was imported from it.")
+        .arg(chosenFile);
 }
 
 }  // namespace kalto::exchange

@@ -17,7 +17,10 @@ namespace kalto::exchange {
 class WorkingCopy {
 public:
     // Copies the file. Throws db::DbError when it cannot be read (in use,
-    // no permission, damaged) or the copy cannot be written.
+    // no permission, damaged) or the copy cannot be written. A copy of a
+    // file of ours is checked whole (db::CheckFileWhole) before anything
+    // reads it: a file whose tables and indexes do not agree would be read
+    // in part, so it is refused as damaged (DamagedSourceMessage).
     explicit WorkingCopy(const QString& chosenFile);
     WorkingCopy(const WorkingCopy&) = delete;
     WorkingCopy& operator=(const WorkingCopy&) = delete;
@@ -31,5 +34,9 @@ private:
     QString m_path;
     db::JetValuesEmptied m_emptied;
 };
+
+// The refusal of a file, chosen for an import, whose copy does not hold
+// together, naming it.
+QString DamagedSourceMessage(const QString& chosenFile);
 
 }  // namespace kalto::exchange

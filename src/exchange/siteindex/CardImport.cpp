@@ -155,40 +155,33 @@ RejectLog::~RejectLog() = default;
 
 namespace {
 
-[[noreturn]] void logNotWritten(const QString& path, const QString& reason)
-{
-    throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(path, reason));
-}
-
-}  // namespace
-
-namespace {
-
-// A log is written under its name with six letters added and renamed when
-// the run commits; a run that was killed leaves that file.
+// A log is written beside its name and renamed when the run commits: a run
+// that was killed leaves that file (".<name>.<8 hex digits>.tmp", and
+// "<name>.<6 letters>" from earlier builds).
 void removeLogLeftovers(const QString& logPath)
 {
     const QFileInfo log(logPath);
-    files::RemoveStaleFiles(log.absolutePath(), {log.fileName() + QStringLiteral(".??????")}, files::kStaleFileAge);
+    files::RemoveStaleFiles(log.absolutePath(),
+                            {log.fileName() + QStringLiteral(".??????"), QStringLiteral(".%1.????????.tmp").arg(log.fileName())},
+                            files::kStaleFileAge);
 }
 
 }  // namespace
 
 void RemoveRejectLogLeftovers()
 {
-    for (const char* name : {"TabInEnv.err", "TabInVeg.err"}) removeLogLeftovers(InstallationFile(QLatin1String(name)));
+    for (const char* name : {"TabInEnv.err", "TabInVeg.err", "InSpp.err"})
+        removeLogLeftovers(InstallationFile(QLatin1String(name)));
 }
 
 void RejectLog::open()
 {
     removeLogLeftovers(m_path);
-    // Written beside the log and put in its place when the run commits.
-    auto file = std::make_unique<QSaveFile>(m_path);
-    if (!file->open(QIODevice::WriteOnly))
-        logNotWritten(m_path, file->errorString());
+    // Written beside the log and put in its place whole when the run commits.
+    auto file = std::make_unique<files::WholeFile>(m_path);
     const QByteArray head = ToFileBytes(m_cardPath) + kLineEnd + ToFileBytes(m_columns.join(u',')) + kLineEnd;
-    if (file->write(head) != head.size())
-        logNotWritten(m_path, file->errorString());
+    if (!file->open() || file->write(head) != head.size())
+        throw db::DbError(75, file->failure());
     m_file = std::move(file);
     m_written = true;
 }
@@ -204,7 +197,7 @@ void RejectLog::writeLine(const QString& line)
         open();
     const QByteArray bytes = ToFileBytes(line) + kLineEnd;
     if (m_file->write(bytes) != bytes.size())
-        logNotWritten(m_path, m_file->errorString());
+        throw db::DbError(75, m_file->failure());
 }
 
 void RejectLog::commit()
@@ -212,10 +205,10 @@ void RejectLog::commit()
     if (!m_file)
         return;
     const bool committed = m_file->commit();
-    const QString reason = m_file->errorString();
+    const QString failure = m_file->failure();
     m_file.reset();
     if (!committed)
-        logNotWritten(m_path, reason);
+        throw db::DbError(75, failure);
     m_committed = true;
 }
 

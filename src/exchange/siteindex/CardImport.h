@@ -12,8 +12,8 @@
 // is written to its log when it is found.
 
 #include "platform/db/Database.h"
+#include "platform/files/WholeFile.h"
 
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -85,7 +85,7 @@ private:
     QString m_path;
     QString m_cardPath;
     QStringList m_columns;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<files::WholeFile> m_file;
     bool m_written = false;
     bool m_committed = false;
 };

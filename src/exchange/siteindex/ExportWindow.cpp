@@ -101,12 +101,14 @@ bool frmExport::CreateGrid(bool allProjects)
             busy.reset();
             wait.reset();
             ui::MsgBox(QStringLiteral("The trees of these plots are left out of the list: their plot number or "
-                                      "project name holds characters the tree file cannot carry (outside "
-                                      "ISO-8859-1), so their site index could not come back to them:\n\n") +
+                                      "project name, or a tree's species or age, holds characters the tree file "
+                                      "cannot carry (outside ISO-8859-1, or control characters such as a line feed "
+                                      "or a tab, which would break its lines and columns), so their site index "
+                                      "could not come back to them:\n\n") +
                            refused.mid(0, 10).join(QLatin1Char('\n')) +
                            (refused.size() > 10 ? QStringLiteral("\n... and %1 more").arg(refused.size() - 10)
                                                 : QString()) +
-                           QStringLiteral("\n\nRename them to export their trees."),
+                           QStringLiteral("\n\nRename them, or correct their trees, to export their trees."),
                        ui::vbExclamation);
         }
         m_listedFrom = gUserDatabase;

@@ -1,15 +1,16 @@
 #include "exchange/siteindex/TreeFile.h"
 
 #include "exchange/siteindex/FixedColumns.h"
+#include "platform/files/WholeFile.h"
 #include "projects/PlotChoices.h"
 #include "projects/ProjectChoices.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
+#include "shell/PlotKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sqlite3.h>
 
@@ -100,49 +101,53 @@ int FillTreeList(db::Database& database, std::optional<qint64> projectId, QStrin
         params << *projectId;
     }
     int trees = database.execute(QString::fromLatin1(kFillTrees).arg(scope), params);
-    // The file is one byte a character: a plot whose number or project name
-    // holds a character ISO-8859-1 lacks would be written with "?" and its
-    // site index could never come back to it. Its trees stay out, named.
-    // Only the plots with such a character are read (the pattern: any
-    // character outside U+0001-U+00FF), not every plot of the list.
-    const QString beyondLatin1 = QStringLiteral("*[^") + QChar(1) + QLatin1Char('-') + QChar(0xFF) + QStringLiteral("]*");
+    // An empty conversion list converts nothing; the trees are still listed.
+    database.execute(QString::fromLatin1(kConvertSpecies));
+    database.execute(QString::fromLatin1(kSpruces));
+    // The file is one byte a character, one line a tree in fixed columns. A
+    // plot whose number or project name, or a tree's species or age, holds
+    // a character ISO-8859-1 lacks would be written with "?" and its site
+    // index could never come back to it; one holding a control character
+    // (a line feed, a tab, U+0001, ...; an older file's kept twin may)
+    // would break its line or its columns. Its trees stay out, named. Only
+    // the plots with such a character are read, not every plot of the list.
+    const QString unfit = QStringLiteral("*[^ -~") + QChar(0xA0) + QLatin1Char('-') + QChar(0xFF) + QStringLiteral("]*");
+    QStringList holdsUnfit;
+    for (const char* column : {"ProjectName", "PlotNumber", "TreeSpp", "AgeBH"})
+        holdsUnfit << QStringLiteral("%1 GLOB ?1 OR instr(%1, char(0)) > 0").arg(QLatin1String(column));
     // A plot or project named alike another (a letter written as its
     // parts beside the letter composed) is named with its place.
     std::optional<std::vector<ProjectChoice>> projects;
     const auto projectShown = [&](qint64 projectId, const QString& name) {
         if (!projects) projects = ProjectChoices(database);
         for (const ProjectChoice& p : *projects)
-            if (p.projectId == projectId && p.twin) return QStringLiteral("\"%1\" (%2)").arg(name, ProjectPlace(p));
-        return QStringLiteral("\"%1\"").arg(name);
+            if (p.projectId == projectId && p.twin)
+                return QStringLiteral("\"%1\" (%2)").arg(CharactersShown(name), ProjectPlace(p));
+        return QStringLiteral("\"%1\"").arg(CharactersShown(name));
     };
     const auto plotShown = [&](qint64 plotId, const QString& number) {
         const std::optional<PlotChoice> plot = PlotChoiceOf(database, plotId);
         if (plot && plot->twin)
-            return QStringLiteral("\"%1\" (%2, %3)").arg(number, PlotKindName(plot->groundInspection), PlotPlace(*plot));
-        return QStringLiteral("\"%1\"").arg(number);
+            return QStringLiteral("\"%1\" (%2, %3)")
+                .arg(CharactersShown(number), PlotKindName(plot->groundInspection), PlotPlace(*plot));
+        return QStringLiteral("\"%1\"").arg(CharactersShown(number));
     };
     for (const db::Row& row : database.query(
              QStringLiteral("SELECT f.ProjectName, f.PlotNumber, f.ProjectID, m.PlotID FROM (SELECT ProjectName, "
-                            "PlotNumber, ProjectID, min(MensurationID) AS Tree FROM temp.tmpBramtorExport WHERE ProjectName "
-                            "GLOB ?1 OR PlotNumber GLOB ?1 GROUP BY ProjectName, PlotNumber, ProjectID) AS f LEFT JOIN "
-                            "tblMensuration AS m ON m.MensurationID = f.Tree ORDER BY f.ProjectName, f.PlotNumber"),
-             {beyondLatin1})) {
-        const QString project = row[0].toString();
-        const QString plot = row[1].toString();
-        const auto beyond = [](const QString& text) {
-            return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; });
-        };
-        if (!beyond(project) && !beyond(plot))
-            continue;
-        trees -= database.execute(QStringLiteral("DELETE FROM temp.tmpBramtorExport WHERE ProjectName IS ? AND PlotNumber IS ?"),
-                                  {row[0], row[1]});
+                            "PlotNumber, ProjectID, min(MensurationID) AS Tree FROM temp.tmpBramtorExport WHERE %1 "
+                            "GROUP BY ProjectName COLLATE BINARY, PlotNumber COLLATE BINARY, ProjectID) AS f LEFT JOIN "
+                            "tblMensuration AS m ON m.MensurationID = f.Tree ORDER BY f.ProjectName, f.PlotNumber")
+                 .arg(holdsUnfit.join(QStringLiteral(" OR "))),
+             {unfit})) {
+        // This plot's spelling alone: a twin spelled otherwise may be sound.
+        trees -= database.execute(QStringLiteral("DELETE FROM temp.tmpBramtorExport WHERE ProjectID IS ? AND ProjectName "
+                                                 "IS ? COLLATE BINARY AND PlotNumber IS ? COLLATE BINARY"),
+                                  {row[2], row[0], row[1]});
         if (refusedPlots)
             *refusedPlots << QStringLiteral("plot %1 of project %2")
-                                 .arg(plotShown(row[3].toLongLong(), plot), projectShown(row[2].toLongLong(), project));
+                                 .arg(plotShown(row[3].toLongLong(), row[1].toString()),
+                                      projectShown(row[2].toLongLong(), row[0].toString()));
     }
-    // An empty conversion list converts nothing; the trees are still listed.
-    database.execute(QString::fromLatin1(kConvertSpecies));
-    database.execute(QString::fromLatin1(kSpruces));
     transaction.commit();
     return trees;
 }
@@ -174,20 +179,22 @@ QString RefusedTreeFileTarget(const QString& path)
 bool WriteTreeFile(db::Database& database, const QString& path, QString* error, qint64* lines)
 {
     qint64 trees = 0;
-    const QString shown = QDir::toNativeSeparators(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    files::WholeFile file(path);
+    const auto notWritten = [&] {
         if (error)
-            *error = QStringLiteral("The file %1 could not be written: %2").arg(shown, file.errorString());
+            *error = file.failure();
+        file.cancel();
         return false;
-    }
+    };
+    if (!file.open())
+        return notWritten();
     QByteArray block;
     constexpr qsizetype kBlock = 1 << 16;
-    bool written = true;
     {
         auto stmt = database.prepare(QString::fromLatin1(kTreeRows));
-        int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        int rc = SQLITE_DONE;
+        // A disk that took no more ends the writing: the commit says why.
+        while (!file.failed() && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
             for (int c = 0; c < 5; ++c)
                 appendField(block, fileField(stmt.get(), c), kTreeFieldWidths[c]);
             const QByteArray height = sqlite3_column_type(stmt.get(), 5) == SQLITE_NULL
@@ -197,20 +204,16 @@ bool WriteTreeFile(db::Database& database, const QString& path, QString* error, 
             block += kLineEnd;
             ++trees;
             if (block.size() >= kBlock) {
-                written = written && file.write(block) == block.size();
+                file.write(block);
                 block.clear();
             }
         }
-        if (rc != SQLITE_DONE)
+        if (!file.failed() && rc != SQLITE_DONE)
             database.fail(rc, QString::fromLatin1(kTreeRows));
     }
-    written = written && file.write(block) == block.size();
-    if (!written || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("The file %1 could not be written: %2").arg(shown, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
+    file.write(block);
+    if (!file.commit())
+        return notWritten();
     if (lines)
         *lines = trees;
     return true;

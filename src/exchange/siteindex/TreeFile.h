@@ -21,11 +21,14 @@ inline constexpr int kTreeFieldWidths[6] = {20, 15, 10, 4, 6, 8};
 // it with the trees of the project (all projects when none is given),
 // ordered by project name, plot number, tree key and species; summary
 // trees, trees without species (Null; an empty code is listed, as the old
-// list did) and the trees of stem-analysis projects stay out, and so do the plots whose number or
-// project name holds a character ISO-8859-1 lacks (the file could not carry
-// it), each named in `refusedPlots`. The codes of the conversion list take
-// the zone's suffix, then "Sx" and "Sxw" become "Sw". One transaction;
-// returns the number of trees listed. Throws db::DbError.
+// list did) and the trees of stem-analysis projects stay out, and so do the
+// plots whose number or project name, or a tree's species or age, holds a
+// character the file cannot carry: one ISO-8859-1 lacks, or a control
+// character (U+0000 to U+001F, U+007F to U+009F: a line feed, a tab), which
+// would break its lines and columns. Each is named in `refusedPlots`. The
+// codes of the conversion list take the zone's suffix, then "Sx" and "Sxw"
+// become "Sw" (before the characters are judged). One transaction; returns
+// the number of trees listed. Throws db::DbError.
 int FillTreeList(db::Database& database, std::optional<qint64> projectId, QStringList* refusedPlots = nullptr);
 
 // The SELECT a read-only grid shows the list with: the widths row ("20 char"

@@ -2,6 +2,7 @@
 
 #include "exchange/siteindex/FixedColumns.h"
 #include "platform/files/UserFiles.h"
+#include "platform/files/WholeFile.h"
 
 #include <QFile>
 
@@ -133,13 +134,12 @@ bool checkSpecies(db::Database& database, const QString& cardPath, const QString
     if (total == 0)
         return false;
     progress.range(std::min(total, 32000));
-    QFile file(logPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(logPath, file.errorString()));
+    files::WholeFile file(logPath);
+    if (!file.open())
+        throw db::DbError(75, file.failure());
     const auto write = [&](const QByteArray& bytes) {
         if (file.write(bytes) != bytes.size())
-            throw db::DbError(75,
-                              QStringLiteral("The file %1 could not be written: %2").arg(logPath, file.errorString()));
+            throw db::DbError(75, file.failure());
     };
     int done = 0;
     for (std::size_t i = 0; i < std::size(groups); ++i) {
@@ -156,8 +156,8 @@ bool checkSpecies(db::Database& database, const QString& cardPath, const QString
                                 progress.yield();
                             });
     }
-    if (!file.flush())
-        throw db::DbError(75, QStringLiteral("The file %1 could not be written: %2").arg(logPath, file.errorString()));
+    if (!file.commit())
+        throw db::DbError(75, file.failure());
     return true;
 }
 

@@ -190,37 +190,20 @@ bool SchemaCopyReplacesAFile(const QString& targetPath, const QString& schemaTem
 
 XmlFile::XmlFile(const QString& path) : m_file(path) {}
 
-XmlFile::~XmlFile()
-{
-    if (m_file.isOpen())
-        m_file.cancelWriting();
-}
+bool XmlFile::open() { return m_file.open(); }
 
-bool XmlFile::open()
-{
-    // A file written over in place, never through a temporary, would be left
-    // half written by a failure.
-    m_file.setDirectWriteFallback(false);
-    errno = 0;
-    if (m_file.open(QIODevice::WriteOnly)) return true;
-    m_systemError = errno;
-    return false;
-}
-
-bool XmlFile::commit()
+bool XmlFile::commit(std::initializer_list<files::WholeFile*> with)
 {
     flush();
-    errno = 0;
-    if (m_file.commit()) return true;
-    if (m_systemError == 0) m_systemError = errno;
-    return false;
+    std::vector<files::WholeFile*> together{&m_file};
+    together.insert(together.end(), with.begin(), with.end());
+    return files::CommitTogether(together);
 }
 
 void XmlFile::cancel()
 {
     m_buffer.clear();
-    if (m_file.isOpen())
-        m_file.cancelWriting();
+    m_file.cancel();
 }
 
 void XmlFile::writeHead(const QString& projectName, const QDateTime& when, const QString& targetPath)
@@ -370,11 +353,8 @@ void XmlFile::endLine()
 
 void XmlFile::flush()
 {
-    if (!m_buffer.empty() && m_file.isOpen()) {
-        errno = 0;
-        if (m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()) && m_systemError == 0)
-            m_systemError = errno;
-    }
+    // A write that fails is kept by the file, which then refuses its commit.
+    if (!m_buffer.empty() && m_file.isOpen()) m_file.write(m_buffer.data(), qint64(m_buffer.size()));
     m_buffer.clear();
 }
 

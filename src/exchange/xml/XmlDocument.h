@@ -10,13 +10,15 @@
 // general XML writer is used: Qt's writes UTF-8 only and quotes and escapes
 // otherwise.
 
+#include "platform/files/WholeFile.h"
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <QDateTime>
-#include <QSaveFile>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
+#include <initializer_list>
 #include <string>
 
 namespace kalto::xml {
@@ -65,26 +67,26 @@ QByteArray Encoded(QStringView text);
 // Whether a column is a key, never written as a field element.
 inline bool IsKeyName(QStringView name) { return name.endsWith(u"ID", Qt::CaseSensitive); }
 
-// The document's file: written under a temporary name and put in place by
-// commit(), so that a failed export never leaves a half written file nor
-// touches the file it would have replaced.
+// The document's file: written whole or not at all (files::WholeFile), so
+// that a failed export never leaves a half written file nor touches the file
+// it would have replaced.
 class XmlFile {
 public:
     explicit XmlFile(const QString& path);
-    ~XmlFile();
     XmlFile(const XmlFile&) = delete;
     XmlFile& operator=(const XmlFile&) = delete;
 
-    // False with the reason in errorString() when the file cannot be made.
+    // False with the reason in failure() when the file cannot be made.
     bool open();
-    // Puts the complete file in place; false when any write failed.
-    bool commit();
+    // Puts the complete file in place, with the files that go with it;
+    // false when any write failed.
+    bool commit(std::initializer_list<files::WholeFile*> with = {});
     // Drops what was written; the target is left as it was.
     void cancel();
-    QString errorString() const { return m_file.errorString(); }
-    // The system's error number of the first step that failed, 0 when it
-    // gave none: the error text names the file's temporary, not the file.
-    int systemError() const { return m_systemError; }
+    // "The file <path> could not be written: <why>."
+    QString failure() const { return m_file.failure(); }
+    bool failed() const { return m_file.failed(); }
+    bool placed() const { return m_file.placed(); }
 
     // The head: the declaration, the comment naming the project and the
     // moment of writing, and the root start tag naming the schema copy.
@@ -123,8 +125,7 @@ private:
     void append(QStringView text);         // encoded, unescaped
     void flush();
 
-    QSaveFile m_file;
-    int m_systemError = 0;
+    files::WholeFile m_file;
     // Complete lines go to the file in blocks: a write per line costs more
     // than the line.
     std::string m_buffer;

@@ -3,14 +3,13 @@
 #include "exchange/xml/XmlDocument.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/ui/Errors.h"
-#include "shell/FileWriteFailure.h"
+#include "platform/files/UserFiles.h"
+#include "platform/files/WholeFile.h"
 #include "shell/NewDatabaseFile.h"
-#include "shell/UserDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <sqlite3.h>
 
 namespace kalto::xml {
@@ -80,6 +79,9 @@ void writePlots(db::Database& db, XmlFile& file, const ExportRequest& request, c
             break;
         if (rc != SQLITE_ROW)
             db.fail(rc);
+        // A disk that took no more ends the writing: the commit says why.
+        if (file.failed())
+            return;
         if (progress.step)
             progress.step();
         // Ground inspection plots, and plots of no known kind, are not exported.
@@ -130,17 +132,6 @@ QString RefusedTarget(const QString& target, const QString& openDatabasePath, co
     return QString();
 }
 
-namespace {
-
-// Why the document was not written, naming the user's file.
-QString writeFailure(const QString& target, int systemError)
-{
-    return QStringLiteral("The file %1 could not be written: %2.")
-        .arg(QDir::toNativeSeparators(target), FileWriteFailure(systemError, QFileInfo(target).absolutePath()));
-}
-
-}  // namespace
-
 QString ExportProject(db::Database& db, const ExportRequest& request, const ExportProgress& progress)
 {
     if (!QFileInfo(request.schemaTemplate).isFile())
@@ -155,9 +146,7 @@ QString ExportProject(db::Database& db, const ExportRequest& request, const Expo
             return QStringLiteral("The project is no longer in the database, so no XML file was written.");
         RemoveExportLeftovers(request.target);
         RemoveExportLeftovers(SchemaCopyPath(request.target));
-        if (!file.open())
-            return QStringLiteral("The XML file could not be created.\n\n%1")
-                .arg(writeFailure(request.target, file.systemError()));
+        if (!file.open()) return QStringLiteral("The XML file could not be created.\n\n%1").arg(file.failure());
         file.writeHead(project.front()[0].toString(), request.when, request.target);
         writeProjectValues(db, file, request.projectId);
         writePlots(db, file, request, progress);
@@ -169,33 +158,30 @@ QString ExportProject(db::Database& db, const ExportRequest& request, const Expo
         file.cancel();
         return UnwritableMessage(unwritable);
     }
-    // The schema copy is made under a temporary name first and put in place
-    // after its document, so that neither is left without the other.
-    const QString schemaCopy = SchemaCopyPath(request.target);
-    const QFileInfo schemaInfo(schemaCopy);
-    const QString schemaTemporary =
-        schemaInfo.dir().filePath(QStringLiteral(".%1.%2.tmp").arg(schemaInfo.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
-    const bool documentExisted = QFileInfo::exists(request.target);
-    QString reason;
-    if (!CopyFileReplacing(request.schemaTemplate, schemaTemporary, &reason)) {
+    // The schema copy goes with its document: both take their names, or
+    // neither does, and files already there stay as they were.
+    const QString schemaNotCopied =
+        QStringLiteral("The schema file could not be copied beside the XML file, so no XML file was written.\n\n");
+    files::WholeFile schema(SchemaCopyPath(request.target));
+    QFile schemaTemplate;
+    QString unread;
+    if (!files::OpenOrdinaryFile(schemaTemplate, request.schemaTemplate, &unread)) {
         file.cancel();
-        QFile::remove(schemaTemporary);
-        return QStringLiteral("The schema file could not be copied beside the XML file, so no XML file was "
-                              "written.\n\n%1")
-            .arg(reason);
+        return schemaNotCopied + unread;
     }
-    if (!file.commit()) {
-        QFile::remove(schemaTemporary);
-        return kNotWritten + QStringLiteral("\n\n") + writeFailure(request.target, file.systemError());
+    if (!schema.open() || schema.write(schemaTemplate.readAll()) != schemaTemplate.size()) {
+        file.cancel();
+        schema.cancel();
+        return schemaNotCopied + schema.failure();
     }
-    if (!RenameOver(schemaTemporary, schemaCopy, &reason)) {
-        QFile::remove(schemaTemporary);
-        if (!documentExisted)
-            QFile::remove(request.target);
-        return QStringLiteral("The schema file could not be copied beside the XML file%1.\n\n%2")
-            .arg(documentExisted ? QStringLiteral("; the XML file was written without it")
-                                 : QStringLiteral(", so no XML file was written"),
-                 reason);
+    if (!file.commit({&schema})) {
+        if (file.failed()) return kNotWritten + QStringLiteral("\n\n") + file.failure();
+        // Where the disk could not give the earlier document back.
+        if (file.placed())
+            return QStringLiteral("The schema file could not be copied beside the XML file; the XML file was written "
+                                  "without it.\n\n") +
+                   schema.failure();
+        return schemaNotCopied + schema.failure();
     }
     return QString();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/EngineBounds.h"
+#include "platform/db/JournalOutOfSight.h"
 #include "platform/db/LongWork.h"
 #include "platform/files/UserFiles.h"
 #include "platform/db/SchemaCheck.h"
@@ -153,6 +154,8 @@ int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* o
 const char* name()
 {
     static sqlite3_vfs vfs = [] {
+        // Over the program's own default, which keeps some journals out of sight.
+        KeepJournalsOutOfSightOfEveryConnection();
         theDefault = sqlite3_vfs_find(nullptr);
         sqlite3_vfs own = *theDefault;
         own.zName = "kalto-compaction";

@@ -58,6 +58,13 @@ bool powerOfTwoIn(quint32 value, quint32 least, quint32 most)
     return value >= least && value <= most && (value & (value - 1)) == 0;
 }
 
+// The page size a database file's header gives (65536 is written as 1).
+quint32 pageSizeOf(const QByteArray& fileHeader)
+{
+    const quint32 stored = quint32(quint8(fileHeader[16])) << 8 | quint8(fileHeader[17]);
+    return stored == 1 ? 65536 : stored;
+}
+
 // Up to `count` bytes of the open file from `at`; fewer at its end.
 QByteArray readAt(int fd, qint64 at, qint64 count)
 {
@@ -112,10 +119,7 @@ std::optional<JournalHeader> firstHeader(const QByteArray& head, const QByteArra
 {
     if (head.size() < kJournalHeaderBytes || !isJournalMagic(head)) return std::nullopt;
     JournalHeader header{word(head, 8), word(head, 12), word(head, 16), word(head, 20), word(head, 24)};
-    if (header.pageSize == 0 && fileHeader.size() == kDatabaseHeaderBytes) {
-        const quint32 stored = quint32(quint8(fileHeader[16])) << 8 | quint8(fileHeader[17]);
-        header.pageSize = stored == 1 ? 65536 : stored;
-    }
+    if (header.pageSize == 0 && fileHeader.size() == kDatabaseHeaderBytes) header.pageSize = pageSizeOf(fileHeader);
     if (!powerOfTwoIn(header.pageSize, 512, 65536) || !powerOfTwoIn(header.sectorSize, 32, 65536)) return std::nullopt;
     return header;
 }
@@ -334,6 +338,93 @@ JournalState lookAtJournal(const QString& path, int databaseFd)
     return now == counter + 1 && superJournal == SuperJournal::Gone ? JournalState::Finished : JournalState::NotPlayed;
 }
 
+// The engine's write-ahead log: a header of eight big-endian words
+// (magic, format, page size, checkpoint, two salts, two checksum words),
+// then frames of a page number, the count of pages the file has after the
+// change a frame ends (0 on the others), the salts, two checksum words and
+// the page. A frame counts only where its salts are the header's and its
+// checksum, carried on from the one before, adds up; of those, the engine
+// reads up to the last that ends a change. See the engine's documentation
+// of its file format.
+constexpr quint32 kLogMagic = 0x377f0682;
+constexpr quint32 kLogFormat = 3007000;
+constexpr int kFrameHeaderBytes = 24;
+// The lock every connection to a file in write-ahead mode holds on its log
+// index while it is open (the engine's "DMS" byte of that file).
+constexpr qint64 kLogIndexOpenByte = 128;
+
+struct LogRead {
+    quint32 pageSize = 0;
+    // The count of pages the file has after the last change the log holds
+    // whole; 0 for none.
+    quint32 pages = 0;
+    // The first page as that change leaves it, where the log holds it.
+    QByteArray firstPage;
+};
+
+// The log's checksum of `bytes` (a multiple of 8 long) carried on from
+// `sum`, its words read in the order the log's magic says.
+void addToLogChecksum(const QByteArray& bytes, bool bigEndian, quint32 sum[2])
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto at = [&](qsizetype i) {
+        const unsigned char* w = b + i;
+        return bigEndian ? quint32(w[0]) << 24 | quint32(w[1]) << 16 | quint32(w[2]) << 8 | w[3]
+                         : quint32(w[3]) << 24 | quint32(w[2]) << 16 | quint32(w[1]) << 8 | w[0];
+    };
+    for (qsizetype i = 0; i + 8 <= bytes.size(); i += 8) {
+        sum[0] += at(i) + sum[1];
+        sum[1] += at(i + 4) + sum[0];
+    }
+}
+
+// What the engine reads of the log `fd` when it opens the file with it;
+// none where it finds no header it reads.
+std::optional<LogRead> readLog(int fd)
+{
+    const QByteArray header = readAt(fd, 0, kLogHeaderBytes);
+    if (header.size() != kLogHeaderBytes || (word(header, 0) & ~1u) != kLogMagic || word(header, 4) != kLogFormat)
+        return std::nullopt;
+    LogRead read;
+    read.pageSize = word(header, 8);
+    if (!powerOfTwoIn(read.pageSize, 512, 65536)) return std::nullopt;
+    const bool bigEndian = (word(header, 0) & 1u) != 0;
+    quint32 sum[2] = {0, 0};
+    addToLogChecksum(header.left(24), bigEndian, sum);
+    if (sum[0] != word(header, 24) || sum[1] != word(header, 28)) return std::nullopt;
+    const qint64 frameBytes = kFrameHeaderBytes + qint64(read.pageSize);
+    std::optional<QByteArray> firstPage;
+    for (qint64 at = kLogHeaderBytes;; at += frameBytes) {
+        const QByteArray frame = readAt(fd, at, frameBytes);
+        if (frame.size() != frameBytes || word(frame, 0) == 0 || word(frame, 8) != word(header, 16) ||
+            word(frame, 12) != word(header, 20))
+            break;
+        addToLogChecksum(frame.left(8), bigEndian, sum);
+        addToLogChecksum(frame.mid(kFrameHeaderBytes), bigEndian, sum);
+        if (sum[0] != word(frame, 16) || sum[1] != word(frame, 20)) break;
+        if (word(frame, 0) == 1) firstPage = frame.mid(kFrameHeaderBytes);
+        if (word(frame, 4) != 0) {
+            read.pages = word(frame, 4);
+            if (firstPage) read.firstPage = *firstPage;
+        }
+    }
+    return read;
+}
+
+// Whether another program has the file open in write-ahead mode now.
+bool logInUse(const QString& path)
+{
+    const files::FileDescriptor index(
+        ::open(QFile::encodeName(path + QStringLiteral("-shm")).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!index.valid()) return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = off_t(kLogIndexOpenByte);
+    probe.l_len = 1;
+    return ::fcntl(index.fd(), F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
 }  // namespace
 
 bool JournalPlaysNothing(const QString& path)
@@ -354,6 +445,16 @@ JournalState LookAtJournal(const QString& path)
 JournalState LookAtJournal(const QString& path, int databaseFd)
 {
     return journalLies(path) ? lookAtJournal(path, databaseFd) : JournalState::None;
+}
+
+QString SuperJournalNotListingIt(const QString& path)
+{
+    QFile journal;
+    if (!journalLies(path) || !openOrdinary(journal, path + QStringLiteral("-journal"))) return {};
+    const std::optional<QByteArray> super = superJournalNamed(journal.handle());
+    if (!super || lookForSuperJournal(*super) != SuperJournal::There || superJournalListsIt(*super, journal.handle()))
+        return {};
+    return QFile::decodeName(*super);
 }
 
 int CopyJournalAsPlayed(int databaseFd, int journalFd, int to, const std::function<bool()>& cancelled)
@@ -388,7 +489,26 @@ LogState LookAtLog(const QString& path)
     const QByteArray fileHeader = database.read(kDatabaseHeaderBytes);
     if (fileHeader.size() < kDatabaseHeaderBytes || !fileHeader.startsWith(QByteArray(kDatabaseMagic, sizeof kDatabaseMagic)))
         return LogState::Unreadable;
-    return fileHeader[18] == 2 || fileHeader[19] == 2 ? LogState::Pages : LogState::NotTheFiles;
+    if (fileHeader[18] != 2 && fileHeader[19] != 2) return LogState::NotTheFiles;
+    // A program that has the file open reads the log through its index,
+    // and may be adding to it now: it is that program's.
+    if (logInUse(path)) return LogState::Pages;
+    QFile log;
+    if (!openOrdinary(log, logPath)) return LogState::Unreadable;
+    const std::optional<LogRead> read = readLog(log.handle());
+    // One the engine finds no header in it reads as empty, or tells of itself.
+    if (!read) return LogState::Pages;
+    if (read->pageSize != pageSizeOf(fileHeader)) return LogState::NotTheFiles;
+    if (read->pages == 0) return LogState::None;
+    // Every change that takes the file to another count of pages writes the
+    // count into the first page, so the log's last change and the first
+    // page it leaves agree on it. Another database's log does not, where
+    // it changed pages past this file's end alone: read with the file,
+    // those pages would lie past the count the file reads by, unjudged.
+    const QByteArray& first = read->firstPage.isEmpty() ? fileHeader : read->firstPage;
+    const bool countKept = word(first, 92) == word(first, 24);
+    if (countKept && word(first, 28) != read->pages) return LogState::NotTheFiles;
+    return LogState::Pages;
 }
 
 }  // namespace kalto::db

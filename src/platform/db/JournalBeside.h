@@ -62,6 +62,12 @@ JournalState LookAtJournal(const QString& path);
 // of it is closed.
 JournalState LookAtJournal(const QString& path, int databaseFd);
 
+// The super-journal the journal beside `path` names, where something lies
+// under that name that does not list this journal (one reason for
+// JournalState::NotTheFiles): the engine would play the journal and then
+// delete it. Empty where that is not so.
+QString SuperJournalNotListingIt(const QString& path);
+
 // Whether the journal beside `path` is one the engine plays nothing of
 // (JournalState::Cold), looking at the journal alone.
 bool JournalPlaysNothing(const QString& path);
@@ -78,18 +84,25 @@ bool JournalPlaysNothing(const QString& path);
 int CopyJournalAsPlayed(int databaseFd, int journalFd, int to, const std::function<bool()>& cancelled = {});
 
 enum class LogState {
-    // No log, or one holding no pages.
+    // No log, or one holding no change whole: the engine reads none of it.
     None,
-    // A log holding pages beside a file in write-ahead mode.
+    // A log holding pages beside a file in write-ahead mode, of the file's
+    // page size, whose last change leaves the file the count of pages its
+    // first page then gives (every change to that count writes it there);
+    // or one a program that has the file open now reads with it.
     Pages,
-    // A log holding pages beside a file that is not in write-ahead mode: the
-    // engine leaves that mode only once its log is emptied and gone, so the
-    // log is not the file's.
+    // A log holding pages that is not the file's: beside a file that is not
+    // in write-ahead mode (the engine leaves that mode only once its log is
+    // emptied and gone), of another page size, or leaving the file another
+    // count of pages than its first page gives (another database's change
+    // to pages past this file's end, which the file read by that count
+    // would never show).
     NotTheFiles,
     Unreadable,
 };
 
-// The write-ahead log beside the database file `path`.
+// The write-ahead log beside the database file `path`, read without the
+// engine.
 LogState LookAtLog(const QString& path);
 
 }  // namespace kalto::db

@@ -2,10 +2,12 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/JournalBeside.h"
+#include "platform/db/JournalOutOfSight.h"
 #include "platform/db/JournalTrial.h"
 #include "platform/db/LongWork.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/files/UserFiles.h"
+#include "platform/files/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,14 +55,6 @@ bool present(const QString& path)
 {
     struct stat st {};
     return ::lstat(encoded(path).constData(), &st) == 0;
-}
-
-void syncFolderOf(const QString& path)
-{
-    const int fd = ::open(encoded(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // Whether the engine could not play the journal back because this user may
@@ -147,7 +141,7 @@ QString setAside(const QString& file, const QLatin1String& suffix, const QString
     const QString companion = file + suffix;
     const QString keptAs = RenameToFreeName(companion, companion + kNotPlayedSuffix);
     if (keptAs.isEmpty()) throw DbError(errUnfinishedChange, UnfinishedChangeMessage(shown));
-    syncFolderOf(file);
+    files::SyncFolderOf(file);
     return notPlayedMessage(shown, keptAs, suffix == kLog);
 }
 
@@ -295,14 +289,25 @@ bool bringsNoNewFault(const Judgement& played, const Judgement& asItStands)
 }
 
 // The refusal of a file that held faults before a journal beside it could
-// be judged: whether the journal is its own cannot be told.
+// be judged: whether the journal is its own cannot be told. Where a stray
+// file lies under the name of the list of files the journal's change
+// names, that file is named, and what to do with it: out of the way, the
+// journal is one the engine plays nothing of.
 DbError cannotTell(const QString& file, const QString& shown)
 {
-    return DbError(errDamaged,
-                   QStringLiteral("The database %1 is damaged: it holds faults, and the journal %2 beside it cannot be "
-                                  "shown to undo a change a stopped program left unfinished in it. Nothing was changed: "
-                                  "%1 and the journal were left as they were; keep them together.")
-                       .arg(shown, file + kJournal));
+    const QString cannot = QStringLiteral("The database %1 is damaged: it holds faults, and the journal %2 beside it "
+                                          "cannot be shown to undo a change a stopped program left unfinished in it.")
+                               .arg(shown, file + kJournal);
+    if (const QString stray = SuperJournalNotListingIt(file); !stray.isEmpty())
+        return DbError(errDamaged, cannot + QStringLiteral(" The journal names %1 as the list of the files of its "
+                                                           "change, but %1 does not list it: %1 is a stray file, and "
+                                                           "while it lies there the journal is not played. Nothing was "
+                                                           "changed. Move %1 out of its folder and open %2 again; keep "
+                                                           "%2 and the journal together.")
+                                               .arg(stray, shown));
+    return DbError(errDamaged, cannot + QStringLiteral(" Nothing was changed: %1 and the journal were left as they "
+                                                       "were; keep them together.")
+                                            .arg(shown));
 }
 
 // Lets the engine read the file's header through a connection of its own
@@ -353,7 +358,7 @@ void removeColdJournal(const QString& file, HeldForReading& held)
     struct stat st {};
     if (::lstat(encoded(journal).constData(), &st) == 0 && S_ISREG(st.st_mode) && JournalPlaysNothing(file) &&
         ::unlink(encoded(journal).constData()) == 0)
-        syncFolderOf(file);
+        files::SyncFolderOf(file);
     held.unreserve();
 }
 
@@ -366,7 +371,7 @@ void removeFinishedJournal(const QString& file, HeldForReading& held, const Jour
     const QString journal = file + kJournal;
     if (JournalSeen(journal) == seen && LookAtJournal(file, held.fd()) == JournalState::Finished &&
         ::unlink(encoded(journal).constData()) == 0)
-        syncFolderOf(file);
+        files::SyncFolderOf(file);
     held.unreserve();
 }
 
@@ -446,6 +451,34 @@ bool settleLog(const QString& file, const QString& shown, QStringList& told)
     return false;
 }
 
+// A journal the engine plays nothing of, beside a file that cannot be
+// written here: neither removed nor set aside, it is kept beside the file
+// out of the engine's sight, and the file read as it stands, for reading
+// only. The first time, the user is told why and what to do (the reading
+// then goes on); nothing is said of one the engine removes without a word.
+void keepOutOfSightWhereNothingIsPlayed(const QString& file, const QString& shown)
+{
+    const JournalState state = present(file + kJournal) ? LookAtJournal(file) : JournalState::None;
+    if (state != JournalState::Finished && state != JournalState::NotPlayed && state != JournalState::Cold) return;
+    if (!KeepJournalOutOfSight(file) || state == JournalState::Cold) return;
+    const QString opened = QStringLiteral("The database %1 is opened read-only, as it stands, since it or its folder "
+                                          "cannot be written here.")
+                               .arg(shown);
+    const QString journal = file + kJournal;
+    if (state == JournalState::Finished)
+        throw DbError(errJournalNotPlayed,
+                      opened + QStringLiteral(" The journal %1 beside it was left by a program that stopped after it "
+                                              "had finished its change, which %2 holds: nothing of the journal is "
+                                              "needed. It goes when %2 is opened where it can be written, or it may "
+                                              "be deleted.")
+                                   .arg(journal, shown));
+    throw DbError(errJournalNotPlayed,
+                  opened + QStringLiteral(" The journal %1 beside it does not fit it, and nothing of it was played: "
+                                          "keep it with %2, and it is kept aside as %1.not-played when %2 is opened "
+                                          "where it can be written.")
+                               .arg(journal, shown));
+}
+
 // Moves what earlier builds kept beside the file aside, never over a file,
 // under a name that says it was not used; a sentence each into `told`.
 void keepEarlierCopiesAside(const QString& file, const QString& shown, QStringList& told)
@@ -462,7 +495,7 @@ void keepEarlierCopiesAside(const QString& file, const QString& shown, QStringLi
                                "not put in its place: %2 was left as it was, and %3.")
                     .arg(copy, shown, where);
     }
-    if (!told.isEmpty()) syncFolderOf(file);
+    if (!told.isEmpty()) files::SyncFolderOf(file);
 }
 
 // Whether a rollback journal or a write-ahead log lies beside the file
@@ -486,6 +519,7 @@ QString UnfinishedChangeMessage(const QString& shownPath)
 
 void UndoUnfinishedChange(const QString& path, const QString& shownPath)
 {
+    KeepJournalsOutOfSightOfEveryConnection();
     const QFileInfo info(path);
     if (!info.isFile()) return;
     const QString shown = shownPath.isEmpty() ? path : shownPath;
@@ -515,6 +549,8 @@ void UndoUnfinishedChange(const QString& path, const QString& shownPath)
         told << earlier;
         if (!told.isEmpty()) throw DbError(errJournalNotPlayed, told.join(u' '));
         if (writerAtWork || logStays) return;
+    } else {
+        keepOutOfSightWhereNothingIsPlayed(real, shown);
     }
     if (!journalOrLogBeside(real)) return;
     // What is left is for the engine to tell: a journal or log that cannot

@@ -43,15 +43,24 @@ namespace kalto::db {
 // under its own name and nothing changed: never is a file read half
 // written. A write-ahead log is judged the same way through the file, only
 // read, never written into it, and kept as "NAME-wal.not-played" when it
-// does not fit. A journal the engine plays nothing of (a writer stopped
-// before it changed the file, or one shorter than its header) is removed
-// while no one writes the file, and so is the file's journal of a change
-// across several files that was made (JournalBeside.h: the super-journal
-// it names is gone and the file is one change past the first page it
-// kept), as the engine removes it. One naming a super-journal the engine
+// does not fit; so is one that is shown not to be the file's before
+// (JournalBeside.h: of another page size, or leaving the file another count
+// of pages than its first page gives, as another database's change to pages
+// past this file's end does). A journal the engine plays nothing of (a
+// writer stopped before it changed the file, or one shorter than its
+// header) is removed while no one writes the file, and so is the file's
+// journal of a change across several files that was made (JournalBeside.h:
+// the super-journal it names is gone and the file is one change past the
+// first page it kept), as the engine removes it. One naming a super-journal the engine
 // does not find that cannot be shown to be so is not played either: it is
 // kept as "NAME-journal.not-played" whatever the file holds, and never
-// keeps the file from being opened.
+// keeps the file from being opened. Where the file or its folder cannot be
+// written here, none of those can be removed or set aside: such a journal
+// is left beside the file out of the engine's sight (JournalOutOfSight.h),
+// and the file read as it stands, for reading only; the first time, the
+// user is told what the journal is and what to do with it
+// (errJournalNotPlayed, after which the reading goes on), but for one the
+// engine removes without a word.
 //
 // Nothing is ever put in the file's place, and nothing is deleted but the
 // program's own files. A copy of the file an earlier build kept beside it

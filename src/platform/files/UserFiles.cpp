@@ -301,6 +301,77 @@ bool RemoveStaleFile(const QString& path, std::chrono::seconds age)
     return removed;
 }
 
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// An ordinary file of this user's under the name: one of the program's own
+// where the name is.
+bool ownFile(const QByteArray& name, struct stat& st)
+{
+    return ::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+}  // namespace
+
+FileDescriptor MakeHeldFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // A clearing that opened the file before its lock was taken here
+    // removes it: it is made again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        FileDescriptor file(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!file.valid()) return {};
+        int locked = -1;
+        while ((locked = ::flock(file.fd(), LOCK_EX)) != 0 && errno == EINTR) {}
+        struct stat mine {};
+        struct stat named {};
+        if (locked == 0 && ::fstat(file.fd(), &mine) == 0 && ::lstat(name.constData(), &named) == 0 &&
+            sameFile(mine, named))
+            return file;
+        if (locked != 0) return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+bool RemoveLeftOverUnlessHeld(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat named {};
+    FileDescriptor held;
+    if (::lstat(name.constData(), &named) == 0) {
+        if (!ownFile(name, named)) return false;
+        held = FileDescriptor(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        // A run at work holds it; one that went since may have left another under the name.
+        if (!held.valid() || ::flock(held.fd(), LOCK_EX | LOCK_NB) != 0 || ::fstat(held.fd(), &opened) != 0 ||
+            !ownFile(name, named) || !sameFile(opened, named))
+            return false;
+    }
+    // What the engine kept beside it first, the file last: a run stopped in
+    // between leaves the file, which the next clearing finds.
+    for (const char* suffix : kEngineCompanions) {
+        const QByteArray companion = name + suffix;
+        struct stat st {};
+        if (ownFile(companion, st)) ::unlink(companion.constData());
+    }
+    if (!held.valid()) return true;
+    if (::unlink(name.constData()) != 0) return false;
+    CloseRemovedFileLater(std::move(held));
+    return true;
+}
+
+int SyncFolderOf(const QString& path)
+{
+    const FileDescriptor folder(
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) return errno;
+    if (::fsync(folder.fd()) == 0) return 0;
+    // A file system that keeps no record of a folder to sync has nothing to lose.
+    return errno == EINVAL || errno == EROFS || errno == ENOSYS || errno == EOPNOTSUPP ? 0 : errno;
+}
+
 TemporaryFolder::TemporaryFolder()
 {
     RemoveStaleTemporaryFolders();

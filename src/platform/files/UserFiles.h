@@ -109,6 +109,24 @@ bool RemoveFileFreeingLater(const QString& path);
 // it was when the file was handed over.
 inline std::function<void()> gFreeingLaterHook;
 
+// Makes the program's own work file `path` new, open for writing, and holds
+// on it the lock by which every clearing of what stopped runs left
+// (RemoveLeftOverUnlessHeld) knows a run at work on it, for as long as the
+// descriptor returned stays open. Invalid, with errno set, when it could
+// not be made: EEXIST where a file lies there already.
+FileDescriptor MakeHeldFile(const QString& path);
+// Removes the program's own work file at `path` that a stopped run left,
+// with what the database engine kept beside it (kEngineCompanions; those
+// alone where the file is gone): only ordinary files of this user, and not
+// a file a run at work holds (MakeHeldFile). Its disk is freed on a thread
+// of its own. False when something stays there.
+bool RemoveLeftOverUnlessHeld(const QString& path);
+
+// Syncs the folder `path` lies in, so that what was made, renamed or
+// removed in it stays so after a power cut. 0 when done, else the system's
+// error number.
+int SyncFolderOf(const QString& path);
+
 // Why a file to be written in `folder` could not be, as a clause such as
 // "there is not enough space left on the disk": told by the system's error
 // number where the failing step gave one (`systemError`, else 0), else by

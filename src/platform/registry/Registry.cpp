@@ -1,10 +1,11 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/files/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -327,11 +328,8 @@ bool save(Cache& c, const Document& doc)
 {
     const QString path = registryFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(doc.serialise());
-    if (!file.commit()) {
+    files::WholeFile file(path);
+    if (!file.open() || file.write(doc.serialise()) < 0 || !file.commit()) {
         c.document.reset();
         return false;
     }

@@ -2,7 +2,10 @@
 
 #include "platform/ui/WindowRules.h"
 
+#include <QAbstractItemView>
 #include <QGuiApplication>
+#include <QPushButton>
+#include <QToolButton>
 #include <QMargins>
 #include <QScreen>
 
@@ -17,9 +20,9 @@ namespace {
 const char* const kKeyedFirst = "kaltoKeyedFirst";
 
 // How a place at the screen's edge fares, the best first: none of the boxes
-// kept clear covered, the fewest boxes, the least of them, the right side,
-// nearest to the form's top.
-using EdgeScore = std::tuple<int, int, qint64, int, int>;
+// kept clear covered, the fewest boxes keyed, the least of them, the fewest
+// of the rest, the least of them, the right side, nearest to the form's top.
+using EdgeScore = std::tuple<int, int, qint64, int, qint64, int, int>;
 
 std::pair<int, qint64> covered(const QRect& window, const std::vector<QRect>& boxes)
 {
@@ -68,6 +71,37 @@ QMargins frameOf(const QWidget* window, const QWidget* form)
     return margins(form->window());
 }
 
+// A button is pressed, not keyed: a place over it is second best.
+bool isCommand(const QWidget* box) { return qobject_cast<const QPushButton*>(box) || qobject_cast<const QToolButton*>(box); }
+
+// The rows a grid shows, each by the cells it holds (a grid narrower in
+// its columns than in its room leaves the rest of each line empty), within
+// what shows of the grid.
+std::vector<QRect> shownRows(const QAbstractItemView* view, const QRect& shown)
+{
+    std::vector<QRect> rows;
+    const QAbstractItemModel* model = view->model();
+    if (!model)
+        return rows;
+    const QWidget* viewport = view->viewport();
+    const QRect room = QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()) & shown;
+    const int columns = model->columnCount(view->rootIndex());
+    for (int r = view->indexAt(QPoint(0, 0)).isValid() ? view->indexAt(QPoint(0, 0)).row() : 0;
+         r < model->rowCount(view->rootIndex()); ++r) {
+        QRect cells;
+        for (int c = 0; c < columns; ++c)
+            cells |= view->visualRect(model->index(r, c, view->rootIndex()));
+        if (cells.isEmpty())
+            continue;
+        if (cells.top() >= viewport->height())
+            break;
+        const QRect row = QRect(viewport->mapToGlobal(cells.topLeft()), cells.size()) & room;
+        if (!row.isEmpty())
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 bool withinKeyedFirst(const QWidget* box, const QWidget* form)
 {
     for (const QWidget* w = box; w && w != form; w = w->parentWidget())
@@ -112,7 +146,9 @@ QPoint besidePosition(const BesideForm& place)
             const QRect at(x, y, width, height);
             const auto [kept, keptArea] = covered(at, place.keepClear);
             const auto [boxes, area] = covered(at, place.boxes);
-            const EdgeScore score{kept, boxes, area + keptArea, x == rightEdge ? 0 : 1, std::abs(y - level)};
+            const auto [others, othersArea] = covered(at, place.others);
+            const EdgeScore score{kept,   boxes, area + keptArea, others, othersArea, x == rightEdge ? 0 : 1,
+                                  std::abs(y - level)};
             if (first || score < bestScore) {
                 first = false;
                 bestScore = score;
@@ -159,7 +195,20 @@ BesideForm besideFormOf(const QWidget* window, const QWidget* form)
         const QRect rect = shownPart(box, form) & place.form;
         if (rect.isEmpty())
             continue;
-        place.boxes.push_back(rect);
+        // A grid, or a box that holds one in its own window (not a list
+        // that drops down from it).
+        const auto* view = qobject_cast<const QAbstractItemView*>(box);
+        if (!view)
+            view = box->findChild<const QAbstractItemView*>();
+        if (view && view->isVisible() && view->window() == box->window()) {
+            const std::vector<QRect> rows = shownRows(view, rect);
+            place.boxes.insert(place.boxes.end(), rows.begin(), rows.end());
+            place.others.push_back(rect);
+        } else if (isCommand(box)) {
+            place.others.push_back(rect);
+        } else {
+            place.boxes.push_back(rect);
+        }
         if ((focus && (box == focus || box->isAncestorOf(focus))) || withinKeyedFirst(box, form))
             place.keepClear.push_back(rect);
     }

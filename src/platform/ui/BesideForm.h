@@ -5,10 +5,13 @@
 //
 // - to the form's right where the screen has room for it there, else to
 //   its left;
-// - where neither side has room (a small screen with the main window in its
-//   middle), at the screen's right or left edge, at the height where it
-//   covers the fewest of the form's boxes, never the box that has the focus
-//   nor a box the crew keys first on a new plot (markKeyedFirst).
+// - where neither side has room (a small screen, the main window maximised
+//   or in its middle), at the screen's right or left edge, at the height
+//   where it covers the fewest of the boxes the crew keys (a grid's rows
+//   count each, by the cells they hold, not the grid's empty room), then the
+//   fewest of the rest (buttons, a grid's room below or beside its rows),
+//   never the box that has the focus nor a box the crew keys first on a new
+//   plot (markKeyedFirst).
 //
 // The form may be a child window of the main window; the window placed is a
 // top-level window of its own.
@@ -32,7 +35,8 @@ struct BesideForm {
     QRect screen;                  // the room on the screen (its available area)
     QRect form;                    // the form as it shows
     QSize window;                  // the window to place, with its frame
-    std::vector<QRect> boxes;      // the form's boxes
+    std::vector<QRect> boxes;      // the form's boxes the crew keys: inputs, and each row of a grid by its cells
+    std::vector<QRect> others;     // the rest Tab reaches: buttons, the grids as they stand
     std::vector<QRect> keepClear;  // the boxes it never covers while a place leaves them clear
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/AccessibleCells.h"
 #include "platform/ui/DataGridParts.h"
 #include "platform/ui/Notice.h"
+#include "platform/ui/TextAccess.h"
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
@@ -221,10 +222,10 @@ private:
 // stays in the row, and says the cell alone rather than the whole row
 // again; and the box is no cell whose whole row is read when the keys come
 // back to it after a refusal's message: the refused cell is what is said.
-class DataGrid::AccessibleEditor : public QAccessibleWidget, public QAccessibleTextInterface {
+class DataGrid::AccessibleEditor : public QAccessibleWidget, public LineEditText {
 public:
     AccessibleEditor(QLineEdit* box, DataGrid* grid)
-        : QAccessibleWidget(box, QAccessible::EditableText), m_grid(grid)
+        : QAccessibleWidget(box, QAccessible::EditableText), LineEditText(box), m_grid(grid)
     {
     }
 
@@ -237,6 +238,7 @@ public:
     QAccessibleInterface* child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 
+    using LineEditText::text;
     QString text(QAccessible::Text t) const override
     {
         if (!open())
@@ -261,43 +263,8 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
+            return textHeldBack(box()) ? nullptr : static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
-    }
-
-    // The box's text, as a line edit gives it.
-    void selection(int index, int* start, int* end) const override
-    {
-        *start = *end = 0;
-        if (index == 0 && box()->hasSelectedText()) {
-            *start = box()->selectionStart();
-            *end = *start + int(box()->selectedText().size());
-        }
-    }
-    int selectionCount() const override { return box()->hasSelectedText() ? 1 : 0; }
-    void addSelection(int start, int end) override { setSelection(0, start, end); }
-    void removeSelection(int) override { box()->deselect(); }
-    void setSelection(int, int start, int end) override { box()->setSelection(start, end - start); }
-    int cursorPosition() const override { return box()->cursorPosition(); }
-    void setCursorPosition(int position) override { box()->setCursorPosition(position); }
-    QString text(int start, int end) const override { return box()->text().mid(start, end - start); }
-    int characterCount() const override { return int(box()->text().size()); }
-    QRect characterRect(int offset) const override
-    {
-        // Measured from the caret, where the box shows it.
-        const QFontMetrics metrics(box()->font());
-        const QRect caret = box()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const int x = caret.left() + metrics.horizontalAdvance(box()->text().left(offset))
-            - metrics.horizontalAdvance(box()->text().left(box()->cursorPosition()));
-        const QRect r(x, caret.top(), metrics.horizontalAdvance(box()->text().mid(offset, 1)), caret.height());
-        return QRect(box()->mapToGlobal(r.topLeft()), r.size());
-    }
-    int offsetAtPoint(const QPoint& point) const override { return box()->cursorPositionAt(box()->mapFromGlobal(point)); }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* start, int* end) const override
-    {
-        *start = *end = offset;
-        return {};
     }
 
 private:
@@ -598,6 +565,8 @@ void DataGrid::exposeToAccessibility()
     if (installed)
         return;
     installed = true;
+    // Asked before the factory of every box, so that an editor is a cell.
+    exposeTextsToAccessibility();
     QAccessible::installFactory(accessibleFor);
 }
 

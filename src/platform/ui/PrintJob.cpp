@@ -1,10 +1,11 @@
 #include "platform/ui/PrintJob.h"
 
+#include "platform/files/WholeFile.h"
+
 #include <QDir>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 namespace kalto::ui {
 
@@ -28,9 +29,9 @@ PrintJob::PrintJob(QPrinter& printer) : m_printer(printer)
     // The printer's own file output would replace the file before the first
     // page and keep no reason for a failure: the pages go through a writer
     // of ours, set up as the printer is.
-    m_file = std::make_unique<QSaveFile>(path);
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        m_failure = fileReason(path, m_file->errorString());
+    m_file = std::make_unique<files::WholeFile>(path);
+    if (!m_file->open()) {
+        m_failure = fileReason(path, m_file->reason());
         return;
     }
     m_writer = std::make_unique<QPdfWriter>(m_file.get());
@@ -63,15 +64,20 @@ std::optional<QString> PrintJob::finish()
     m_ended = true;
     if (!m_failure.isEmpty()) {
         if (m_file)
-            m_file->cancelWriting();
+            m_file->cancel();
         return m_failure;
     }
     const bool ended = m_painter.end();
     if (!m_file)
         return ended ? std::nullopt : std::optional<QString>(printerReason());
     m_writer.reset();
+    // A disk that took no more says so below, before anything the writer says.
+    if (!ended && !m_file->failed()) {
+        m_file->cancel();
+        return fileReason(m_file->target(), QStringLiteral("the PDF writer did not finish it"));
+    }
     if (!m_file->commit())
-        return fileReason(m_file->fileName(), m_file->errorString());
+        return fileReason(m_file->target(), m_file->reason());
     return std::nullopt;
 }
 
@@ -87,7 +93,7 @@ void PrintJob::drop()
     }
     m_writer.reset();
     if (m_file)
-        m_file->cancelWriting();
+        m_file->cancel();
 }
 
 QString PrintJob::printerReason() const

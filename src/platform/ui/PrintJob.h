@@ -14,7 +14,10 @@
 class QPagedPaintDevice;
 class QPdfWriter;
 class QPrinter;
-class QSaveFile;
+
+namespace kalto::files {
+class WholeFile;
+}
 
 namespace kalto::ui {
 
@@ -39,7 +42,7 @@ private:
     QString printerReason() const;
 
     QPrinter& m_printer;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<files::WholeFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
     QString m_failure;  // why the print could not start

@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -441,11 +442,21 @@ public:
     MenuAccessKeys(QMenuBar* bar, std::function<QWidget*(QWidget*)> formOf)
         : QObject(bar), m_bar(bar), m_formOf(std::move(formOf))
     {
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { update(now); });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
+            if (now && now == m_bar && before && before != m_bar && before->window() == m_bar->window())
+                m_cameFrom = before;
+            update(now);
+            if (now == m_bar)
+                checkBarLater();
+        });
         auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar->window());
         f10->setContext(Qt::WindowShortcut);
         connect(f10, &QShortcut::activated, this, [this] { openFirstMenu(); });
         bar->window()->installEventFilter(this);
+        bar->installEventFilter(this);
+        for (QAction* a : bar->actions())
+            if (QMenu* menu = a->menu())
+                connect(menu, &QMenu::aboutToHide, this, &MenuAccessKeys::checkBarLater);
     }
 
     // Tab and Shift+Tab in the window while it has no control to be on (the
@@ -453,6 +464,12 @@ public:
     // as F10 does, rather than nothing.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (m_bar && watched == m_bar) {
+            // Whatever the bar does with a key, it may be left with no menu.
+            if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+                checkBarLater();
+            return false;
+        }
         if (event->type() != QEvent::KeyPress || !m_bar || watched != m_bar->window())
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -493,6 +510,35 @@ private:
         }
     }
 
+    // The bar holds the keys only while a menu is open or its title
+    // highlighted (after Alt, after Escape closed a menu): with neither, no
+    // key would do anything there, so the keys go back to the control they
+    // came from (else the window's first control, else the window).
+    void checkBarLater()
+    {
+        if (!m_checkPending) {
+            m_checkPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_checkPending = false;
+                leaveBarWithNoMenu();
+            });
+        }
+    }
+
+    void leaveBarWithNoMenu()
+    {
+        if (!m_bar || !m_bar->hasFocus() || m_bar->activeAction() || QApplication::activePopupWidget())
+            return;
+        QWidget* window = m_bar->window();
+        QWidget* back = m_cameFrom;
+        if (!back || back->window() != window || !back->isVisible() || !back->isEnabled())
+            back = firstControl(window);
+        if (back)
+            back->setFocus(Qt::MenuBarFocusReason);
+        else
+            m_bar->clearFocus();
+    }
+
     void update(QWidget* focus)
     {
         if (!m_bar)
@@ -528,6 +574,8 @@ private:
 
     QPointer<QMenuBar> m_bar;
     std::function<QWidget*(QWidget*)> m_formOf;
+    QPointer<QWidget> m_cameFrom;  // the control the bar took the keys from
+    bool m_checkPending = false;
 };
 
 }  // namespace

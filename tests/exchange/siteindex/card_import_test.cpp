@@ -8,6 +8,7 @@
 #include "exchange/siteindex/EnvCardImport.h"
 #include "exchange/siteindex/ImportWindow.h"
 #include "exchange/siteindex/VegCardImport.h"
+#include "platform/files/WholeFile.h"
 #include "shell/ValidationSwitches.h"
 #include "support/HeldAddressSpace.h"
 #include "support/LayoutCheck.h"
@@ -19,6 +20,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QFileInfo>
+
+#include <cerrno>
 
 namespace kalto::test {
 namespace {
@@ -667,6 +671,58 @@ TEST_F(VegetationCardImport, RowsAreCheckedLoggedAndLoaded)
     db::Database::open(databasePath)->execute("UPDATE tblValidation SET Status = 1");
     EXPECT_EQ(texts(press(window, 0, cardFile(QStringLiteral("empty.veg"), {}), 1)), QStringList{success});
     EXPECT_EQ(value("SELECT sum(Status) FROM tblValidation").toInt(), 0);
+}
+
+// A log the disk does not take whole, the rejected rows' or the unknown
+// species', at a write, at the sync or at its rename: the run loads
+// nothing, leaves no log and nothing half-written, and says which file and
+// why. With room, the same run loads and writes both logs.
+TEST_F(VegetationCardImport, ALogTheDiskDoesNotTakeWholeLoadsNothingAndSaysWhy)
+{
+    startWithProject();
+    frmImport* window = openCards();
+    ASSERT_TRUE(window);
+    choose(window->optValidateSppOn());
+    const QString path = cardFile(QStringLiteral("logged.veg"),
+                                  {line("p2", '1', {group("SALIX", "5 "), group("ZZTOP", "10")}),
+                                   line("P2", '1', {group("RUBUS", "10")}), line("P2", '1', {group("RUBUS", "20")})});
+    const QString diskFull = QStringLiteral("there is not enough space left on the disk");
+    const struct {
+        QString log;
+        files::WholeFileStep step;
+        int error;
+        QString reason;
+    } cases[] = {
+        {vegLog(), files::WholeFileStep::Write, ENOSPC, diskFull},
+        {vegLog(), files::WholeFileStep::Sync, ENOSPC, diskFull},
+        {speciesLog(), files::WholeFileStep::Write, ENOSPC, diskFull},
+        {speciesLog(), files::WholeFileStep::Place, EROFS, QStringLiteral("its disk can only be read")},
+    };
+    const QString before = plotsAndValidation() + species();
+    const auto systemFiles = [&] {
+        return QDir(install.systemFolder()).entryList(QDir::Files | QDir::Hidden);
+    };
+    const QStringList filesBefore = systemFiles();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log.toStdString() + " " + std::to_string(int(c.step)));
+        files::gWholeFileStepHook = [&](files::WholeFileStep step, const QString& target) {
+            return step == c.step && target.endsWith(QFileInfo(c.log).fileName()) ? c.error : 0;
+        };
+        const QStringList shown = texts(press(window, 0, path, 1));
+        files::gWholeFileStepHook = nullptr;
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith("Error: The error: 75 - ")) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("The file %1 could not be written: %2.").arg(c.log, c.reason)))
+            << shown[0].toStdString();
+        EXPECT_EQ(plotsAndValidation() + species(), before);
+        EXPECT_EQ(systemFiles(), filesBefore) << "no log, nothing half-written";
+        EXPECT_FALSE(window->mDataImported);
+    }
+    EXPECT_EQ(texts(press(window, 0, path)),
+              QStringList({"Import: 1 row could not be imported. It is listed in " + vegLog() + ".",
+                           "Import: Species codes that are not in the species list were imported. They are listed in " +
+                               speciesLog() + "."}));
+    EXPECT_TRUE(readFile(speciesLog()).endsWith("p2,1,ZZTOP\r\n"));
 }
 
 TEST_F(VegetationCardImport, ARefusedSpeciesRowRollsTheImportBack)

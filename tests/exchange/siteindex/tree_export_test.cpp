@@ -5,12 +5,18 @@
 
 #include "exchange/siteindex/ExportWindow.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/files/WholeFile.h"
+#include "support/FileSizeHeld.h"
 #include "support/ForeignLock.h"
 #include "support/LayoutCheck.h"
 
 #include <QFileInfo>
 #include <QDir>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <optional>
 
 namespace kalto::test {
 namespace {
@@ -68,6 +74,20 @@ protected:
         for (int c = 0; c < grid->columnCount(); ++c)
             cells << grid->cellText(row, c);
         return cells;
+    }
+
+    // "E&xport to Bramtor" gathering a list that leaves plots out: the one
+    // box that names them.
+    QString leftOutMessage()
+    {
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbOK);
+        main->mnuExportToBramtor()->trigger();
+        activateMainWindow();
+        EXPECT_EQ(script.shown().size(), 1u);
+        const QString told = script.shown().empty() ? QString() : script.shown()[0].text;
+        EXPECT_TRUE(told.startsWith("The trees of these plots are left out of the list:")) << told.toStdString();
+        return told;
     }
 
     // "&Export" by its access key, the file chosen; the boxes shown.
@@ -178,18 +198,10 @@ TEST_F(TreeExport, PlotsTheFileCannotNameAreLeftOutNamedAndEmptySpeciesListed)
     addTree(addPlot(QStringLiteral(u"PĀ"), "IDF"), 14, "Fd", 50, 20);
     addTree(addPlot(QStringLiteral(u"P\U0001F332"), "IDF"), 15, "Fd", 50, 20);
     startWithProject();
-    ui::TestScript script;
-    script.answerMsgBox(ui::vbOK);
-    main->mnuExportToBramtor()->trigger();
-    activateMainWindow();
-    ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_TRUE(script.shown()[0].text.startsWith("The trees of these plots are left out of the list:"))
-        << script.shown()[0].text.toStdString();
-    EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral(u"\nplot \"Łódź-1\" of project \"ABCDEFGHIJ\"\n")))
-        << script.shown()[0].text.toStdString();
+    const QString told = leftOutMessage();
+    EXPECT_TRUE(told.contains(QStringLiteral(u"\nplot \"Łódź-1\" of project \"ABCDEFGHIJ\"\n"))) << told.toStdString();
     for (const QString& plot : {QStringLiteral(u"PĀ"), QStringLiteral(u"P\U0001F332")})
-        EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral(u"plot \"%1\" of project").arg(plot)))
-            << script.shown()[0].text.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral(u"plot \"%1\" of project").arg(plot))) << told.toStdString();
     frmExport* window = exchange::LoadedTreeExport();
     ASSERT_TRUE(window);
     EXPECT_EQ(column(window, "Plot Number"), QStringList({"15 char", QStringLiteral(u"Montréal"), "P1", QStringLiteral(u"Pÿ")}));
@@ -203,17 +215,129 @@ TEST_F(TreeExport, ATwinLeftOutIsNamedWithItsPlace)
     addTree(addPlot(QStringLiteral(u"\u00C41"), "IDF"), 10, "Fd", 50, 20);
     addTree(addPlot(QStringLiteral(u"A\u03081"), "IDF"), 11, "Fd", 50, 20);
     startWithProject();
-    ui::TestScript script;
-    script.answerMsgBox(ui::vbOK);
-    main->mnuExportToBramtor()->trigger();
-    activateMainWindow();
-    ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_TRUE(script.shown()[0].text.contains(
-        QStringLiteral(u"\nplot \"A\u03081\" (Long Form, Plot 2 of 2) of project \"ABCDEFGHIJ\"")))
-        << script.shown()[0].text.toStdString();
+    const QString told = leftOutMessage();
+    EXPECT_TRUE(told.contains(QStringLiteral(u"\nplot \"A\u03081\" (Long Form, Plot 2 of 2) of project \"ABCDEFGHIJ\"")))
+        << told.toStdString();
     frmExport* window = exchange::LoadedTreeExport();
     ASSERT_TRUE(window);
     EXPECT_EQ(column(window, "Plot Number"), QStringList({"15 char", QStringLiteral(u"\u00C41")}));
+}
+
+// Plots an older file keeps as twins, spelled with a character that would
+// break the file's line or its columns (a line feed, U+0001, a tab, DEL, a
+// next-line control), and a plot one of whose trees has a tab in its
+// species: each is named, its control characters shown by their codes, and
+// left out with its trees; every line of the file is one tree in its 63
+// columns.
+TEST_F(TreeExport, ControlCharactersThatWouldBreakTheFileLeaveTheirPlotOutNamed)
+{
+    const struct {
+        QString sound;  // the twin the file carries
+        QString broken;
+        QString shown;
+    } twins[] = {
+        {"Q 1", QStringLiteral("Q\n1"), "Q<U+000A>1"},
+        {"P1", QStringLiteral(u"P\u00011"), "P<U+0001>1"},
+        {"T 1", QStringLiteral("T\t1"), "T<U+0009>1"},
+        {"D1", QStringLiteral(u"D\u007F1"), "D<U+007F>1"},
+        {"N 1", QStringLiteral(u"N\u00851"), "N<U+0085>1"},
+    };
+    qint64 key = 10;
+    QStringList carried;
+    for (const auto& t : twins) {
+        addTree(addPlot(t.sound, "IDF"), key++, "Fd", 50, 20);
+        addTree(addPlot(t.broken, "IDF"), key++, "Fd", 60, 21);
+        carried << t.sound;
+    }
+    const qint64 species = addPlot("S1", "IDF");
+    addTree(species, key++, "Fd", 70, 22);
+    addTree(species, key++, QStringLiteral("F\td"), 70, 22);
+    startWithProject();
+    const QString told = leftOutMessage();
+    for (const auto& t : twins)
+        EXPECT_TRUE(told.contains(QStringLiteral("\nplot \"%1\" (Long Form, ").arg(t.shown))) << told.toStdString();
+    EXPECT_TRUE(told.contains("\nplot \"S1\" of project \"ABCDEFGHIJ\"\n")) << told.toStdString();
+    frmExport* window = exchange::LoadedTreeExport();
+    ASSERT_TRUE(window);
+    carried.sort();
+    EXPECT_EQ(column(window, "Plot Number"), QStringList{"15 char"} + carried);
+
+    const QString path = dir.filePath("trees.in");
+    const std::vector<ui::ShownBox> shown = exportTo(window, path);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Export is complete.");
+    QStringList numbers;
+    EXPECT_EQ(forEachLine(path,
+                          [&](qint64, const QByteArray& line) {
+                              EXPECT_EQ(line.size(), 63) << line.toStdString();
+                              for (const char c : line)
+                                  EXPECT_TRUE(uchar(c) >= 0x20 && uchar(c) != 0x7F) << line.toHex().toStdString();
+                              numbers << QString::fromLatin1(line.mid(20, 15)).trimmed();
+                          }),
+              qint64(carried.size()));
+    EXPECT_EQ(numbers, carried);
+    EXPECT_EQ(readFile(path).count("\r\n"), carried.size());
+}
+
+// A disk that takes not all of the tree file, at its last block, at the
+// sync or at the rename: the box names the file and the cause, never
+// "complete", and the folder is as it was, a file already there byte for
+// byte. With room, the same export writes the file.
+TEST_F(TreeExport, ADiskThatTakesNotAllOfTheFileLeavesItAsItWasAndSaysWhy)
+{
+    addGoldenTrees();
+    startWithProject();
+    frmExport* window = openExport(main->mnuExportToBramtor());
+    ASSERT_TRUE(window);
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString path = out.filePath("trees.in");
+    const struct {
+        const char* what;
+        rlim_t limit;  // 0: none
+        files::WholeFileStep step;
+        int error;  // 0: none made at `step`
+        QString reason;
+    } cases[] = {
+        {"a file-size limit of 100 bytes", 100, files::WholeFileStep::Write, 0,
+         "it would be larger than the largest file the program may write"},
+        {"a full disk at the write", 0, files::WholeFileStep::Write, ENOSPC, "there is not enough space left on the disk"},
+        {"a full disk told at the sync", 0, files::WholeFileStep::Sync, ENOSPC, "there is not enough space left on the disk"},
+        {"its name refused", 0, files::WholeFileStep::Place, EROFS, "its disk can only be read"},
+    };
+    const auto contents = [&] {
+        QStringList found;
+        for (const QString& name : QDir(out.path()).entryList(QDir::Files | QDir::Hidden))
+            found << name + ": " + QString::fromLatin1(readFile(out.filePath(name)).toHex());
+        return found;
+    };
+    for (const auto& c : cases) {
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (earlier ? ", over an earlier file" : ", a new file"));
+            if (earlier) writeFile(path, "earlier trees\r\n");
+            const QStringList before = contents();
+            std::vector<ui::ShownBox> shown;
+            {
+                std::optional<FileSizeHeld> held;
+                if (c.limit) held.emplace(c.limit);
+                if (c.error)
+                    files::gWholeFileStepHook = [&](files::WholeFileStep step, const QString&) {
+                        return step == c.step ? c.error : 0;
+                    };
+                shown = exportTo(window, path);
+                files::gWholeFileStepHook = nullptr;
+            }
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[1].text.toStdString(),
+                      QStringLiteral("The file %1 could not be written: %2.").arg(path, c.reason).toStdString());
+            EXPECT_EQ(contents(), before);
+            QFile::remove(path);
+        }
+    }
+    const std::vector<ui::ShownBox> shown = exportTo(window, path);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Export is complete.");
+    EXPECT_EQ(readFile(path), readFile(QStringLiteral(KALTO5_TEST_DATA_DIR "/siteindex/trees.in")));
 }
 
 TEST_F(TreeExport, NoTreesSaysSoAndWritesAnEmptyFile)

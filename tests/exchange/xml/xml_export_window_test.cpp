@@ -2,6 +2,8 @@
 // sections ticked or not, the target chosen, the document and its schema
 // copy checked byte for byte and against the schema.
 #include "exchange/xml/XmlExportFixture.h"
+#include "platform/files/WholeFile.h"
+#include "support/FileSizeHeld.h"
 #include "support/ModalDialog.h"
 #include "support/Python.h"
 
@@ -12,6 +14,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QScreen>
+
+#include <cerrno>
+#include <optional>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -472,4 +477,75 @@ TEST_F(XmlExportTest, TheSchemaCopyGoesBesideTheDocumentAndAsksBeforeReplacing)
     window = reopen(window);
     ASSERT_TRUE(window);
     EXPECT_EQ(exportTo(window, out("notes.xml")).size(), 2u);
+}
+
+// A disk that takes not all of the document or of its schema copy, at a
+// write, at the last block, at the sync or at the rename: the box says
+// which file and why, never "Done", and the folder is as it was, files
+// already there byte for byte. Both files take their names or neither.
+TEST_F(XmlExportTest, ADiskThatTakesNotAllOfEitherFileLeavesBothAsTheyWereAndSaysWhy)
+{
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    const QString document = out("plots.xml");
+    const QString schema = out("plots.xsd");
+    const QString notWritten = QStringLiteral("The XML file could not be written.\n\nThe file %1 could not be written: %2.");
+    const QString notCopied = QStringLiteral("The schema file could not be copied beside the XML file, so no XML file was "
+                                             "written.\n\nThe file %1 could not be written: %2.");
+    const QString diskFull = QStringLiteral("there is not enough space left on the disk");
+    const struct {
+        const char* what;
+        rlim_t limit;  // 0: none
+        files::WholeFileStep step;
+        QString ending;  // the file whose step fails; empty: none
+        QString says;
+    } cases[] = {
+        // The document of about 6 KB meets it at its last block.
+        {"a file-size limit of 4 KB", 4096, files::WholeFileStep::Write, {},
+         notWritten.arg(document, QStringLiteral("it would be larger than the largest file the program may write"))},
+        {"a full disk at the document's write", 0, files::WholeFileStep::Write, ".xml", notWritten.arg(document, diskFull)},
+        {"a full disk told at the schema's sync", 0, files::WholeFileStep::Sync, ".xsd", notCopied.arg(schema, diskFull)},
+        {"the schema's name refused once the document has its own", 0, files::WholeFileStep::Place, ".xsd",
+         notCopied.arg(schema, QStringLiteral("its disk can only be read"))},
+    };
+    for (const auto& c : cases) {
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (earlier ? ", over earlier files" : ", new files"));
+            if (earlier) {
+                QFile old(document);
+                ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+                old.write("earlier document");
+                old.close();
+                ASSERT_TRUE(QFile::copy(sourceSchema(), schema));
+            }
+            QStringList before;
+            for (const QString& name : QDir(outDir.path()).entryList(QDir::Files | QDir::Hidden))
+                before << name + ": " + QString::fromLatin1(readBytes(out(name)).toHex());
+            std::vector<ui::ShownBox> shown;
+            {
+                std::optional<FileSizeHeld> held;
+                if (c.limit) held.emplace(c.limit);
+                if (!c.ending.isEmpty())
+                    files::gWholeFileStepHook = [&](files::WholeFileStep step, const QString& target) {
+                        return step == c.step && target.endsWith(c.ending) ? (step == files::WholeFileStep::Place ? EROFS : ENOSPC) : 0;
+                    };
+                shown = exportTo(window, document);
+                files::gWholeFileStepHook = nullptr;
+            }
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_EQ(shown[1].text.toStdString(), c.says.toStdString());
+            QStringList after;
+            for (const QString& name : QDir(outDir.path()).entryList(QDir::Files | QDir::Hidden))
+                after << name + ": " + QString::fromLatin1(readBytes(out(name)).toHex());
+            EXPECT_EQ(after, before);
+            EXPECT_TRUE(window->isVisible());
+            QFile::remove(document);
+            QFile::remove(schema);
+        }
+    }
+    // With room, the same export is whole and reads back against its schema.
+    const auto shown = exportTo(window, document);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Done");
+    EXPECT_EQ(XmlLintProblems(document, schema), QString());
 }
