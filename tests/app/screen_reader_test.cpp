@@ -13,6 +13,7 @@
 #include "support/AccessibleEvents.h"
 
 #include <QAccessible>
+#include <algorithm>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -169,26 +170,14 @@ TEST_F(ScreenReader, AHiddenWindowIsNeitherOfferedNorHeard)
 namespace {
 
 // The box a window coming up gives the keys to is said, and said before
-// anything of its caret or selection (a reader that hears those first moves
+// anything of its caret or text (a reader that hears those first moves
 // onto the box without a word).
 void expectFocusSaidFirst(const AccessibleEvents& heard, const QWidget* focus)
 {
-    int focusAt = -1;
-    int caretAt = -1;
-    const std::vector<HeardEvent>& events = heard.events();
-    for (int i = 0; i < int(events.size()); ++i) {
-        if (events[size_t(i)].object != focus)
-            continue;
-        const QAccessible::Event type = events[size_t(i)].type;
-        if (type == QAccessible::Focus && focusAt < 0)
-            focusAt = i;
-        if ((type == QAccessible::TextCaretMoved || type == QAccessible::TextSelectionChanged) && caretAt < 0)
-            caretAt = i;
-    }
-    EXPECT_GE(focusAt, 0) << "the box the keys are on is said";
-    if (caretAt >= 0) {
-        EXPECT_LT(focusAt, caretAt) << "before its caret or selection";
-    }
+    const std::vector<HeardEvent> said = heard.of(QAccessible::Focus);
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [focus](const HeardEvent& e) { return e.object == focus; }))
+        << "the box the keys are on is said";
+    EXPECT_EQ(heard.caretBeforeFocus().join(u'|').toStdString(), "");
 }
 
 }  // namespace

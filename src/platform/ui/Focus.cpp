@@ -8,7 +8,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QCheckBox>
-#include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QTimer>
@@ -267,8 +266,6 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn)
-            return focusedAsWindowCameUp(watched, static_cast<QFocusEvent*>(event));
         if ((event->type() != QEvent::Hide && event->type() != QEvent::WindowActivate) || !watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
@@ -290,22 +287,6 @@ public:
         // Once the hiding is over and the window system has said which
         // window is active now.
         QTimer::singleShot(0, this, [gone = QPointer<QWidget>(window)] { giveFocusInFront(gone); });
-        return false;
-    }
-
-private:
-    // The control a window coming to the front (a dialog opening, the
-    // window a message box leaves) gives the keys to is said as it takes
-    // them, after the window itself: before what the control says of its
-    // caret or selection on the way in (a box selecting its text), which a
-    // screen reader would otherwise follow onto it without a word.
-    static bool focusedAsWindowCameUp(QObject* watched, const QFocusEvent* event)
-    {
-        if (event->reason() != Qt::ActiveWindowFocusReason || !screenReaderListens() ||
-            watched != QApplication::focusWidget() || qobject_cast<QMenuBar*>(watched) || qobject_cast<QMenu*>(watched))
-            return false;
-        QAccessibleEvent focused(watched, QAccessible::Focus);
-        tellScreenReader(&focused);
         return false;
     }
 };
