@@ -40,7 +40,9 @@ struct FormCopy {
 
 void Register(const FormCopy& entry)
 {
-    RegisterFormCopy(entry.formName, [what = entry.what, copy = entry.copy] { copypaste::RunCopy(what, copy); });
+    RegisterFormCopy(entry.formName, [name = entry.formName, what = entry.what, copy = entry.copy] {
+        copypaste::RunCopy(name, what, copy);
+    });
     RegisterFormPaste(entry.formName, entry.paste);
     copypaste::RegisterPaste(entry.copyKey, entry.paste);
 }

@@ -2,8 +2,10 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/Errors.h"
+#include "platform/ui/Notice.h"
 #include "platform/ui/TypedNumber.h"
 #include "platform/ui/Ui.h"
 #include "shell/CopyBuffer.h"
@@ -43,6 +45,24 @@ bool copiedPlotInOpenProject()
                 ->query(QStringLiteral("SELECT 1 FROM tblPlotData WHERE PlotID = ? AND ProjectID = ?"),
                         {gCopyPaste.OldID, gCurrentProjectID})
                 .empty();
+}
+
+QString rowsWord(size_t rows)
+{
+    return rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows);
+}
+
+// The plot a copy or paste works on, as a screen reader hears it.
+QString plotWords(const PlotForm* form, PlotKind kind)
+{
+    if (form)
+        return form->plotShownWords();
+    QString number;
+    try {
+        number = CurrentValue(kind, QStringLiteral("PlotNumber")).toString().trimmed();
+    } catch (const db::DbError&) {
+    }
+    return number.isEmpty() ? QStringLiteral("the plot") : QStringLiteral("Plot Number ") + number;
 }
 
 // The label as a paste found it, put back when the paste is undone.
@@ -185,13 +205,22 @@ std::optional<qint64> BeginCopyInEmptyWindow(PlotKind kind, const QWidget* form)
     return plot;
 }
 
-void RunCopy(const QString& what, const std::function<void()>& copy)
+void RunCopy(const QString& formName, const QString& what, const std::function<void()>& copy)
 {
     try {
         copy();
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The %1 could not be copied.").arg(what));
+        return;
     }
+    PlotForm* form = LoadedPlotForm(formName);
+    frmCopyPaste* window = LoadedPasteWindow();
+    const int rows = window && window->isVisible() ? window->grd()->rows() : 0;
+    const QString plot = plotWords(form, form ? form->definition().kind : PlotKind::Full);
+    const QString said = rows > 0 ? QStringLiteral("Copied from %1: %2 in the Paste Form window.")
+                                        .arg(plot, rowsWord(size_t(rows)))
+                                  : QStringLiteral("Nothing was copied from %1.").arg(plot);
+    ui::sayNoticeWhereKeysAre(form && form->isVisible() ? static_cast<QWidget*>(form) : window, said);
 }
 
 void ShowCopyLabel(PlotForm* form, const QString& caption)
@@ -266,8 +295,10 @@ void Paste(const PasteSpec& spec)
                        ui::vbOKOnly | ui::vbExclamation, kPasteTitle);
             return;
         }
-        if (spec.probe && spec.probe() && !AskOverwrite())
+        if (spec.probe && spec.probe() && !AskOverwrite()) {
+            ui::sayNoticeWhereKeysAre(form, QStringLiteral("Nothing was pasted."));
             return;
+        }
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The plot could not be read, so nothing was pasted."));
         return;
@@ -317,6 +348,9 @@ void Paste(const PasteSpec& spec)
         form->lblCopy()->hide();
         form->lblCopy()->repaint();
     }
+    const QString plot = plotWords(form, spec.kind);
+    QString said = ticked.empty() ? QStringLiteral("No row was ticked: nothing was pasted into %1.").arg(plot)
+                                  : QStringLiteral("%1 pasted into %2.").arg(rowsWord(ticked.size()), plot);
     switch (spec.window) {
     case AfterPaste::Unload:
         UnloadPasteWindow();
@@ -328,6 +362,9 @@ void Paste(const PasteSpec& spec)
     case AfterPaste::KeepOpen:
         break;
     }
+    if (spec.window != AfterPaste::KeepOpen)
+        said += QStringLiteral(" ") + kPasteWindowClosedNotice;
+    ui::sayNoticeWhereKeysAre(form, said);
 }
 
 }  // namespace kalto::copypaste

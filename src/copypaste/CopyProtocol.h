@@ -83,9 +83,10 @@ void SetCopiedPlot(qint64 plotId);
 // recorded as the one copied. Returns that plot; none when there is no
 // current row.
 std::optional<qint64> BeginCopyInEmptyWindow(PlotKind kind, const QWidget* form);
-// Runs a copy; a database failure is told in plain words ("The site form
-// could not be copied.") and the copy goes no further.
-void RunCopy(const QString& what, const std::function<void()>& copy);
+// Runs the copy of a form; a database failure is told in plain words ("The
+// site form could not be copied.") and the copy goes no further. A screen
+// reader hears what was copied from which plot, or that nothing was.
+void RunCopy(const QString& formName, const QString& what, const std::function<void()>& copy);
 
 // A form's copy label and its "Paste Form" button; a form that is not
 // loaded has neither.

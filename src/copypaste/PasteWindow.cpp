@@ -3,9 +3,11 @@
 #include "copypaste/CopyState.h"
 #include "platform/ui/BesideForm.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Notice.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QPointer>
@@ -41,10 +43,25 @@ std::map<QString, std::function<void()>>& pastes()
     return byKey;
 }
 
+// The window on the accessibility bus: a dialog named by its caption, as
+// the user meets it beside the form (a plain widget window is no more
+// than a filler there).
+QAccessibleInterface* pasteWindowAccessible(const QString&, QObject* object)
+{
+    if (auto* window = qobject_cast<frmCopyPaste*>(object))
+        return new QAccessibleWidget(window, QAccessible::Dialog);
+    return nullptr;
+}
+
 }  // namespace
 
 frmCopyPaste::frmCopyPaste() : QWidget(nullptr, Qt::Window)
 {
+    static const bool exposed = [] {
+        QAccessible::installFactory(pasteWindowAccessible);
+        return true;
+    }();
+    (void)exposed;
     setObjectName(kPasteWindowName);
     setWindowTitle(QStringLiteral("Paste Form"));
     resize(twipsToPixels(5835), twipsToPixels(5550));
@@ -76,6 +93,8 @@ frmCopyPaste::frmCopyPaste() : QWidget(nullptr, Qt::Window)
         column->setWidth(c.width);
         column->setLocked(true);
     }
+    // The key the code knows a row by is said as the caption it stands for.
+    m_grid->column(1)->setSpokenText([this](int row) { return spokenField(row); });
     m_grid->column(0)->setStyle(ui::ColumnStyle::CheckBox);
     m_grid->column(0)->setLocked(false);
     m_grid->setAllowAddNew(false);
@@ -92,9 +111,11 @@ frmCopyPaste::frmCopyPaste() : QWidget(nullptr, Qt::Window)
 
     connect(m_selectAll, &QPushButton::clicked, this, [this] { setAllIncluded(true); });
     connect(m_unSelectAll, &QPushButton::clicked, this, [this] { setAllIncluded(false); });
-    connect(m_close, &QPushButton::clicked, this, [] { UnloadPasteWindow(); });
+    connect(m_close, &QPushButton::clicked, this, [] { ClosePasteWindow(); });
     connect(m_paste, &QPushButton::clicked, this, [] { PasteByCopyKey(); });
     ui::applyWindowRules(this);
+    // The keys come to the rows first, where the ticks are.
+    m_grid->view()->setFocus(Qt::OtherFocusReason);
 }
 
 frmCopyPaste::~frmCopyPaste() = default;
@@ -138,6 +159,21 @@ void frmCopyPaste::setAllIncluded(bool include)
     m_grid->setRedraw(true);
 }
 
+QString frmCopyPaste::spokenField(int row) const
+{
+    const QString key = m_grid->cellText(row, 1);
+    if (m_form && !key.isEmpty()) {
+        for (const QWidget* control : m_form->findChildren<QWidget*>())
+            if ((ui::tag(control) == key || control->objectName() == key) &&
+                !control->accessibleName().trimmed().isEmpty())
+                return control->accessibleName().trimmed();
+    }
+    QString caption = m_grid->cellText(row, 2).trimmed();
+    while (caption.startsWith(u'_'))
+        caption.remove(0, 1);
+    return caption;
+}
+
 void frmCopyPaste::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -152,7 +188,7 @@ void frmCopyPaste::resizeEvent(QResizeEvent* event)
 void frmCopyPaste::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    UnloadPasteWindow();
+    ClosePasteWindow();
 }
 
 frmCopyPaste* PasteWindow()
@@ -179,9 +215,21 @@ void UnloadPasteWindow()
     window->deleteLater();
 }
 
+void ClosePasteWindow()
+{
+    frmCopyPaste* window = instance();
+    if (!window)
+        return;
+    const QWidget* form = window->servedForm();
+    UnloadPasteWindow();
+    ui::sayNoticeWhereKeysAre(form ? form->window() : nullptr, kPasteWindowClosedNotice);
+}
+
 void ShowPasteWindow(const QWidget* form)
 {
     frmCopyPaste* window = PasteWindow();
+    if (form)
+        window->serve(form);
     if (form && (!window->isVisible() || ui::coversKeptBoxes(window, form)))
         ui::placeBeside(window, form);
     if (!window->isVisible())

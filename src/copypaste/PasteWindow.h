@@ -9,6 +9,7 @@
 // The window is made, hidden and empty, by the first touch (PasteWindow());
 // "Close" and the window's close box unload it with its rows.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -32,6 +33,8 @@ struct CopyRow {
 };
 
 inline const QString kPasteWindowName = QStringLiteral("frmCopyPaste");
+// What a screen reader hears when the window goes.
+inline const QString kPasteWindowClosedNotice = QStringLiteral("The Paste Form window is closed.");
 
 class frmCopyPaste : public QWidget {
     Q_OBJECT
@@ -56,6 +59,16 @@ public:
     // "Select All" and "Un-Select All".
     void setAllIncluded(bool include);
 
+    // The form the window serves (the one copied, where the paste goes):
+    // its captions name the rows to a screen reader, and its window hears
+    // the paste window's closing.
+    void serve(const QWidget* form) { m_form = form; }
+    const QWidget* servedForm() const { return m_form; }
+    // The field of a row as a screen reader hears it: the caption of the
+    // form's box that the row's key names (its field or the box itself),
+    // else the row's own caption (without its leading "_").
+    QString spokenField(int row) const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -67,6 +80,7 @@ private:
     QPushButton* m_close = nullptr;
     QPushButton* m_paste = nullptr;
     const CopyRow* m_adding = nullptr;  // the row addRows is putting in
+    QPointer<const QWidget> m_form;
 };
 
 // The window, made hidden and empty when there is none.
@@ -75,6 +89,9 @@ frmCopyPaste* PasteWindow();
 frmCopyPaste* LoadedPasteWindow();
 // Unloads the window: its rows are gone.
 void UnloadPasteWindow();
+// The user closes the window ("Close", its close box): it is unloaded, and
+// a screen reader hears so in the window the keys go back to.
+void ClosePasteWindow();
 // Makes the window visible (it stays open if it is) beside `form`, the form
 // it serves: a window that is shown already stays where it is unless it
 // covers the form's focused box or a box keyed first.

@@ -299,8 +299,9 @@ QLineEdit* PlotForm::addPlotNumberBox(const QString& objectName)
     box->setObjectName(objectName);
     ui::setTag(box, QStringLiteral("PlotNumber"));
     box->setReadOnly(true);
-    // Shown, never edited: Tab passes it by, and a click finds another plot.
-    box->setFocusPolicy(Qt::NoFocus);
+    // Shown, never edited: read where Tab reaches it, in layout order; a
+    // click finds another plot rather than taking the keys.
+    box->setFocusPolicy(Qt::TabFocus);
     box->setAlignment(Qt::AlignCenter);
     QFont bold = box->font();
     bold.setBold(true);

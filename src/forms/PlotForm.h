@@ -218,6 +218,10 @@ public:
     void pasteForm();
     // Adds a plot through the plot number builder; true when one was added.
     bool addPlot();
+    // The plot shown, in the words a screen reader says after the plot
+    // changes: its number and its place in the navigator ("Plot Number R02,
+    // Plot 2 of 12"); the navigator's words alone when no plot is shown.
+    QString plotShownWords() const;
 
     // The window: shown maximised in the main window's client area (on its
     // own when there is no main window), hidden, or unloaded (released).
@@ -295,8 +299,8 @@ protected:
     // A control of the form's own that moves it to another plot (its button
     // that adds a plot): off while the plot is held (PlotHold).
     void movesToOtherPlot(QWidget* control);
-    // The locked yellow plot-number box: shows PlotNumber, takes no focus
-    // (Tab passes it by) and a click on it runs Find.
+    // The locked yellow plot-number box: shows PlotNumber, read only; Tab
+    // reaches it (a screen reader reads the plot there), a click runs Find.
     QLineEdit* addPlotNumberBox(const QString& objectName);
     // A further notes box writing its own field, like txtNotes.
     QPlainTextEdit* addNotesBox(const QString& objectName, const QString& field);
@@ -470,6 +474,9 @@ private:
     bool listTestFails(bool inList, const QString& text);
     void gridBeforeColUpdate(ui::DataGrid* grid, int col, const QVariant& oldValue, bool& cancel);
     void afterMove();
+    // Says the plot shown (plotShownWords) once the action that showed it
+    // is over: the navigator, Find and adding a plot.
+    void sayPlotShown();
     // Turns the controls that move to another plot off while the plot is
     // held, and back to what they were once it is not.
     void applyPlotHold();

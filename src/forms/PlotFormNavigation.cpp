@@ -1,6 +1,7 @@
 #include "forms/PlotForm.h"
 
 #include "platform/ui/Errors.h"
+#include "platform/ui/Notice.h"
 #include "platform/ui/Ui.h"
 #include "projects/PlotChoices.h"
 #include "projects/PlotNumberDialog.h"
@@ -77,6 +78,28 @@ void PlotForm::afterMove()
     if (m_def.focusFirstFieldAfterMove)
         if (QWidget* first = firstField())
             first->setFocus(Qt::OtherFocusReason);
+    sayPlotShown();
+}
+
+QString PlotForm::plotShownWords() const
+{
+    const QString place = m_lblDataNavigator->text().simplified();
+    QString number;
+    if (hasCurrentPlot()) {
+        try {
+            number = plots()->value(QStringLiteral("PlotNumber")).toString().trimmed();
+        } catch (const db::DbError&) {
+        }
+    }
+    return number.isEmpty() ? place : QStringLiteral("Plot Number ") + number + QStringLiteral(", ") + place;
+}
+
+void PlotForm::sayPlotShown()
+{
+    // Said last, once the move has put the focus where it goes and a box
+    // the move asked through has gone.
+    if (isVisible())
+        ui::sayNoticeWhereKeysAre(this, plotShownWords());
 }
 
 void PlotForm::moveFirst()
@@ -212,6 +235,7 @@ void PlotForm::findPlot()
             ui::MsgBox(QStringLiteral("PlotNumber '") + *answer + QStringLiteral("' was not found."));
     }
     ReadGlobalRec();
+    sayPlotShown();
 }
 
 std::optional<int> PlotForm::pickTwin(const QString& number, const std::vector<int>& places, int count)
@@ -280,6 +304,7 @@ bool PlotForm::addPlot()
     // The builder left the recordset on the new plot, or after a cancel on
     // the plot the form was on.
     ReadGlobalRec();
+    sayPlotShown();
     return gCurrentPlotID != 0;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Errors.h"
+#include "platform/ui/Notice.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "projects/PlotNumberDialog.h"
@@ -121,6 +122,9 @@ void frmProjectEditing::DeleteProject()
             else
                 ForgetCurrentProject();
         }
+        // The list shows it gone; a screen reader is told.
+        if (deleted)
+            ui::sayNoticeWhereKeysAre(m_manager, QStringLiteral("Project ") + ProjectShown(*project) + QStringLiteral(" deleted."));
     } else {
         ui::MsgBox(QStringLiteral("Delete Canceled"));
     }

@@ -118,7 +118,9 @@ frmProjectManager* ensureProjectManager(MdiForm& main)
     return manager;
 }
 
-void showProjectManager(MdiForm& main)
+// afresh: the manager shows another database, and the keys go where its
+// first showing puts them rather than staying on a command of the last.
+void showProjectManager(MdiForm& main, bool afresh = false)
 {
     auto* manager = ensureProjectManager(main);
     // The main panel goes first, so that the window area has the whole
@@ -138,7 +140,7 @@ void showProjectManager(MdiForm& main)
         main.mdiArea()->setActiveSubWindow(frame);
     }
     // The keyboard goes with it: to its first control unless it holds it.
-    if (!manager->isAncestorOf(QApplication::focusWidget())) {
+    if (afresh || !manager->isAncestorOf(QApplication::focusWidget())) {
         const std::vector<QWidget*> order = ui::layoutTabOrder(manager);
         if (!order.empty())
             order.front()->setFocus(Qt::OtherFocusReason);
@@ -184,12 +186,12 @@ void ConnectProjectWindows(MdiForm& main)
                 if (!swept)
                     NoteOpeningWhole(*gUserDatabase, false);
             }
-            showProjectManager(main);
+            showProjectManager(main, true);
             if (st.manager)
                 st.manager->LoadListBox();
             break;
         case ProjectManagerRequest::ShowEmpty:
-            showProjectManager(main);
+            showProjectManager(main, true);
             if (st.manager)
                 st.manager->clearList();
             break;

@@ -266,7 +266,9 @@ void frmReportsA::run()
     m_units = units;
     m_unitCount = m_units->recordCount();
     if (m_unitCount == 0) {
-        // Nothing to move through, print or export.
+        // Nothing to move through, print or export; shown as an empty grid,
+        // and said.
+        ui::sayNoticeWhereKeysAre(m_totalRecs, totalText(0));
         forgetUnits();
         setNavigationEnabled(false);
         m_navigator->clear();
@@ -301,7 +303,7 @@ void frmReportsA::showCurrentUnit()
     m_labels[3]->setCaption(UnitCaption(m_units->value(QStringLiteral("Zone")), m_units->value(QStringLiteral("SubZone")),
                                         m_units->value(QStringLiteral("SiteSeries"))));
     m_totalRecs->setText(totalText(total));
-    ui::sayNotice(m_totalRecs, m_totalRecs->text());
+    ui::sayNoticeWhereKeysAre(m_totalRecs, m_totalRecs->text());
 }
 
 void frmReportsA::captionSet()
@@ -396,7 +398,7 @@ bool frmReportsA::LoadEnv()
             }
             m_gauge->setValue(plot);
         });
-        ui::sayNotice(m_totalRecs, m_totalRecs->text());
+        ui::sayNoticeWhereKeysAre(m_totalRecs, m_totalRecs->text());
         // A column per plot: twins the eye reads alike are headed by their place.
         if (!report.plotNumbers.isEmpty()) {
             const DataType kinds = dataType();

@@ -54,7 +54,7 @@ void showSummary(frmReportsA& window, const std::function<ReportTable()>& read, 
     ShowReportTable(*window.SSDBGrid1(), table, 110, 1000, [gauge](int row) { gauge->setValue(row); });
     gauge->hide();
     // The count is said once the report is shown, where the user is.
-    ui::sayNotice(window.lblTotalRecs(), window.lblTotalRecs()->text());
+    ui::sayNoticeWhereKeysAre(window.lblTotalRecs(), window.lblTotalRecs()->text());
 }
 
 void showSummaryQuery(frmReportsA& window, const BoundClause& query)
@@ -90,7 +90,7 @@ bool frmReportsA::LoadVeg()
         return false;
     }
     m_totalRecs->setText(totalRecords(report.plots));
-    ui::sayNotice(m_totalRecs, m_totalRecs->text());
+    ui::sayNoticeWhereKeysAre(m_totalRecs, m_totalRecs->text());
     if (report.plots > kVegetationPlotLimit) {
         m_grid->removeAllColumns();
         ui::MsgBox(QStringLiteral("There is a limit on the amount of Plots you can place in a Report. The max is 240. "
@@ -165,6 +165,7 @@ void frmReportsA::RunWHAPreQueries()
     ShowReportTable(*m_grid, table, 100, 0, [this](int row) { m_gauge->setValue(row); });
     m_gauge->hide();
     QApplication::beep();
+    ui::sayNoticeWhereKeysAre(m_grid, totalRecords(table.rowCount()));
 }
 
 // --- The summary reports -------------------------------------------------------------------------

@@ -2,15 +2,18 @@
 // program sends it: where the focus is said to be after a refused entry and
 // after the validation tool goes.
 #include "app/ProgramOnNorth.h"
+#include "forms/site/MapUnitBuilder.h"
 #include "forms/site/SiteForm.h"
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Notice.h"
+#include "projects/NewProjectDialog.h"
 #include "validation/ValidationTool.h"
 #include "support/CoveredForm.h"
 #include "support/ModalDialog.h"
 #include "support/AccessibleEvents.h"
 
 #include <QAccessible>
+#include <algorithm>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -162,4 +165,59 @@ TEST_F(ScreenReader, AHiddenWindowIsNeitherOfferedNorHeard)
     ui::sayNotice(tool->Command1(), QStringLiteral("Said in front"));
     EXPECT_EQ(heard.of(QStringLiteral("notice")), QStringList{QStringLiteral("Said in front")});
     tool->Command1()->click();
+}
+
+namespace {
+
+// The box a window coming up gives the keys to is said, and said before
+// anything of its caret or text (a reader that hears those first moves
+// onto the box without a word).
+void expectFocusSaidFirst(const AccessibleEvents& heard, const QWidget* focus)
+{
+    const std::vector<HeardEvent> said = heard.of(QAccessible::Focus);
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [focus](const HeardEvent& e) { return e.object == focus; }))
+        << "the box the keys are on is said";
+    EXPECT_EQ(heard.caretBeforeFocus().join(u'|').toStdString(), "");
+}
+
+}  // namespace
+
+// The new-project dialog and the Map Unit Builder say the box that has the
+// keys when they come up.
+TEST_F(ScreenReader, ADialogComingUpSaysTheBoxWithTheKeys)
+{
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_NE(manager, nullptr);
+    {
+        AccessibleEvents heard;
+        bool seen = false;
+        whenModal<frmNewProject>([&](frmNewProject* dialog) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus && dialog->isAncestorOf(focus));
+            EXPECT_EQ(focus->objectName(), "Text1") << "the project name";
+            expectFocusSaidFirst(heard, focus);
+            seen = true;
+            closeWindow(dialog);
+        });
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : manager, Qt::Key_N,
+                        Qt::AltModifier);
+        EXPECT_TRUE(waitFor([&] { return seen; }, QStringLiteral("the new-project dialog")));
+    }
+    manager->openProject(listed(manager).indexOf(QStringLiteral("North")));
+    ASSERT_NE(gCurrentProjectID, 0);
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(kalto::test::activateWindow(main.get()));
+    site::SiteForm* site = openSiteForm(*main);
+    ASSERT_NE(site, nullptr);
+    AccessibleEvents heard;
+    bool seen = false;
+    whenModal<site::frmBuildMapUnit>([&](site::frmBuildMapUnit* builder) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && builder->isAncestorOf(focus));
+        expectFocusSaidFirst(heard, focus);
+        seen = true;
+        builder->reject();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+    EXPECT_TRUE(waitFor([&] { return seen; }, QStringLiteral("the Map Unit Builder")));
 }

@@ -65,20 +65,6 @@ protected:
         return path;
     }
 
-    // The main window in front again (the offscreen platform hands the
-    // activation back to no window; the user's click does).
-    void front(MdiForm& w)
-    {
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(kalto::test::activateWindow(&w));
-    }
-
-    PlotForm* openForm(MdiForm& w, QPushButton* (MdiForm::*button)() const, const QString& name)
-    {
-        front(w);
-        QTest::mouseClick((w.*button)(), Qt::LeftButton);
-        return shownPlotForm(name);
-    }
 };
 
 // Each line "column: problem" for a header that is empty, said twice in its

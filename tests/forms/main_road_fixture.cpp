@@ -6,10 +6,12 @@
 #include "projects/PlotNumberDialog.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
+#include "shell/MdiForm.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -71,6 +73,19 @@ MdiForm& MainRoadTest::startWithProject(const QString& path, int boxes)
     EXPECT_TRUE(kalto::test::activateWindow(&w));
     openProject(w, path, boxes);
     return w;
+}
+
+void MainRoadTest::front(MdiForm& w)
+{
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
+}
+
+PlotForm* MainRoadTest::openForm(MdiForm& w, QPushButton* (MdiForm::*button)() const, const QString& name)
+{
+    front(w);
+    QTest::mouseClick((w.*button)(), Qt::LeftButton);
+    return shownPlotForm(name);
 }
 
 void MainRoadTest::openProject(MdiForm& w, const QString& path, int boxes)

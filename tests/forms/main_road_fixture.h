@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class QPushButton;
 class QWidget;
 
 namespace kalto {
@@ -48,6 +49,13 @@ protected:
     // The program started with its code lists loaded and its main window in
     // front, then the database's project "Road" opened as openProject does.
     MdiForm& startWithProject(const QString& path, int boxes = 0);
+
+    // The main window in front again (the offscreen platform hands the
+    // activation back to no window; the user's click does).
+    static void front(MdiForm& w);
+    // A data form opened by its button on the main window, shown with its
+    // lists filled; nullptr when it did not come up.
+    PlotForm* openForm(MdiForm& w, QPushButton* (MdiForm::*button)() const, const QString& name);
 
     std::vector<ui::ShownBox> shownWhileOpening;
 };

@@ -522,6 +522,57 @@ TEST_F(Controls, OptionSetLaysItsButtonsInRows)
     EXPECT_EQ(w.optSet->button(2)->y(), w.optSet->button(3)->y());
 }
 
+// With nothing chosen (or the blank button), the keys are on the first
+// option, which the reader says is not chosen: Space chooses it, and says
+// so; the first arrow moves off it to the next one along (the last, going
+// back), as on any row of option buttons, so that the option it chooses is
+// said as the focus moves to it. Once chosen, Space changes nothing.
+TEST_F(Controls, SpaceChoosesTheFocusedOptionAndTheFirstArrowMovesOffIt)
+{
+    struct Case {
+        const char* name;
+        int from;  // -1: nothing chosen; 4: the blank button
+        Qt::Key key;
+        const char* chosen;
+        const char* said;  // the last focus heard
+    };
+    const Case cases[] = {
+        {"Space, nothing chosen", -1, Qt::Key_Space, "CR", "Crest"},
+        {"Space, the blank button", 4, Qt::Key_Space, "CR", "Crest"},
+        {"Space on the option chosen", 2, Qt::Key_Space, "MD", "Mid slope"},
+        {"Down, nothing chosen", -1, Qt::Key_Down, "UP", "Upper slope"},
+        {"Right, the blank button", 4, Qt::Key_Right, "UP", "Upper slope"},
+        {"Up, nothing chosen", -1, Qt::Key_Up, "LW", "Lower slope"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.optSet->setSelectedIndex(c.from);
+        w.txtOther->setFocus();
+        w.optSet->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const QString before = w.optSet->value();
+        kalto::test::AccessibleEvents heard;
+        QTest::keyClick(w.optSet, c.key);
+        QApplication::processEvents();
+        EXPECT_EQ(w.optSet->value(), c.chosen);
+        const kalto::test::HeardEvent focus = heard.lastFocus();
+        if (c.key == Qt::Key_Space && before != c.chosen) {
+            // Space leaves the keys where they were: the tick is what is said.
+            const auto ticks = heard.of(QAccessible::StateChanged);
+            const bool tickSaid = std::any_of(ticks.begin(), ticks.end(), [&](const kalto::test::HeardEvent& e) {
+                return e.name == QLatin1String(c.said) && e.state.checked;
+            });
+            EXPECT_TRUE(tickSaid) << kalto::test::joined(heard.heard());
+        } else if (c.key != Qt::Key_Space) {
+            EXPECT_EQ(focus.name.toStdString(), c.said);
+            EXPECT_TRUE(focus.state.checked);
+        }
+        QAccessibleInterface* group = QAccessible::queryAccessibleInterface(w.optSet);
+        ASSERT_TRUE(group && group->focusChild());
+        EXPECT_EQ(group->focusChild()->text(QAccessible::Name).toStdString(), c.said) << "the keys are on it";
+    }
+}
+
 // A screen reader hears a code typed into a combo with what it means: the
 // box's description, which the reader says as it changes, is the other
 // shown cells of the code's row; a code the list lacks has none.

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -169,6 +170,54 @@ TEST_F(GridSpeech, ARefusedRowIsSaidToBeNotStored)
     EXPECT_EQ(events.of(QStringLiteral("notice")), QStringList{QStringLiteral("New row not stored.")});
     EXPECT_TRUE(g()->dataChanged()) << "the entries are kept";
     EXPECT_EQ(g()->row(), 3);
+}
+
+// A value refused in its cell stays in the box it was typed in, and the
+// keys come back to that box when the refusal's message goes (the window
+// active again). The box is a text inside the refused cell, not a cell of
+// the table: a screen reader says that cell and its text, not the whole row
+// a cell reached from another window would be read with.
+TEST_F(GridSpeech, ARefusedCellIsSaidAloneWhereTheKeysComeBack)
+{
+    putAt(1, "DepthUpper");
+    type(QStringLiteral("999"));
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);  // "Depth too large."
+    key(Qt::Key_Tab);
+    ASSERT_EQ(script.shown().size(), 1u);
+    auto* box = qobject_cast<QLineEdit*>(g()->cellEditor());
+    ASSERT_NE(box, nullptr) << "the refused value waits in its box";
+    EXPECT_EQ(box->text(), "999");
+    EXPECT_EQ(g()->col(), col("DepthUpper"));
+
+    // The message box went: the window is active again and the keys are back.
+    AccessibleEvents events;
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    const kalto::test::HeardEvent said = events.lastFocus();
+    EXPECT_EQ(said.object, box);
+    EXPECT_EQ(said.role, QAccessible::EditableText);
+    EXPECT_EQ(said.name, "Depth Upper, 999, row 2");
+    for (const kalto::test::HeardEvent& e : events.of(QAccessible::Focus))
+        EXPECT_NE(e.role, QAccessible::Cell) << "no cell (and so no row) is read: " << e.name.toStdString();
+
+    // In the refused cell, as its only child; no cell of the table itself.
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(box);
+    QAccessibleInterface* cell = text ? text->parent() : nullptr;
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->role(), QAccessible::Cell);
+    ASSERT_NE(cell->tableCellInterface(), nullptr);
+    EXPECT_EQ(cell->tableCellInterface()->rowIndex(), 1);
+    EXPECT_EQ(cell->childCount(), 1);
+    EXPECT_EQ(cell->indexOfChild(text), 0);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(g()->view());
+    EXPECT_EQ(cell->parent(), table);
+    EXPECT_EQ(table->indexOfChild(text), -1);
+
+    key(Qt::Key_Escape);
+    EXPECT_EQ(g()->cellEditor(), nullptr);
 }
 
 // Tab and Shift+Tab move from cell to cell and leave the grid only from its

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/LongWork.h"
 #include "platform/ui/LongWorkWindow.h"
+#include "platform/ui/Notice.h"
 #include "support/LongWorkWindow.h"
 #include "support/ModalDialog.h"
 #include "support/AccessibleEvents.h"
@@ -193,41 +194,64 @@ TEST(LongWorkWindow, AScreenReaderReadsItWhileTheWorkWaits)
 }
 
 // When the work is over and the window goes, the window the user was in is
-// active again with the focus where it was, and that focus is said: the end
-// of the work is heard.
+// active again with the focus where it was, and that focus is said; then
+// the end of the wait itself, or what the work said of its end while the
+// window was up (said once the window has gone, where it cannot be cut
+// short by the window's going).
 TEST(LongWorkWindow, ItsGoingGivesTheKeysBackAndIsHeard)
 {
-    QTemporaryDir dir;
-    const db::DatabasePtr database = db::Database::open(dir.filePath(QStringLiteral("plots.mdb")), true);
-    QLineEdit other;
-    other.setObjectName(QStringLiteral("other"));
-    other.setAccessibleName(QStringLiteral("Plot Number"));
-    other.show();
-    ASSERT_TRUE(test::activateWindow(&other));
-    other.setFocus();
-    const test::LongWorkWindowInstalled installed;
-    test::AccessibleEvents heard;
-    EXPECT_EQ(database
-                  ->scalar(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
-                                          "300000) SELECT count(*) FROM c"))
-                  .toInt(),
-              300000);
-    ASSERT_TRUE(ui::longWorkWindow()->isVisible());
-    heard.clear();
-    // A real wait of the event loop, as the program's own between two
-    // actions, bounded: the action ends there.
-    QEventLoop loop;
-    QTimer::singleShot(test::kStateBoundMs, &loop, &QEventLoop::quit);
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (!ui::longWorkWindow()->isVisible() && QApplication::activeWindow() == &other && other.hasFocus() &&
-            heard.lastFocus().name == "Plot Number")
-            loop.quit();
-    });
-    look.start(10);
-    loop.exec();
-    EXPECT_FALSE(ui::longWorkWindow()->isVisible()) << "the wait window gone once the event loop waits";
-    EXPECT_EQ(QApplication::activeWindow(), &other) << "the window the user was in is active again";
-    EXPECT_TRUE(other.hasFocus()) << "with its box focused";
-    EXPECT_EQ(heard.lastFocus().name.toStdString(), "Plot Number") << "and said";
+    struct Case {
+        const char* name;
+        const char* saidDuringTheWork;  // nullptr: nothing
+        const char* heardAtTheEnd;
+    };
+    const Case cases[] = {
+        {"the work says nothing of its end", nullptr, "The action has ended."},
+        {"the work says its end", "Project Road deleted.", "Project Road deleted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const db::DatabasePtr database = db::Database::open(dir.filePath(QStringLiteral("plots.mdb")), true);
+        QLineEdit other;
+        other.setObjectName(QStringLiteral("other"));
+        other.setAccessibleName(QStringLiteral("Plot Number"));
+        other.show();
+        ASSERT_TRUE(test::activateWindow(&other));
+        other.setFocus();
+        const test::LongWorkWindowInstalled installed;
+        test::AccessibleEvents heard;
+        EXPECT_EQ(database
+                      ->scalar(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
+                                              "300000) SELECT count(*) FROM c"))
+                      .toInt(),
+                  300000);
+        ASSERT_TRUE(ui::longWorkWindow()->isVisible());
+        heard.clear();
+        if (c.saidDuringTheWork)
+            ui::sayNoticeWhereKeysAre(&other, QString::fromLatin1(c.saidDuringTheWork));
+        // A real wait of the event loop, as the program's own between two
+        // actions, bounded: the action ends there.
+        QEventLoop loop;
+        QTimer::singleShot(test::kStateBoundMs, &loop, &QEventLoop::quit);
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (!ui::longWorkWindow()->isVisible() && QApplication::activeWindow() == &other && other.hasFocus() &&
+                heard.lastFocus().name == "Plot Number")
+                loop.quit();
+        });
+        look.start(10);
+        loop.exec();
+        EXPECT_FALSE(ui::longWorkWindow()->isVisible()) << "the wait window gone once the event loop waits";
+        EXPECT_EQ(QApplication::activeWindow(), &other) << "the window the user was in is active again";
+        EXPECT_TRUE(other.hasFocus()) << "with its box focused";
+        EXPECT_EQ(heard.lastFocus().name.toStdString(), "Plot Number") << "and said";
+        ASSERT_TRUE(test::waitFor([&] { return !heard.of(QStringLiteral("notice")).isEmpty(); },
+                                  QStringLiteral("the end of the wait said")));
+        EXPECT_EQ(heard.of(QStringLiteral("notice")), QStringList{QString::fromLatin1(c.heardAtTheEnd)});
+        const QStringList lines = heard.heard();
+        EXPECT_GT(lines.lastIndexOf(QStringLiteral("notice: ") + QString::fromLatin1(c.heardAtTheEnd)),
+                  lines.lastIndexOf(QStringLiteral("focus: Plot Number")))
+            << "after the focus it gives back: " << lines.join(u'|').toStdString();
+    }
 }

@@ -126,3 +126,58 @@ TEST_F(OpenByKeyboard, ReturnPressesTheButtonTheKeysAreOn)
         EXPECT_EQ(script.shown()[0].text, QStringLiteral("Please select a Project before continuing."));
     }
 }
+
+// After another database is opened (or the same one again) while the keys
+// are on a command of the manager, they are on the refreshed project list,
+// as at the first opening, and heard there: Return opens the project
+// chosen in the list, not the command the keys were on.
+TEST_F(OpenByKeyboard, AfterAnotherDatabaseTheKeysAreOnItsProjectList)
+{
+    addProject(*user, "Alpha");
+    const QString otherPath = install.newUserDatabase("other.mdb");
+    {
+        const db::DatabasePtr other = db::Database::open(otherPath);
+        addProject(*other, "Beta");
+    }
+    frmProjectManager* manager = startProgram();
+    ASSERT_NE(manager, nullptr);
+    MdiForm& w = *main;
+    auto* create = manager->findChild<QPushButton*>("cmdCreateProject");
+    ASSERT_NE(create, nullptr);
+    struct Case {
+        const char* name;
+        QString file;
+        const char* project;
+    };
+    const Case cases[] = {
+        {"another database", otherPath, "Beta"},
+        {"the first again", path, "Alpha"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gCurrentProjectID = 0;
+        create->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), create);
+        AccessibleEvents heard;
+        {
+            ui::TestScript script;
+            script.answerFile(c.file);
+            w.mnuOpenDatabase()->trigger();
+        }
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(kalto::test::activateWindow(&w));
+        ASSERT_TRUE(manager->isVisible());
+        EXPECT_EQ(listed(manager), QStringList{QString::fromLatin1(c.project)});
+        // (Return elsewhere would open a window no test drives.)
+        ASSERT_EQ(QApplication::focusWidget(), projectList(manager)) << "the keys are on the refreshed list";
+        EXPECT_TRUE(waitFor([&] { return heard.lastFocus().name == QLatin1String(c.project); },
+                            QStringLiteral("the project the keys are on said")))
+            << heard.heard().join(u'|').toStdString();
+        ui::TestScript none;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(none.shown().empty()) << "no new project is asked for";
+        EXPECT_EQ(gCurrentProjectName, QString::fromLatin1(c.project)) << "Return opens the project listed";
+        if (!manager->isVisible())
+            QTest::mouseClick(w.cmdProjectManager(), Qt::LeftButton);
+    }
+}

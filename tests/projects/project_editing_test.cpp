@@ -12,6 +12,7 @@
 #include "projects/ProjectWindows.h"
 #include "EditingDialogDriving.h"
 #include "ProjectRows.h"
+#include "support/AccessibleEvents.h"
 #include "shell/ShellFixture.h"
 #include "support/ForeignLock.h"
 #include "support/KeysTyped.h"
@@ -164,14 +165,16 @@ TEST_F(ProjectEditing, DeleteProjectAsksWithNoAsDefaultAndThenRemovesTheProjectW
     QTest::mouseClick(main->cmdProjectManager(), Qt::LeftButton);
     ASSERT_TRUE(manager->isVisible());
 
-    struct Case { int answer; QStringList projectsAfter; };
+    struct Case { int answer; QStringList projectsAfter; QStringList heard; };
     const Case cases[] = {
-        {ui::vbNo, {"North", "Other"}},
-        {ui::vbYes, {"Other"}},
+        {ui::vbNo, {"North", "Other"}, {}},
+        // The list shows the project gone; a screen reader is told.
+        {ui::vbYes, {"Other"}, {"Project North deleted."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer == ui::vbYes ? "Yes" : "No");
         projectList(manager)->setCurrentRow(rowOf(manager, QStringLiteral("North")));
+        test::AccessibleEvents heard;
         ui::TestScript script;
         script.answerMsgBox(c.answer);
         if (c.answer == ui::vbNo)
@@ -202,6 +205,11 @@ TEST_F(ProjectEditing, DeleteProjectAsksWithNoAsDefaultAndThenRemovesTheProjectW
         for (int r = 0; r < projectList(manager)->count(); ++r)
             listed << projectList(manager)->item(r)->text();
         EXPECT_EQ(str(listed), str(c.projectsAfter)) << "the list is reloaded";
+        if (!c.heard.isEmpty()) {
+            EXPECT_TRUE(test::waitFor([&] { return !heard.of(QStringLiteral("notice")).isEmpty(); },
+                                      QStringLiteral("the deletion said")));
+        }
+        EXPECT_EQ(heard.of(QStringLiteral("notice")), c.heard);
     }
 
     EXPECT_EQ(count("SELECT count(*) FROM tblProjectManager WHERE ProjectID = ?", {north}), 0);

@@ -2,6 +2,7 @@
 // the unit list and its navigation, the environment report, the filter
 // rows, the printing of all units, export mode, and database failures.
 #include "reports_fixture.h"
+#include "support/AccessibleEvents.h"
 
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/DataGrid.h"
@@ -140,6 +141,43 @@ TEST_F(Reports, RunListsTheUnitsAndTheButtonsStayWithinThem)
     EXPECT_EQ(w->SSDBGrid1()->columnCount(), 0);
     EXPECT_TRUE(navigationDisabled());
     EXPECT_FALSE(w->cmdPrintAll()->isVisible());
+}
+
+// "R&un" is heard: the count the window shows, also when a filter leaves
+// nothing to show (an empty grid and no message), said once the window has
+// the keys back after its work, as the last thing heard.
+TEST_F(Reports, RunIsHeardWithItsCountAlsoWhenNoPlotIsLeft)
+{
+    addPlot("P1", "ZA", QVariant(), "01");
+    addPlot("P2", "ZA", QVariant(), "01");
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    choose(QStringLiteral("Environment"));
+    struct Case {
+        const char* name;
+        const char* zone;  // the filter row's value; nullptr: none
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"a unit of two plots", nullptr, "Total records: 2"},
+        {"a filter no plot meets", "QQ", "Total records: 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.zone)
+            setRow(0, QStringLiteral("Zone"), QStringLiteral("="), QString::fromLatin1(c.zone));
+        test::AccessibleEvents heard;
+        ui::TestScript script;
+        run();
+        EXPECT_TRUE(script.shown().empty()) << "no message";
+        ASSERT_TRUE(test::waitFor([&] { return !heard.of(QStringLiteral("notice")).isEmpty(); },
+                                  QStringLiteral("the run said")));
+        EXPECT_EQ(heard.of(QStringLiteral("notice")), QStringList{QString::fromLatin1(c.heard)});
+        EXPECT_EQ(heard.heard().last().toStdString(), std::string("notice: ") + c.heard)
+            << heard.heard().join(u'|').toStdString();
+    }
+    EXPECT_EQ(w->SSDBGrid1()->columnCount(), 0);
 }
 
 TEST_F(Reports, EnvironmentReportLaysTheUnitsPlotsSideBySide)

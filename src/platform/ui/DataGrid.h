@@ -68,6 +68,10 @@ public:
     // "Species" for a column without a caption under the group "Species").
     // A screen reader names the column and its cells by it.
     QString spokenCaption() const;
+    // What a screen reader hears of a cell of the column in place of the
+    // text it shows (a row's key said by the caption it stands for); an
+    // empty text from the function leaves the cell said as it is shown.
+    void setSpokenText(std::function<QString(int row)> spoken) { m_spoken = std::move(spoken); }
     // The field of the record source shown; empty for an unbound column.
     QString dataField() const { return m_dataField; }
     bool isBound() const { return m_source >= 0; }
@@ -131,6 +135,7 @@ private:
     ColumnStyle m_style = ColumnStyle::Edit;
     DropDown* m_dropDown = nullptr;
     int m_group = -1;
+    std::function<QString(int row)> m_spoken;
 };
 
 // What a bound grid shows and where it writes.

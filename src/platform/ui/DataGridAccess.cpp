@@ -41,7 +41,9 @@ QString DataGrid::spokenCell(int row, int col) const
         return {};
     QStringList parts{c->spokenCaption()};
     if (c->style() != ColumnStyle::CheckBox) {
-        const QString value = displayText(row, col).simplified();
+        QString value = c->m_spoken && row < rows() ? c->m_spoken(row).simplified() : QString();
+        if (value.isEmpty())
+            value = displayText(row, col).simplified();
         parts << (value.isEmpty() ? QStringLiteral("blank") : value);
     }
     parts << spokenRow(row);
@@ -90,9 +92,19 @@ public:
     {
         return m_grid && m_grid->m_view ? QAccessible::queryAccessibleInterface(m_grid->m_view) : nullptr;
     }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    // While a value is typed in the cell, the box it is typed in.
+    QAccessibleInterface* editor() const
+    {
+        return isValid() && m_row >= 0 && m_grid->m_editor && m_grid->m_row == m_row && m_grid->m_col == m_col
+                   ? QAccessible::queryAccessibleInterface(m_grid->m_editor->lineEdit())
+                   : nullptr;
+    }
+    QAccessibleInterface* child(int index) const override { return index == 0 ? editor() : nullptr; }
+    int childCount() const override { return editor() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child == editor() ? 0 : -1;
+    }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override
@@ -204,15 +216,16 @@ private:
 
 // --- The box a cell is edited in ------------------------------------------------------
 
-// The box stands in its cell's place: a cell of the table, named as the cell
-// (its value being what is typed so far), in the cell's row and column, its
-// text the box's. A screen reader that follows the focus from a cell into
-// its box and on to the next cell of the row so stays in the row, and says
-// the cell alone rather than the whole row again.
+// The box is a text inside its cell, named as the cell (its value being
+// what is typed so far), its text the box's. A screen reader that follows
+// the focus from a cell into its box and on to the next cell of the row so
+// stays in the row, and says the cell alone rather than the whole row
+// again; and the box is no cell whose whole row is read when the keys come
+// back to it after a refusal's message: the refused cell is what is said.
 class DataGrid::AccessibleEditor : public QAccessibleWidget, public LineEditText {
 public:
     AccessibleEditor(QLineEdit* box, DataGrid* grid)
-        : QAccessibleWidget(box, QAccessible::Cell), LineEditText(box), m_grid(grid)
+        : QAccessibleWidget(box, QAccessible::EditableText), LineEditText(box), m_grid(grid)
     {
     }
 
@@ -220,10 +233,7 @@ public:
     // The cell edited: the grid's current cell while the box is open.
     bool open() const { return m_grid && m_grid->m_editor && m_grid->m_editor->lineEdit() == box(); }
 
-    QAccessibleInterface* parent() const override
-    {
-        return m_grid && m_grid->m_view ? QAccessible::queryAccessibleInterface(m_grid->m_view) : nullptr;
-    }
+    QAccessibleInterface* parent() const override;
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -314,8 +324,6 @@ public:
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        if (const auto* box = dynamic_cast<const AccessibleEditor*>(child))
-            return box->open() ? childIndex(m_grid->m_row, m_grid->m_col) : -1;
         const auto* c = dynamic_cast<const AccessibleCell*>(child);
         if (!c || !c->isValid() || c->parent() != this)
             return -1;
@@ -407,6 +415,16 @@ private:
     QPointer<DataGrid> m_grid;
     mutable AccessibleCells<AccessibleCell> m_cells;
 };
+
+QAccessibleInterface* DataGrid::AccessibleEditor::parent() const
+{
+    if (!m_grid || !m_grid->m_view)
+        return nullptr;
+    auto* table = dynamic_cast<AccessibleTable*>(QAccessible::queryAccessibleInterface(m_grid->m_view));
+    if (table && open() && table->childIndex(m_grid->m_row, m_grid->m_col) >= 0)
+        return table->cell(m_grid->m_row, m_grid->m_col);
+    return table;
+}
 
 // A cell's name begins with its column's caption: a caption said for the
 // cell as its header as well would be said twice at every move.

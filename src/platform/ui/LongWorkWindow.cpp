@@ -42,6 +42,10 @@ const QString kCancelStops = QStringLiteral(" Cancel stops it.");
 const QString kCaption = kGeneralTopic + kWait + kCancelStops;
 // Said from a Cancel until the work has stopped.
 const QString kStopping = QStringLiteral("The action is being stopped");
+// Said once the window has gone: the wait is over, which may have ended
+// in a Cancel.
+const QString kEnded = QStringLiteral("The action has ended.");
+const QString kStopped = QStringLiteral("The action was stopped; nothing of it was kept.");
 
 QPointer<LongWorkWindow>& installed()
 {
@@ -61,6 +65,8 @@ LongWorkWindow::LongWorkWindow()
     : QFrame(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmStatementWait"));
+    // A notice said while it is up waits for the window the user goes back to.
+    markPassingWindow(this);
     setWindowTitle(kCaption);
     // Named by its caption, as every window and control of the program is.
     setAccessibleName(kCaption);
@@ -185,12 +191,21 @@ void LongWorkWindow::finish()
     // The window the user was in comes back, unless a box shown at the end
     // of the work (its message) is the one in front now.
     QWidget* modal = QApplication::activeModalWidget();
-    if (!m_before || !m_before->isVisible() || (modal && modal != m_before->window()))
-        return;
-    m_before->activateWindow();
-    if (m_beforeFocus && m_beforeFocus->isVisible() && m_beforeFocus->window() == m_before->window())
-        m_beforeFocus->setFocus(Qt::ActiveWindowFocusReason);
-    if (QWidget* focus = m_before->focusWidget()) announceFocus(focus);
+    const bool messageInFront = modal && (!m_before || modal != m_before->window());
+    if (m_before && m_before->isVisible() && !messageInFront) {
+        m_before->activateWindow();
+        if (m_beforeFocus && m_beforeFocus->isVisible() && m_beforeFocus->window() == m_before->window())
+            m_beforeFocus->setFocus(Qt::ActiveWindowFocusReason);
+        if (QWidget* focus = m_before->focusWidget()) announceFocus(focus);
+    }
+    // Then the end of the wait is said where the keys are, unless the
+    // work's message or its own words (a notice it said meanwhile) say it.
+    if (!messageInFront && !noticeWaits()) {
+        QWidget* back = m_before.data();
+        if (back && !back->isVisible())
+            back = back->parentWidget() ? back->parentWidget()->window() : nullptr;
+        sayNoticeWhereKeysAre(back, m_cancelled ? kStopped : kEnded);
+    }
 }
 
 void LongWorkWindow::keyPressEvent(QKeyEvent* event)

@@ -229,6 +229,7 @@ void OptionSet::choose(int position, bool byUser)
             tellScreenReader(&ticked);
         }
     }
+    update();
     // The option chosen with the keys is said as it is chosen.
     if (byUser && hasFocus())
         announceFocusButton();
@@ -260,6 +261,16 @@ void OptionSet::keyPressEvent(QKeyEvent* event)
     emit keyPressed(event->key(), event->modifiers());
     if (!self)
         return;
+    // The keys work as on any row of option buttons: on the option that
+    // has the focus (the chosen one, else the first that can be chosen),
+    // Space chooses it and an arrow chooses the next one along.
+    const int focused = focusPosition();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (focused >= 0 && focused != m_selected)
+            choose(focused, true);
+        event->accept();
+        return;
+    }
     int step = 0;
     switch (event->key()) {
     case Qt::Key_Left:
@@ -268,7 +279,7 @@ void OptionSet::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down: step = 1; break;
     default: QWidget::keyPressEvent(event); return;
     }
-    int position = m_selected;
+    int position = focused;
     for (int tries = 0; tries < count(); ++tries) {
         position = position < 0 ? (step > 0 ? 0 : count() - 1) : (position + step + count()) % count();
         if (choosable(position)) {
@@ -279,6 +290,15 @@ void OptionSet::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+int OptionSet::focusPosition() const
+{
+    const QRadioButton* button = focusButton();
+    for (int i = 0; i < count(); ++i)
+        if (m_options[size_t(i)].button == button)
+            return i;
+    return -1;
+}
+
 void OptionSet::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
@@ -287,7 +307,9 @@ void OptionSet::paintEvent(QPaintEvent* event)
     QStylePainter painter(this);
     QStyleOptionFocusRect focus;
     focus.initFrom(this);
-    focus.rect = rect().adjusted(0, 0, -1, -1);
+    // Round the option the keys act on.
+    const QRadioButton* button = focusButton();
+    focus.rect = button ? button->geometry().adjusted(-1, -1, 1, 1) : rect().adjusted(0, 0, -1, -1);
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
 }
 

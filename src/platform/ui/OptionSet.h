@@ -7,7 +7,11 @@
 // by position is how a set shows that its field holds no value.
 //
 // The set takes the focus as one control: moving between its buttons is no
-// loss of focus. Arrow keys move the choice; keyPressed comes first.
+// loss of focus. The keys act on the option that has the focus (the chosen
+// one, else the first that can be chosen), which the set's focus frame
+// rounds: Space chooses it, an arrow chooses the next one along (the first
+// arrow of a set with no choice so moves off that option, as a row of
+// option buttons does). keyPressed comes first.
 //
 // A screen reader meets the set as a group named as the set, and its chosen
 // button as the option that has the focus while the set has it: the
@@ -77,6 +81,8 @@ private:
     // Tells a screen reader which button has the focus now.
     void announceFocusButton();
     bool choosable(int position) const;
+    // The position of focusButton(); -1 when there is none.
+    int focusPosition() const;
 
     std::vector<Option> m_options;
     QGridLayout* m_layout;

@@ -149,7 +149,7 @@ TEST_F(SoilFormTest, ShowingPlotsWritesNothing)
     EXPECT_TRUE(isNull(stored("pHMethodCodeMineral", "P02")));
 }
 
-// A click on the plot number finds another plot; the box never takes the focus.
+// A click on the plot number finds another plot and gives the box no focus.
 TEST_F(SoilFormTest, ClickOnThePlotNumberFindsAPlot)
 {
     ASSERT_TRUE(openSoil());

@@ -170,7 +170,8 @@ TEST_F(CoarseWoodyTest, PlotChangeRunsEveryLoaderAndAFailingOneEmptiesItsGrid)
     EXPECT_EQ(main->txtPlotID()->text(), QString::number(plotId("P02")));
 }
 
-// Find offers the plot shown; the plot-number box finds too and takes no focus.
+// Find offers the plot shown; a click on the plot-number box finds too and
+// gives it no focus.
 TEST_F(CoarseWoodyTest, FindOffersThePlotShown)
 {
     ASSERT_TRUE(openCwd());
@@ -252,7 +253,7 @@ TEST_F(CoarseWoodyTest, RefusedWritesKeepTheTypedTextAndTheTotal)
     EXPECT_EQ(stored("CWDDate", "P01").toString(), "2004-07-15");
 }
 
-// Tab reads the top band, then each transect frame whole: its lengths and
+// Tab reads the top band (the plot number in it), then each transect frame whole: its lengths and
 // azimuth, then its pieces (and under the second one the piles).
 TEST_F(CoarseWoodyTest, TabReadsEachTransectFrameWhole)
 {
@@ -264,7 +265,7 @@ TEST_F(CoarseWoodyTest, TabReadsEachTransectFrameWhole)
         order << w->objectName();
     }
     EXPECT_EQ(order.join(u' ').toStdString(),
-              "Text1(1) MaskEdBox1 Text1(3) Text1(4) Text1(5) Text1(6) grid(0) Text1(7) Text1(8) Text1(9) grid(1) SSDBGrid1");
+              "Text1(1) MaskEdBox1 Text1(3) txtPlotNum Text1(4) Text1(5) Text1(6) grid(0) Text1(7) Text1(8) Text1(9) grid(1) SSDBGrid1");
 
     focus(cwd->Text1(6));
     key(Qt::Key_Tab);

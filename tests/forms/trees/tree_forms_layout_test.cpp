@@ -21,8 +21,8 @@ TEST_F(TreeFormTest, TreeFormsFitTheirWindows)
         QStringList tabs;  // the object names Tab visits from the first box
     };
     const Case cases[] = {
-        {trees::kMensurationFormName, {"txtMenSurveyor", "grid"}},
-        {trees::kTreeAttributesFormName, {"txtWildSurveyor", "txtMha", "Text1(0)", "Text1(1)", "Text1(2)", "grid"}},
+        {trees::kMensurationFormName, {"txtMenSurveyor", "txtPlotNumber", "grid"}},
+        {trees::kTreeAttributesFormName, {"txtWildSurveyor", "txtPlotNumber", "txtMha", "Text1(0)", "Text1(1)", "Text1(2)", "grid"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form.toStdString());

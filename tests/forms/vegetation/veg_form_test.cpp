@@ -161,18 +161,18 @@ TEST_F(VegFormTest, WindowFitsAndTabsInLayoutOrder)
     saveScreenshot(veg, QStringLiteral("frmVeg1"));
     EXPECT_EQ(QApplication::focusWidget(), veg->txtTree()) << "opened with the focus in the tree cover";
     QStringList visited;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         QWidget* w = QApplication::focusWidget();
         while (w && w->objectName().isEmpty())
             w = w->parentWidget();
         visited << (w ? w->objectName() : QString());
         key(Qt::Key_Tab);
     }
-    EXPECT_EQ(joined(visited), "txtTree | txtShrub | txtHerb | txtMoss | txtSurveyor | optSpp | grdTreeShrub");
+    EXPECT_EQ(joined(visited), "txtTree | txtShrub | txtHerb | txtMoss | txtSurveyor | optSpp | txtPlotNumber | grdTreeShrub");
 }
 
-// A click on the plot number finds another plot; the box itself never
-// takes the focus.
+// A click on the plot number finds another plot; the click gives the box
+// no focus (Tab reaches it, to read it).
 TEST_F(VegFormTest, ClickOnThePlotNumberFindsAPlot)
 {
     addSpecies("O'Hara", "7", "PLEUSCH", 40);

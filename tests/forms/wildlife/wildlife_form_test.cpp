@@ -317,7 +317,7 @@ TEST_F(WildlifeFormTest, WindowFitsOnEveryPageAndTabsInLayoutOrder)
     }
     focus(wild->Text1(0));
     QStringList visited;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 9; ++i) {
         if (i > 0)
             key(Qt::Key_Tab);
         QWidget* w = QApplication::focusWidget();
@@ -326,7 +326,7 @@ TEST_F(WildlifeFormTest, WindowFitsOnEveryPageAndTabsInLayoutOrder)
         visited << (w ? w->objectName() : QString());
     }
     EXPECT_EQ(visited.join(u' ').toStdString(),
-              "Text1(0) MaskEdBox1 SSDBCombo1(2) SSDBCombo1(3) SSDBCombo1(0) SSDBCombo1(1) Option1(1) Text3(0)");
+              "Text1(0) MaskEdBox1 txtPlotNumber SSDBCombo1(2) SSDBCombo1(3) SSDBCombo1(0) SSDBCombo1(1) Option1(1) Text3(0)");
     // The pieces need the sampled length first.
     ui::TestScript script;
     script.answerMsgBox(ui::vbOK);
