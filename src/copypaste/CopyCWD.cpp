@@ -139,25 +139,25 @@ bool CopyCWD::GetCWD(bool yesCopy)
 
 void CopyCWD::PutCWD()
 {
-    PasteSpec spec{.formName = trees::kCoarseWoodyFormName, .what = QStringLiteral("woody debris data")};
-    spec.probe = [this] { return GetCWD(false); };
+    PasteRecipe recipe{.formName = trees::kCoarseWoodyFormName, .what = QStringLiteral("woody debris data")};
+    recipe.probe = [this] { return GetCWD(false); };
     for (const WoodyField& f : kFields)
-        spec.columns[QString::fromLatin1(f.key)] = QString::fromLatin1(f.column);
+        recipe.columns[QString::fromLatin1(f.key)] = QString::fromLatin1(f.column);
     for (const WoodyGroup& group : kGroups) {
         const ChildRows rows = group.rows;
-        spec.groups[QString::fromLatin1(group.key)] = {
+        recipe.groups[QString::fromLatin1(group.key)] = {
             QString::fromLatin1(group.description),
             [rows](qint64 target, qint64 source) { CopyChildRows(rows, target, source); }};
     }
-    spec.refresh = [](PlotForm& form) {
+    recipe.refresh = [](PlotForm& form) {
         form.ReadGlobalRec();
         if (auto* woody = qobject_cast<trees::CoarseWoodyForm*>(&form)) {
             woody->LoadCoarseWoody();
             woody->LoadCWDPile();
         }
     };
-    spec.window = AfterPaste::KeepOpen;
-    Paste(spec);
+    recipe.window = AfterPaste::KeepOpen;
+    Paste(recipe);
 }
 
 }  // namespace kalto::copypaste

@@ -58,19 +58,19 @@ bool CopyMensuration::GetMensuration(bool yesCopy)
 
 void CopyMensuration::PutMensuration()
 {
-    PasteSpec spec{.formName = trees::kMensurationFormName, .what = QStringLiteral("mensuration data")};
-    spec.pastingCaption = kCopyingData;
-    spec.probe = [this] { return GetMensuration(false); };
-    spec.columns[kSurveyorKey] = kSurveyorKey;
-    spec.groups[kTreesKey] = {QStringLiteral("the trees"),
+    PasteRecipe recipe{.formName = trees::kMensurationFormName, .what = QStringLiteral("mensuration data")};
+    recipe.pastingCaption = kCopyingData;
+    recipe.probe = [this] { return GetMensuration(false); };
+    recipe.columns[kSurveyorKey] = kSurveyorKey;
+    recipe.groups[kTreesKey] = {QStringLiteral("the trees"),
                               [](qint64 target, qint64 source) { CopyChildRows(kTrees, target, source); }};
-    spec.refresh = [](PlotForm& form) {
+    recipe.refresh = [](PlotForm& form) {
         form.ReadGlobalRec();
         if (auto* mensuration = qobject_cast<trees::MensurationForm*>(&form))
             mensuration->LoadMensuration();
     };
-    spec.window = AfterPaste::KeepOpen;
-    Paste(spec);
+    recipe.window = AfterPaste::KeepOpen;
+    Paste(recipe);
 }
 
 }  // namespace kalto::copypaste

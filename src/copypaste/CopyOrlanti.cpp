@@ -143,22 +143,22 @@ bool CopyOrlanti::GetOrlanti1(bool yesCopy)
 
 void CopyOrlanti::PutOrlanti1()
 {
-    PasteSpec spec{.formName = gif::kPage1Name,
+    PasteRecipe recipe{.formName = gif::kPage1Name,
                    .kind = PlotKind::GroundInspection,
                    .what = QStringLiteral("ground inspection data")};
-    spec.probe = [this] { return GetOrlanti1(false); };
+    recipe.probe = [this] { return GetOrlanti1(false); };
     for (const PageField& f : kFields)
-        spec.columns[QString::fromLatin1(f.column)] = QString::fromLatin1(f.column);
-    spec.groups[kVegetationKey] = {QStringLiteral("the vegetation"), [](qint64 target, qint64 source) {
+        recipe.columns[QString::fromLatin1(f.column)] = QString::fromLatin1(f.column);
+    recipe.groups[kVegetationKey] = {QStringLiteral("the vegetation"), [](qint64 target, qint64 source) {
                                        ReplaceLayers(target, source, std::nullopt);
                                    }};
-    spec.refresh = [](PlotForm& form) {
+    recipe.refresh = [](PlotForm& form) {
         form.ReadGlobalRec();
         if (auto* page = qobject_cast<gif::GroundInspectionForm*>(&form))
             page->LoadGrids();
     };
-    spec.window = AfterPaste::Unload;
-    Paste(spec);
+    recipe.window = AfterPaste::Unload;
+    Paste(recipe);
 }
 
 }  // namespace kalto::copypaste

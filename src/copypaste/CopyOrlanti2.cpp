@@ -57,19 +57,19 @@ bool CopyOrlanti2::GetOrlanti2(bool yesCopy)
 
 void CopyOrlanti2::PutOrlanti2()
 {
-    PasteSpec spec{.formName = gif::kPage2Name,
+    PasteRecipe recipe{.formName = gif::kPage2Name,
                    .kind = PlotKind::GroundInspection,
                    .what = QStringLiteral("ground inspection page 2 data")};
-    spec.probe = [this] { return GetOrlanti2(false); };
-    spec.groups[kHabitatListKey] = {QStringLiteral("the habitat rating rows"), CopyHabitatList};
-    spec.groups[kTreesKey] = {QStringLiteral("the trees"), copyTrees};
-    spec.refresh = [](PlotForm& form) {
+    recipe.probe = [this] { return GetOrlanti2(false); };
+    recipe.groups[kHabitatListKey] = {QStringLiteral("the habitat rating rows"), CopyHabitatList};
+    recipe.groups[kTreesKey] = {QStringLiteral("the trees"), copyTrees};
+    recipe.refresh = [](PlotForm& form) {
         form.ReadGlobalRec();
         if (auto* page = qobject_cast<gif::GroundInspectionPage2*>(&form))
             page->LoadGrids();
     };
-    spec.window = AfterPaste::Hide;
-    Paste(spec);
+    recipe.window = AfterPaste::Hide;
+    Paste(recipe);
 }
 
 }  // namespace kalto::copypaste

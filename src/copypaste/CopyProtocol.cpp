@@ -266,9 +266,9 @@ void CopyChildRows(const ChildRows& rows, qint64 target, qint64 source)
                      {target, source});
 }
 
-void Paste(const PasteSpec& spec)
+void Paste(const PasteRecipe& recipe)
 {
-    PlotForm* form = LoadedPlotForm(spec.formName);
+    PlotForm* form = LoadedPlotForm(recipe.formName);
     // An entry still being typed on the form goes in first, or stops the paste.
     if (form && form->isVisible() && !form->commitPendingEntry())
         return;
@@ -277,7 +277,7 @@ void Paste(const PasteSpec& spec)
     std::vector<CopyRow> ticked;
     bool samePlot = false;
     try {
-        target = CurrentPlotId(spec.kind);
+        target = CurrentPlotId(recipe.kind);
         if (!target) {
             ui::MsgBox(QStringLiteral("There is no plot to paste into."), ui::vbOKOnly | ui::vbExclamation, kPasteTitle);
             return;
@@ -289,13 +289,13 @@ void Paste(const PasteSpec& spec)
         }
         samePlot = *target == gCopyPaste.OldID && gCopyPaste.OldDatabase == gUserDatabasePath;
         const bool groupTicked = std::any_of(ticked.begin(), ticked.end(),
-                                             [&spec](const CopyRow& row) { return spec.groups.count(row.field) > 0; });
+                                             [&recipe](const CopyRow& row) { return recipe.groups.count(row.field) > 0; });
         if (groupTicked && !samePlot && !copiedPlotInOpenProject()) {
             ui::MsgBox(QStringLiteral("The copied plot no longer exists in the open project, so nothing was pasted."),
                        ui::vbOKOnly | ui::vbExclamation, kPasteTitle);
             return;
         }
-        if (spec.probe && spec.probe() && !AskOverwrite()) {
+        if (recipe.probe && recipe.probe() && !AskOverwrite()) {
             ui::sayNoticeWhereKeysAre(form, QStringLiteral("Nothing was pasted."));
             return;
         }
@@ -307,19 +307,19 @@ void Paste(const PasteSpec& spec)
     LabelState label;
     if (form) {
         label = {form->lblCopy()->text(), !form->lblCopy()->isHidden()};
-        ShowCopyLabel(form, spec.pastingCaption);
+        ShowCopyLabel(form, recipe.pastingCaption);
     }
 
-    db::Recordset* plots = PlotsOf(spec.kind);
+    db::Recordset* plots = PlotsOf(recipe.kind);
     QString failed = QStringLiteral("the plot's values");
     try {
         db::Transaction transaction(*gUserDatabase);
         plots->edit();
         for (const CopyRow& row : ticked) {
-            if (const auto column = spec.columns.find(row.field); column != spec.columns.end()) {
+            if (const auto column = recipe.columns.find(row.field); column != recipe.columns.end()) {
                 failed = QStringLiteral("the value of \"%1\"").arg(row.fieldName);
                 plots->setValue(column->second, storedValue(row.value, plots->fieldInfo(column->second)));
-            } else if (const auto group = spec.groups.find(row.field); group != spec.groups.end() && !samePlot) {
+            } else if (const auto group = recipe.groups.find(row.field); group != recipe.groups.end() && !samePlot) {
                 failed = group->second.description;
                 group->second.copy(*target, gCopyPaste.OldID);
             }
@@ -331,27 +331,27 @@ void Paste(const PasteSpec& spec)
         plots->cancelUpdate();
         plots->refresh();
         if (form) {
-            if (spec.refresh)
-                spec.refresh(*form);
+            if (recipe.refresh)
+                recipe.refresh(*form);
             form->lblCopy()->setText(label.text);
             form->lblCopy()->setVisible(label.shown);
         }
         ui::ShowDbError(e, QStringLiteral("The %1 could not be pasted: %2 could not be written. Nothing was changed.")
-                               .arg(spec.what, failed));
+                               .arg(recipe.what, failed));
         return;
     }
 
     if (form) {
-        if (spec.refresh)
-            spec.refresh(*form);
+        if (recipe.refresh)
+            recipe.refresh(*form);
         form->cmdPaste()->setEnabled(false);
         form->lblCopy()->hide();
         form->lblCopy()->repaint();
     }
-    const QString plot = plotWords(form, spec.kind);
+    const QString plot = plotWords(form, recipe.kind);
     QString said = ticked.empty() ? QStringLiteral("No row was ticked: nothing was pasted into %1.").arg(plot)
                                   : QStringLiteral("%1 pasted into %2.").arg(rowsWord(ticked.size()), plot);
-    switch (spec.window) {
+    switch (recipe.window) {
     case AfterPaste::Unload:
         UnloadPasteWindow();
         break;
@@ -362,7 +362,7 @@ void Paste(const PasteSpec& spec)
     case AfterPaste::KeepOpen:
         break;
     }
-    if (spec.window != AfterPaste::KeepOpen)
+    if (recipe.window != AfterPaste::KeepOpen)
         said += QStringLiteral(" ") + kPasteWindowClosedNotice;
     ui::sayNoticeWhereKeysAre(form, said);
 }

@@ -6,16 +6,16 @@
 //
 // A copy class has a Get method (copy, or with yesCopy false only the probe:
 // does the plot about to be pasted into hold data of the form?) and a Put
-// method, which describes its paste as a PasteSpec and hands it to Paste():
+// method, which describes its paste as a PasteRecipe and hands it to Paste():
 //
 //   void CopySoil::PutSoil()
 //   {
-//       PasteSpec spec{.formName = "frmSoil", .what = "soil data"};
-//       spec.probe = [this] { return GetSoil(false); };
-//       spec.columns = {{"SoilSurveyor", "SoilSurveyor"}, ...};
-//       spec.groups = {{"OrganicHorizons", {"the organic horizons", [](qint64 t, qint64 s) { ... }}}};
-//       spec.refresh = [](PlotForm& form) { ... };
-//       Paste(spec);
+//       PasteRecipe recipe{.formName = "frmSoil", .what = "soil data"};
+//       recipe.probe = [this] { return GetSoil(false); };
+//       recipe.columns = {{"SoilSurveyor", "SoilSurveyor"}, ...};
+//       recipe.groups = {{"OrganicHorizons", {"the organic horizons", [](qint64 t, qint64 s) { ... }}}};
+//       recipe.refresh = [](PlotForm& form) { ... };
+//       Paste(recipe);
 //   }
 
 #include "copypaste/CopyState.h"
@@ -118,7 +118,7 @@ struct GroupPaste {
     std::function<void(qint64 target, qint64 source)> copy;
 };
 
-struct PasteSpec {
+struct PasteRecipe {
     QString formName{};  // "frmSoil"
     PlotKind kind = PlotKind::Full;
     QString what{};      // "soil data": named when nothing could be pasted
@@ -139,6 +139,6 @@ struct PasteSpec {
 // finds data. One transaction: a value or row the database refuses undoes
 // everything and is told; the window keeps its rows. A paste into the very
 // plot that was copied passes its groups over (it holds those rows already).
-void Paste(const PasteSpec& spec);
+void Paste(const PasteRecipe& recipe);
 
 }  // namespace kalto::copypaste

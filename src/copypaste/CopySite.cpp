@@ -94,13 +94,13 @@ bool CopySite::GetSite(bool yesCopy)
 
 void CopySite::PutSite()
 {
-    PasteSpec spec{.formName = site::kSiteFormName, .what = QStringLiteral("site data")};
-    spec.probe = [this] { return GetSite(false); };
+    PasteRecipe recipe{.formName = site::kSiteFormName, .what = QStringLiteral("site data")};
+    recipe.probe = [this] { return GetSite(false); };
     for (const QString& column : siteColumns())
-        spec.columns[column] = column;
-    spec.refresh = [](PlotForm& form) { form.ReadGlobalRec(); };
-    spec.window = AfterPaste::Unload;
-    Paste(spec);
+        recipe.columns[column] = column;
+    recipe.refresh = [](PlotForm& form) { form.ReadGlobalRec(); };
+    recipe.window = AfterPaste::Unload;
+    Paste(recipe);
 }
 
 }  // namespace kalto::copypaste

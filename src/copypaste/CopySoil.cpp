@@ -98,23 +98,23 @@ bool CopySoil::GetSoil(bool yesCopy)
 
 void CopySoil::PutSoil()
 {
-    PasteSpec spec{.formName = soil::kSoilFormName, .what = QStringLiteral("soil data")};
-    spec.probe = [this] { return GetSoil(false); };
+    PasteRecipe recipe{.formName = soil::kSoilFormName, .what = QStringLiteral("soil data")};
+    recipe.probe = [this] { return GetSoil(false); };
     for (const SoilField& f : kFields)
-        spec.columns[QString::fromLatin1(f.key)] = QString::fromLatin1(f.column);
-    spec.groups[kOrganicKey] = {QStringLiteral("the organic horizons"),
+        recipe.columns[QString::fromLatin1(f.key)] = QString::fromLatin1(f.column);
+    recipe.groups[kOrganicKey] = {QStringLiteral("the organic horizons"),
                                 [](qint64 target, qint64 source) { CopyChildRows(kOrganic, target, source); }};
-    spec.groups[kMineralKey] = {QStringLiteral("the mineral horizons"),
+    recipe.groups[kMineralKey] = {QStringLiteral("the mineral horizons"),
                                 [](qint64 target, qint64 source) { CopyChildRows(kMineral, target, source); }};
-    spec.refresh = [](PlotForm& form) {
+    recipe.refresh = [](PlotForm& form) {
         form.ReadGlobalRec();
         if (auto* soil = qobject_cast<soil::SoilForm*>(&form)) {
             soil->LoadMineral();
             soil->LoadOrganic(true);
         }
     };
-    spec.window = AfterPaste::Unload;
-    Paste(spec);
+    recipe.window = AfterPaste::Unload;
+    Paste(recipe);
 }
 
 }  // namespace kalto::copypaste

@@ -83,19 +83,19 @@ bool CopyTree::GetTree(bool yesCopy)
 
 void CopyTree::PutTree()
 {
-    PasteSpec spec{.formName = trees::kTreeAttributesFormName, .what = QStringLiteral("tree attributes")};
-    spec.probe = [this] { return GetTree(false); };
+    PasteRecipe recipe{.formName = trees::kTreeAttributesFormName, .what = QStringLiteral("tree attributes")};
+    recipe.probe = [this] { return GetTree(false); };
     for (const TreeField& f : kFields)
-        spec.columns[QString::fromLatin1(f.column)] = QString::fromLatin1(f.column);
-    spec.groups[kTreesKey] = {QStringLiteral("the wildlife trees"),
+        recipe.columns[QString::fromLatin1(f.column)] = QString::fromLatin1(f.column);
+    recipe.groups[kTreesKey] = {QStringLiteral("the wildlife trees"),
                               [](qint64 target, qint64 source) { CopyChildRows(kTrees, target, source); }};
-    spec.refresh = [](PlotForm& form) {
+    recipe.refresh = [](PlotForm& form) {
         form.ReadGlobalRec();
         if (auto* wildlifeTrees = qobject_cast<trees::TreeAttributesForm*>(&form))
             wildlifeTrees->LoadWildlife();
     };
-    spec.window = AfterPaste::Hide;
-    Paste(spec);
+    recipe.window = AfterPaste::Hide;
+    Paste(recipe);
 }
 
 }  // namespace kalto::copypaste

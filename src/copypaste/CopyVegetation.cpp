@@ -141,18 +141,18 @@ bool CopyVegetation::GetVegetation(bool yesCopy)
 
 void CopyVegetation::PutVegetation()
 {
-    PasteSpec spec{.formName = veg::kVegFormName, .what = QStringLiteral("vegetation data")};
-    spec.probe = [this] { return GetVegetation(false); };
+    PasteRecipe recipe{.formName = veg::kVegFormName, .what = QStringLiteral("vegetation data")};
+    recipe.probe = [this] { return GetVegetation(false); };
     for (const HeaderBox& box : kBoxes)
-        spec.columns[QString::fromLatin1(box.key)] = QString::fromLatin1(box.column);
-    spec.columns[kSppListingKey] = QStringLiteral("SppListing");
+        recipe.columns[QString::fromLatin1(box.key)] = QString::fromLatin1(box.column);
+    recipe.columns[kSppListingKey] = QStringLiteral("SppListing");
     for (const LayerGroup& group : kGroups) {
         const QStringList layers = group.layers;
-        spec.groups[QString::fromLatin1(group.key)] = {
+        recipe.groups[QString::fromLatin1(group.key)] = {
             QString::fromLatin1(group.description),
             [layers](qint64 target, qint64 source) { ReplaceLayers(target, source, layers); }};
     }
-    spec.refresh = [](PlotForm& form) {
+    recipe.refresh = [](PlotForm& form) {
         form.ReadGlobalRec();
         if (auto* veg = qobject_cast<veg::VegForm*>(&form)) {
             veg->LoadHerb();
@@ -160,8 +160,8 @@ void CopyVegetation::PutVegetation()
             veg->LoadTreeShrub();
         }
     };
-    spec.window = AfterPaste::Unload;
-    Paste(spec);
+    recipe.window = AfterPaste::Unload;
+    Paste(recipe);
 }
 
 }  // namespace kalto::copypaste

@@ -44,10 +44,10 @@ bool CopyWHA::GetWHA(bool yesCopy)
 
 void CopyWHA::PutWHA()
 {
-    PasteSpec spec{.formName = wildlife::kWildlifeFormName, .what = QStringLiteral("habitat ratings")};
-    spec.probe = [this] { return GetWHA(false); };
-    spec.groups[kHabitatListKey] = {QStringLiteral("the habitat rating rows"), CopyHabitatList};
-    spec.refresh = [](PlotForm& form) {
+    PasteRecipe recipe{.formName = wildlife::kWildlifeFormName, .what = QStringLiteral("habitat ratings")};
+    recipe.probe = [this] { return GetWHA(false); };
+    recipe.groups[kHabitatListKey] = {QStringLiteral("the habitat rating rows"), CopyHabitatList};
+    recipe.refresh = [](PlotForm& form) {
         form.ReadGlobalRec();
         if (auto* wild = qobject_cast<wildlife::WildlifeForm*>(&form)) {
             wild->LoadCWDList();
@@ -56,8 +56,8 @@ void CopyWHA::PutWHA()
             wild->LoadWildlifeUse();
         }
     };
-    spec.window = AfterPaste::Unload;
-    Paste(spec);
+    recipe.window = AfterPaste::Unload;
+    Paste(recipe);
 }
 
 }  // namespace kalto::copypaste

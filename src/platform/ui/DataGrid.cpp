@@ -556,11 +556,11 @@ void DataGrid::replaceColumns(const std::vector<ColumnSpec>& columns)
     m_cells.reset();
     m_selected.clear();
     m_columns.clear();
-    for (const ColumnSpec& spec : columns) {
+    for (const ColumnSpec& column : columns) {
         auto c = std::unique_ptr<GridColumn>(new GridColumn(this));
-        c->m_name = c->m_caption = spec.name;
-        c->m_width = spec.width;
-        c->m_numberFormat = spec.numberFormat;
+        c->m_name = c->m_caption = column.name;
+        c->m_width = column.width;
+        c->m_numberFormat = column.numberFormat;
         m_columns.push_back(std::move(c));
     }
     m_row = 0;
