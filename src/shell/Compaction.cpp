@@ -79,9 +79,16 @@ constexpr double kCopyShare = (1.0 - kBackupShare) / 2;
 // The engine's steps the check of the copy takes for each of the copy's, about.
 constexpr double kCheckStepsPerCopyStep = 4.0;
 
+// Why the database `file` cannot be compacted: `reason` as a clause.
+QString notCompacted(const QString& file, const QString& reason)
+{
+    return QStringLiteral("The database %1 cannot be compacted: %2.").arg(QDir::toNativeSeparators(file), reason);
+}
+
 // What stands in the way before any work is done: a folder this user may not
-// write, or that its owner marked read-only (as at opening), or a disk
-// without room for the compacted copy and the backup.
+// write, or that its owner marked read-only (as at opening), the file or the
+// backup marked read-only (the compacted copy and the new backup would take
+// their places), or a disk without room for the compacted copy and the backup.
 QString compactionObstacle(const QString& file, const QString& backupPath)
 {
     const QFileInfo info(file);
@@ -91,6 +98,9 @@ QString compactionObstacle(const QString& file, const QString& backupPath)
             return QStringLiteral("You do not have permission to write in the folder %1.").arg(QDir::toNativeSeparators(folder));
     if (!info.isReadable())
         return QStringLiteral("You do not have permission to read %1.").arg(QDir::toNativeSeparators(file));
+    if (const std::optional<QString> refusal = files::ReplacementRefusal(file)) return notCompacted(file, *refusal);
+    if (const std::optional<QString> refusal = files::ReplacementRefusal(backupPath))
+        return QStringLiteral("The backup %1 could not be written: %2.").arg(QDir::toNativeSeparators(backupPath), *refusal);
     qint64 copyBytes = 0;
     try {
         copyBytes = db::UsedBytes(file);
@@ -248,8 +258,9 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
     if (const int systemError = copyLock.error())
         return {false, QStringLiteral("The compacted copy of %1 could not be made: %2.")
                            .arg(QDir::toNativeSeparators(file),
-                                systemError == EEXIST ? QStringLiteral("another copy of Kalto is compacting it")
-                                                      : FileWriteFailure(systemError, QFileInfo(file).absolutePath()))};
+                                systemError == EEXIST
+                                    ? InTheWayReason(compacted, QStringLiteral("another copy of Kalto is compacting it"))
+                                    : FileWriteFailure(systemError, QFileInfo(file).absolutePath()))};
 
     try {
         // From the copy until it has taken the file's place, no other

@@ -2,11 +2,27 @@
 
 #include "platform/files/UserFiles.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace kalto {
 
 QString FileWriteFailure(int systemError, const QString& folder)
 {
     return files::WriteFailureReason(systemError, folder);
+}
+
+QString CopyFailure(const QFile& from, int systemError, const QString& folder)
+{
+    return QFileInfo(from.fileName()).isReadable() ? FileWriteFailure(systemError, folder) : from.errorString();
+}
+
+QString InTheWayReason(const QString& path, const QString& atWork)
+{
+    if (files::HeldByARunAtWork(path)) return atWork;
+    return QStringLiteral("the file %1 lies where Kalto writes it and is not one of Kalto's own files: move it out of "
+                          "that folder and try again")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 QString WorkbookWriteFailure(const workbook::WorkbookNotWritten& failure, const QString& folder)

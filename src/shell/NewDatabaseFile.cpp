@@ -123,16 +123,20 @@ QString NewFileBeside(const QString& target)
 
 NewDatabaseFile::NewDatabaseFile(const QString& source, const QString& target) : m_target(RealPath(target))
 {
+    // What is not to be replaced is told before any work.
+    if (const std::optional<QString> refusal = files::ReplacementRefusal(m_target))
+        throw DbError(db::errNotUpdatable, QStringLiteral("The file %1 could not be written: %2.").arg(target, *refusal));
     m_temporary = NewFileBeside(m_target);
     // What an export of this file cut off before (a crash, a power cut) left.
     RemoveExportLeftovers(m_target);
     removeWithCompanions(m_temporary);
     QFile from(source);
+    errno = 0;
     if (!from.copy(m_temporary)) {
-        const QString reason = from.errorString();
+        const QString reason = CopyFailure(from, errno, QFileInfo(m_target).absolutePath());
         removeWithCompanions(m_temporary);
         throw DbError(QFileInfo::exists(source) ? db::errNotUpdatable : db::errFileNotFound,
-                      QStringLiteral("The file %1 could not be written: %2").arg(target, reason));
+                      QStringLiteral("The file %1 could not be written: %2.").arg(target, reason));
     }
     // Held while the file is written: no other export's clearing removes it.
     m_lock = ::open(QFile::encodeName(m_temporary).constData(), O_RDONLY | O_CLOEXEC);
@@ -149,10 +153,9 @@ NewDatabaseFile::~NewDatabaseFile()
 
 void NewDatabaseFile::putInPlace()
 {
-    if (const int systemError = files::PlaceFile(m_temporary, m_target))
-        throw DbError(db::errNotUpdatable,
-                      QStringLiteral("The file %1 could not be written: %2.")
-                          .arg(m_target, FileWriteFailure(systemError, QFileInfo(m_target).absolutePath())));
+    QString reason;
+    if (!files::PlaceFile(m_temporary, m_target, &reason))
+        throw DbError(db::errNotUpdatable, QStringLiteral("The file %1 could not be written: %2.").arg(m_target, reason));
     m_placed = true;
 }
 

@@ -45,7 +45,9 @@ class NewDatabaseFile {
 public:
     // Copies `source` (an installation template) to a temporary name in the
     // folder of `target`. Throws db::DbError with the reason when it cannot
-    // (a folder that cannot be written, a full disk, a missing template).
+    // (a target marked read-only or that is no ordinary file, refused before
+    // anything is copied; a folder that cannot be written, a full disk, a
+    // missing template).
     NewDatabaseFile(const QString& source, const QString& target);
     // Removes the temporary file, and a journal left beside it, unless the
     // file has been put in place.

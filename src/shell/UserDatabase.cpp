@@ -869,28 +869,28 @@ bool placeCopy(const QString& temporary, const QString& target, QString* error)
 {
     QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (const int systemError = files::PlaceFile(temporary, target)) {
-        if (error) *error = FileWriteFailure(systemError, QFileInfo(target).absolutePath());
-        return false;
-    }
-    return true;
+    return files::PlaceFile(temporary, target, error);
+}
+
+// Why `target` is not to be replaced, told before anything is copied.
+bool replaceable(const QString& target, QString* error)
+{
+    const std::optional<QString> refusal = files::ReplacementRefusal(target);
+    if (refusal && error) *error = *refusal;
+    return !refusal;
 }
 
 }  // namespace
 
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error)
 {
+    if (!replaceable(target, error)) return false;
     const QString temporary = NewFileBeside(target);
     QFile::remove(temporary);
     QFile from(source);
     errno = 0;
     if (!from.copy(temporary)) {
-        const int systemError = errno;
-        // Qt's words for a copy cut short name no reason: what the disk
-        // and the limits show does, unless the source could not be read.
-        if (error)
-            *error = QFileInfo(source).isReadable() ? FileWriteFailure(systemError, QFileInfo(target).absolutePath())
-                                                    : from.errorString();
+        if (error) *error = CopyFailure(from, errno, QFileInfo(target).absolutePath());
         QFile::remove(temporary);
         return false;
     }
@@ -900,6 +900,7 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
 bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error,
                            const std::function<bool()>& cancelled, const std::function<bool()>& stopBeforePlacing)
 {
+    if (!replaceable(target, error)) return false;
     const QString temporary = NewFileBeside(target);
     // What a run stopped while it wrote left; one at work now holds its copy.
     files::RemoveLeftOverUnlessHeld(temporary);
@@ -911,7 +912,7 @@ bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error,
         if (error)
             *error = systemError == ECANCELED ? QString()
                      : systemError == EEXIST
-                         ? QStringLiteral("the file %1 is in the way, and is not one Kalto can remove now").arg(temporary)
+                         ? InTheWayReason(temporary, QStringLiteral("another copy of Kalto is writing it now"))
                          : FileWriteFailure(systemError, QFileInfo(target).absolutePath());
         // A copy of a large file cut short: its disk is freed meanwhile.
         if (out.valid() && ::unlink(QFile::encodeName(temporary).constData()) == 0)

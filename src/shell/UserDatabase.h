@@ -168,7 +168,9 @@ bool CopyFieldCatalogue(db::Database& database, const QString& templatePath);
 // Copies a file over another one so that the target is either left as it
 // was or replaced by the complete copy (never half written), and true only
 // once its folder keeps the copy in the target's place. The copy is
-// writable by its owner.
+// writable by its owner. A target its owner marked read-only, or that is no
+// ordinary file, is refused before anything is copied, `error` saying why
+// (files::ReplacementRefusal).
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error = nullptr);
 // The same from a file this process holds open, read from its start through
 // `sourceFd`: the system drops every lock the process holds on a file when

@@ -233,11 +233,17 @@ TEST_F(ProjectExport, ATargetThatMayNotBeWrittenIsLeftAsItWas)
         db->close();
     }
     const QString nowhere = install.path("nowhere") + "/new.mdb";
+    // Marked read-only by its owner: so it stays for the superuser too.
+    const QString readOnly = install.newUserDatabase("kept.mdb");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    ASSERT_TRUE(QFile::link(readOnly, install.path("to kept.mdb")));
+    const QString linked = install.path("to kept.mdb");
     frmProjectManager* manager = startProgram();
     ASSERT_TRUE(manager);
     const QByteArray userBefore = fileBytes(path);
     const QByteArray templateBefore = fileBytes(install.templatePath());
     const QByteArray existingBefore = fileBytes(existing);
+    const QByteArray readOnlyBefore = fileBytes(readOnly);
 
     const struct {
         const char* what;
@@ -253,6 +259,12 @@ TEST_F(ProjectExport, ATargetThatMayNotBeWrittenIsLeftAsItWas)
         {"a folder that cannot be written", nowhere,
          "The project could not be exported; nothing was written to " + nowhere + ".\n\nThe file " + nowhere +
              " could not be written: "},
+        {"a file its owner marked read-only", readOnly,
+         "The project could not be exported; nothing was written to " + readOnly + ".\n\nThe file " + readOnly +
+             " could not be written: it is marked read-only."},
+        {"a link to that file", linked,
+         "The project could not be exported; nothing was written to " + linked + ".\n\nThe file " + linked +
+             " could not be written: it is marked read-only."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -264,8 +276,10 @@ TEST_F(ProjectExport, ATargetThatMayNotBeWrittenIsLeftAsItWas)
     EXPECT_EQ(fileBytes(path), userBefore);
     EXPECT_EQ(fileBytes(install.templatePath()), templateBefore);
     EXPECT_EQ(fileBytes(existing), existingBefore);
+    EXPECT_EQ(fileBytes(readOnly), readOnlyBefore);
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(install.path("nowhere")));
-    EXPECT_EQ(strayFiles({"user.mdb", "existing.mdb"}), QStringList());
+    EXPECT_EQ(strayFiles({"user.mdb", "existing.mdb", "kept.mdb", "to kept.mdb"}), QStringList());
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM pragma_database_list WHERE name = 'linked'").toInt(), 0);
 }
 

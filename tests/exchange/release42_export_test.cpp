@@ -7,6 +7,7 @@
 #include "exchange/projects/Release42Export.h"
 #include "shell/UserDatabase.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 using namespace kalto;
@@ -129,25 +130,52 @@ TEST_F(Release42ExportTest, TheWholeDatabaseGoesToThe42LayoutAndComesBack)
     EXPECT_EQ(back[0][3].toString(), "G");
 }
 
-TEST_F(Release42ExportTest, TheOpenDatabaseOrATemplateIsRefusedAsTarget)
+// What the export may not replace is left as it was, said in one box: the
+// open database, a template, and a file its owner marked read-only (so it
+// stays for the superuser too), reached by its name or through a link;
+// nothing is left beside them.
+TEST_F(Release42ExportTest, ATargetItMayNotReplaceIsRefusedAndLeftAsItWas)
 {
     path = install.newUserDatabase("user.mdb");
     {
         const db::DatabasePtr user = db::Database::open(path);
         addProject(*user, "First");
     }
+    const QString readOnly = install.newUserDatabase("kept.mdb");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QString linked = install.path("to kept.mdb");
+    ASSERT_TRUE(QFile::link(readOnly, linked));
     frmProjectManager* manager = startOnDatabase();
     ASSERT_TRUE(manager);
-    for (const QString& target : {path, install.systemFolder() + "Template4.mdb"}) {
-        const QByteArray before = fileHash(target);
+    const QString notCopied = QStringLiteral("There is a database open. Please make sure Access is closed\n\n");
+    const struct {
+        const char* what;
+        QString target;
+        QString message;
+    } cases[] = {
+        {"the open database", path, "The file " + path + " is the database open in Kalto. Please choose another name."},
+        {"the template", install.systemFolder() + "Template4.mdb",
+         "The file " + install.systemFolder() + "Template4.mdb is one of Kalto's installation files. Please choose "
+                                                "another name."},
+        {"a file its owner marked read-only", readOnly,
+         notCopied + "The file " + readOnly + " could not be written: it is marked read-only."},
+        {"a link to that file", linked, notCopied + "The file " + linked + " could not be written: it is marked read-only."},
+    };
+    const QStringList folderBefore = QDir(install.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = fileHash(c.target);
         ui::TestScript script;
-        script.answerFile(target).answerMsgBox(ui::vbOK);
+        script.answerFile(c.target).answerMsgBox(ui::vbOK);
         pressExport(manager, script);
         const auto shown = messages(script);
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_NE(shown[0].text, "Finished Export");
-        EXPECT_EQ(fileHash(target), before) << target.toStdString();
+        EXPECT_EQ(shown[0].text.toStdString(), c.message.toStdString());
+        EXPECT_EQ(fileHash(c.target), before) << c.target.toStdString();
     }
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_EQ(QDir(install.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), folderBefore)
+        << "nothing is left beside them";
 }
 
 // A value that reading the 4.2 file back gives anyway is not named as lost:

@@ -183,14 +183,23 @@ TEST_F(ShellTest, FailedCreationLeavesTheOpenDatabaseAsItWas)
     const DatabasePtr openDb = gUserDatabase;
     const QString before = contents(open);
 
+    // Marked read-only by its owner: so it stays for the superuser too.
+    const QString readOnly = makeFilledDatabase(install, QStringLiteral("kept.mdb"), 2, 2);
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QString linked = dir.filePath(QStringLiteral("to kept.mdb"));
+    ASSERT_TRUE(QFile::link(readOnly, linked));
+    const QByteArray readOnlyBefore = fileBytes(readOnly);
     struct Case {
         const char* what;
         QString path;
+        QString failure;  // the failure's description; empty: any
     };
     const Case cases[] = {
-        {"the open database's own name", open},
-        {"a folder that does not exist", dir.filePath(QStringLiteral("nowhere/new.mdb"))},
-        {"the template itself", install.templatePath()},
+        {"the open database's own name", open, {}},
+        {"a folder that does not exist", dir.filePath(QStringLiteral("nowhere/new.mdb")), {}},
+        {"the template itself", install.templatePath(), {}},
+        {"a file its owner marked read-only", readOnly, QStringLiteral("it is marked read-only")},
+        {"a link to that file", linked, QStringLiteral("it is marked read-only")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,6 +211,9 @@ TEST_F(ShellTest, FailedCreationLeavesTheOpenDatabaseAsItWas)
         EXPECT_EQ(script.shown()[1].text, kLocked);
         EXPECT_EQ(script.shown()[1].title, ui::kAppTitle);
         EXPECT_FALSE(script.shown()[2].text.isEmpty()) << "the failure's description";
+        if (!c.failure.isEmpty()) {
+            EXPECT_EQ(script.shown()[2].text.toStdString(), c.failure.toStdString());
+        }
         EXPECT_EQ(gUserDatabasePath, open) << "the path still names the open database";
         EXPECT_EQ(gUserDatabase, openDb);
         EXPECT_EQ(startupValue(), open);
@@ -210,6 +222,9 @@ TEST_F(ShellTest, FailedCreationLeavesTheOpenDatabaseAsItWas)
     EXPECT_EQ(contents(open), before);
     EXPECT_EQ(GetDatabaseKind(install.templatePath()), kCurrentRelease);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
+    EXPECT_TRUE(fileBytes(readOnly) == readOnlyBefore) << "the file marked read-only is as it was";
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_EQ(workFilesBeside(readOnly), QStringList()) << "nothing is left beside it";
 }
 
 TEST_F(ShellTest, CompactingAClosedDatabaseKeepsItsDataAndABackup)

@@ -182,8 +182,9 @@ std::optional<QString> ExportTo42(const QString& target)
     std::optional<NewDatabaseFile> file;
     try {
         file.emplace(InstallationFile(QStringLiteral("Template4.mdb")), target);
-    } catch (const DbError&) {
-        return QStringLiteral("There is a database open. Please make sure Access is closed");
+    } catch (const DbError& e) {
+        // The older release's words, then why the new file could not be made.
+        return QStringLiteral("There is a database open. Please make sure Access is closed\n\n") + e.description();
     }
     try {
         {

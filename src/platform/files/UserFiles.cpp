@@ -362,6 +362,17 @@ bool RemoveLeftOverUnlessHeld(const QString& path)
     return true;
 }
 
+bool HeldByARunAtWork(const QString& path)
+{
+    const FileDescriptor file(openWithoutWaiting(path, O_RDONLY | O_NOFOLLOW));
+    if (!file.valid()) return false;
+    if (::flock(file.fd(), LOCK_SH | LOCK_NB) == 0) {
+        ::flock(file.fd(), LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
 int SyncFolderOf(const QString& path)
 {
     const FileDescriptor folder(

@@ -122,6 +122,10 @@ FileDescriptor MakeHeldFile(const QString& path);
 // of its own. False when something stays there.
 bool RemoveLeftOverUnlessHeld(const QString& path);
 
+// Whether a run at work holds the program's own work file at `path`
+// (MakeHeldFile): what lies there is then that run's.
+bool HeldByARunAtWork(const QString& path);
+
 // Syncs the folder `path` lies in, so that what was made, renamed or
 // removed in it stays so after a power cut. 0 when done, else the system's
 // error number.

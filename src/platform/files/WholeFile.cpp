@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -43,7 +44,35 @@ QString reachedFile(const QString& target)
 
 bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
+struct Refusal {
+    int systemError = 0;
+    QString reason;
+};
+
+// Why the file at `target` (a link followed already) may not be replaced.
+std::optional<Refusal> refusalOf(const QString& target)
+{
+    const QByteArray name = encoded(target);
+    struct stat existing {};
+    if (::stat(name.constData(), &existing) != 0) return std::nullopt;
+    if (S_ISDIR(existing.st_mode)) return Refusal{EISDIR, QStringLiteral("a folder of that name is in its place")};
+    if (!S_ISREG(existing.st_mode)) return Refusal{EINVAL, QStringLiteral("it is not an ordinary file")};
+    // A file its owner marked read-only stays so, for the superuser too.
+    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return Refusal{EACCES, QStringLiteral("it is marked read-only")};
+    if (::access(name.constData(), W_OK) != 0)
+        return Refusal{errno, QStringLiteral("you do not have permission to write it")};
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<QString> ReplacementRefusal(const QString& target)
+{
+    const std::optional<Refusal> refusal = refusalOf(reachedFile(target));
+    if (!refusal) return std::nullopt;
+    return refusal->reason;
+}
 
 WholeFile::WholeFile(const QString& target) : m_shown(target), m_target(reachedFile(target)) {}
 
@@ -70,17 +99,9 @@ bool WholeFile::open(OpenMode mode)
     const QString folder = info.absolutePath();
     // What a write of this file that was cut off (a crash, a power cut) left.
     RemoveStaleFiles(folder, {QStringLiteral(".%1.????????.tmp").arg(info.fileName())}, kStaleFileAge);
+    if (const std::optional<Refusal> refusal = refusalOf(m_target)) return fail(refusal->systemError, refusal->reason);
     struct stat existing {};
     const bool replacing = ::stat(encoded(m_target).constData(), &existing) == 0;
-    if (replacing) {
-        if (S_ISDIR(existing.st_mode)) return fail(EISDIR, QStringLiteral("a folder of that name is in its place"));
-        if (!S_ISREG(existing.st_mode)) return fail(EINVAL, QStringLiteral("it is not an ordinary file"));
-        // A file its owner marked read-only stays so, for the superuser too.
-        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            return fail(EACCES, QStringLiteral("it is marked read-only"));
-        if (::access(encoded(m_target).constData(), W_OK) != 0)
-            return fail(errno, QStringLiteral("you do not have permission to write it"));
-    }
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
         const QString name = QStringLiteral("%1/.%2.%3.tmp")
                                  .arg(folder, info.fileName())
@@ -251,14 +272,17 @@ QString WholeFile::failure() const
     return QStringLiteral("The file %1 could not be written: %2.").arg(QDir::toNativeSeparators(m_shown), reason());
 }
 
-int PlaceFile(const QString& temporary, const QString& target)
+bool PlaceFile(const QString& temporary, const QString& target, QString* reason)
 {
-    // Taken as a file written by its name: synced and placed as any other.
+    // Taken as a file written by its name: synced and placed as any other,
+    // and never over what it may not replace, whatever the writer looked at.
     WholeFile file(target);
     file.m_temporary = temporary;
     file.m_byPath = true;
-    if (file.commit()) return 0;
-    return file.systemError() != 0 ? file.systemError() : EIO;
+    if (const std::optional<Refusal> refusal = refusalOf(file.m_target)) file.fail(refusal->systemError, refusal->reason);
+    if (file.commit()) return true;
+    if (reason) *reason = file.reason();
+    return false;
 }
 
 bool CommitTogether(const std::vector<WholeFile*>& files)

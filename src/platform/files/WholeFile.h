@@ -35,6 +35,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kalto::files {
@@ -91,7 +92,7 @@ protected:
 
 private:
     friend bool CommitTogether(const std::vector<WholeFile*>& files);
-    friend int PlaceFile(const QString& temporary, const QString& target);
+    friend bool PlaceFile(const QString& temporary, const QString& target, QString* reason);
 
     bool fail(int systemError, const QString& reason = {});
     bool writeOut(const char* data, qint64 size);
@@ -129,9 +130,18 @@ bool CommitTogether(const std::vector<WholeFile*>& files);
 
 // Puts a file that a writer of its own made whole beside `target` (a
 // database the engine wrote, a copy) in the target's place: synced to the
-// disk, renamed over it in one step, the folder synced. 0 when done, else
-// the system's error number; the temporary file is then removed.
-int PlaceFile(const QString& temporary, const QString& target);
+// disk, renamed over it in one step, the folder synced; never over a file
+// open() refuses to replace. False, with the reason as reason() words it,
+// when it could not be; the temporary file is then removed.
+bool PlaceFile(const QString& temporary, const QString& target, QString* reason);
+
+// Why open() refuses to replace the file at `target` (a link followed), as
+// reason() words it ("it is marked read-only"): a folder or something else
+// that is no ordinary file in its place, a file its owner marked read-only
+// (so it stays for the superuser too), one this user may not write. nullopt
+// when nothing lies there or it may be replaced. Writers that work long
+// before they place what they wrote (PlaceFile) ask it first.
+std::optional<QString> ReplacementRefusal(const QString& target);
 
 
 // The steps at which a test may make a WholeFile fail, as the system would,

@@ -1,0 +1,149 @@
+// What a compaction may not replace or remove refuses it before the
+// database is touched, whoever runs the program (the superuser too, whom
+// permissions do not keep out), in words that say what stands in the way:
+// a folder or a file its owner marked read-only (the database, the backup),
+// or something lying under the name the compacted copy or the backup's copy
+// is written at that is none of the program's own files (a link, another
+// account's file) or that a compaction at work holds. The database stays as
+// it was, byte for byte, the backup too, and nothing is put beside them.
+#include "CompactedFiles.h"
+#include "ShellFixture.h"
+
+#include "platform/files/UserFiles.h"
+#include "platform/ui/Ui.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kalto;
+using kalto::test::fileBytes;
+using kalto::test::ShellTest;
+using namespace kalto::test::compacted;
+
+namespace {
+
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+TEST_F(ShellTest, WhatACompactionMayNotReplaceOrRemoveRefusesItWhoeverRunsTheProgram)
+{
+    MdiForm& w = start();
+    const QString system = install.systemFolder();
+    const QString backup = system + QStringLiteral("comp_bkp.mdb");
+    const QString backupCopy = system + QStringLiteral(".comp_bkp.mdb.kalto-new");
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(test::writeFileBytes(notes, "notes"));
+
+    enum class Lying { Nothing, Link, AnotherAccounts, Held };
+    struct Case {
+        const char* what;
+        bool folderReadOnly = false;
+        bool fileReadOnly = false;
+        bool backupReadOnly = false;  // an earlier backup there, marked read-only
+        Lying atCopy = Lying::Nothing;  // under the compacted copy's name
+        Lying atBackupCopy = Lying::Nothing;  // under the backup's copy's name
+        // How the reason ends the box, with the names of the folder, the
+        // file, the compacted copy, the backup and the backup's copy.
+        QString reason;
+    };
+    const QString inTheWay =
+        QStringLiteral(" lies where Kalto writes it and is not one of Kalto's own files: move it out of that folder and try again.");
+    const Case cases[] = {
+        {"a folder marked read-only", true, false, false, Lying::Nothing, Lying::Nothing,
+         QStringLiteral("You do not have permission to write in the folder {folder}.")},
+        {"the database marked read-only", false, true, false, Lying::Nothing, Lying::Nothing,
+         QStringLiteral("The database {file} cannot be compacted: it is marked read-only.")},
+        {"the backup marked read-only", false, false, true, Lying::Nothing, Lying::Nothing,
+         QStringLiteral("The backup {backup} could not be written: it is marked read-only.")},
+        {"a link under the compacted copy's name", false, false, false, Lying::Link, Lying::Nothing,
+         QStringLiteral("The compacted copy of {file} could not be made: the file {copy}") + inTheWay},
+        {"another account's file under the compacted copy's name", false, false, false, Lying::AnotherAccounts,
+         Lying::Nothing, QStringLiteral("The compacted copy of {file} could not be made: the file {copy}") + inTheWay},
+        {"the compacted copy of a compaction at work", false, false, false, Lying::Held, Lying::Nothing,
+         QStringLiteral("The compacted copy of {file} could not be made: another copy of Kalto is compacting it.")},
+        {"a link under the backup's copy's name", false, false, false, Lying::Nothing, Lying::Link,
+         QStringLiteral("The backup {backup} could not be written: the file {backup copy}") + inTheWay},
+        {"the backup's copy of a compaction at work", false, false, false, Lying::Nothing, Lying::Held,
+         QStringLiteral("The backup {backup} could not be written: another copy of Kalto is writing it now.")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = dir.filePath(QStringLiteral("season%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/season.mdb");
+        ASSERT_TRUE(QFile::copy(makeFilledDatabase(install, QStringLiteral("made%1.mdb").arg(n), 40, 20), path));
+        const QString shownFolder = QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath());
+        const QString shownFile = QFileInfo(path).canonicalFilePath();
+        const QString copy = QFileInfo(folder).canonicalFilePath() + QStringLiteral("/.season.mdb.kalto-compact");
+        // What lies under a name, and what holds it meanwhile.
+        std::vector<files::FileDescriptor> holders;
+        const auto lay = [&](Lying lying, const QString& at) {
+            switch (lying) {
+            case Lying::Nothing: return true;
+            case Lying::Link: return QFile::link(notes, at);
+            case Lying::AnotherAccounts:
+                return test::writeFileBytes(at, "theirs") && ::chown(QFile::encodeName(at).constData(), 65534, 65534) == 0;
+            case Lying::Held:
+                if (!test::writeFileBytes(at, "at work")) return false;
+                holders.emplace_back(::open(QFile::encodeName(at).constData(), O_RDONLY | O_CLOEXEC));
+                return ::flock(holders.back().fd(), LOCK_EX) == 0;
+            }
+            return false;
+        };
+        if ((c.atCopy == Lying::AnotherAccounts || c.atBackupCopy == Lying::AnotherAccounts) && ::geteuid() != 0) continue;
+        ASSERT_TRUE(lay(c.atCopy, copy));
+        ASSERT_TRUE(lay(c.atBackupCopy, backupCopy));
+        if (c.backupReadOnly) {
+            ASSERT_TRUE(test::writeFileBytes(backup, "earlier backup"));
+            ASSERT_TRUE(QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        }
+        const QByteArray bytes = fileBytes(path);
+        const QByteArray backupBytes = fileBytes(backup);
+        const QStringList beside = namesIn(folder);
+        const QStringList systemBefore = namesIn(system);
+        if (c.fileReadOnly) {
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        }
+        if (c.folderReadOnly) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        }
+
+        ui::TestScript script;
+        if (c.backupReadOnly) script.answerMsgBox(ui::vbYes);
+        script.answerFile(path).answerMsgBox(ui::vbOK);
+        w.mnuCompactDatabase()->trigger();
+        const std::vector<ui::ShownBox> shown = script.shown();
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().text.toStdString(),
+                  (kNotCompacted + QStringLiteral("\n\n") +
+                   QString(c.reason)
+                       .replace(QStringLiteral("{folder}"), shownFolder)
+                       .replace(QStringLiteral("{file}"), shownFile)
+                       .replace(QStringLiteral("{copy}"), copy)
+                       .replace(QStringLiteral("{backup}"), QDir::toNativeSeparators(backup))
+                       .replace(QStringLiteral("{backup copy}"), backupCopy))
+                      .toStdString());
+        EXPECT_TRUE(fileBytes(path) == bytes) << "the file is as it was, byte for byte";
+        EXPECT_EQ(namesIn(folder), beside) << "nothing put beside it, nothing taken";
+        EXPECT_TRUE(fileBytes(backup) == backupBytes) << "the backup is as it was";
+        EXPECT_EQ(namesIn(system), systemBefore) << "nothing put beside the backup, nothing taken";
+        EXPECT_TRUE(fileBytes(notes) == "notes") << "the file a link leads to is as it was";
+        holders.clear();
+        QFile::remove(backupCopy);
+        QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(backup);
+    }
+}
