@@ -888,7 +888,8 @@ TEST_F(ShellTest, AChangeAcrossTwoFilesMadeJustBeforeItsProgramWasKilledIsKeptAt
 // saying so; one box says what the journal is and what to do with it, never
 // that the change is unfinished, before the one every file opened read-only
 // gets; and the journal stays beside the file as it was. Opened again, the
-// journal is not told of again.
+// journal is not told of again. Once the file can be written, opening it
+// again in the same run opens it for writing, and the journal goes.
 TEST_F(ShellTest, AFinishedChangesJournalBesideAFileThatCannotBeWrittenOpensItReadOnly)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("partners")));
@@ -930,4 +931,13 @@ TEST_F(ShellTest, AFinishedChangesJournalBesideAFileThatCannotBeWrittenOpensItRe
         EXPECT_EQ(fileHash(file), bytes) << "the file is as it was";
         EXPECT_EQ(fileHash(file + QStringLiteral("-journal")), journal) << "and so is the journal beside it";
     }
+
+    kept.release();
+    const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 0);
+    for (const ui::ShownBox& box : shown) ADD_FAILURE() << "a box: " << box.text.toStdString();
+    ASSERT_TRUE(gUserDatabase) << "the file opens";
+    EXPECT_FALSE(gUserDatabase->isReadOnly()) << "for writing, now that it can be written";
+    EXPECT_FALSE(w.windowTitle().endsWith(QStringLiteral(" (read-only)"))) << w.windowTitle().toStdString();
+    EXPECT_EQ(season(*gUserDatabase), seasonMade) << "with the change";
+    EXPECT_FALSE(journalBeside(file)) << "the finished change's journal is gone";
 }

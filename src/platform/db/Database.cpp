@@ -204,13 +204,19 @@ std::shared_ptr<Database> Database::openReadOnly(const QString& path)
 std::shared_ptr<Database> Database::openConnection(const QString& path, bool create, bool readOnly)
 {
     const QString key = canonicalPath(path);
+    const bool readOnlyAsked = readOnly;
     auto& map = openDatabases();
     if (auto it = map.find(key); it != map.end()) {
         // A file another program put in the place of the one open (another
         // copy of Kalto compacted it) is opened anew; the connection to the
-        // one it replaced stays with those who hold it.
-        if (auto existing = it->second.lock(); existing && existing->isOpen() && existing->m_fileId == fileIdOf(key))
-            return existing;
+        // one it replaced stays with those who hold it. So is a file opened
+        // read-only only because it could not be written then, once it can:
+        // the user who mended its permissions opens it again to write.
+        auto existing = it->second.lock();
+        const bool same = existing && existing->isOpen() && existing->m_fileId == fileIdOf(key);
+        const bool nowWritable = same && !readOnly && existing->isReadOnly() && !existing->m_readOnlyAsked &&
+                                 files::WritableHere(key);
+        if (same && !nowWritable) return existing;
         map.erase(it);
     }
     // A named pipe, for the file or beside it, would hold the engine's open for good.
@@ -236,6 +242,7 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
         std::unique_ptr<Database> kept = std::move(idle);
         if (kept->m_fileId == fileIdOf(key) && kept->isReadOnly() == readOnly) {
             std::shared_ptr<Database> db(kept.release(), &Database::release);
+            db->m_readOnlyAsked = readOnlyAsked;
             if (!db->isSystemDatabase()) db->relinkSystemTables();
             map[key] = db;
             return db;
@@ -279,6 +286,7 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     if (kind != FileKind::Database) db->execute(QStringLiteral("PRAGMA application_id = 1263293493"));
     if (!db->isSystemDatabase() && !systemPathSetting().isEmpty()) db->attachSystem();
     db->m_fileId = fileIdOf(key);
+    db->m_readOnlyAsked = readOnlyAsked;
     db->m_ready = true;
     map[key] = db;
     return db;

@@ -264,6 +264,7 @@ private:
     FileId m_attachedSystemId;
     FileId m_fileId;
     bool m_ready = false;  // opened whole, so it may be kept for a later open
+    bool m_readOnlyAsked = false;  // read-only by the caller's choice, not the file's
     int m_depth = 0;
     QElapsedTimer m_busySince;
     bool m_watching = false;  // within the progress handler, the window answering
