@@ -885,16 +885,12 @@ bool replaceable(const QString& target, QString* error)
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error)
 {
     if (!replaceable(target, error)) return false;
-    const QString temporary = NewFileBeside(target);
-    QFile::remove(temporary);
     QFile from(source);
-    errno = 0;
-    if (!from.copy(temporary)) {
-        if (error) *error = CopyFailure(from, errno, QFileInfo(target).absolutePath());
-        QFile::remove(temporary);
+    if (!from.open(QIODevice::ReadOnly)) {
+        if (error) *error = from.errorString();
         return false;
     }
-    return placeCopy(temporary, target, error);
+    return CopyOpenFileReplacing(from.handle(), target, error);
 }
 
 bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error,
@@ -902,8 +898,13 @@ bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error,
 {
     if (!replaceable(target, error)) return false;
     const QString temporary = NewFileBeside(target);
-    // What a run stopped while it wrote left; one at work now holds its copy.
-    files::RemoveLeftOverUnlessHeld(temporary);
+    const QString atWork = QStringLiteral("another copy of Kalto is writing it now");
+    // What a run stopped while it wrote left goes; what is not the
+    // program's own, or a run at work holds, stays and is named.
+    if (const std::optional<QString> lying = files::WhatLiesInTheWayOf(temporary, false)) {
+        if (error) *error = InTheWayReason(*lying, atWork);
+        return false;
+    }
     // Held until it has taken its place: no clearing takes it meanwhile.
     files::FileDescriptor out = files::MakeHeldFile(temporary);
     int systemError = !out.valid() ? errno : files::CopyFileData(sourceFd, out.fd(), cancelled);
@@ -912,7 +913,7 @@ bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error,
         if (error)
             *error = systemError == ECANCELED ? QString()
                      : systemError == EEXIST
-                         ? InTheWayReason(temporary, QStringLiteral("another copy of Kalto is writing it now"))
+                         ? InTheWayReason(temporary, atWork)
                          : FileWriteFailure(systemError, QFileInfo(target).absolutePath());
         // A copy of a large file cut short: its disk is freed meanwhile.
         if (out.valid() && ::unlink(QFile::encodeName(temporary).constData()) == 0)
