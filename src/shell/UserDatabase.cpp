@@ -788,6 +788,30 @@ QString someOf(const QStringList& names)
     return named.mid(0, named.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + named.last();
 }
 
+// "A, B and C".
+QString listed(const QStringList& parts)
+{
+    return parts.size() == 1 ? parts.front()
+                             : parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + parts.last();
+}
+
+// "the column X of the table T" for each table of `wanted` the file holds
+// that lacks some of its columns.
+QStringList columnsLacking(Database& database, const std::vector<std::pair<QString, QStringList>>& wanted)
+{
+    QStringList lacking;
+    for (const auto& [table, columns] : wanted) {
+        if (!hasMainTable(database, table)) continue;
+        QStringList missing;
+        for (const QString& column : columns)
+            if (!database.field(table, column)) missing << column;
+        if (!missing.isEmpty())
+            lacking << QStringLiteral("the column%1 %2 of the table %3")
+                           .arg(missing.size() == 1 ? QString() : QStringLiteral("s"), someOf(missing), table);
+    }
+    return lacking;
+}
+
 }  // namespace
 
 std::optional<QString> LayoutRefusal(Database& database, const QString& shownPath)
@@ -802,18 +826,9 @@ std::optional<QString> LayoutRefusal(Database& database, const QString& shownPat
     QStringList tables;
     QStringList lacking;
     try {
-        for (const auto& [table, columns] : wanted) {
-            if (!hasMainTable(database, table)) {
-                tables << table;
-                continue;
-            }
-            QStringList missing;
-            for (const QString& column : columns)
-                if (!database.field(table, column)) missing << column;
-            if (!missing.isEmpty())
-                lacking << QStringLiteral("the column%1 %2 of the table %3")
-                               .arg(missing.size() == 1 ? QString() : QStringLiteral("s"), someOf(missing), table);
-        }
+        for (const auto& [table, columns] : wanted)
+            if (!hasMainTable(database, table)) tables << table;
+        lacking = columnsLacking(database, wanted);
     } catch (const DbError& e) {
         return QStringLiteral("The database %1 cannot be opened: its tables cannot be read (%2).").arg(shownPath, e.plainText());
     }
@@ -821,11 +836,15 @@ std::optional<QString> LayoutRefusal(Database& database, const QString& shownPat
         lacking.prepend(QStringLiteral("the table%1 %2").arg(tables.size() == 1 ? QString() : QStringLiteral("s"),
                                                               someOf(tables)));
     if (lacking.isEmpty()) return std::nullopt;
-    const QString what = lacking.size() == 1 ? lacking.front()
-                                             : lacking.mid(0, lacking.size() - 1).join(QStringLiteral(", ")) +
-                                                   QStringLiteral(" and ") + lacking.last();
     return QStringLiteral("The database %1 cannot be opened: it lacks %2, which Kalto 5 needs. Nothing in it was changed.")
-        .arg(shownPath, what);
+        .arg(shownPath, listed(lacking));
+}
+
+std::optional<QString> LayoutColumnsLacking(Database& database)
+{
+    const QStringList lacking = columnsLacking(database, templateColumns());
+    if (lacking.isEmpty()) return std::nullopt;
+    return listed(lacking);
 }
 
 bool CopyFieldCatalogue(Database& database, const QString& templatePath)
