@@ -245,7 +245,6 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
     // Left behind by an interrupted compaction, of this file or another in
     // its folder; the databases themselves never depend on them.
     SweepCompactionLeftovers(QFileInfo(file).absolutePath());
-    files::RemoveLeftOverUnlessHeld(compacted);
     // Compaction rebuilds every table and index of the file: one from
     // elsewhere is read as ours only when its schema is.
     try {
@@ -254,13 +253,18 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         return {false, e.description()};
     }
     if (const QString obstacle = compactionObstacle(file, backupPath); !obstacle.isEmpty()) return {false, obstacle};
+    const auto copyNotMade = [&](const QString& reason) {
+        return CompactOutcome{false, QStringLiteral("The compacted copy of %1 could not be made: %2.")
+                                         .arg(QDir::toNativeSeparators(file), reason)};
+    };
+    const QString atWork = QStringLiteral("another copy of Kalto is compacting it");
+    // The engine would play a journal lying beside the copy into it.
+    if (const std::optional<QString> lying = files::WhatLiesInTheWayOf(compacted, true))
+        return copyNotMade(InTheWayReason(*lying, atWork));
     CompactionCopyLock copyLock(compacted);
     if (const int systemError = copyLock.error())
-        return {false, QStringLiteral("The compacted copy of %1 could not be made: %2.")
-                           .arg(QDir::toNativeSeparators(file),
-                                systemError == EEXIST
-                                    ? InTheWayReason(compacted, QStringLiteral("another copy of Kalto is compacting it"))
-                                    : FileWriteFailure(systemError, QFileInfo(file).absolutePath()))};
+        return copyNotMade(systemError == EEXIST ? InTheWayReason(compacted, atWork)
+                                                 : FileWriteFailure(systemError, QFileInfo(file).absolutePath()));
 
     try {
         // From the copy until it has taken the file's place, no other

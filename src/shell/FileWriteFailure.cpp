@@ -12,11 +12,6 @@ QString FileWriteFailure(int systemError, const QString& folder)
     return files::WriteFailureReason(systemError, folder);
 }
 
-QString CopyFailure(const QFile& from, int systemError, const QString& folder)
-{
-    return QFileInfo(from.fileName()).isReadable() ? FileWriteFailure(systemError, folder) : from.errorString();
-}
-
 QString InTheWayReason(const QString& path, const QString& atWork)
 {
     if (files::HeldByARunAtWork(path)) return atWork;

@@ -5,7 +5,6 @@
 
 #include "platform/workbook/WorkbookWriter.h"
 
-#include <QFile>
 #include <QString>
 
 namespace kalto {
@@ -13,11 +12,6 @@ namespace kalto {
 // A clause such as "there is not enough space left on the disk", for a file
 // to be written in `folder`; `systemError` 0 when the step gave none.
 QString FileWriteFailure(int systemError, const QString& folder);
-// Why a copy of the file `from` (QFile::copy) into `folder` failed, the
-// system's error number `systemError` taken right after it: Qt's words for a
-// copy cut short name no reason, so what the disk and the limits show does,
-// unless the source could not be read.
-QString CopyFailure(const QFile& from, int systemError, const QString& folder);
 // Why the program's own work file could not be made at `path`, where
 // something it may not remove lies (a link, another user's file), or what a
 // run at work holds (files::HeldByARunAtWork): `atWork` says what that run

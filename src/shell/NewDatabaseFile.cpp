@@ -9,13 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kalto {
@@ -24,63 +24,17 @@ using db::DbError;
 
 namespace {
 
-void removeWithCompanions(const QString& path)
-{
-    QFile::remove(path);
-    for (const char* suffix : files::kEngineCompanions) QFile::remove(path + QLatin1String(suffix));
-}
-
 const QLatin1String kNewSuffix(".kalto-new");
-
-// Whether a file starts as a SQLite database (or is empty, as a copy cut off
-// at its start is): the temporary files of workbooks are left alone.
-bool looksLikeDatabase(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(16);
-    return head.isEmpty() || head == QByteArray("SQLite format 3\0", 16);
-}
 
 }  // namespace
 
 void RemoveExportLeftovers(const QString& target)
 {
     if (target.isEmpty()) return;
-    const QFileInfo info(target);
-    const QDir dir = info.absoluteDir();
-    // Only names made from this target: a file of the folder that merely
-    // looks like a temporary of the program's is someone else's.
-    const QString own = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
-    static const QRegularExpression writing(QStringLiteral("^[0-9a-fA-F]{8}\\.tmp$"));
-    const QString newFile = own + kNewSuffix.mid(1);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!name.startsWith(own)) continue;
-        const QString path = dir.filePath(name);
-        if (name == newFile) {
-            // A database file still being written is locked by the
-            // NewDatabaseFile that writes it, in this process or another;
-            // a workbook's is kept while it is young.
-            if (!looksLikeDatabase(path)) {
-                files::RemoveStaleFile(path, files::kStaleFileAge);
-                continue;
-            }
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) continue;
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) removeWithCompanions(path);
-            ::close(fd);
-        } else if (writing.match(QStringView(name).mid(own.size())).hasMatch()) {
-            // Workbooks and XML files are written under this name and hold
-            // no lock: one untouched for minutes is what an export that was
-            // cut off left.
-            files::RemoveStaleFile(path, files::kStaleFileAge);
-        } else {
-            // A journal whose file is gone belongs to nothing.
-            for (const char* suffix : files::kEngineCompanions)
-                if (name == newFile + QLatin1String(suffix) && !QFileInfo::exists(dir.filePath(newFile)))
-                    QFile::remove(path);
-        }
-    }
+    // A new file being written is held by its writer, in this process or
+    // another; only the program's own files go (files::RemoveLeftOverUnlessHeld).
+    files::RemoveLeftOverUnlessHeld(NewFileBeside(target));
+    files::RemoveWriteLeftovers(target);
 }
 
 bool RenameOver(const QString& from, const QString& to, QString* error)
@@ -123,32 +77,43 @@ QString NewFileBeside(const QString& target)
 
 NewDatabaseFile::NewDatabaseFile(const QString& source, const QString& target) : m_target(RealPath(target))
 {
+    const auto notWritten = [&](int number, const QString& reason) {
+        return DbError(number, QStringLiteral("The file %1 could not be written: %2.").arg(target, reason));
+    };
     // What is not to be replaced is told before any work.
     if (const std::optional<QString> refusal = files::ReplacementRefusal(m_target))
-        throw DbError(db::errNotUpdatable, QStringLiteral("The file %1 could not be written: %2.").arg(target, *refusal));
+        throw notWritten(db::errNotUpdatable, *refusal);
     m_temporary = NewFileBeside(m_target);
-    // What an export of this file cut off before (a crash, a power cut) left.
+    // What an export of this file cut off before (a crash, a power cut)
+    // left; what is not the program's own stays, and is named: the engine
+    // would play a journal lying there into the new file.
     RemoveExportLeftovers(m_target);
-    removeWithCompanions(m_temporary);
+    if (const std::optional<QString> lying = files::WhatLiesInTheWayOf(m_temporary, true))
+        throw notWritten(db::errNotUpdatable, InTheWayReason(*lying, QStringLiteral("another copy of Kalto is writing it now")));
     QFile from(source);
-    errno = 0;
-    if (!from.copy(m_temporary)) {
-        const QString reason = CopyFailure(from, errno, QFileInfo(m_target).absolutePath());
-        removeWithCompanions(m_temporary);
-        throw DbError(QFileInfo::exists(source) ? db::errNotUpdatable : db::errFileNotFound,
-                      QStringLiteral("The file %1 could not be written: %2.").arg(target, reason));
-    }
+    if (!from.open(QIODevice::ReadOnly))
+        throw notWritten(QFileInfo::exists(source) ? db::errNotUpdatable : db::errFileNotFound, from.errorString());
     // Held while the file is written: no other export's clearing removes it.
-    m_lock = ::open(QFile::encodeName(m_temporary).constData(), O_RDONLY | O_CLOEXEC);
-    if (m_lock >= 0) ::flock(m_lock, LOCK_EX | LOCK_NB);
-    QFile::setPermissions(m_temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                           QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    m_lock = files::MakeHeldFile(m_temporary);
+    const int systemError = !m_lock.valid() ? errno : files::CopyFileData(from.handle(), m_lock.fd());
+    if (systemError != 0) {
+        if (m_lock.valid()) ::unlink(QFile::encodeName(m_temporary).constData());
+        m_lock = files::FileDescriptor();
+        throw notWritten(db::errNotUpdatable,
+                         systemError == EEXIST
+                             ? InTheWayReason(m_temporary, QStringLiteral("another copy of Kalto is writing it now"))
+                             : FileWriteFailure(systemError, QFileInfo(m_target).absolutePath()));
+    }
+    ::fchmod(m_lock.fd(), 0644);
 }
 
 NewDatabaseFile::~NewDatabaseFile()
 {
-    if (!m_placed) removeWithCompanions(m_temporary);
-    if (m_lock >= 0) ::close(m_lock);
+    // What the engine made beside it while it was written goes with it.
+    if (!m_placed && m_lock.valid()) {
+        for (const char* suffix : files::kEngineCompanions) ::unlink(QFile::encodeName(m_temporary + QLatin1String(suffix)).constData());
+        ::unlink(QFile::encodeName(m_temporary).constData());
+    }
 }
 
 void NewDatabaseFile::putInPlace()

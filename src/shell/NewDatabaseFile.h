@@ -12,6 +12,8 @@
 //   ... fill file.path() ...
 //   file.putInPlace();                                               // throws db::DbError
 
+#include "platform/files/UserFiles.h"
+
 #include <QString>
 
 #include <optional>
@@ -35,19 +37,20 @@ QString NewFileBeside(const QString& target);
 
 // Removes what an earlier export of `target` left beside it when the
 // program ended while writing it: its temporary files ".<name>.kalto-new"
-// (with a database's journals) and ".<name>.<8 hex digits>.tmp", nothing
-// else of the folder. A file another export is still writing is kept (a
-// database file by its lock, the others while they are younger than a few
-// minutes).
+// (with a database's journals) and ".<name>.<8 hex digits>.tmp", this
+// user's ordinary files only, nothing else of the folder. A file another
+// export is still writing is kept (a database file by its lock, the others
+// while they are younger than a few minutes).
 void RemoveExportLeftovers(const QString& target);
 
 class NewDatabaseFile {
 public:
     // Copies `source` (an installation template) to a temporary name in the
     // folder of `target`. Throws db::DbError with the reason when it cannot
-    // (a target marked read-only or that is no ordinary file, refused before
-    // anything is copied; a folder that cannot be written, a full disk, a
-    // missing template).
+    // (a target or a folder marked read-only, a target that is no ordinary
+    // file, something not the program's own under the temporary's name or
+    // its journals', refused before anything is copied; a folder that
+    // cannot be written, a full disk, a missing template).
     NewDatabaseFile(const QString& source, const QString& target);
     // Removes the temporary file, and a journal left beside it, unless the
     // file has been put in place.
@@ -68,7 +71,7 @@ private:
     QString m_target;
     QString m_temporary;
     bool m_placed = false;
-    int m_lock = -1;  // a lock on the temporary file while it is written
+    files::FileDescriptor m_lock;  // holds the temporary file while it is written
 };
 
 }  // namespace kalto

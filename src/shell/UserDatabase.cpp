@@ -788,6 +788,30 @@ QString someOf(const QStringList& names)
     return named.mid(0, named.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + named.last();
 }
 
+// "A, B and C".
+QString listed(const QStringList& parts)
+{
+    return parts.size() == 1 ? parts.front()
+                             : parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + parts.last();
+}
+
+// "the column X of the table T" for each table of `wanted` the file holds
+// that lacks some of its columns.
+QStringList columnsLacking(Database& database, const std::vector<std::pair<QString, QStringList>>& wanted)
+{
+    QStringList lacking;
+    for (const auto& [table, columns] : wanted) {
+        if (!hasMainTable(database, table)) continue;
+        QStringList missing;
+        for (const QString& column : columns)
+            if (!database.field(table, column)) missing << column;
+        if (!missing.isEmpty())
+            lacking << QStringLiteral("the column%1 %2 of the table %3")
+                           .arg(missing.size() == 1 ? QString() : QStringLiteral("s"), someOf(missing), table);
+    }
+    return lacking;
+}
+
 }  // namespace
 
 std::optional<QString> LayoutRefusal(Database& database, const QString& shownPath)
@@ -802,18 +826,9 @@ std::optional<QString> LayoutRefusal(Database& database, const QString& shownPat
     QStringList tables;
     QStringList lacking;
     try {
-        for (const auto& [table, columns] : wanted) {
-            if (!hasMainTable(database, table)) {
-                tables << table;
-                continue;
-            }
-            QStringList missing;
-            for (const QString& column : columns)
-                if (!database.field(table, column)) missing << column;
-            if (!missing.isEmpty())
-                lacking << QStringLiteral("the column%1 %2 of the table %3")
-                               .arg(missing.size() == 1 ? QString() : QStringLiteral("s"), someOf(missing), table);
-        }
+        for (const auto& [table, columns] : wanted)
+            if (!hasMainTable(database, table)) tables << table;
+        lacking = columnsLacking(database, wanted);
     } catch (const DbError& e) {
         return QStringLiteral("The database %1 cannot be opened: its tables cannot be read (%2).").arg(shownPath, e.plainText());
     }
@@ -821,11 +836,15 @@ std::optional<QString> LayoutRefusal(Database& database, const QString& shownPat
         lacking.prepend(QStringLiteral("the table%1 %2").arg(tables.size() == 1 ? QString() : QStringLiteral("s"),
                                                               someOf(tables)));
     if (lacking.isEmpty()) return std::nullopt;
-    const QString what = lacking.size() == 1 ? lacking.front()
-                                             : lacking.mid(0, lacking.size() - 1).join(QStringLiteral(", ")) +
-                                                   QStringLiteral(" and ") + lacking.last();
     return QStringLiteral("The database %1 cannot be opened: it lacks %2, which Kalto 5 needs. Nothing in it was changed.")
-        .arg(shownPath, what);
+        .arg(shownPath, listed(lacking));
+}
+
+std::optional<QString> LayoutColumnsLacking(Database& database)
+{
+    const QStringList lacking = columnsLacking(database, templateColumns());
+    if (lacking.isEmpty()) return std::nullopt;
+    return listed(lacking);
 }
 
 bool CopyFieldCatalogue(Database& database, const QString& templatePath)
@@ -885,16 +904,12 @@ bool replaceable(const QString& target, QString* error)
 bool CopyFileReplacing(const QString& source, const QString& target, QString* error)
 {
     if (!replaceable(target, error)) return false;
-    const QString temporary = NewFileBeside(target);
-    QFile::remove(temporary);
     QFile from(source);
-    errno = 0;
-    if (!from.copy(temporary)) {
-        if (error) *error = CopyFailure(from, errno, QFileInfo(target).absolutePath());
-        QFile::remove(temporary);
+    if (!from.open(QIODevice::ReadOnly)) {
+        if (error) *error = from.errorString();
         return false;
     }
-    return placeCopy(temporary, target, error);
+    return CopyOpenFileReplacing(from.handle(), target, error);
 }
 
 bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error,
@@ -902,8 +917,13 @@ bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error,
 {
     if (!replaceable(target, error)) return false;
     const QString temporary = NewFileBeside(target);
-    // What a run stopped while it wrote left; one at work now holds its copy.
-    files::RemoveLeftOverUnlessHeld(temporary);
+    const QString atWork = QStringLiteral("another copy of Kalto is writing it now");
+    // What a run stopped while it wrote left goes; what is not the
+    // program's own, or a run at work holds, stays and is named.
+    if (const std::optional<QString> lying = files::WhatLiesInTheWayOf(temporary, false)) {
+        if (error) *error = InTheWayReason(*lying, atWork);
+        return false;
+    }
     // Held until it has taken its place: no clearing takes it meanwhile.
     files::FileDescriptor out = files::MakeHeldFile(temporary);
     int systemError = !out.valid() ? errno : files::CopyFileData(sourceFd, out.fd(), cancelled);
@@ -912,7 +932,7 @@ bool CopyOpenFileReplacing(int sourceFd, const QString& target, QString* error,
         if (error)
             *error = systemError == ECANCELED ? QString()
                      : systemError == EEXIST
-                         ? InTheWayReason(temporary, QStringLiteral("another copy of Kalto is writing it now"))
+                         ? InTheWayReason(temporary, atWork)
                          : FileWriteFailure(systemError, QFileInfo(target).absolutePath());
         // A copy of a large file cut short: its disk is freed meanwhile.
         if (out.valid() && ::unlink(QFile::encodeName(temporary).constData()) == 0)

@@ -126,6 +126,11 @@ bool BringToCurrentLayout(db::Database& database, QString* refusal = nullptr);
 // sentence that names the file and what it lacks, for a refusal before
 // anything is written into it; nullopt when it lacks nothing.
 std::optional<QString> LayoutRefusal(db::Database& database, const QString& shownPath);
+// What the tables `database` holds lack of the columns every window reads,
+// as LayoutRefusal names them ("the column TreeNUM of the table
+// tblMensuration"); nullopt when they lack none. A table it does not hold
+// is not named. Throws db::DbError when the tables cannot be read.
+std::optional<QString> LayoutColumnsLacking(db::Database& database);
 
 // Gives a column of the main database another declared type, its rows kept:
 // numbers become their text in a text column, numeric text a number in a

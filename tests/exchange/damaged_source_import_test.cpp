@@ -168,3 +168,75 @@ TEST_F(DamagedRelease22Import, AnIndexAtOddsWithItsTableRefusesTheImportBeforeAn
     EXPECT_EQ(fileHash(file), hash);
     EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
 }
+
+
+// A file of this release whose table lacks a column the import reads (a
+// tool or a hand edit dropped it, or made the table anew of another shape)
+// would be read in part, the column's values taken as empty: "Import Kalto
+// 5.0" refuses it whole as damaged, naming the file and what it lacks,
+// before anything is written; the file is as it was.
+TEST_F(DamagedSourceImport, ATableLackingAColumnTheImportReadsRefusesItBeforeAnythingIsWritten)
+{
+    path = install.newUserDatabase("user.mdb");
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        addProject(*user, "Existing");
+    }
+    // The column dropped, with the indexes that name it.
+    const auto dropped = [](const char* table, const char* column) {
+        return std::function<void(db::Database&)>([=](db::Database& db) {
+            for (const db::Row& r : db.query("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND "
+                                             "sql LIKE ?",
+                                             {table, QStringLiteral("%%%1%").arg(column)}))
+                db.execute("DROP INDEX \"" + r[0].toString() + "\"");
+            db.dropColumn(table, column);
+        });
+    };
+    const struct {
+        const char* what;
+        const char* name;
+        std::function<void(db::Database&)> damage;
+        QString lacks;
+    } cases[] = {
+        {"the trees lack their number", "trees.mdb", dropped("tblMensuration", "TreeNUM"),
+         "the column TreeNUM of the table tblMensuration"},
+        {"the plots lack their number", "plots.mdb", dropped("tblPlotData", "PlotNumber"),
+         "the column PlotNumber of the table tblPlotData"},
+        {"the layers lack their layer", "layers.mdb", dropped("tblVegLayer", "Layer"),
+         "the column Layer of the table tblVegLayer"},
+        {"the trees' table made anew of another shape", "shape.mdb",
+         [](db::Database& db) {
+             db.execute("DROP TABLE tblMensuration");
+             db.execute("CREATE TABLE tblMensuration (MensurationID INTEGER PRIMARY KEY, PlotID INTEGER, Note TEXT)");
+         },
+         "the columns "},
+    };
+    std::vector<QString> files;
+    for (const auto& c : cases) {
+        const auto damage = c.damage;
+        files.push_back(makeSource(QLatin1String(c.name), [=](db::Database& db) {
+            fillFivePlots(db, "tblPlotData");
+            damage(db);
+        }));
+    }
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QString before = userRows(*gUserDatabase);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const QByteArray file = fileHash(files[i]);
+        const std::vector<ui::ShownBox> shown = importAnswering(manager, files[i], ui::vbOK);
+        ASSERT_EQ(shown.size(), 1u) << "the refusal alone";
+        const QString head = QStringLiteral("The database %1 is damaged: it lacks ").arg(files[i]);
+        EXPECT_TRUE(shown[0].text.startsWith(head + c.lacks)) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral(", which Kalto 5 reads. Nothing was imported from it.")))
+            << shown[0].text.toStdString();
+        if (QString(c.lacks) == "the columns ") {
+            EXPECT_TRUE(shown[0].text.contains("of the table tblMensuration")) << shown[0].text.toStdString();
+        }
+        EXPECT_EQ(userRows(*gUserDatabase), before) << "nothing written";
+        EXPECT_EQ(fileHash(files[i]), file) << "the file is as it was";
+        EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
+    }
+}

@@ -6,6 +6,7 @@
 #include "projects/ProjectTreeFixture.h"
 
 #include "shell/WaitWindows.h"
+#include "support/FileSizeHeld.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
+#include <sys/stat.h>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -238,6 +244,14 @@ TEST_F(ProjectExport, ATargetThatMayNotBeWrittenIsLeftAsItWas)
     ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     ASSERT_TRUE(QFile::link(readOnly, install.path("to kept.mdb")));
     const QString linked = install.path("to kept.mdb");
+    // A folder its owner marked read-only takes no file, from the superuser either.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString locked = QFileInfo(elsewhere.path()).canonicalFilePath() + "/locked";
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(locked).constData(), 0755); });
+    const QString full = install.path("full.mdb");
     frmProjectManager* manager = startProgram();
     ASSERT_TRUE(manager);
     const QByteArray userBefore = fileBytes(path);
@@ -249,8 +263,16 @@ TEST_F(ProjectExport, ATargetThatMayNotBeWrittenIsLeftAsItWas)
         const char* what;
         QString target;
         QString message;
+        rlim_t fileSizeLimit = 0;  // a disk that takes no more, when not 0
     } cases[] = {
         {"the open database", path, "The file " + path + " is the database open in Kalto. Please choose another name."},
+        {"a folder marked read-only", locked + "/new.mdb",
+         "The project could not be exported; nothing was written to " + locked + "/new.mdb.\n\nThe file " + locked +
+             "/new.mdb could not be written: its folder " + locked + " is marked read-only."},
+        {"a disk that takes no more", full,
+         "The project could not be exported; nothing was written to " + full + ".\n\nThe file " + full +
+             " could not be written: it would be larger than the largest file the program may write.",
+         rlim_t(QFileInfo(install.templatePath()).size() / 2)},
         {"the template", install.templatePath(),
          "The file " + install.templatePath() + " is one of Kalto's installation files. Please choose another name."},
         {"an existing file, the last step refused", existing,
@@ -268,7 +290,10 @@ TEST_F(ProjectExport, ATargetThatMayNotBeWrittenIsLeftAsItWas)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        std::optional<FileSizeHeld> limit;
+        if (c.fileSizeLimit) limit.emplace(c.fileSizeLimit);
         const auto shown = exportWhole(manager, "P1", c.target, 1);
+        limit.reset();
         ASSERT_EQ(shown.size(), 3u);
         EXPECT_TRUE(shown[2].text.startsWith(c.message)) << shown[2].text.toStdString();
         EXPECT_FALSE(frmGauge()->isVisible());
@@ -279,6 +304,8 @@ TEST_F(ProjectExport, ATargetThatMayNotBeWrittenIsLeftAsItWas)
     EXPECT_EQ(fileBytes(readOnly), readOnlyBefore);
     EXPECT_TRUE(QFileInfo(linked).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(install.path("nowhere")));
+    EXPECT_FALSE(QFileInfo::exists(full));
+    EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(strayFiles({"user.mdb", "existing.mdb", "kept.mdb", "to kept.mdb"}), QStringList());
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM pragma_database_list WHERE name = 'linked'").toInt(), 0);
 }

@@ -2,6 +2,7 @@
 // button clicked, the new file read back, and read in again through
 // "Import Kalto &4.2".
 #include "OlderReleaseFixture.h"
+#include "support/FileSizeHeld.h"
 #include "support/ModalDialog.h"
 
 #include "exchange/projects/Release42Export.h"
@@ -9,6 +10,11 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <sys/stat.h>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -145,6 +151,14 @@ TEST_F(Release42ExportTest, ATargetItMayNotReplaceIsRefusedAndLeftAsItWas)
     ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     const QString linked = install.path("to kept.mdb");
     ASSERT_TRUE(QFile::link(readOnly, linked));
+    // A folder its owner marked read-only takes no file, from the superuser either.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString locked = QFileInfo(elsewhere.path()).canonicalFilePath() + "/locked";
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(locked).constData(), 0755); });
+    const QString full = install.path("full.mdb");
     frmProjectManager* manager = startOnDatabase();
     ASSERT_TRUE(manager);
     const QString notCopied = QStringLiteral("There is a database open. Please make sure Access is closed\n\n");
@@ -152,7 +166,13 @@ TEST_F(Release42ExportTest, ATargetItMayNotReplaceIsRefusedAndLeftAsItWas)
         const char* what;
         QString target;
         QString message;
+        rlim_t fileSizeLimit = 0;  // a disk that takes no more, when not 0
     } cases[] = {
+        {"a folder marked read-only", locked + "/new.mdb",
+         notCopied + "The file " + locked + "/new.mdb could not be written: its folder " + locked + " is marked read-only."},
+        {"a disk that takes no more", full,
+         notCopied + "The file " + full + " could not be written: it would be larger than the largest file the program may write.",
+         rlim_t(QFileInfo(install.systemFolder() + "Template4.mdb").size() / 2)},
         {"the open database", path, "The file " + path + " is the database open in Kalto. Please choose another name."},
         {"the template", install.systemFolder() + "Template4.mdb",
          "The file " + install.systemFolder() + "Template4.mdb is one of Kalto's installation files. Please choose "
@@ -167,7 +187,10 @@ TEST_F(Release42ExportTest, ATargetItMayNotReplaceIsRefusedAndLeftAsItWas)
         const QByteArray before = fileHash(c.target);
         ui::TestScript script;
         script.answerFile(c.target).answerMsgBox(ui::vbOK);
+        std::optional<FileSizeHeld> limit;
+        if (c.fileSizeLimit) limit.emplace(c.fileSizeLimit);
         pressExport(manager, script);
+        limit.reset();
         const auto shown = messages(script);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].text.toStdString(), c.message.toStdString());
@@ -176,6 +199,7 @@ TEST_F(Release42ExportTest, ATargetItMayNotReplaceIsRefusedAndLeftAsItWas)
     EXPECT_TRUE(QFileInfo(linked).isSymLink());
     EXPECT_EQ(QDir(install.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), folderBefore)
         << "nothing is left beside them";
+    EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
 }
 
 // A value that reading the 4.2 file back gives anyway is not named as lost:

@@ -1,7 +1,11 @@
 #include "platform/registry/Registry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -344,3 +348,37 @@ TEST_F(RegistryTest, DefaultFileIsUnderXdgConfigHome)
 }
 
 }  // namespace
+
+// A folder its owner marked read-only takes no settings file, nor a folder
+// for one, whoever runs the program (the superuser too): the setting is
+// not kept, and the folder is as it was.
+TEST_F(RegistryTest, AFolderMarkedReadOnlyTakesNoSettings)
+{
+    installKeys();
+    RegistryWrite(kKaltoKey, QStringLiteral("startup"), QStringLiteral("before.mdb"), kRegSz);
+    const QByteArray before = fileText();
+    const QString locked = dir_.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QFile::copy(path_, locked + QStringLiteral("/registry.ini")));
+    const struct {
+        const char* what;
+        QString path;
+        QByteArray text;  // the file there before and after, empty for none
+    } cases[] = {
+        {"the settings file in it", locked + QStringLiteral("/registry.ini"), before},
+        {"a new settings file", locked + QStringLiteral("/new.ini"), {}},
+        {"a new settings folder in it", locked + QStringLiteral("/kalto5/registry.ini"), {}},
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("KALTO5_REGISTRY", c.path.toUtf8());
+        EXPECT_FALSE(RegistryCreateKey(QStringLiteral("Software\\Other")));
+        RegistryWrite(kKaltoKey, QStringLiteral("startup"), QStringLiteral("after.mdb"), kRegSz);
+        QFile f(c.path);
+        EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), c.text);
+        EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("registry.ini")});
+    }
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+}

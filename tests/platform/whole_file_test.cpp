@@ -4,6 +4,7 @@
 // and says why naming the file; files that go together take their names
 // together or not at all.
 #include "platform/files/WholeFile.h"
+#include "platform/files/UserFiles.h"
 #include "support/FileSizeHeld.h"
 #include "JournalFiles.h"
 
@@ -18,7 +19,12 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <ctime>
 
 namespace kalto::test {
 namespace {
@@ -201,23 +207,107 @@ TEST(WholeFile, ATargetItMayNotReplaceIsRefusedAtOnce)
     ASSERT_TRUE(journals::writeBytes(readOnly, "kept"));
     ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.csv"));
+    // A folder its owner marked read-only takes no file, from the superuser
+    // either, whom permissions do not keep out.
+    const QString lockedFolder = QFileInfo(dir.filePath("locked")).absoluteFilePath();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    ASSERT_TRUE(journals::writeBytes(lockedFolder + "/kept.csv", "kept"));
+    ASSERT_EQ(::chmod(QFile::encodeName(lockedFolder).constData(), 0555), 0);
+    const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(lockedFolder).constData(), 0755); });
     const struct {
         QString path;
         QString reason;
+        bool toldBeforeWork;  // by ReplacementRefusal, to writers that work long before they write
     } cases[] = {
-        {readOnly, QStringLiteral("it is marked read-only")},
-        {dir.filePath("folder.csv"), QStringLiteral("a folder of that name is in its place")},
-        {dir.filePath("no such folder/a.csv"), QStringLiteral("its folder does not exist")},
+        {readOnly, QStringLiteral("it is marked read-only"), true},
+        {dir.filePath("folder.csv"), QStringLiteral("a folder of that name is in its place"), true},
+        {dir.filePath("no such folder/a.csv"), QStringLiteral("its folder does not exist"), false},
+        {lockedFolder + "/new.csv", QStringLiteral("its folder %1 is marked read-only").arg(lockedFolder), true},
+        {lockedFolder + "/kept.csv", QStringLiteral("its folder %1 is marked read-only").arg(lockedFolder), true},
     };
     const QStringList before = contentsOf(dir.path());
+    const QStringList lockedBefore = contentsOf(lockedFolder);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         WholeFile file(c.path);
         EXPECT_FALSE(file.open());
         EXPECT_FALSE(file.commit());
         EXPECT_EQ(file.failure(), QStringLiteral("The file %1 could not be written: %2.").arg(c.path, c.reason));
+        if (c.toldBeforeWork) {
+            EXPECT_EQ(files::ReplacementRefusal(c.path), std::optional<QString>(c.reason));
+        }
     }
     EXPECT_EQ(contentsOf(dir.path()), before);
+    EXPECT_EQ(contentsOf(lockedFolder), lockedBefore);
+}
+
+// A write sweeps what a write of its file cut off long ago left (its own
+// temporaries, ".<name>.<8 hex digits>.tmp"), and nothing else: a name only
+// like a temporary's, another account's file, a link (followed by nothing)
+// and a temporary a writer holds all stay as they were.
+TEST(WholeFile, ItsSweepTakesOnlyTheProgramsOwnLeftovers)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString notes = outside.filePath("notes.txt");
+    ASSERT_TRUE(journals::writeBytes(notes, "notes"));
+    enum class Kind { Own, AnotherAccounts, Link, Held };
+    const struct {
+        const char* name;
+        Kind kind;
+        qint64 age;
+        bool kept;
+    } cases[] = {
+        {".plots.csv.1a2b3c4d.tmp", Kind::Own, 3600, false},  // a write cut off an hour ago
+        {".plots.csv.0a2b3c4d.tmp", Kind::Own, 10, true},      // one at work, not holding it
+        {".plots.csv.2a2b3c4d.tmp", Kind::Held, 3600, true},
+        {".plots.csv.3a2b3c4d.tmp", Kind::AnotherAccounts, 3600, true},
+        {".plots.csv.4a2b3c4d.tmp", Kind::Link, 3600, true},
+        {".plots.csv.notes-01.tmp", Kind::Own, 3600, true},
+        {".plots.csv.1A2B3C4D.tmp", Kind::Own, 3600, true},
+        {".plots.csv.1a2b3c4d5.tmp", Kind::Own, 3600, true},
+        {".plots.csv.1a2b3c4d.tmp.txt", Kind::Own, 3600, true},
+        {"plots.csv.AbC123", Kind::Own, 3600, true},
+        {".other.csv.1a2b3c4d.tmp", Kind::Own, 3600, true},
+    };
+    const bool superuser = ::geteuid() == 0;
+    std::vector<files::FileDescriptor> holders;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.name);
+        if (c.kind == Kind::Link) {
+            ASSERT_TRUE(QFile::link(notes, path));
+            continue;
+        }
+        if (c.kind == Kind::AnotherAccounts && !superuser) continue;
+        ASSERT_TRUE(journals::writeBytes(path, "left"));
+        const time_t when = time(nullptr) - time_t(c.age);
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        if (c.kind == Kind::AnotherAccounts) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+        if (c.kind == Kind::Held) {
+            holders.emplace_back(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(holders.back().fd(), LOCK_EX), 0);
+        }
+    }
+    WholeFile file(dir.filePath("plots.csv"));
+    ASSERT_TRUE(file.open()) << file.failure().toStdString();
+    ASSERT_EQ(file.write("plot\r\n"), 6);
+    ASSERT_TRUE(file.commit()) << file.failure().toStdString();
+    for (const auto& c : cases) {
+        if (c.kind == Kind::AnotherAccounts && !superuser) continue;
+        const QFileInfo info(dir.filePath(c.name));
+        EXPECT_EQ(info.exists() || info.isSymLink(), c.kept) << c.name;
+        if (c.kept && c.kind != Kind::Link) {
+            EXPECT_EQ(bytesOf(info.filePath()), "left") << c.name;
+        }
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath(".plots.csv.4a2b3c4d.tmp")).isSymLink());
+    EXPECT_EQ(bytesOf(notes), "notes");
+    EXPECT_EQ(bytesOf(dir.filePath("plots.csv")), "plot\r\n");
 }
 
 }  // namespace kalto::test

@@ -3,8 +3,9 @@
 // permissions do not keep out), in words that say what stands in the way:
 // a folder or a file its owner marked read-only (the database, the backup),
 // or something lying under the name the compacted copy or the backup's copy
-// is written at that is none of the program's own files (a link, another
-// account's file) or that a compaction at work holds. The database stays as
+// is written at, or the compacted copy's journal, that is none of the
+// program's own files (a link, another account's file) or that a
+// compaction at work holds. The database stays as
 // it was, byte for byte, the backup too, and nothing is put beside them.
 #include "CompactedFiles.h"
 #include "ShellFixture.h"
@@ -54,6 +55,7 @@ TEST_F(ShellTest, WhatACompactionMayNotReplaceOrRemoveRefusesItWhoeverRunsThePro
         // How the reason ends the box, with the names of the folder, the
         // file, the compacted copy, the backup and the backup's copy.
         QString reason;
+        Lying atCopyJournal = Lying::Nothing;  // under the name of the compacted copy's journal
     };
     const QString inTheWay =
         QStringLiteral(" lies where Kalto writes it and is not one of Kalto's own files: move it out of that folder and try again.");
@@ -74,6 +76,13 @@ TEST_F(ShellTest, WhatACompactionMayNotReplaceOrRemoveRefusesItWhoeverRunsThePro
          QStringLiteral("The backup {backup} could not be written: the file {backup copy}") + inTheWay},
         {"the backup's copy of a compaction at work", false, false, false, Lying::Nothing, Lying::Held,
          QStringLiteral("The backup {backup} could not be written: another copy of Kalto is writing it now.")},
+        // The engine would play a journal there into the copy, or remove it.
+        {"a link under the compacted copy's journal's name", false, false, false, Lying::Nothing, Lying::Nothing,
+         QStringLiteral("The compacted copy of {file} could not be made: the file {copy}-journal") + inTheWay,
+         Lying::Link},
+        {"another account's journal beside the compacted copy", false, false, false, Lying::Nothing, Lying::Nothing,
+         QStringLiteral("The compacted copy of {file} could not be made: the file {copy}-journal") + inTheWay,
+         Lying::AnotherAccounts},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -100,8 +109,12 @@ TEST_F(ShellTest, WhatACompactionMayNotReplaceOrRemoveRefusesItWhoeverRunsThePro
             }
             return false;
         };
-        if ((c.atCopy == Lying::AnotherAccounts || c.atBackupCopy == Lying::AnotherAccounts) && ::geteuid() != 0) continue;
+        if ((c.atCopy == Lying::AnotherAccounts || c.atBackupCopy == Lying::AnotherAccounts ||
+             c.atCopyJournal == Lying::AnotherAccounts) &&
+            ::geteuid() != 0)
+            continue;
         ASSERT_TRUE(lay(c.atCopy, copy));
+        ASSERT_TRUE(lay(c.atCopyJournal, copy + QStringLiteral("-journal")));
         ASSERT_TRUE(lay(c.atBackupCopy, backupCopy));
         if (c.backupReadOnly) {
             ASSERT_TRUE(test::writeFileBytes(backup, "earlier backup"));

@@ -26,25 +26,32 @@ RowCopy levelCopy(const char* table)
 // column of the current layout, in the working copy.
 void prepare(ImportRun& run)
 {
-    if (run.kind() != kOlder5x) return;
     // The user database may still be of the older layout too; failures
     // leave it as it was, to be upgraded at its next opening.
-    BringToCurrentLayout(run.db());
+    if (run.kind() == kOlder5x) BringToCurrentLayout(run.db());
     const db::DatabasePtr copy = Database::open(run.workingCopy().path());
+    std::optional<QString> lacking;
     try {
         const QString plots = QStringLiteral("tblPlotData");
-        if (copy->tableExists(plots) && copy->field(plots, kMisspeltPartialCover)) {
+        if (run.kind() == kOlder5x && copy->tableExists(plots) && copy->field(plots, kMisspeltPartialCover)) {
             db::Transaction tx(*copy);
             if (!copy->field(plots, kPartialCover))
                 copy->execute(QStringLiteral("ALTER TABLE tblPlotData ADD COLUMN TerrainPartialCoverFlag YESNO"));
             copy->execute(QStringLiteral("UPDATE tblPlotData SET TerrainPartialCoverFlag = TerrainParticalCoverFlag"));
             tx.commit();
         }
+        // Every file of this release holds every column its windows read:
+        // a table lacking one would be read in part, its values taken as empty.
+        lacking = LayoutColumnsLacking(*copy);
     } catch (const db::DbError&) {
         copy->close();
         throw;
     }
     copy->close();
+    if (lacking)
+        throw db::DbError(db::errDamaged, QStringLiteral("The database %1 is damaged: it lacks %2, which Kalto 5 reads. "
+                                                         "Nothing was imported from it.")
+                                              .arg(run.chosenFile(), *lacking));
 }
 
 // The parts of a terrain string joined, a missing part read as empty text.

@@ -156,17 +156,18 @@ RejectLog::~RejectLog() = default;
 namespace {
 
 // A log is written beside its name and renamed when the run commits: a run
-// that was killed leaves that file (".<name>.<8 hex digits>.tmp", and
-// "<name>.<6 letters>" from earlier builds).
+// that was killed leaves that file (files::RemoveWriteLeftovers).
 void removeLogLeftovers(const QString& logPath)
 {
-    const QFileInfo log(logPath);
-    files::RemoveStaleFiles(log.absolutePath(),
-                            {log.fileName() + QStringLiteral(".??????"), QStringLiteral(".%1.????????.tmp").arg(log.fileName())},
-                            files::kStaleFileAge);
+    files::RemoveWriteLeftovers(logPath);
 }
 
 }  // namespace
+
+void RemoveLog(const QString& path)
+{
+    if (files::WritableFolder(QFileInfo(path).absolutePath())) QFile::remove(path);
+}
 
 void RemoveRejectLogLeftovers()
 {
@@ -217,7 +218,7 @@ void RejectLog::discard()
     // A log not yet committed is let go unwritten: an earlier one stays.
     m_file.reset();
     if (m_committed)
-        QFile::remove(m_path);
+        RemoveLog(m_path);
     m_written = false;
     m_committed = false;
 }
@@ -525,7 +526,7 @@ void ImportVegZORP(frmImport& window)
         GaugeProgress progress(QStringLiteral("Importing Vegetation ZORP..."),
                                VegetationMaximum(QFileInfo(*chosen).size()));
         // Each run's log is its own.
-        QFile::remove(logPath);
+        RemoveLog(logPath);
         log.emplace(logPath, *chosen,
                     QStringList{QStringLiteral("Plotnumber"), QStringLiteral("Layer"), QStringLiteral("Species"),
                                 QStringLiteral("Cover"), QStringLiteral("Dist"), QStringLiteral("Vig"),
@@ -537,7 +538,7 @@ void ImportVegZORP(frmImport& window)
         if (log)
             log->discard();
         if (checkSpecies)
-            QFile::remove(speciesLogPath);
+            RemoveLog(speciesLogPath);
         ui::MsgBox(CardImportFailure(e), ui::vbOKOnly, QStringLiteral("Error"));
         return;
     }

@@ -55,6 +55,9 @@ bool ReadsAsNumber(QByteArrayView text);
 // Removes what killed card imports left of their reject logs in the
 // system folder.
 void RemoveRejectLogLeftovers();
+// Removes an earlier run's log at `path`, but never from a folder its owner
+// marked read-only, which no run writes in, whoever runs the program.
+void RemoveLog(const QString& path);
 
 // A log of rejected rows in the system folder: comma-separated values, no
 // quoting, lines ending in CR LF. Made with its head lines by the first

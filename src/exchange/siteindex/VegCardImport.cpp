@@ -130,7 +130,7 @@ bool checkSpecies(db::Database& database, const QString& cardPath, const QString
         found.push_back(database.scalar(QStringLiteral("SELECT count(*) ") + unknown(g)).toInt());
         total += found.back();
     }
-    QFile::remove(logPath);
+    RemoveLog(logPath);
     if (total == 0)
         return false;
     progress.range(std::min(total, 32000));

@@ -288,19 +288,6 @@ void RemoveStaleFiles(const QString& folder, const QStringList& patterns, std::c
         RemoveStaleFile(dir.filePath(name), age);
 }
 
-bool RemoveStaleFile(const QString& path, std::chrono::seconds age)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || !olderThan(st, age))
-        return false;
-    const int fd = openWithoutWaiting(path, O_RDONLY | O_NOFOLLOW);
-    if (fd < 0) return false;
-    // A writer that still holds its file keeps it.
-    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && QFile::remove(path);
-    ::close(fd);
-    return removed;
-}
-
 namespace {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -313,6 +300,21 @@ bool ownFile(const QByteArray& name, struct stat& st)
 }
 
 }  // namespace
+
+bool RemoveStaleFile(const QString& path, std::chrono::seconds age)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat named {};
+    if (!ownFile(name, named) || !olderThan(named, age)) return false;
+    const FileDescriptor file(openWithoutWaiting(path, O_RDONLY | O_NOFOLLOW));
+    struct stat opened {};
+    // A writer that still holds its file keeps it; so does one put under the
+    // name since it was looked at.
+    if (!file.valid() || ::flock(file.fd(), LOCK_EX | LOCK_NB) != 0 || ::fstat(file.fd(), &opened) != 0 ||
+        !ownFile(name, named) || !sameFile(opened, named))
+        return false;
+    return ::unlink(name.constData()) == 0;
+}
 
 FileDescriptor MakeHeldFile(const QString& path)
 {
@@ -371,6 +373,19 @@ bool HeldByARunAtWork(const QString& path)
         return false;
     }
     return errno == EWOULDBLOCK;
+}
+
+std::optional<QString> WhatLiesInTheWayOf(const QString& path, bool engineOpensIt)
+{
+    RemoveLeftOverUnlessHeld(path);
+    QStringList names{path};
+    if (engineOpensIt)
+        for (const char* suffix : kEngineCompanions) names << path + QLatin1String(suffix);
+    for (const QString& name : names) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(name).constData(), &st) == 0) return name;
+    }
+    return std::nullopt;
 }
 
 int SyncFolderOf(const QString& path)

@@ -126,6 +126,15 @@ bool RemoveLeftOverUnlessHeld(const QString& path);
 // (MakeHeldFile): what lies there is then that run's.
 bool HeldByARunAtWork(const QString& path);
 
+// Clears the name of the program's own work file `path` of what a stopped
+// run left (RemoveLeftOverUnlessHeld) and tells what still lies there, and,
+// with `engineOpensIt`, under the names of the files the engine would open
+// beside it (a journal there would be played into the work file, or
+// removed): the path of the first that is none of the program's own (a
+// link, a folder, another account's file) or that a run at work holds.
+// Nothing of those is touched. nullopt when every name is free.
+std::optional<QString> WhatLiesInTheWayOf(const QString& path, bool engineOpensIt);
+
 // Syncs the folder `path` lies in, so that what was made, renamed or
 // removed in it stays so after a power cut. 0 when done, else the system's
 // error number.
@@ -146,7 +155,9 @@ bool TooLargeToWrite(int systemError, const QString& folder);
 // Removes the files of `folder` whose names match one of `patterns`
 // (wildcards, hidden names included) and that were last written longer than
 // `age` ago, unless a writer holds a lock on them (flock): what an export or
-// import that was cut off left behind.
+// import that was cut off left behind. Only ordinary files of this user's
+// go: a link, or another account's file, is not the program's own whatever
+// its name.
 void RemoveStaleFiles(const QString& folder, const QStringList& patterns, std::chrono::seconds age);
 // The same for the one file at `path`; true when it was removed.
 bool RemoveStaleFile(const QString& path, std::chrono::seconds age);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -49,10 +50,17 @@ struct Refusal {
     QString reason;
 };
 
-// Why the file at `target` (a link followed already) may not be replaced.
+// Why the file at `target` (a link followed already) may not be written.
 std::optional<Refusal> refusalOf(const QString& target)
 {
     const QByteArray name = encoded(target);
+    // A folder its owner marked read-only takes no file, from the superuser
+    // either, whom permissions do not keep out.
+    const QString folder = QFileInfo(target).absolutePath();
+    struct stat dir {};
+    if (::stat(encoded(folder).constData(), &dir) == 0 && S_ISDIR(dir.st_mode) &&
+        (dir.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return Refusal{EACCES, QStringLiteral("its folder %1 is marked read-only").arg(QDir::toNativeSeparators(folder))};
     struct stat existing {};
     if (::stat(name.constData(), &existing) != 0) return std::nullopt;
     if (S_ISDIR(existing.st_mode)) return Refusal{EISDIR, QStringLiteral("a folder of that name is in its place")};
@@ -66,6 +74,18 @@ std::optional<Refusal> refusalOf(const QString& target)
 }
 
 }  // namespace
+
+void RemoveWriteLeftovers(const QString& target)
+{
+    const QFileInfo info(target);
+    const QDir folder = info.absoluteDir();
+    const QString own = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
+    // The digits open() names its temporaries with, and only those.
+    static const QRegularExpression written(QStringLiteral("\\A[0-9a-f]{8}\\.tmp\\z"));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
+        if (name.startsWith(own) && written.match(QStringView(name).mid(own.size())).hasMatch())
+            RemoveStaleFile(folder.filePath(name), kStaleFileAge);
+}
 
 std::optional<QString> ReplacementRefusal(const QString& target)
 {
@@ -97,9 +117,8 @@ bool WholeFile::open(OpenMode mode)
         return fail(EINVAL);
     const QFileInfo info(m_target);
     const QString folder = info.absolutePath();
-    // What a write of this file that was cut off (a crash, a power cut) left.
-    RemoveStaleFiles(folder, {QStringLiteral(".%1.????????.tmp").arg(info.fileName())}, kStaleFileAge);
     if (const std::optional<Refusal> refusal = refusalOf(m_target)) return fail(refusal->systemError, refusal->reason);
+    RemoveWriteLeftovers(m_target);
     struct stat existing {};
     const bool replacing = ::stat(encoded(m_target).constData(), &existing) == 0;
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {

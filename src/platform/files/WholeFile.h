@@ -136,13 +136,19 @@ bool CommitTogether(const std::vector<WholeFile*>& files);
 bool PlaceFile(const QString& temporary, const QString& target, QString* reason);
 
 // Why open() refuses to replace the file at `target` (a link followed), as
-// reason() words it ("it is marked read-only"): a folder or something else
-// that is no ordinary file in its place, a file its owner marked read-only
-// (so it stays for the superuser too), one this user may not write. nullopt
-// when nothing lies there or it may be replaced. Writers that work long
+// reason() words it ("it is marked read-only"): a folder its owner marked
+// read-only ("its folder <folder> is marked read-only": so it stays for the
+// superuser too), a folder or something else that is no ordinary file in
+// its place, a file its owner marked read-only, one this user may not
+// write. nullopt when it may be written. Writers that work long
 // before they place what they wrote (PlaceFile) ask it first.
 std::optional<QString> ReplacementRefusal(const QString& target);
 
+// Removes what a write of `target` that was cut off (a crash, a power cut)
+// left beside it: the program's own temporaries, ".<name>.<8 hex
+// digits>.tmp", ordinary files of this user's untouched for minutes and
+// held by no writer. Anything else, a name only like theirs too, stays.
+void RemoveWriteLeftovers(const QString& target);
 
 // The steps at which a test may make a WholeFile fail, as the system would,
 // naming the target.

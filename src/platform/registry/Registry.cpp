@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/files/UserFiles.h"
 #include "platform/files/WholeFile.h"
 
 #include <QDir>
@@ -327,7 +328,14 @@ const Document* load(Cache& c)
 bool save(Cache& c, const Document& doc)
 {
     const QString path = registryFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // A folder its owner marked read-only takes no folder for the settings
+    // either, whoever runs the program.
+    const QString folder = QFileInfo(path).absolutePath();
+    QString nearest = folder;
+    while (!QFileInfo::exists(nearest) && QFileInfo(nearest).absolutePath() != nearest)
+        nearest = QFileInfo(nearest).absolutePath();
+    if (nearest != folder && files::WritableFolder(nearest))
+        QDir().mkpath(folder);
     files::WholeFile file(path);
     if (!file.open() || file.write(doc.serialise()) < 0 || !file.commit()) {
         c.document.reset();

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace kalto::test {
 namespace {
@@ -687,16 +688,19 @@ TEST_F(VegetationCardImport, ALogTheDiskDoesNotTakeWholeLoadsNothingAndSaysWhy)
                                   {line("p2", '1', {group("SALIX", "5 "), group("ZZTOP", "10")}),
                                    line("P2", '1', {group("RUBUS", "10")}), line("P2", '1', {group("RUBUS", "20")})});
     const QString diskFull = QStringLiteral("there is not enough space left on the disk");
+    const QString systemFolder = QFileInfo(vegLog()).absolutePath();
     const struct {
         QString log;
         files::WholeFileStep step;
         int error;
         QString reason;
+        bool folderReadOnly = false;  // the system folder marked read-only by its owner
     } cases[] = {
         {vegLog(), files::WholeFileStep::Write, ENOSPC, diskFull},
         {vegLog(), files::WholeFileStep::Sync, ENOSPC, diskFull},
         {speciesLog(), files::WholeFileStep::Write, ENOSPC, diskFull},
         {speciesLog(), files::WholeFileStep::Place, EROFS, QStringLiteral("its disk can only be read")},
+        {vegLog(), files::WholeFileStep::Write, 0, QStringLiteral("its folder %1 is marked read-only").arg(systemFolder), true},
     };
     const QString before = plotsAndValidation() + species();
     const auto systemFiles = [&] {
@@ -708,7 +712,11 @@ TEST_F(VegetationCardImport, ALogTheDiskDoesNotTakeWholeLoadsNothingAndSaysWhy)
         files::gWholeFileStepHook = [&](files::WholeFileStep step, const QString& target) {
             return step == c.step && target.endsWith(QFileInfo(c.log).fileName()) ? c.error : 0;
         };
+        if (c.folderReadOnly) {
+            ASSERT_EQ(::chmod(QFile::encodeName(systemFolder).constData(), 0555), 0);
+        }
         const QStringList shown = texts(press(window, 0, path, 1));
+        ::chmod(QFile::encodeName(systemFolder).constData(), 0755);
         files::gWholeFileStepHook = nullptr;
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].startsWith("Error: The error: 75 - ")) << shown[0].toStdString();
