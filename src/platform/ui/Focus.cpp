@@ -266,6 +266,13 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The frame of a form inside the main window takes a click, never
+        // Tab: Tab coming round the form reaches its first control, which a
+        // screen reader is then told of last, not the frame passing the keys
+        // on to it.
+        if (event->type() == QEvent::Polish)
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(watched))
+                frame->setFocusPolicy(Qt::ClickFocus);
         if ((event->type() != QEvent::Hide && event->type() != QEvent::WindowActivate) || !watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
