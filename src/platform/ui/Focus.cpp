@@ -257,8 +257,15 @@ void giveFocusInFront(QPointer<QWidget> gone)
     if (focus && focus->window() == front && focus->isVisible() && focus->isEnabled() &&
         (focus->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !qobject_cast<const QMdiArea*>(focus))
         return;
-    if (QWidget* first = firstControl(front))
+    if (QWidget* first = firstControl(front)) {
         first->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // No control to be on (the main window once the project manager has
+    // gone to choose another database): the keys are on the window itself,
+    // as at start-up, and a screen reader is told so rather than left on
+    // the control gone.
+    front->setFocus(Qt::OtherFocusReason);
 }
 
 class FrontWindowKeeper : public QObject {
