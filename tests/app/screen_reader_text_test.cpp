@@ -13,15 +13,20 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <string>
 
 using namespace kalto;
@@ -244,6 +249,75 @@ TEST_F(ScreenReaderText, AMenuCommandRightAfterStartUpLeavesNoBarHoldingTheKeys)
     settle();
     letTimerRun();
     settle();
+    EXPECT_FALSE(keysOnBarWithNoMenu(w.menuBar())) << barState(w);
+}
+
+namespace {
+
+// A screen reader listening to the keys, as the bridge to it does: each key
+// pressed and let go from the window system is held back and handed to the
+// program later, not from the window system; the shortcuts (Alt+F) run as
+// the keys are pressed all the same.
+class HeldKeys : public QObject {
+public:
+    HeldKeys() { qApp->installEventFilter(this); }
+    ~HeldKeys() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !event->spontaneous())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        m_held.push_back({watched, std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(), key->text())});
+        return true;
+    }
+    // Hands every key held back to where it was going.
+    void handBack()
+    {
+        qApp->removeEventFilter(this);
+        for (auto& [target, key] : m_held)
+            if (target)
+                QCoreApplication::sendEvent(target, key.get());
+        m_held.clear();
+    }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> m_held;
+};
+
+// Keys pressed as the window system sends them, to the window that has the
+// keyboard (the menu's own once one is open).
+void press(QWidget* main, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : main;
+    QTest::keyClick(to->windowHandle(), key, modifiers);
+}
+
+}  // namespace
+
+// A screen reader holding the keys back hands Alt to the program after
+// Alt+F has opened File: the menu stays open, Down and Return handed back
+// after it run File's second command, and the keys are left on no bar with
+// nothing open.
+TEST_F(ScreenReaderText, AltFOpensFileWhenTheReaderHandsAltBackLate)
+{
+    MdiForm& w = start();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
+    ui::TestScript script;
+    script.cancelFile();
+    HeldKeys reader;
+    press(&w, Qt::Key_F, Qt::AltModifier);
+    settle();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "Alt+F runs at once: " << barState(w);
+    press(&w, Qt::Key_Down);
+    press(&w, Qt::Key_Return);
+    reader.handBack();
+    settle();
+    letTimerRun();
+    settle();
+    ASSERT_EQ(script.shown().size(), 1u) << "a command of File ran: " << barState(w);
+    EXPECT_NE(script.shown().front().title.toStdString(), "Enter Name of New Database to Create")
+        << "Down moved to File's second command";
     EXPECT_FALSE(keysOnBarWithNoMenu(w.menuBar())) << barState(w);
 }
 

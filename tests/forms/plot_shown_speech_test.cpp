@@ -183,4 +183,34 @@ TEST_F(PlotShownSpeech, TabReachesThePlotNumberAsReadOnlyText)
     }
 }
 
+// Tab from a form's last control comes round to its first: the reader is
+// told of the control the keys reach, and of nothing after it (the form's
+// own window said last would leave the reader off the control).
+TEST_F(PlotShownSpeech, TabComingRoundAFormSaysTheControlItReaches)
+{
+    const QString path = databaseWithTwelvePlots();
+    MdiForm& w = startWithProject(path);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const FormCase& c : kForms) {
+        SCOPED_TRACE(c.name);
+        PlotForm* form = open(w, c);
+        ASSERT_NE(form, nullptr) << "the form did not come up";
+        QWidget* last = form->cmdMainMenu();
+        last->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), last);
+        AccessibleEvents heard;
+        QTest::keyClick(last, Qt::Key_Tab);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        QWidget* reached = QApplication::focusWidget();
+        ASSERT_TRUE(reached && reached != last && form->isAncestorOf(reached)) << "Tab comes round inside the form";
+        const HeardEvent said = heard.lastFocus();
+        EXPECT_EQ(said.object, reached) << "last said: " << said.name.toStdString() << " ("
+                                        << (said.object ? said.object->metaObject()->className() : "nothing") << ")";
+        EXPECT_EQ(heard.caretBeforeFocus().join(u'|').toStdString(), "");
+        QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([form] { return !form->isVisible(); }, QStringLiteral("the form gone")));
+    }
+}
+
 }  // namespace

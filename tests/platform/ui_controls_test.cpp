@@ -573,6 +573,41 @@ TEST_F(Controls, SpaceChoosesTheFocusedOptionAndTheFirstArrowMovesOffIt)
     }
 }
 
+// A key the form answers by emptying the set (Delete) leaves the keys on
+// the first option, none chosen: that option is said as not chosen, not
+// only the tick taken off the one that was.
+TEST_F(Controls, AKeyThatEmptiesTheSetSaysTheOptionTheKeysAreOn)
+{
+    const QMetaObject::Connection clearing =
+        QObject::connect(w.optSet, &ui::OptionSet::keyPressed, w.optSet, [this](int key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_Delete)
+                w.optSet->clear();
+        });
+    const int chosen[] = {2, 0};
+    for (int from : chosen) {
+        SCOPED_TRACE(from);
+        w.optSet->setSelectedIndex(from);
+        w.txtOther->setFocus();
+        w.optSet->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        kalto::test::AccessibleEvents heard;
+        QTest::keyClick(w.optSet, Qt::Key_Delete);
+        QApplication::processEvents();
+        EXPECT_EQ(w.optSet->value(), "");
+        const kalto::test::HeardEvent focus = heard.lastFocus();
+        EXPECT_EQ(focus.name.toStdString(), "Crest") << kalto::test::joined(heard.heard());
+        EXPECT_EQ(focus.role, QAccessible::RadioButton);
+        EXPECT_FALSE(focus.state.checked);
+    }
+    // A key the form leaves alone says nothing new.
+    w.optSet->setSelectedIndex(-1);
+    kalto::test::AccessibleEvents heard;
+    QTest::keyClick(w.optSet, Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_TRUE(heard.of(QAccessible::Focus).empty()) << kalto::test::joined(heard.heard());
+    QObject::disconnect(clearing);
+}
+
 // A screen reader hears a code typed into a combo with what it means: the
 // box's description, which the reader says as it changes, is the other
 // shown cells of the code's row; a code the list lacks has none.

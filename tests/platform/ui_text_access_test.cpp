@@ -40,8 +40,9 @@ private:
 
 // A box the program emptied (moving to a plot with nothing in it) before
 // the keys ever reached it left its caret where the old value ended; a
-// box may be filled as the keys arrive. Tab into each: nothing is said of
-// its caret or text before its focus, and once there its value is read.
+// box may be filled as the keys arrive; Tab selects the value a box holds.
+// Tab into each: nothing is said of its caret, text or selection before
+// its focus, and once there its value is read.
 TEST(TextAccess, TheKeysArrivingInABoxAreSaidBeforeItsCaret)
 {
     ui::exposeTextsToAccessibility();
@@ -68,6 +69,11 @@ TEST(TextAccess, TheKeysArrivingInABoxAreSaidBeforeItsCaret)
              return box;
          },
          [](QLineEdit*) {}, QStringLiteral("P2")},
+        // Tab selects a value: its selection is not heard before the box.
+        {"a box holding a value", [] { return new QLineEdit; },
+         [](QLineEdit* box) { box->setText(QStringLiteral("07/15/2026")); }, QStringLiteral("07/15/2026")},
+        {"a box holding one character", [] { return new QLineEdit; },
+         [](QLineEdit* box) { box->setText(QStringLiteral("4")); }, QStringLiteral("4")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -87,9 +93,9 @@ TEST(TextAccess, TheKeysArrivingInABoxAreSaidBeforeItsCaret)
         AccessibleEvents heard;
         QTest::keyClick(before, Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), target);
+        QApplication::processEvents();
         EXPECT_EQ(heard.caretBeforeFocus().join(u',').toStdString(), "");
         EXPECT_EQ(heard.lastFocus().object, target);
-        QApplication::processEvents();
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(target);
         ASSERT_NE(iface->textInterface(), nullptr) << "once there, its text is on the bus";
         EXPECT_EQ(iface->textInterface()->text(0, iface->textInterface()->characterCount()), c.value);

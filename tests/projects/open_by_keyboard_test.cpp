@@ -4,12 +4,14 @@
 #include "ManagerFixture.h"
 #include "ProjectTreeFixture.h"
 #include "shell/Globals.h"
+#include "projects/ProjectWindows.h"
 #include "support/AccessibleEvents.h"
 #include "support/LayoutCheck.h"
 
 #include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -180,4 +182,43 @@ TEST_F(OpenByKeyboard, AfterAnotherDatabaseTheKeysAreOnItsProjectList)
         if (!manager->isVisible())
             QTest::mouseClick(w.cmdProjectManager(), Qt::LeftButton);
     }
+}
+
+// "Choose a different database" takes the project manager away and leaves
+// the main window with no control: the keys are on the window, which is
+// said; File, Open Database then brings the manager back, said on its list.
+TEST_F(OpenByKeyboard, ChoosingAnotherDatabaseSaysTheWindowThenTheManager)
+{
+    addProject(*user, "Alpha");
+    QPointer<frmProjectManager> manager = startProgram();
+    ASSERT_NE(manager, nullptr);
+    MdiForm& w = *main;
+    auto* choose = manager->findChild<QPushButton*>("cmdChooseDb");
+    ASSERT_NE(choose, nullptr);
+    choose->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), choose);
+    {
+        AccessibleEvents heard;
+        QTest::keyClick(choose, Qt::Key_C, Qt::AltModifier);
+        ASSERT_TRUE(waitFor([&] { return !manager || !manager->isVisible(); },
+                            QStringLiteral("the project manager gone")));
+        EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == &w; },
+                            QStringLiteral("the keys on the main window")))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+        EXPECT_TRUE(waitFor([&] { return heard.lastFocus().object == &w; }, QStringLiteral("the main window said")))
+            << heard.heard().join(u'|').toStdString();
+    }
+    AccessibleEvents heard;
+    {
+        ui::TestScript script;
+        script.answerFile(path);
+        w.mnuOpenDatabase()->trigger();
+    }
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(kalto::test::activateWindow(&w));
+    ASSERT_TRUE(waitFor([] { return ProjectManagerWindow() && ProjectManagerWindow()->isVisible(); },
+                        QStringLiteral("the project manager back")));
+    EXPECT_TRUE(waitFor([&] { return heard.lastFocus().name == QLatin1String("Alpha"); },
+                        QStringLiteral("the project the keys are on said")))
+        << heard.heard().join(u'|').toStdString();
 }

@@ -60,15 +60,20 @@ void AccessibleEvents::record(QAccessibleEvent* event)
     if (!iface || !iface->isValid())
         return;
     // The bridge drops what an object says of its caret or text while it
-    // shows no text.
+    // shows no text; a selection it passes on all the same.
     const QAccessible::Event type = event->type();
     if ((type == QAccessible::TextCaretMoved || type == QAccessible::TextInserted || type == QAccessible::TextRemoved ||
          type == QAccessible::TextUpdated) &&
         !iface->textInterface())
         return;
     const QString name = iface->text(QAccessible::Name);
-    g_listening->m_events.push_back(
-        {event->type(), name, iface->text(QAccessible::Description), iface->role(), iface->state(), event->object()});
+    int selected = 0;
+    if (type == QAccessible::TextSelectionChanged) {
+        const auto* selection = static_cast<QAccessibleTextSelectionEvent*>(event);
+        selected = selection->selectionEnd() - selection->selectionStart();
+    }
+    g_listening->m_events.push_back({event->type(), name, iface->text(QAccessible::Description), iface->role(),
+                                     iface->state(), event->object(), selected});
     QStringList& heard = g_listening->m_heard;
     switch (event->type()) {
     case QAccessible::Focus:
@@ -131,10 +136,24 @@ QStringList AccessibleEvents::caretBeforeFocus() const
         const HeardEvent& focus = m_events[i];
         if (focus.type != QAccessible::Focus || !focus.object || focus.object == focused)
             continue;
+        // A selection said again once the focus has come (before it moves
+        // on) is the one a reader takes: it passes the earlier by.
+        bool selectedAgain = false;
+        for (std::size_t j = i + 1; j < m_events.size(); ++j) {
+            const HeardEvent& e = m_events[j];
+            if (e.type == QAccessible::Focus && e.object != focus.object)
+                break;
+            if (e.type == QAccessible::TextSelectionChanged && e.object == focus.object) {
+                selectedAgain = true;
+                break;
+            }
+        }
         for (std::size_t j = since; j < i; ++j) {
             const HeardEvent& e = m_events[j];
             const bool aboutText = e.type == QAccessible::TextCaretMoved || e.type == QAccessible::TextInserted ||
-                                   e.type == QAccessible::TextRemoved || e.type == QAccessible::TextUpdated;
+                                   e.type == QAccessible::TextRemoved || e.type == QAccessible::TextUpdated ||
+                                   (e.type == QAccessible::TextSelectionChanged && e.selected > 0 &&
+                                    !selectedAgain);
             if (aboutText && e.object == focus.object) {
                 early << (focus.name.isEmpty() ? QStringLiteral("(no name)") : focus.name);
                 break;

@@ -28,6 +28,7 @@ struct HeardEvent {
     QAccessible::Role role = QAccessible::NoRole;
     QAccessible::State state;  // its state then
     QPointer<QObject> object;  // the widget, or the one that holds the cell
+    int selected = 0;          // characters selected, for a selection
 };
 
 class AccessibleEvents {
@@ -47,10 +48,12 @@ public:
     std::vector<HeardEvent> of(QAccessible::Event type) const;
     // The last focus event; a null event (NoRole, empty name) when none came.
     HeardEvent lastFocus() const;
-    // The controls whose caret or text was said before the focus was said to
-    // have come to them (a reader moves to such a control without a word),
-    // by name, in order; a focus said again on the control that has it
-    // already is nothing new.
+    // The controls whose caret, text or selection was said before the focus
+    // was said to have come to them (a reader moves to such a control
+    // without a word, or speaks its value before naming it), by name, in
+    // order; a focus said again on the control that has it already is
+    // nothing new, and a selection said again once the focus has come is
+    // the one a reader takes.
     QStringList caretBeforeFocus() const;
     void clear()
     {

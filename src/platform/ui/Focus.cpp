@@ -257,8 +257,15 @@ void giveFocusInFront(QPointer<QWidget> gone)
     if (focus && focus->window() == front && focus->isVisible() && focus->isEnabled() &&
         (focus->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !qobject_cast<const QMdiArea*>(focus))
         return;
-    if (QWidget* first = firstControl(front))
+    if (QWidget* first = firstControl(front)) {
         first->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // No control to be on (the main window once the project manager has
+    // gone to choose another database): the keys are on the window itself,
+    // as at start-up, and a screen reader is told so rather than left on
+    // the control gone.
+    front->setFocus(Qt::OtherFocusReason);
 }
 
 class FrontWindowKeeper : public QObject {
@@ -266,6 +273,13 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The frame of a form inside the main window takes a click, never
+        // Tab: Tab coming round the form reaches its first control, which a
+        // screen reader is then told of last, not the frame passing the keys
+        // on to it.
+        if (event->type() == QEvent::Polish)
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(watched))
+                frame->setFocusPolicy(Qt::ClickFocus);
         if ((event->type() != QEvent::Hide && event->type() != QEvent::WindowActivate) || !watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);

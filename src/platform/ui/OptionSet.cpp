@@ -258,9 +258,18 @@ void OptionSet::announceFocusButton()
 void OptionSet::keyPressEvent(QKeyEvent* event)
 {
     QPointer<OptionSet> self(this);
+    const int chosenBefore = m_selected;
     emit keyPressed(event->key(), event->modifiers());
     if (!self)
         return;
+    // A key the form answered by emptying the set (Delete) leaves the keys
+    // on the first option, none chosen: that is said, not only the tick
+    // taken off.
+    if (chosenBefore >= 0 && m_selected < 0 && hasFocus()) {
+        announceFocusButton();
+        event->accept();
+        return;
+    }
     // The keys work as on any row of option buttons: on the option that
     // has the focus (the chosen one, else the first that can be chosen),
     // Space chooses it and an arrow chooses the next one along.

@@ -1,5 +1,6 @@
 #include "platform/ui/TextAccess.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFocusEvent>
@@ -25,23 +26,68 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // A list closing gives the keys back to a box the reader is on.
-        if (event->type() != QEvent::FocusIn || !QAccessible::isActive() ||
+        // A key typed is what the box says next: the keys have arrived (a
+        // grid opens a cell's box on the first key typed into it).
+        if (event->type() == QEvent::KeyPress) {
+            g_arriving = nullptr;
+            return false;
+        }
+        // A list closing gives the keys back to a box the reader is on. The
+        // style is told of the focus too, after the box: it is no box.
+        if (event->type() != QEvent::FocusIn || !QAccessible::isActive() || !watched->isWidgetType() ||
             static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
             return false;
         g_arriving = watched;
+        m_arrived = watched;
         if (!m_pending) {
             m_pending = true;
             QTimer::singleShot(0, this, [this] {
                 m_pending = false;
                 g_arriving = nullptr;
+                sayArrivedSelection(m_arrived);
+                m_arrived = nullptr;
             });
         }
         return false;
     }
 
 private:
+    // A box selects its value as the keys arrive (the toolkit on Tab, a
+    // form on any focus), and the bridge passes a selection on whether the
+    // box shows its text or not, before the focus: a reader would speak
+    // the value before the box is named. Once the focus has been said, the
+    // selection is said again; a reader takes the latest selection of a
+    // box and passes the earlier by. A grid's cell box is said by its grid,
+    // as its cell.
+    static void sayArrivedSelection(QObject* arrived)
+    {
+        auto* box = qobject_cast<QWidget*>(arrived);
+        if (!box || box != QApplication::focusWidget() || !box->isVisible())
+            return;
+        for (QWidget* up = box->parentWidget(); up; up = up->parentWidget())
+            if (qobject_cast<QAbstractItemView*>(up))
+                return;
+        int start = 0;
+        int end = 0;
+        int caret = 0;
+        if (auto* line = qobject_cast<QLineEdit*>(box); line && line->hasSelectedText()) {
+            start = line->selectionStart();
+            end = line->selectionEnd();
+            caret = line->cursorPosition();
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(box); plain && plain->textCursor().hasSelection()) {
+            start = plain->textCursor().selectionStart();
+            end = plain->textCursor().selectionEnd();
+            caret = plain->textCursor().position();
+        } else {
+            return;
+        }
+        QAccessibleTextSelectionEvent selected(box, start, end);
+        selected.setCursorPosition(caret);
+        QAccessible::updateAccessibility(&selected);
+    }
+
     bool m_pending = false;
+    QPointer<QObject> m_arrived;  // the box the keys last arrived in
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -578,12 +579,72 @@ private:
     bool m_checkPending = false;
 };
 
+// A screen reader that listens to the keys holds each key press back and
+// hands it to the program once it has had a look; Alt+letter runs its
+// command at once all the same, through its shortcut, so the Alt press
+// and release come after it. A menu opened by Alt+F would close at that Alt
+// press, and the keys after it (Down, Return) would reach a menu no longer
+// there; the release would give the keys to the menu bar. An Alt that went
+// with a letter is no lone Alt: what is handed back of it afterwards is
+// passed by.
+class LateAltKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool alt = key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta;
+        if (type == QEvent::ShortcutOverride) {
+            // From the window system, as the keys are pressed.
+            if (event->spontaneous() && !alt && (key->modifiers() & Qt::AltModifier) && !isModifier(key->key())) {
+                m_chords = std::min(m_chords + 1, 4);
+                m_since.start();
+                // Ahead of the menu bar's own watch for a lone Alt.
+                qApp->removeEventFilter(this);
+                qApp->installEventFilter(this);
+            }
+            return false;
+        }
+        // Handed back: not from the window system.
+        if (!alt || event->spontaneous() || m_chords == 0)
+            return false;
+        if (m_since.hasExpired(kHandBackMs)) {
+            m_chords = 0;
+            return false;
+        }
+        if (type == QEvent::KeyRelease)
+            --m_chords;
+        return true;
+    }
+
+private:
+    static bool isModifier(int key)
+    {
+        return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+               key == Qt::Key_AltGr;
+    }
+    // A screen reader that does not answer for this long has its keys
+    // handed back by the bridge's own time limit.
+    static constexpr qint64 kHandBackMs = 30000;
+    int m_chords = 0;  // Alt+letter pressed whose Alt has not come back
+    QElapsedTimer m_since;
+};
+
 }  // namespace
 
 void installMenuAccessKeys(QMenuBar* menuBar, std::function<QWidget*(QWidget* focus)> formOf)
 {
-    if (menuBar && formOf)
+    if (menuBar && formOf) {
         new MenuAccessKeys(menuBar, std::move(formOf));
+        static LateAltKeys* late = nullptr;
+        if (!late) {
+            late = new LateAltKeys(qApp);
+            qApp->installEventFilter(late);
+        }
+    }
 }
 
 }  // namespace kalto::ui
