@@ -27,6 +27,7 @@
 #include "BenchProjects.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -118,6 +119,10 @@ int main(int argc, char** argv)
     const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
     QTemporaryDir dir;
     bench::LinkSystemDatabase(dir);
+    // The installation whose template names the columns a source must hold.
+    QDir().mkpath(dir.filePath("install/system"));
+    QFile::copy(QStringLiteral(KALTO5_SYSTEM_DIR "/template.mdb"), dir.filePath("install/system/template.mdb"));
+    gInstallFolder = dir.filePath("install") + QLatin1Char('/');
     const QString source = bench::NewUserDatabase(dir, "source.mdb");
     {
         const DatabasePtr db = Database::open(source);
