@@ -2,6 +2,7 @@
 // chosen in the manager's list, the button pressed by its access key, "No"
 // to the filter question, the save dialog scripted, the new file read back.
 #include "projects/ManagerFixture.h"
+#include "support/FolderMarkedReadOnly.h"
 #include "support/ModalDialog.h"
 #include "projects/ProjectTreeFixture.h"
 
@@ -245,12 +246,9 @@ TEST_F(ProjectExport, ATargetThatMayNotBeWrittenIsLeftAsItWas)
     ASSERT_TRUE(QFile::link(readOnly, install.path("to kept.mdb")));
     const QString linked = install.path("to kept.mdb");
     // A folder its owner marked read-only takes no file, from the superuser either.
-    QTemporaryDir elsewhere;
-    ASSERT_TRUE(elsewhere.isValid());
-    const QString locked = QFileInfo(elsewhere.path()).canonicalFilePath() + "/locked";
-    ASSERT_TRUE(QDir().mkpath(locked));
-    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
-    const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(locked).constData(), 0755); });
+    const test::FolderMarkedReadOnly lockedFolder;
+    ASSERT_TRUE(lockedFolder.marked());
+    const QString locked = lockedFolder.path();
     const QString full = install.path("full.mdb");
     frmProjectManager* manager = startProgram();
     ASSERT_TRUE(manager);

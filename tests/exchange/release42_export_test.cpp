@@ -3,6 +3,7 @@
 // "Import Kalto &4.2".
 #include "OlderReleaseFixture.h"
 #include "support/FileSizeHeld.h"
+#include "support/FolderMarkedReadOnly.h"
 #include "support/ModalDialog.h"
 
 #include "exchange/projects/Release42Export.h"
@@ -152,12 +153,9 @@ TEST_F(Release42ExportTest, ATargetItMayNotReplaceIsRefusedAndLeftAsItWas)
     const QString linked = install.path("to kept.mdb");
     ASSERT_TRUE(QFile::link(readOnly, linked));
     // A folder its owner marked read-only takes no file, from the superuser either.
-    QTemporaryDir elsewhere;
-    ASSERT_TRUE(elsewhere.isValid());
-    const QString locked = QFileInfo(elsewhere.path()).canonicalFilePath() + "/locked";
-    ASSERT_TRUE(QDir().mkpath(locked));
-    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
-    const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(locked).constData(), 0755); });
+    const test::FolderMarkedReadOnly lockedFolder;
+    ASSERT_TRUE(lockedFolder.marked());
+    const QString locked = lockedFolder.path();
     const QString full = install.path("full.mdb");
     frmProjectManager* manager = startOnDatabase();
     ASSERT_TRUE(manager);
