@@ -4,6 +4,7 @@
 #include "exchange/projects/ProjectExport.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Errors.h"
+#include "platform/ui/ProgressSteps.h"
 #include "platform/ui/Ui.h"
 #include "projects/PlotChoices.h"
 #include "projects/ProjectChoices.h"
@@ -106,7 +107,7 @@ void LoadExport(reports::frmReportsA& window)
             auto* item = new QListWidgetItem(plot != plots.end() ? PlotShown(plot->second) : row[1].toString(), list);
             item->setData(reports::kListedPlotId, plotId);
             item->setData(reports::kListedPlotNumber, row[1]);
-            bar->setValue(listed++);
+            ui::moveBar(bar, listed++);
         }
     } catch (const db::DbError& e) {
         bar->hide();

@@ -5,6 +5,7 @@
 #include "exchange/siteindex/ImportWindow.h"
 #include "exchange/siteindex/VegCardImport.h"
 #include "platform/files/UserFiles.h"
+#include "platform/ui/ProgressSteps.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
@@ -79,8 +80,7 @@ public:
     }
     void value(int v) override
     {
-        if (m_gauge && v <= m_gauge->Gauge1()->maximum() && v != m_gauge->Gauge1()->value())
-            m_gauge->Gauge1()->setValue(v);
+        if (m_gauge && v <= m_gauge->Gauge1()->maximum()) ui::moveBar(m_gauge->Gauge1(), v);
     }
     void yield() override
     {

@@ -4,6 +4,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/ProgressSteps.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "shell/Globals.h"
@@ -191,19 +192,16 @@ void frmXML::cmdExport_Click()
     m_progress->show();
     repaint();
     xml::ExportProgress progress;
-    progress.started = [this](int plotRows) {
+    int done = 0;
+    progress.started = [this, &done](int plotRows) {
         m_progress->setRange(0, qMax(plotRows, 1));
         m_progress->setValue(0);
+        done = 0;
     };
-    int lastShown = -1;
-    progress.step = [this, &lastShown] {
-        m_progress->setValue(m_progress->value() + 1);
-        // The bar is drawn again only when it grows by a pixel's worth.
-        const int shown = int(qint64(m_progress->value()) * m_progress->width() / qMax(1, m_progress->maximum()));
-        if (shown != lastShown) {
-            lastShown = shown;
-            m_progress->repaint();
-        }
+    progress.step = [this, &done] {
+        ui::moveBar(m_progress, ++done);
+        // Drawn again only when it moved.
+        if (m_progress->value() == done) m_progress->repaint();
     };
     xml::ExportRequest request;
     request.projectId = m_projectId;
@@ -220,6 +218,7 @@ void frmXML::cmdExport_Click()
         ui::MsgBox(failure, ui::vbExclamation);
         return;
     }
+    ui::moveBar(m_progress, done);
     QApplication::beep();
     ui::MsgBox(QStringLiteral("Done"));
     unload();

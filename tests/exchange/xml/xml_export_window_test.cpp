@@ -3,6 +3,7 @@
 // copy checked byte for byte and against the schema.
 #include "exchange/xml/XmlExportFixture.h"
 #include "platform/files/WholeFile.h"
+#include "support/AccessibleEvents.h"
 #include "support/FileSizeHeld.h"
 #include "support/ModalDialog.h"
 #include "support/Python.h"
@@ -133,6 +134,33 @@ TEST_F(XmlExportTest, EveryFormUntickedGivesTheHeadAndEmptyFullPlots)
     EXPECT_EQ(XmlLintProblems(out("plots.xml"), sourceSchema()), QString());
     EXPECT_EQ(gCurrentProjectID, openProject);
     EXPECT_EQ(gCurrentProjectName, "Open");
+}
+
+// A project of thousands of plots: the bar moves by what can be seen of it,
+// not once a plot, so that a screen reader is not flooded with thousands of
+// changes and still says the "Done" that follows; it ends full.
+TEST_F(XmlExportTest, TheBarOfALargeProjectMovesByWhatCanBeSeenAndEndsFull)
+{
+    const int plots = 3000;
+    gUserDatabase->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                          "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) SELECT ?, 'L' || i, 0 FROM n"),
+                           {plots, alpha});
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    QPointer<frmXML> guard(window);
+    QProgressBar* bar = window->ProgressBar1();
+    AccessibleEvents heard;
+    const auto shown = exportTo(window, out("large.xml"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Done");
+    ASSERT_TRUE(guard);
+    EXPECT_EQ(bar->maximum(), plots + 3);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the bar ends full";
+    int changes = 0;
+    for (const HeardEvent& e : heard.of(QAccessible::ValueChanged))
+        if (e.object == bar) ++changes;
+    EXPECT_GT(changes, 0);
+    EXPECT_LE(changes, bar->width() + 2) << "one change for each step that can be seen, at most";
 }
 
 TEST_F(XmlExportTest, EveryFormTickedGivesTheGoldenDocument)
