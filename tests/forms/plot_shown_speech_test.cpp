@@ -64,6 +64,23 @@ protected:
             front(w);
         return form;
     }
+
+    // The project of twelve plots open, `check` run on each data form in
+    // turn, the form left by its Main Menu button after it.
+    void onEveryForm(const std::function<void(PlotForm*)>& check)
+    {
+        MdiForm& w = startWithProject(databaseWithTwelvePlots());
+        ASSERT_FALSE(HasFatalFailure());
+        for (const FormCase& c : kForms) {
+            SCOPED_TRACE(c.name);
+            PlotForm* form = open(w, c);
+            ASSERT_NE(form, nullptr) << "the form did not come up";
+            check(form);
+            if (HasFatalFailure()) return;
+            QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
+            ASSERT_TRUE(waitFor([form] { return !form->isVisible(); }, QStringLiteral("the form gone")));
+        }
+    }
 };
 
 // The box a form shows its plot number in.
@@ -87,10 +104,6 @@ QString lastNotice(const AccessibleEvents& heard, const QString& what)
 // them, and Find, each say the plot it leaves the form on.
 TEST_F(PlotShownSpeech, EveryMoveToAnotherPlotIsSaidOnEveryForm)
 {
-    const QString path = databaseWithTwelvePlots();
-    MdiForm& w = startWithProject(path);
-    ASSERT_FALSE(HasFatalFailure());
-
     struct Move {
         const char* name;
         std::function<void(PlotForm*)> press;
@@ -124,10 +137,7 @@ TEST_F(PlotShownSpeech, EveryMoveToAnotherPlotIsSaidOnEveryForm)
          },
          "Plot Number R07, Plot 7 of 12"},
     };
-    for (const FormCase& c : kForms) {
-        SCOPED_TRACE(c.name);
-        PlotForm* form = open(w, c);
-        ASSERT_NE(form, nullptr) << "the form did not come up";
+    onEveryForm([&](PlotForm* form) {
         for (const Move& move : moves) {
             SCOPED_TRACE(move.name);
             AccessibleEvents heard;
@@ -135,9 +145,7 @@ TEST_F(PlotShownSpeech, EveryMoveToAnotherPlotIsSaidOnEveryForm)
             EXPECT_EQ(lastNotice(heard, QStringLiteral("the plot said")).toStdString(), move.heard);
             EXPECT_EQ(heard.of(QStringLiteral("notice")).size(), 1) << heard.heard().join(u'|').toStdString();
         }
-        QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
-        ASSERT_TRUE(waitFor([form] { return !form->isVisible(); }, QStringLiteral("the form gone")));
-    }
+    });
 }
 
 // Tab reaches the plot number in the order of the layout: a read-only text
@@ -145,13 +153,7 @@ TEST_F(PlotShownSpeech, EveryMoveToAnotherPlotIsSaidOnEveryForm)
 // box.
 TEST_F(PlotShownSpeech, TabReachesThePlotNumberAsReadOnlyText)
 {
-    const QString path = databaseWithTwelvePlots();
-    MdiForm& w = startWithProject(path);
-    ASSERT_FALSE(HasFatalFailure());
-    for (const FormCase& c : kForms) {
-        SCOPED_TRACE(c.name);
-        PlotForm* form = open(w, c);
-        ASSERT_NE(form, nullptr) << "the form did not come up";
+    onEveryForm([](PlotForm* form) {
         QLineEdit* box = plotNumberBox(form);
         ASSERT_NE(box, nullptr);
         const std::vector<QWidget*> order = ui::layoutTabOrder(form);
@@ -178,9 +180,7 @@ TEST_F(PlotShownSpeech, TabReachesThePlotNumberAsReadOnlyText)
         EXPECT_EQ(box->text(), "R01");
         QTest::keyClick(box, Qt::Key_Tab);
         EXPECT_NE(QApplication::focusWidget(), box) << "Tab goes on";
-        QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
-        ASSERT_TRUE(waitFor([form] { return !form->isVisible(); }, QStringLiteral("the form gone")));
-    }
+    });
 }
 
 // Tab from a form's last control comes round to its first: the reader is
@@ -188,13 +188,7 @@ TEST_F(PlotShownSpeech, TabReachesThePlotNumberAsReadOnlyText)
 // own window said last would leave the reader off the control).
 TEST_F(PlotShownSpeech, TabComingRoundAFormSaysTheControlItReaches)
 {
-    const QString path = databaseWithTwelvePlots();
-    MdiForm& w = startWithProject(path);
-    ASSERT_FALSE(HasFatalFailure());
-    for (const FormCase& c : kForms) {
-        SCOPED_TRACE(c.name);
-        PlotForm* form = open(w, c);
-        ASSERT_NE(form, nullptr) << "the form did not come up";
+    onEveryForm([](PlotForm* form) {
         QWidget* last = form->cmdMainMenu();
         last->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), last);
@@ -208,9 +202,7 @@ TEST_F(PlotShownSpeech, TabComingRoundAFormSaysTheControlItReaches)
         EXPECT_EQ(said.object, reached) << "last said: " << said.name.toStdString() << " ("
                                         << (said.object ? said.object->metaObject()->className() : "nothing") << ")";
         EXPECT_EQ(heard.caretBeforeFocus().join(u'|').toStdString(), "");
-        QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
-        ASSERT_TRUE(waitFor([form] { return !form->isVisible(); }, QStringLiteral("the form gone")));
-    }
+    });
 }
 
 }  // namespace
