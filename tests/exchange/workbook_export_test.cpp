@@ -335,25 +335,61 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
 
 // A project without a name that shows (an older file may hold one): the
 // question before writing says that Import From Excel refuses its workbook
-// until it is named.
+// until it is named. One named in the words the lists show for a project
+// without a name, however spelt, is asked about too: its import asks for
+// another name. No writes nothing; Yes writes it, and its import asks.
 TEST_F(WorkbookExport, AProjectWithoutANameIsSaidBeforeWriting)
 {
-    user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'N1', 0)",
-                  {addProject(*user, QStringLiteral("\x01\x02"))});
+    const struct {
+        QString stored;
+        QString listed;
+        QString said;
+    } cases[] = {
+        {QStringLiteral("\x01\x02"), "(no name)",
+         "The project has no name that shows (the lists show it as (no name)): Import From Excel refuses %1 until its "
+         "plots name a project (Rename a Project names it).\n\n"},
+        {"(No Name)", "(No Name)",
+         "The project's name \"(No Name)\" reads as (no name), what the lists show for a project without a name: Import "
+         "From Excel takes %1 only under another name it asks for (Rename a Project renames it here).\n\n"},
+        {QStringLiteral(u"\uFF08NO  name\uFF09"), QStringLiteral(u"\uFF08NO  name\uFF09"),
+         QStringLiteral(u"The project's name \"\uFF08NO  name\uFF09\" reads as (no name), what the lists show for a "
+                        u"project without a name: Import From Excel takes %1 only under another name it asks for (Rename "
+                        u"a Project renames it here).\n\n")},
+    };
     frmProjectManager* manager = startProgram();
     ASSERT_TRUE(manager);
-    const QString file = outFolder() + "/nameless.xlsx";
-    choose(manager, "(no name)");
+    int n = 0;
+    // One at a time: the lists show such projects alike.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listed.toStdString());
+        gUserDatabase->execute("DELETE FROM tblProjectManager");
+        gUserDatabase->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'N1', 0)",
+                               {addProject(*gUserDatabase, c.stored)});
+        manager->LoadListBox();
+        const QString file = outFolder() + QStringLiteral("/nameless%1.xlsx").arg(++n);
+        choose(manager, c.listed);
+        ui::TestScript script;
+        script.answerFile(file).answerMsgBox(ui::vbNo);
+        const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_TRUE(shown[1].text.contains(c.said.arg(file))) << shown[1].text.toStdString();
+        EXPECT_EQ(shown[1].buttons & ui::vbYesNo, ui::vbYesNo);
+        EXPECT_FALSE(QFile::exists(file)) << "No writes nothing";
+    }
+    // Yes writes one; its import asks for a name, and takes the one given.
+    const QString file = outFolder() + "/named.xlsx";
+    choose(manager, cases[2].listed);
     ui::TestScript script;
-    script.answerFile(file).answerMsgBox(ui::vbNo);
-    const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("The project has no name that shows (the lists show it as (no "
-                                                      "name)): Import From Excel refuses %1 until its plots name a "
-                                                      "project (Rename a Project names it).\n\n")
-                                           .arg(file)))
-        << shown[1].text.toStdString();
-    EXPECT_FALSE(QFile::exists(file)) << "No writes nothing";
+    script.answerFile(file).answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    ASSERT_EQ(press(manager, "cmdExportExcel", script).back().text, "Export to Excel successful.");
+    const std::vector<ui::ShownBox> imported =
+        importFrom(manager, file, [](ui::TestScript& s) { s.answerInput("Named").answerMsgBox(ui::vbOK); });
+    ASSERT_EQ(imported.size(), 3u);
+    EXPECT_EQ(imported[1].text, QStringLiteral(u"The Project Name: \uFF08NO  name\uFF09 is what the lists show for a project "
+                                               u"without a name, so it cannot be a project's name. Please choose a "
+                                               u"different name."));
+    EXPECT_EQ(imported[2].text, "Excel import successful.");
+    EXPECT_TRUE(listed(manager).contains("Named"));
 }
 
 // A workbook the disk will not take whole: the message says why in plain

@@ -5,8 +5,11 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/workbook/Workbook.h"
+#include "shell/FileWriteFailure.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 #include <xlsxwriter.h>
@@ -182,6 +185,26 @@ void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& pat
         }
     }
     book.close();
+}
+
+std::optional<QString> ExportProjectWorkbook(db::Database& db, qint64 projectId, files::WholeFile& file,
+                                             const std::function<void(const QString&)>& onSheet, bool cutLongTexts)
+{
+    const QString shown = QDir::toNativeSeparators(file.target());
+    std::optional<QString> failure;
+    try {
+        WriteProjectWorkbook(db, projectId, file.pathForWriter(), onSheet, cutLongTexts);
+        if (!file.commit()) failure = QStringLiteral("the workbook %1 could not be written: %2.").arg(shown, file.reason());
+    } catch (const WorkbookNotWritten& e) {
+        failure = QStringLiteral("the workbook %1 could not be written: %2.")
+                      .arg(shown, WorkbookWriteFailure(e, QFileInfo(file.target()).absolutePath()));
+    } catch (const db::DbError& e) {
+        failure = QStringLiteral("the project could not be read: %1").arg(e.plainText());
+    } catch (const std::exception&) {
+        failure = QStringLiteral("the workbook %1 could not be written.").arg(shown);
+    }
+    if (failure) file.cancel();
+    return failure;
 }
 
 }  // namespace kalto::exchange

@@ -245,4 +245,53 @@ QString OverlongList(const std::vector<OverlongText>& texts, int shown)
     return lines.join(QLatin1Char('\n'));
 }
 
+WorkbookExportQuestion AskBeforeWorkbookExport(Database& db, qint64 projectId, const QString& target)
+{
+    const QString name =
+        db.scalar(QStringLiteral("SELECT ProjectName FROM tblProjectManager WHERE ProjectID = ?"), {projectId}).toString();
+    const QString uncarried = UncarriedList(ValuesTheWorkbookCannotHold(db, projectId));
+    const QString overlong = OverlongList(TextsLongerThanACell(db, projectId));
+    const QString refused = RefusedPlotList(PlotsTheImportRefuses(db, projectId));
+    const QString unplaced = UncarriedList(RowsTheImportCannotPlace(db, projectId));
+    // A name the lists show as the words for a project without one, however
+    // spelt, is asked about as no name is: the import takes neither.
+    const bool nameless = TypedKey(name).isEmpty();
+    const bool namedAsNoName = !nameless && ShowsAsNoName(name);
+
+    WorkbookExportQuestion asked;
+    asked.cutsTexts = !overlong.isEmpty();
+    QString& question = asked.text;
+    if (!uncarried.isEmpty())
+        question += QStringLiteral("The workbook layout has no place for these columns; their values will not be in "
+                                   "%1:\n\n%2\n\n")
+                        .arg(target, uncarried);
+    if (!overlong.isEmpty())
+        question += QStringLiteral("These texts are longer than a cell holds; they will be cut at %1 "
+                                   "characters:\n\n%2\n\n")
+                        .arg(thousands(kLongestCellText), overlong);
+    // Written all the same: the words say what the import then does.
+    if (!refused.isEmpty())
+        question += QStringLiteral("These plots will be in %1, but Import From Excel refuses the whole workbook "
+                                   "until each of them has a plot number of its own (%2; Utilities > Rename Plot "
+                                   "renumbers one plot):\n\n%3\n\n")
+                        .arg(target, PlotNumberRuleWords(), refused);
+    if (nameless)
+        question += QStringLiteral("The project has no name that shows (the lists show it as %1): Import From Excel "
+                                   "refuses %2 until its plots name a project (Rename a Project names it).\n\n")
+                        .arg(NoNameWords(), target);
+    if (namedAsNoName)
+        question += QStringLiteral("The project's name \"%1\" reads as %2, what the lists show for a project without "
+                                   "a name: Import From Excel takes %3 only under another name it asks for (Rename "
+                                   "a Project renames it here).\n\n")
+                        .arg(CharactersShown(name), NoNameWords(), target);
+    if (!unplaced.isEmpty())
+        question += QStringLiteral("These rows will be in %1, but Import From Excel cannot place them as they are "
+                                   "here:\n\n%2\n\n")
+                        .arg(target, unplaced);
+    if (question.isEmpty()) return asked;
+    const bool leftOut = !uncarried.isEmpty() || !overlong.isEmpty();
+    question += leftOut ? QStringLiteral("Export the rest?") : QStringLiteral("Export it all the same?");
+    return asked;
+}
+
 }  // namespace kalto::exchange
