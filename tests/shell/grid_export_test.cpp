@@ -3,6 +3,8 @@
 #include "platform/ui/DataGrid.h"
 #include "shell/GridCommands.h"
 #include "support/OpenpyxlCells.h"
+
+#include "platform/ui/CellStore.h"
 #include "support/QtPrinters.h"
 #include "support/WorkbookReader.h"
 
@@ -154,26 +156,49 @@ TEST(GridExport, EachCellGoesOutAsANumberOrAsTextByItsValue)
     ui::DataGrid grid;
     grid.replaceColumns(columns);
     grid.addRow(row);
-    QTemporaryDir dir;
-    for (const SheetLayout layout : {SheetLayout::Plain, SheetLayout::Wildlife}) {
-        const QString path = dir.filePath(QStringLiteral("cells.xlsx"));
-        ASSERT_EQ(WriteGridWorkbook(path, {&grid}, layout), std::nullopt);
-        const QMap<QString, ReadCell> read = OpenpyxlCells(path);
-        for (size_t i = 0; i < std::size(cases); ++i) {
-            const auto& c = cases[i];
-            SCOPED_TRACE(c.what);
-            const QString cell = WorkbookReader::columnName(int(i)) + QStringLiteral("2");
-            EXPECT_EQ(read.value(cell).kind, c.kind);
-            EXPECT_EQ(read.value(cell).value, c.read);
-            EXPECT_EQ(read.value(cell).numberFormat, c.numberFormat);
-            EXPECT_EQ(read.value(WorkbookReader::columnName(int(i)) + QStringLiteral("1")).kind, "str")
-                << "a caption is text";
+    // A report's grid holds its cells compactly, as texts, each distinct
+    // text of a column once: the same values there go out alike, in each
+    // row that shows them.
+    ui::DataGrid report;
+    report.replaceColumns(columns);
+    ui::CellStore cells(int(std::size(cases)));
+    for (int r = 0; r < 2; ++r) {
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            if (cases[i].value.isValid())
+                cells.appendText(i, cases[i].value.toString());
+            else
+                cells.appendNull(i);
         }
-        if (layout == SheetLayout::Wildlife) {
-            EXPECT_EQ(WorkbookReader(path).format(QStringLiteral("A2")).fill, "FFFF99")
-                << "a number in a shaded column keeps the shade";
-        }
+        cells.endRow();
     }
+    cells.finish();
+    report.setCells(std::move(cells));
+    QTemporaryDir dir;
+    for (const auto& [held, rows] : {std::pair{&grid, 1}, std::pair{&report, 2}})
+        for (const SheetLayout layout : {SheetLayout::Plain, SheetLayout::Wildlife}) {
+            SCOPED_TRACE(rows == 1 ? "rows of values" : "compact rows of texts");
+            const QString path = dir.filePath(QStringLiteral("cells.xlsx"));
+            ASSERT_EQ(WriteGridWorkbook(path, {held}, layout), std::nullopt);
+            const QMap<QString, ReadCell> read = OpenpyxlCells(path);
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                const auto& c = cases[i];
+                SCOPED_TRACE(c.what);
+                for (int r = 2; r < 2 + rows; ++r) {
+                    const QString cell = WorkbookReader::columnName(int(i)) + QString::number(r);
+                    EXPECT_EQ(read.value(cell).kind, c.kind) << cell.toStdString();
+                    EXPECT_EQ(read.value(cell).value, c.read) << cell.toStdString();
+                    EXPECT_EQ(read.value(cell).numberFormat, c.numberFormat) << cell.toStdString();
+                }
+                EXPECT_EQ(read.value(WorkbookReader::columnName(int(i)) + QStringLiteral("1")).kind, "str")
+                    << "a caption is text";
+            }
+            if (layout == SheetLayout::Wildlife) {
+                for (int r = 2; r < 2 + rows; ++r) {
+                    EXPECT_EQ(WorkbookReader(path).format(QStringLiteral("A%1").arg(r)).fill, "FFFF99")
+                        << "a number in a shaded column keeps the shade";
+                }
+            }
+        }
 }
 
 // A text that looks like one of the format's escapes ("_x0041_" for "A")

@@ -4,6 +4,8 @@
 // import cannot place as they stand.
 #include "exchange/projects/ProjectWorkbook.h"
 
+#include "platform/db/FieldTypes.h"
+#include "platform/db/TypeGuards.h"
 #include "platform/workbook/Workbook.h"
 #include "projects/PlotChoices.h"
 #include "shell/PlotKeys.h"
@@ -208,14 +210,42 @@ QString RefusedPlotList(const PlotsImportRefuses& plots, int shown)
     return (lines.mid(0, shown) << QStringLiteral("... and %1 more").arg(more)).join(QLatin1Char('\n'));
 }
 
+namespace {
+
+// Whether a column's own guard, stored with its table, keeps its values
+// short of what could fill a cell: a number, a date, a text of a size
+// below half a cell (a file another program wrote may hold no guards).
+bool heldShort(const db::FieldInfo& field, const QString& tableSql)
+{
+    if (field.type == db::dbMemo || field.type == db::dbLongBinary) return false;
+    if (field.type == db::dbText && field.size > kLongestCellText / 2) return false;
+    const QString guard = db::guards::columnConstraints(field);
+    return !guard.isEmpty() && tableSql.contains(guard);
+}
+
+}  // namespace
+
 std::vector<OverlongText> TextsLongerThanACell(Database& db, qint64 projectId)
 {
     std::vector<OverlongText> found;
     for (const WorkbookSheet& sheet : ProjectWorkbookSheets()) {
-        // Fewer characters than this cannot fill a cell, however written.
+        // Fewer bytes than half a cell cannot fill a cell, however written:
+        // a character is at least a byte, and its escape at most doubles it.
+        // Told by the stored size, without reading the text through.
         QStringList tests;
-        for (const QString& c : sheet.columns)
-            tests << QStringLiteral("length(%1) > %2").arg(Database::quoteName(c)).arg(kLongestCellText / 2);
+        QHash<QString, QString> sqlOf;
+        for (int i = 0; i < sheet.columns.size(); ++i) {
+            const QString table = WorkbookColumnTable(sheet, i);
+            if (!sqlOf.contains(table))
+                sqlOf.insert(table, db.scalar(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND "
+                                                             "name = ? COLLATE NOCASE"),
+                                              {table})
+                                        .toString());
+            const std::optional<db::FieldInfo> field = db.field(table, sheet.columns[i]);
+            if (field && heldShort(*field, sqlOf.value(table))) continue;
+            tests << QStringLiteral("length(CAST(%1 AS BLOB)) > %2").arg(Database::quoteName(sheet.columns[i])).arg(kLongestCellText / 2);
+        }
+        if (tests.isEmpty()) continue;
         const int plotColumn = int(sheet.columns.indexOf(QStringLiteral("PlotNumber")));
         db.forEachRow(QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(WorkbookSheetSelect(sheet), tests.join(QStringLiteral(" OR "))),
                       {projectId}, [&](const db::Row& row) {
