@@ -369,7 +369,7 @@ private:
     {
         lxw_format* format = formatAt(row, c);
         if (!utf8.isEmpty())
-            m_book.cell(worksheet_write_string(m_sheet, row, c, utf8.constData(), format));
+            m_book.cell(worksheet_write_string(m_sheet, row, c, utf8.constData(), format), size_t(utf8.size()));
         else if (format)
             m_book.cell(worksheet_write_blank(m_sheet, row, c, format));
         fit(row, c, shown);

@@ -6,12 +6,15 @@
 #include "support/FileSizeHeld.h"
 #include "support/HeldAddressSpace.h"
 #include "support/OpenpyxlCells.h"
+#include "support/SmallDisk.h"
 
 #include "platform/workbook/Workbook.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -462,6 +465,58 @@ TEST_F(WorkbookExport, AWorkbookTheDiskWillNotTakeIsNamedWithTheReason)
         ASSERT_EQ(exportTo(manager, name, file).back().text, "Export to Excel successful.");
         EXPECT_EQ(OpenpyxlTexts(file, {kNotesCell}), QStringList{c.notes.front()});
     }
+}
+
+// A workbook needs no more room beside it than the file itself: its sheets
+// are put together (unpacked, many times the packed file) in the system's
+// temporary folder. On a nearly full disk with room for the file alone the
+// export goes through, and openpyxl reads it; where the temporary folder's
+// disk is the short one, the message says how much room the sheets need
+// and where, and nothing is written.
+TEST_F(WorkbookExport, AWorkbookNeedsRoomBesideItForTheFileAlone)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    // About 1.2 MB of notes in the plot sheet, which pack into a few KB.
+    const QStringList notes(40, QString(30000, u'n'));
+    addNotesProject(*gUserDatabase, "Roomy", notes);
+    manager->LoadListBox();
+    const SmallDisk target(512 * 1024);
+    if (!target.mounted()) GTEST_SKIP() << target.why().toStdString();
+    const QString file = target.filePath("Roomy.xlsx");
+    ASSERT_EQ(exportTo(manager, "Roomy", file).back().text, "Export to Excel successful.");
+    EXPECT_LT(QFileInfo(file).size(), 128 * 1024);
+    EXPECT_EQ(OpenpyxlTexts(file, {kNotesCell}), QStringList{notes.front()});
+    EXPECT_EQ(filesIn(target.path()), QStringList{"Roomy.xlsx"});
+
+    const SmallDisk temporary(256 * 1024);
+    ASSERT_TRUE(temporary.mounted()) << temporary.why().toStdString();
+    const QString second = outFolder() + "/Roomy.xlsx";
+    std::vector<ui::ShownBox> shown;
+    {
+        const bool had = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray before = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        shown = exportTo(manager, "Roomy", second);
+        if (had)
+            qputenv("TMPDIR", before);
+        else
+            qunsetenv("TMPDIR");
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    const QRegularExpression said(QStringLiteral("^An error exporting has occurred: the workbook %1 could not be written: "
+                                                 "its sheets are put together in the folder %2 before they are packed into "
+                                                 "it, and need about (\\d+) MB free there; that disk has 0 MB free\\.\r\n"
+                                                 "Nothing was written\\.$")
+                                      .arg(QRegularExpression::escape(QDir::toNativeSeparators(second)),
+                                           QRegularExpression::escape(temporary.path())));
+    const QRegularExpressionMatch match = said.match(shown[1].text);
+    ASSERT_TRUE(match.hasMatch()) << shown[1].text.toStdString();
+    EXPECT_GE(match.captured(1).toInt(), 2) << "the notes alone take more than a megabyte unpacked";
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_EQ(filesIn(outFolder()), QStringList()) << "nothing left beside the target";
+    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "nothing left in the temporary folder";
 }
 
 // The same in a process of its own, where the system's signal for a file

@@ -1,13 +1,14 @@
 // What the grid exports make of one or two grids: the text file's lines and
 // the workbook's blocks, read back from the file written.
+#include "platform/ui/CellStore.h"
 #include "platform/ui/DataGrid.h"
 #include "shell/GridCommands.h"
 #include "support/OpenpyxlCells.h"
-
-#include "platform/ui/CellStore.h"
 #include "support/QtPrinters.h"
+#include "support/SmallDisk.h"
 #include "support/WorkbookReader.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -241,6 +242,52 @@ TEST(GridExport, TextsThatLookLikeEscapesReadBackAsTyped)
         EXPECT_EQ(readCaptions[qsizetype(i)].toStdString(), cases[i].text.toStdString()) << "the caption";
         EXPECT_EQ(readValues[qsizetype(i)].toStdString(), cases[i].text.toStdString()) << "the cell";
     }
+}
+
+// A grid's workbook needs no more room beside it than the file: on a
+// nearly full disk with room for the file alone it is written whole; where
+// the temporary folder's disk is too small for its sheet, the failure says
+// how much room the sheet needs and where, and nothing is written.
+TEST(GridExport, AWorkbookNeedsRoomBesideItForTheFileAlone)
+{
+    // 3,000 rows of a long repeated text: about 1.5 MB unpacked, a few KB packed.
+    GridContent big{{"Plot", "Note"}, {}};
+    for (int r = 0; r < 3000; ++r)
+        big.rows << QStringLiteral("P%1	").arg(r) + QString(500, u'n');
+    const auto grid = makeGrid(big);
+    const SmallDisk target(384 * 1024);
+    if (!target.mounted())
+        GTEST_SKIP() << target.why().toStdString();
+    const QString path = target.filePath(QStringLiteral("big.xlsx"));
+    ASSERT_EQ(WriteGridWorkbook(path, {grid.get()}, SheetLayout::Report), std::nullopt);
+    EXPECT_EQ(OpenpyxlTexts(path, {QStringLiteral("Sheet1!A3001"), QStringLiteral("Sheet1!B3001")}),
+              (QStringList{QStringLiteral("P2999"), QString(500, u'n')}));
+
+    const SmallDisk temporary(128 * 1024);
+    ASSERT_TRUE(temporary.mounted()) << temporary.why().toStdString();
+    QTemporaryDir dir;
+    const QString elsewhere = dir.filePath(QStringLiteral("big.xlsx"));
+    std::optional<QString> failure;
+    {
+        const bool had = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray before = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        failure = WriteGridWorkbook(elsewhere, {grid.get()}, SheetLayout::Report);
+        if (had)
+            qputenv("TMPDIR", before);
+        else
+            qunsetenv("TMPDIR");
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^its sheets are put together in the folder %1 before they are packed "
+                                                  "into it, and need about [1-9][0-9]* MB free there; that disk has 0 MB "
+                                                  "free$")
+                                       .arg(QRegularExpression::escape(temporary.path())))
+                    .match(*failure)
+                    .hasMatch())
+        << failure->toStdString();
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "nothing left beside it";
 }
 
 }  // namespace

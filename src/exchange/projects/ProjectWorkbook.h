@@ -112,7 +112,8 @@ using workbook::WorkbookNotWritten;
 // Writes the project to a new .xlsx file at `path` (replacing one there),
 // sheet by sheet, calling `onSheet` before each, then reads the file back
 // to make sure every cell is in it. Rows are streamed, so a large project
-// is never held whole; the writing's own scratch files go beside `path`.
+// is never held whole; the writing's own scratch files go to the system's
+// temporary folder.
 // With `cutLongTexts` a text longer than a cell holds goes out cut to
 // kLongestCellText characters; without, it stops the writing. Throws
 // WorkbookNotWritten or db::DbError; the file may then be partial.

@@ -108,10 +108,13 @@ void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& pat
     for (const WorkbookSheet& sheet : ProjectWorkbookSheets()) {
         if (onSheet) onSheet(sheet.name);
         lxw_worksheet* ws = book.addSheet(sheet.name);
-        const auto writeText = [&](lxw_row_t row, lxw_col_t col, const char* utf8) {
-            book.cell(worksheet_write_string(ws, row, col, utf8, nullptr));
+        const auto writeText = [&](lxw_row_t row, lxw_col_t col, const char* utf8, size_t bytes) {
+            book.cell(worksheet_write_string(ws, row, col, utf8, nullptr), bytes);
         };
-        for (int c = 0; c < sheet.columns.size(); ++c) writeText(0, lxw_col_t(c), sheet.columns[c].toUtf8().constData());
+        const auto writeBytes = [&](lxw_row_t row, lxw_col_t col, const QByteArray& utf8) {
+            writeText(row, col, utf8.constData(), size_t(utf8.size()));
+        };
+        for (int c = 0; c < sheet.columns.size(); ++c) writeBytes(0, lxw_col_t(c), sheet.columns[c].toUtf8());
         const std::vector<CellKind> kinds = sheetKinds(db, sheet);
         const db::Database::Stmt stmt = db.prepare(WorkbookSheetSelect(sheet));
         db.bindAll(stmt.get(), {projectId});
@@ -148,7 +151,7 @@ void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& pat
                         const QString shown = at.time() == QTime(0, 0)
                                                   ? at.toString(QStringLiteral("MM/dd/yyyy"))
                                                   : at.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
-                        writeText(row, col, shown.toUtf8().constData());
+                        writeBytes(row, col, shown.toUtf8());
                         continue;
                     }
                     if (at.isValid()) {
@@ -167,7 +170,7 @@ void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& pat
                 // A text short in bytes is short in characters; a "_x"
                 // the user typed would read back as an escape.
                 if (bytes <= kLongestCellText && !std::strstr(raw, "_x")) {
-                    writeText(row, col, raw);
+                    writeText(row, col, raw, size_t(bytes));
                     continue;
                 }
                 const QString value = QString::fromUtf8(raw, bytes);
@@ -180,7 +183,7 @@ void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& pat
                                                         .arg(value.size()));
                     cell = workbook::EncodeEscapes(cutToCell(value));
                 }
-                writeText(row, col, cell.toUtf8().constData());
+                writeBytes(row, col, cell.toUtf8());
             }
         }
     }
