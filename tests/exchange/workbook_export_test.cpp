@@ -506,7 +506,7 @@ TEST_F(WorkbookExport, AWorkbookNeedsRoomBesideItForTheFileAlone)
     ASSERT_EQ(shown.size(), 2u);
     const QRegularExpression said(QStringLiteral("^An error exporting has occurred: the workbook %1 could not be written: "
                                                  "its sheets are put together in the folder %2 before they are packed into "
-                                                 "it, and need about (\\d+) MB free there; that disk has 0 MB free\\.\r\n"
+                                                 "it, and need about (\\d+) MB free there; that disk has less than 1 MB free\\.\r\n"
                                                  "Nothing was written\\.$")
                                       .arg(QRegularExpression::escape(QDir::toNativeSeparators(second)),
                                            QRegularExpression::escape(temporary.path())));

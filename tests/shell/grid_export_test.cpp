@@ -280,8 +280,8 @@ TEST(GridExport, AWorkbookNeedsRoomBesideItForTheFileAlone)
     }
     ASSERT_TRUE(failure);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^its sheets are put together in the folder %1 before they are packed "
-                                                  "into it, and need about [1-9][0-9]* MB free there; that disk has 0 MB "
-                                                  "free$")
+                                                  "into it, and need about [1-9][0-9]* MB free there; that disk has less than 1 "
+                                                  "MB free$")
                                        .arg(QRegularExpression::escape(temporary.path())))
                     .match(*failure)
                     .hasMatch())

@@ -174,11 +174,12 @@ std::optional<QString> StreamedWorkbook::scratchTooSmall() const
     const QStorageInfo disk(scratchFolder());
     if (!disk.isValid() || disk.bytesAvailable() >= need) return std::nullopt;
     const auto megabytes = [](qint64 bytes) { return (bytes + (qint64(1) << 20) - 1) >> 20; };
+    const qint64 free = disk.bytesAvailable() >> 20;
     return QStringLiteral("its sheets are put together in the folder %1 before they are packed into it, and need about "
-                          "%2 MB free there; that disk has %3 MB free")
+                          "%2 MB free there; that disk has %3 free")
         .arg(QDir::toNativeSeparators(folder))
         .arg(megabytes(need))
-        .arg(disk.bytesAvailable() >> 20);
+        .arg(free == 0 ? QStringLiteral("less than 1 MB") : QStringLiteral("%1 MB").arg(free));
 }
 
 void StreamedWorkbook::close()
