@@ -4,6 +4,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/text/CharactersShown.h"
 #include "platform/workbook/Workbook.h"
 #include "shell/FileWriteFailure.h"
 
@@ -193,7 +194,7 @@ void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& pat
 std::optional<QString> ExportProjectWorkbook(db::Database& db, qint64 projectId, files::WholeFile& file,
                                              const std::function<void(const QString&)>& onSheet, bool cutLongTexts)
 {
-    const QString shown = QDir::toNativeSeparators(file.target());
+    const QString shown = PathShown(file.target());
     std::optional<QString> failure;
     try {
         WriteProjectWorkbook(db, projectId, file.pathForWriter(), onSheet, cutLongTexts);

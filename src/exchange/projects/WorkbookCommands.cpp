@@ -3,6 +3,7 @@
 #include "exchange/projects/ProjectWorkbook.h"
 #include "platform/db/DbError.h"
 #include "platform/files/WholeFile.h"
+#include "platform/text/CharactersShown.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "projects/ProjectManager.h"
@@ -72,14 +73,13 @@ void ExportExcel(frmProjectManager& manager)
     if (target.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) target += u'x';
     // The dialog asked about the name it was given, not this one.
     if (target != *chosen && QFileInfo::exists(target) &&
-        ui::MsgBox(QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(QDir::toNativeSeparators(target)),
+        ui::MsgBox(QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(PathShown(target)),
                    ui::vbYesNo | ui::vbExclamation, QStringLiteral("Choose filename to export.")) != ui::vbYes)
         return;
     if (const std::optional<QString> refusal = RefusedTarget(target)) {
         ui::MsgBox(*refusal);
         return;
     }
-    RemoveExportLeftovers(target);
     // Made at once, so that a file that cannot be written is told before
     // the questions; written whole or not at all.
     files::WholeFile file(target);

@@ -1,5 +1,7 @@
 #include "platform/workbook/WorkbookWriter.h"
 
+#include "platform/text/CharactersShown.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,7 +179,7 @@ std::optional<QString> StreamedWorkbook::scratchTooSmall() const
     const qint64 free = disk.bytesAvailable() >> 20;
     return QStringLiteral("its sheets are put together in the folder %1 before they are packed into it, and need about "
                           "%2 MB free there; that disk has %3 free")
-        .arg(QDir::toNativeSeparators(folder))
+        .arg(PathShown(folder))
         .arg(megabytes(need))
         .arg(free == 0 ? QStringLiteral("less than 1 MB") : QStringLiteral("%1 MB").arg(free));
 }
