@@ -6,10 +6,13 @@
 //              written under another name and renamed;
 //   one write  the same bytes, already made, written to a file at once;
 //   workbook   "Export Grid to &Excel" with the ratings layout: the grid read,
-//              the cells written through libxlsxwriter, the caption range,
-//              shading and widths, the file renamed into place;
-//   plain      the same cell texts, already made, written straight through
-//              libxlsxwriter (rows in order, as the program writes them).
+//              each cell a number or a text by its value, written through
+//              libxlsxwriter, the caption range, shading and widths, the
+//              file read back, synced and renamed into place;
+//   plain      the same workbook from cells already made (numbers as
+//              numbers, texts as UTF-8), written straight through
+//              libxlsxwriter with the same formats, shading, filter and
+//              widths (rows in order, as the program writes them), synced.
 // Each figure is the median of several runs, in elapsed and processor time.
 //
 //   bench_grid_export [rows] [repetitions]
@@ -25,9 +28,12 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace kalto;
@@ -69,8 +75,31 @@ bench::Time plainWrite(const QString& path, const QByteArray& text)
     });
 }
 
+// A cell already made: a number, a text, or none.
+struct MadeCell {
+    bool number = false;
+    double value = 0;
+    std::string text;  // empty and not a number: no cell
+};
+
+// The cell a report text makes, decided here as plainly as C allows: digits
+// with no leading zero are a whole number, anything else text.
+MadeCell madeCell(const std::string& text)
+{
+    MadeCell cell;
+    const bool digits = !text.empty() && text.size() < 16 && (text[0] != '0' || text.size() == 1) &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) {
+        cell.number = true;
+        cell.value = std::strtod(text.c_str(), nullptr);
+    } else {
+        cell.text = text;
+    }
+    return cell;
+}
+
 bench::Time plainWorkbook(const QString& path, const std::vector<std::string>& captions,
-                          const std::vector<std::vector<std::string>>& rows)
+                          const std::vector<std::vector<MadeCell>>& rows)
 {
     return bench::seconds([&] {
         lxw_workbook_options options{};
@@ -78,14 +107,63 @@ bench::Time plainWorkbook(const QString& path, const std::vector<std::string>& c
         const QByteArray name = QFile::encodeName(path);
         lxw_workbook* workbook = workbook_new_opt(name.constData(), &options);
         lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
-        for (size_t c = 0; c < captions.size(); ++c)
-            worksheet_write_string(sheet, 0, lxw_col_t(c), captions[c].c_str(), nullptr);
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (size_t c = 0; c < rows[r].size(); ++c)
-                if (!rows[r][c].empty())
-                    worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), rows[r][c].c_str(), nullptr);
+        // The ratings layout: captions A1:AS1 turned up, columns A and L
+        // shaded to row 2000, widths fitted to rows 1 to 10, AC widened.
+        constexpr lxw_col_t kHeader = 45;
+        constexpr lxw_row_t kShaded = 2000;
+        const auto shade = [](lxw_format* f) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_fg_color(f, 0xFFFF99);
+            format_set_border(f, LXW_BORDER_THIN);
+        };
+        lxw_format* header = workbook_add_format(workbook);
+        format_set_align(header, LXW_ALIGN_VERTICAL_TOP);
+        format_set_rotation(header, 90);
+        lxw_format* shadedHeader = workbook_add_format(workbook);
+        format_set_align(shadedHeader, LXW_ALIGN_VERTICAL_TOP);
+        format_set_rotation(shadedHeader, 90);
+        shade(shadedHeader);
+        lxw_format* shaded = workbook_add_format(workbook);
+        shade(shaded);
+        worksheet_autofilter(sheet, 0, 0, 0, kHeader - 1);
+        const auto isShaded = [](lxw_col_t c) { return c == 0 || c == 11; };
+        std::vector<double> widest(kHeader, 0);
+        for (lxw_col_t c = 0; c < kHeader; ++c) {
+            lxw_format* f = isShaded(c) ? shadedHeader : header;
+            if (c < captions.size())
+                worksheet_write_string(sheet, 0, c, captions[c].c_str(), f);
+            else
+                worksheet_write_blank(sheet, 0, c, f);
+            widest[c] = 1;
+        }
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const lxw_row_t row = lxw_row_t(r + 1);
+            for (size_t c = 0; c < rows[r].size(); ++c) {
+                const MadeCell& cell = rows[r][c];
+                lxw_format* f = row < kShaded && isShaded(lxw_col_t(c)) ? shaded : nullptr;
+                if (cell.number)
+                    worksheet_write_number(sheet, row, lxw_col_t(c), cell.value, f);
+                else if (!cell.text.empty())
+                    worksheet_write_string(sheet, row, lxw_col_t(c), cell.text.c_str(), f);
+                else if (f)
+                    worksheet_write_blank(sheet, row, lxw_col_t(c), f);
+                if (row < 10 && c < kHeader)
+                    widest[c] = std::max(widest[c], double(cell.number ? 3 : cell.text.size()));
+            }
+        }
+        for (lxw_row_t row = lxw_row_t(rows.size() + 1); row < kShaded; ++row)
+            for (lxw_col_t c : {lxw_col_t(0), lxw_col_t(11)})
+                worksheet_write_blank(sheet, row, c, shaded);
+        for (lxw_col_t c = 0; c < kHeader; ++c)
+            worksheet_set_column(sheet, c, c, widest[c] + 1, nullptr);
+        worksheet_set_column(sheet, 28, 28, 25, nullptr);
         if (workbook_close(workbook) != LXW_NO_ERROR)
             bench::die(nullptr, "write the workbook");
+        // On the disk, as the program's is before it says so.
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0)
+            bench::die(nullptr, "sync the workbook");
+        ::close(fd);
     });
 }
 
@@ -112,11 +190,11 @@ int main(int argc, char** argv)
     grid.replaceColumns(columns);
     // Held as a report holds its rows: compact cells handed to the grid.
     ui::CellStore store(kColumns);
-    std::vector<std::vector<std::string>> cells(static_cast<size_t>(rowCount), std::vector<std::string>(static_cast<size_t>(kColumns)));
+    std::vector<std::vector<MadeCell>> cells(static_cast<size_t>(rowCount), std::vector<MadeCell>(static_cast<size_t>(kColumns)));
     for (int r = 0; r < rowCount; ++r) {
         const QStringList parts = reportRow(r).split(u'\t');
         for (int c = 0; c < kColumns; ++c) {
-            cells[size_t(r)][size_t(c)] = parts[c].toStdString();
+            cells[size_t(r)][size_t(c)] = madeCell(parts[c].toStdString());
             store.appendText(c, parts[c]);
         }
         store.endRow();

@@ -2,10 +2,17 @@
 // needs for the same result, in the same run, on the same file: a project
 // of 100,000 plots with every sheet filled (about 10 rows below each plot).
 //
-//   export   program  WriteProjectWorkbook: the eleven SELECTs, each cell
-//                     written by its column's kind, constant-memory mode;
+//   export   program  what "Export a Project to Excel" does once the file
+//                     is chosen: the temporary beside the target made, the
+//                     project looked over for what the question before
+//                     writing names (AskBeforeWorkbookExport), the eleven
+//                     SELECTs, each cell written by its column's kind in
+//                     constant-memory mode, the file read back, synced and
+//                     put in place (ExportProjectWorkbook);
 //            plain    the same SELECTs stepped with the SQLite API, each
-//                     value written with libxlsxwriter by its storage class.
+//                     value written with libxlsxwriter by its storage class,
+//                     the file synced: the least a workbook on the disk needs.
+//            of which the look-over alone is shown on its own line.
 //   import   program  ReadInExcel into an empty database: the workbook read
 //                     through the reader into TEMP staging tables, then the
 //                     project built in one transaction;
@@ -19,6 +26,7 @@
 //
 //   bench_workbook [plots] [repetitions] [export|import|both] [note length]
 #include "exchange/projects/ProjectWorkbook.h"
+#include "platform/files/WholeFile.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "BenchDatabase.h"
@@ -39,6 +47,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace kalto;
 
@@ -91,6 +101,22 @@ void plainExport(const QString& userPath, const QString& target)
     }
     if (workbook_close(book) != LXW_NO_ERROR) bench::die(nullptr, "write the workbook");
     sqlite3_close(db);
+    // On the disk, as the program's is before it says so.
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) bench::die(nullptr, "sync the workbook");
+    ::close(fd);
+}
+
+// What the export's window does once the file is chosen and the question,
+// if any, answered Yes.
+void programExport(db::Database& db, const QString& target, bench::Time& lookOver)
+{
+    files::WholeFile file(target);
+    if (!file.open()) bench::die(nullptr, qPrintable(file.failure()));
+    exchange::WorkbookExportQuestion question;
+    lookOver = bench::seconds([&] { question = exchange::AskBeforeWorkbookExport(db, kProject, target); });
+    if (const std::optional<QString> failure = exchange::ExportProjectWorkbook(db, kProject, file, {}, question.cutsTexts))
+        bench::die(nullptr, qPrintable(*failure));
 }
 
 // The sheet parts of a workbook written by the export, by sheet name (the writer numbers them in order).
@@ -284,14 +310,18 @@ int main(int argc, char** argv)
 
     const QString programFile = dir.filePath("program.xlsx");
     const QString plainFile = dir.filePath("plain.xlsx");
-    std::vector<bench::Time> program, plain;
+    std::vector<bench::Time> program, plain, lookOver;
     bench::Memory exportMemory, plainExportMemory, importMemory, plainImportMemory;
     const db::DatabasePtr db = db::Database::open(user);
     // The import reads the program's workbook.
-    if (phases == u"import") exchange::WriteProjectWorkbook(*db, kProject, programFile);
+    if (phases == u"import") {
+        bench::Time ignored;
+        programExport(*db, programFile, ignored);
+    }
     for (int r = 0; r < (phases == u"import" ? 0 : repetitions); ++r) {
+        lookOver.emplace_back();
         program.push_back(bench::watchMemory(exportMemory, [&] {
-            return bench::seconds([&] { exchange::WriteProjectWorkbook(*db, kProject, programFile); });
+            return bench::seconds([&] { programExport(*db, programFile, lookOver.back()); });
         }));
         plain.push_back(
             bench::watchMemory(plainExportMemory, [&] { return bench::seconds([&] { plainExport(user, plainFile); }); }));
@@ -299,11 +329,14 @@ int main(int argc, char** argv)
     db->close();
     if (phases == u"import") program = plain = {bench::Time{1, 1}};
     bench::Time p = bench::median(program), q = bench::median(plain);
-    if (phases != u"import")
+    if (phases != u"import") {
         std::printf("export  program %.2f / %.2f   plain %.2f / %.2f   ratio %.2fx / %.2fx   peak %.0f MB (+%.0f) / %.0f MB (+%.0f)\n",
                     p.elapsed, p.cpu, q.elapsed, q.cpu, p.elapsed / q.elapsed, p.cpu / q.cpu, exportMemory.peak,
                     exportMemory.peak - exportMemory.before, plainExportMemory.peak,
                     plainExportMemory.peak - plainExportMemory.before);
+        const bench::Time l = bench::median(lookOver);
+        std::printf("        of which the look-over before the question %.3f / %.3f\n", l.elapsed, l.cpu);
+    }
 
     program.clear();
     plain.clear();

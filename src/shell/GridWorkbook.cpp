@@ -6,6 +6,7 @@
 #include "shell/GridCommands.h"
 
 #include "platform/files/WholeFile.h"
+#include "platform/ui/CellStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/WorkbookWriter.h"
@@ -13,7 +14,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <xlsxwriter.h>
 
@@ -43,19 +43,64 @@ struct ReportFormat {
     bool widenAC = false;
 };
 
-// Plain decimal text, as a number is shown: "-12", "0.5", "20.000"; not
-// "007", "+3", " 3", "12." or ".5". The decimals are the third capture.
-const QRegularExpression& decimalText()
+bool isDigit(QChar c)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^-?(0|[1-9][0-9]*)(\.([0-9]+))?$)"));
-    return pattern;
+    return c >= u'0' && c <= u'9';
 }
 
-// A double's own text in exponent form ("1e+20", "-2.5e-07").
-const QRegularExpression& exponentText()
+// Plain decimal text, as a number is shown: "-12", "0.5", "20.000"; not
+// "007", "+3", " 3", "12." or ".5". The number of its decimals, or -1 for
+// any other text. Read by hand: a pattern matched for every cell of a large
+// grid cost more than writing the cell.
+int plainDecimals(QStringView text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^-?[1-9](\.[0-9]+)?e[+-][0-9]{2,3}$)"));
-    return pattern;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && text[i] == u'-')
+        ++i;
+    if (i == n || !isDigit(text[i]))
+        return -1;
+    if (text[i++] != u'0')
+        while (i < n && isDigit(text[i]))
+            ++i;
+    if (i == n)
+        return 0;
+    if (text[i++] != u'.')
+        return -1;
+    const qsizetype decimals = i;
+    while (i < n && isDigit(text[i]))
+        ++i;
+    return i == n && i > decimals ? int(n - decimals) : -1;
+}
+
+// A double's own text in exponent form ("1e+20", "-2.5e-07"): an optional
+// minus, a digit 1 to 9, optional decimals, "e", a sign and two or three
+// digits.
+bool exponentForm(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && text[i] == u'-')
+        ++i;
+    if (i == n || !isDigit(text[i]) || text[i] == u'0')
+        return false;
+    ++i;
+    if (i < n && text[i] == u'.') {
+        const qsizetype decimals = ++i;
+        while (i < n && isDigit(text[i]))
+            ++i;
+        if (i == decimals)
+            return false;
+    }
+    if (i + 1 >= n || text[i] != u'e' || (text[i + 1] != u'+' && text[i + 1] != u'-'))
+        return false;
+    const qsizetype digits = n - (i + 2);
+    if (digits < 2 || digits > 3)
+        return false;
+    for (qsizetype k = i + 2; k < n; ++k)
+        if (!isDigit(text[k]))
+            return false;
+    return true;
 }
 
 // A spreadsheet keeps 15 significant digits: a text with more would not
@@ -83,8 +128,8 @@ std::optional<double> numberOfText(const QString& text)
 {
     if (text.isEmpty() || text.size() > 40)
         return std::nullopt;
-    const bool plain = decimalText().match(text).hasMatch();
-    if (!plain && !exponentText().match(text).hasMatch())
+    const bool plain = plainDecimals(text) >= 0;
+    if (!plain && !exponentForm(text))
         return std::nullopt;
     const QStringView mantissa = plain ? QStringView(text) : QStringView(text).left(text.indexOf(u'e'));
     if (significantDigits(mantissa) > kSignificantDigits)
@@ -102,21 +147,29 @@ std::optional<double> numberOfText(const QString& text)
 // empty for the spreadsheet's general format.
 QString numberFormatFor(const QString& shown, double value)
 {
-    const QRegularExpressionMatch m = decimalText().match(shown);
-    if (!m.hasMatch() || significantDigits(shown) > kSignificantDigits)
+    const int decimals = plainDecimals(shown);
+    if (decimals < 0 || significantDigits(shown) > kSignificantDigits)
         return QString();
-    const qsizetype decimals = m.capturedLength(3);
     if (decimals > 0)
         return QStringLiteral("0.") + QString(decimals, u'0');
     // The general format turns long whole numbers into exponent form.
     return value != std::trunc(value) || std::fabs(value) >= 1e10 ? QStringLiteral("0") : QString();
 }
 
-// What goes into a cell: a number with its format, or a text (null: none).
+// What goes into a cell, decided once for a value and the text the grid
+// shows for it: a number with its format, or a text as the file holds it
+// (escaped, UTF-8; empty: no cell). `shown` is what the column's width
+// fits.
 struct SheetCell {
     std::optional<double> number;
     QString numberFormat;
-    QString text;
+    QByteArray text;
+    qsizetype shown = 0;
+    // The number format joined to the two formats a data cell may have
+    // (none, shaded), once made.
+    lxw_format* plainFormat = nullptr;
+    lxw_format* shadedFormat = nullptr;
+    bool formatsMade = false;
 };
 
 // Number or text is decided cell by cell from the value: a report's grid
@@ -130,10 +183,16 @@ SheetCell sheetCell(const QVariant& value, const QString& shown)
         cell.number = value.toDouble();
     else
         cell.number = numberOfText(value.toString());
-    if (cell.number && std::isfinite(*cell.number))
+    if (cell.number && std::isfinite(*cell.number)) {
         cell.numberFormat = numberFormatFor(shown, *cell.number);
-    else
-        cell = SheetCell{std::nullopt, QString(), value.toString()};
+        cell.shown = shown.size();
+        return cell;
+    }
+    cell.number.reset();
+    const QString text = value.toString();
+    // A "_x0041_" in a caption or a value would read back as "A".
+    cell.text = workbook::EncodeEscapes(text).toUtf8();
+    cell.shown = text.size();
     return cell;
 }
 
@@ -186,12 +245,17 @@ public:
             blankHeaderFrom(columns);
         else
             blankShadedFrom(top, columns);
-        for (int r = 0; r < grid->rows(); ++r) {
-            const lxw_row_t row = top + 1 + lxw_row_t(r);
-            for (lxw_col_t c = 0; c < columns; ++c)
-                write(row, c, grid->cellValue(r, int(c)), grid->cellText(r, int(c)));
-            blankShadedFrom(row, columns);
-        }
+        if (const ui::CellStore* store = grid->cellStore())
+            writeStoredRows(grid, *store, top, columns);
+        else
+            for (int r = 0; r < grid->rows(); ++r) {
+                const lxw_row_t row = top + 1 + lxw_row_t(r);
+                for (lxw_col_t c = 0; c < columns; ++c) {
+                    SheetCell cell = sheetCell(grid->cellValue(r, int(c)), grid->cellText(r, int(c)));
+                    write(row, c, cell);
+                }
+                blankShadedFrom(row, columns);
+            }
         m_nextRow = std::max(m_nextRow, top + 1 + lxw_row_t(grid->rows()));
     }
 
@@ -233,29 +297,81 @@ private:
         return row < kShadedRows && isShaded(c) ? m_shadedCell : nullptr;
     }
 
-    // A number keeps the decimals the grid shows as the cell's format.
-    void write(lxw_row_t row, lxw_col_t c, const QVariant& value, const QString& shown)
+    // The rows of a grid that holds them compactly: each distinct text of a
+    // column is decided once, whatever the number of cells showing it.
+    void writeStoredRows(ui::DataGrid* grid, const ui::CellStore& store, lxw_row_t top, lxw_col_t columns)
     {
-        const SheetCell cell = sheetCell(value, shown);
+        std::vector<std::vector<SheetCell>> decided(columns);
+        std::vector<std::vector<bool>> made(columns);
+        std::vector<QString> numberFormats(columns);
+        for (lxw_col_t c = 0; c < columns; ++c) {
+            const size_t ids = int(c) < store.columnCount() ? store.distinctTexts(int(c)) + 1 : 1;
+            decided[c].resize(ids);
+            made[c].assign(ids, false);
+            numberFormats[c] = grid->columnNumberFormat(int(c));
+        }
+        for (int r = 0; r < grid->rows(); ++r) {
+            const lxw_row_t row = top + 1 + lxw_row_t(r);
+            for (lxw_col_t c = 0; c < columns; ++c) {
+                const uint32_t id = int(c) < store.columnCount() ? store.textId(r, int(c)) : 0;
+                if (!made[c][id]) {
+                    // As cellValue and cellText give it.
+                    QVariant value;
+                    if (id != 0) {
+                        const std::string_view utf8 = store.textOfId(int(c), id);
+                        value = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+                    } else if (int(c) < store.columnCount()) {
+                        value = QString();
+                    }
+                    const QString shown =
+                        numberFormats[c].isEmpty() ? value.toString() : ui::formatNumber(value, numberFormats[c]);
+                    decided[c][id] = sheetCell(value, shown);
+                    made[c][id] = true;
+                }
+                write(row, c, decided[c][id]);
+            }
+            blankShadedFrom(row, columns);
+        }
+    }
+
+    // A number keeps the decimals the grid shows as the cell's format.
+    void write(lxw_row_t row, lxw_col_t c, SheetCell& cell)
+    {
         if (!cell.number) {
-            writeText(row, c, cell.text);
+            writeUtf8(row, c, cell.text, cell.shown);
             return;
         }
-        m_book.cell(
-            worksheet_write_number(m_sheet, row, c, *cell.number, withNumberFormat(formatAt(row, c), cell.numberFormat)));
-        fit(row, c, shown.size());
+        lxw_format* base = formatAt(row, c);
+        lxw_format* format = base;
+        if (!cell.numberFormat.isEmpty()) {
+            // Data cells are shaded or not; the caption row holds no numbers.
+            if (!cell.formatsMade) {
+                cell.plainFormat = withNumberFormat(nullptr, cell.numberFormat);
+                cell.shadedFormat = m_shadedCell ? withNumberFormat(m_shadedCell, cell.numberFormat) : nullptr;
+                cell.formatsMade = true;
+            }
+            format = base == nullptr ? cell.plainFormat
+                     : base == m_shadedCell ? cell.shadedFormat
+                                            : withNumberFormat(base, cell.numberFormat);
+        }
+        m_book.cell(worksheet_write_number(m_sheet, row, c, *cell.number, format));
+        fit(row, c, cell.shown);
     }
 
     void writeText(lxw_row_t row, lxw_col_t c, const QString& text)
     {
-        lxw_format* format = formatAt(row, c);
         // A "_x0041_" in a caption or a value would read back as "A".
-        if (!text.isEmpty())
-            m_book.cell(
-                worksheet_write_string(m_sheet, row, c, workbook::EncodeEscapes(text).toUtf8().constData(), format));
+        writeUtf8(row, c, text.isEmpty() ? QByteArray() : workbook::EncodeEscapes(text).toUtf8(), text.size());
+    }
+
+    void writeUtf8(lxw_row_t row, lxw_col_t c, const QByteArray& utf8, qsizetype shown)
+    {
+        lxw_format* format = formatAt(row, c);
+        if (!utf8.isEmpty())
+            m_book.cell(worksheet_write_string(m_sheet, row, c, utf8.constData(), format), size_t(utf8.size()));
         else if (format)
             m_book.cell(worksheet_write_blank(m_sheet, row, c, format));
-        fit(row, c, text.size());
+        fit(row, c, shown);
     }
 
     // The cell's format with a number format added; each pair made once.

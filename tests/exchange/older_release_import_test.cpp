@@ -277,15 +277,23 @@ TEST_F(OlderReleaseTest, Release30ProjectsArriveFromRecentAndOlderFiles)
         std::initializer_list<int> answers;
         QVariant location;
     };
+    // The column the older file lacks is named, with the plots it leaves
+    // without a location, before the import is kept.
     const Case cases[] = {
         {"the most recent version", recent, "Gamma3", {}, "Kettle"},
-        {"an older version, Yes", older, "Gamma3 old", {ui::vbYes}, QVariant()},
+        {"an older version, Yes", older, "Gamma3 old", {ui::vbYes, ui::vbYes}, QVariant()},
     };
     for (const Case& c : cases) {
         const QByteArray before = fileHash(c.file);
         const auto shown = importOlder(manager, Qt::Key_3, c.file, c.answers);
         ASSERT_EQ(shown.size(), 1 + c.answers.size()) << c.what << ": " << shown.back().text.toStdString();
         EXPECT_EQ(shown.front().text, kNotice30) << c.what;
+        if (c.answers.size() == 2) {
+            EXPECT_EQ(shown.back().text.toStdString(),
+                      ("Some of the data of " + c.file + " could not be imported:\n\ntblPlotData: 2 values left empty\n"
+                       "    Location: 2 (the file's table tblEnv has no column Location)\n\nKeep what could be imported?")
+                          .toStdString());
+        }
         db::Database& db = *gUserDatabase;
         const auto plots = db.query("SELECT p.PlotID, p.SiteSeries, p.CWDDate, p.CWDComments, p.WHADate, p.WHAComments, "
                                     "p.Location FROM tblPlotData p JOIN tblProjectManager m ON m.ProjectID = p.ProjectID "
@@ -411,11 +419,82 @@ TEST_F(OlderReleaseTest, ARecent42FileLackingAPlotColumnAddsNothing)
     ASSERT_TRUE(manager);
     const auto shown = importOlder(manager, Qt::Key_4, source, {ui::vbOK});
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].text, "Error: the missing column Location of the table tblEnv of the file has occurred.  No "
-                             "records have been added to the Database.  Please check the database that is to be Imported.");
+    EXPECT_EQ(shown[1].text, "Error: the missing column Location of the table tblEnv of the file " + source +
+                                 " has occurred.  No records have been added to the Database.  Please check the database "
+                                 "that is to be Imported.");
     EXPECT_EQ(shown[1].title, "Error");
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 0);
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblValidation").toInt(), 0);
+}
+
+// A file whose tables lack columns the import reads (a tool dropped them)
+// is not taken in silence: the question that keeps or undoes the import
+// names each column with the values it leaves empty, for either release.
+// No leaves the database byte for byte as it was; Yes keeps the rest.
+TEST_F(OlderReleaseTest, ColumnsAFileLacksAreNamedWithTheValuesTheyLeaveEmpty)
+{
+    path = install.newUserDatabase("user.mdb");
+    {
+        const db::DatabasePtr user = db::Database::open(path);
+        addProject(*user, "Kept");
+    }
+    // Two plots, three trees, one mineral horizon; nothing else is set.
+    const auto lacking = [](const char* project, bool r42) {
+        return [project, r42](db::Database& db) {
+            db.execute("INSERT INTO tblProjectManager (ProjectID, ProjectName) VALUES (4, ?)", {QString(project)});
+            for (int plot : {1, 2})
+                db.execute(r42 ? "INSERT INTO tblEnv (PlotID, ProjectID, PlotNumber, Orlanti) VALUES (?, 4, ?, 0)"
+                               : "INSERT INTO tblEnv (PlotID, ProjectID, PlotNumber) VALUES (?, 4, ?)",
+                           {plot, QStringLiteral("P%1").arg(plot)});
+            db.execute("INSERT INTO tblMensuration (PlotID, TreeSpp) VALUES (1, 'FD'), (1, 'PL'), (2, 'HW')");
+            db.execute("INSERT INTO tblMineralHorizons (PlotID, Colour) VALUES (2, 'BR')");
+            db.dropColumn("tblMensuration", "TreeNUM");
+            db.dropColumn("tblMineralHorizons", "Horizon");
+            db.dropColumn("tblProjectManager", "Agency");
+        };
+    };
+    const QString file42 = makeOlder("Template4.mdb", "lacking42.mdb", lacking("Lacking42", true));
+    const QString file30 = makeOlder("Template3.mdb", "lacking30.mdb", lacking("Lacking30", false));
+    ASSERT_EQ(GetDatabaseKind(file42), kRelease42);
+    ASSERT_EQ(GetDatabaseKind(file30), kRelease30);
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    const QString question = "Some of the data of %1 could not be imported:\n\n"
+                             "tblProjectManager: 1 value left empty\n"
+                             "    Agency: 1 (the file's table tblProjectManager has no column Agency)\n"
+                             "tblMensuration: 3 values left empty\n"
+                             "    TreeNUM: 3 (the file's table tblMensuration has no column TreeNUM)\n"
+                             "tblMineralHorizons: 1 value left empty\n"
+                             "    Horizon: 1 (the file's table tblMineralHorizons has no column Horizon)\n\n"
+                             "Keep what could be imported?";
+    const struct {
+        Qt::Key key;
+        QString file;
+        QString project;
+    } cases[] = {{Qt::Key_4, file42, "Lacking42"}, {Qt::Key_3, file30, "Lacking30"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project.toStdString());
+        const QByteArray before = fileHash(path);
+        auto shown = importOlder(manager, c.key, c.file, {ui::vbNo});
+        ASSERT_EQ(shown.size(), 2u) << shown.back().text.toStdString();
+        EXPECT_EQ(shown[1].text.toStdString(), question.arg(c.file).toStdString());
+        EXPECT_EQ(shown[1].buttons & ui::vbYesNo, ui::vbYesNo);
+        EXPECT_EQ(fileHash(path), before) << "No leaves the database as it was";
+        EXPECT_FALSE(listed(manager).contains(c.project));
+
+        shown = importOlder(manager, c.key, c.file, {ui::vbYes});
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].text.toStdString(), question.arg(c.file).toStdString());
+        EXPECT_EQ(gUserDatabase
+                      ->scalar("SELECT count(*) FROM tblMensuration t JOIN tblPlotData p ON p.PlotID = t.PlotID "
+                               "JOIN tblProjectManager m ON m.ProjectID = p.ProjectID WHERE m.ProjectName = ?",
+                               {c.project})
+                      .toInt(),
+                  3)
+            << "Yes keeps the trees, without their numbers";
+        EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblMensuration WHERE TreeNUM IS NOT NULL").toInt(), 0);
+    }
+    EXPECT_EQ(listed(manager), (QStringList{"Kept", "Lacking42", "Lacking30"}));
 }
 
 // A file of the older engine answered Yes holds nothing to import; a 4.2
@@ -436,9 +515,14 @@ TEST_F(OlderReleaseTest, FilesWithoutProjectsImportNothing)
         std::initializer_list<int> answers;
         QString lastMessage;
     };
+    const QString jet4 = install.path("DateTestDatabase.mdb");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KALTO5_TEST_DATA_DIR "/jet/DateTestDatabase.mdb"), jet4));
+    QFile(jet4).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const Case cases[] = {
         {"an older engine's file of another program, taken on Yes", jet, {ui::vbYes, ui::vbOK},
          "The file " + jet + " holds no projects: it does not appear to be a Kalto 4.2 database."},
+        {"the older engine's later format, taken on Yes", jet4, {ui::vbYes, ui::vbOK},
+         "The file " + jet4 + " holds no projects: it does not appear to be a Kalto 4.2 database."},
         {"no project table", noTable, {ui::vbOK},
          "The file " + noTable + " holds no projects: it does not appear to be a Kalto 4.2 database."},
     };

@@ -6,12 +6,15 @@
 #include "support/FileSizeHeld.h"
 #include "support/HeldAddressSpace.h"
 #include "support/OpenpyxlCells.h"
+#include "support/SmallDisk.h"
 
 #include "platform/workbook/Workbook.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -335,25 +338,61 @@ TEST_F(WorkbookExport, RowsTheWorkbookCannotTellApartAreNamed)
 
 // A project without a name that shows (an older file may hold one): the
 // question before writing says that Import From Excel refuses its workbook
-// until it is named.
+// until it is named. One named in the words the lists show for a project
+// without a name, however spelt, is asked about too: its import asks for
+// another name. No writes nothing; Yes writes it, and its import asks.
 TEST_F(WorkbookExport, AProjectWithoutANameIsSaidBeforeWriting)
 {
-    user->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'N1', 0)",
-                  {addProject(*user, QStringLiteral("\x01\x02"))});
+    const struct {
+        QString stored;
+        QString listed;
+        QString said;
+    } cases[] = {
+        {QStringLiteral("\x01\x02"), "(no name)",
+         "The project has no name that shows (the lists show it as (no name)): Import From Excel refuses %1 until its "
+         "plots name a project (Rename a Project names it).\n\n"},
+        {"(No Name)", "(No Name)",
+         "The project's name \"(No Name)\" reads as (no name), what the lists show for a project without a name: Import "
+         "From Excel takes %1 only under another name it asks for (Rename a Project renames it here).\n\n"},
+        {QStringLiteral(u"\uFF08NO  name\uFF09"), QStringLiteral(u"\uFF08NO  name\uFF09"),
+         QStringLiteral(u"The project's name \"\uFF08NO  name\uFF09\" reads as (no name), what the lists show for a "
+                        u"project without a name: Import From Excel takes %1 only under another name it asks for (Rename "
+                        u"a Project renames it here).\n\n")},
+    };
     frmProjectManager* manager = startProgram();
     ASSERT_TRUE(manager);
-    const QString file = outFolder() + "/nameless.xlsx";
-    choose(manager, "(no name)");
+    int n = 0;
+    // One at a time: the lists show such projects alike.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listed.toStdString());
+        gUserDatabase->execute("DELETE FROM tblProjectManager");
+        gUserDatabase->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, 'N1', 0)",
+                               {addProject(*gUserDatabase, c.stored)});
+        manager->LoadListBox();
+        const QString file = outFolder() + QStringLiteral("/nameless%1.xlsx").arg(++n);
+        choose(manager, c.listed);
+        ui::TestScript script;
+        script.answerFile(file).answerMsgBox(ui::vbNo);
+        const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_TRUE(shown[1].text.contains(c.said.arg(file))) << shown[1].text.toStdString();
+        EXPECT_EQ(shown[1].buttons & ui::vbYesNo, ui::vbYesNo);
+        EXPECT_FALSE(QFile::exists(file)) << "No writes nothing";
+    }
+    // Yes writes one; its import asks for a name, and takes the one given.
+    const QString file = outFolder() + "/named.xlsx";
+    choose(manager, cases[2].listed);
     ui::TestScript script;
-    script.answerFile(file).answerMsgBox(ui::vbNo);
-    const std::vector<ui::ShownBox> shown = press(manager, "cmdExportExcel", script);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("The project has no name that shows (the lists show it as (no "
-                                                      "name)): Import From Excel refuses %1 until its plots name a "
-                                                      "project (Rename a Project names it).\n\n")
-                                           .arg(file)))
-        << shown[1].text.toStdString();
-    EXPECT_FALSE(QFile::exists(file)) << "No writes nothing";
+    script.answerFile(file).answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    ASSERT_EQ(press(manager, "cmdExportExcel", script).back().text, "Export to Excel successful.");
+    const std::vector<ui::ShownBox> imported =
+        importFrom(manager, file, [](ui::TestScript& s) { s.answerInput("Named").answerMsgBox(ui::vbOK); });
+    ASSERT_EQ(imported.size(), 3u);
+    EXPECT_EQ(imported[1].text, QStringLiteral(u"The Project Name: \uFF08NO  name\uFF09 is what the lists show for a project "
+                                               u"without a name, so it cannot be a project's name. Please choose a "
+                                               u"different name."));
+    EXPECT_EQ(imported[2].text, "Excel import successful.");
+    EXPECT_TRUE(listed(manager).contains("Named"));
 }
 
 // A workbook the disk will not take whole: the message says why in plain
@@ -426,6 +465,58 @@ TEST_F(WorkbookExport, AWorkbookTheDiskWillNotTakeIsNamedWithTheReason)
         ASSERT_EQ(exportTo(manager, name, file).back().text, "Export to Excel successful.");
         EXPECT_EQ(OpenpyxlTexts(file, {kNotesCell}), QStringList{c.notes.front()});
     }
+}
+
+// A workbook needs no more room beside it than the file itself: its sheets
+// are put together (unpacked, many times the packed file) in the system's
+// temporary folder. On a nearly full disk with room for the file alone the
+// export goes through, and openpyxl reads it; where the temporary folder's
+// disk is the short one, the message says how much room the sheets need
+// and where, and nothing is written.
+TEST_F(WorkbookExport, AWorkbookNeedsRoomBesideItForTheFileAlone)
+{
+    frmProjectManager* manager = startProgram();
+    ASSERT_TRUE(manager);
+    // About 1.2 MB of notes in the plot sheet, which pack into a few KB.
+    const QStringList notes(40, QString(30000, u'n'));
+    addNotesProject(*gUserDatabase, "Roomy", notes);
+    manager->LoadListBox();
+    const SmallDisk target(512 * 1024);
+    if (!target.mounted()) GTEST_SKIP() << target.why().toStdString();
+    const QString file = target.filePath("Roomy.xlsx");
+    ASSERT_EQ(exportTo(manager, "Roomy", file).back().text, "Export to Excel successful.");
+    EXPECT_LT(QFileInfo(file).size(), 128 * 1024);
+    EXPECT_EQ(OpenpyxlTexts(file, {kNotesCell}), QStringList{notes.front()});
+    EXPECT_EQ(filesIn(target.path()), QStringList{"Roomy.xlsx"});
+
+    const SmallDisk temporary(256 * 1024);
+    ASSERT_TRUE(temporary.mounted()) << temporary.why().toStdString();
+    const QString second = outFolder() + "/Roomy.xlsx";
+    std::vector<ui::ShownBox> shown;
+    {
+        const bool had = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray before = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        shown = exportTo(manager, "Roomy", second);
+        if (had)
+            qputenv("TMPDIR", before);
+        else
+            qunsetenv("TMPDIR");
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    const QRegularExpression said(QStringLiteral("^An error exporting has occurred: the workbook %1 could not be written: "
+                                                 "its sheets are put together in the folder %2 before they are packed into "
+                                                 "it, and need about (\\d+) MB free there; that disk has less than 1 MB free\\.\r\n"
+                                                 "Nothing was written\\.$")
+                                      .arg(QRegularExpression::escape(QDir::toNativeSeparators(second)),
+                                           QRegularExpression::escape(temporary.path())));
+    const QRegularExpressionMatch match = said.match(shown[1].text);
+    ASSERT_TRUE(match.hasMatch()) << shown[1].text.toStdString();
+    EXPECT_GE(match.captured(1).toInt(), 2) << "the notes alone take more than a megabyte unpacked";
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_EQ(filesIn(outFolder()), QStringList()) << "nothing left beside the target";
+    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "nothing left in the temporary folder";
 }
 
 // The same in a process of its own, where the system's signal for a file

@@ -84,9 +84,6 @@ void rewriteWorkbook(const QString& from, const QString& to, const QString& leav
     ASSERT_EQ(workbook_close(out), LXW_NO_ERROR);
 }
 
-const QString kFailure = "There was a problem importing the excel file. Please check the field names and try again\r\n"
-                         "Please check: %1 for any data errors.";
-
 // P1's two plots hold a second site series and a subdominant moisture
 // regime, whose flags the workbook does not carry.
 const QString kP1Imported = "Excel import successful.\r\n\r\n"
@@ -184,23 +181,38 @@ TEST_F(WorkbookExchange, AProjectGoesOutAndComesBackWhole)
     EXPECT_EQ(validation, (QStringList{"CWD=0", "Mensuration=0", "Orlanti=0", "Site=0", "Soil=0",
                                        "TreeAttributesForWildlife=0", "Vegetation=0", "Wildlife=0"}));
 
-    // The same workbook again: its name is taken, so is the one typed, one
-    // typed too long is asked for again with that reason (trimmed, as the
-    // forms trim), and Cancel ends it with nothing added.
+    // The same workbook again: its name is taken, so is the one typed; an
+    // empty answer is no answer and the question comes again; one typed too
+    // long is asked for again with that reason (trimmed, as the forms trim),
+    // and Cancel ends it with the cause and nothing added, not a word of
+    // field names.
     const QByteArray held = fileBytes(path);
     const std::vector<ui::ShownBox> again = importFrom(manager, file, [](ui::TestScript& s) {
-        s.answerInput("other").answerInput(" A name of thirty characters!! ").cancelInput().answerMsgBox(ui::vbOK);
+        s.answerInput("other").answerInput(" \u200B ").answerInput(" A name of thirty characters!! ").cancelInput().answerMsgBox(ui::vbOK);
     });
-    ASSERT_EQ(again.size(), 5u);
+    ASSERT_EQ(again.size(), 6u);
     EXPECT_EQ(again[1].kind, ui::BoxKind::Input);
     EXPECT_EQ(again[1].title, "Excel Import");
     EXPECT_EQ(again[1].text, "The Project Name: P1 already exists in the database. Please choose a different name.");
     EXPECT_EQ(again[2].text, "The Project Name: other already exists in the database. Please choose a different name.");
     EXPECT_EQ(again[3].kind, ui::BoxKind::Input);
-    EXPECT_EQ(again[3].text,
+    EXPECT_EQ(again[3].text, "The name given shows nothing, and a project needs a name that shows. The Project Name: other "
+                             "already exists in the database. Please choose a different name.");
+    EXPECT_EQ(again[4].kind, ui::BoxKind::Input);
+    EXPECT_EQ(again[4].text,
               "The Project Name: A name of thirty characters!! is longer than 20 characters. Please choose a shorter name.");
-    EXPECT_EQ(again[4].text, kFailure.arg("Connecting to Excel file: " + file));
-    EXPECT_TRUE(label(manager)->isVisible());
+    EXPECT_EQ(again[5].kind, ui::BoxKind::Message);
+    EXPECT_EQ(again[5].text.toStdString(), ("The name \"A name of thirty characters!!\" given for the project of the "
+                                            "workbook " + file + " is longer than 20 characters, and no other name was "
+                                            "given.\r\nNothing was imported.").toStdString());
+    EXPECT_FALSE(label(manager)->isVisible()) << "no caption of a step whose work was undone";
+    // Cancel at the first question: the workbook's own name is the cause.
+    const std::vector<ui::ShownBox> cancelled =
+        importFrom(manager, file, [](ui::TestScript& s) { s.cancelInput().answerMsgBox(ui::vbOK); });
+    ASSERT_EQ(cancelled.size(), 3u);
+    EXPECT_EQ(cancelled[2].text.toStdString(), ("The project \"P1\" of the workbook " + file + " has the name of a project "
+                                                "already in this database, and no other name was given.\r\nNothing was "
+                                                "imported.").toStdString());
     EXPECT_EQ(fileBytes(path), held) << "nothing added";
 }
 

@@ -1,11 +1,14 @@
 // What the grid exports make of one or two grids: the text file's lines and
 // the workbook's blocks, read back from the file written.
+#include "platform/ui/CellStore.h"
 #include "platform/ui/DataGrid.h"
 #include "shell/GridCommands.h"
 #include "support/OpenpyxlCells.h"
 #include "support/QtPrinters.h"
+#include "support/SmallDisk.h"
 #include "support/WorkbookReader.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -154,26 +157,49 @@ TEST(GridExport, EachCellGoesOutAsANumberOrAsTextByItsValue)
     ui::DataGrid grid;
     grid.replaceColumns(columns);
     grid.addRow(row);
-    QTemporaryDir dir;
-    for (const SheetLayout layout : {SheetLayout::Plain, SheetLayout::Wildlife}) {
-        const QString path = dir.filePath(QStringLiteral("cells.xlsx"));
-        ASSERT_EQ(WriteGridWorkbook(path, {&grid}, layout), std::nullopt);
-        const QMap<QString, ReadCell> read = OpenpyxlCells(path);
-        for (size_t i = 0; i < std::size(cases); ++i) {
-            const auto& c = cases[i];
-            SCOPED_TRACE(c.what);
-            const QString cell = WorkbookReader::columnName(int(i)) + QStringLiteral("2");
-            EXPECT_EQ(read.value(cell).kind, c.kind);
-            EXPECT_EQ(read.value(cell).value, c.read);
-            EXPECT_EQ(read.value(cell).numberFormat, c.numberFormat);
-            EXPECT_EQ(read.value(WorkbookReader::columnName(int(i)) + QStringLiteral("1")).kind, "str")
-                << "a caption is text";
+    // A report's grid holds its cells compactly, as texts, each distinct
+    // text of a column once: the same values there go out alike, in each
+    // row that shows them.
+    ui::DataGrid report;
+    report.replaceColumns(columns);
+    ui::CellStore cells(int(std::size(cases)));
+    for (int r = 0; r < 2; ++r) {
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            if (cases[i].value.isValid())
+                cells.appendText(i, cases[i].value.toString());
+            else
+                cells.appendNull(i);
         }
-        if (layout == SheetLayout::Wildlife) {
-            EXPECT_EQ(WorkbookReader(path).format(QStringLiteral("A2")).fill, "FFFF99")
-                << "a number in a shaded column keeps the shade";
-        }
+        cells.endRow();
     }
+    cells.finish();
+    report.setCells(std::move(cells));
+    QTemporaryDir dir;
+    for (const auto& [held, rows] : {std::pair{&grid, 1}, std::pair{&report, 2}})
+        for (const SheetLayout layout : {SheetLayout::Plain, SheetLayout::Wildlife}) {
+            SCOPED_TRACE(rows == 1 ? "rows of values" : "compact rows of texts");
+            const QString path = dir.filePath(QStringLiteral("cells.xlsx"));
+            ASSERT_EQ(WriteGridWorkbook(path, {held}, layout), std::nullopt);
+            const QMap<QString, ReadCell> read = OpenpyxlCells(path);
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                const auto& c = cases[i];
+                SCOPED_TRACE(c.what);
+                for (int r = 2; r < 2 + rows; ++r) {
+                    const QString cell = WorkbookReader::columnName(int(i)) + QString::number(r);
+                    EXPECT_EQ(read.value(cell).kind, c.kind) << cell.toStdString();
+                    EXPECT_EQ(read.value(cell).value, c.read) << cell.toStdString();
+                    EXPECT_EQ(read.value(cell).numberFormat, c.numberFormat) << cell.toStdString();
+                }
+                EXPECT_EQ(read.value(WorkbookReader::columnName(int(i)) + QStringLiteral("1")).kind, "str")
+                    << "a caption is text";
+            }
+            if (layout == SheetLayout::Wildlife) {
+                for (int r = 2; r < 2 + rows; ++r) {
+                    EXPECT_EQ(WorkbookReader(path).format(QStringLiteral("A%1").arg(r)).fill, "FFFF99")
+                        << "a number in a shaded column keeps the shade";
+                }
+            }
+        }
 }
 
 // A text that looks like one of the format's escapes ("_x0041_" for "A")
@@ -216,6 +242,52 @@ TEST(GridExport, TextsThatLookLikeEscapesReadBackAsTyped)
         EXPECT_EQ(readCaptions[qsizetype(i)].toStdString(), cases[i].text.toStdString()) << "the caption";
         EXPECT_EQ(readValues[qsizetype(i)].toStdString(), cases[i].text.toStdString()) << "the cell";
     }
+}
+
+// A grid's workbook needs no more room beside it than the file: on a
+// nearly full disk with room for the file alone it is written whole; where
+// the temporary folder's disk is too small for its sheet, the failure says
+// how much room the sheet needs and where, and nothing is written.
+TEST(GridExport, AWorkbookNeedsRoomBesideItForTheFileAlone)
+{
+    // 3,000 rows of a long repeated text: about 1.5 MB unpacked, a few KB packed.
+    GridContent big{{"Plot", "Note"}, {}};
+    for (int r = 0; r < 3000; ++r)
+        big.rows << QStringLiteral("P%1	").arg(r) + QString(500, u'n');
+    const auto grid = makeGrid(big);
+    const SmallDisk target(384 * 1024);
+    if (!target.mounted())
+        GTEST_SKIP() << target.why().toStdString();
+    const QString path = target.filePath(QStringLiteral("big.xlsx"));
+    ASSERT_EQ(WriteGridWorkbook(path, {grid.get()}, SheetLayout::Report), std::nullopt);
+    EXPECT_EQ(OpenpyxlTexts(path, {QStringLiteral("Sheet1!A3001"), QStringLiteral("Sheet1!B3001")}),
+              (QStringList{QStringLiteral("P2999"), QString(500, u'n')}));
+
+    const SmallDisk temporary(128 * 1024);
+    ASSERT_TRUE(temporary.mounted()) << temporary.why().toStdString();
+    QTemporaryDir dir;
+    const QString elsewhere = dir.filePath(QStringLiteral("big.xlsx"));
+    std::optional<QString> failure;
+    {
+        const bool had = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray before = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        failure = WriteGridWorkbook(elsewhere, {grid.get()}, SheetLayout::Report);
+        if (had)
+            qputenv("TMPDIR", before);
+        else
+            qunsetenv("TMPDIR");
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^its sheets are put together in the folder %1 before they are packed "
+                                                  "into it, and need about [1-9][0-9]* MB free there; that disk has less than 1 "
+                                                  "MB free$")
+                                       .arg(QRegularExpression::escape(temporary.path())))
+                    .match(*failure)
+                    .hasMatch())
+        << failure->toStdString();
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "nothing left beside it";
 }
 
 }  // namespace

@@ -173,6 +173,23 @@ bool ImportRun::sourceHas(const QString& link, const QStringList& columns)
     });
 }
 
+void ImportRun::recordFileLayout(Database& copy)
+{
+    QHash<QString, QStringList> layout;
+    for (const db::Row& r : copy.query(QStringLiteral("SELECT m.name, c.name FROM sqlite_master AS m, "
+                                                      "pragma_table_info(m.name) AS c WHERE m.type = 'table'")))
+        layout[r[0].toString().toLower()] << r[1].toString();
+    m_fileLayout = std::move(layout);
+}
+
+bool ImportRun::fileHeld(const QString& table, const QString& column)
+{
+    if (m_fileLayout) return m_fileLayout->value(table.toLower()).contains(column, Qt::CaseInsensitive);
+    return !m_db.query(QStringLiteral("SELECT 1 FROM pragma_table_info(?, ?) WHERE name = ? COLLATE NOCASE"),
+                       {table, QLatin1String(kLinkedSchema), column})
+                .empty();
+}
+
 QString ImportRun::fitted(const QString& table, const QString& column, const QString& value)
 {
     const std::optional<db::FieldInfo> field = m_db.field(table, column);
@@ -236,6 +253,9 @@ int ImportRun::copyRows(RowCopy copy)
     m_tally->noteCopied(target, m_tally->selected(target) - before, written);
     for (const auto& [table, values] : m_copy->valuesEmptied())
         if (table.compare(sourceName, Qt::CaseInsensitive) == 0) m_tally->noteEmptied(target, values);
+    // A column asked for that the file lacks leaves it empty in every row.
+    for (const QString& column : copy.onlyColumns)
+        if (!fileHeld(sourceName, column)) m_tally->noteColumnLacked(target, column, sourceName, column, written);
     return written;
 }
 

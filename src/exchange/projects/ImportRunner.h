@@ -29,6 +29,7 @@
 #include "exchange/projects/WorkingCopy.h"
 #include "projects/Linking.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -109,6 +110,15 @@ public:
     // SQL selecting `value` as the user table's column takes it.
     QString fitted(const QString& table, const QString& column, const QString& value);
 
+    // Notes the columns of every table of `copy` (the working copy, before
+    // a preparation completes it from a template): a column the statements
+    // read that the chosen file lacked is then named, with the values it
+    // leaves empty, though the completed copy holds it empty.
+    void recordFileLayout(db::Database& copy);
+    // Whether the chosen file's table held `column`: as recorded, else as
+    // the linked copy holds it.
+    bool fileHeld(const QString& table, const QString& column);
+
 private:
     friend bool ImportFile(const ImportDefinition&, const QString&);
     bool sourceHas(const QString& link, const QStringList& columns);
@@ -118,6 +128,7 @@ private:
     int m_kind;
     std::unique_ptr<WorkingCopy> m_copy;
     std::unique_ptr<ImportTally> m_tally;
+    std::optional<QHash<QString, QStringList>> m_fileLayout;  // by table, in small letters
 };
 
 // Eight validation rows, all OFF, for each project whose TMP is set; rows a

@@ -210,6 +210,20 @@ void ImportTally::noteEmptied(const QString& table, int values)
     if (values > 0) tables[size_t(tableIndex(table))].emptied += values;
 }
 
+void ImportTally::noteColumnLacked(const QString& table, const QString& column, const QString& sourceTable,
+                                   const QString& sourceColumn, qint64 values)
+{
+    if (values <= 0) return;
+    Counts& counts = tables[size_t(tableIndex(table))];
+    counts.emptied += values;
+    for (Lacked& l : counts.lacked)
+        if (l.column == column && l.sourceTable == sourceTable && l.sourceColumn == sourceColumn) {
+            l.values += values;
+            return;
+        }
+    counts.lacked.push_back({column, sourceTable, sourceColumn, values});
+}
+
 void ImportTally::noteLeftOut(const QString& table, qint64 rows, const QStringList& places, qint64 unnamed)
 {
     if (rows <= 0) return;
@@ -299,6 +313,11 @@ QStringList ImportTally::report() const
                                                       qsizetype(s.places.size()) >= kPlacesNamed && s.emptied > qint64(s.places.size()) ? QStringLiteral(", ...") : QString());
             lines << line;
         }
+        for (const Lacked& l : c.lacked)
+            lines << QStringLiteral("    %1: %2 (the file's table %3 has no column %4)")
+                         .arg(l.column)
+                         .arg(l.values)
+                         .arg(l.sourceTable, l.sourceColumn);
     }
     // The places not named, by the heading of their table; a heading that
     // names tables of the file together counts each.

@@ -57,6 +57,11 @@ public:
     void noteMissing(const QString& table);
     // Values of `table` that were emptied before the copy (reading the file).
     void noteEmptied(const QString& table, int values);
+    // `values` values of `column` of `table` left empty, one for each row
+    // that came in, because the file's table `sourceTable` has no column
+    // `sourceColumn` to give them.
+    void noteColumnLacked(const QString& table, const QString& column, const QString& sourceTable,
+                          const QString& sourceColumn, qint64 values);
     // Rows of `table` left out, with the lines that say where and why,
     // reported under the table's line, and the places not named for want of
     // room (placesRoom).
@@ -117,6 +122,10 @@ public:
         qint64 emptied = 0;
         std::vector<Place> places;  // the first few, each once
     };
+    struct Lacked {
+        QString column, sourceTable, sourceColumn;
+        qint64 values = 0;
+    };
     struct Counts {
         QString table;
         qint64 selected = 0;
@@ -125,6 +134,7 @@ public:
         bool missing = false;
         QStringList leftOutPlaces = {};
         qint64 unnamed = 0;  // places left out of leftOutPlaces
+        std::vector<Lacked> lacked = {};
     };
     std::vector<Slot> columnSlots;
     std::vector<Counts> tables;

@@ -6,6 +6,7 @@
 #include "shell/UserDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <algorithm>
 
@@ -52,16 +53,36 @@ int copyMapped(ImportRun& run, const QString& target, const QString& sourceTable
     return written;
 }
 
-// A child table's columns, a column the file's table lacks read as empty:
-// a file of the release's most recent version was not completed.
-std::vector<MappedColumn> childColumns(ImportRun& run, OlderRelease release, const QString& table)
+// An older table's columns as a copy reads them, and those of them the
+// chosen file's table lacks: a file of the release's most recent version
+// was not completed, so such a column reads as empty; one of an earlier
+// version was, and reads empty all the same. Either way the values it
+// leaves empty are named.
+struct ReadColumns {
+    std::vector<MappedColumn> columns;
+    std::vector<std::pair<QString, QString>> lacked;  // the current column, the file's
+};
+
+ReadColumns readColumns(ImportRun& run, OlderRelease release, const QString& table, const QString& alias)
 {
     const QStringList held = linkedColumns(run.db(), table);
-    std::vector<MappedColumn> columns = ImportColumns(release, table, QStringLiteral("s"));
-    const QStringList read = OlderColumns(release, table);
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (!held.contains(read[int(i)], Qt::CaseInsensitive)) columns[i].value = QStringLiteral("NULL");
-    return columns;
+    ReadColumns read{ImportColumns(release, table, alias), {}};
+    for (const QString& c : OlderColumns(release, table)) {
+        // SeralCode is read into SiteSeries.
+        const QString target = table == u"tblEnv" && c == u"SeralCode" ? QStringLiteral("SiteSeries") : CurrentColumn(table, c);
+        if (!run.fileHeld(table, c)) read.lacked.push_back({target, c});
+        if (held.contains(c, Qt::CaseInsensitive)) continue;
+        for (MappedColumn& m : read.columns)
+            if (m.target == target && c != u"SeralCode") m.value = QStringLiteral("NULL");
+    }
+    return read;
+}
+
+// The values of `target` left empty for want of the file's columns: one a
+// row that came in.
+void noteLacked(ImportRun& run, const QString& target, const QString& table, const ReadColumns& read, qint64 rows)
+{
+    for (const auto& [column, fileColumn] : read.lacked) run.tally().noteColumnLacked(target, column, table, fileColumn, rows);
 }
 
 struct Parent {
@@ -95,9 +116,11 @@ void copyChild(ImportRun& run, OlderRelease release, const QString& table)
         select << QStringLiteral("s.") + q(parent.carried);
     }
     // The new parents through their TMP index, then their rows in the file.
-    copyMapped(run, table, table, into, select, childColumns(run, release, table),
-               QStringLiteral("%1 AS p CROSS JOIN %2 AS s ON s.%3 = p.TMP WHERE p.TMP IS NOT NULL")
-                   .arg(q(parent.table), linked(table), q(parent.key)));
+    const ReadColumns read = readColumns(run, release, table, QStringLiteral("s"));
+    const int written = copyMapped(run, table, table, into, select, read.columns,
+                                   QStringLiteral("%1 AS p CROSS JOIN %2 AS s ON s.%3 = p.TMP WHERE p.TMP IS NOT NULL")
+                                       .arg(q(parent.table), linked(table), q(parent.key)));
+    noteLacked(run, table, table, read, written);
 }
 
 // A one-per-plot table written into the imported plots.
@@ -109,28 +132,32 @@ void updateFromHeader(ImportRun& run, OlderRelease release, const QString& table
         return;
     }
     QStringList set;
-    for (const MappedColumn& c : childColumns(run, release, table))
+    const ReadColumns read = readColumns(run, release, table, QStringLiteral("s"));
+    for (const MappedColumn& c : read.columns)
         set << q(c.target) + QStringLiteral(" = ") + run.fitted(QStringLiteral("tblPlotData"), c.target, c.value);
-    run.db().execute(QStringLiteral("UPDATE tblPlotData SET %1 FROM %2 AS s WHERE s.PlotID = tblPlotData.TMP "
-                                    "AND tblPlotData.TMP IS NOT NULL")
-                         .arg(set.join(QStringLiteral(", ")), linked(table)));
+    const int updated = run.db().execute(QStringLiteral("UPDATE tblPlotData SET %1 FROM %2 AS s WHERE s.PlotID = "
+                                                        "tblPlotData.TMP AND tblPlotData.TMP IS NOT NULL")
+                                             .arg(set.join(QStringLiteral(", ")), linked(table)));
+    noteLacked(run, QStringLiteral("tblPlotData"), table, read, updated);
 }
 
+const QStringList kPlotTables = {QStringLiteral("tblEnv"), QStringLiteral("tblSoil"), QStringLiteral("tblVegMain")};
+
 // The plots of the new projects, merged from the three plot tables of the
-// file. Every column is read: a file that lacks one fails the run.
+// file. Every column is read: a file that lacks one is refused, naming it
+// (a file completed from its release's template holds them all).
 void copyPlots(ImportRun& run, OlderRelease release, const QString& condition)
 {
     std::vector<MappedColumn> columns;
-    for (const auto& [table, alias] : {std::pair{QStringLiteral("tblEnv"), QStringLiteral("e")},
-                                       std::pair{QStringLiteral("tblSoil"), QStringLiteral("so")},
-                                       std::pair{QStringLiteral("tblVegMain"), QStringLiteral("v")}}) {
+    for (const QString& table : kPlotTables) {
         const QStringList held = linkedColumns(run.db(), table);
         QStringList read = OlderColumns(release, table);
         read << QStringLiteral("PlotID");
         for (const QString& c : read)
             if (!held.contains(c, Qt::CaseInsensitive))
-                throw db::DbError(db::errUnknownField,
-                                  QStringLiteral("the missing column %1 of the table %2 of the file").arg(c, table));
+                throw db::DbError(db::errUnknownField, QStringLiteral("the missing column %1 of the table %2 of the file %3")
+                                                           .arg(c, table, QDir::toNativeSeparators(run.chosenFile())));
+        const QString alias = table == u"tblEnv" ? QStringLiteral("e") : table == u"tblSoil" ? QStringLiteral("so") : QStringLiteral("v");
         for (MappedColumn& c : ImportColumns(release, table, alias)) columns.push_back(c);
     }
     for (MappedColumn& c : columns)
@@ -142,6 +169,23 @@ void copyPlots(ImportRun& run, OlderRelease release, const QString& condition)
                               "WHERE p.TMP IS NOT NULL%4 ORDER BY e.PlotID")
                    .arg(linked(QStringLiteral("tblEnv")), linked(QStringLiteral("tblSoil")),
                         linked(QStringLiteral("tblVegMain")), condition));
+}
+
+// The columns of the plot tables that a completed file lacked, once every
+// plot is in: each left empty in the plots that have a row in its table.
+void notePlotColumnsLacked(ImportRun& run, OlderRelease release)
+{
+    for (const QString& table : kPlotTables) {
+        const ReadColumns read = readColumns(run, release, table, QStringLiteral("s"));
+        if (read.lacked.empty()) continue;
+        const qint64 plots =
+            run.db()
+                .scalar(QStringLiteral("SELECT count(*) FROM tblPlotData AS p WHERE p.TMP IS NOT NULL AND p.TMP IN "
+                                       "(SELECT s.PlotID FROM %1 AS s)")
+                            .arg(linked(table)))
+                .toLongLong();
+        noteLacked(run, QStringLiteral("tblPlotData"), table, read, plots);
+    }
 }
 
 // 4.2: the qualifiers of the current terrain builder from the old statuses
@@ -194,12 +238,14 @@ std::vector<ImportStep> steps(OlderRelease release)
     const auto plots = [release, r42](ImportRun& run) {
         if (!r42) {
             copyPlots(run, release, {});
+            notePlotColumnsLacked(run, release);
             return;
         }
         // Ground inspection plots first: they take the lower keys. A Null
         // flag counts as a full plot.
         copyPlots(run, release, QStringLiteral(" AND e.Orlanti IS NOT NULL AND e.Orlanti <> 0"));
         copyPlots(run, release, QStringLiteral(" AND (e.Orlanti IS NULL OR e.Orlanti = 0)"));
+        notePlotColumnsLacked(run, release);
         finishTerrain(run);
     };
     const auto pieces = [release, r42](ImportRun& run) {
@@ -249,6 +295,7 @@ void prepare(ImportRun& run, int ownKind, const QString& templateName,
 {
     const db::DatabasePtr copy = Database::open(run.workingCopy().path());
     try {
+        run.recordFileLayout(*copy);
         if (run.kind() != ownKind) CompleteFromTemplate(*copy, InstallationFile(templateName));
         db::Transaction tx(*copy);
         for (const auto& [table, columns] : added) addMissingColumns(*copy, table, columns);

@@ -11,6 +11,7 @@
 
 #include "exchange/projects/UncarriedColumns.h"
 #include "platform/db/Database.h"
+#include "platform/files/WholeFile.h"
 #include "platform/workbook/WorkbookWriter.h"
 
 #include <QHash>
@@ -94,17 +95,37 @@ std::vector<OverlongText> TextsLongerThanACell(db::Database& db, qint64 projectI
 // the first `shown`, then "... and N more".
 QString OverlongList(const std::vector<OverlongText>& texts, int shown = 20);
 
+// What the export asks before it writes a project's workbook to `target`:
+// the columns, rows and texts the workbook cannot hold as they stand, the
+// plots and rows its import refuses or cannot place, a project whose name
+// shows nothing or reads as the lists' words for none. Empty `text` when
+// there is nothing to ask.
+struct WorkbookExportQuestion {
+    QString text;            // the question, ending in what it asks
+    bool cutsTexts = false;  // texts longer than a cell go out cut
+};
+// Throws db::DbError.
+WorkbookExportQuestion AskBeforeWorkbookExport(db::Database& db, qint64 projectId, const QString& target);
+
 using workbook::WorkbookNotWritten;
 
 // Writes the project to a new .xlsx file at `path` (replacing one there),
 // sheet by sheet, calling `onSheet` before each, then reads the file back
 // to make sure every cell is in it. Rows are streamed, so a large project
-// is never held whole; the writing's own scratch files go beside `path`.
+// is never held whole; the writing's own scratch files go to the system's
+// temporary folder.
 // With `cutLongTexts` a text longer than a cell holds goes out cut to
 // kLongestCellText characters; without, it stops the writing. Throws
 // WorkbookNotWritten or db::DbError; the file may then be partial.
 void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& path,
                           const std::function<void(const QString& sheet)>& onSheet = {}, bool cutLongTexts = false);
+
+// Writes the project's workbook into `file` (opened, not yet committed) and
+// puts it in place; the failure in words when it could not ("the workbook X
+// could not be written: ..."), and `file` then given up.
+std::optional<QString> ExportProjectWorkbook(db::Database& db, qint64 projectId, files::WholeFile& file,
+                                             const std::function<void(const QString& sheet)>& onSheet = {},
+                                             bool cutLongTexts = false);
 
 // What the import reports to its window as it goes.
 struct WorkbookImportHooks {

@@ -4,9 +4,13 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/text/CharactersShown.h"
 #include "platform/workbook/Workbook.h"
+#include "shell/FileWriteFailure.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 #include <xlsxwriter.h>
@@ -105,10 +109,13 @@ void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& pat
     for (const WorkbookSheet& sheet : ProjectWorkbookSheets()) {
         if (onSheet) onSheet(sheet.name);
         lxw_worksheet* ws = book.addSheet(sheet.name);
-        const auto writeText = [&](lxw_row_t row, lxw_col_t col, const char* utf8) {
-            book.cell(worksheet_write_string(ws, row, col, utf8, nullptr));
+        const auto writeText = [&](lxw_row_t row, lxw_col_t col, const char* utf8, size_t bytes) {
+            book.cell(worksheet_write_string(ws, row, col, utf8, nullptr), bytes);
         };
-        for (int c = 0; c < sheet.columns.size(); ++c) writeText(0, lxw_col_t(c), sheet.columns[c].toUtf8().constData());
+        const auto writeBytes = [&](lxw_row_t row, lxw_col_t col, const QByteArray& utf8) {
+            writeText(row, col, utf8.constData(), size_t(utf8.size()));
+        };
+        for (int c = 0; c < sheet.columns.size(); ++c) writeBytes(0, lxw_col_t(c), sheet.columns[c].toUtf8());
         const std::vector<CellKind> kinds = sheetKinds(db, sheet);
         const db::Database::Stmt stmt = db.prepare(WorkbookSheetSelect(sheet));
         db.bindAll(stmt.get(), {projectId});
@@ -145,7 +152,7 @@ void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& pat
                         const QString shown = at.time() == QTime(0, 0)
                                                   ? at.toString(QStringLiteral("MM/dd/yyyy"))
                                                   : at.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
-                        writeText(row, col, shown.toUtf8().constData());
+                        writeBytes(row, col, shown.toUtf8());
                         continue;
                     }
                     if (at.isValid()) {
@@ -164,7 +171,7 @@ void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& pat
                 // A text short in bytes is short in characters; a "_x"
                 // the user typed would read back as an escape.
                 if (bytes <= kLongestCellText && !std::strstr(raw, "_x")) {
-                    writeText(row, col, raw);
+                    writeText(row, col, raw, size_t(bytes));
                     continue;
                 }
                 const QString value = QString::fromUtf8(raw, bytes);
@@ -177,11 +184,31 @@ void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& pat
                                                         .arg(value.size()));
                     cell = workbook::EncodeEscapes(cutToCell(value));
                 }
-                writeText(row, col, cell.toUtf8().constData());
+                writeBytes(row, col, cell.toUtf8());
             }
         }
     }
     book.close();
+}
+
+std::optional<QString> ExportProjectWorkbook(db::Database& db, qint64 projectId, files::WholeFile& file,
+                                             const std::function<void(const QString&)>& onSheet, bool cutLongTexts)
+{
+    const QString shown = PathShown(file.target());
+    std::optional<QString> failure;
+    try {
+        WriteProjectWorkbook(db, projectId, file.pathForWriter(), onSheet, cutLongTexts);
+        if (!file.commit()) failure = QStringLiteral("the workbook %1 could not be written: %2.").arg(shown, file.reason());
+    } catch (const WorkbookNotWritten& e) {
+        failure = QStringLiteral("the workbook %1 could not be written: %2.")
+                      .arg(shown, WorkbookWriteFailure(e, QFileInfo(file.target()).absolutePath()));
+    } catch (const db::DbError& e) {
+        failure = QStringLiteral("the project could not be read: %1").arg(e.plainText());
+    } catch (const std::exception&) {
+        failure = QStringLiteral("the workbook %1 could not be written.").arg(shown);
+    }
+    if (failure) file.cancel();
+    return failure;
 }
 
 }  // namespace kalto::exchange

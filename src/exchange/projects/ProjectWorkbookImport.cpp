@@ -525,38 +525,62 @@ bool nameTaken(Database& db, const QString& name)
     return db.scalar(QStringLiteral("SELECT count(*) FROM tblProjectManager WHERE ") + same.sql, same.params).toLongLong() > 0;
 }
 
-// The name of the workbook's project, or a new one the user gives for it;
-// nullopt when the user gives none. A name given is trimmed, as the forms
-// trim what is typed, and asked for again when taken, too long or the
-// lists' words for a project without a name.
-std::optional<QString> projectName(Database& db, QString name, const WorkbookImportHooks& hooks)
+// The name of the workbook's project, or a new one the user gives for it.
+// A name given is trimmed, as the forms trim what is typed, and asked for
+// again when it shows nothing, is taken, too long or the lists' words for a
+// project without a name. When the user gives none (Cancel), nullopt, with
+// `cause` saying why the workbook's own name would not do.
+std::optional<QString> projectName(Database& db, const QString& path, QString name, const WorkbookImportHooks& hooks,
+                                   QString& cause)
 {
     const int longest = [&] {
         const std::optional<db::FieldInfo> f = db.field(QStringLiteral("tblProjectManager"), QStringLiteral("ProjectName"));
         return f && f->size > 0 ? f->size : 20;
     }();
+    const QString workbooks = QStringLiteral("The project \"%1\" of the workbook %2").arg(name, path);
     bool asked = false;
-    for (;;) {
-        QString prompt;
-        // A name the lists show a project without a name by could not be
-        // told from one.
-        if (IsNoNameWords(name))
+    QString prompt;
+    for (bool empty = false;;) {
+        // An empty answer is no answer: the same question again. A name the
+        // lists show a project without a name by could not be told from one.
+        if (empty) {
+        } else if (ShowsAsNoName(name)) {
             prompt = QStringLiteral("The Project Name: %1 is what the lists show for a project without a name, so it "
                                     "cannot be a project's name. Please choose a different name.")
                          .arg(name);
-        else if (nameTaken(db, name))
+            cause = asked ? QStringLiteral("The name \"%1\" given for the project of the workbook %2 is what the lists "
+                                           "show for a project without a name, and no other name was given.")
+                                .arg(name, path)
+                          : workbooks + QStringLiteral(" is named as the lists show a project without a name, and no "
+                                                       "other name was given.");
+        } else if (nameTaken(db, name)) {
             prompt = QStringLiteral("The Project Name: %1 already exists in the database. Please choose a different name.")
                          .arg(name);
-        else if (asked && name.size() > longest)
+            cause = asked ? QStringLiteral("The name \"%1\" given for the project of the workbook %2 is the name of a "
+                                           "project already in this database, and no other name was given.")
+                                .arg(name, path)
+                          : workbooks + QStringLiteral(" has the name of a project already in this database, and no "
+                                                       "other name was given.");
+        } else if (asked && name.size() > longest) {
             prompt = QStringLiteral("The Project Name: %1 is longer than %2 characters. Please choose a shorter name.")
                          .arg(name)
                          .arg(longest);
-        else
+            cause = QStringLiteral("The name \"%1\" given for the project of the workbook %2 is longer than %3 "
+                                   "characters, and no other name was given.")
+                        .arg(name, path)
+                        .arg(longest);
+        } else {
             return name;
-        const std::optional<QString> answer = hooks.askName(prompt);
-        if (!answer || TypedKey(*answer).isEmpty()) return std::nullopt;
-        name = TypedKey(*answer);
-        asked = true;
+        }
+        const std::optional<QString> answer =
+            hooks.askName(empty ? QStringLiteral("The name given shows nothing, and a project needs a name that shows. ") + prompt
+                                : prompt);
+        if (!answer) return std::nullopt;
+        empty = TypedKey(*answer).isEmpty();
+        if (!empty) {
+            name = TypedKey(*answer);
+            asked = true;
+        }
     }
 }
 
@@ -774,8 +798,9 @@ bool ReadInExcel(Database& db, const QString& path, const WorkbookImportHooks& h
             return fail(QStringLiteral("The sheet tblPlotData of the workbook %1 names no project in its first plot row.")
                             .arg(path),
                         QStringLiteral("tblPlotData"));
-        const std::optional<QString> chosen = projectName(db, name, hooks);
-        if (!chosen) return false;
+        QString cause;
+        const std::optional<QString> chosen = projectName(db, path, name, hooks, cause);
+        if (!chosen) return fail(cause);
 
         db::Transaction tx(db);
         try {

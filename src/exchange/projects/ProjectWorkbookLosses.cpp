@@ -4,6 +4,8 @@
 // import cannot place as they stand.
 #include "exchange/projects/ProjectWorkbook.h"
 
+#include "platform/db/FieldTypes.h"
+#include "platform/db/TypeGuards.h"
 #include "platform/workbook/Workbook.h"
 #include "projects/PlotChoices.h"
 #include "shell/PlotKeys.h"
@@ -208,14 +210,42 @@ QString RefusedPlotList(const PlotsImportRefuses& plots, int shown)
     return (lines.mid(0, shown) << QStringLiteral("... and %1 more").arg(more)).join(QLatin1Char('\n'));
 }
 
+namespace {
+
+// Whether a column's own guard, stored with its table, keeps its values
+// short of what could fill a cell: a number, a date, a text of a size
+// below half a cell (a file another program wrote may hold no guards).
+bool heldShort(const db::FieldInfo& field, const QString& tableSql)
+{
+    if (field.type == db::dbMemo || field.type == db::dbLongBinary) return false;
+    if (field.type == db::dbText && field.size > kLongestCellText / 2) return false;
+    const QString guard = db::guards::columnConstraints(field);
+    return !guard.isEmpty() && tableSql.contains(guard);
+}
+
+}  // namespace
+
 std::vector<OverlongText> TextsLongerThanACell(Database& db, qint64 projectId)
 {
     std::vector<OverlongText> found;
     for (const WorkbookSheet& sheet : ProjectWorkbookSheets()) {
-        // Fewer characters than this cannot fill a cell, however written.
+        // Fewer bytes than half a cell cannot fill a cell, however written:
+        // a character is at least a byte, and its escape at most doubles it.
+        // Told by the stored size, without reading the text through.
         QStringList tests;
-        for (const QString& c : sheet.columns)
-            tests << QStringLiteral("length(%1) > %2").arg(Database::quoteName(c)).arg(kLongestCellText / 2);
+        QHash<QString, QString> sqlOf;
+        for (int i = 0; i < sheet.columns.size(); ++i) {
+            const QString table = WorkbookColumnTable(sheet, i);
+            if (!sqlOf.contains(table))
+                sqlOf.insert(table, db.scalar(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND "
+                                                             "name = ? COLLATE NOCASE"),
+                                              {table})
+                                        .toString());
+            const std::optional<db::FieldInfo> field = db.field(table, sheet.columns[i]);
+            if (field && heldShort(*field, sqlOf.value(table))) continue;
+            tests << QStringLiteral("length(CAST(%1 AS BLOB)) > %2").arg(Database::quoteName(sheet.columns[i])).arg(kLongestCellText / 2);
+        }
+        if (tests.isEmpty()) continue;
         const int plotColumn = int(sheet.columns.indexOf(QStringLiteral("PlotNumber")));
         db.forEachRow(QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(WorkbookSheetSelect(sheet), tests.join(QStringLiteral(" OR "))),
                       {projectId}, [&](const db::Row& row) {
@@ -243,6 +273,55 @@ QString OverlongList(const std::vector<OverlongText>& texts, int shown)
         lines << QStringLiteral("%1.%2 of plot %3 (%4 characters)").arg(t.table, t.column, t.plotNumber, thousands(t.length));
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+WorkbookExportQuestion AskBeforeWorkbookExport(Database& db, qint64 projectId, const QString& target)
+{
+    const QString name =
+        db.scalar(QStringLiteral("SELECT ProjectName FROM tblProjectManager WHERE ProjectID = ?"), {projectId}).toString();
+    const QString uncarried = UncarriedList(ValuesTheWorkbookCannotHold(db, projectId));
+    const QString overlong = OverlongList(TextsLongerThanACell(db, projectId));
+    const QString refused = RefusedPlotList(PlotsTheImportRefuses(db, projectId));
+    const QString unplaced = UncarriedList(RowsTheImportCannotPlace(db, projectId));
+    // A name the lists show as the words for a project without one, however
+    // spelt, is asked about as no name is: the import takes neither.
+    const bool nameless = TypedKey(name).isEmpty();
+    const bool namedAsNoName = !nameless && ShowsAsNoName(name);
+
+    WorkbookExportQuestion asked;
+    asked.cutsTexts = !overlong.isEmpty();
+    QString& question = asked.text;
+    if (!uncarried.isEmpty())
+        question += QStringLiteral("The workbook layout has no place for these columns; their values will not be in "
+                                   "%1:\n\n%2\n\n")
+                        .arg(target, uncarried);
+    if (!overlong.isEmpty())
+        question += QStringLiteral("These texts are longer than a cell holds; they will be cut at %1 "
+                                   "characters:\n\n%2\n\n")
+                        .arg(thousands(kLongestCellText), overlong);
+    // Written all the same: the words say what the import then does.
+    if (!refused.isEmpty())
+        question += QStringLiteral("These plots will be in %1, but Import From Excel refuses the whole workbook "
+                                   "until each of them has a plot number of its own (%2; Utilities > Rename Plot "
+                                   "renumbers one plot):\n\n%3\n\n")
+                        .arg(target, PlotNumberRuleWords(), refused);
+    if (nameless)
+        question += QStringLiteral("The project has no name that shows (the lists show it as %1): Import From Excel "
+                                   "refuses %2 until its plots name a project (Rename a Project names it).\n\n")
+                        .arg(NoNameWords(), target);
+    if (namedAsNoName)
+        question += QStringLiteral("The project's name \"%1\" reads as %2, what the lists show for a project without "
+                                   "a name: Import From Excel takes %3 only under another name it asks for (Rename "
+                                   "a Project renames it here).\n\n")
+                        .arg(CharactersShown(name), NoNameWords(), target);
+    if (!unplaced.isEmpty())
+        question += QStringLiteral("These rows will be in %1, but Import From Excel cannot place them as they are "
+                                   "here:\n\n%2\n\n")
+                        .arg(target, unplaced);
+    if (question.isEmpty()) return asked;
+    const bool leftOut = !uncarried.isEmpty() || !overlong.isEmpty();
+    question += leftOut ? QStringLiteral("Export the rest?") : QStringLiteral("Export it all the same?");
+    return asked;
 }
 
 }  // namespace kalto::exchange

@@ -3,14 +3,13 @@
 #include "exchange/projects/ProjectWorkbook.h"
 #include "platform/db/DbError.h"
 #include "platform/files/WholeFile.h"
+#include "platform/text/CharactersShown.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "projects/ProjectManager.h"
 #include "shell/Globals.h"
 #include "shell/NewDatabaseFile.h"
 #include "shell/FileFolders.h"
-#include "shell/FileWriteFailure.h"
-#include "shell/PlotKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,10 +17,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QPointer>
 
-#include <cerrno>
 
 namespace kalto::exchange {
 
@@ -83,7 +80,6 @@ void ExportExcel(frmProjectManager& manager)
         ui::MsgBox(*refusal);
         return;
     }
-    const QFileInfo targetInfo(target);
     // Made at once, so that a file that cannot be written is told before
     // the questions; written whole or not at all.
     files::WholeFile file(target);
@@ -93,75 +89,29 @@ void ExportExcel(frmProjectManager& manager)
     }
     // What the workbook cannot hold, and what its import will not take, is
     // named before anything is written, and the user decides.
-    QString uncarried, overlong, refused, unplaced;
-    bool nameless = false;
+    WorkbookExportQuestion question;
     try {
-        nameless = TypedKey(gUserDatabase->scalar(QStringLiteral("SELECT ProjectName FROM tblProjectManager WHERE "
-                                                                 "ProjectID = ?"),
-                                                  {projectId})
-                                .toString())
-                       .isEmpty();
-        uncarried = UncarriedList(ValuesTheWorkbookCannotHold(*gUserDatabase, projectId));
-        overlong = OverlongList(TextsLongerThanACell(*gUserDatabase, projectId));
-        refused = RefusedPlotList(PlotsTheImportRefuses(*gUserDatabase, projectId));
-        unplaced = UncarriedList(RowsTheImportCannotPlace(*gUserDatabase, projectId));
+        question = AskBeforeWorkbookExport(*gUserDatabase, projectId, target);
     } catch (const db::DbError& e) {
         ui::ShowDbError(e, QStringLiteral("The project could not be read for the export; nothing was written."));
         return;
     }
-    if (!uncarried.isEmpty() || !overlong.isEmpty() || !refused.isEmpty() || !unplaced.isEmpty() || nameless) {
-        QString question;
-        if (!uncarried.isEmpty())
-            question += QStringLiteral("The workbook layout has no place for these columns; their values will not be in "
-                                       "%1:\n\n%2\n\n")
-                            .arg(target, uncarried);
-        if (!overlong.isEmpty())
-            question += QStringLiteral("These texts are longer than a cell holds; they will be cut at %1 "
-                                       "characters:\n\n%2\n\n")
-                            .arg(QLocale(QLocale::English).toString(kLongestCellText), overlong);
-        // Written all the same: the words say what the import then does.
-        if (!refused.isEmpty())
-            question += QStringLiteral("These plots will be in %1, but Import From Excel refuses the whole workbook "
-                                       "until each of them has a plot number of its own (%2; Utilities > Rename Plot "
-                                       "renumbers one plot):\n\n%3\n\n")
-                            .arg(target, PlotNumberRuleWords(), refused);
-        if (nameless)
-            question += QStringLiteral("The project has no name that shows (the lists show it as %1): Import From Excel "
-                                       "refuses %2 until its plots name a project (Rename a Project names it).\n\n")
-                            .arg(NoNameWords(), target);
-        if (!unplaced.isEmpty())
-            question += QStringLiteral("These rows will be in %1, but Import From Excel cannot place them as they are "
-                                       "here:\n\n%2\n\n")
-                            .arg(target, unplaced);
-        const bool leftOut = !uncarried.isEmpty() || !overlong.isEmpty();
-        if (ui::MsgBox(question + (leftOut ? QStringLiteral("Export the rest?") : QStringLiteral("Export it all the same?")),
-                       ui::vbYesNo | ui::vbQuestion, QStringLiteral("Export a Project to Excel")) != ui::vbYes)
-            return;
-    }
+    if (!question.text.isEmpty() &&
+        ui::MsgBox(question.text, ui::vbYesNo | ui::vbQuestion, QStringLiteral("Export a Project to Excel")) != ui::vbYes)
+        return;
     QCoreApplication::processEvents();
 
     const QPointer<QLabel> label = importLabel(manager);
     if (label) label->show();
     const bool replacing = QFileInfo::exists(target);
     std::optional<QString> failure;
-    try {
+    {
         const ui::BusyCursor busy;
-        WriteProjectWorkbook(
-            *gUserDatabase, projectId, file.pathForWriter(),
-            [&](const QString& sheet) { setCaption(label, QStringLiteral("Exporting: ") + sheet); }, !overlong.isEmpty());
-        if (!file.commit())
-            failure = QStringLiteral("the workbook %1 could not be written: %2.")
-                          .arg(PathShown(target), file.reason());
-    } catch (const WorkbookNotWritten& e) {
-        failure = QStringLiteral("the workbook %1 could not be written: %2.")
-                      .arg(PathShown(target), WorkbookWriteFailure(e, targetInfo.absolutePath()));
-    } catch (const db::DbError& e) {
-        failure = QStringLiteral("the project could not be read: %1").arg(e.plainText());
-    } catch (const std::exception&) {
-        failure = QStringLiteral("the workbook %1 could not be written.").arg(PathShown(target));
+        failure = ExportProjectWorkbook(
+            *gUserDatabase, projectId, file,
+            [&](const QString& sheet) { setCaption(label, QStringLiteral("Exporting: ") + sheet); }, question.cutsTexts);
     }
     if (failure) {
-        file.cancel();
         if (label) label->hide();
         ui::MsgBox(QStringLiteral("An error exporting has occurred: %1\r\n%2")
                        .arg(*failure, replacing ? QStringLiteral("The file there is as it was.")

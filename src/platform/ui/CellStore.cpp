@@ -221,6 +221,23 @@ bool CellStore::isNull(int row, int column) const
     return m_columns[size_t(column)].idAt(size_t(row)) == 0;
 }
 
+uint32_t CellStore::textId(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= columnCount())
+        return 0;
+    return m_columns[size_t(column)].idAt(size_t(row));
+}
+
+std::string_view CellStore::textOfId(int column, uint32_t id) const
+{
+    return m_columns[size_t(column)].textOf(id);
+}
+
+size_t CellStore::distinctTexts(int column) const
+{
+    return m_columns[size_t(column)].distinct();
+}
+
 void CellStore::finish()
 {
     for (Column& c : m_columns)

@@ -42,6 +42,14 @@ public:
     QString text(int row, int column) const;
     bool isNull(int row, int column) const;
 
+    // A cell by the id of its column's distinct text: 0 for Null, from 1 up
+    // for a text, one id for one text. A reader that makes something of each
+    // text (an export) makes it once an id.
+    uint32_t textId(int row, int column) const;
+    // The text of an id of a column (from 1 up to distinctTexts), as UTF-8.
+    std::string_view textOfId(int column, uint32_t id) const;
+    size_t distinctTexts(int column) const;
+
     // Replaces the text of every cell of a column that is neither Null nor
     // empty by what `rewrite` makes of it (a number shown to fixed decimals);
     // each distinct text is rewritten once.

@@ -657,6 +657,12 @@ QString DataGrid::cellText(int row, int col) const
     return v.toString();
 }
 
+QString DataGrid::columnNumberFormat(int col) const
+{
+    const GridColumn* c = column(col);
+    return c ? c->m_numberFormat : QString();
+}
+
 bool DataGrid::changedAt(int col) const
 {
     if (m_loadingRow >= 0 || !m_edit.active || col < 0 || col >= columnCount())

@@ -266,6 +266,13 @@ public:
     bool isAddRow() const { return m_row >= rows(); }
     QVariant cellValue(int row, int col) const;
     QString cellText(int row, int col) const;
+    // The compact cells the grid reads its rows from (setCells), while it
+    // does; null once its rows are ordinary rows. cellValue gives each
+    // cell's text as a value, cellText the same through the column's number
+    // format (columnNumberFormat).
+    const CellStore* cellStore() const { return m_cells.get(); }
+    // The number format a column shows its values through; empty for none.
+    QString columnNumberFormat(int col) const;
 
     QList<int> selectedRows() const { return m_selected; }
     void selectRow(int row, bool add = false);

@@ -1,8 +1,12 @@
 #include "platform/workbook/WorkbookWriter.h"
 
+#include "platform/text/CharactersShown.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStorageInfo>
 
 #include <zip.h>
 
@@ -109,7 +113,10 @@ void CheckCellsWritten(const QString& path, const std::vector<qint64>& written)
 
 StreamedWorkbook::StreamedWorkbook(const QString& path) : m_path(path)
 {
-    const QString folder = QFileInfo(path).absolutePath();
+    // A folder of the program's own: the watch over open scratch files
+    // looks at it alone. Where none can be made, beside the workbook.
+    m_scratch = std::make_unique<files::TemporaryFolder>();
+    const QString folder = m_scratch->isValid() ? m_scratch->path() : QFileInfo(path).absolutePath();
     m_scratchClosed = std::make_unique<ScratchFilesClosed>(folder);
     m_scratchFolder = QFile::encodeName(folder);
     lxw_workbook_options options{};
@@ -124,6 +131,8 @@ StreamedWorkbook::StreamedWorkbook(const QString& path) : m_path(path)
 StreamedWorkbook::~StreamedWorkbook()
 {
     if (!m_closed) workbook_close(m_book);
+    // The scratch files are closed before their folder goes.
+    m_scratchClosed.reset();
 }
 
 lxw_worksheet* StreamedWorkbook::addSheet(const QString& name)
@@ -132,15 +141,47 @@ lxw_worksheet* StreamedWorkbook::addSheet(const QString& name)
     lxw_worksheet* sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
     if (!sheet) throw WorkbookNotWritten(errno);
     m_written.push_back(0);
+    m_unpacked.push_back(0);
     return sheet;
 }
 
-void StreamedWorkbook::cell(lxw_error result)
+namespace {
+
+// What a cell takes in a sheet's scratch file besides its text: its tag,
+// its place ("AS12345"), its format and type, its share of the row's tag.
+constexpr qint64 kCellTagBytes = 48;
+
+}  // namespace
+
+void StreamedWorkbook::cell(lxw_error result, size_t textBytes)
 {
     if (result == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
         throw WorkbookNotWritten(0, QStringLiteral("a text is longer than the 32,767 characters a cell holds"));
     if (result != LXW_NO_ERROR) throw WorkbookNotWritten(0);
     ++m_written.back();
+    m_unpacked.back() += kCellTagBytes + qint64(textBytes);
+}
+
+std::optional<QString> StreamedWorkbook::scratchTooSmall() const
+{
+    // While the library packs a sheet, every sheet's scratch file is there
+    // and one more copy of that sheet.
+    qint64 need = 0, largest = 0;
+    for (const qint64 bytes : m_unpacked) {
+        need += bytes;
+        largest = std::max(largest, bytes);
+    }
+    need += largest + (qint64(1) << 20);
+    const QString folder = m_scratch->isValid() ? QDir::tempPath() : QFileInfo(m_path).absolutePath();
+    const QStorageInfo disk(scratchFolder());
+    if (!disk.isValid() || disk.bytesAvailable() >= need) return std::nullopt;
+    const auto megabytes = [](qint64 bytes) { return (bytes + (qint64(1) << 20) - 1) >> 20; };
+    const qint64 free = disk.bytesAvailable() >> 20;
+    return QStringLiteral("its sheets are put together in the folder %1 before they are packed into it, and need about "
+                          "%2 MB free there; that disk has %3 free")
+        .arg(PathShown(folder))
+        .arg(megabytes(need))
+        .arg(free == 0 ? QStringLiteral("less than 1 MB") : QStringLiteral("%1 MB").arg(free));
 }
 
 void StreamedWorkbook::close()
@@ -148,8 +189,15 @@ void StreamedWorkbook::close()
     m_closed = true;
     errno = 0;
     const lxw_error error = workbook_close(m_book);
-    if (error != LXW_NO_ERROR) throw WorkbookNotWritten(errno);
-    CheckCellsWritten(m_path, m_written);
+    const int systemError = errno;
+    // The scratch files are gone now: the room they found is the disk's again.
+    try {
+        if (error != LXW_NO_ERROR) throw WorkbookNotWritten(systemError);
+        CheckCellsWritten(m_path, m_written);
+    } catch (const WorkbookNotWritten& e) {
+        if (const std::optional<QString> reason = scratchTooSmall()) throw WorkbookNotWritten(ENOSPC, *reason);
+        throw;
+    }
 }
 
 }  // namespace kalto::workbook

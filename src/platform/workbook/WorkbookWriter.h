@@ -9,21 +9,27 @@
 // packed file, and the library still reports success. So close() reads
 // each sheet of the packed file back and counts its cells against those
 // written, scanning the unpacked bytes for the cell tags. The scratch files
-// go beside the workbook (a disk too full for them is too full for the
-// workbook), and those the library leaves open after a failure are closed
-// with the writer.
+// (each sheet unpacked, several times the packed file) go to a working
+// folder of the program's own in the system's temporary folder, so that
+// the target's folder needs room for the file alone; where they found too
+// little room, the failure says how much they need and where. Those the
+// library leaves open after a failure are closed with the writer.
 //
 //   workbook::StreamedWorkbook book(temporary);            // throws WorkbookNotWritten
 //   lxw_worksheet* sheet = book.addSheet("Sheet1");
 //   book.cell(worksheet_write_string(sheet, 0, 0, "x", nullptr));
 //   book.close();                                          // throws WorkbookNotWritten
 
+#include "platform/files/UserFiles.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <xlsxwriter.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -66,16 +72,26 @@ public:
     // The result of writing one cell of the sheet added last, counted as a
     // cell of the file: a blank cell only with a format (the library drops
     // one without), and each cell once. A failed write stops the writing.
-    void cell(lxw_error result);
+    // `textBytes`, the UTF-8 size of a text written, tells the room the
+    // scratch files take.
+    void cell(lxw_error result, size_t textBytes = 0);
     // Packs the file, then reads it back: every sheet must hold the cells
     // written to it.
     void close();
 
+    // Where the scratch files go.
+    QString scratchFolder() const { return QFile::decodeName(m_scratchFolder); }
+
 private:
     class ScratchFilesClosed;
+    // Why the writing failed where its scratch files found too little room
+    // ("its sheets ... need about 12 MB free there"); nullopt otherwise.
+    std::optional<QString> scratchTooSmall() const;
 
+    std::unique_ptr<files::TemporaryFolder> m_scratch;
     std::unique_ptr<ScratchFilesClosed> m_scratchClosed;
     QByteArray m_scratchFolder;  // lives as long as the library may use it
+    std::vector<qint64> m_unpacked;  // about the bytes of each sheet in its scratch file
     QString m_path;
     lxw_workbook* m_book = nullptr;
     bool m_closed = false;
