@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace kalto::registry {
@@ -600,9 +601,9 @@ void RegistryFlush()
     tell(toTell);
 }
 
-void SetStoreFailureHook(std::function<void(const StoreFailure&)> hook)
+std::function<void(const StoreFailure&)> SetStoreFailureHook(std::function<void(const StoreFailure&)> hook)
 {
-    failureHook() = std::move(hook);
+    return std::exchange(failureHook(), std::move(hook));
 }
 
 bool RegistryCreateKey(const QString& key)

@@ -75,8 +75,9 @@ struct StoreFailure {
     QString cause;
     QString missingKey;
 };
-// Called on the thread that wrote, outside the store's lock.
-void SetStoreFailureHook(std::function<void(const StoreFailure&)> hook);
+// Called on the thread that wrote, outside the store's lock. Returns the
+// hook it replaces.
+std::function<void(const StoreFailure&)> SetStoreFailureHook(std::function<void(const StoreFailure&)> hook);
 
 // Creates the key and every key above it ("A\B" makes "A" too) unless they
 // exist. Returns whether the key exists afterwards. A name with an empty
