@@ -3,11 +3,16 @@
 // forms, its rows of tblValidation are the same after leaving to the project
 // manager and after Exit, and what the file could not take is said once.
 #include "forms/PlotForm.h"
+#include "platform/db/LongWork.h"
 #include "platform/files/WholeFile.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/LongWorkWindow.h"
 #include "projects/ManagerFixture.h"
 #include "projects/ProjectRows.h"
 #include "shell/ValidationSwitches.h"
+#include "support/FolderSyncs.h"
+#include "support/HeldAddressSpace.h"
+#include "support/LongWorkWindow.h"
 #include "validation/ValidationTool.h"
 
 #include <QDir>
@@ -15,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -35,7 +41,7 @@ struct StoreCase {
 
 const StoreCase kStores[] = {
     {"Writable", Store::Writable, ""},
-    {"FullDisk", Store::FullDisk, " could not be written: there is not enough space left on the disk."},
+    {"FullDisk", Store::FullDisk, " could not be written: there is not enough space left on the disk"},
     {"ReadOnlyFile", Store::ReadOnlyFile, " could not be written: it is marked read-only."},
     {"ReadOnlyFolder", Store::ReadOnlyFolder, " could not be written: its folder %1 is marked read-only."},
     {"NoValidationKey", Store::NoValidationKey, " has no key \"SOFTWARE\\Kalto5\\Validation\""},
@@ -192,5 +198,66 @@ TEST_P(UnwritableSettings, TheProjectsSwitchesStayOffAndTheirRowsStayAsTheyWere)
 
 INSTANTIATE_TEST_SUITE_P(Stores, UnwritableSettings, ::testing::ValuesIn(kStores),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class SlowSettingsDisk : public ProgramOnDatabase {};
+
+// A disk slow to take the settings file (its sync takes a second): File >
+// Open shows the project list first and names the database in the settings
+// file after it, while the windows answer (reading and setting the settings
+// too) and the wait window names the file; the file holds the name at the end.
+TEST_F(SlowSettingsDisk, OpenDatabaseShowsTheProjectListBeforeTheSettingsFileIsWritten)
+{
+    if (!RunInChildProcess(QStringLiteral("on a disk slow to take registry.ini"), 300000,
+                           SlowSyncs(QStringLiteral("registry.ini"), 1000)))
+        return;
+    path = install.newUserDatabase(QStringLiteral("north.mdb"));
+    {
+        const db::DatabasePtr db = db::Database::open(path);
+        addProject(*db, QStringLiteral("North"));
+        db->close();
+    }
+    const LongWorkWindowInstalled installed;
+    db::setLongWorkThreshold(db::kLongWorkThresholdMs);
+    MdiForm& w = start();
+    letTimerRun();
+    const QString file = registry::registryFilePath();
+    const QString said = QStringLiteral("The file %1 is being saved to the disk ... One moment, please.").arg(file);
+
+    int ticksWhileUp = 0;
+    bool listShown = true, namedTheFile = true, readBack = true;
+    QTimer watch;
+    watch.setInterval(25);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ui::LongWorkWindow* wait = ui::longWorkWindow();
+        if (!wait || !wait->isVisible()) return;
+        ++ticksWhileUp;
+        frmProjectManager* manager = ProjectManagerWindow();
+        listShown = listShown && manager && manager->isVisible() && listed(manager) == QStringList{QStringLiteral("North")};
+        namedTheFile = namedTheFile && wait->lblCaption()->text() == said;
+        readBack = readBack && registry::RegistryRead(registry::kKaltoKey, QStringLiteral("Startup")) == path;
+        if (ticksWhileUp == 1)
+            registry::RegistryWriteSoon(registry::kKaltoKey, QStringLiteral("Probe"), QStringLiteral("set meanwhile"),
+                                        registry::kRegSz);
+    });
+    watch.start();
+    {
+        ui::TestScript script;
+        script.answerFile(path);
+        w.mnuOpenDatabase()->trigger();
+        EXPECT_TRUE(script.shown().size() == 1u) << "the file dialog and nothing else";
+    }
+    EXPECT_TRUE(ProjectManagerWindow() && ProjectManagerWindow()->isVisible());
+    EXPECT_FALSE(fileBytes(file).contains(QFile::encodeName(path))) << "not yet: the opening does not wait for it";
+    EXPECT_TRUE(waitFor([&] { return fileBytes(file).contains("Startup=sz:" + path.toUtf8()); },
+                        QStringLiteral("the settings file to name the database"), 60000));
+    registry::RegistryFlush();
+    watch.stop();
+    EXPECT_GE(ticksWhileUp, 10) << "the windows answered while the settings file was synced";
+    EXPECT_TRUE(listShown) << "the project list showed while the settings were written";
+    EXPECT_TRUE(namedTheFile) << said.toStdString();
+    EXPECT_TRUE(readBack);
+    EXPECT_TRUE(fileBytes(file).contains("Probe=sz:set meanwhile"))
+        << "what was set meanwhile went in after it: " << fileBytes(file).constData();
+}
 
 }  // namespace

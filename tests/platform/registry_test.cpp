@@ -442,7 +442,9 @@ TEST_F(RegistryTest, WhatTheFileCannotTakeIsKeptForTheRunAndToldOnce)
         EXPECT_EQ(RegistryRead(kKaltoKey, "Startup"), "after.mdb");
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0].file, file);
-        EXPECT_EQ(told[0].cause, c.cause.contains(u'%') ? c.cause.arg(folder) : c.cause);
+        // The disk may be named after the cause.
+        EXPECT_TRUE(told[0].cause.startsWith(c.cause.contains(u'%') ? c.cause.arg(folder) : c.cause))
+            << told[0].cause.toStdString();
         EXPECT_EQ(told[0].missingKey, wholeFile ? QString() : kValidationKey);
         if (wholeFile) {
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));

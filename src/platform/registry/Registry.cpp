@@ -316,6 +316,8 @@ struct Cache {
     QString heldPath;
     std::map<std::pair<QString, QString>, Held> held;
     bool flushWaits = false;
+    bool writing = false;     // the file is being written (the lock let go)
+    bool writeAgain = false;  // asked meanwhile: write again after it
     // What was said of that file in this run: a failure of the whole file,
     // and the keys found missing.
     bool toldWholeFile = false;
@@ -371,13 +373,16 @@ void followFile(Cache& c, const QString& path)
     c.heldPath = path;
     c.held.clear();
     c.flushWaits = false;
+    c.writeAgain = false;
     c.toldWholeFile = false;
     c.toldMissingKeys.clear();
 }
 
-bool save(Cache& c, const Document& doc, QString* reason)
+// Writes the file whole; false, with the reason, when it could not be. The
+// store's lock is not held: a slow disk's sync lets the windows answer
+// meanwhile (WholeFile.h), and what they do may read the store.
+bool writeFile(const QString& path, const QByteArray& bytes, QString* reason)
 {
-    const QString path = registryFilePath();
     // A folder its owner marked read-only takes no folder for the settings
     // either, whoever runs the program.
     const QString folder = QFileInfo(path).absolutePath();
@@ -387,52 +392,84 @@ bool save(Cache& c, const Document& doc, QString* reason)
     if (nearest != folder && files::WritableFolder(nearest))
         QDir().mkpath(folder);
     files::WholeFile file(path);
-    if (!file.open() || file.write(doc.serialise()) < 0 || !file.commit()) {
-        // The file is as it was: what was read of it stands.
+    if (!file.open() || file.write(bytes) < 0 || !file.commit()) {
         if (reason)
             *reason = file.reason();
         return false;
     }
-    c.path = path;
-    c.stamp = stampOf(path);
-    c.document = doc;
     return true;
 }
 
-// Writes every value held into the file, where its key is. What could not
-// be written stays held; what is to be said of it (once a run) is added to
-// `toTell`.
-void flushHeld(Cache& c, std::vector<StoreFailure>& toTell)
+// The file now holds `doc`.
+void written(Cache& c, const QString& path, const Document& doc)
+{
+    c.path = path;
+    c.stamp = stampOf(path);
+    c.document = doc;
+}
+
+void flushSoon(Cache& c);
+
+// Writes every value held into the file, where its key is, with `lock`
+// held on entry and on return. What could not be written stays held; what is
+// to be said of it (once a run) is added to `toTell`. A flush asked while
+// another is writing (from a window answering meanwhile) waits for a later
+// turn of the event loop.
+void flushHeld(Cache& c, std::unique_lock<std::mutex>& lock, std::vector<StoreFailure>& toTell)
 {
     const QString path = registryFilePath();
     followFile(c, path);
     c.flushWaits = false;
-    if (c.held.empty())
+    if (c.writing) {
+        c.writeAgain = true;
         return;
-    const Document* current = load(c);
+    }
+    c.writing = true;
+    c.writeAgain = false;
     QString wholeFileCause;
     QStringList missingKeys;
-    if (!current) {
-        wholeFileCause = c.unreadable;
-    } else {
+    [&] {
+        if (c.held.empty())
+            return;
+        const Document* current = load(c);
+        if (!current) {
+            wholeFileCause = c.unreadable;
+            return;
+        }
         Document next = *current;
-        std::vector<std::pair<QString, QString>> written;
+        std::map<std::pair<QString, QString>, Held> taken;
         for (const auto& [id, value] : c.held) {
             if (!next.hasKey(value.key)) {
                 if (!missingKeys.contains(value.key, Qt::CaseInsensitive))
                     missingKeys << value.key;
                 continue;
             }
-            written.push_back(id);
+            taken.emplace(id, value);
             const Line* stored = next.value(value.key, value.name);
             if (!stored || stored->type != value.type || stored->data != value.data)
                 next.setValue(value.key, value.name, value.type, value.data);
         }
+        if (taken.empty())
+            return;
         // A value the file already holds needs no write.
-        if (!written.empty() && (next.serialise() == current->serialise() || save(c, next, &wholeFileCause)))
-            for (const auto& id : written)
-                c.held.erase(id);
-    }
+        const QByteArray bytes = next.serialise();
+        if (bytes != current->serialise()) {
+            lock.unlock();
+            const bool ok = writeFile(path, bytes, &wholeFileCause);
+            lock.lock();
+            if (!ok || registryFilePath() != path)
+                return;
+            written(c, path, next);
+        }
+        // A value set again meanwhile waits for the next write.
+        for (const auto& [id, value] : taken)
+            if (const auto now = c.held.find(id);
+                now != c.held.end() && now->second.type == value.type && now->second.data == value.data)
+                c.held.erase(now);
+    }();
+    c.writing = false;
+    if (c.writeAgain)
+        flushSoon(c);
     if (!wholeFileCause.isEmpty() && !c.toldWholeFile) {
         c.toldWholeFile = true;
         toTell.push_back({path, wholeFileCause, {}});
@@ -443,6 +480,20 @@ void flushHeld(Cache& c, std::vector<StoreFailure>& toTell)
         c.toldMissingKeys << key;
         toTell.push_back({path, QStringLiteral("it has no key \"%1\"").arg(key), key});
     }
+}
+
+// A flush at a turn of the event loop, after the events already waiting.
+void flushSoon(Cache& c)
+{
+    if (c.flushWaits || !QCoreApplication::instance())
+        return;
+    c.flushWaits = true;
+    // A timer, not a queued call: the events already waiting (the painting
+    // of what the caller showed) go first.
+    QTimer::singleShot(std::chrono::milliseconds(1), QCoreApplication::instance(), [path = c.heldPath] {
+        if (registryFilePath() == path)
+            RegistryFlush();
+    });
 }
 
 void tell(const std::vector<StoreFailure>& failures)
@@ -548,7 +599,7 @@ bool write(const QString& key, const QString& valueName, const QVariant& value, 
     bool inFile = false;
     {
         Cache& c = cache();
-        const std::lock_guard lock(c.mutex);
+        std::unique_lock lock(c.mutex);
         followFile(c, registryFilePath());
         const std::pair<QString, QString> id{fold(key), fold(valueName)};
         const Document* current = load(c);
@@ -560,18 +611,10 @@ bool write(const QString& key, const QString& valueName, const QVariant& value, 
         }
         c.held[id] = Held{key, valueName, form->first, form->second};
         if (when == WriteWhen::Soon && QCoreApplication::instance()) {
-            if (!c.flushWaits) {
-                c.flushWaits = true;
-                // A timer, not a queued call: the events already waiting
-                // (the painting of what the caller showed) go first.
-                QTimer::singleShot(std::chrono::milliseconds(1), QCoreApplication::instance(), [path = c.heldPath] {
-                    if (registryFilePath() == path)
-                        RegistryFlush();
-                });
-            }
+            flushSoon(c);
             return false;
         }
-        flushHeld(c, toTell);
+        flushHeld(c, lock, toTell);
         inFile = !c.held.count(id);
     }
     tell(toTell);
@@ -595,8 +638,8 @@ void RegistryFlush()
     std::vector<StoreFailure> toTell;
     {
         Cache& c = cache();
-        const std::lock_guard lock(c.mutex);
-        flushHeld(c, toTell);
+        std::unique_lock lock(c.mutex);
+        flushHeld(c, lock, toTell);
     }
     tell(toTell);
 }
@@ -625,7 +668,14 @@ bool RegistryCreateKey(const QString& key)
             changed = true;
         }
     }
-    return !changed || save(c, doc, nullptr);
+    if (!changed)
+        return true;
+    // For the installation, where no window waits: written under the lock.
+    const QString file = registryFilePath();
+    if (!writeFile(file, doc.serialise(), nullptr))
+        return false;
+    written(c, file, doc);
+    return true;
 }
 
 }  // namespace kalto::registry
