@@ -14,12 +14,14 @@
 // after it find it as the program left it (its clean mark) and read only
 // what the mark lists. A copy of the file that keeps 1,000 twin pairs (a
 // number stored with a blank beside the same number stored clean) is
-// opened the same way, after the program last wrote it. Each opening of
-// another file than the one chosen before writes the settings file (which
-// plain SQLite does not); the last figure is of the file opened again as
-// the database chosen last, as at the start of a run. Each figure is the
-// median of the runs, with plain SQLite's opening timed in turn with the
-// program's.
+// opened the same way, after the program last wrote it. An opening of
+// another file than the one chosen before names it in the settings file
+// (which plain SQLite does not) once the project list shows, out of the
+// opening's way: the figures of the openings stop where the list shows, and
+// one more figure goes on until the settings file holds the name (with its
+// two syncs). The last figure is of the file opened again as the database
+// chosen last, as at the start of a run. Each figure is the median of the
+// runs, with plain SQLite's opening timed in turn with the program's.
 //
 //   bench_open [plots] [repetitions]
 //   bench_open 1000000 5
@@ -197,13 +199,18 @@ int main(int argc, char** argv)
     openThroughTheMenu(*w, twins);
     // Two other files in between: the one let go last is kept open for a
     // while, and the figures are of openings that start anew.
+    // The settings written after each opening, untimed where the figure
+    // stops at the list.
     const auto elsewhere = [&] {
+        registry::RegistryFlush();
         openThroughTheMenu(*w, small);
         openThroughTheMenu(*w, other);
+        registry::RegistryFlush();
     };
     elsewhere();
 
-    std::vector<Time> first, later, twinned, chosen, plainFirst, plainLater, plainTwinned, plainChosen;
+    std::vector<Time> first, later, stored, twinned, chosen, plainFirst, plainLater, plainStored, plainTwinned,
+        plainChosen;
     for (int r = 0; r < repetitions; ++r) {
         writtenElsewhere(large);
         plainFirst.push_back(plainOpening(large, attach));
@@ -211,6 +218,13 @@ int main(int argc, char** argv)
         elsewhere();
         plainLater.push_back(plainOpening(large, attach));
         later.push_back(seconds([&] { openThroughTheMenu(*w, large); }));
+        elsewhere();
+        plainStored.push_back(plainOpening(large, attach));
+        stored.push_back(seconds([&] {
+            openThroughTheMenu(*w, large);
+            registry::RegistryFlush();
+        }));
+        if (registry::RegistryRead(registry::kKaltoKey, QStringLiteral("Startup")) != large) die(nullptr, "Startup");
         elsewhere();
         plainTwinned.push_back(plainOpening(twins, attach));
         twinned.push_back(seconds([&] { openThroughTheMenu(*w, twins); }));
@@ -229,6 +243,7 @@ int main(int argc, char** argv)
     bench::printMillisecondTables(heading.constData(),
                                   {{"after another program wrote the file", &first, &plainFirst},
                                    {"after the program itself last wrote it", &later, &plainLater},
+                                   {"the same, until the settings file names it too", &stored, &plainStored},
                                    {"keeping 1,000 twin pairs, after the program last wrote it", &twinned, &plainTwinned},
                                    {"the database chosen last, after the program last wrote it", &chosen, &plainChosen}});
     w.reset();

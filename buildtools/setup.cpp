@@ -34,9 +34,8 @@ int main(int argc, char** argv)
                      qUtf8Printable(registryFilePath()));
         return 1;
     }
-    RegistryWrite(kKaltoKey, QStringLiteral("Location"), location, kRegSz);
-    // The write reports nothing, so check what a reader will see.
-    if (RegistryRead(kKaltoKey, QStringLiteral("Location")) != location) {
+    // What the file could not take would last only as long as this process.
+    if (!RegistryWrite(kKaltoKey, QStringLiteral("Location"), location, kRegSz)) {
         std::fprintf(stderr, "kalto5-setup: cannot write Location to %s\n",
                      qUtf8Printable(registryFilePath()));
         return 1;

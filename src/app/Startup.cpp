@@ -3,6 +3,7 @@
 #include "app/Wiring.h"
 #include "exchange/siteindex/CardImport.h"
 #include "platform/files/UserFiles.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/EndSignals.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/LongWorkWindow.h"
@@ -11,6 +12,7 @@
 #include "shell/CleanMark.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
+#include "shell/SettingsNotStored.h"
 #include "shell/UserDatabase.h"
 
 #include <QApplication>
@@ -50,6 +52,8 @@ std::unique_ptr<MdiForm> StartProgram(const StartupOptions& options)
     // error, which every writer reports, instead of ending the program with
     // whatever was typed.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A setting the settings file cannot take is kept for the run, and said.
+    TellWhenSettingsAreNotStored();
     auto window = std::make_unique<MdiForm>();
     ConnectWindows(*window);
     if (!window->Load(options)) return nullptr;
@@ -89,6 +93,8 @@ int RunMainWindow(std::unique_ptr<MdiForm> window)
     // The windows go after the event loop has ended, where a box would wait
     // for good: nobody answers one now.
     ui::UnattendedBoxes unattended;
+    // A setting that waited for its turn goes into the settings file now.
+    registry::RegistryFlush();
     window.reset();
     return exitCode;
 }

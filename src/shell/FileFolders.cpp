@@ -51,7 +51,8 @@ void RememberFolder(const QString& kind, const QString& chosenFile)
     const QString folder = QFileInfo(chosenFile).absolutePath();
     if (folder.isEmpty() || isInstallation(folder))
         return;
-    registry::RegistryWrite(registry::kKaltoKey, valueName(kind), folder, registry::kRegSz);
+    // Not in the way of what the dialog was for (opening a database).
+    registry::RegistryWriteSoon(registry::kKaltoKey, valueName(kind), folder, registry::kRegSz);
 }
 
 std::optional<QString> ChooseFileToOpen(ui::FileDialogOptions options, const QString& kind)

@@ -154,7 +154,9 @@ void MdiForm::OpenDatabase()
     if (!commitPendingEntries(true)) return;
     const QString path = OpenDB();
     if (path.isEmpty()) return;
-    registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Startup"), path, registry::kRegSz);
+    // Written once the project list shows: the settings file's syncs are
+    // no part of the opening.
+    registry::RegistryWriteSoon(registry::kKaltoKey, QStringLiteral("Startup"), path, registry::kRegSz);
 
     // A compaction killed part way left its copy beside this file, or the
     // backup's copy in the system folder.
@@ -271,7 +273,7 @@ void MdiForm::CreateNewDatabase()
         return;
     }
 
-    registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("startup"), path, registry::kRegSz);
+    registry::RegistryWriteSoon(registry::kKaltoKey, QStringLiteral("startup"), path, registry::kRegSz);
     db::DatabasePtr created;
     try {
         created = db::Database::open(path);

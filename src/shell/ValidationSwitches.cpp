@@ -34,21 +34,23 @@ void LoadValidationSettings(db::Database& database, qint64 projectId)
 {
     const auto rows = database.query(
         "SELECT Form, Status FROM tblValidation WHERE ProjectID = ? ORDER BY ValidationID", {projectId});
+    // Read back at once; the settings file takes them after the project
+    // has opened, in one write.
     for (const auto& row : rows) {
         const QString form = row[0].toString();
         if (form.isEmpty())
             continue;
         // Registry value names ignore case, so "ORLANTI" addresses "Orlanti".
-        registry::RegistryWrite(registry::kValidationKey, form,
-                                row[1].isNull() ? QVariant(QString()) : QVariant(QString::number(row[1].toInt())),
-                                registry::kRegSz);
+        registry::RegistryWriteSoon(registry::kValidationKey, form,
+                                    row[1].isNull() ? QVariant(QString()) : QVariant(QString::number(row[1].toInt())),
+                                    registry::kRegSz);
     }
 }
 
 void SeedValidationSettings(int projectType)
 {
     for (const QString& key : ValidationFormKeys(projectType))
-        registry::RegistryWrite(registry::kValidationKey, key, QStringLiteral("1"), registry::kRegSz);
+        registry::RegistryWriteSoon(registry::kValidationKey, key, QStringLiteral("1"), registry::kRegSz);
 }
 
 void SaveValidationSettings()
@@ -59,22 +61,48 @@ void SaveValidationSettings()
     // A database without their table keeps no switches; opening it said so.
     if (!database.tableExists("tblValidation"))
         return;
-    std::vector<std::pair<QString, int>> switches;
-    for (const QString& key : ValidationFormKeys(gCurrentProjectType)) {
-        if (const auto status = storedStatus(key))
-            switches.emplace_back(key, *status);
-    }
-    // Switches the project already holds are not written again, so that
-    // leaving a project the user only looked at writes nothing.
-    std::vector<std::pair<QString, int>> held;
+    struct Row {
+        qint64 id;
+        QString form;
+        QVariant status;
+    };
+    std::vector<Row> rows;
     for (const auto& row : database.query(
-             "SELECT Form, Status FROM tblValidation WHERE ProjectID = ? ORDER BY ValidationID", {gCurrentProjectID}))
-        held.emplace_back(row[0].toString(), row[1].isNull() ? -1 : row[1].toInt());
-    if (held == switches)
+             "SELECT ValidationID, Form, Status FROM tblValidation WHERE ProjectID = ? ORDER BY ValidationID",
+             {gCurrentProjectID}))
+        rows.push_back({row[0].toLongLong(), row[1].toString(), row[2]});
+
+    const QStringList keys = ValidationFormKeys(gCurrentProjectType);
+    std::vector<qint64> dropped;
+    std::vector<std::pair<QString, int>> added;
+    // Rows of forms the project's type has not go, as at every save.
+    for (const Row& row : rows)
+        if (!keys.contains(row.form, Qt::CaseInsensitive))
+            dropped.push_back(row.id);
+    for (const QString& key : keys) {
+        // A switch the settings do not hold (never written, or not a number)
+        // leaves the project's row as it is: it is the only record of it.
+        const std::optional<int> status = storedStatus(key);
+        if (!status)
+            continue;
+        std::vector<const Row*> own;
+        for (const Row& row : rows)
+            if (row.form.compare(key, Qt::CaseInsensitive) == 0)
+                own.push_back(&row);
+        // Switches the project already holds are not written again, so
+        // that leaving a project the user only looked at writes nothing.
+        if (own.size() == 1 && !own[0]->status.isNull() && own[0]->status.toInt() == *status)
+            continue;
+        for (const Row* row : own)
+            dropped.push_back(row->id);
+        added.emplace_back(key, *status);
+    }
+    if (dropped.empty() && added.empty())
         return;
     db::Transaction tx(database);
-    database.execute("DELETE FROM tblValidation WHERE ProjectID = ?", {gCurrentProjectID});
-    for (const auto& [key, status] : switches)
+    for (const qint64 id : dropped)
+        database.execute("DELETE FROM tblValidation WHERE ValidationID = ?", {id});
+    for (const auto& [key, status] : added)
         database.execute("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, ?, ?)",
                          {gCurrentProjectID, key, status});
     tx.commit();

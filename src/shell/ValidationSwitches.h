@@ -14,20 +14,22 @@ namespace kalto {
 // The form keys of a project type, in the order the validation tool lists them.
 QStringList ValidationFormKeys(int projectType);
 
-// Copies a project's stored switches into the registry. Keys without a row
-// keep what the registry held.
+// Copies a project's stored switches into the registry, where they read
+// back at once whether or not the settings file can take them. Keys without
+// a row keep what the registry held.
 void LoadValidationSettings(db::Database& database, qint64 projectId);
 
 // Switches every key of the project type ON (a new project).
 void SeedValidationSettings(int projectType);
 
 // Writes the registry's switches of the current project back into
-// tblValidation of the open user database, replacing its rows, in one
-// transaction. Nothing is written when no project or database is open, or
-// when the project's rows already hold exactly these switches, and a
-// key without a usable registry value (missing, or no number from 0 to 255)
-// gets no row rather than a guessed one. Failures are reported to the caller
-// as DbError; the old rows then stay as they were.
+// tblValidation of the open user database, in one transaction: each key's
+// rows give way to one row of the registry's switch, and rows of forms the
+// project's type has not go. A key without a usable registry value (never
+// written, or no number from 0 to 255) leaves its rows as they are. Nothing
+// is written when no project or database is open, or when the project's
+// rows already hold these switches. Failures are reported to the caller as
+// DbError; the old rows then stay as they were.
 void SaveValidationSettings();
 
 // The state a form reads: ON unless the registry holds a number that is 0.

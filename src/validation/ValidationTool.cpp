@@ -306,10 +306,7 @@ void frmValidation::switchOn(int row, const QString& key)
         m_untick->start();
         return;
     }
-    if (!storeSwitch(key, true)) {
-        setStatus(row, 0);
-        return;
-    }
+    storeSwitch(key, true);
     setStatus(row, 1);
     updateFormLabels(key, true);
     ui::MsgBox(QStringLiteral("The ") + key + QStringLiteral(" data has been validated and has passed the validation procedure."));
@@ -320,26 +317,21 @@ void frmValidation::switchOff(int row, const QString& key)
     const int answer = ui::MsgBox(
         QStringLiteral("This will turn the validation OFF for ") + key + QStringLiteral(" in the entire Project."),
         ui::vbYesNo);
-    if (answer != ui::vbYes || !storeSwitch(key, false)) {
+    if (answer != ui::vbYes) {
         setStatus(row, 1);
         return;
     }
+    storeSwitch(key, false);
     setStatus(row, 0);
     updateFormLabels(key, false);
 }
 
-bool frmValidation::storeSwitch(const QString& key, bool on)
+void frmValidation::storeSwitch(const QString& key, bool on)
 {
-    const QString value = on ? QStringLiteral("1") : QStringLiteral("0");
-    registry::RegistryWrite(registry::kValidationKey, key, value, registry::kRegSz);
-    // The store reports nothing; what reads back is what the forms will see.
-    if (registry::RegistryRead(registry::kValidationKey, key).trimmed() == value)
-        return true;
-    ui::MsgBox(QStringLiteral("Validation stays ") + (on ? QStringLiteral("OFF") : QStringLiteral("ON")) +
-                   QStringLiteral(" for ") + key + QStringLiteral(": the switch could not be stored in the settings file ") +
-                   registry::registryFilePath() + u'.',
-               ui::vbExclamation);
-    return false;
+    // Kept for the run, and in the project's rows at leaving, whether or not
+    // the settings file takes it (which the store says once).
+    registry::RegistryWrite(registry::kValidationKey, key, on ? QStringLiteral("1") : QStringLiteral("0"),
+                            registry::kRegSz);
 }
 
 void frmValidation::updateFormLabels(const QString& key, bool on)

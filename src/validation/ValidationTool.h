@@ -80,7 +80,7 @@ private:
     void fillSwitchGrid();
     void switchOn(int row, const QString& key);
     void switchOff(int row, const QString& key);
-    bool storeSwitch(const QString& key, bool on);
+    void storeSwitch(const QString& key, bool on);
     void updateFormLabels(const QString& key, bool on);
     void setStatus(int row, int value);
     void untick();

@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include "platform/files/WholeFile.h"
+
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -86,8 +90,8 @@ const WriteCase kWriteCases[] = {
     {"KeyNameIgnoresCase", "software\\KALTO5\\validation", "Site", 1, 1, kValidationKey, "Site",
      "1"},
     {"OtherValueUntouched", kKaltoKey, "Project", "1", 1, kKaltoKey, "Startup", "previous"},
-    {"WriteUnderMissingKeyIsLost", kExcel35, "TypeGuessRows", 584, 4, kExcel35, "TypeGuessRows",
-     ""},
+    {"WriteUnderMissingKeyIsKeptForTheRun", kExcel35, "TypeGuessRows", 584, 4, kExcel35, "TypeGuessRows",
+     "584"},
     {"DwordReadsAsDecimal", kKaltoKey, "Rows", 584, 4, kKaltoKey, "Rows", "584"},
     {"DwordFromText", kKaltoKey, "Rows", " 584 ", 4, kKaltoKey, "Rows", "584"},
     {"DwordNegative", kKaltoKey, "Rows", -1, 4, kKaltoKey, "Rows", "-1"},
@@ -182,8 +186,8 @@ TEST_F(RegistryTest, ValuesSurviveRereadFromAnotherFile)
     EXPECT_EQ(RegistryRead(kValidationKey, "count"), "-584");
 
     // A value named like a key made no key.
-    RegistryWrite("Other", "x", "1", kRegSz);
-    EXPECT_EQ(RegistryRead("Other", "x"), "");
+    EXPECT_FALSE(RegistryWrite("Other", "x", "1", kRegSz));
+    EXPECT_FALSE(fileText().contains("\n[Other]")) << fileText().constData();
 }
 
 TEST_F(RegistryTest, HandWrittenFileIsReadAndKeptOnRewrite)
@@ -381,4 +385,103 @@ TEST_F(RegistryTest, AFolderMarkedReadOnlyTakesNoSettings)
                   QStringList{QStringLiteral("registry.ini")});
     }
     ::chmod(QFile::encodeName(locked).constData(), 0755);
+}
+
+// A file that cannot take a value keeps nothing of it, and loses nothing:
+// the value reads back as written for the rest of the run, the failure is
+// told once, and the next write the file takes carries every value held.
+TEST_F(RegistryTest, WhatTheFileCannotTakeIsKeptForTheRunAndToldOnce)
+{
+    enum class Spoil { ReadOnlyFile, ReadOnlyFolder, FullDisk, NoKey };
+    const struct {
+        const char* name;
+        Spoil spoil;
+        QString cause;  // %1: the folder
+    } cases[] = {
+        {"read-only file", Spoil::ReadOnlyFile, QStringLiteral("it is marked read-only")},
+        {"read-only folder", Spoil::ReadOnlyFolder, QStringLiteral("its folder %1 is marked read-only")},
+        {"full disk", Spoil::FullDisk, QStringLiteral("there is not enough space left on the disk")},
+        {"no key", Spoil::NoKey, QStringLiteral("it has no key \"SOFTWARE\\Kalto5\\Validation\"")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir own;
+        const QString folder = own.filePath(QStringLiteral("settings"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/registry.ini");
+        qputenv("KALTO5_REGISTRY", file.toUtf8());
+        ASSERT_TRUE(RegistryCreateKey(kKaltoKey));
+        if (c.spoil != Spoil::NoKey) {
+            ASSERT_TRUE(RegistryCreateKey(kValidationKey));
+        }
+        ASSERT_TRUE(RegistryWrite(kKaltoKey, "Startup", "before.mdb", kRegSz));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        std::vector<StoreFailure> told;
+        SetStoreFailureHook([&told](const StoreFailure& failure) { told.push_back(failure); });
+        switch (c.spoil) {
+        case Spoil::ReadOnlyFile: ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0); break;
+        case Spoil::ReadOnlyFolder: ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0); break;
+        case Spoil::FullDisk:
+            kalto::files::gWholeFileStepHook = [](kalto::files::WholeFileStep step, const QString&) {
+                return step == kalto::files::WholeFileStep::Sync ? ENOSPC : 0;
+            };
+            break;
+        case Spoil::NoKey: break;
+        }
+        const bool wholeFile = c.spoil != Spoil::NoKey;
+        EXPECT_FALSE(RegistryWrite(kValidationKey, "Site", "0", kRegSz));
+        EXPECT_EQ(RegistryWrite(kKaltoKey, "Startup", "after.mdb", kRegSz), !wholeFile);
+        RegistryWriteSoon(kValidationKey, "Soil", "0", kRegSz);
+        RegistryFlush();
+        EXPECT_EQ(RegistryRead(kValidationKey, "site"), "0");
+        EXPECT_EQ(RegistryRead(kValidationKey, "Soil"), "0");
+        EXPECT_EQ(RegistryRead(kKaltoKey, "Startup"), "after.mdb");
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].file, file);
+        // The disk may be named after the cause.
+        EXPECT_TRUE(told[0].cause.startsWith(c.cause.contains(u'%') ? c.cause.arg(folder) : c.cause))
+            << told[0].cause.toStdString();
+        EXPECT_EQ(told[0].missingKey, wholeFile ? QString() : kValidationKey);
+        if (wholeFile) {
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before) << "the file as it was";
+            f.close();
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("registry.ini")});
+
+        // The file mended: the next write carries what was held.
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        ::chmod(QFile::encodeName(file).constData(), 0644);
+        kalto::files::gWholeFileStepHook = nullptr;
+        if (c.spoil == Spoil::NoKey) {
+            ASSERT_TRUE(RegistryCreateKey(kValidationKey));
+        }
+        EXPECT_TRUE(RegistryWrite(kKaltoKey, "Project", "1", kRegSz));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        for (const char* line : {"Site=sz:0", "Soil=sz:0", "Startup=sz:after.mdb", "Project=sz:1"})
+            EXPECT_TRUE(after.contains(line)) << line << " in\n" << after.constData();
+        EXPECT_EQ(told.size(), 1u);
+        SetStoreFailureHook({});
+    }
+}
+
+// A value written soon reads back at once; the file takes it at a turn of
+// the event loop, or at a flush.
+TEST_F(RegistryTest, AValueWrittenSoonReadsBackAtOnceAndReachesTheFile)
+{
+    installKeys();
+    RegistryWriteSoon(kKaltoKey, "Startup", "soon.mdb", kRegSz);
+    EXPECT_EQ(RegistryRead(kKaltoKey, "Startup"), "soon.mdb");
+    EXPECT_FALSE(fileText().contains("soon.mdb")) << "not in the caller's way";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fileText().contains("Startup=sz:soon.mdb"); }, 10000))
+        << "the file took it at a turn of the event loop";
+
+    RegistryWriteSoon(kKaltoKey, "Startup", "flushed.mdb", kRegSz);
+    RegistryFlush();
+    EXPECT_TRUE(fileText().contains("Startup=sz:flushed.mdb"));
 }

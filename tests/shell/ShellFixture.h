@@ -41,6 +41,8 @@ inline void ResetShellState()
     gSaveValidationSettingsHook = {};
     gCompactionProgressHook = {};
     gCompactionPhaseHook = {};
+    // Start-up tells what the settings file cannot take; nothing else does.
+    registry::SetStoreFailureHook({});
     ClearProgramEnding();
 }
 

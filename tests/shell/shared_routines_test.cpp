@@ -69,14 +69,21 @@ TEST_F(ValidationSwitches, SaveWritesOneRowPerKeyOfTheProjectType)
     EXPECT_EQ(storedRows(), (QStringList{"Site=1", "Vegetation=1", "Mensuration=1", "Soil=0", "Orlanti=1"}));
 }
 
-TEST_F(ValidationSwitches, SaveSkipsKeysWithoutUsableValueAndNeedsAProject)
+// A key the settings hold no usable value of leaves the project's row as it
+// is: the row is the only record of that switch.
+TEST_F(ValidationSwitches, SaveKeepsTheRowsOfKeysWithoutUsableValueAndNeedsAProject)
 {
+    gUserDatabase->execute("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, 'Vegetation', 0), "
+                           "(?, 'Mensuration', 0), (?, 'Soil', 0)",
+                           {projectId, projectId, projectId});
     SeedValidationSettings(0);
     RegistryWrite(kValidationKey, "Vegetation", "", kRegSz);
     RegistryWrite(kValidationKey, "Mensuration", "abc", kRegSz);
     RegistryWrite(kValidationKey, "Soil", "300", kRegSz);
+    RegistryWrite(kValidationKey, "CWD", "0", kRegSz);
     SaveValidationSettings();
-    EXPECT_EQ(storedRows(), (QStringList{"Site=1", "CWD=1", "Wildlife=1", "Orlanti=1", "TreeAttributesForWildlife=1"}));
+    EXPECT_EQ(storedRows(), (QStringList{"Vegetation=0", "Mensuration=0", "Soil=0", "Site=1", "CWD=0", "Wildlife=1",
+                                         "Orlanti=1", "TreeAttributesForWildlife=1"}));
 
     gCurrentProjectID = 0;
     gUserDatabase->execute("DELETE FROM tblValidation");

@@ -424,22 +424,55 @@ TEST_F(ValidationToolTest, AFormWithoutItsValidatorSaysSoAndStaysOff)
     }
 }
 
-TEST_F(ValidationToolTest, ASwitchTheSettingsRefuseIsReportedAndStaysOff)
+// A switch the settings file cannot take is kept for the run, said once, and
+// goes into the project's rows when the user leaves for the project manager.
+TEST_F(ValidationToolTest, ASwitchTheSettingsCannotTakeIsKeptAndGoesIntoTheProject)
 {
     showTool();
-    // The settings lose their validation key: every write under it is lost.
-    QFile store(registry::registryFilePath());
-    ASSERT_TRUE(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    store.write("[SOFTWARE\\Kalto5]\n");
-    store.close();
-    ui::TestScript script;
-    script.answerMsgBox(ui::vbOK);
-    clickStatus("Site");
-    ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_TRUE(script.shown()[0].text.startsWith(
-        "Validation stays OFF for Site: the switch could not be stored in the settings file"))
-        << script.shown()[0].text.toStdString();
-    EXPECT_FALSE(ticked("Site"));
+    // The settings lose their validation key.
+    const QByteArray left = "[SOFTWARE\\Kalto5]\n";
+    {
+        QFile store(registry::registryFilePath());
+        ASSERT_TRUE(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        store.write(left);
+    }
+    struct Case {
+        const char* key;
+        int answer;  // to the question turning it off; 0: turned on, no question
+        const char* stored;
+        std::size_t boxes;  // the first switch also says why the file keeps none
+    };
+    const Case cases[] = {{"Site", 0, "1", 2}, {"Vegetation", ui::vbYes, "0", 1}};
+    for (const Case& c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        ui::TestScript script;
+        script.answerMsgBox(c.answer ? c.answer : ui::vbOK);
+        if (c.boxes == 2) script.answerMsgBox(ui::vbOK);
+        clickStatus(key);
+        QStringList said;
+        for (const ui::ShownBox& box : script.shown()) said << box.text;
+        ASSERT_EQ(std::size_t(said.size()), c.boxes) << said.join(u'\n').toStdString();
+        if (c.boxes == 2) {
+            EXPECT_TRUE(said[0].startsWith(QStringLiteral("The settings file %1 has no key").arg(registry::registryFilePath())))
+                << said[0].toStdString();
+        }
+        EXPECT_EQ(stored(key), c.stored) << "kept for the run";
+        EXPECT_EQ(ticked(key), c.stored == std::string("1")) << c.key;
+    }
+    EXPECT_EQ(fileBytes(registry::registryFilePath()), left);
+
+    QTest::keyClick(tool(), Qt::Key_R, Qt::AltModifier);
+    QApplication::setActiveWindow(main.get());
+    QTest::mouseClick(main->cmdProjectManager(), Qt::LeftButton);
+    const auto status = [this](const char* form) {
+        const auto rows = gUserDatabase->query("SELECT Status FROM tblValidation WHERE ProjectID = ? AND Form = ?",
+                                               {coastId, QString::fromLatin1(form)});
+        return rows.size() == 1 ? rows[0][0].toString() : QStringLiteral("%1 rows").arg(rows.size());
+    };
+    EXPECT_EQ(status("Site"), "1");
+    EXPECT_EQ(status("Vegetation"), "0");
+    EXPECT_EQ(status("Soil"), "0") << "the other switches as they were";
+    EXPECT_EQ(status("Mensuration"), "1");
 }
 
 TEST_F(ValidationToolTest, ADatabaseErrorInAValidatorIsReportedAndTheSwitchStaysOff)

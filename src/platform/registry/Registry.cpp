@@ -3,18 +3,24 @@
 #include "platform/files/UserFiles.h"
 #include "platform/files/WholeFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace kalto::registry {
@@ -289,17 +295,45 @@ FileStamp stampOf(const QString& path)
             qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
+// A value of this run that the file does not hold: it could not be written
+// (a full disk, a file or folder marked read-only, its key missing), or it
+// waits to be written (RegistryWriteSoon).
+struct Held {
+    QString key;
+    QString name;
+    QString type;
+    QString data;
+};
+
 struct Cache {
     std::mutex mutex;
     QString path;
     FileStamp stamp;
     std::optional<Document> document;
+    QString unreadable;  // why the file could not be read, when it could not
+    // What reads back as written while the program runs, by key and name
+    // (folded), for the file at heldPath.
+    QString heldPath;
+    std::map<std::pair<QString, QString>, Held> held;
+    bool flushWaits = false;
+    bool writing = false;     // the file is being written (the lock let go)
+    bool writeAgain = false;  // asked meanwhile: write again after it
+    // What was said of that file in this run: a failure of the whole file,
+    // and the keys found missing.
+    bool toldWholeFile = false;
+    QStringList toldMissingKeys;
 };
 
 Cache& cache()
 {
     static Cache c;
     return c;
+}
+
+std::function<void(const StoreFailure&)>& failureHook()
+{
+    static std::function<void(const StoreFailure&)> hook;
+    return hook;
 }
 
 // The document of the file, parsed again only when the file is not the one
@@ -312,6 +346,7 @@ const Document* load(Cache& c)
     if (c.document && c.path == path && c.stamp == stamp)
         return &*c.document;
     c.document.reset();
+    c.unreadable.clear();
     c.path = path;
     c.stamp = stamp;
     if (!stamp.exists) {
@@ -319,15 +354,35 @@ const Document* load(Cache& c)
         return &*c.document;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        c.unreadable = file.error() == QFileDevice::PermissionsError
+                           ? QStringLiteral("you do not have permission to read it")
+                           : QStringLiteral("it cannot be read (%1)").arg(file.errorString());
         return nullptr;
+    }
     c.document = Document::parse(file.readAll());
     return &*c.document;
 }
 
-bool save(Cache& c, const Document& doc)
+// The values held belong to one file: another file (a test's own) starts
+// a run of its own.
+void followFile(Cache& c, const QString& path)
 {
-    const QString path = registryFilePath();
+    if (c.heldPath == path)
+        return;
+    c.heldPath = path;
+    c.held.clear();
+    c.flushWaits = false;
+    c.writeAgain = false;
+    c.toldWholeFile = false;
+    c.toldMissingKeys.clear();
+}
+
+// Writes the file whole; false, with the reason, when it could not be. The
+// store's lock is not held: a slow disk's sync lets the windows answer
+// meanwhile (WholeFile.h), and what they do may read the store.
+bool writeFile(const QString& path, const QByteArray& bytes, QString* reason)
+{
     // A folder its owner marked read-only takes no folder for the settings
     // either, whoever runs the program.
     const QString folder = QFileInfo(path).absolutePath();
@@ -337,14 +392,117 @@ bool save(Cache& c, const Document& doc)
     if (nearest != folder && files::WritableFolder(nearest))
         QDir().mkpath(folder);
     files::WholeFile file(path);
-    if (!file.open() || file.write(doc.serialise()) < 0 || !file.commit()) {
-        c.document.reset();
+    if (!file.open() || file.write(bytes) < 0 || !file.commit()) {
+        if (reason)
+            *reason = file.reason();
         return false;
     }
+    return true;
+}
+
+// The file now holds `doc`.
+void written(Cache& c, const QString& path, const Document& doc)
+{
     c.path = path;
     c.stamp = stampOf(path);
     c.document = doc;
-    return true;
+}
+
+void flushSoon(Cache& c);
+
+// Writes every value held into the file, where its key is, with `lock`
+// held on entry and on return. What could not be written stays held; what is
+// to be said of it (once a run) is added to `toTell`. A flush asked while
+// another is writing (from a window answering meanwhile) waits for a later
+// turn of the event loop.
+void flushHeld(Cache& c, std::unique_lock<std::mutex>& lock, std::vector<StoreFailure>& toTell)
+{
+    const QString path = registryFilePath();
+    followFile(c, path);
+    c.flushWaits = false;
+    if (c.writing) {
+        c.writeAgain = true;
+        return;
+    }
+    c.writing = true;
+    c.writeAgain = false;
+    QString wholeFileCause;
+    QStringList missingKeys;
+    [&] {
+        if (c.held.empty())
+            return;
+        const Document* current = load(c);
+        if (!current) {
+            wholeFileCause = c.unreadable;
+            return;
+        }
+        Document next = *current;
+        std::map<std::pair<QString, QString>, Held> taken;
+        for (const auto& [id, value] : c.held) {
+            if (!next.hasKey(value.key)) {
+                if (!missingKeys.contains(value.key, Qt::CaseInsensitive))
+                    missingKeys << value.key;
+                continue;
+            }
+            taken.emplace(id, value);
+            const Line* stored = next.value(value.key, value.name);
+            if (!stored || stored->type != value.type || stored->data != value.data)
+                next.setValue(value.key, value.name, value.type, value.data);
+        }
+        if (taken.empty())
+            return;
+        // A value the file already holds needs no write.
+        const QByteArray bytes = next.serialise();
+        if (bytes != current->serialise()) {
+            lock.unlock();
+            const bool ok = writeFile(path, bytes, &wholeFileCause);
+            lock.lock();
+            if (!ok || registryFilePath() != path)
+                return;
+            written(c, path, next);
+        }
+        // A value set again meanwhile waits for the next write.
+        for (const auto& [id, value] : taken)
+            if (const auto now = c.held.find(id);
+                now != c.held.end() && now->second.type == value.type && now->second.data == value.data)
+                c.held.erase(now);
+    }();
+    c.writing = false;
+    if (c.writeAgain)
+        flushSoon(c);
+    if (!wholeFileCause.isEmpty() && !c.toldWholeFile) {
+        c.toldWholeFile = true;
+        toTell.push_back({path, wholeFileCause, {}});
+    }
+    for (const QString& key : missingKeys) {
+        if (c.toldMissingKeys.contains(key, Qt::CaseInsensitive))
+            continue;
+        c.toldMissingKeys << key;
+        toTell.push_back({path, QStringLiteral("it has no key \"%1\"").arg(key), key});
+    }
+}
+
+// A flush at a turn of the event loop, after the events already waiting.
+void flushSoon(Cache& c)
+{
+    if (c.flushWaits || !QCoreApplication::instance())
+        return;
+    c.flushWaits = true;
+    // A timer, not a queued call: the events already waiting (the painting
+    // of what the caller showed) go first.
+    QTimer::singleShot(std::chrono::milliseconds(1), QCoreApplication::instance(), [path = c.heldPath] {
+        if (registryFilePath() == path)
+            RegistryFlush();
+    });
+}
+
+void tell(const std::vector<StoreFailure>& failures)
+{
+    const std::function<void(const StoreFailure&)> hook = failureHook();
+    if (!hook)
+        return;
+    for (const StoreFailure& failure : failures)
+        hook(failure);
 }
 
 std::optional<qint32> toInt32(const QVariant& value)
@@ -392,48 +550,103 @@ QString RegistryRead(const QString& key, const QString& valueName)
 {
     Cache& c = cache();
     const std::lock_guard lock(c.mutex);
+    followFile(c, registryFilePath());
     const Document* doc = load(c);
-    const Line* v = doc ? doc->value(key, valueName) : nullptr;
-    if (!v)
+    QString type;
+    QString data;
+    if (const auto held = c.held.find({fold(key), fold(valueName)}); held != c.held.end()) {
+        type = held->second.type;
+        data = held->second.data;
+    } else if (const Line* v = doc ? doc->value(key, valueName) : nullptr) {
+        type = v->type;
+        data = v->data;
+    } else {
         return {};
-    if (v->type == kSzTag)
-        return v->data;
-    if (v->type == kDwordTag) {
+    }
+    if (type == kSzTag)
+        return data;
+    if (type == kDwordTag) {
         bool ok = false;
-        const int n = v->data.toInt(&ok);
+        const int n = data.toInt(&ok);
         return ok ? QString::number(n) : QString();
     }
     return {};
 }
 
-void RegistryWrite(const QString& key, const QString& valueName, const QVariant& value,
-                   int valueType)
-{
-    QString type;
-    QString data;
-    if (valueType == kRegSz) {
-        type = kSzTag;
-        data = value.isNull() ? QString() : value.toString();
-    } else if (valueType == kRegDword) {
-        const std::optional<qint32> n = toInt32(value);
-        if (!n)
-            return;
-        type = kDwordTag;
-        data = QString::number(*n);
-    } else {
-        return;
-    }
+namespace {
 
-    Cache& c = cache();
-    const std::lock_guard lock(c.mutex);
-    const Document* current = load(c);
-    if (!current || !current->hasKey(key))
-        return;
-    if (const Line* v = current->value(key, valueName); v && v->type == type && v->data == data)
-        return;  // already so: the file stays as it is
-    Document doc = *current;
-    doc.setValue(key, valueName, type, data);
-    save(c, doc);
+// The type tag and text a value is stored as; nothing for a value the type
+// cannot hold or a type the store does not know.
+std::optional<std::pair<QString, QString>> storedForm(const QVariant& value, int valueType)
+{
+    if (valueType == kRegSz)
+        return std::pair{kSzTag, value.isNull() ? QString() : value.toString()};
+    if (valueType == kRegDword) {
+        if (const std::optional<qint32> n = toInt32(value))
+            return std::pair{kDwordTag, QString::number(*n)};
+    }
+    return std::nullopt;
+}
+
+enum class WriteWhen { Now, Soon };
+
+bool write(const QString& key, const QString& valueName, const QVariant& value, int valueType, WriteWhen when)
+{
+    const std::optional<std::pair<QString, QString>> form = storedForm(value, valueType);
+    if (!form)
+        return false;
+    std::vector<StoreFailure> toTell;
+    bool inFile = false;
+    {
+        Cache& c = cache();
+        std::unique_lock lock(c.mutex);
+        followFile(c, registryFilePath());
+        const std::pair<QString, QString> id{fold(key), fold(valueName)};
+        const Document* current = load(c);
+        const Line* stored = current && current->hasKey(key) ? current->value(key, valueName) : nullptr;
+        if (stored && stored->type == form->first && stored->data == form->second) {
+            // Already so: the file stays as it is.
+            c.held.erase(id);
+            return true;
+        }
+        c.held[id] = Held{key, valueName, form->first, form->second};
+        if (when == WriteWhen::Soon && QCoreApplication::instance()) {
+            flushSoon(c);
+            return false;
+        }
+        flushHeld(c, lock, toTell);
+        inFile = !c.held.count(id);
+    }
+    tell(toTell);
+    return inFile;
+}
+
+}  // namespace
+
+bool RegistryWrite(const QString& key, const QString& valueName, const QVariant& value, int valueType)
+{
+    return write(key, valueName, value, valueType, WriteWhen::Now);
+}
+
+void RegistryWriteSoon(const QString& key, const QString& valueName, const QVariant& value, int valueType)
+{
+    write(key, valueName, value, valueType, WriteWhen::Soon);
+}
+
+void RegistryFlush()
+{
+    std::vector<StoreFailure> toTell;
+    {
+        Cache& c = cache();
+        std::unique_lock lock(c.mutex);
+        flushHeld(c, lock, toTell);
+    }
+    tell(toTell);
+}
+
+std::function<void(const StoreFailure&)> SetStoreFailureHook(std::function<void(const StoreFailure&)> hook)
+{
+    return std::exchange(failureHook(), std::move(hook));
 }
 
 bool RegistryCreateKey(const QString& key)
@@ -455,7 +668,14 @@ bool RegistryCreateKey(const QString& key)
             changed = true;
         }
     }
-    return !changed || save(c, doc);
+    if (!changed)
+        return true;
+    // For the installation, where no window waits: written under the lock.
+    const QString file = registryFilePath();
+    if (!writeFile(file, doc.serialise(), nullptr))
+        return false;
+    written(c, file, doc);
+    return true;
 }
 
 }  // namespace kalto::registry

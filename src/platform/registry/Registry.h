@@ -2,9 +2,15 @@
 
 // The program's configuration store: keys holding named values, kept in one
 // text file per user. Key names and value names compare without regard to
-// case. Reads and writes never report anything: a missing key or value reads
-// as empty text, and a write under a key that does not exist is lost. Keys
-// are made only by the installation (kalto5-setup) through RegistryCreateKey.
+// case. A missing key or value reads as empty text. Keys are made only by the
+// installation (kalto5-setup) through RegistryCreateKey.
+//
+// A value the file cannot take (a full disk, the file or its folder marked
+// read-only, its key missing) is kept for the run: it reads back as written
+// until the program ends, and goes into the file with the next write that
+// succeeds. The store's failure hook is told the first time in a run that
+// the file could not be written, and the first time each missing key was
+// wanted.
 //
 // The file is `$KALTO5_REGISTRY` when that variable is set, otherwise
 // `$XDG_CONFIG_HOME/kalto5/registry.ini` (normally ~/.config/kalto5/). It is
@@ -28,6 +34,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace kalto::registry {
 
 inline const QString kKaltoKey = QStringLiteral("SOFTWARE\\Kalto5");
@@ -44,9 +52,32 @@ QString RegistryRead(const QString& key, const QString& valueName);
 // valueType 1: the value as text (a Null value stores empty text, the number
 // 0 stores "0"). valueType 4: the value as a 32-bit signed integer (rounded
 // half to even; a value that is no number or out of range writes nothing).
-// Any other type, or a key that does not exist, writes nothing.
-void RegistryWrite(const QString& key, const QString& valueName, const QVariant& value,
+// Any other type writes nothing. True when the file holds the value; a value
+// it could not take is kept for the run (above).
+bool RegistryWrite(const QString& key, const QString& valueName, const QVariant& value,
                    int valueType);
+
+// The same, but the file takes the value a moment later, at a turn of the
+// event loop after the events already waiting (so that what the caller
+// showed is drawn first), or at RegistryFlush; it reads back at once. For a
+// value that should not hold up the window that sets it.
+void RegistryWriteSoon(const QString& key, const QString& valueName, const QVariant& value,
+                       int valueType);
+
+// Writes what waits to be written, and tries again what could not be.
+void RegistryFlush();
+
+// Why the file did not take a value: `cause` is a clause ("there is not
+// enough space left on the disk", "it has no key "SOFTWARE\Kalto5\Validation"").
+// `missingKey` names the key when that is the cause.
+struct StoreFailure {
+    QString file;
+    QString cause;
+    QString missingKey;
+};
+// Called on the thread that wrote, outside the store's lock. Returns the
+// hook it replaces.
+std::function<void(const StoreFailure&)> SetStoreFailureHook(std::function<void(const StoreFailure&)> hook);
 
 // Creates the key and every key above it ("A\B" makes "A" too) unless they
 // exist. Returns whether the key exists afterwards. A name with an empty

@@ -326,8 +326,8 @@ TEST_F(TreeExport, ADiskThatTakesNotAllOfTheFileLeavesItAsItWasAndSaysWhy)
                 std::optional<FileSizeHeld> held;
                 if (c.limit) held.emplace(c.limit);
                 if (c.error)
-                    files::gWholeFileStepHook = [&](files::WholeFileStep step, const QString&) {
-                        return step == c.step ? c.error : 0;
+                    files::gWholeFileStepHook = [&](files::WholeFileStep step, const QString& target) {
+                        return step == c.step && target == path ? c.error : 0;
                     };
                 shown = exportTo(window, path);
                 files::gWholeFileStepHook = nullptr;

@@ -1,0 +1,263 @@
+// A settings file that cannot be written loses nothing of a project: the
+// project's switches, stored OFF, show OFF in the validation tool and on the
+// forms, its rows of tblValidation are the same after leaving to the project
+// manager and after Exit, and what the file could not take is said once.
+#include "forms/PlotForm.h"
+#include "platform/db/LongWork.h"
+#include "platform/files/WholeFile.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/LongWorkWindow.h"
+#include "projects/ManagerFixture.h"
+#include "projects/ProjectRows.h"
+#include "shell/ValidationSwitches.h"
+#include "support/FolderSyncs.h"
+#include "support/HeldAddressSpace.h"
+#include "support/LongWorkWindow.h"
+#include "validation/ValidationTool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+enum class Store { Writable, FullDisk, ReadOnlyFile, ReadOnlyFolder, NoValidationKey };
+
+struct StoreCase {
+    const char* name;
+    Store store;
+    // What the one message says, after the file's name; empty: nothing is said.
+    const char* words;
+};
+
+const StoreCase kStores[] = {
+    {"Writable", Store::Writable, ""},
+    {"FullDisk", Store::FullDisk, " could not be written: there is not enough space left on the disk"},
+    {"ReadOnlyFile", Store::ReadOnlyFile, " could not be written: it is marked read-only."},
+    {"ReadOnlyFolder", Store::ReadOnlyFolder, " could not be written: its folder %1 is marked read-only."},
+    {"NoValidationKey", Store::NoValidationKey, " has no key \"SOFTWARE\\Kalto5\\Validation\""},
+};
+
+class UnwritableSettings : public ProgramOnDatabase, public ::testing::WithParamInterface<StoreCase> {
+protected:
+    void SetUp() override
+    {
+        ProgramOnDatabase::SetUp();
+        path = install.newUserDatabase(QStringLiteral("north.mdb"));
+        const db::DatabasePtr db = db::Database::open(path);
+        const qint64 project = addProject(*db, QStringLiteral("North"));
+        addPlot(*db, project, QStringLiteral("N1"), false);
+        for (const QString& key : ValidationFormKeys(0))
+            db->execute(QStringLiteral("INSERT INTO tblValidation (ProjectID, Form, Status) VALUES (?, ?, 0)"),
+                        {project, key});
+        db->close();
+        // Another project's switches, every one ON, are what the file holds.
+        for (const QString& key : ValidationFormKeys(0))
+            registry::RegistryWrite(registry::kValidationKey, key, QStringLiteral("1"), registry::kRegSz);
+    }
+
+    void TearDown() override
+    {
+        files::gWholeFileStepHook = nullptr;
+        if (!locked.isEmpty()) ::chmod(QFile::encodeName(locked).constData(), 0755);
+        ProgramOnDatabase::TearDown();
+    }
+
+    // The settings file made unwritable as the case says.
+    void spoilStore(Store store)
+    {
+        const QString file = registry::registryFilePath();
+        switch (store) {
+        case Store::Writable:
+            break;
+        case Store::FullDisk:
+            files::gWholeFileStepHook = [](files::WholeFileStep step, const QString& target) {
+                return step == files::WholeFileStep::Write && target.endsWith(QStringLiteral("registry.ini")) ? ENOSPC : 0;
+            };
+            break;
+        case Store::ReadOnlyFile:
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+            break;
+        case Store::ReadOnlyFolder: {
+            locked = dir.filePath(QStringLiteral("locked"));
+            ASSERT_TRUE(QDir().mkpath(locked));
+            ASSERT_TRUE(QFile::copy(file, locked + QStringLiteral("/registry.ini")));
+            qputenv("KALTO5_REGISTRY", (locked + QStringLiteral("/registry.ini")).toUtf8());
+            ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+            break;
+        }
+        case Store::NoValidationKey: {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[SOFTWARE\\Kalto5]\nLocation=sz:" + install.folder().toUtf8() + "\n");
+            break;
+        }
+        }
+    }
+
+    QStringList rows() const
+    {
+        QStringList out;
+        for (const db::Row& r : db::Database::open(path)->query(
+                 QStringLiteral("SELECT v.ValidationID, v.Form, v.Status FROM tblValidation AS v JOIN tblProjectManager "
+                                "AS p ON p.ProjectID = v.ProjectID WHERE p.ProjectName = 'North' ORDER BY 1")))
+            out << r[0].toString() + u' ' + r[1].toString() + u'=' + r[2].toString();
+        return out;
+    }
+
+    // North opened by a double click in the project list; what the switch
+    // grid of the validation tool, shown at once, holds.
+    QStringList openNorthSeeingTheTool()
+    {
+        QStringList shown;
+        whenModal<validation::frmValidation>([&shown](validation::frmValidation* tool) {
+            ui::DataGrid* grid = tool->SSDBGrid1();
+            for (int r = 0; r < grid->rows(); ++r)
+                shown << grid->cellText(r, 0) + u'=' + grid->cellValue(r, 1).toString().trimmed();
+            QTest::keyClick(tool, Qt::Key_R, Qt::AltModifier);
+        });
+        frmProjectManager* manager = ProjectManagerWindow();
+        auto* list = projectList(manager);
+        const QPoint entry = list->visualItemRect(list->item(listed(manager).indexOf(QStringLiteral("North")))).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry);
+        EXPECT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }, QStringLiteral("the tool to go")));
+        return shown;
+    }
+
+    QString locked;
+};
+
+TEST_P(UnwritableSettings, TheProjectsSwitchesStayOffAndTheirRowsStayAsTheyWere)
+{
+    const StoreCase& c = GetParam();
+    spoilStore(c.store);
+    const QString file = registry::registryFilePath();
+    const QByteArray fileBefore = fileBytes(file);
+    const QStringList rowsBefore = rows();
+    ASSERT_EQ(rowsBefore.size(), 8);
+    QStringList off;
+    for (const QString& key : ValidationFormKeys(0)) off << key + QStringLiteral("=0");
+
+    MdiForm& w = start();
+    letTimerRun();
+    validationTool.setEnabled(false);
+    ui::TestScript script;
+    script.answerFile(path);
+    w.mnuOpenDatabase()->trigger();
+    // What the settings file could not take, whenever it is said.
+    if (!QString::fromLatin1(c.words).isEmpty()) script.answerMsgBox(ui::vbOK);
+    ASSERT_TRUE(ProjectManagerWindow() && ProjectManagerWindow()->isVisible());
+
+    EXPECT_EQ(openNorthSeeingTheTool(), off) << "the validation tool";
+    ASSERT_NE(gCurrentProjectID, 0);
+    QTest::mouseClick(w.cmdSite(), Qt::LeftButton);
+    PlotForm* site = LoadedPlotForm(QStringLiteral("frmSite1"));
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->lblValidation()->text(), QStringLiteral("OFF")) << "the site form";
+
+    // Back to the project manager, which writes the switches back.
+    QTest::mouseClick(w.cmdProjectManager(), Qt::LeftButton);
+    EXPECT_EQ(rows(), rowsBefore) << "after the Project Manager button";
+
+    EXPECT_EQ(openNorthSeeingTheTool(), off) << "the validation tool, the project opened again";
+    w.mnuExit()->trigger();
+    EXPECT_TRUE(ProgramEnding());
+    EXPECT_EQ(rows(), rowsBefore) << "after Exit";
+
+    QStringList said;
+    for (const ui::ShownBox& box : script.shown())
+        if (box.kind == ui::BoxKind::Message) said << box.text;
+    EXPECT_EQ(script.failures(), 0);
+    if (QString::fromLatin1(c.words).isEmpty()) {
+        EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(fileBytes(file).contains("Soil=sz:0")) << "the file took the switches";
+        return;
+    }
+    ASSERT_EQ(said.size(), 1) << "said once: " << said.join(u'\n').toStdString();
+    QString words = QString::fromLatin1(c.words);
+    if (c.store == Store::ReadOnlyFolder) words = words.arg(locked);
+    const QString expected = QStringLiteral("The settings file ") + file + words;
+    EXPECT_TRUE(said[0].startsWith(expected)) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("nothing of a project is lost"))) << said[0].toStdString();
+    if (c.store != Store::NoValidationKey) {
+        EXPECT_EQ(fileBytes(file), fileBefore) << "the file is as it was";
+        EXPECT_TRUE(said[0].contains(QStringLiteral("will not remember the database you opened last")))
+            << said[0].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, UnwritableSettings, ::testing::ValuesIn(kStores),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SlowSettingsDisk : public ProgramOnDatabase {};
+
+// A disk slow to take the settings file (its sync takes a second): File >
+// Open shows the project list first and names the database in the settings
+// file after it, while the windows answer (reading and setting the settings
+// too) and the wait window names the file; the file holds the name at the end.
+TEST_F(SlowSettingsDisk, OpenDatabaseShowsTheProjectListBeforeTheSettingsFileIsWritten)
+{
+    if (!RunInChildProcess(QStringLiteral("on a disk slow to take registry.ini"), 300000,
+                           SlowSyncs(QStringLiteral("registry.ini"), 1000)))
+        return;
+    path = install.newUserDatabase(QStringLiteral("north.mdb"));
+    {
+        const db::DatabasePtr db = db::Database::open(path);
+        addProject(*db, QStringLiteral("North"));
+        db->close();
+    }
+    const LongWorkWindowInstalled installed;
+    db::setLongWorkThreshold(db::kLongWorkThresholdMs);
+    MdiForm& w = start();
+    letTimerRun();
+    const QString file = registry::registryFilePath();
+    const QString said = QStringLiteral("The file %1 is being saved to the disk ... One moment, please.").arg(file);
+
+    int ticksWhileUp = 0;
+    bool listShown = true, namedTheFile = true, readBack = true;
+    QTimer watch;
+    watch.setInterval(25);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ui::LongWorkWindow* wait = ui::longWorkWindow();
+        if (!wait || !wait->isVisible()) return;
+        ++ticksWhileUp;
+        frmProjectManager* manager = ProjectManagerWindow();
+        listShown = listShown && manager && manager->isVisible() && listed(manager) == QStringList{QStringLiteral("North")};
+        namedTheFile = namedTheFile && wait->lblCaption()->text() == said;
+        readBack = readBack && registry::RegistryRead(registry::kKaltoKey, QStringLiteral("Startup")) == path;
+        if (ticksWhileUp == 1)
+            registry::RegistryWriteSoon(registry::kKaltoKey, QStringLiteral("Probe"), QStringLiteral("set meanwhile"),
+                                        registry::kRegSz);
+    });
+    watch.start();
+    {
+        ui::TestScript script;
+        script.answerFile(path);
+        w.mnuOpenDatabase()->trigger();
+        EXPECT_TRUE(script.shown().size() == 1u) << "the file dialog and nothing else";
+    }
+    EXPECT_TRUE(ProjectManagerWindow() && ProjectManagerWindow()->isVisible());
+    EXPECT_FALSE(fileBytes(file).contains(QFile::encodeName(path))) << "not yet: the opening does not wait for it";
+    EXPECT_TRUE(waitFor([&] { return fileBytes(file).contains("Startup=sz:" + path.toUtf8()); },
+                        QStringLiteral("the settings file to name the database"), 60000));
+    registry::RegistryFlush();
+    watch.stop();
+    EXPECT_GE(ticksWhileUp, 10) << "the windows answered while the settings file was synced";
+    EXPECT_TRUE(listShown) << "the project list showed while the settings were written";
+    EXPECT_TRUE(namedTheFile) << said.toStdString();
+    EXPECT_TRUE(readBack);
+    EXPECT_TRUE(fileBytes(file).contains("Probe=sz:set meanwhile"))
+        << "what was set meanwhile went in after it: " << fileBytes(file).constData();
+}
+
+}  // namespace
