@@ -190,7 +190,7 @@ int kindOf(const QStringList& tables, const std::function<std::optional<db::Row>
     return kNotAKaltoDatabase;
 }
 
-int classify(const QString& path)
+int classify(const QString& path, bool readingOnly)
 {
     if (const auto refusal = files::NotOrdinaryFile(path)) throw DbError(db::errCannotRead, *refusal);
     if (path.right(3).toUpper() != u"MDB") return kNotAKaltoDatabase;
@@ -203,7 +203,7 @@ int classify(const QString& path)
     // triggers and views that would run. Read on the connection the
     // opening goes on with, which reads the catalogue once for both.
     const bool isDatabase = Database::probe(path) == db::FileKind::Database;
-    const db::DatabasePtr database = Database::open(path);
+    const db::DatabasePtr database = readingOnly ? Database::openReadOnly(path) : Database::open(path);
     if (isDatabase) db::CheckSchemaOn(database->handle(), path);
     return kindOf(database->tableNames(), [&]() -> std::optional<db::Row> {
         const auto rows = database->query(
@@ -240,15 +240,23 @@ void ReadTellingWhatWasSetAside(const std::function<void()>& read)
     }
 }
 
-DatabaseClassification ClassifyDatabase(const QString& path)
+namespace {
+
+DatabaseClassification classifyTelling(const QString& path, bool readingOnly)
 {
     try {
-        return {readTellingWhatWasSetAside([&] { return classify(path); }), std::nullopt};
+        return {readTellingWhatWasSetAside([&] { return classify(path, readingOnly); }), std::nullopt};
     } catch (const DbError& e) {
         if (KeepsTheFileUnread(e)) return {kNotAKaltoDatabase, e};
         return {kNotAKaltoDatabase, std::nullopt};
     }
 }
+
+}  // namespace
+
+DatabaseClassification ClassifyDatabase(const QString& path) { return classifyTelling(path, false); }
+
+DatabaseClassification ClassifySource(const QString& path) { return classifyTelling(path, true); }
 
 bool KeepsTheFileUnread(const DbError& e)
 {

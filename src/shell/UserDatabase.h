@@ -52,6 +52,11 @@ struct DatabaseClassification {
     std::optional<db::DbError> unreadable;
 };
 DatabaseClassification ClassifyDatabase(const QString& path);
+// The same for a file that is only read (an import's source), through a
+// connection that only reads: nothing is written into the file or beside
+// it, no write-ahead log beside it is taken into it (the log is read with
+// the file), and a file that cannot be written is told as any other.
+DatabaseClassification ClassifySource(const QString& path);
 
 // A failure that says nothing about what the file is, only that it could not
 // be read now or by this user, or must not be: another program holds it, this

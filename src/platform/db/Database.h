@@ -174,7 +174,8 @@ public:
     void vacuumInto(const QString& targetPath);
     // Copies the database page by page into a new file: a copy of one
     // moment, made under a read lock, much faster than vacuumInto since no
-    // table or index is built anew.
+    // table or index is built anew. The copy is a temporary one: it is
+    // neither journalled nor synced while it is written.
     void copyInto(const QString& targetPath);
 
     // The change counter of the file's header, which the engine raises by

@@ -238,7 +238,10 @@ Judgement checkWhole(sqlite3* raw, const QString& path, bool length, const QStri
 Judgement playAndJudge(const QString& path, const QString& shown, bool log)
 {
     InertConnection db;
-    int rc = OpenInert(path, SQLITE_OPEN_READWRITE, db);
+    // A log is read with the file by a connection that only reads, which
+    // makes nothing beside it (LogLessReading.h): the log is judged where
+    // the file is only read too, as an import's source.
+    int rc = OpenInert(path, log ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, db);
     sqlite3* raw = db.get();
     if (rc != SQLITE_OK) {
         rc = raw ? sqlite3_extended_errcode(raw) : rc;
