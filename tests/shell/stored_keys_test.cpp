@@ -330,9 +330,10 @@ TEST_F(ShellTest, AFileMarkedCleanIsReadInFullAgainOnlyAfterAnotherProgramWroteI
     }
 }
 
-// A file in write-ahead mode, or one that cannot be written, is never
-// marked: each opening reads its keys, and writes nothing.
-TEST_F(ShellTest, AFileInWriteAheadModeOrReadOnlyIsReadAtEveryOpening)
+// A file in write-ahead mode is marked as any other: its first opening
+// reads its keys, the next only what the mark lists. One that cannot be
+// written is never marked: each opening reads its keys, and writes nothing.
+TEST_F(ShellTest, AFileInWriteAheadModeIsMarkedAndAReadOnlyOneReadAtEveryOpening)
 {
     MdiForm& w = start();
     const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
@@ -359,7 +360,7 @@ TEST_F(ShellTest, AFileInWriteAheadModeOrReadOnlyIsReadAtEveryOpening)
             const db::DatabasePtr held = db::Database::open(path);
             const StatementLog statements(*held);
             openThroughTheMenu(w, path, writeAhead ? 0 : 1);
-            EXPECT_TRUE(readEveryKey(statements.statements())) << "opening " << opening;
+            EXPECT_EQ(readEveryKey(statements.statements()), !writeAhead || opening == 0) << "opening " << opening;
             EXPECT_EQ(gUserDatabase->scalar("PRAGMA user_version").toInt(), 0);
             openThroughTheMenu(w, elsewhere, 0);
         }
@@ -628,9 +629,9 @@ void otherProgramRuns(bool shell, const QString& path, const QString& sql)
 
 // Another program's change between two openings, made by a program of its
 // own in either journal mode, is seen: the next opening checks the file in
-// full. A file the engine reads through a write-ahead log is never taken as
-// marked, nor marked: each opening checks it in full. One set back to a
-// rollback journal is marked again at the opening after the change.
+// full, also where the file was in write-ahead mode when the program marked
+// it and the change writes no page the header is on. The opening after the
+// change marks the file again, in either mode.
 TEST_F(ShellTest, AnotherProgramsChangeInEitherJournalModeIsCheckedInFull)
 {
     MdiForm& w = start();
@@ -654,11 +655,14 @@ TEST_F(ShellTest, AnotherProgramsChangeInEitherJournalModeIsCheckedInFull)
         const char* name;
         QString before, after;
         bool markedAgain;
+        // In that mode already when the program marked it.
+        bool writeAheadThroughout = false;
     } modes[] = {
         {"rollback journal", QString(), QString(), true},
-        {"write-ahead log, left so", QStringLiteral("PRAGMA journal_mode = WAL;"), QString(), false},
+        {"write-ahead log, left so", QStringLiteral("PRAGMA journal_mode = WAL;"), QString(), true},
         {"write-ahead log, set back", QStringLiteral("PRAGMA journal_mode = WAL;"), QStringLiteral("PRAGMA journal_mode = DELETE;"),
          true},
+        {"write-ahead log throughout", QString(), QString(), true, true},
     };
     int n = 0;
     for (const auto& mode : modes)
@@ -671,6 +675,9 @@ TEST_F(ShellTest, AnotherProgramsChangeInEitherJournalModeIsCheckedInFull)
                 ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
                                     "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0), (1, 'P2', 0)"),
                           SQLITE_OK);
+                if (mode.writeAheadThroughout) {
+                    ASSERT_EQ(other.answer("PRAGMA journal_mode = WAL"), "wal");
+                }
             }
             // Marked by an opening and a leaving, then changed.
             EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
