@@ -176,15 +176,16 @@ void KeepCleanMarked(Database& db) noexcept
     try {
         if (!db.isOpen() || db.isReadOnly() || db.transactionDepth() > 0)
             return;
+        // A file in write-ahead mode is left with every change taken into
+        // it: nothing of this program's stays in a log (to be taken for
+        // another program's at the next opening), and its own header is the
+        // engine's.
+        const bool logEmptied = !throughWriteAheadLog(db) || emptyLog(db);
         const QVariant seen = db.note(kDataVersionNote);
-        if (!seen.isValid() || !db.note(kOpeningWholeNote).toBool())
+        if (!logEmptied || !seen.isValid() || !db.note(kOpeningWholeNote).toBool())
             return;
         const std::optional<RowsOfKeysStoredOtherwise> kept = KeptRowsStoredOtherwise(db);
         if (!kept)
-            return;
-        // A file in write-ahead mode: every change taken into the file
-        // first, so that its own header is the engine's.
-        if (throughWriteAheadLog(db) && !emptyLog(db))
             return;
         db::Transaction tx(db);
         // Nothing written since the mark: it holds as it is.

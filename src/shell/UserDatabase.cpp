@@ -1,6 +1,7 @@
 #include "shell/UserDatabase.h"
 
 #include "platform/db/IsolatedJetFile.h"
+#include "platform/db/JournalBeside.h"
 #include "platform/db/EngineBounds.h"
 #include "platform/files/UserFiles.h"
 #include "platform/files/WholeFile.h"
@@ -291,6 +292,14 @@ QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
     // the engine's own words mean nothing to the user.
     if (error.description().startsWith(damaged)) return error.description();
     return db::DamagedDatabaseMessage(path);
+}
+
+std::optional<QString> LogTakenIn(const QString& path)
+{
+    if (db::LookAtLog(path) != db::LogState::Pages || db::LogInUseElsewhere(path)) return std::nullopt;
+    return QStringLiteral("The write-ahead log %1-wal beside the database %1 holds changes another program made that "
+                          "are not yet written into it: Kalto reads %1 with them and writes them into it.")
+        .arg(path);
 }
 
 std::optional<float> ReadLayoutVersion(Database& database)

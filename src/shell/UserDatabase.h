@@ -79,6 +79,12 @@ QString UnreadableDatabaseMessage(const QString& path, const db::DbError& error)
 // windows' thread.
 void ReadTellingWhatWasSetAside(const std::function<void()>& read);
 
+// Where a write-ahead log holding changes lies beside the database at
+// `path`, left by another program that has it open no more: the sentence
+// that says the program reads the file with them and writes them into it
+// (it takes them into the file when it leaves it, or sooner).
+std::optional<QString> LogTakenIn(const QString& path);
+
 // The line that sends the user to whoever looks after the program.
 inline const QString kAskForHelpLine =
     QStringLiteral("Please report this to the person who looks after Kalto on your computer.");

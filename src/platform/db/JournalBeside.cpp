@@ -427,6 +427,8 @@ bool logInUse(const QString& path)
 
 }  // namespace
 
+bool LogInUseElsewhere(const QString& path) { return logInUse(path); }
+
 bool JournalPlaysNothing(const QString& path)
 {
     QFile journal;
