@@ -12,6 +12,7 @@
 #include "exchange/projects/ImportRunner.h"
 #include "exchange/projects/Release5Import.h"
 #include "platform/registry/Registry.h"
+#include "shell/Compaction.h"
 #include "support/KeptFromWrites.h"
 #include "support/PlainConnection.h"
 #include "support/ReadOnlyMount.h"
@@ -124,6 +125,14 @@ protected:
         // The program ends: every connection let go.
         main.reset();
         gUserDatabase.reset();
+        { const db::DatabasePtr letGo = db::Database::open(path); }
+        {
+            SCOPED_TRACE("Compact a Database");
+            // Refused for the place it lies in, never as damaged.
+            const CompactOutcome compacted = CompactDatabaseFile(k5, install.path("backup.mdb"));
+            EXPECT_FALSE(compacted.ok);
+            EXPECT_FALSE(compacted.error.contains(QStringLiteral("damaged"))) << compacted.error.toStdString();
+        }
         { const db::DatabasePtr letGo = db::Database::open(path); }
         for (const QString& file : {k5, k42, k22}) EXPECT_EQ(fileHash(file), before.value(file)) << file.toStdString();
         EXPECT_EQ(besideIn(place), lying) << "nothing left beside the files";

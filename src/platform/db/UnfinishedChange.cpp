@@ -554,6 +554,14 @@ void UndoUnfinishedChange(const QString& path, const QString& shownPath)
         if (writerAtWork || logStays) return;
     } else {
         keepOutOfSightWhereNothingIsPlayed(real, shown);
+        // Read where nothing can be kept aside, another database's log would
+        // be read with the file: it is not read at all.
+        if (LookAtLog(real) == LogState::NotTheFiles)
+            throw DbError(errUnfinishedChange,
+                          QStringLiteral("The write-ahead log %1-wal beside the database %1 does not fit it, and it "
+                                         "cannot be kept aside since %1 or its folder cannot be written here. Open %1 "
+                                         "once where it can be written, and the log is kept aside.")
+                              .arg(shown));
     }
     if (!journalOrLogBeside(real)) return;
     // What is left is for the engine to tell: a journal or log that cannot
