@@ -1,5 +1,7 @@
 #include "shell/CleanMark.h"
 
+#include "platform/db/LockWait.h"
+
 #include "shell/PlotKeys.h"
 #include "shell/UserDatabase.h"
 
@@ -39,6 +41,8 @@ bool changesInALog(const Database& db)
 // the log; false where another connection reads or writes through it now.
 bool emptyLog(Database& db)
 {
+    // Never waited for: a file another program reads now is left unmarked.
+    const db::LockWaitLimit noWait(0);
     const std::vector<db::Row> done = db.query(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
     return done.size() == 1 && done.front()[0].toInt() == 0 && !changesInALog(db);
 }

@@ -2,6 +2,7 @@
 // connection's own handle on the file: a second handle, closed again, would
 // drop every lock this process holds on the file.
 #include "platform/db/Database.h"
+#include "platform/db/LockWait.h"
 
 #include <QFile>
 
@@ -49,6 +50,8 @@ bool Database::sealWriteAheadFile(quint32 counter)
     // Every change taken into the file, the log emptied: no reader of
     // another connection holds any of it.
     try {
+        // Never waited for: a file another program reads now is not sealed.
+        const LockWaitLimit noWait(0);
         const std::vector<Row> done = query(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
         if (done.size() != 1 || done.front()[0].toInt() != 0) return false;
     } catch (const DbError&) {
