@@ -66,13 +66,16 @@ QString PlotKindAndPlace(const PlotChoice& plot)
 
 QString PlotShown(const PlotChoice& plot)
 {
+    // A character that shows nothing or breaks the line is shown by its code.
+    const QString number = CharactersShown(plot.number);
     if (!plot.twin)
-        return plot.number;
+        return number;
     const QString place = QStringLiteral("(%1)").arg(PlotKindAndPlace(plot));
-    // A number of blanks or nothing visible would only push the words aside.
-    if (TypedKey(plot.number).isEmpty())
+    // A number of blanks or of nothing would only push the words aside;
+    // one of what shows nothing is named by its codes.
+    if (TypedKey(plot.number).isEmpty() && number == plot.number)
         return place;
-    return plot.number + QLatin1Char(' ') + place;
+    return number + QLatin1Char(' ') + place;
 }
 
 QHash<QString, QString> TwinNumbersByPlace(db::Database& db, qint64 projectId, std::optional<bool> groundInspection)
@@ -84,7 +87,7 @@ QHash<QString, QString> TwinNumbersByPlace(db::Database& db, qint64 projectId, s
             continue;
         if (shown.contains(plot.number))
             twice.insert(plot.number);
-        shown.insert(plot.number, groundInspection ? QStringLiteral("%1 (%2)").arg(plot.number, PlotPlace(plot))
+        shown.insert(plot.number, groundInspection ? QStringLiteral("%1 (%2)").arg(CharactersShown(plot.number), PlotPlace(plot))
                                                    : PlotShown(plot));
     }
     for (const QString& number : twice)

@@ -38,7 +38,8 @@ QString PlotPlace(const PlotChoice& plot);
 // Plot 2 of 5".
 QString PlotKindAndPlace(const PlotChoice& plot);
 // The plot's number, followed for a twin by the words that tell it apart:
-// "P1" or "p1 (Long Form, Plot 2 of 5)".
+// "P1" or "p1 (Long Form, Plot 2 of 5)"; a character in it that shows
+// nothing or breaks the line shown by its code ("P<U+000A>1").
 QString PlotShown(const PlotChoice& plot);
 
 // The words that ask the user to pick one of the twins a number typed fits

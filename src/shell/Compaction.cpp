@@ -6,6 +6,7 @@
 #include "platform/db/SchemaCheck.h"
 #include "platform/files/UserFiles.h"
 #include "platform/files/WholeFile.h"
+#include "platform/text/CharactersShown.h"
 #include "shell/FileWriteFailure.h"
 #include "shell/Globals.h"
 #include "shell/NewDatabaseFile.h"
@@ -82,42 +83,62 @@ constexpr double kCheckStepsPerCopyStep = 4.0;
 // Why the database `file` cannot be compacted: `reason` as a clause.
 QString notCompacted(const QString& file, const QString& reason)
 {
-    return QStringLiteral("The database %1 cannot be compacted: %2.").arg(QDir::toNativeSeparators(file), reason);
+    return QStringLiteral("The database %1 cannot be compacted: %2.").arg(PathShown(file), reason);
 }
 
-// What stands in the way before any work is done: a folder this user may not
-// write, or that its owner marked read-only (as at opening), the file or the
-// backup marked read-only (the compacted copy and the new backup would take
-// their places), or a disk without room for the compacted copy and the backup.
+// What stands in the way before any work is done: a folder that takes no
+// file (gone, on a disk that can only be read, marked read-only, closed to
+// this user: as at opening), the file or the backup marked read-only (the
+// compacted copy and the new backup would take their places), or a disk
+// without room for the compacted copy or the backup, named by its folder.
 QString compactionObstacle(const QString& file, const QString& backupPath)
 {
     const QFileInfo info(file);
+    const QString folder = info.absolutePath();
     const QString backupFolder = QFileInfo(backupPath).absolutePath();
-    for (const QString& folder : {info.absolutePath(), backupFolder})
-        if (!files::WritableFolder(folder))
-            return QStringLiteral("You do not have permission to write in the folder %1.").arg(QDir::toNativeSeparators(folder));
-    if (!info.isReadable())
-        return QStringLiteral("You do not have permission to read %1.").arg(QDir::toNativeSeparators(file));
+    const auto backupNotWritten = [&](const QString& reason) {
+        return QStringLiteral("The backup %1 could not be written: %2.").arg(PathShown(backupPath), reason);
+    };
+    if (const std::optional<QString> refusal = files::FolderRefusal(folder)) return notCompacted(file, *refusal);
+    if (const std::optional<QString> refusal = files::FolderRefusal(backupFolder)) return backupNotWritten(*refusal);
+    if (!info.isReadable()) return QStringLiteral("You do not have permission to read %1.").arg(PathShown(file));
     if (const std::optional<QString> refusal = files::ReplacementRefusal(file)) return notCompacted(file, *refusal);
-    if (const std::optional<QString> refusal = files::ReplacementRefusal(backupPath))
-        return QStringLiteral("The backup %1 could not be written: %2.").arg(QDir::toNativeSeparators(backupPath), *refusal);
+    if (const std::optional<QString> refusal = files::ReplacementRefusal(backupPath)) return backupNotWritten(*refusal);
     qint64 copyBytes = 0;
     try {
         copyBytes = db::UsedBytes(file);
     } catch (const DbError&) {
         return {};  // the check tells why the file cannot be read
     }
-    const QStorageInfo here(info.absolutePath());
+    const qint64 backupBytes = info.size();
+    const QStorageInfo here(folder);
     const QStorageInfo there(backupFolder);
-    const auto shortOf = [](const QStorageInfo& disk, qint64 needed) {
-        return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < needed;
+    const auto megabytes = [](qint64 bytes) { return bytes / (1024 * 1024); };
+    // The disk short of room is named by the folders it holds, with what
+    // the compaction needs there and what it has.
+    const auto shortOf = [&](const QStorageInfo& disk, qint64 needed, const QString& folders,
+                             const QString& forWhat) -> QString {
+        if (!disk.isValid() || disk.bytesAvailable() < 0 || disk.bytesAvailable() >= needed) return {};
+        return QStringLiteral("There is not enough space left on the disk that holds %1: compacting %2 needs about "
+                              "%3 MB free there for %4, and %5 MB are free.")
+            .arg(folders, PathShown(info.fileName()))
+            .arg(megabytes(needed) + 1)
+            .arg(forWhat)
+            .arg(megabytes(disk.bytesAvailable()));
     };
-    const bool shared = here.rootPath() == there.rootPath() && here.device() == there.device();
-    if (shared ? shortOf(here, copyBytes + info.size()) : (shortOf(here, copyBytes) || shortOf(there, info.size())))
-        return QStringLiteral("There is not enough space left on the disk: compacting %1 needs about %2 MB free.")
-            .arg(info.fileName())
-            .arg((copyBytes + info.size()) / (1024 * 1024) + 1);
-    return {};
+    const QString copy = QStringLiteral("its compacted copy");
+    const QString backup = QStringLiteral("the backup %1").arg(PathShown(backupPath));
+    const QString folderNamed = QStringLiteral("the folder %1").arg(files::FolderShown(folder));
+    const QString backupFolderNamed = QStringLiteral("the folder %1").arg(files::FolderShown(backupFolder));
+    if (here.rootPath() == there.rootPath() && here.device() == there.device()) {
+        const QString folders = QDir(folder) == QDir(backupFolder)
+                                    ? folderNamed
+                                    : QStringLiteral("the folders %1 and %2")
+                                          .arg(files::FolderShown(folder), files::FolderShown(backupFolder));
+        return shortOf(here, copyBytes + backupBytes, folders, copy + QStringLiteral(" and ") + backup);
+    }
+    if (QString shortHere = shortOf(here, copyBytes, folderNamed, copy); !shortHere.isEmpty()) return shortHere;
+    return shortOf(there, backupBytes, backupFolderNamed, backup);
 }
 
 // The work looks at the Cancel in `phase`.
@@ -140,7 +161,7 @@ void syncCompactedCopy(const QString& copy, const QString& file)
     // place of the database.
     if (systemError != 0)
         throw DbError(db::errNotUpdatable, QStringLiteral("The compacted copy of %1 could not be written: %2.")
-                                               .arg(QDir::toNativeSeparators(file),
+                                               .arg(PathShown(file),
                                                     FileWriteFailure(systemError, QFileInfo(file).absolutePath())));
 }
 
@@ -255,7 +276,7 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
     if (const QString obstacle = compactionObstacle(file, backupPath); !obstacle.isEmpty()) return {false, obstacle};
     const auto copyNotMade = [&](const QString& reason) {
         return CompactOutcome{false, QStringLiteral("The compacted copy of %1 could not be made: %2.")
-                                         .arg(QDir::toNativeSeparators(file), reason)};
+                                         .arg(PathShown(file), reason)};
     };
     const QString atWork = QStringLiteral("another copy of Kalto is compacting it");
     // The engine would play a journal lying beside the copy into it.
@@ -274,7 +295,7 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         const files::FileDescriptor original = openForReading(file);
         if (!original.valid())
             throw DbError(db::errCannotRead,
-                          QStringLiteral("You do not have permission to read %1.").arg(QDir::toNativeSeparators(file)));
+                          QStringLiteral("You do not have permission to read %1.").arg(PathShown(file)));
         const db::FileChangesHeld held(file);
 
         const qint64 copySteps = db::CompactFileInto(file, compacted, part(0, CompactPhase::Copy));
@@ -311,7 +332,7 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
                                    [&] { return cancelled = db::longWorkPastCancel(); })) {
             copyLock.removeCopy(compacted);
             if (cancelled) return {false, db::cancelledError().description(), true};
-            return {false, QStringLiteral("The backup %1 could not be written: %2.").arg(QDir::toNativeSeparators(backupPath), error)};
+            return {false, QStringLiteral("The backup %1 could not be written: %2.").arg(PathShown(backupPath), error)};
         }
         reached(CompactStep::BackupWritten);
         QFile::setPermissions(compacted, QFile::permissions(file));
@@ -324,9 +345,9 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         if (const int systemError = files::SyncFolderOf(file); systemError != 0)
             return {false, QStringLiteral("The compacted copy took the place of %1, but the disk did not confirm that it "
                                           "was kept: %2. The backup %3 holds %1 as it was before.")
-                               .arg(QDir::toNativeSeparators(file),
+                               .arg(PathShown(file),
                                     FileWriteFailure(systemError, QFileInfo(file).absolutePath()),
-                                    QDir::toNativeSeparators(backupPath))};
+                                    PathShown(backupPath))};
         reached(CompactStep::Replaced);
         if (progress) progress(1.0);
         return {true, {}};

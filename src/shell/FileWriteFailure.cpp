@@ -1,6 +1,7 @@
 #include "shell/FileWriteFailure.h"
 
 #include "platform/files/UserFiles.h"
+#include "platform/text/CharactersShown.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +18,7 @@ QString InTheWayReason(const QString& path, const QString& atWork)
     if (files::HeldByARunAtWork(path)) return atWork;
     return QStringLiteral("the file %1 lies where Kalto writes it and is not one of Kalto's own files: move it out of "
                           "that folder and try again")
-        .arg(QDir::toNativeSeparators(path));
+        .arg(PathShown(path));
 }
 
 QString WorkbookWriteFailure(const workbook::WorkbookNotWritten& failure, const QString& folder)

@@ -1,6 +1,7 @@
 #include "shell/GridCommands.h"
 
 #include "platform/files/WholeFile.h"
+#include "platform/text/CharactersShown.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/PrintJob.h"
 #include "platform/ui/Ui.h"
@@ -199,7 +200,7 @@ void ExportGridToFile()
     const bool written = file.open() && file.write(text) == text.size() && file.commit();
     busy.reset();
     if (!written) {
-        ui::MsgBox(QStringLiteral("The grid could not be written to %1: %2.").arg(*path, file.reason()), ui::vbExclamation);
+        ui::MsgBox(QStringLiteral("The grid could not be written to %1: %2.").arg(PathShown(*path), file.reason()), ui::vbExclamation);
         return;
     }
     QApplication::beep();
@@ -225,7 +226,7 @@ void ExportGridToExcel()
     busy.reset();
     if (failure)
         ui::MsgBox(QStringLiteral("The workbook could not be written to %1: %2.\r\n%3")
-                       .arg(*path, *failure,
+                       .arg(PathShown(*path), *failure,
                             replacing ? QStringLiteral("The file there is as it was.")
                                       : QStringLiteral("Nothing was written.")),
                    ui::vbExclamation);

@@ -10,7 +10,6 @@
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/WorkbookWriter.h"
 #include "shell/FileWriteFailure.h"
-#include "shell/NewDatabaseFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -317,7 +316,6 @@ private:
 std::optional<QString> WriteGridWorkbook(const QString& path, const std::vector<ui::DataGrid*>& grids,
                                          SheetLayout layout)
 {
-    RemoveExportLeftovers(RealPath(path));
     // Filled under a name of its own beside the target, put in place whole.
     files::WholeFile file(path);
     if (!file.open())

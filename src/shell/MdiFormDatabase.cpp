@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/LongWork.h"
 #include "platform/registry/Registry.h"
+#include "platform/text/CharactersShown.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/CleanMark.h"
@@ -20,6 +21,7 @@
 #include "shell/FileFolders.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <atomic>
@@ -256,10 +258,15 @@ void MdiForm::CreateNewDatabase()
     const QString templatePath = InstallationFile(QStringLiteral("template.mdb"));
     QString error;
     bool copied = false;
-    if (const std::optional<QString> refusal = RefusedTarget(path))
+    if (const std::optional<QString> refusal = RefusedTarget(path)) {
         error = *refusal;
-    else
+    } else {
         copied = CopyFileReplacing(templatePath, path, &error);
+        // The second box says why in a whole sentence, naming the file.
+        if (!copied)
+            error = QStringLiteral("The file %1 could not be written: %2.")
+                        .arg(PathShown(path), error);
+    }
     if (!copied) {
         busy.reset();
         ui::MsgBox(QStringLiteral("Database appears to be locked. Please close open database and retry."));

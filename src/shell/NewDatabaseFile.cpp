@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/files/UserFiles.h"
 #include "platform/files/WholeFile.h"
+#include "platform/text/CharactersShown.h"
 #include "shell/FileWriteFailure.h"
 #include "shell/InstallationFiles.h"
 
@@ -27,15 +28,6 @@ namespace {
 const QLatin1String kNewSuffix(".kalto-new");
 
 }  // namespace
-
-void RemoveExportLeftovers(const QString& target)
-{
-    if (target.isEmpty()) return;
-    // A new file being written is held by its writer, in this process or
-    // another; only the program's own files go (files::RemoveLeftOverUnlessHeld).
-    files::RemoveLeftOverUnlessHeld(NewFileBeside(target));
-    files::RemoveWriteLeftovers(target);
-}
 
 bool RenameOver(const QString& from, const QString& to, QString* error)
 {
@@ -78,16 +70,16 @@ QString NewFileBeside(const QString& target)
 NewDatabaseFile::NewDatabaseFile(const QString& source, const QString& target) : m_target(RealPath(target))
 {
     const auto notWritten = [&](int number, const QString& reason) {
-        return DbError(number, QStringLiteral("The file %1 could not be written: %2.").arg(target, reason));
+        return DbError(number, QStringLiteral("The file %1 could not be written: %2.").arg(PathShown(target), reason));
     };
     // What is not to be replaced is told before any work.
     if (const std::optional<QString> refusal = files::ReplacementRefusal(m_target))
         throw notWritten(db::errNotUpdatable, *refusal);
     m_temporary = NewFileBeside(m_target);
     // What an export of this file cut off before (a crash, a power cut)
-    // left; what is not the program's own stays, and is named: the engine
-    // would play a journal lying there into the new file.
-    RemoveExportLeftovers(m_target);
+    // left under its work name goes; what is not the program's own stays,
+    // and is named: the engine would play a journal lying there into the
+    // new file.
     if (const std::optional<QString> lying = files::WhatLiesInTheWayOf(m_temporary, true))
         throw notWritten(db::errNotUpdatable, InTheWayReason(*lying, QStringLiteral("another copy of Kalto is writing it now")));
     QFile from(source);
@@ -120,7 +112,7 @@ void NewDatabaseFile::putInPlace()
 {
     QString reason;
     if (!files::PlaceFile(m_temporary, m_target, &reason))
-        throw DbError(db::errNotUpdatable, QStringLiteral("The file %1 could not be written: %2.").arg(m_target, reason));
+        throw DbError(db::errNotUpdatable, QStringLiteral("The file %1 could not be written: %2.").arg(PathShown(m_target), reason));
     m_placed = true;
 }
 

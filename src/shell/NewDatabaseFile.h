@@ -35,14 +35,6 @@ QString RealPath(const QString& path);
 // ".<name>.kalto-new" beside it.
 QString NewFileBeside(const QString& target);
 
-// Removes what an earlier export of `target` left beside it when the
-// program ended while writing it: its temporary files ".<name>.kalto-new"
-// (with a database's journals) and ".<name>.<8 hex digits>.tmp", this
-// user's ordinary files only, nothing else of the folder. A file another
-// export is still writing is kept (a database file by its lock, the others
-// while they are younger than a few minutes).
-void RemoveExportLeftovers(const QString& target);
-
 class NewDatabaseFile {
 public:
     // Copies `source` (an installation template) to a temporary name in the

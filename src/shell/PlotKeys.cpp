@@ -25,36 +25,9 @@ bool drawsAsBlank(char32_t c) { return c == 0x2800 || c == 0x1D159; }
 
 bool isBlank(char32_t c) { return c < kByte && (QChar::isSpace(c) || drawsAsBlank(c)); }
 
-// A control character (a paste may bring them from elsewhere) that is not
-// one of the blanks (tab, line ends, next line): it shows nothing, or a box.
-bool isControl(char32_t c) { return c < kByte && QChar::category(c) == QChar::Other_Control && !QChar::isSpace(c); }
-
-// Unicode's default-ignorable characters (DerivedCoreProperties): they show
-// nothing where they stand, format characters among them, and so do the
-// variation selectors, the combining grapheme joiner and the fillers (the
-// Hangul ones, and the Khitan small script filler beside them).
-constexpr struct {
-    char32_t first, last;
-} kIgnorable[] = {
-    {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160},   {0x17B4, 0x17B5},
-    {0x180B, 0x180F}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F},   {0x3164, 0x3164},
-    {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8},   {0x16FE4, 0x16FE4},
-    {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
-};
-
 // A character that shows nothing: default-ignorable, any other format
 // character (as earlier builds dropped them all), or a control character.
-bool isIgnorable(char32_t c)
-{
-    if (isControl(c))
-        return true;
-    if (c < 0xAD || c >= kByte)
-        return false;
-    for (const auto& r : kIgnorable)
-        if (c >= r.first && c <= r.last)
-            return true;
-    return QChar::category(c) == QChar::Other_Format;
-}
+bool isIgnorable(char32_t c) { return c < kByte && ShowsNothing(c); }
 
 bool isHalfPair(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
@@ -607,27 +580,6 @@ bool IsNoNameWords(const QString& name)
 bool ShowsAsNoName(const QString& name) { return TypedKey(name).isEmpty() || IsNoNameWords(name); }
 
 QString ShownNameKey(const QString& name) { return FoldedKey(ShowsAsNoName(name) ? NoNameWords() : name); }
-
-QString CodePoints(const QString& text)
-{
-    QStringList points;
-    for (const char32_t c : text.toUcs4())
-        points << QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
-    return points.join(QLatin1Char(' '));
-}
-
-QString CharactersShown(const QString& text)
-{
-    QString shown;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
-            shown += QStringLiteral("<U+%1>").arg(quint32(u), 4, 16, QLatin1Char('0')).toUpper();
-        else
-            shown += c;
-    }
-    return shown;
-}
 
 QString ComposedLongerWords(const QString& typed, int most)
 {

@@ -49,6 +49,7 @@
 // rule has its keys read and stored by the rule of now at its next opening.
 
 #include "platform/db/Database.h"
+#include "platform/text/CharactersShown.h"
 
 #include <QList>
 #include <QString>
@@ -170,14 +171,6 @@ bool ShowsAsNoName(const QString& name);
 // The key the lists show a project name as: two names are listed alike when
 // these are equal (every name ShowsAsNoName as "(no name)").
 QString ShownNameKey(const QString& name);
-
-// The characters of `text` by their code points, for messages that tell
-// apart spellings the eye reads alike: "U+0041 U+0308 U+0031".
-QString CodePoints(const QString& text);
-
-// A text with each control character written as its code ("Q<U+000A>1"),
-// so that a message naming it shows it on one line, as it is.
-QString CharactersShown(const QString& text);
 
 // The words that refuse a key longer than `most` characters, `typed` as
 // given: "Plot numbers can be at most 15 characters." where the text typed

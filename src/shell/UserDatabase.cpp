@@ -15,6 +15,7 @@
 #include "shell/PlotKeys.h"
 #include "shell/Program.h"
 
+#include <QDir>
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
@@ -923,7 +924,9 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
     if (!replaceable(target, error)) return false;
     QFile from(source);
     if (!from.open(QIODevice::ReadOnly)) {
-        if (error) *error = from.errorString();
+        if (error)
+            *error = QStringLiteral("the file %1 it is copied from could not be read (%2)")
+                         .arg(PathShown(source), from.errorString().toLower());
         return false;
     }
     return CopyOpenFileReplacing(from.handle(), target, error);

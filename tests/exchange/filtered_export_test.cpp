@@ -5,6 +5,7 @@
 #include "support/ModalDialog.h"
 #include "reports/reports_fixture.h"
 
+#include "platform/text/CharactersShown.h"
 #include "platform/ui/DataCombo.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
@@ -320,6 +321,45 @@ TEST_F(FilteredExport, TwinsAreEachListedAndExactlyTheListedPlotsAreWritten)
         EXPECT_EQ(projectContent(*out, exported).join("\n\n").toStdString(), expected.join("\n\n").toStdString());
         out->close();
     }
+}
+
+// A plot number holding a line feed or a character that shows nothing (an
+// older file keeps such a spelling where it has a twin) is listed on one
+// line, each such character by its code, and the plot is written as any
+// other.
+TEST_F(FilteredExport, ANumberHoldingWhatBreaksTheLineOrShowsNothingIsListedByItsCodes)
+{
+    const QVariantMap zz01{{"Zone", "ZZ"}, {"SubZone", QVariant()}, {"SiteSeries", "01"}};
+    const QStringList odd = {QStringLiteral("Q\n1"), QStringLiteral(u"R\u200B1")};
+    {
+        const db::DatabasePtr db = db::Database::open(databasePath);
+        int seed = 70;
+        for (const QString& number : {QStringLiteral("Q 1"), odd[0], QStringLiteral("R1"), odd[1]})
+            test::addPlot(*db, betaId, number, false, seed++, zz01);
+        db->close();
+    }
+    startWithAlpha();
+    frmReportsA* w = exportBetaFiltered();
+    ASSERT_TRUE(w);
+    click(w->Option1(0));
+    setRow(0, "Zone", "=", "ZZ");
+    run();
+    const QStringList listed = listedPlots();
+    EXPECT_EQ(listed.size(), 6) << listed.join(u'|').toStdString();
+    for (const QString& text : listed) EXPECT_EQ(CharactersShown(text), text) << "one line, all shown";
+    for (const char* shown : {"Q<U+000A>1 (Long Form, Plot ", "R<U+200B>1 (Long Form, Plot "})
+        EXPECT_EQ(listed.filter(QString::fromLatin1(shown)).size(), 1) << shown << ": " << listed.join(u'|').toStdString();
+    const QString target = install.path(QStringLiteral("broken lines.mdb"));
+    ui::TestScript script;
+    script.answerFile(target).answerMsgBox(ui::vbOK);
+    click(w->cmdPrintAll());
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[1].text, "Export Completed.");
+    const db::DatabasePtr out = db::Database::open(target);
+    EXPECT_EQ(out->scalar("SELECT count(*) FROM tblPlotData WHERE PlotNumber IN (?, ?) COLLATE BINARY", {odd[0], odd[1]})
+                  .toInt(),
+              2);
+    out->close();
 }
 
 }  // namespace

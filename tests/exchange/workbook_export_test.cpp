@@ -458,8 +458,8 @@ TEST_F(WorkbookExport, TheProgramOutlivesAWorkbookBeyondTheFileSizeLimit)
 // What an export that was killed left beside the name it was writing (a
 // half-written workbook under ".<name>.<8 hex digits>.tmp") goes at the next
 // export to that name once it is minutes old; one just made, by an export
-// running now, stays, and so does every file the program did not make for
-// that name, however much it looks like a temporary of its own.
+// running now, stays, and so does every file the workbook export does not
+// make for that name, however much it looks like a temporary of its own.
 TEST_F(WorkbookExport, TheNextExportRemovesOnlyWhatAKilledExportOfThatFileLeft)
 {
     frmProjectManager* manager = startProgram();
@@ -473,7 +473,7 @@ TEST_F(WorkbookExport, TheNextExportRemovesOnlyWhatAKilledExportOfThatFileLeft)
         bool kept;
     } cases[] = {
         {".Small.xlsx.0badf00d.tmp", 600, false},  // a killed export of this file
-        {".Small.xlsx.kalto-new", 600, false},     // a killed grid export to this name
+        {".Small.xlsx.kalto-new", 600, true},      // a database writer's work name: not the workbook's
         {".Small.xlsx.2b3c4d5e.tmp", 10, true},    // an export writing it now
         {".budget.deadbeef.tmp", 600, true},       // another program's, or another file's
         {".notes.kalto-new", 600, true},

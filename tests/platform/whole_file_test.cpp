@@ -57,6 +57,8 @@ public:
 };
 
 const QString kDiskFull = QStringLiteral("there is not enough space left on the disk");
+// How a clause names the folder (the disk by the folder it holds).
+const QString kItsFolder = QStringLiteral(" that holds its folder {folder}");
 const QString kTooLarge = QStringLiteral("it would be larger than the largest file the program may write");
 
 }  // namespace
@@ -113,10 +115,10 @@ TEST(WholeFile, AFailureAtAnyStepLeavesTheFolderAsItWasAndSaysWhy)
              lines(file);
          },
          kTooLarge},
-        {"a full disk at a write", 0, WholeFileStep::Write, ENOSPC, lines, kDiskFull},
-        {"a full disk told at the sync", 0, WholeFileStep::Sync, ENOSPC, lines, kDiskFull},
+        {"a full disk at a write", 0, WholeFileStep::Write, ENOSPC, lines, kDiskFull + kItsFolder},
+        {"a full disk told at the sync", 0, WholeFileStep::Sync, ENOSPC, lines, kDiskFull + kItsFolder},
         {"a rename refused", 0, WholeFileStep::Place, EACCES, lines,
-         QStringLiteral("you do not have permission to write in its folder")},
+         QStringLiteral("you do not have permission to write in its folder {folder}")},
     };
     for (const auto& c : cases) {
         for (const bool earlier : {false, true}) {
@@ -141,7 +143,9 @@ TEST(WholeFile, AFailureAtAnyStepLeavesTheFolderAsItWasAndSaysWhy)
             }
             EXPECT_FALSE(committed);
             EXPECT_EQ(file.failure().toStdString(),
-                      QStringLiteral("The file %1 could not be written: %2.").arg(path, c.reason).toStdString());
+                      QStringLiteral("The file %1 could not be written: %2.")
+                          .arg(path, QString(c.reason).replace(QStringLiteral("{folder}"), dir.path()))
+                          .toStdString());
             EXPECT_EQ(contentsOf(dir.path()), before);
             EXPECT_LT(file.write("more"), 0) << "a file given up takes nothing";
         }
@@ -221,7 +225,7 @@ TEST(WholeFile, ATargetItMayNotReplaceIsRefusedAtOnce)
     } cases[] = {
         {readOnly, QStringLiteral("it is marked read-only"), true},
         {dir.filePath("folder.csv"), QStringLiteral("a folder of that name is in its place"), true},
-        {dir.filePath("no such folder/a.csv"), QStringLiteral("its folder does not exist"), false},
+        {dir.filePath("no such folder/a.csv"), QStringLiteral("its folder %1 does not exist").arg(dir.filePath("no such folder")), true},
         {lockedFolder + "/new.csv", QStringLiteral("its folder %1 is marked read-only").arg(lockedFolder), true},
         {lockedFolder + "/kept.csv", QStringLiteral("its folder %1 is marked read-only").arg(lockedFolder), true},
     };

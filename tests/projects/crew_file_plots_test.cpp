@@ -56,19 +56,20 @@ TEST_F(CrewFilePlots, ATypedKeyFindsEveryTwinOnEveryKindOfFile)
             for (const qint64 id : ProjectsNamed(*gUserDatabase, c.typed)) ids << QString::number(id);
             EXPECT_EQ(ids.join(' ').toStdString(), c.projects.toStdString()) << c.typed.toStdString();
         }
-        // Twins are listed apart, each with its place; the plots without a
-        // number are twins of one another.
+        // Twins are listed apart, each with its place, a character that
+        // shows nothing by its code; the plots without a number are twins
+        // of one another.
         QStringList shown;
         for (const PlotChoice& p : ProjectPlotChoices(*gUserDatabase, 1))
             if (p.twin) shown << PlotShown(p);
         EXPECT_EQ(str(shown), str(QStringList{"P1 (Long Form, Plot 1 of 11)", "p1  (Long Form, Plot 2 of 11)",
                                               QString::fromUtf8("\u00C41 (Long Form, Plot 3 of 11)"),
                                               QString::fromUtf8("A\u03081 (Long Form, Plot 4 of 11)"),
-                                              QString::fromUtf8("P\u00011 (Long Form, Plot 5 of 11)"),
+                                              "P<U+0001>1 (Long Form, Plot 5 of 11)",
                                               "P 1 (Long Form, Plot 6 of 11)",
                                               QString::fromUtf8("P\u28001 (Long Form, Plot 7 of 11)"),
                                               "(Long Form, Plot 8 of 11)", "(Long Form, Plot 9 of 11)",
-                                              "(Long Form, Plot 10 of 11)", "(Long Form, Plot 11 of 11)"}));
+                                              "<U+200B> (Long Form, Plot 10 of 11)", "(Long Form, Plot 11 of 11)"}));
         leave();
     }
 }

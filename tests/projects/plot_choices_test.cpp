@@ -10,7 +10,8 @@ using namespace kalto::test;
 
 // Plots whose numbers show nothing (stored empty, blanks, a character that
 // shows nothing, Null) are told apart by their places in every list, as
-// twins are; a plot alone of its number is its number.
+// twins are, a character that shows nothing named by its code before the
+// place; a plot alone of its number is its number.
 TEST(PlotChoices, PlotsWithoutANumberAreNamedByTheirPlaces)
 {
     TestInstall install;
@@ -23,7 +24,7 @@ TEST(PlotChoices, PlotsWithoutANumberAreNamedByTheirPlaces)
     } plots[] = {
         {QString(""), false, "(Long Form, Plot 1 of 5)"},
         {QStringLiteral("  "), false, "(Long Form, Plot 2 of 5)"},
-        {QStringLiteral(u"\u200B"), true, "(GIF Form, Plot 1 of 1)"},
+        {QStringLiteral(u"\u200B"), true, "<U+200B> (GIF Form, Plot 1 of 1)"},
         {QVariant(), false, "(Long Form, Plot 3 of 5)"},
         {QStringLiteral("P1"), false, "P1 (Long Form, Plot 4 of 5)"},
         {QStringLiteral("p1 "), false, "p1  (Long Form, Plot 5 of 5)"},

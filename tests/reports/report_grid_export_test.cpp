@@ -350,12 +350,14 @@ TEST_F(ReportGridExport, ARefusedPrintNamesTheReasonAndKeepsTheFile)
         rlim_t limit = 0;  // a file-size limit while it prints; 0: none
         int syncError = 0;  // the disk's answer to the sync; 0: it takes it
     } cases[] = {
-        {"a folder that does not exist", missing, "its folder does not exist"},
+        {"a folder that does not exist", missing,
+         QStringLiteral("its folder %1 does not exist").arg(dir.filePath(QStringLiteral("missing")))},
         {"the name of a folder", folder, "a folder of that name is in its place"},
         // Marked read-only by its owner: so it stays for the superuser too.
         {"a file that may not be written", readOnly, "it is marked read-only"},
         {"a file-size limit of 1 KB", earlier, "it would be larger than the largest file the program may write", 1024},
-        {"a full disk told at the sync", earlier, "there is not enough space left on the disk", 0, ENOSPC},
+        {"a full disk told at the sync", earlier,
+         QStringLiteral("there is not enough space left on the disk that holds its folder %1").arg(dir.path()), 0, ENOSPC},
     };
     const struct {
         const char* what;

@@ -12,9 +12,13 @@
 
 #include "platform/files/UserFiles.h"
 #include "platform/ui/Ui.h"
+#include "shell/Globals.h"
+#include "support/HeldAddressSpace.h"
+#include "support/OwnDisk.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -61,7 +65,7 @@ TEST_F(ShellTest, WhatACompactionMayNotReplaceOrRemoveRefusesItWhoeverRunsThePro
         QStringLiteral(" lies where Kalto writes it and is not one of Kalto's own files: move it out of that folder and try again.");
     const Case cases[] = {
         {"a folder marked read-only", true, false, false, Lying::Nothing, Lying::Nothing,
-         QStringLiteral("You do not have permission to write in the folder {folder}.")},
+         QStringLiteral("The database {file} cannot be compacted: its folder {folder} is marked read-only.")},
         {"the database marked read-only", false, true, false, Lying::Nothing, Lying::Nothing,
          QStringLiteral("The database {file} cannot be compacted: it is marked read-only.")},
         {"the backup marked read-only", false, false, true, Lying::Nothing, Lying::Nothing,
@@ -159,4 +163,42 @@ TEST_F(ShellTest, WhatACompactionMayNotReplaceOrRemoveRefusesItWhoeverRunsThePro
         QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile::remove(backup);
     }
+}
+
+// A disk without room for the backup is named by the folder it holds (the
+// installation's system folder), with what the compaction needs there,
+// before anything is written; the database's own disk, which has room, is
+// not blamed.
+TEST_F(ShellTest, ACompactionShortOfRoomNamesTheDiskThatIsShort)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a disk needs the superuser";
+    if (!test::RunInChildProcess(QStringLiteral("with a small disk for the system folder"), 300000)) return;
+    MdiForm& w = start();
+    const QString path = makeFilledDatabase(install, QStringLiteral("season.mdb"), 3000, 3000);
+    const QByteArray bytes = fileBytes(path);
+    // The installation on a small disk of its own.
+    const QString small = dir.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(small));
+    ASSERT_TRUE(test::MountOwnDisk(small, 64 * 1024));
+    ASSERT_TRUE(QDir().mkpath(small + QStringLiteral("/system")));
+    const QString installFolder = gInstallFolder;
+    gInstallFolder = small + QStringLiteral("/");
+    const auto back = qScopeGuard([&] { gInstallFolder = installFolder; });
+    const QString backup = small + QStringLiteral("/system/comp_bkp.mdb");
+
+    ui::TestScript script;
+    script.answerFile(path).answerMsgBox(ui::vbOK);
+    w.mnuCompactDatabase()->trigger();
+    const std::vector<ui::ShownBox> shown = script.shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text.toStdString(),
+              (kNotCompacted +
+               QStringLiteral("\n\nThere is not enough space left on the disk that holds the folder %1: compacting "
+                              "season.mdb needs about %2 MB free there for the backup %3, and 0 MB are free.")
+                   .arg(small + QStringLiteral("/system"))
+                   .arg(QFileInfo(path).size() / (1024 * 1024) + 1)
+                   .arg(backup))
+                  .toStdString());
+    EXPECT_TRUE(fileBytes(path) == bytes) << "the database is as it was";
+    EXPECT_EQ(QDir(small + QStringLiteral("/system")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }

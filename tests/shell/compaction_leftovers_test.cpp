@@ -170,14 +170,23 @@ TEST_F(ShellTest, TheBackupsCopyAKilledCompactionLeftGoesAtTheNextStartAndOpenin
         const char* what;
         Lying lying;
         bool goes;
+        // The system folder marked read-only by its owner: run by the
+        // superuser, whom that does not keep out, the program would refuse
+        // to compact into it, and so takes nothing from it either.
+        bool folderReadOnly = false;
     };
     const Case cases[] = {{"what the stopped compaction left", Lying::StoppedCompactions, true},
                           {"a copy a compaction at work holds", Lying::Held, false},
                           {"a link", Lying::Link, false},
-                          {"another account's file", Lying::AnotherAccounts, false}};
+                          {"another account's file", Lying::AnotherAccounts, false},
+                          {"what the stopped compaction left in a folder marked read-only", Lying::StoppedCompactions,
+                           false, true}};
+    const QByteArray systemFolder = QFile::encodeName(install.systemFolder());
     for (const bool atStart : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(atStart ? "start-up, " : "opening, ") + c.what);
+            // Others than the superuser could not start the program there.
+            if (c.folderReadOnly && ::geteuid() != 0) continue;
             files::FileDescriptor holder;
             switch (c.lying) {
             case Lying::StoppedCompactions:
@@ -197,6 +206,9 @@ TEST_F(ShellTest, TheBackupsCopyAKilledCompactionLeftGoesAtTheNextStartAndOpenin
                 }
                 break;
             }
+            if (c.folderReadOnly) {
+                ASSERT_EQ(::chmod(systemFolder.constData(), 0555), 0);
+            }
             if (atStart) {
                 main.reset();
                 test::ResetShellState();
@@ -207,17 +219,20 @@ TEST_F(ShellTest, TheBackupsCopyAKilledCompactionLeftGoesAtTheNextStartAndOpenin
                 EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
                 EXPECT_EQ(gUserDatabasePath, opened);
             }
+            ::chmod(systemFolder.constData(), 0755);
             EXPECT_EQ(QFileInfo(copy).exists() || QFileInfo(copy).isSymLink(), !c.goes);
-            EXPECT_FALSE(QFileInfo::exists(journal));
+            EXPECT_EQ(QFileInfo::exists(journal), c.folderReadOnly);
             EXPECT_TRUE(fileBytes(backup) == earlier) << "the earlier backup is as it was";
             QStringList left = others;
             if (!c.goes) left << QFileInfo(copy).fileName();
+            if (c.folderReadOnly) left << QFileInfo(journal).fileName();
             left.sort();
             EXPECT_EQ(QDir(install.systemFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name).join(u' '),
                       left.join(u' '))
                 << "nothing else of the system folder is touched";
             EXPECT_TRUE(fileBytes(linked) == "notes");
             QFile::remove(copy);
+            QFile::remove(journal);
         }
     }
     EXPECT_EQ(contents(path), data);
@@ -299,7 +314,10 @@ TEST_F(ShellTest, ACompactionIsSaidDoneOnlyOnceItsFoldersKeepItsRenames)
                   (kNotCompacted + QStringLiteral("\n\nThe compacted copy took the place of %1, but the disk did not "
                                                   "confirm that it was kept: %2. The backup %3 holds %1 as it was before.")
                                        .arg(QFileInfo(path).canonicalFilePath(),
-                                            QStringLiteral("the disk reported a fault while it was written"), backup))
+                                            QStringLiteral("the disk that holds its folder %1 reported a fault while "
+                                                           "it was written")
+                                                .arg(folder),
+                                            backup))
                       .toStdString());
     }
 }

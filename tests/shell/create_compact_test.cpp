@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QScopeGuard>
 
 #include <QDeadlineTimer>
 
@@ -35,6 +36,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utime.h>
@@ -189,17 +191,27 @@ TEST_F(ShellTest, FailedCreationLeavesTheOpenDatabaseAsItWas)
     const QString linked = dir.filePath(QStringLiteral("to kept.mdb"));
     ASSERT_TRUE(QFile::link(readOnly, linked));
     const QByteArray readOnlyBefore = fileBytes(readOnly);
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(locked).constData(), 0755); });
     struct Case {
         const char* what;
         QString path;
-        QString failure;  // the failure's description; empty: any
+        QString failure;  // the second box, a whole sentence naming the file
     };
+    const QString notWritten = QStringLiteral("The file %1 could not be written: %2.");
     const Case cases[] = {
-        {"the open database's own name", open, {}},
-        {"a folder that does not exist", dir.filePath(QStringLiteral("nowhere/new.mdb")), {}},
+        {"the open database's own name", open,
+         QStringLiteral("The file %1 is the database open in Kalto. Please choose another name.").arg(open)},
+        {"a folder that does not exist", dir.filePath(QStringLiteral("nowhere/new.mdb")),
+         notWritten.arg(dir.filePath(QStringLiteral("nowhere/new.mdb")),
+                        QStringLiteral("its folder %1 does not exist").arg(dir.filePath(QStringLiteral("nowhere"))))},
+        {"a folder marked read-only", locked + QStringLiteral("/new.mdb"),
+         notWritten.arg(locked + QStringLiteral("/new.mdb"), QStringLiteral("its folder %1 is marked read-only").arg(locked))},
         {"the template itself", install.templatePath(), {}},
-        {"a file its owner marked read-only", readOnly, QStringLiteral("it is marked read-only")},
-        {"a link to that file", linked, QStringLiteral("it is marked read-only")},
+        {"a file its owner marked read-only", readOnly, notWritten.arg(readOnly, QStringLiteral("it is marked read-only"))},
+        {"a link to that file", linked, notWritten.arg(linked, QStringLiteral("it is marked read-only"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,7 +222,7 @@ TEST_F(ShellTest, FailedCreationLeavesTheOpenDatabaseAsItWas)
         ASSERT_EQ(script.shown().size(), 3u);
         EXPECT_EQ(script.shown()[1].text, kLocked);
         EXPECT_EQ(script.shown()[1].title, ui::kAppTitle);
-        EXPECT_FALSE(script.shown()[2].text.isEmpty()) << "the failure's description";
+        EXPECT_TRUE(script.shown()[2].text.endsWith(u'.')) << "a whole sentence: " << script.shown()[2].text.toStdString();
         if (!c.failure.isEmpty()) {
             EXPECT_EQ(script.shown()[2].text.toStdString(), c.failure.toStdString());
         }

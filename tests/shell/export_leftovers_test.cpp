@@ -1,7 +1,8 @@
 // What an export cut off part way (a crash, a power cut) left beside its
 // target, the hidden new file and its journal, goes at the next export to
-// that target; nothing else of the folder is touched, however much it looks
-// like a temporary of the program's, and the start touches nothing there.
+// that target that makes such a file; nothing else of the folder is
+// touched, however much it looks like a temporary of the program's (another
+// writer's temporary included), and the start touches nothing there.
 #include "ShellFixture.h"
 #include "platform/files/UserFiles.h"
 #include "shell/NewDatabaseFile.h"
@@ -101,9 +102,12 @@ TEST(ExportLeftovers, TheNextExportOfAFileRemovesWhatACutOffExportOfItLeftAndNot
     aged(QStringLiteral(".notes"), "mine");
 
     NewDatabaseFile file(install.templatePath(), dir.filePath(QStringLiteral("export.mdb")));
+    // Its temporary of another kind is a writer's of another kind (a
+    // workbook's, an XML document's): not its to sweep.
     EXPECT_EQ(hiddenFiles(dir.path()),
-              (QStringList{".budget.deadbeef.tmp", ".export.mdb.kalto-new", ".gone.mdb.kalto-new-journal", ".notes",
-                           ".notes.kalto-new", ".other.mdb.kalto-new", ".other.mdb.kalto-new-journal"}));
+              (QStringList{".budget.deadbeef.tmp", ".export.mdb.1a2b3c4d.tmp", ".export.mdb.kalto-new",
+                           ".gone.mdb.kalto-new-journal", ".notes", ".notes.kalto-new", ".other.mdb.kalto-new",
+                           ".other.mdb.kalto-new-journal"}));
     file.putInPlace();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("export.mdb"))));
 }
@@ -251,7 +255,7 @@ TEST(ExportLeftovers, WhatLiesUnderAWorkFilesNameAndIsNotTheProgramsOwnStaysAndI
           aged(".plots.mdb.notes123.tmp"), aged(".plots.mdb.1A2B3C4D.tmp"), aged(".plots.mdb.1a2b3c4d5.tmp"),
           aged("plots.mdb.AbC123"), link(".plots.mdb.0a2b3c4d.tmp")},
          false, false, {},
-         {".plots.mdb.kalto-new", ".plots.mdb.kalto-new-journal", ".plots.mdb.1a2b3c4d.tmp"}},
+         {".plots.mdb.kalto-new", ".plots.mdb.kalto-new-journal"}},
         {"another account's temporaries", Writer::Export,
          {anotherAccounts(".plots.mdb.1a2b3c4d.tmp"), anotherAccounts(".plots.mdb.kalto-new-shm")}, true, false,
          exportRefusal + QStringLiteral("the file ") + newFile + QStringLiteral("-shm") + inTheWay + QStringLiteral(".")},

@@ -3,7 +3,9 @@
  * folder, one line each ("rename FROM TO", "fsync PATH"), into the file that
  * KALTO5_SYNC_LOG names; and fails with EIO the sync of the folder that the
  * file KALTO5_SYNC_FAIL names holds, while that file holds it. Without
- * KALTO5_SYNC_LOG it does nothing but pass each call on. */
+ * KALTO5_SYNC_LOG it does nothing but pass each call on. A disk that is slow
+ * to take a file (a USB stick): the sync of each file whose path holds the
+ * text KALTO5_SYNC_SLOW names takes KALTO5_SYNC_SLOW_MS milliseconds more. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -12,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 static void writeDown(const char* what, const char* first, const char* second)
@@ -55,11 +58,23 @@ static int toFail(const char* path)
     return strcmp(named, path) == 0;
 }
 
+/* Waits as a slow disk would, where the file is one it is slow to take. */
+static void slowDisk(const char* path)
+{
+    const char* slow = getenv("KALTO5_SYNC_SLOW");
+    const char* ms = getenv("KALTO5_SYNC_SLOW_MS");
+    if (!slow || !slow[0] || !ms || !strstr(path, slow)) return;
+    const long wait = atol(ms);
+    struct timespec left = {wait / 1000, (wait % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
+}
+
 static int synced(int fd, int (*real)(int), const char* what)
 {
     char path[4096];
     pathOf(fd, path, sizeof path);
     writeDown(what, path, NULL);
+    slowDisk(path);
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && toFail(path)) {
         errno = EIO;

@@ -145,7 +145,8 @@ TEST_F(ValidationToolTest, AnUnlistedSiteCodeKeepsSiteOffAndItsLinesCanBeViewedE
         rlim_t limit;  // 0: none
         QString reason;
     } refused[] = {
-        {dir.filePath("no such folder/results.csv"), 0, "its folder does not exist"},
+        {dir.filePath("no such folder/results.csv"), 0,
+         QStringLiteral("its folder %1 does not exist").arg(dir.filePath("no such folder"))},
         {dir.filePath("small.csv"), 16, "it would be larger than the largest file the program may write"},
     };
     for (const auto& c : refused) {

@@ -104,7 +104,7 @@ void LoadExport(reports::frmReportsA& window)
         for (const db::Row& row : rows) {
             const qint64 plotId = row[0].toLongLong();
             const auto plot = plots.find(plotId);
-            auto* item = new QListWidgetItem(plot != plots.end() ? PlotShown(plot->second) : row[1].toString(), list);
+            auto* item = new QListWidgetItem(plot != plots.end() ? PlotShown(plot->second) : CharactersShown(row[1].toString()), list);
             item->setData(reports::kListedPlotId, plotId);
             item->setData(reports::kListedPlotNumber, row[1]);
             ui::moveBar(bar, listed++);

@@ -76,7 +76,7 @@ void ExportExcel(frmProjectManager& manager)
     if (target.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) target += u'x';
     // The dialog asked about the name it was given, not this one.
     if (target != *chosen && QFileInfo::exists(target) &&
-        ui::MsgBox(QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(QDir::toNativeSeparators(target)),
+        ui::MsgBox(QStringLiteral("%1 already exists.\r\nDo you want to replace it?").arg(PathShown(target)),
                    ui::vbYesNo | ui::vbExclamation, QStringLiteral("Choose filename to export.")) != ui::vbYes)
         return;
     if (const std::optional<QString> refusal = RefusedTarget(target)) {
@@ -84,7 +84,6 @@ void ExportExcel(frmProjectManager& manager)
         return;
     }
     const QFileInfo targetInfo(target);
-    RemoveExportLeftovers(target);
     // Made at once, so that a file that cannot be written is told before
     // the questions; written whole or not at all.
     files::WholeFile file(target);
@@ -152,14 +151,14 @@ void ExportExcel(frmProjectManager& manager)
             [&](const QString& sheet) { setCaption(label, QStringLiteral("Exporting: ") + sheet); }, !overlong.isEmpty());
         if (!file.commit())
             failure = QStringLiteral("the workbook %1 could not be written: %2.")
-                          .arg(QDir::toNativeSeparators(target), file.reason());
+                          .arg(PathShown(target), file.reason());
     } catch (const WorkbookNotWritten& e) {
         failure = QStringLiteral("the workbook %1 could not be written: %2.")
-                      .arg(QDir::toNativeSeparators(target), WorkbookWriteFailure(e, targetInfo.absolutePath()));
+                      .arg(PathShown(target), WorkbookWriteFailure(e, targetInfo.absolutePath()));
     } catch (const db::DbError& e) {
         failure = QStringLiteral("the project could not be read: %1").arg(e.plainText());
     } catch (const std::exception&) {
-        failure = QStringLiteral("the workbook %1 could not be written.").arg(QDir::toNativeSeparators(target));
+        failure = QStringLiteral("the workbook %1 could not be written.").arg(PathShown(target));
     }
     if (failure) {
         file.cancel();

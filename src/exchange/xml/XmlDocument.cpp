@@ -2,6 +2,7 @@
 
 #include "platform/db/FieldTypes.h"
 #include "platform/db/NumberText.h"
+#include "platform/text/CharactersShown.h"
 
 #include <QFile>
 #include <cerrno>
@@ -72,9 +73,9 @@ void encode(std::string& out, QStringView text)
 
 QString UnwritableMessage(const UnwritableCharacter& u)
 {
-    const QString character = QStringLiteral("U+%1").arg(quint32(u.character), 4, 16, QLatin1Char('0')).toUpper();
+    const QString character = CodePoints(QString::fromUcs4(&u.character, 1));
     const QString where = u.plot.isNull() ? QStringLiteral("The project's field %1").arg(u.field)
-                                          : QStringLiteral("The field %1 of plot %2").arg(u.field, u.plot);
+                                          : QStringLiteral("The field %1 of plot %2").arg(u.field, CharactersShown(u.plot));
     return QStringLiteral("%1 holds the character %2, which an XML file cannot carry, so no XML file was written. "
                           "Please remove the character and export again.")
         .arg(where, character);

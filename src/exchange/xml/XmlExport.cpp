@@ -5,7 +5,7 @@
 #include "platform/ui/Errors.h"
 #include "platform/files/UserFiles.h"
 #include "platform/files/WholeFile.h"
-#include "shell/NewDatabaseFile.h"
+#include "platform/text/CharactersShown.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +17,8 @@ namespace kalto::xml {
 namespace {
 
 const QString kNotWritten = QStringLiteral("The XML file could not be written.");
+const QString kSchemaNotCopied =
+    QStringLiteral("The schema file could not be copied beside the XML file, so no XML file was written.\n\n");
 
 // The same file whatever the path's spelling (links, "..", a missing file).
 QString canonical(const QString& path)
@@ -132,6 +134,20 @@ QString RefusedTarget(const QString& target, const QString& openDatabasePath, co
     return QString();
 }
 
+QString UnwritableTarget(const QString& target)
+{
+    const auto notWritten = [](const QString& file, const QString& reason) {
+        return QStringLiteral("The file %1 could not be written: %2.")
+            .arg(PathShown(file), reason);
+    };
+    if (const std::optional<QString> refusal = files::ReplacementRefusal(target))
+        return kNotWritten + QStringLiteral("\n\n") + notWritten(target, *refusal);
+    const QString schema = SchemaCopyPath(target);
+    if (const std::optional<QString> refusal = files::ReplacementRefusal(schema))
+        return kSchemaNotCopied + notWritten(schema, *refusal);
+    return QString();
+}
+
 QString ExportProject(db::Database& db, const ExportRequest& request, const ExportProgress& progress)
 {
     if (!QFileInfo(request.schemaTemplate).isFile())
@@ -144,8 +160,6 @@ QString ExportProject(db::Database& db, const ExportRequest& request, const Expo
                                       {request.projectId});
         if (project.empty())
             return QStringLiteral("The project is no longer in the database, so no XML file was written.");
-        RemoveExportLeftovers(request.target);
-        RemoveExportLeftovers(SchemaCopyPath(request.target));
         if (!file.open()) return QStringLiteral("The XML file could not be created.\n\n%1").arg(file.failure());
         file.writeHead(project.front()[0].toString(), request.when, request.target);
         writeProjectValues(db, file, request.projectId);
@@ -160,8 +174,7 @@ QString ExportProject(db::Database& db, const ExportRequest& request, const Expo
     }
     // The schema copy goes with its document: both take their names, or
     // neither does, and files already there stay as they were.
-    const QString schemaNotCopied =
-        QStringLiteral("The schema file could not be copied beside the XML file, so no XML file was written.\n\n");
+    const QString& schemaNotCopied = kSchemaNotCopied;
     files::WholeFile schema(SchemaCopyPath(request.target));
     QFile schemaTemplate;
     QString unread;

@@ -20,6 +20,12 @@ inline constexpr const char* kSchemaTemplate = "KaltoXmlTemplate.xsd";
 // ".xsd" (its schema copy would be the document itself).
 QString RefusedTarget(const QString& target, const QString& openDatabasePath, const QString& systemFolder);
 
+// Why the document or its schema copy may not be written (a folder or a
+// disk that takes no file, a file marked read-only: files::ReplacementRefusal),
+// in the words the export ends with when it meets it; empty when both may
+// be. Asked before any question about the target.
+QString UnwritableTarget(const QString& target);
+
 struct ExportProgress {
     std::function<void(int plotRows)> started;  // the project's plot rows, full or not
     std::function<void()> step;                 // one plot row handled

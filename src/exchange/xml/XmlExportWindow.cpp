@@ -180,6 +180,11 @@ void frmXML::cmdExport_Click()
         ui::MsgBox(refused, ui::vbExclamation);
         return;
     }
+    // A target that cannot be written is told before any question about it.
+    if (const QString unwritable = xml::UnwritableTarget(target); !unwritable.isEmpty()) {
+        ui::MsgBox(unwritable, ui::vbExclamation);
+        return;
+    }
     // The dialog asked about the document only; its schema copy may replace
     // another file of the user's.
     if (QFileInfo(schemaTemplate).isFile() && xml::SchemaCopyReplacesAFile(target, schemaTemplate) &&

@@ -63,8 +63,17 @@ QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
             throw DbError(errDiskFull,
                           QStringLiteral("The file '%1' could not be written: %2.").arg(name, files::TooLargeReason()),
                           rc);
-        throw DbError(errDiskFull, QStringLiteral("There is not enough space left on the disk."), rc);
+        throw DbError(errDiskFull,
+                      QStringLiteral("The file '%1' could not be written: %2.")
+                          .arg(name, files::WriteFailureReason(ENOSPC, QFileInfo(path).absolutePath())),
+                      rc);
     }
+    // A disk that can only be read is no matter of permission.
+    if (fileFailed && systemError == EROFS)
+        throw DbError(errNotUpdatable,
+                      QStringLiteral("The file '%1' could not be written: %2.")
+                          .arg(name, files::WriteFailureReason(EROFS, QFileInfo(path).absolutePath())),
+                      rc);
     if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH ||
         (fileFailed && (systemError == EACCES || systemError == EPERM || systemError == EROFS)))
         throw DbError(errNotUpdatable,

@@ -34,6 +34,8 @@ struct State {
     QString topic;
     // Work on other threads being waited for (LongWorkElsewhere).
     int elsewhere = 0;
+    // In a wait no Cancel can stop (longWorkWaitWithoutCancel).
+    bool waitingWithoutCancel = false;
 };
 
 State& state()
@@ -196,6 +198,46 @@ bool longWorkCancelled()
 }
 
 bool longWorkPumping() { return state().pumping; }
+
+void longWorkWaitWithoutCancel(const QString& topic, const std::function<bool(int ms)>& waitDone)
+{
+    // Less than this is no wait a user sees.
+    constexpr int kUnseenMs = 100;
+    if (waitDone(kUnseenMs)) return;
+    State& s = state();
+    if (!onMainThread() || !s.window.show || s.pumping || s.waitingWithoutCancel) {
+        while (!waitDone(1000)) {}
+        return;
+    }
+    s.waitingWithoutCancel = true;
+    const bool wasShown = s.shown;
+    const QString before = std::exchange(s.topic, topic);
+    if (!s.shown) {
+        s.shown = true;
+        s.window.show();
+    }
+    if (s.window.say) s.window.say(topic);
+    if (s.window.withoutCancel) s.window.withoutCancel();
+    // The window's answer is no Cancel here: none is offered.
+    while (!waitDone(int(kPumpEveryMs))) {
+        s.pumping = true;
+        if (s.window.pump) s.window.pump();
+        s.pumping = false;
+    }
+    s.sincePump.start();
+    s.topic = before;
+    s.waitingWithoutCancel = false;
+    if (!wasShown) {
+        if (s.window.hideMidAction) s.window.hideMidAction();
+        else if (s.window.hide) s.window.hide();
+        s.shown = false;
+        return;
+    }
+    if (s.window.say) s.window.say(before);
+    if (!s.pastCancel && s.window.withCancel) s.window.withCancel();
+}
+
+bool longWorkWaitingWithoutCancel() { return state().waitingWithoutCancel; }
 
 bool longWorkPastCancel()
 {

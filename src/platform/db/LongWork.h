@@ -36,6 +36,12 @@ struct LongWorkWindow {
     // the window stays up, says that the action is being stopped and offers
     // no Cancel, until it is hidden.
     std::function<void()> stopping = {};
+    // The Cancel taken away for a while (longWorkWaitWithoutCancel) is
+    // offered again.
+    std::function<void()> withCancel = {};
+    // The window goes while the action goes on (after such a wait): nothing
+    // is said of an end. Unset: hide.
+    std::function<void()> hideMidAction = {};
 };
 
 // No window set: work is never cancelled and nothing shows.
@@ -68,6 +74,22 @@ bool longWorkPumping();
 // thread, given at its next look at the window (longWorkCancelled()), which
 // the thread waiting for such work takes every few milliseconds.
 bool longWorkPastCancel();
+
+// Waits, on the windows' thread, for work on another thread that no Cancel
+// can stop and beside which nothing may be done (a file being saved to the
+// disk); `waitDone(ms)` waits at most `ms` milliseconds and says whether the
+// work has ended. Work that ends within a moment shows nothing. Else the
+// wait window comes up at once, whatever time the action has taken so far,
+// saying `topic` and offering no Cancel, and answers while the work goes on:
+// every window repaints, and nothing else can be started (the window is
+// modal; an end of the program asked meanwhile waits for the work,
+// longWorkWaitingWithoutCancel). Afterwards the window is as it was: gone,
+// or back to its words and its Cancel. Elsewhere than on the windows'
+// thread, with no window set, or from within the window's own answering,
+// it only waits.
+void longWorkWaitWithoutCancel(const QString& topic, const std::function<bool(int ms)>& waitDone);
+// Whether the windows' thread is in such a wait now.
+bool longWorkWaitingWithoutCancel();
 
 // What the wait window says the work is while this lives, such as "An
 // unfinished change to X is being checked and undone": said at once when

@@ -1,5 +1,7 @@
 #include "platform/files/UserFiles.h"
 
+#include "platform/text/CharactersShown.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <thread>
@@ -55,7 +58,10 @@ bool olderThan(const struct stat& st, std::chrono::seconds age)
 // Less free space than this is a full disk to anyone writing a file.
 constexpr qint64 kNearlyFull = 1 << 20;
 
-QString diskFull() { return QStringLiteral("there is not enough space left on the disk"); }
+QString diskFull(const QString& named)
+{
+    return QStringLiteral("there is not enough space left on the disk that holds its folder %1").arg(named);
+}
 
 }  // namespace
 
@@ -80,25 +86,47 @@ Cause causeNow(const QString& folder)
 
 QString WriteFailureReason(int systemError, const QString& folder)
 {
+    const QString named = FolderShown(folder);
     switch (systemError) {
-    case ENOSPC:
-    case EDQUOT: return diskFull();
+    case ENOSPC: return diskFull(named);
+    case EDQUOT: return QStringLiteral("this account may store no more on the disk that holds its folder %1").arg(named);
     case EFBIG: return TooLargeReason();
     case EACCES:
-    case EPERM: return QStringLiteral("you do not have permission to write in its folder");
-    case EROFS: return QStringLiteral("its disk can only be read");
-    case EIO: return QStringLiteral("the disk reported a fault while it was written");
+    case EPERM: return QStringLiteral("you do not have permission to write in its folder %1").arg(named);
+    case EROFS: return QStringLiteral("its folder %1 is on a disk that can only be read").arg(named);
+    case EIO: return QStringLiteral("the disk that holds its folder %1 reported a fault while it was written").arg(named);
     case ENOENT:
-    case ENOTDIR: return QStringLiteral("its folder does not exist");
+    case ENOTDIR: return QStringLiteral("its folder %1 does not exist").arg(named);
     case 0: break;
     default: return QString::fromLocal8Bit(std::strerror(systemError)).toLower();
     }
     switch (causeNow(folder)) {
-    case Cause::DiskFull: return diskFull();
+    case Cause::DiskFull: return diskFull(named);
     case Cause::TooLarge: return TooLargeReason();
     case Cause::Unknown: break;
     }
-    return QStringLiteral("the disk did not take all of it");
+    return QStringLiteral("the disk that holds its folder %1 did not take all of it").arg(named);
+}
+
+QString FolderShown(const QString& folder)
+{
+    return PathShown(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+}
+
+std::optional<QString> FolderRefusal(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return WriteFailureReason(ENOENT, folder);
+    struct statvfs disk {};
+    if (::statvfs(name.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0)
+        return WriteFailureReason(EROFS, folder);
+    // Its owner's mark holds for the superuser too, whom permissions do not keep out.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return QStringLiteral("its folder %1 is marked read-only").arg(FolderShown(folder));
+    if (::access(name.constData(), W_OK | X_OK) != 0) return WriteFailureReason(errno == EROFS ? EROFS : EACCES, folder);
+    return std::nullopt;
 }
 
 bool TooLargeToWrite(int systemError, const QString& folder)
@@ -292,6 +320,11 @@ namespace {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Whether what lies at `path` may be swept: never from a folder the program
+// would refuse to write in (one its owner marked read-only, for the
+// superuser too, or on a disk that can only be read).
+bool sweepable(const QString& path) { return WritableFolder(QFileInfo(path).absolutePath()); }
+
 // An ordinary file of this user's under the name: one of the program's own
 // where the name is.
 bool ownFile(const QByteArray& name, struct stat& st)
@@ -305,7 +338,7 @@ bool RemoveStaleFile(const QString& path, std::chrono::seconds age)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat named {};
-    if (!ownFile(name, named) || !olderThan(named, age)) return false;
+    if (!ownFile(name, named) || !olderThan(named, age) || !sweepable(path)) return false;
     const FileDescriptor file(openWithoutWaiting(path, O_RDONLY | O_NOFOLLOW));
     struct stat opened {};
     // A writer that still holds its file keeps it; so does one put under the
@@ -342,6 +375,7 @@ bool RemoveLeftOverUnlessHeld(const QString& path)
     const QByteArray name = QFile::encodeName(path);
     struct stat named {};
     FileDescriptor held;
+    if (!sweepable(path)) return ::lstat(name.constData(), &named) != 0;
     if (::lstat(name.constData(), &named) == 0) {
         if (!ownFile(name, named)) return false;
         held = FileDescriptor(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -430,6 +464,7 @@ QString TemporaryFolder::filePath(const QString& name) const { return m_path + Q
 void RemoveStaleTemporaryFolders()
 {
     const QDir temp(QDir::tempPath());
+    if (!WritableFolder(temp.path())) return;
     const QStringList found = temp.entryList({QLatin1String(kTemporaryFolderPattern)},
                                              QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QString& name : found) {

@@ -119,7 +119,9 @@ FileDescriptor MakeHeldFile(const QString& path);
 // with what the database engine kept beside it (kEngineCompanions; those
 // alone where the file is gone): only ordinary files of this user, and not
 // a file a run at work holds (MakeHeldFile). Its disk is freed on a thread
-// of its own. False when something stays there.
+// of its own. Nothing is removed from a folder the program would refuse to
+// write in (WritableFolder): a folder marked read-only keeps what lies in
+// it, for the superuser too. False when something stays there.
 bool RemoveLeftOverUnlessHeld(const QString& path);
 
 // Whether a run at work holds the program's own work file at `path`
@@ -140,11 +142,21 @@ std::optional<QString> WhatLiesInTheWayOf(const QString& path, bool engineOpensI
 // error number.
 int SyncFolderOf(const QString& path);
 
-// Why a file to be written in `folder` could not be, as a clause such as
-// "there is not enough space left on the disk": told by the system's error
-// number where the failing step gave one (`systemError`, else 0), else by
-// what the disk and the program's limits show now.
+// Why a file to be written in `folder` could not be, as a clause naming
+// the folder, or the disk by the folder it holds: "there is not enough space
+// left on the disk that holds its folder /media/stick", "its folder /x is on
+// a disk that can only be read". Told by the system's error number where the
+// failing step gave one (`systemError`, else 0), else by what the disk and
+// the program's limits show now.
 QString WriteFailureReason(int systemError, const QString& folder);
+// A folder as the clauses name it: its whole path, each character that
+// shows nothing or breaks the line by its code (CharactersShown).
+QString FolderShown(const QString& folder);
+// Why no file can be made in `folder`, as WriteFailureReason words it: it
+// does not exist, its disk can only be read, its owner marked it read-only
+// (which holds for the superuser too), or this user may not write in it.
+// nullopt when files can be made there.
+std::optional<QString> FolderRefusal(const QString& folder);
 // The clause for a file grown past the size this system lets it have.
 QString TooLargeReason();
 // Whether a write that failed (with `systemError`, 0 when the step gave
@@ -157,7 +169,8 @@ bool TooLargeToWrite(int systemError, const QString& folder);
 // `age` ago, unless a writer holds a lock on them (flock): what an export or
 // import that was cut off left behind. Only ordinary files of this user's
 // go: a link, or another account's file, is not the program's own whatever
-// its name.
+// its name; and nothing goes from a folder the program would refuse to write
+// in (WritableFolder).
 void RemoveStaleFiles(const QString& folder, const QStringList& patterns, std::chrono::seconds age);
 // The same for the one file at `path`; true when it was removed.
 bool RemoveStaleFile(const QString& path, std::chrono::seconds age);

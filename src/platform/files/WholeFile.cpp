@@ -1,6 +1,8 @@
 #include "platform/files/WholeFile.h"
 
+#include "platform/db/LongWork.h"
 #include "platform/files/UserFiles.h"
+#include "platform/text/CharactersShown.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -45,6 +50,23 @@ QString reachedFile(const QString& target)
 
 bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
+// Runs `sync` (0 when done, else the system's error number) on a thread of
+// its own, while the windows' thread waits for it: on a slow disk (a USB
+// stick) a large file takes seconds to reach it, during which the windows
+// repaint and the wait window says that `shown` is being saved to the disk
+// (db::longWorkWaitWithoutCancel). The disk's answer is the sync's answer.
+int syncedWhileTheWindowsAnswer(const QString& shown, std::function<int()> sync)
+{
+    std::packaged_task<int()> task(std::move(sync));
+    std::future<int> answer = task.get_future();
+    std::thread syncing(std::move(task));
+    db::longWorkWaitWithoutCancel(
+        QStringLiteral("The file %1 is being saved to the disk").arg(PathShown(shown)),
+        [&](int ms) { return answer.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready; });
+    syncing.join();
+    return answer.get();
+}
+
 struct Refusal {
     int systemError = 0;
     QString reason;
@@ -54,13 +76,11 @@ struct Refusal {
 std::optional<Refusal> refusalOf(const QString& target)
 {
     const QByteArray name = encoded(target);
-    // A folder its owner marked read-only takes no file, from the superuser
-    // either, whom permissions do not keep out.
+    // A folder that takes no file: gone, on a disk that can only be read,
+    // marked read-only by its owner (which holds for the superuser too), or
+    // closed to this user.
     const QString folder = QFileInfo(target).absolutePath();
-    struct stat dir {};
-    if (::stat(encoded(folder).constData(), &dir) == 0 && S_ISDIR(dir.st_mode) &&
-        (dir.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return Refusal{EACCES, QStringLiteral("its folder %1 is marked read-only").arg(QDir::toNativeSeparators(folder))};
+    if (const std::optional<QString> refusal = FolderRefusal(folder)) return Refusal{EACCES, *refusal};
     struct stat existing {};
     if (::stat(name.constData(), &existing) != 0) return std::nullopt;
     if (S_ISDIR(existing.st_mode)) return Refusal{EISDIR, QStringLiteral("a folder of that name is in its place")};
@@ -68,8 +88,11 @@ std::optional<Refusal> refusalOf(const QString& target)
     // A file its owner marked read-only stays so, for the superuser too.
     if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return Refusal{EACCES, QStringLiteral("it is marked read-only")};
-    if (::access(name.constData(), W_OK) != 0)
-        return Refusal{errno, QStringLiteral("you do not have permission to write it")};
+    if (::access(name.constData(), W_OK) != 0) {
+        const int error = errno;
+        if (error == EROFS) return Refusal{error, WriteFailureReason(error, folder)};
+        return Refusal{error, QStringLiteral("you do not have permission to write it")};
+    }
     return std::nullopt;
 }
 
@@ -194,7 +217,8 @@ bool WholeFile::finish()
         const int fd = m_byPath ? reopened.fd() : m_fd;
         if (fd < 0) fail(errno);
         else if (const int fault = stepFault(WholeFileStep::Sync, m_target)) fail(fault);
-        else if (::fsync(fd) != 0) fail(errno);
+        else if (const int error = syncedWhileTheWindowsAnswer(m_shown, [fd] { return ::fsync(fd) == 0 ? 0 : errno; }))
+            fail(error);
     }
     if (m_fd >= 0) {
         // A disk across the network may tell of a failed write only here.
@@ -288,7 +312,8 @@ QString WholeFile::reason() const
 
 QString WholeFile::failure() const
 {
-    return QStringLiteral("The file %1 could not be written: %2.").arg(QDir::toNativeSeparators(m_shown), reason());
+    return QStringLiteral("The file %1 could not be written: %2.")
+        .arg(PathShown(m_shown), reason());
 }
 
 bool PlaceFile(const QString& temporary, const QString& target, QString* reason)
@@ -327,7 +352,8 @@ bool CommitTogether(const std::vector<WholeFile*>& files)
         const QString folder = QFileInfo(file->m_target).absolutePath();
         if (folders.contains(folder)) continue;
         folders.insert(folder);
-        if (const int error = SyncFolderOf(file->m_target)) {
+        const QString target = file->m_target;
+        if (const int error = syncedWhileTheWindowsAnswer(file->m_shown, [target] { return SyncFolderOf(target); })) {
             file->fail(error);
             return putBack();
         }

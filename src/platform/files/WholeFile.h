@@ -5,8 +5,9 @@
 // told in plain words, naming the file and the cause.
 //
 // A WholeFile is written under a temporary name beside its target
-// (".<name>.<8 hex digits>.tmp", which RemoveExportLeftovers and the
-// sweeps of left-behind files know) and takes the target's name only in
+// (".<name>.<8 hex digits>.tmp", the only name it sweeps: open() removes
+// what a write of its target that was cut off left under it, and
+// RemoveWriteLeftovers does for others) and takes the target's name only in
 // commit(), once it is known whole:
 //   - every write is checked, those held in its buffer too, and the first
 //     failure stays: commit() refuses a file any write of which failed,
@@ -16,7 +17,13 @@
 //     may cut a write short without a word);
 //   - the file is synced to the disk (a disk may say it is full only now),
 //     closed (so may a network disk), renamed over the target in one step,
-//     and its folder synced, so that the new name lasts a power cut.
+//     and its folder synced, so that the new name lasts a power cut. On the
+//     windows' thread each sync runs on a thread of its own: where the disk
+//     is slow (a USB stick), the windows repaint meanwhile and the wait
+//     window says which file is being saved to the disk, modal, so that
+//     nothing else can be started (db::longWorkWaitWithoutCancel). commit()
+//     may thus run the windows' events (never the user's keys or clicks
+//     elsewhere than in that window).
 //
 //   files::WholeFile file(path);
 //   if (!file.open()) return file.failure();
@@ -81,7 +88,8 @@ public:
     // The system's error number of the first step that failed, 0 when it
     // gave none (a write cut short without one).
     int systemError() const { return m_systemError; }
-    // Why, as a clause: "there is not enough space left on the disk".
+    // Why, as a clause naming the folder or the disk that would not take it
+    // (WriteFailureReason): "its folder /x does not exist".
     QString reason() const;
     // "The file <target> could not be written: <reason>."
     QString failure() const;
@@ -135,13 +143,14 @@ bool CommitTogether(const std::vector<WholeFile*>& files);
 // when it could not be; the temporary file is then removed.
 bool PlaceFile(const QString& temporary, const QString& target, QString* reason);
 
-// Why open() refuses to replace the file at `target` (a link followed), as
-// reason() words it ("it is marked read-only"): a folder its owner marked
-// read-only ("its folder <folder> is marked read-only": so it stays for the
-// superuser too), a folder or something else that is no ordinary file in
-// its place, a file its owner marked read-only, one this user may not
-// write. nullopt when it may be written. Writers that work long
-// before they place what they wrote (PlaceFile) ask it first.
+// Why open() refuses to write the file at `target` (a link followed), as
+// reason() words it ("it is marked read-only"): a folder that takes no file
+// (FolderRefusal: gone, on a disk that can only be read, marked read-only by
+// its owner, which holds for the superuser too, or closed to this user), a
+// folder or something else that is no ordinary file in its place, a file
+// its owner marked read-only, one this user may not write. nullopt when it
+// may be written. Writers that work long before they place what they wrote
+// (PlaceFile) ask it first.
 std::optional<QString> ReplacementRefusal(const QString& target);
 
 // Removes what a write of `target` that was cut off (a crash, a power cut)

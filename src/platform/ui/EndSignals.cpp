@@ -1,8 +1,11 @@
 #include "platform/ui/EndSignals.h"
 
+#include "platform/db/LongWork.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 
@@ -38,14 +41,29 @@ void signalled(int)
     errno = saved;
 }
 
+// How often an end asked during a wait that must not be broken into looks
+// again whether the wait is over.
+constexpr int kEndWaitsMs = 20;
+
+void endAsked()
+{
+    Route& r = route();
+    // A file being saved to the disk is not left half done: the end waits
+    // for it, and comes on the event loop that follows.
+    if (db::longWorkWaitingWithoutCancel()) {
+        QTimer::singleShot(kEndWaitsMs, r.notifier, endAsked);
+        return;
+    }
+    if (r.context && r.handler)
+        r.handler();
+}
+
 void drained()
 {
     char bytes[16];
     while (::read(s_pipe[0], bytes, sizeof bytes) > 0) {
     }
-    Route& r = route();
-    if (r.context && r.handler)
-        r.handler();
+    endAsked();
 }
 
 }  // namespace

@@ -135,6 +135,16 @@ void LongWorkWindow::withoutCancel()
     repaint();
 }
 
+void LongWorkWindow::withCancel()
+{
+    m_cancel->show();
+    showCaption();
+    if (isActiveWindow()) m_cancel->setFocus();
+    repaint();
+}
+
+bool LongWorkWindow::cancelOffered() const { return m_cancel->isVisibleTo(this); }
+
 void LongWorkWindow::say(const QString& topic)
 {
     m_topic = topic;
@@ -182,7 +192,7 @@ bool LongWorkWindow::answer()
     return self && self->m_cancelled;
 }
 
-void LongWorkWindow::finish()
+void LongWorkWindow::finish(bool ended)
 {
     const bool wasUp = isVisible();
     hide();
@@ -200,7 +210,7 @@ void LongWorkWindow::finish()
     }
     // Then the end of the wait is said where the keys are, unless the
     // work's message or its own words (a notice it said meanwhile) say it.
-    if (!messageInFront && !noticeWaits()) {
+    if (ended && !messageInFront && !noticeWaits()) {
         QWidget* back = m_before.data();
         if (back && !back->isVisible())
             back = back->parentWidget() ? back->parentWidget()->window() : nullptr;
@@ -211,7 +221,7 @@ void LongWorkWindow::finish()
 void LongWorkWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        m_cancelled = true;
+        if (cancelOffered()) m_cancelled = true;
         return;
     }
     QFrame::keyPressEvent(event);
@@ -219,8 +229,9 @@ void LongWorkWindow::keyPressEvent(QKeyEvent* event)
 
 void LongWorkWindow::closeEvent(QCloseEvent* event)
 {
-    // Closing it is a Cancel; the window goes when the action has ended.
-    m_cancelled = true;
+    // Closing it is a Cancel, where one is offered; the window goes when
+    // the action has ended.
+    if (cancelOffered()) m_cancelled = true;
     event->ignore();
 }
 
@@ -248,6 +259,12 @@ void InstallLongWorkWindow()
         },
         [guarded] {
             if (guarded) guarded->stopping();
+        },
+        [guarded] {
+            if (guarded) guarded->withCancel();
+        },
+        [guarded] {
+            if (guarded) guarded->finish(false);
         },
     });
     // The event loop waits for the user: whatever ran before has ended.

@@ -28,8 +28,11 @@ public:
     bool cancelled() const { return m_cancelled; }
     // Shown anew for the next action: nothing cancelled yet.
     void start();
-    // The action can no longer be cancelled: its Cancel is gone.
+    // The action can no longer be cancelled: its Cancel is gone. Escape and
+    // the close box then cancel nothing.
     void withoutCancel();
+    // The Cancel taken away for a while is offered again.
+    void withCancel();
     // Shown again in front of a modal window shown after it (a progress
     // window), which would otherwise take its clicks and keys.
     void bringToFront();
@@ -45,8 +48,9 @@ public:
     // How many looks the work has taken since the window was installed.
     int looks() const { return m_looks; }
     // The action is over: the window goes, and the window the user was in
-    // takes the keys back.
-    void finish();
+    // takes the keys back; its end is said there. `ended` false: the window
+    // goes while the action goes on, and nothing is said of an end.
+    void finish(bool ended = true);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -66,6 +70,8 @@ private:
     int m_looks = 0;
     // Shows the caption for the topic, with or without the Cancel's words.
     void showCaption();
+    // Whether the Cancel is offered: Escape and the close box cancel only then.
+    bool cancelOffered() const;
 };
 
 // Makes this window the one long work shows, and ends an action each time

@@ -1,6 +1,7 @@
 #include "platform/ui/PrintJob.h"
 
 #include "platform/files/WholeFile.h"
+#include "platform/text/CharactersShown.h"
 
 #include <QDir>
 #include <QPdfWriter>
@@ -13,7 +14,7 @@ namespace {
 
 QString fileReason(const QString& path, const QString& error)
 {
-    return QStringLiteral("the file %1 could not be written (%2)").arg(QDir::toNativeSeparators(path), error);
+    return QStringLiteral("the file %1 could not be written (%2)").arg(PathShown(path), error);
 }
 
 }  // namespace

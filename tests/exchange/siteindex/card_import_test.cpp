@@ -687,8 +687,8 @@ TEST_F(VegetationCardImport, ALogTheDiskDoesNotTakeWholeLoadsNothingAndSaysWhy)
     const QString path = cardFile(QStringLiteral("logged.veg"),
                                   {line("p2", '1', {group("SALIX", "5 "), group("ZZTOP", "10")}),
                                    line("P2", '1', {group("RUBUS", "10")}), line("P2", '1', {group("RUBUS", "20")})});
-    const QString diskFull = QStringLiteral("there is not enough space left on the disk");
     const QString systemFolder = QFileInfo(vegLog()).absolutePath();
+    const QString diskFull = QStringLiteral("there is not enough space left on the disk that holds its folder %1").arg(systemFolder);
     const struct {
         QString log;
         files::WholeFileStep step;
@@ -699,7 +699,8 @@ TEST_F(VegetationCardImport, ALogTheDiskDoesNotTakeWholeLoadsNothingAndSaysWhy)
         {vegLog(), files::WholeFileStep::Write, ENOSPC, diskFull},
         {vegLog(), files::WholeFileStep::Sync, ENOSPC, diskFull},
         {speciesLog(), files::WholeFileStep::Write, ENOSPC, diskFull},
-        {speciesLog(), files::WholeFileStep::Place, EROFS, QStringLiteral("its disk can only be read")},
+        {speciesLog(), files::WholeFileStep::Place, EROFS,
+         QStringLiteral("its folder %1 is on a disk that can only be read").arg(systemFolder)},
         {vegLog(), files::WholeFileStep::Write, 0, QStringLiteral("its folder %1 is marked read-only").arg(systemFolder), true},
     };
     const QString before = plotsAndValidation() + species();

@@ -225,7 +225,8 @@ TEST_F(TreeExport, ATwinLeftOutIsNamedWithItsPlace)
 
 // Plots an older file keeps as twins, spelled with a character that would
 // break the file's line or its columns (a line feed, U+0001, a tab, DEL, a
-// next-line control), and a plot one of whose trees has a tab in its
+// next-line control) or that shows nothing (a zero-width space, which the
+// file's characters lack), and a plot one of whose trees has a tab in its
 // species: each is named, its control characters shown by their codes, and
 // left out with its trees; every line of the file is one tree in its 63
 // columns.
@@ -241,6 +242,8 @@ TEST_F(TreeExport, ControlCharactersThatWouldBreakTheFileLeaveTheirPlotOutNamed)
         {"T 1", QStringLiteral("T\t1"), "T<U+0009>1"},
         {"D1", QStringLiteral(u"D\u007F1"), "D<U+007F>1"},
         {"N 1", QStringLiteral(u"N\u00851"), "N<U+0085>1"},
+        // A character that shows nothing is named by its code too.
+        {"Z1", QStringLiteral(u"Z\u200B1"), "Z<U+200B>1"},
     };
     qint64 key = 10;
     QStringList carried;
@@ -292,6 +295,7 @@ TEST_F(TreeExport, ADiskThatTakesNotAllOfTheFileLeavesItAsItWasAndSaysWhy)
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     const QString path = out.filePath("trees.in");
+    const QString diskFull = QStringLiteral("there is not enough space left on the disk that holds its folder %1").arg(out.path());
     const struct {
         const char* what;
         rlim_t limit;  // 0: none
@@ -301,9 +305,10 @@ TEST_F(TreeExport, ADiskThatTakesNotAllOfTheFileLeavesItAsItWasAndSaysWhy)
     } cases[] = {
         {"a file-size limit of 100 bytes", 100, files::WholeFileStep::Write, 0,
          "it would be larger than the largest file the program may write"},
-        {"a full disk at the write", 0, files::WholeFileStep::Write, ENOSPC, "there is not enough space left on the disk"},
-        {"a full disk told at the sync", 0, files::WholeFileStep::Sync, ENOSPC, "there is not enough space left on the disk"},
-        {"its name refused", 0, files::WholeFileStep::Place, EROFS, "its disk can only be read"},
+        {"a full disk at the write", 0, files::WholeFileStep::Write, ENOSPC, diskFull},
+        {"a full disk told at the sync", 0, files::WholeFileStep::Sync, ENOSPC, diskFull},
+        {"its name refused", 0, files::WholeFileStep::Place, EROFS,
+         QStringLiteral("its folder %1 is on a disk that can only be read").arg(out.path())},
     };
     const auto contents = [&] {
         QStringList found;

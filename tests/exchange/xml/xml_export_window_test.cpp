@@ -4,7 +4,12 @@
 #include "exchange/xml/XmlExportFixture.h"
 #include "platform/files/WholeFile.h"
 #include "support/AccessibleEvents.h"
+#include "platform/db/LongWork.h"
+#include "platform/ui/LongWorkWindow.h"
 #include "support/FileSizeHeld.h"
+#include "support/FolderSyncs.h"
+#include "support/HeldAddressSpace.h"
+#include "support/LongWorkWindow.h"
 #include "support/ModalDialog.h"
 #include "support/Python.h"
 
@@ -14,10 +19,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QTimer>
 
 #include <cerrno>
+#include <ctime>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -289,7 +301,11 @@ TEST_F(XmlExportTest, MissingSchemaTemplateOrFolderIsToldAndNothingIsWritten)
 
     shown = exportTo(window, out("no such folder/plots.xml"));
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(shown[1].text.startsWith("The XML file could not be created.")) << shown[1].text.toStdString();
+    EXPECT_EQ(shown[1].text.toStdString(),
+              QStringLiteral("The XML file could not be written.\n\nThe file %1 could not be written: its folder %2 "
+                             "does not exist.")
+                  .arg(out("no such folder/plots.xml"), out("no such folder"))
+                  .toStdString());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(QDir(outDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -428,21 +444,27 @@ TEST_F(XmlExportTest, AwkwardValuesReadBackExactlyByAnotherParser)
 // and no document is written.
 TEST_F(XmlExportTest, ACharacterXmlCannotCarryIsNamedAndNothingIsWritten)
 {
+    // A plot number holding a tab and DEL (an older file's kept twin may) is
+    // named with them by their codes, on one line.
     const struct {
         QString value;
         const char* character;
-    } cases[] = {{QStringLiteral("ring\x07"), "U+0007"}, {QStringLiteral("tab\x0B"), "U+000B"},
-                 {QString(QChar(0xFFFE)), "U+FFFE"}};
+        QString number;
+        const char* shown;
+    } cases[] = {{QStringLiteral("ring\x07"), "U+0007", QStringLiteral("P1"), "P1"},
+                 {QStringLiteral("tab\x0B"), "U+000B", QStringLiteral("P1"), "P1"},
+                 {QString(QChar(0xFFFE)), "U+FFFE", QStringLiteral("P\t1\x7F"), "P<U+0009>1<U+007F>"}};
     frmXML* window = openExport();
     ASSERT_TRUE(window);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.character);
-        gUserDatabase->execute("UPDATE tblPlotData SET SiteNotes = ? WHERE PlotID = 1", {c.value});
+        gUserDatabase->execute("UPDATE tblPlotData SET SiteNotes = ?, PlotNumber = ? WHERE PlotID = 1",
+                               {c.value, c.number});
         const auto shown = exportTo(window, out("plots.xml"));
         ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(shown[1].text, QStringLiteral("The field SiteNotes of plot P1 holds the character %1, which an XML file "
+        EXPECT_EQ(shown[1].text, QStringLiteral("The field SiteNotes of plot %1 holds the character %2, which an XML file "
                                                 "cannot carry, so no XML file was written. Please remove the character "
-                                                "and export again.").arg(c.character));
+                                                "and export again.").arg(QLatin1String(c.shown), QLatin1String(c.character)));
         EXPECT_TRUE(QDir(outDir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }
@@ -520,7 +542,8 @@ TEST_F(XmlExportTest, ADiskThatTakesNotAllOfEitherFileLeavesBothAsTheyWereAndSay
     const QString notWritten = QStringLiteral("The XML file could not be written.\n\nThe file %1 could not be written: %2.");
     const QString notCopied = QStringLiteral("The schema file could not be copied beside the XML file, so no XML file was "
                                              "written.\n\nThe file %1 could not be written: %2.");
-    const QString diskFull = QStringLiteral("there is not enough space left on the disk");
+    const QString diskFull = QStringLiteral("there is not enough space left on the disk that holds its folder %1")
+                                 .arg(outDir.path());
     const struct {
         const char* what;
         rlim_t limit;  // 0: none
@@ -534,7 +557,7 @@ TEST_F(XmlExportTest, ADiskThatTakesNotAllOfEitherFileLeavesBothAsTheyWereAndSay
         {"a full disk at the document's write", 0, files::WholeFileStep::Write, ".xml", notWritten.arg(document, diskFull)},
         {"a full disk told at the schema's sync", 0, files::WholeFileStep::Sync, ".xsd", notCopied.arg(schema, diskFull)},
         {"the schema's name refused once the document has its own", 0, files::WholeFileStep::Place, ".xsd",
-         notCopied.arg(schema, QStringLiteral("its disk can only be read"))},
+         notCopied.arg(schema, QStringLiteral("its folder %1 is on a disk that can only be read").arg(outDir.path()))},
     };
     for (const auto& c : cases) {
         for (const bool earlier : {false, true}) {
@@ -576,4 +599,152 @@ TEST_F(XmlExportTest, ADiskThatTakesNotAllOfEitherFileLeavesBothAsTheyWereAndSay
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].text, "Done");
     EXPECT_EQ(XmlLintProblems(document, schema), QString());
+}
+
+// A target the export may not write (a folder or a file marked read-only,
+// for the superuser too) is told at once, naming the file and the folder,
+// before any question about the schema copy it would replace.
+TEST_F(XmlExportTest, ATargetItMayNotWriteIsRefusedBeforeAnyQuestion)
+{
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    const QString locked = out("locked");
+    ASSERT_TRUE(QDir(outDir.path()).mkdir("locked"));
+    ASSERT_TRUE(writeFileBytes(locked + "/plots.xsd", "the user's own file"));
+    ASSERT_TRUE(writeFileBytes(out("kept.xml"), "kept"));
+    ASSERT_TRUE(writeFileBytes(out("kept.xsd"), "the user's own file"));
+    ASSERT_TRUE(QFile::setPermissions(out("kept.xml"), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    const auto unlock = qScopeGuard([&] { ::chmod(QFile::encodeName(locked).constData(), 0755); });
+    const struct {
+        QString target;
+        QString reason;
+    } cases[] = {
+        {locked + "/plots.xml", QStringLiteral("its folder %1 is marked read-only").arg(locked)},
+        {out("kept.xml"), QStringLiteral("it is marked read-only")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const auto shown = exportTo(window, c.target);
+        ASSERT_EQ(shown.size(), 2u) << "no question about the schema copy";
+        EXPECT_EQ(shown[1].text.toStdString(),
+                  QStringLiteral("The XML file could not be written.\n\nThe file %1 could not be written: %2.")
+                      .arg(c.target, c.reason)
+                      .toStdString());
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_EQ(readBytes(locked + "/plots.xsd"), "the user's own file");
+    EXPECT_EQ(readBytes(out("kept.xml")), "kept");
+    EXPECT_EQ(readBytes(out("kept.xsd")), "the user's own file");
+    EXPECT_EQ(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"plots.xsd"});
+}
+
+// The export sweeps only the work names it makes itself: its own temporary
+// that a cut-off export left long ago goes; a database export's work file
+// and its journal beside the same name, however old, are not its to touch.
+TEST_F(XmlExportTest, ItSweepsOnlyTheWorkNamesItMakes)
+{
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    const struct {
+        const char* name;
+        bool kept;
+    } cases[] = {
+        {".plots.xml.1a2b3c4d.tmp", false},
+        {".plots.xsd.5e6f7a8b.tmp", false},
+        {".plots.xml.kalto-new", true},
+        {".plots.xml.kalto-new-journal", true},
+        {".plots.xsd.kalto-new", true},
+    };
+    const time_t anHourAgo = time(nullptr) - 3600;
+    const timespec times[2] = {{anHourAgo, 0}, {anHourAgo, 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writeFileBytes(out(c.name), "left"));
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(out(c.name)).constData(), times, 0), 0);
+    }
+    const auto shown = exportTo(window, out("plots.xml"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Done");
+    for (const auto& c : cases) {
+        EXPECT_EQ(QFileInfo::exists(out(c.name)), c.kept) << c.name;
+    }
+}
+
+// A disk slow to take the file (its sync takes two seconds, as a USB stick
+// takes a large export): the event loop keeps turning, the windows repaint,
+// the wait window says which file is being saved to the disk and offers no
+// Cancel, nothing else can be reached meanwhile, and "Done" comes once the
+// file is whole on the disk.
+TEST_F(XmlExportTest, ASlowDiskNeverFreezesTheWindowsAndTheWaitWindowNamesTheFile)
+{
+    if (!RunInChildProcess(QStringLiteral("on a disk slow to take plots.xml"), 300000,
+                           SlowSyncs(QStringLiteral("plots.xml"), 2000)))
+        return;
+    const LongWorkWindowInstalled installed;
+    // Only the sync brings it up: the export itself is far quicker.
+    db::setLongWorkThreshold(db::kLongWorkThresholdMs);
+    frmXML* window = openExport();
+    ASSERT_TRUE(window);
+    const QString target = out("plots.xml");
+    const QString said = QStringLiteral("The file %1 is being saved to the disk ... One moment, please.").arg(target);
+
+    // What the event loop does meanwhile: a timer's ticks, the export
+    // window's paintings, and the wait window as the ticks find it.
+    int ticks = 0, ticksWhileUp = 0, paintedWhileUp = 0;
+    bool namedTheFile = true, cancelOffered = false, modal = true;
+    struct Painted : QObject {
+        std::function<void()> told;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) told();
+            return false;
+        }
+    } painted;
+    painted.told = [&] {
+        if (ui::longWorkWindow() && ui::longWorkWindow()->isVisible()) ++paintedWhileUp;
+    };
+    window->installEventFilter(&painted);
+    QTimer watch;
+    watch.setInterval(25);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        ui::LongWorkWindow* wait = ui::longWorkWindow();
+        if (!wait || !wait->isVisible()) return;
+        ++ticksWhileUp;
+        namedTheFile = namedTheFile && wait->lblCaption()->text() == said && wait->windowTitle() == said;
+        cancelOffered = cancelOffered || wait->cmdCancel()->isVisible();
+        modal = modal && QApplication::activeModalWidget() == wait;
+        window->update();
+    });
+    watch.start();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 doneAfterMs = -1;
+    QByteArray atDone;
+    QStringList besideAtDone;
+    std::vector<ui::ShownBox> shown;
+    {
+        ui::TestScript script;
+        script.answerFile(target).answerMsgBox(ui::vbOK, [&] {
+            doneAfterMs = clock.elapsed();
+            atDone = readBytes(target);
+            besideAtDone = QDir(outDir.path()).entryList(QDir::Files | QDir::Hidden);
+        });
+        QTest::mouseClick(window->cmdExport(), Qt::LeftButton);
+        shown = script.shown();
+    }
+    watch.stop();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "Done");
+    EXPECT_GE(doneAfterMs, 2000) << "the sync took its two seconds";
+    EXPECT_GE(ticksWhileUp, 20) << "the event loop kept turning while the file was synced (" << ticks << " ticks)";
+    EXPECT_GE(paintedWhileUp, 10) << "the export window repainted meanwhile";
+    EXPECT_TRUE(namedTheFile) << "the wait window said: " << said.toStdString();
+    EXPECT_FALSE(cancelOffered) << "no Cancel stops a sync";
+    EXPECT_TRUE(modal) << "nothing but the wait window could be reached";
+    EXPECT_FALSE(ui::longWorkWindow()->isVisible());
+    // Said once the file is on the disk, whole, under its own name.
+    EXPECT_EQ(atDone, goldenDocument(target));
+    EXPECT_EQ(besideAtDone, QStringList({"plots.xml", "plots.xsd"}));
+    EXPECT_EQ(XmlLintProblems(target, out("plots.xsd")), QString());
 }
