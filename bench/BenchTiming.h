@@ -1,8 +1,10 @@
 #pragma once
 // Timing for the benchmarks that measure the program beside plain SQLite:
-// elapsed time and the thread's processor time of a piece of work, the
-// latter being the steadier on a busy machine (waits for the disk only show
-// in elapsed time), and the median of several runs.
+// elapsed time and the processor time of a piece of work, the latter being
+// the steadier on a busy machine (waits for the disk only show in elapsed
+// time), and the median of several runs. The processor time is that of every
+// thread of the process: work the program shares out among threads of its
+// own (a check of a file, a compaction, a sync) costs what all of them take.
 #include <sqlite3.h>
 #include <sys/resource.h>
 
@@ -16,26 +18,11 @@
 
 namespace kalto::bench {
 
-inline double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // Elapsed and processor seconds of one run.
 struct Time {
     double elapsed = 0;
     double cpu = 0;
 };
-
-inline Time seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = threadSeconds();
-    work();
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), threadSeconds() - cpu};
-}
 
 inline double processSeconds()
 {
@@ -44,15 +31,17 @@ inline double processSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Elapsed time, and processor time of every thread of the process: for work
-// that shares itself out among threads.
-inline Time timedAllThreads(const std::function<void()>& work)
+// Elapsed time, and processor time of every thread of the process.
+inline Time seconds(const std::function<void()>& work)
 {
+    const auto start = std::chrono::steady_clock::now();
     const double cpu = processSeconds();
-    Time t = seconds(work);
-    t.cpu = processSeconds() - cpu;
-    return t;
+    work();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), processSeconds() - cpu};
 }
+
+// The same: kept for the benchmarks that name it.
+inline Time timedAllThreads(const std::function<void()>& work) { return seconds(work); }
 
 // The process's peak resident size so far, in MB.
 inline double peakMb()
@@ -87,7 +76,7 @@ inline void printMillisecondTables(const char* heading, const std::vector<Compar
     for (const bool cpu : {false, true}) {
         const auto ms = [cpu](const Time& t) { return 1000.0 * (cpu ? t.cpu : t.elapsed); };
         std::printf("\n%s\n| %s | tool | plain SQLite | ratio |\n|---|---|---|---|\n",
-                    cpu ? "Processor time of the thread:" : "Elapsed time:", heading);
+                    cpu ? "Processor time of every thread:" : "Elapsed time:", heading);
         for (const ComparisonLine& line : lines) {
             const Time t = median(*line.program), p = median(*line.plain);
             std::printf("| %s | %.3f ms | %.3f ms | %.1fx |\n", line.step, ms(t), ms(p), ms(t) / ms(p));

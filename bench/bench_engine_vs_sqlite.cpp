@@ -144,7 +144,7 @@ void print(const std::vector<Line>& lines)
 {
     for (const bool cpu : {false, true}) {
         std::printf("\n%s\n| operation | engine | plain SQLite | ratio |\n|---|---|---|---|\n",
-                    cpu ? "Processor time of the thread:" : "Elapsed time:");
+                    cpu ? "Processor time of every thread:" : "Elapsed time:");
         for (const Line& l : lines) {
             const double e = cpu ? l.engine.cpu : l.engine.elapsed;
             const double p = cpu ? l.plain.cpu : l.plain.elapsed;

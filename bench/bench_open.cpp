@@ -19,9 +19,11 @@
 // (which plain SQLite does not) once the project list shows, out of the
 // opening's way: the figures of the openings stop where the list shows, and
 // one more figure goes on until the settings file holds the name (with its
-// two syncs). The last figure is of the file opened again as the database
-// chosen last, as at the start of a run. Each figure is the median of the
-// runs, with plain SQLite's opening timed in turn with the program's.
+// two syncs). A figure is of the file opened again as the database chosen
+// last, as at the start of a run. The last two are of a copy of the file
+// another tool put in write-ahead-log mode, after another program wrote it
+// and after the program itself last wrote it. Each figure is the median of
+// the runs, with plain SQLite's opening timed in turn with the program's.
 //
 //   bench_open [plots] [repetitions]
 //   bench_open 1000000 5
@@ -182,6 +184,16 @@ int main(int argc, char** argv)
     const QString twins = folder + QStringLiteral("twins.mdb");
     if (!QFile::copy(large, twins)) die(nullptr, "copy");
     addTwins(twins);
+    // The same file put in write-ahead-log mode by another tool.
+    const QString logged = folder + QStringLiteral("logged.mdb");
+    if (!QFile::copy(large, logged)) die(nullptr, "copy");
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(logged).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            die(db, "open");
+        exec(db, "PRAGMA journal_mode = WAL");
+        sqlite3_close(db);
+    }
 
     StartupOptions options;
     options.lockPath = folder + QStringLiteral("kalto5.lock");
@@ -197,6 +209,7 @@ int main(int argc, char** argv)
     // Opened once, so that each figure below is of a file the program knew.
     openThroughTheMenu(*w, large);
     openThroughTheMenu(*w, twins);
+    openThroughTheMenu(*w, logged);
     // Two other files in between: the one let go last is kept open for a
     // while, and the figures are of openings that start anew.
     // The settings written after each opening, untimed where the figure
@@ -211,6 +224,7 @@ int main(int argc, char** argv)
 
     std::vector<Time> first, later, stored, twinned, chosen, plainFirst, plainLater, plainStored, plainTwinned,
         plainChosen;
+    std::vector<Time> loggedFirst, loggedLater, plainLoggedFirst, plainLoggedLater;
     for (int r = 0; r < repetitions; ++r) {
         writtenElsewhere(large);
         plainFirst.push_back(plainOpening(large, attach));
@@ -235,6 +249,16 @@ int main(int argc, char** argv)
         plainChosen.push_back(plainOpening(large, attach));
         chosen.push_back(seconds([&] { openThroughTheMenu(*w, large); }));
         elsewhere();
+        // In write-ahead-log mode: another program's write (the program
+        // holds no connection to the file, so it is taken into the file as
+        // the other program closes it), then the program's own.
+        writtenElsewhere(logged);
+        plainLoggedFirst.push_back(plainOpening(logged, attach));
+        loggedFirst.push_back(seconds([&] { openThroughTheMenu(*w, logged); }));
+        elsewhere();
+        plainLoggedLater.push_back(plainOpening(logged, attach));
+        loggedLater.push_back(seconds([&] { openThroughTheMenu(*w, logged); }));
+        elsewhere();
     }
     const QByteArray heading = QStringLiteral("File > Open, %1 plots in %2 projects")
                                    .arg(plots)
@@ -245,7 +269,11 @@ int main(int argc, char** argv)
                                    {"after the program itself last wrote it", &later, &plainLater},
                                    {"the same, until the settings file names it too", &stored, &plainStored},
                                    {"keeping 1,000 twin pairs, after the program last wrote it", &twinned, &plainTwinned},
-                                   {"the database chosen last, after the program last wrote it", &chosen, &plainChosen}});
+                                   {"the database chosen last, after the program last wrote it", &chosen, &plainChosen},
+                                   {"write-ahead-log mode, after another program wrote the file", &loggedFirst,
+                                    &plainLoggedFirst},
+                                   {"write-ahead-log mode, after the program itself last wrote it", &loggedLater,
+                                    &plainLoggedLater}});
     w.reset();
     gUserDatabase.reset();
     return 0;

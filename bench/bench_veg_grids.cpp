@@ -205,7 +205,7 @@ int main(int argc, char** argv)
     for (const bool cpu : {false, true}) {
         const auto ms = [cpu](const Time& t) { return 1000.0 * (cpu ? t.cpu : t.elapsed); };
         std::printf("\n%s\n| %d plots, plot of 60 species | form | plain SQLite | ratio |\n|---|---|---|---|\n",
-                    cpu ? "Processor time of the thread:" : "Elapsed time:", plots);
+                    cpu ? "Processor time of every thread:" : "Elapsed time:", plots);
         std::printf("| tree/shrub pivot, herb and moss grids | %.3f ms | %.3f ms | %.1fx |\n", ms(e), ms(p), ms(e) / ms(p));
         std::printf("| tree/shrub pivot alone | %.3f ms | %.3f ms | %.1fx |\n", ms(et), ms(pt), ms(et) / ms(pt));
     }

@@ -1,7 +1,11 @@
 #include "shell/CleanMark.h"
 
+#include "platform/db/LockWait.h"
+
 #include "shell/PlotKeys.h"
 #include "shell/UserDatabase.h"
+
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -15,16 +19,54 @@ namespace {
 const QString kAsLeftNote = QStringLiteral("mark.asLeft");
 const QString kOpeningWholeNote = QStringLiteral("mark.openingWhole");
 const QString kDataVersionNote = QStringLiteral("mark.dataVersion");
+// A write-ahead log's own header; a log no longer holds no change.
+constexpr qint64 kLogHeaderBytes = 32;
 
 // Whether the connection reads the file through a write-ahead log: its
 // header says so, or a log lay beside it when the transaction began to read
-// (the engine then reads through it whatever the header says). There the
-// engine need not raise the header's counter with a commit, nor does the
-// file's own header show what the log holds: the counter tells nothing.
-// Within a transaction that has read the file.
+// (the engine then reads through it whatever the header says). Within a
+// transaction that has read the file.
 bool throughWriteAheadLog(Database& db)
 {
     return db.scalar(QStringLiteral("PRAGMA main.journal_mode")).toString().compare(u"wal", Qt::CaseInsensitive) == 0;
+}
+
+// Whether a log holding a change lies beside the file.
+bool changesInALog(const Database& db)
+{
+    return QFileInfo(db.path() + QStringLiteral("-wal")).size() > kLogHeaderBytes;
+}
+
+// Takes every change a log beside the file holds into the file and empties
+// the log; false where another connection reads or writes through it now.
+bool emptyLog(Database& db)
+{
+    // Never waited for: a file another program reads now is left unmarked.
+    const db::LockWaitLimit noWait(0);
+    const std::vector<db::Row> done = db.query(QStringLiteral("PRAGMA main.wal_checkpoint(TRUNCATE)"));
+    return done.size() == 1 && done.front()[0].toInt() == 0 && !changesInALog(db);
+}
+
+// The change counter that tells whether any program wrote the file since
+// its mark, within a transaction that has read it; nullopt where none does.
+// A file in rollback-journal mode: the counter of its header, which the
+// engine raises with every commit. A file in write-ahead mode: the engine
+// raises it only with a commit that writes the header, so it tells only of
+// a file that was sealed as it was marked (Database::sealWriteAheadFile),
+// its header's count of pages cleared, which every program's next write
+// writes again, and with no change in a log beside it since (no log's copy
+// of the header to tell of; the program leaves none). Read within the
+// transaction, a log empty now held nothing the transaction reads.
+std::optional<quint32> counterOfWrites(Database& db)
+{
+    const std::optional<Database::HeaderWords> header = db.fileHeaderWords();
+    if (!header)
+        return std::nullopt;
+    if (!throughWriteAheadLog(db))
+        return header->writeAhead ? std::nullopt : db.fileChangeCounter();
+    if (!header->writeAhead || header->pages != 0 || changesInALog(db))
+        return std::nullopt;
+    return header->changeCounter;
 }
 
 // Within a transaction, which this makes read the file: the counter, the
@@ -36,10 +78,10 @@ bool markHolds(Database& db)
         QStringLiteral("SELECT ChangeCount, KeyRule, LayoutCheck, SchemaCookie, typeof(ChangeCount) = 'integer' AND "
                        "typeof(KeyRule) = 'integer' AND typeof(LayoutCheck) = 'integer' AND typeof(SchemaCookie) = "
                        "'integer' FROM main.UsysCleanMark LIMIT 2"));
-    if (rows.size() != 1 || throughWriteAheadLog(db))
+    if (rows.size() != 1)
         return false;
     const qint64 cookie = db.scalar(QStringLiteral("PRAGMA main.schema_version")).toLongLong();
-    const std::optional<quint32> counter = db.fileChangeCounter();
+    const std::optional<quint32> counter = counterOfWrites(db);
     if (!counter)
         return false;
     const db::Row& mark = rows.front();
@@ -138,8 +180,13 @@ void KeepCleanMarked(Database& db) noexcept
     try {
         if (!db.isOpen() || db.isReadOnly() || db.transactionDepth() > 0)
             return;
+        // A file in write-ahead mode is left with every change taken into
+        // it: nothing of this program's stays in a log (to be taken for
+        // another program's at the next opening), and its own header is the
+        // engine's.
+        const bool logEmptied = !throughWriteAheadLog(db) || emptyLog(db);
         const QVariant seen = db.note(kDataVersionNote);
-        if (!seen.isValid() || !db.note(kOpeningWholeNote).toBool())
+        if (!logEmptied || !seen.isValid() || !db.note(kOpeningWholeNote).toBool())
             return;
         const std::optional<RowsOfKeysStoredOtherwise> kept = KeptRowsStoredOtherwise(db);
         if (!kept)
@@ -155,19 +202,29 @@ void KeepCleanMarked(Database& db) noexcept
         // The read lock held since the transaction read the file keeps every
         // other writer from committing: the counter read now is the one this
         // write raises by one.
-        // A log's commits need not move the counter: such a file is not marked.
-        if (throughWriteAheadLog(db))
+        const bool writeAhead = throughWriteAheadLog(db);
+        // In write-ahead mode the header read is the engine's only where no
+        // log holds a change (it was emptied before this transaction).
+        const std::optional<Database::HeaderWords> header = db.fileHeaderWords();
+        if (!header || header->writeAhead != writeAhead || (writeAhead && changesInALog(db)))
             return;
-        const std::optional<quint32> counter = db.fileChangeCounter();
-        if (!counter)
-            return;
+        const quint32 counter = header->changeCounter;
         const QVariant cookie = db.scalar(QStringLiteral("PRAGMA main.schema_version"));
         listRows(db, *kept);
         db.execute(QStringLiteral("DELETE FROM main.UsysCleanMark"));
         db.execute(QStringLiteral("INSERT INTO main.UsysCleanMark (ChangeCount, KeyRule, LayoutCheck, SchemaCookie) "
                                   "VALUES (?, ?, ?, ?)"),
-                   {qint32(*counter + 1), kKeyRuleVersion, kLayoutCheckVersion, cookie.toLongLong()});
+                   {qint32(counter + 1), kKeyRuleVersion, kLayoutCheckVersion, cookie.toLongLong()});
+        // A commit through a log raises the counter only with the header
+        // written: it is, with the value it holds.
+        if (writeAhead)
+            db.execute(QStringLiteral("PRAGMA main.application_id = %1")
+                           .arg(db.scalar(QStringLiteral("PRAGMA main.application_id")).toLongLong()));
         tx.commit();
+        // The mark of a file in write-ahead mode holds once it is sealed;
+        // unsealed (another connection has the file open), it never holds.
+        if (writeAhead)
+            db.sealWriteAheadFile(counter + 1);
     } catch (const DbError&) {
         // Checked in full at the next opening.
     }

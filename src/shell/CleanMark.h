@@ -32,10 +32,14 @@
 // such a file in full. A change of layout moves the schema cookie too, and
 // so does a compacted or page-by-page copy (VACUUM INTO, the backup
 // interface), whose rows may be numbered anew: such a copy is checked in
-// full. A file the engine reads through a write-ahead log (its header says
-// so, or a log lies beside it), whose counter need not move with a commit,
-// is never taken as marked nor marked, nor is a file that cannot be
-// written marked.
+// full. A file in write-ahead mode, whose counter the engine raises only
+// with a commit that writes its header, is marked as it is left with every
+// change taken into it, the log emptied, and then sealed while no other
+// connection has it open (Database::sealWriteAheadFile): its header's count
+// of pages cleared, which any program's next write writes again, moving the
+// counter. Its mark holds only while it is so sealed and no log beside it
+// holds a change (a log's frames are commits the file's header does not
+// show). A file that cannot be written is never marked.
 //
 // The header's user_version is neither read nor written: it is another
 // tool's to keep. The mark saves work only: the check that a file holds

@@ -191,6 +191,8 @@ void MdiForm::OpenDatabase()
         return;
     }
 
+    // Another program's changes in a log beside the file go into it.
+    const std::optional<QString> logTakenIn = candidate->isReadOnly() ? std::nullopt : LogTakenIn(path);
     // The same file again: left first, as any other open one is.
     if (candidate == gUserDatabase) leaveUserDatabase();
     // A file as this program left it needs neither the layout check nor the
@@ -227,6 +229,7 @@ void MdiForm::OpenDatabase()
     KeepCleanMarked(*gUserDatabase);
     busy.reset();
     mnuCompactDatabase()->setEnabled(false);
+    if (logTakenIn) ui::MsgBox(*logTakenIn, ui::vbInformation);
     if (!notConverted.isEmpty()) ui::MsgBox(notConverted, ui::vbExclamation);
     if (!gUserDatabase->tableExists(QStringLiteral("tblValidation")))
         ui::MsgBox(QStringLiteral("The database %1 has no table of validation switches (tblValidation). Every form's "

@@ -1,6 +1,7 @@
 #include "shell/UserDatabase.h"
 
 #include "platform/db/IsolatedJetFile.h"
+#include "platform/db/JournalBeside.h"
 #include "platform/db/EngineBounds.h"
 #include "platform/files/UserFiles.h"
 #include "platform/files/WholeFile.h"
@@ -191,7 +192,7 @@ int kindOf(const QStringList& tables, const std::function<std::optional<db::Row>
     return kNotAKaltoDatabase;
 }
 
-int classify(const QString& path)
+int classify(const QString& path, bool readingOnly)
 {
     if (const auto refusal = files::NotOrdinaryFile(path)) throw DbError(db::errCannotRead, *refusal);
     if (path.right(3).toUpper() != u"MDB") return kNotAKaltoDatabase;
@@ -204,7 +205,7 @@ int classify(const QString& path)
     // triggers and views that would run. Read on the connection the
     // opening goes on with, which reads the catalogue once for both.
     const bool isDatabase = Database::probe(path) == db::FileKind::Database;
-    const db::DatabasePtr database = Database::open(path);
+    const db::DatabasePtr database = readingOnly ? Database::openReadOnly(path) : Database::open(path);
     if (isDatabase) db::CheckSchemaOn(database->handle(), path);
     return kindOf(database->tableNames(), [&]() -> std::optional<db::Row> {
         const auto rows = database->query(
@@ -241,15 +242,23 @@ void ReadTellingWhatWasSetAside(const std::function<void()>& read)
     }
 }
 
-DatabaseClassification ClassifyDatabase(const QString& path)
+namespace {
+
+DatabaseClassification classifyTelling(const QString& path, bool readingOnly)
 {
     try {
-        return {readTellingWhatWasSetAside([&] { return classify(path); }), std::nullopt};
+        return {readTellingWhatWasSetAside([&] { return classify(path, readingOnly); }), std::nullopt};
     } catch (const DbError& e) {
         if (KeepsTheFileUnread(e)) return {kNotAKaltoDatabase, e};
         return {kNotAKaltoDatabase, std::nullopt};
     }
 }
+
+}  // namespace
+
+DatabaseClassification ClassifyDatabase(const QString& path) { return classifyTelling(path, false); }
+
+DatabaseClassification ClassifySource(const QString& path) { return classifyTelling(path, true); }
 
 bool KeepsTheFileUnread(const DbError& e)
 {
@@ -284,6 +293,14 @@ QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
     // the engine's own words mean nothing to the user.
     if (error.description().startsWith(damaged)) return error.description();
     return db::DamagedDatabaseMessage(path);
+}
+
+std::optional<QString> LogTakenIn(const QString& path)
+{
+    if (db::LookAtLog(path) != db::LogState::Pages || db::LogInUseElsewhere(path)) return std::nullopt;
+    return QStringLiteral("The write-ahead log %1-wal beside the database %1 holds changes another program made that "
+                          "are not yet written into it: Kalto reads %1 with them and writes them into it.")
+        .arg(path);
 }
 
 std::optional<float> ReadLayoutVersion(Database& database)

@@ -52,6 +52,11 @@ struct DatabaseClassification {
     std::optional<db::DbError> unreadable;
 };
 DatabaseClassification ClassifyDatabase(const QString& path);
+// The same for a file that is only read (an import's source), through a
+// connection that only reads: nothing is written into the file or beside
+// it, no write-ahead log beside it is taken into it (the log is read with
+// the file), and a file that cannot be written is told as any other.
+DatabaseClassification ClassifySource(const QString& path);
 
 // A failure that says nothing about what the file is, only that it could not
 // be read now or by this user, or must not be: another program holds it, this
@@ -73,6 +78,12 @@ QString UnreadableDatabaseMessage(const QString& path, const db::DbError& error)
 // then runs again on the file as it was. Any other failure passes on. On the
 // windows' thread.
 void ReadTellingWhatWasSetAside(const std::function<void()>& read);
+
+// Where a write-ahead log holding changes lies beside the database at
+// `path`, left by another program that has it open no more: the sentence
+// that says the program reads the file with them and writes them into it
+// (it takes them into the file when it leaves it, or sooner).
+std::optional<QString> LogTakenIn(const QString& path);
 
 // The line that sends the user to whoever looks after the program.
 inline const QString kAskForHelpLine =

@@ -242,10 +242,10 @@ bool readEveryKey(const QStringList& statements)
 // Opens `path` through the menu, no message expected, and tells whether the
 // opening read every key of the file (`held` is a connection of the test's
 // own to it, whose statements the engine logs).
-bool openingReadsEveryKey(MdiForm& w, db::Database& held, const QString& path)
+bool openingReadsEveryKey(MdiForm& w, db::Database& held, const QString& path, int boxes = 0)
 {
     const StatementLog statements(held);
-    EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+    EXPECT_EQ(openThroughTheMenu(w, path, boxes).size(), size_t(boxes));
     return readEveryKey(statements.statements());
 }
 
@@ -330,9 +330,10 @@ TEST_F(ShellTest, AFileMarkedCleanIsReadInFullAgainOnlyAfterAnotherProgramWroteI
     }
 }
 
-// A file in write-ahead mode, or one that cannot be written, is never
-// marked: each opening reads its keys, and writes nothing.
-TEST_F(ShellTest, AFileInWriteAheadModeOrReadOnlyIsReadAtEveryOpening)
+// A file in write-ahead mode is marked as any other: its first opening
+// reads its keys, the next only what the mark lists. One that cannot be
+// written is never marked: each opening reads its keys, and writes nothing.
+TEST_F(ShellTest, AFileInWriteAheadModeIsMarkedAndAReadOnlyOneReadAtEveryOpening)
 {
     MdiForm& w = start();
     const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
@@ -359,7 +360,7 @@ TEST_F(ShellTest, AFileInWriteAheadModeOrReadOnlyIsReadAtEveryOpening)
             const db::DatabasePtr held = db::Database::open(path);
             const StatementLog statements(*held);
             openThroughTheMenu(w, path, writeAhead ? 0 : 1);
-            EXPECT_TRUE(readEveryKey(statements.statements())) << "opening " << opening;
+            EXPECT_EQ(readEveryKey(statements.statements()), !writeAhead || opening == 0) << "opening " << opening;
             EXPECT_EQ(gUserDatabase->scalar("PRAGMA user_version").toInt(), 0);
             openThroughTheMenu(w, elsewhere, 0);
         }
@@ -628,13 +629,14 @@ void otherProgramRuns(bool shell, const QString& path, const QString& sql)
 
 // Another program's change between two openings, made by a program of its
 // own in either journal mode, is seen: the next opening checks the file in
-// full. A file the engine reads through a write-ahead log is never taken as
-// marked, nor marked: each opening checks it in full. One set back to a
-// rollback journal is marked again at the opening after the change.
+// full, also where the file was in write-ahead mode when the program marked
+// it and the change writes no page the header is on. The opening after the
+// change marks the file again, in either mode.
 TEST_F(ShellTest, AnotherProgramsChangeInEitherJournalModeIsCheckedInFull)
 {
     MdiForm& w = start();
     const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const QString third = install.newUserDatabase(QStringLiteral("third.mdb"));
     const struct {
         const char* name;
         QString sql;
@@ -654,11 +656,14 @@ TEST_F(ShellTest, AnotherProgramsChangeInEitherJournalModeIsCheckedInFull)
         const char* name;
         QString before, after;
         bool markedAgain;
+        // In that mode already when the program marked it.
+        bool writeAheadThroughout = false;
     } modes[] = {
         {"rollback journal", QString(), QString(), true},
-        {"write-ahead log, left so", QStringLiteral("PRAGMA journal_mode = WAL;"), QString(), false},
+        {"write-ahead log, left so", QStringLiteral("PRAGMA journal_mode = WAL;"), QString(), true},
         {"write-ahead log, set back", QStringLiteral("PRAGMA journal_mode = WAL;"), QStringLiteral("PRAGMA journal_mode = DELETE;"),
          true},
+        {"write-ahead log throughout", QString(), QString(), true, true},
     };
     int n = 0;
     for (const auto& mode : modes)
@@ -671,11 +676,20 @@ TEST_F(ShellTest, AnotherProgramsChangeInEitherJournalModeIsCheckedInFull)
                 ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
                                     "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0), (1, 'P2', 0)"),
                           SQLITE_OK);
+                if (mode.writeAheadThroughout) {
+                    ASSERT_EQ(other.answer("PRAGMA journal_mode = WAL"), "wal");
+                }
             }
             // Marked by an opening and a leaving, then changed.
             EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
             EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+            // The connection the program let go last is kept open for a
+            // while: let go of it, so that the other program is alone with
+            // the file and takes its change into it as it closes it.
+            { const db::DatabasePtr letGo = db::Database::open(third); }
+            ASSERT_FALSE(db::Database::isOpenInProcess(path));
             otherProgramRuns(shell, path, mode.before + change.sql + mode.after);
+            ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal"))) << "the change is in the file";
             const db::DatabasePtr held = db::Database::open(path);
             for (const bool changed : {true, false}) {
                 SCOPED_TRACE(changed ? "after the change" : "the opening after");
@@ -715,7 +729,8 @@ TEST_F(ShellTest, ACompactedFileIsCheckedInFullAtItsNextOpening)
 // Another program that writes a file the program marked clean through a
 // write-ahead log and stops before the log is taken into the file leaves
 // the change in the log beside it, which the engine reads through: the
-// opening checks the file in full and finds what the log holds.
+// opening says so, naming the log, checks the file in full, finds what the
+// log holds and takes it into the file.
 TEST_F(ShellTest, AChangeLeftInALogBesideAMarkedFileIsCheckedInFull)
 {
     MdiForm& w = start();
@@ -738,7 +753,16 @@ TEST_F(ShellTest, AChangeLeftInALogBesideAMarkedFileIsCheckedInFull)
                           {path}, QStringLiteral("python3 leaving a log beside %1").arg(path)));
     ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
     const db::DatabasePtr held = db::Database::open(path);
-    EXPECT_TRUE(openingReadsEveryKey(w, *held, path));
+    const StatementLog statements(*held);
+    const std::vector<ui::ShownBox> shown = openThroughTheMenu(w, path, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.toStdString(),
+              QStringLiteral("The write-ahead log %1-wal beside the database %1 holds changes another program made that "
+                             "are not yet written into it: Kalto reads %1 with them and writes them into it.")
+                  .arg(path)
+                  .toStdString());
+    EXPECT_TRUE(readEveryKey(statements.statements()));
     ASSERT_TRUE(gUserDatabase);
     EXPECT_EQ(plotsFound(*gUserDatabase, QStringLiteral("P1")), 2) << "the log's twin found";
+    EXPECT_LE(QFileInfo(path + QStringLiteral("-wal")).size(), 32) << "the log's change written into the file";
 }

@@ -291,7 +291,7 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
         ui::MsgBox(FileGoneMessage(file));
         return false;
     }
-    const DatabaseClassification classified = ClassifyDatabase(file);
+    const DatabaseClassification classified = ClassifySource(file);
     if (classified.unreadable) {
         ui::MsgBox(UnreadableDatabaseMessage(file, *classified.unreadable));
         return false;

@@ -293,7 +293,7 @@ const QString kText = QStringLiteral("VARCHAR(255) COLLATE NOCASE");
 void prepare(ImportRun& run, int ownKind, const QString& templateName,
              const std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>>& added)
 {
-    const db::DatabasePtr copy = Database::open(run.workingCopy().path());
+    const db::DatabasePtr copy = run.workingCopy().openToChange();
     try {
         run.recordFileLayout(*copy);
         if (run.kind() != ownKind) CompleteFromTemplate(*copy, InstallationFile(templateName));

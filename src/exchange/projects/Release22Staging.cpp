@@ -262,7 +262,7 @@ void ImportRelease22(frmProjectManager& manager)
         ui::MsgBox(FileGoneMessage(file));
         return;
     }
-    const DatabaseClassification classified = ClassifyDatabase(file);
+    const DatabaseClassification classified = ClassifySource(file);
     if (classified.unreadable) {
         ui::MsgBox(UnreadableDatabaseMessage(file, *classified.unreadable));
         return;

@@ -29,7 +29,7 @@ void prepare(ImportRun& run)
     // The user database may still be of the older layout too; failures
     // leave it as it was, to be upgraded at its next opening.
     if (run.kind() == kOlder5x) BringToCurrentLayout(run.db());
-    const db::DatabasePtr copy = Database::open(run.workingCopy().path());
+    const db::DatabasePtr copy = run.workingCopy().openToChange();
     std::optional<QString> lacking;
     try {
         const QString plots = QStringLiteral("tblPlotData");

@@ -43,6 +43,13 @@ WorkingCopy::WorkingCopy(const QString& chosenFile)
     }
 }
 
+db::DatabasePtr WorkingCopy::openToChange() const
+{
+    const db::DatabasePtr copy = Database::open(m_path);
+    copy->execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    return copy;
+}
+
 QString DamagedSourceMessage(const QString& chosenFile)
 {
     return QStringLiteral("The database %1 is damaged: its tables and their indexes do not agree, so it cannot be "

@@ -7,6 +7,7 @@
 // chosen file is never opened for writing and is let go once the copy is
 // made; whatever an import must change in its source it changes in the copy.
 
+#include "platform/db/Database.h"
 #include "platform/db/IsolatedJetFile.h"
 #include "platform/files/UserFiles.h"
 
@@ -26,6 +27,9 @@ public:
     WorkingCopy& operator=(const WorkingCopy&) = delete;
 
     const QString& path() const { return m_path; }
+    // A connection to the copy for the import's own changes to it, which
+    // are not synced: the copy is a temporary.
+    db::DatabasePtr openToChange() const;
     // Values the reader of an older engine's file stored as Null, per table.
     const db::JetValuesEmptied& valuesEmptied() const { return m_emptied; }
 

@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/JournalOutOfSight.h"
 #include "platform/db/LockWait.h"
 #include "platform/db/LongWork.h"
 #include "platform/db/SchemaCheck.h"
@@ -203,6 +204,8 @@ std::shared_ptr<Database> Database::openReadOnly(const QString& path)
 
 std::shared_ptr<Database> Database::openConnection(const QString& path, bool create, bool readOnly)
 {
+    // Every connection reads through the program's own file system.
+    KeepJournalsOutOfSightOfEveryConnection();
     const QString key = canonicalPath(path);
     const bool readOnlyAsked = readOnly;
     auto& map = openDatabases();
@@ -1026,6 +1029,10 @@ void Database::copyInto(const QString& targetPath)
     sqlite3* target = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(targetPath).constData(), &target,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A working copy, gone with the run that needs it: nothing of it need
+    // outlast a power cut, so it is neither synced nor journalled.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(target, "PRAGMA synchronous = OFF; PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
         if (backup) {

@@ -174,7 +174,8 @@ public:
     void vacuumInto(const QString& targetPath);
     // Copies the database page by page into a new file: a copy of one
     // moment, made under a read lock, much faster than vacuumInto since no
-    // table or index is built anew.
+    // table or index is built anew. The copy is a temporary one: it is
+    // neither journalled nor synced while it is written.
     void copyInto(const QString& targetPath);
 
     // The change counter of the file's header, which the engine raises by
@@ -183,6 +184,30 @@ public:
     // raise it) or a header that cannot be read. Read within a transaction
     // that has read the file, it is the count the transaction began at.
     std::optional<quint32> fileChangeCounter() const;
+
+    // What the file's own header holds (not a write-ahead log's copy of
+    // it), whatever its journal mode: the change counter, the count of
+    // pages (0 where the engine is to take it from the file's size), and
+    // whether the file is in write-ahead mode. nullopt where it cannot be
+    // read.
+    struct HeaderWords {
+        quint32 changeCounter = 0;
+        quint32 pages = 0;
+        bool writeAhead = false;
+    };
+    std::optional<HeaderWords> fileHeaderWords() const;
+
+    // A file in write-ahead mode holds no count the engine moves with every
+    // commit. Sealing it clears the count of pages in its header, which the
+    // engine then takes from the file's size: the first write of any
+    // program's engine (every one since write-ahead logs came) writes the
+    // header again, the count with it, and moves its change counter. Only
+    // where no other connection, of this program or another, has the file
+    // open, and every change is in the file itself (the log taken into it
+    // and emptied): the engine's lock that keeps every other connection out
+    // is held meanwhile. The change counter must still be `counter`. False
+    // where it was not sealed. The connection reads the header anew after.
+    bool sealWriteAheadFile(quint32 counter);
 
     // What another layer learned of the file through this connection (at its
     // opening, say): kept as long as the connection, and gone with it.

@@ -427,6 +427,8 @@ bool logInUse(const QString& path)
 
 }  // namespace
 
+bool LogInUseElsewhere(const QString& path) { return logInUse(path); }
+
 bool JournalPlaysNothing(const QString& path)
 {
     QFile journal;
@@ -506,7 +508,8 @@ LogState LookAtLog(const QString& path)
     // it changed pages past this file's end alone: read with the file,
     // those pages would lie past the count the file reads by, unjudged.
     const QByteArray& first = read->firstPage.isEmpty() ? fileHeader : read->firstPage;
-    const bool countKept = word(first, 92) == word(first, 24);
+    // A count of 0 is none: the engine takes it from the file's size.
+    const bool countKept = word(first, 92) == word(first, 24) && word(first, 28) != 0;
     if (countKept && word(first, 28) != read->pages) return LogState::NotTheFiles;
     return LogState::Pages;
 }

@@ -105,4 +105,8 @@ enum class LogState {
 // engine.
 LogState LookAtLog(const QString& path);
 
+// Whether another program has the file open in write-ahead mode now, its
+// log its own to take into the file.
+bool LogInUseElsewhere(const QString& path);
+
 }  // namespace kalto::db

@@ -1,5 +1,7 @@
 #include "platform/db/JournalOutOfSight.h"
 
+#include "platform/db/LogLessReading.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -56,9 +58,11 @@ int accessHidingKept(sqlite3_vfs*, const char* name, int flags, int* result)
     return gReal->xAccess(gReal, name, flags, result);
 }
 
+// A connection that only reads a file in write-ahead mode makes nothing
+// beside it (LogLessReading.h).
 int openThroughReal(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
-    return gReal->xOpen(gReal, name, file, flags, outFlags);
+    return OpenReadingLogLess(gReal, name, file, flags, outFlags);
 }
 
 }  // namespace
@@ -71,6 +75,7 @@ void KeepJournalsOutOfSightOfEveryConnection()
             sqlite3_vfs vfs = *gReal;
             vfs.zName = "kalto";
             vfs.pNext = nullptr;
+            vfs.szOsFile = LogLessFileBytes(gReal);
             vfs.xOpen = &openThroughReal;
             vfs.xAccess = &accessHidingKept;
             return vfs;

@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/EngineBounds.h"
+#include "platform/db/JournalOutOfSight.h"
 #include "platform/db/SchemaDefinitions.h"
 #include "platform/db/TypeGuards.h"
 #include "platform/db/UnfinishedChange.h"
@@ -266,6 +267,7 @@ namespace {
 
 int openInert(const QByteArray& name, int flags, InertConnection& db)
 {
+    KeepJournalsOutOfSightOfEveryConnection();
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(name.constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     db.reset(raw);

@@ -238,7 +238,10 @@ Judgement checkWhole(sqlite3* raw, const QString& path, bool length, const QStri
 Judgement playAndJudge(const QString& path, const QString& shown, bool log)
 {
     InertConnection db;
-    int rc = OpenInert(path, SQLITE_OPEN_READWRITE, db);
+    // A log is read with the file by a connection that only reads, which
+    // makes nothing beside it (LogLessReading.h): the log is judged where
+    // the file is only read too, as an import's source.
+    int rc = OpenInert(path, log ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, db);
     sqlite3* raw = db.get();
     if (rc != SQLITE_OK) {
         rc = raw ? sqlite3_extended_errcode(raw) : rc;
@@ -551,6 +554,14 @@ void UndoUnfinishedChange(const QString& path, const QString& shownPath)
         if (writerAtWork || logStays) return;
     } else {
         keepOutOfSightWhereNothingIsPlayed(real, shown);
+        // Read where nothing can be kept aside, another database's log would
+        // be read with the file: it is not read at all.
+        if (LookAtLog(real) == LogState::NotTheFiles)
+            throw DbError(errUnfinishedChange,
+                          QStringLiteral("The write-ahead log %1-wal beside the database %1 does not fit it, and it "
+                                         "cannot be kept aside since %1 or its folder cannot be written here. Open %1 "
+                                         "once where it can be written, and the log is kept aside.")
+                              .arg(shown));
     }
     if (!journalOrLogBeside(real)) return;
     // What is left is for the engine to tell: a journal or log that cannot
