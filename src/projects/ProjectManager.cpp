@@ -1,5 +1,7 @@
 #include "projects/ProjectManager.h"
 
+#include "platform/text/CharactersShown.h"
+
 #include "platform/ui/Errors.h"
 #include "platform/ui/Notice.h"
 #include "platform/ui/Ui.h"
@@ -256,6 +258,8 @@ void frmProjectManager::openProject(int row)
     m_host.showWait("Loading Project ... Please Wait");
     db::RecordsetPtr plots;
     qint64 firstPlot = 0;
+    // Why the project's switch rows could not be read, when they could not.
+    QString unreadSwitches;
     try {
         // A plot the builder was adding when the program was stopped goes
         // before the plots are counted.
@@ -271,14 +275,18 @@ void frmProjectManager::openProject(int row)
         // cannot give them (it lacks their table, which opening told the
         // user) has every form's validation ON, never the switches the
         // project opened before left behind.
+        const bool switchesKept = gUserDatabase->tableExists("tblValidation");
         try {
-            if (!gUserDatabase->tableExists("tblValidation"))
+            if (!switchesKept)
                 throw db::DbError(db::errUnknownField, "The database has no table tblValidation.");
             LoadValidationSettings(*gUserDatabase, projectId);
         } catch (const db::DbError& e) {
             if (e.number() == db::errCancelled)
                 throw;
             SeedValidationSettings(project[0][1].isNull() ? 0 : project[0][1].toInt());
+            ValidationRowsUnread(projectId);
+            if (switchesKept)
+                unreadSwitches = e.plainText();
         }
     } catch (const db::DbError& e) {
         m_host.closeWait();
@@ -314,6 +322,11 @@ void frmProjectManager::openProject(int row)
     QApplication::processEvents();
     // The tool waits for the user: not under the busy pointer.
     busy.reset();
+    if (!unreadSwitches.isEmpty())
+        ui::MsgBox("The validation switches of the project " + CharactersShown(gCurrentProjectName) +
+                   " could not be read, so every form's validation is ON while it is open. The switches the project "
+                   "keeps stay as they are, and a change made to them in the Validation Tool is not kept.\n\n" +
+                   unreadSwitches);
     if (!gUserDatabasePath.isEmpty())
         m_host.showValidationTool();
 }

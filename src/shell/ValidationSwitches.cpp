@@ -20,6 +20,9 @@ std::optional<int> storedStatus(const QString& formKey)
     return value;
 }
 
+// The project whose switch rows could not be read (0: none).
+qint64 gRowsUnreadFor = 0;
+
 }  // namespace
 
 QStringList ValidationFormKeys(int projectType)
@@ -34,6 +37,7 @@ void LoadValidationSettings(db::Database& database, qint64 projectId)
 {
     const auto rows = database.query(
         "SELECT Form, Status FROM tblValidation WHERE ProjectID = ? ORDER BY ValidationID", {projectId});
+    gRowsUnreadFor = 0;
     // Read back at once; the settings file takes them after the project
     // has opened, in one write.
     for (const auto& row : rows) {
@@ -49,13 +53,19 @@ void LoadValidationSettings(db::Database& database, qint64 projectId)
 
 void SeedValidationSettings(int projectType)
 {
+    gRowsUnreadFor = 0;
     for (const QString& key : ValidationFormKeys(projectType))
         registry::RegistryWriteSoon(registry::kValidationKey, key, QStringLiteral("1"), registry::kRegSz);
 }
 
+void ValidationRowsUnread(qint64 projectId) { gRowsUnreadFor = projectId; }
+
 void SaveValidationSettings()
 {
     if (!gUserDatabase || !gUserDatabase->isOpen() || gCurrentProjectID == 0)
+        return;
+    // The switches in effect were never the project's own.
+    if (gCurrentProjectID == gRowsUnreadFor)
         return;
     db::Database& database = *gUserDatabase;
     // A database without their table keeps no switches; opening it said so.

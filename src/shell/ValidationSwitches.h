@@ -22,6 +22,11 @@ void LoadValidationSettings(db::Database& database, qint64 projectId);
 // Switches every key of the project type ON (a new project).
 void SeedValidationSettings(int projectType);
 
+// The project's rows could not be read: its forms run with every switch ON,
+// and leaving writes none of those over the rows it keeps. Opening the
+// project again with its rows read, or another project, ends it.
+void ValidationRowsUnread(qint64 projectId);
+
 // Writes the registry's switches of the current project back into
 // tblValidation of the open user database, in one transaction: each key's
 // rows give way to one row of the registry's switch, and rows of forms the

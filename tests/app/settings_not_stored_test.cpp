@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 using namespace kalto;
@@ -258,6 +259,61 @@ TEST_F(SlowSettingsDisk, OpenDatabaseShowsTheProjectListBeforeTheSettingsFileIsW
     EXPECT_TRUE(readBack);
     EXPECT_TRUE(fileBytes(file).contains("Probe=sz:set meanwhile"))
         << "what was set meanwhile went in after it: " << fileBytes(file).constData();
+}
+
+// Reads of tblValidation refused while the project opens; every other read
+// and write goes through.
+int refuseSwitchReads(void*, int action, const char* table, const char*, const char*, const char*)
+{
+    return action == SQLITE_READ && table && QString::fromUtf8(table).compare(u"tblValidation", Qt::CaseInsensitive) == 0
+               ? SQLITE_DENY
+               : SQLITE_OK;
+}
+
+class UnreadSwitchRows : public UnwritableSettings {};
+
+// A project whose switch rows cannot be read opens with every form's
+// validation ON, says so, and leaving (the Project Manager button, Exit)
+// writes none of those ON switches over the rows it keeps OFF.
+TEST_F(UnreadSwitchRows, LeavingKeepsTheRowsTheProjectCouldNotGive)
+{
+    const QStringList rowsBefore = rows();
+    ASSERT_EQ(rowsBefore.size(), 8);
+    QStringList on;
+    for (const QString& key : ValidationFormKeys(0)) on << key + QStringLiteral("=1");
+
+    MdiForm& w = start();
+    letTimerRun();
+    validationTool.setEnabled(false);
+    ui::TestScript script;
+    script.answerFile(path);
+    w.mnuOpenDatabase()->trigger();
+    ASSERT_TRUE(ProjectManagerWindow() && ProjectManagerWindow()->isVisible());
+    ASSERT_TRUE(gUserDatabase);
+    ::sqlite3_set_authorizer(gUserDatabase->handle(), refuseSwitchReads, nullptr);
+    script.answerMsgBox(ui::vbOK);
+    EXPECT_EQ(openNorthSeeingTheTool(), on) << "the validation tool";
+    ::sqlite3_set_authorizer(gUserDatabase->handle(), nullptr, nullptr);
+    ASSERT_NE(gCurrentProjectID, 0);
+
+    QTest::mouseClick(w.cmdProjectManager(), Qt::LeftButton);
+    EXPECT_EQ(rows(), rowsBefore) << "after the Project Manager button";
+    ::sqlite3_set_authorizer(gUserDatabase->handle(), refuseSwitchReads, nullptr);
+    script.answerMsgBox(ui::vbOK);
+    EXPECT_EQ(openNorthSeeingTheTool(), on) << "the project opened again";
+    ::sqlite3_set_authorizer(gUserDatabase->handle(), nullptr, nullptr);
+    w.mnuExit()->trigger();
+    EXPECT_TRUE(ProgramEnding());
+    EXPECT_EQ(rows(), rowsBefore) << "after Exit";
+
+    QStringList said;
+    for (const ui::ShownBox& box : script.shown())
+        if (box.kind == ui::BoxKind::Message) said << box.text;
+    EXPECT_EQ(script.failures(), 0);
+    ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("The validation switches of the project North could not be read, so "
+                                                  "every form's validation is ON while it is open.")))
+        << said[0].toStdString();
 }
 
 }  // namespace
