@@ -105,6 +105,35 @@ protected:
         }
     }
 
+    // The program started, its timers run, and File > Open Database given the
+    // file, with the words about the settings file answered when they come.
+    MdiForm& openTheDatabase(ui::TestScript& script, bool storeSpeaks)
+    {
+        MdiForm& w = start();
+        letTimerRun();
+        validationTool.setEnabled(false);
+        script.answerFile(path);
+        w.mnuOpenDatabase()->trigger();
+        if (storeSpeaks) script.answerMsgBox(ui::vbOK);
+        return w;
+    }
+
+    // Exit, and the rows the file keeps after it.
+    QStringList rowsAfterExit(MdiForm& w)
+    {
+        w.mnuExit()->trigger();
+        EXPECT_TRUE(ProgramEnding());
+        return rows();
+    }
+
+    static QStringList messagesShown(const ui::TestScript& script)
+    {
+        QStringList said;
+        for (const ui::ShownBox& box : script.shown())
+            if (box.kind == ui::BoxKind::Message) said << box.text;
+        return said;
+    }
+
     QStringList rows() const
     {
         QStringList out;
@@ -149,14 +178,8 @@ TEST_P(UnwritableSettings, TheProjectsSwitchesStayOffAndTheirRowsStayAsTheyWere)
     QStringList off;
     for (const QString& key : ValidationFormKeys(0)) off << key + QStringLiteral("=0");
 
-    MdiForm& w = start();
-    letTimerRun();
-    validationTool.setEnabled(false);
     ui::TestScript script;
-    script.answerFile(path);
-    w.mnuOpenDatabase()->trigger();
-    // What the settings file could not take, whenever it is said.
-    if (!QString::fromLatin1(c.words).isEmpty()) script.answerMsgBox(ui::vbOK);
+    MdiForm& w = openTheDatabase(script, !QString::fromLatin1(c.words).isEmpty());
     ASSERT_TRUE(ProjectManagerWindow() && ProjectManagerWindow()->isVisible());
 
     EXPECT_EQ(openNorthSeeingTheTool(), off) << "the validation tool";
@@ -171,13 +194,9 @@ TEST_P(UnwritableSettings, TheProjectsSwitchesStayOffAndTheirRowsStayAsTheyWere)
     EXPECT_EQ(rows(), rowsBefore) << "after the Project Manager button";
 
     EXPECT_EQ(openNorthSeeingTheTool(), off) << "the validation tool, the project opened again";
-    w.mnuExit()->trigger();
-    EXPECT_TRUE(ProgramEnding());
-    EXPECT_EQ(rows(), rowsBefore) << "after Exit";
+    EXPECT_EQ(rowsAfterExit(w), rowsBefore) << "after Exit";
 
-    QStringList said;
-    for (const ui::ShownBox& box : script.shown())
-        if (box.kind == ui::BoxKind::Message) said << box.text;
+    const QStringList said = messagesShown(script);
     EXPECT_EQ(script.failures(), 0);
     if (QString::fromLatin1(c.words).isEmpty()) {
         EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
@@ -282,12 +301,8 @@ TEST_F(UnreadSwitchRows, LeavingKeepsTheRowsTheProjectCouldNotGive)
     QStringList on;
     for (const QString& key : ValidationFormKeys(0)) on << key + QStringLiteral("=1");
 
-    MdiForm& w = start();
-    letTimerRun();
-    validationTool.setEnabled(false);
     ui::TestScript script;
-    script.answerFile(path);
-    w.mnuOpenDatabase()->trigger();
+    MdiForm& w = openTheDatabase(script, false);
     ASSERT_TRUE(ProjectManagerWindow() && ProjectManagerWindow()->isVisible());
     ASSERT_TRUE(gUserDatabase);
     ::sqlite3_set_authorizer(gUserDatabase->handle(), refuseSwitchReads, nullptr);
@@ -302,13 +317,9 @@ TEST_F(UnreadSwitchRows, LeavingKeepsTheRowsTheProjectCouldNotGive)
     script.answerMsgBox(ui::vbOK);
     EXPECT_EQ(openNorthSeeingTheTool(), on) << "the project opened again";
     ::sqlite3_set_authorizer(gUserDatabase->handle(), nullptr, nullptr);
-    w.mnuExit()->trigger();
-    EXPECT_TRUE(ProgramEnding());
-    EXPECT_EQ(rows(), rowsBefore) << "after Exit";
+    EXPECT_EQ(rowsAfterExit(w), rowsBefore) << "after Exit";
 
-    QStringList said;
-    for (const ui::ShownBox& box : script.shown())
-        if (box.kind == ui::BoxKind::Message) said << box.text;
+    const QStringList said = messagesShown(script);
     EXPECT_EQ(script.failures(), 0);
     ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
     EXPECT_TRUE(said[0].startsWith(QStringLiteral("The validation switches of the project North could not be read, so "
