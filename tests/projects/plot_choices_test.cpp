@@ -1,6 +1,7 @@
 // How the lists name a project's plots: twins, plots without a number among
 // them, by their kind and place.
 #include "projects/PlotChoices.h"
+#include "platform/text/CharactersShown.h"
 #include "shell/UserDatabase.h"
 #include "support/QueryPlans.h"
 #include "support/TestInstall.h"
