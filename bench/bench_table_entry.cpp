@@ -1,5 +1,5 @@
-// The Table Entry Tool over a project of many full plots with one or two
-// trees each, beside plain SQLite on the same file in the same run: each
+// The Table Entry Tool over a project of many full plots with three trees
+// each, beside plain SQLite on the same file in the same run: each
 // line is the tool's step and the least plain SQLite needs for the same
 // result (the keys alone, through a statement naming only the key, the
 // trees' keys matched by plot from two index-only scans, and the rows of one
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
     bench::LinkSystemDatabase(dir);
     const QString path = bench::NewUserDatabase(dir, QStringLiteral("table.mdb"));
     sqlite3* plain = bench::OpenPlain(path, SQLITE_OPEN_READWRITE);
-    std::printf("Building %d plots with one or two trees each ...\n", plots);
+    std::printf("Building %d plots with three trees each ...\n", plots);
     std::fflush(stdout);
     qint64 project = 0;
     {
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
             sqlite3_bind_int64(plot.s, 2, project);
             sqlite3_bind_text(plot.s, 3, number.constData(), int(number.size()), SQLITE_TRANSIENT);
             plot.run();
-            for (int t = 1; t <= 1 + int(p % 2); ++t) {
+            for (int t = 1; t <= 3; ++t) {
                 sqlite3_bind_int64(tree.s, 1, p);
                 sqlite3_bind_int64(tree.s, 2, t);
                 tree.run();
@@ -145,7 +145,7 @@ int main(int argc, char** argv)
     const tools::GridDefinition* site = tools::FindTableChoice(QStringLiteral("Site"));
     const tools::GridDefinition* trees = tools::FindTableChoice(QStringLiteral("Mensuration"));
     std::vector<Time> show, plainShow, pickSite, plainSite, pickTrees, plainTrees, last, plainLast, write, plainWrite,
-        duplicate, plainDuplicate, fillOnly;
+        duplicate, plainDuplicate, fillOnly, firstDrop;
     tools::frmTable* tool = nullptr;
     Stmt update(plain, QStringLiteral("UPDATE tblPlotData SET Elevation = ?1 WHERE PlotID = ?2"));
     Stmt count(plain, QStringLiteral("SELECT COUNT(*) FROM tblPlotData WHERE ProjectID = ?1 AND PlotNumber = ?2 "
@@ -158,6 +158,8 @@ int main(int argc, char** argv)
             tool->resize(1200, 800);
             tool->showTool();
         }));
+        // The plot list is read when it is first wanted.
+        firstDrop.push_back(seconds([&] { sink += tool->SSDBDropDown1()->rows(); }));
         fillOnly.push_back(seconds([&] { tool->LoadDDwnPlotNumbers(); }));
         plainShow.push_back(seconds([&] {
             Stmt s(plain, QStringLiteral("SELECT PlotNumber, PlotID, Orlanti FROM tblPlotData WHERE ProjectID = ?1 ORDER BY "
@@ -235,7 +237,8 @@ int main(int argc, char** argv)
     }
 
     bench::printMillisecondTables(qPrintable(QStringLiteral("%1 full plots, %2 trees").arg(plots).arg(tool->SSDBGrid1(1)->rows())), {
-        {"showing the tool (plot list filled)", &show, &plainShow},
+        {"showing the tool (beside reading the plot list)", &show, &plainShow},
+        {"the plot list read when first wanted", &firstDrop, &plainShow},
         {"filling the plot list again", &fillOnly, &plainShow},
         {"picking \"Site\" to its first screen", &pickSite, &plainSite},
         {"picking \"Mensuration\" to both first screens", &pickTrees, &plainTrees},

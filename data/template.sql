@@ -291,6 +291,13 @@ CREATE INDEX idx_tblProjectManager_ProjectName ON tblProjectManager(ProjectName)
 -- statement over every plot of a project reads them as before. The layout
 -- upgrade on opening adds it and the child-table indexes below to older files.
 CREATE INDEX idx_tblPlotData_FullPlots ON tblPlotData(ProjectID, Orlanti) WHERE Orlanti = 0;
+-- The numbers of the project's plots of one kind in the forms' order, read
+-- from the index alone: a list of one kind's plots reads that kind only, and
+-- the forms' plots have their keys from it. Each holds the kind, which the
+-- statements test; the full plots' has it second, as their statements ask
+-- for it by value. The layout upgrade on opening adds them to older files.
+CREATE INDEX idx_tblPlotData_FullPlotNumbers ON tblPlotData(ProjectID, Orlanti, PlotID, PlotNumber) WHERE Orlanti = 0;
+CREATE INDEX idx_tblPlotData_GroundPlotNumbers ON tblPlotData(ProjectID, PlotID, PlotNumber, Orlanti) WHERE Orlanti <> 0;
 -- TMP holds a key only on the rows a copy is re-keying; these indexes hold
 -- just those rows, so copying and clearing cost what is copied, not the
 -- size of the file. The layout upgrade on opening adds them to older files.

@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <numeric>
 
 namespace kalto {
 
@@ -19,30 +18,83 @@ const char* const kProjectPlots =
     "SELECT PlotID, PlotNumber, Orlanti <> 0 FROM tblPlotData WHERE ProjectID = ? AND Orlanti IS NOT NULL "
     "ORDER BY Orlanti <> 0, PlotID";
 
-// Marks the plots whose numbers are one key: those of one folded key, which
-// stand together once sorted by it.
+// One kind's plots, in the forms' order, from the index that holds that
+// kind's numbers by PlotID (a file that lacks it reads them all the same).
+const char* const kFullPlots =
+    "SELECT PlotID, PlotNumber, 0 FROM tblPlotData WHERE ProjectID = ? AND Orlanti = 0 ORDER BY PlotID";
+const char* const kGroundPlots =
+    "SELECT PlotID, PlotNumber, 1 FROM tblPlotData WHERE ProjectID = ? AND Orlanti <> 0 ORDER BY PlotID";
+
+// The rows of one of the statements above: PlotID, number, kind.
+std::vector<PlotChoice> readPlots(db::Database& db, const char* select, qint64 projectId)
+{
+    std::vector<PlotChoice> plots;
+    const QString sql = QString::fromLatin1(select);
+    // Room for them all at once: a project may hold a hundred thousand.
+    plots.reserve(size_t(db.scalar(QStringLiteral("SELECT count(*) FROM (%1)").arg(sql), {projectId}).toLongLong()));
+    auto stmt = db.prepare(sql);
+    db.bindAll(stmt.get(), {projectId});
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        PlotChoice p;
+        p.plotId = sqlite3_column_int64(stmt.get(), 0);
+        if (sqlite3_column_type(stmt.get(), 1) != SQLITE_NULL)
+            p.number = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)),
+                                         sqlite3_column_bytes(stmt.get(), 1));
+        p.groundInspection = sqlite3_column_int(stmt.get(), 2) != 0;
+        plots.push_back(std::move(p));
+    }
+    if (rc != SQLITE_DONE)
+        db.fail(rc, sql);
+    return plots;
+}
+
+// Marks the plots whose numbers are one key: those of one folded key, found
+// among those of one hash of it, which stand together once sorted by it.
 void markTwins(std::vector<PlotChoice>& plots)
 {
-    std::vector<QString> folded;
-    folded.reserve(plots.size());
-    for (const PlotChoice& p : plots)
-        folded.push_back(FoldedKey(p.number));
-    std::vector<size_t> order(plots.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return folded[a] < folded[b]; });
-    for (size_t start = 0; start < order.size();) {
+    // The hash of the folded key's characters; a number of ASCII letters,
+    // digits and marks alone is its key once its letters are in one case,
+    // without making the key.
+    const auto hashOf = [](const QString& number) {
+        quint64 h = 1469598103934665603ull;
+        const auto add = [&h](char16_t u) { h = (h ^ u) * 1099511628211ull; };
+        const bool plain = std::all_of(number.begin(), number.end(),
+                                       [](QChar c) { return c.unicode() > u' ' && c.unicode() < 0x7F; });
+        if (plain) {
+            for (const QChar c : number)
+                add(c.unicode() >= u'A' && c.unicode() <= u'Z' ? char16_t(c.unicode() + 32) : c.unicode());
+        } else {
+            for (const QChar c : FoldedKey(number))
+                add(c.unicode());
+        }
+        return h;
+    };
+    std::vector<std::pair<quint64, size_t>> hashes;  // the folded key's hash, the plot
+    hashes.reserve(plots.size());
+    for (size_t i = 0; i < plots.size(); ++i)
+        hashes.emplace_back(hashOf(plots[i].number), i);
+    std::sort(hashes.begin(), hashes.end());
+    std::vector<std::pair<QString, size_t>> run;  // the folded key, the plot
+    for (size_t start = 0; start < hashes.size();) {
         size_t end = start + 1;
-        while (end < order.size() && folded[order[end]] == folded[order[start]])
+        while (end < hashes.size() && hashes[end].first == hashes[start].first)
             ++end;
-        // Plots without a number are told apart by their places too.
-        for (size_t i = start; i < end; ++i)
-            for (size_t j = i + 1; j < end; ++j) {
-                PlotChoice& a = plots[order[i]];
-                PlotChoice& b = plots[order[j]];
-                a.twin = b.twin = true;
-                if (a.groundInspection == b.groundInspection)
-                    a.kindTwin = b.kindTwin = true;
-            }
+        if (end - start > 1) {
+            run.clear();
+            for (size_t i = start; i < end; ++i)
+                run.emplace_back(FoldedKey(plots[hashes[i].second].number), hashes[i].second);
+            std::sort(run.begin(), run.end());
+            // Plots without a number are told apart by their places too.
+            for (size_t a = 0; a < run.size(); ++a)
+                for (size_t b = a + 1; b < run.size() && run[b].first == run[a].first; ++b) {
+                    PlotChoice& x = plots[run[a].second];
+                    PlotChoice& y = plots[run[b].second];
+                    x.twin = y.twin = true;
+                    if (x.groundInspection == y.groundInspection)
+                        x.kindTwin = y.kindTwin = true;
+                }
+        }
         start = end;
     }
 }
@@ -56,7 +108,7 @@ QString PlotKindName(bool groundInspection)
 
 QString PlotPlace(const PlotChoice& plot)
 {
-    return QStringLiteral("Plot %1 of %2").arg(plot.place).arg(plot.ofKind);
+    return QStringLiteral("Plot ") + QString::number(plot.place) + QStringLiteral(" of ") + QString::number(plot.ofKind);
 }
 
 QString PlotKindAndPlace(const PlotChoice& plot)
@@ -104,24 +156,7 @@ QString TwinsToPickMessage(const QString& number, std::optional<bool> groundInsp
 
 std::vector<PlotChoice> ProjectPlotChoices(db::Database& db, qint64 projectId)
 {
-    std::vector<PlotChoice> plots;
-    {
-        const QString sql = QString::fromLatin1(kProjectPlots);
-        auto stmt = db.prepare(sql);
-        db.bindAll(stmt.get(), {projectId});
-        int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-            PlotChoice p;
-            p.plotId = sqlite3_column_int64(stmt.get(), 0);
-            if (sqlite3_column_type(stmt.get(), 1) != SQLITE_NULL)
-                p.number = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)),
-                                             sqlite3_column_bytes(stmt.get(), 1));
-            p.groundInspection = sqlite3_column_int(stmt.get(), 2) != 0;
-            plots.push_back(std::move(p));
-        }
-        if (rc != SQLITE_DONE)
-            db.fail(rc, sql);
-    }
+    std::vector<PlotChoice> plots = readPlots(db, kProjectPlots, projectId);
     const auto groundStart = std::find_if(plots.begin(), plots.end(), [](const PlotChoice& p) { return p.groundInspection; });
     const int full = int(groundStart - plots.begin());
     const int ground = int(plots.size()) - full;
@@ -129,6 +164,18 @@ std::vector<PlotChoice> ProjectPlotChoices(db::Database& db, qint64 projectId)
         PlotChoice& p = plots[i];
         p.place = p.groundInspection ? int(i) - full + 1 : int(i) + 1;
         p.ofKind = p.groundInspection ? ground : full;
+    }
+    markTwins(plots);
+    return plots;
+}
+
+std::vector<PlotChoice> KindPlotChoices(db::Database& db, qint64 projectId, bool groundInspection)
+{
+    std::vector<PlotChoice> plots = readPlots(db, groundInspection ? kGroundPlots : kFullPlots, projectId);
+    const int count = int(plots.size());
+    for (int i = 0; i < count; ++i) {
+        plots[size_t(i)].place = i + 1;
+        plots[size_t(i)].ofKind = count;
     }
     markTwins(plots);
     return plots;

@@ -52,6 +52,11 @@ QString TwinsToPickMessage(const QString& number, std::optional<bool> groundInsp
 // full plots first, then ground inspection plots, each kind by PlotID.
 std::vector<PlotChoice> ProjectPlotChoices(db::Database& db, qint64 projectId);
 
+// The project's plots of one kind, as ProjectPlotChoices gives them, read
+// through that kind's own index: the other kind is not read, so `twin` tells
+// of twins of its kind only, as `kindTwin` does.
+std::vector<PlotChoice> KindPlotChoices(db::Database& db, qint64 projectId, bool groundInspection);
+
 // One plot as the lists show it; nullopt when no form shows it (gone, or of
 // no kind).
 std::optional<PlotChoice> PlotChoiceOf(db::Database& db, qint64 plotId);

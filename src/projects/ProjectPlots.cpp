@@ -15,12 +15,14 @@ const char* const kPlotColumns =
 db::RecordsetPtr openPlots(const db::DatabasePtr& database, qint64 projectId, bool groundInspection)
 {
     // The plot's columns come last so that a name both tables hold reads the
-    // same value either way (ProjectID), while edits go to tblPlotData.
+    // same value either way (ProjectID), while edits go to tblPlotData. The
+    // kind as the index of that kind's plots is made on it, so that the keys
+    // come from that index alone, in their order.
     return db::Recordset::open(database,
-                               QString::fromLatin1(kPlotColumns) +
-                                   "WHERE tblProjectManager.ProjectID = ? AND (tblPlotData.Orlanti <> 0) = ? "
+                               QString::fromLatin1(kPlotColumns) + "WHERE tblProjectManager.ProjectID = ? AND " +
+                                   (groundInspection ? "tblPlotData.Orlanti <> 0 " : "tblPlotData.Orlanti = 0 ") +
                                    "ORDER BY tblPlotData.PlotID",
-                               {projectId, groundInspection ? 1 : 0}, {"tblPlotData", "PlotID", false});
+                               {projectId}, {"tblPlotData", "PlotID", false});
 }
 
 // The project ?1's plots without a number (none, or one that cleans to

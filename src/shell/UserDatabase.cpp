@@ -615,6 +615,16 @@ bool AddKeyIndexes(Database& database) noexcept
                            {QStringLiteral("ProjectID"), QStringLiteral("PlotNumber"), QStringLiteral("Orlanti")});
     all &= addMissingIndex(database, QStringLiteral("tblProjectManager"), QStringLiteral("idx_tblProjectManager_ProjectName"),
                            {QStringLiteral("ProjectName")});
+    // The numbers of each kind's plots in the forms' order, so that a list
+    // of one kind reads that kind alone (as the template makes them).
+    all &= addMissingIndex(database, QStringLiteral("tblPlotData"), QStringLiteral("idx_tblPlotData_FullPlotNumbers"),
+                           {QStringLiteral("ProjectID"), QStringLiteral("Orlanti"), QStringLiteral("PlotID"),
+                            QStringLiteral("PlotNumber")},
+                           QStringLiteral(" WHERE Orlanti = 0"));
+    all &= addMissingIndex(database, QStringLiteral("tblPlotData"), QStringLiteral("idx_tblPlotData_GroundPlotNumbers"),
+                           {QStringLiteral("ProjectID"), QStringLiteral("PlotID"), QStringLiteral("PlotNumber"),
+                            QStringLiteral("Orlanti")},
+                           QStringLiteral(" WHERE Orlanti <> 0"));
     return all;
 }
 

@@ -195,7 +195,7 @@ void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& can
             cancel = true;
         return;
     }
-    if (index == 1 && caption == u"PlotNumber" && c->dropDown() == tool.SSDBDropDown1()) {
+    if (index == 1 && caption == u"PlotNumber" && c->dropDown() == tool.plotDropDown()) {
         // The vegetation grid names its plot in PlotNumber itself, as the plot stores it.
         const std::optional<QString> stored = SettleRowPlot(tool, grid, *c, PlotSettled::AtEntry);
         if (!stored)

@@ -249,6 +249,7 @@ void frmTable::buildControls()
     m_plots->setColumns({QStringLiteral("PlotNumber"), QStringLiteral("PlotID"), QStringLiteral("Form")});
     // The checks of the cells say what is wrong with an entry.
     m_plots->setListAutoValidate(false);
+    connect(m_plots, &ui::DropDown::droppedDown, this, [this] { (void)SSDBDropDown1(); });
 
     m_layers = new ui::DropDown(this);
     m_layers->setObjectName(QStringLiteral("SSDBDropDown2"));
@@ -306,10 +307,12 @@ void frmTable::startAfresh()
     m_reloadPlots = false;
     LoadTableCombo();
     m_choice = m_chooser->text();
-    if (gUserDatabase && m_projectId != 0)
-        LoadDDwnPlotNumbers();
-    else
+    if (gUserDatabase && m_projectId != 0) {
+        plotListDue();
+    } else {
         m_plots->removeAll();
+        m_plotListDue = false;
+    }
 }
 
 void frmTable::showTool()
@@ -337,7 +340,7 @@ void frmTable::readAgain()
     // with the entry and the reason.
     if (!commitPendingEntry())
         return;
-    LoadDDwnPlotNumbers();
+    plotListDue();
     if (!currentChoice())
         return;
     // The choice once more, as if picked: the validation gate asks again,
@@ -432,11 +435,26 @@ void frmTable::LoadTableCombo()
     m_chooser->setText(kNoTableChosen);
 }
 
+void frmTable::plotListDue()
+{
+    m_plots->removeAll();
+    m_reloadPlots = false;
+    m_plotListDue = true;
+}
+
+ui::DropDown* frmTable::SSDBDropDown1() const
+{
+    if (m_plotListDue)
+        const_cast<frmTable*>(this)->LoadDDwnPlotNumbers();
+    return m_plots;
+}
+
 void frmTable::LoadDDwnPlotNumbers()
 {
     ui::BusyCursor busy;
     m_plots->removeAll();
     m_reloadPlots = false;
+    m_plotListDue = false;
     if (!gUserDatabase)
         return;
     try {
@@ -835,7 +853,7 @@ void frmTable::plotNumbersChanged()
         } catch (const db::DbError&) {
         }
     }
-    LoadDDwnPlotNumbers();
+    plotListDue();
 }
 
 void frmTable::printBegin(ui::PrintSettings& settings) const

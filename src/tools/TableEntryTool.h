@@ -60,7 +60,10 @@ public:
     QPushButton* cmdMainMenu() const { return m_mainMenu; }
     QLabel* lblValidation() const { return m_label; }
     ui::DataGrid* SSDBGrid1(int index) const { return index == 0 ? m_top : m_bottom; }
-    ui::DropDown* SSDBDropDown1() const { return m_plots; }
+    // The plot list, read first when it is due (see plotListDue).
+    ui::DropDown* SSDBDropDown1() const;
+    // The same drop-down as it stands, not read: to attach it to a column.
+    ui::DropDown* plotDropDown() const { return m_plots; }
     ui::DropDown* SSDBDropDown2() const { return m_layers; }
 
     // --- Showing and leaving ---------------------------------------------------
@@ -81,6 +84,10 @@ public:
     // each with its PlotID and its form (a long-form and a ground inspection
     // plot may share a number).
     void LoadDDwnPlotNumbers();
+    // The plot list is to be read afresh, once it is next dropped down or
+    // asked for: a project may hold a hundred thousand plots, which the tool
+    // does not read each time it is shown or a number is written.
+    void plotListDue();
     void FillTopGrid();
     // The table choice procedure for the chooser's text.
     void chooseTable();
@@ -188,6 +195,7 @@ private:
     qint64 m_projectId = 0;
     QString m_databasePath;
     bool m_reloadPlots = false;
+    bool m_plotListDue = false;
     mutable QFont m_captionWidthFont;
     mutable QHash<QString, int> m_captionWidths;  // twips
     bool m_vegetationWriteBack = false;

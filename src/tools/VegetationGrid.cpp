@@ -64,7 +64,7 @@ bool loadRows(frmTable& tool)
 void columnSetup(frmTable& tool, ui::DataGrid& grid)
 {
     if (ui::GridColumn* c = grid.column(QStringLiteral("PlotNumber")))
-        c->setDropDown(tool.SSDBDropDown1());
+        c->setDropDown(tool.plotDropDown());
     if (ui::GridColumn* c = grid.column(QStringLiteral("Layer")))
         c->setDropDown(tool.SSDBDropDown2());
     for (const char* hidden : {"RowKey", "PlotID"})

@@ -298,6 +298,66 @@ TEST_F(PlotRecordset, LongWalksReadEveryRowAsStored)
     }
 }
 
+// A walk reads on in passes that grow from a screen's worth of rows: every
+// row comes in its place across their seams, first opened and opened again
+// after a walk (when the fields walked are known), and a change another
+// program makes while the walk is under way is read where the walk reaches
+// it. Also once the walk jumps to the end and back.
+TEST_F(PlotRecordset, AWalkReadsOnInGrowingPassesEachRowInItsPlace)
+{
+    db->execute(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Long', 0)"));
+    const qint64 walk = db->lastInsertId();
+    constexpr int kRows = 3000;
+    {
+        Transaction tx(*db);
+        for (int i = 1; i <= kRows; ++i)
+            db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Elevation) VALUES (?, ?, ?, ?)"),
+                        {walk, QStringLiteral("L%1").arg(i), i % 7 == 0 ? -1 : 0, i});
+        tx.commit();
+    }
+    const auto elsewhere = [this](const QString& sql) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(db->path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close_v2(other);
+    };
+    std::vector<int> expected;
+    for (int i = 1; i <= kRows; ++i)
+        if (i % 7 != 0) expected.push_back(i);
+    // Rows the walk reaches late: one changed, one deleted by another program.
+    const int changedAt = 1500, deletedAt = 2000;
+    for (const char* opening : {"first opened", "opened again after a walk"}) {
+        SCOPED_TRACE(opening);
+        auto rs = Recordset::open(db, kPlotsSql, {walk}, {QStringLiteral("tblPlotData"), QStringLiteral("PlotID")});
+        ASSERT_EQ(rs->recordCount(), int(expected.size()));
+        for (int pos = 0; !rs->eof(); rs->moveNext(), ++pos) {
+            ASSERT_EQ(rs->absolutePosition(), pos);
+            const int number = expected[size_t(pos)];
+            if (pos == 700)
+                elsewhere(QStringLiteral("UPDATE tblPlotData SET Elevation = -%1 WHERE PlotNumber = 'L%1'; "
+                                         "DELETE FROM tblPlotData WHERE PlotNumber = 'L%2'")
+                              .arg(expected[changedAt])
+                              .arg(expected[deletedAt]));
+            if (pos == deletedAt) {
+                EXPECT_THROW(rs->value(QStringLiteral("PlotNumber")), DbError) << "a row deleted meanwhile";
+                continue;
+            }
+            ASSERT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("L%1").arg(number)) << pos;
+            ASSERT_EQ(rs->value(QStringLiteral("Elevation")).toInt(), pos == changedAt ? -number : number) << pos;
+        }
+        rs->moveLast();
+        EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("L%1").arg(expected.back()));
+        rs->moveFirst();
+        rs->moveNext();
+        EXPECT_EQ(rs->value(QStringLiteral("PlotNumber")).toString(), QStringLiteral("L%1").arg(expected[1]));
+        ASSERT_TRUE(rs->findFirst(QStringLiteral("PlotNumber = ?"), {QStringLiteral("L%1").arg(expected[2500])}));
+        EXPECT_EQ(rs->absolutePosition(), 2500);
+        // The next opening reads the rows as they are now.
+        elsewhere(QStringLiteral("UPDATE tblPlotData SET Elevation = %1 WHERE PlotNumber = 'L%1'").arg(expected[changedAt]));
+        expected.erase(expected.begin() + deletedAt);
+    }
+}
+
 // A walk reads the rest of the rows in one pass once it goes on past the
 // first rows read; rows another program deleted or changed after the keys
 // were read are still told apart there: a deleted row is reported, the

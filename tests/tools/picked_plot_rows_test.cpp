@@ -86,6 +86,24 @@ TEST_F(PickedPlotRows, ARowGoesToThePlotPickedAndANumberOfTwinsTypedIsRefused)
     EXPECT_EQ(scalar("SELECT count(*) FROM tblMineralHorizons").toInt(), 4) << "the refused entries stored nothing";
 }
 
+// The plot list is read when it first drops down, not when the tool shows
+// (a project may hold a hundred thousand plots): the pick from it then goes
+// to the plot picked, twins told apart as when it was read at showing.
+TEST_F(PickedPlotRows, ThePlotListIsReadWhenItFirstDropsDown)
+{
+    tools::frmTable* tool = toolOn(QStringLiteral("Mineral Horizons"));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->plotDropDown()->rows(), 0) << "read before it was wanted";
+    ui::DataGrid* grid = tool->SSDBGrid1(0);
+    ui::TestScript script;
+    pickInCell(grid, grid->rows(), QStringLiteral("Plot Number"), 2);
+    EXPECT_EQ(tool->plotDropDown()->rows(), 5);
+    typeCell(grid, grid->rows(), QStringLiteral("DepthUpper"), QStringLiteral("77"));
+    EXPECT_TRUE(grid->updateRow());
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(scalar("SELECT PlotID FROM tblMineralHorizons WHERE DepthUpper = 77").toLongLong(), 4) << "p1 picked";
+}
+
 }  // namespace kalto::test
 
 namespace kalto::test {

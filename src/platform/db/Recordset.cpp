@@ -48,6 +48,13 @@ qint64 coarseMilliseconds()
 // The most bytes the rows read in one pass of the statement may take; a
 // walk on past them reads on in another pass.
 constexpr size_t kLargestRun = size_t(16) << 20;
+// The rows a pass reads: the first a screen's worth, so that the first step
+// on costs what a screen shows; each next one four times the rows held
+// before, up to kLargestRun bytes and kLargestRunRows rows, so that a walk
+// reads on in few passes and no one step reads far more than the walk has
+// used. A pass skips the rows before its first without reading their fields.
+constexpr int kFirstRunRows = 64;
+constexpr int kLargestRunRows = 16384;
 
 // A hash of a name that ignores letter case, so that a field is found by
 // name without making a lower-case copy of it.
@@ -341,45 +348,22 @@ bool Recordset::readKeysWithLearnedFields()
     const auto& learned = memo->learned;
     const auto it = learned.constFind(m_sql);
     if (it == learned.constEnd() || it->database != m_db.get()) return false;
+    std::vector<char> wanted(m_wanted.size(), 0);
     bool any = false;
     for (const QString& column : it->columns) {
         const int i = int(m_names.indexOf(column));
         if (i < 0) return false;  // the statement's columns changed
-        m_wanted[size_t(i)] = 1;
+        wanted[size_t(i)] = 1;
         any = true;
     }
     if (!any) return false;
+    // The fields are read with the rows when they are reached, the first
+    // screen of them first: the keys alone are read here, which the
+    // statement naming the key gives from an index where one holds them.
+    m_wanted = std::move(wanted);
     m_learnedColumns = int(it->columns.size());
-    chooseWindowColumns();
-    if (m_runSql.isEmpty()) m_runSql = runSelect();
-    const size_t width = m_windowColumns.size();
-    const auto stmt = m_db->cached(m_runSql);
-    m_db->bindAll(stmt.get(), m_params);
-    lendSpare(m_cells, memo->spare.cells, 1);
-    lendSpare(m_bytes, memo->spare.bytes, 1);
-    m_texts.assign(width, Text());
     m_keys.reserve(it->rows);
-    m_cells.reserve(std::min(it->rows * width, kLargestRun / sizeof(Cell)));
-    qint64 version = -1;
-    size_t stored = 0;
-    bool storing = true;
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        // Read while the pass holds the file: the version of the rows read.
-        if (version < 0) version = dataVersion(*m_db);
-        m_keys.push_back(sqlite3_column_int64(stmt.get(), 0));
-        if (!storing) continue;
-        if ((stored + 1) * width * sizeof(Cell) + m_bytes.size() >= kLargestRun) {
-            storing = false;  // the rest are read when the walk gets there
-            continue;
-        }
-        m_cells.resize((stored + 1) * width);
-        storeRow(stmt.get(), stored++);
-    }
-    if (rc != SQLITE_DONE) m_db->fail(rc, m_runSql);
-    m_windowFound.assign(stored, 1);
-    holdPass(0, version);
-    return true;
+    return false;
 }
 
 void Recordset::holdPass(int first, qint64 version) const
@@ -649,12 +633,12 @@ QVariant Recordset::currentValue(int column) const
     }
     const bool forward = count > 0 && m_pos == first + count;
     const bool backward = count > 0 && m_pos == first - 1;
-    // A walk onwards reads the rest of the rows in one pass of the statement
-    // in its own order, which costs SQLite far less than finding each row by
-    // its key; the pass steps over the rows before it, so it is taken when
-    // those are not more than the rows it reads.
+    // A walk onwards reads on in passes of the statement in its own order,
+    // which costs SQLite far less than finding each row by its key; a pass
+    // steps over the rows before it, so it is taken when those are not more
+    // than the rows left.
     if (forward && !m_runRefused && m_pos <= int(m_keys.size()) - m_pos) {
-        fetchRun(m_pos);
+        fetchRun(m_pos, std::max(kFirstRunRows, count * 4));
         if (m_cacheValid && m_windowCount > 0) return fromWindow();
     }
     const int size = forward || backward ? std::min(count * 4, kLargestWindow) : 1;
@@ -662,10 +646,13 @@ QVariant Recordset::currentValue(int column) const
     return fromWindow();
 }
 
-// The statement in its own order, with the key and the columns read.
+// The statement in its own order, with the key and the columns read: as
+// many rows as the first parameter after the statement's own says, from the
+// place the second says.
 QString Recordset::runSelect() const
 {
-    return QStringLiteral("SELECT ") + m_windowSelect + QStringLiteral(" FROM (") + m_sql + QStringLiteral(") AS s");
+    return QStringLiteral("SELECT ") + m_windowSelect + QStringLiteral(" FROM (") + m_sql
+        + QStringLiteral(") AS s LIMIT ? OFFSET ?");
 }
 
 void Recordset::chooseWindowColumns() const
@@ -824,7 +811,7 @@ void Recordset::fetchWindow(int first, int size) const
     m_cacheValid = true;
 }
 
-void Recordset::fetchRun(int first) const
+void Recordset::fetchRun(int first, int rows) const
 {
     m_walked = true;
     chooseWindowColumns();
@@ -838,10 +825,10 @@ void Recordset::fetchRun(int first) const
     // Taken before the rows: a commit between the two is seen as a change.
     const qint64 version = dataVersion(*m_db);
     const auto stmt = m_db->cached(m_runSql);
-    m_db->bindAll(stmt.get(), m_params);
     const int total = int(m_keys.size());
-    const size_t rowsWanted = size_t(total - first);
+    const size_t rowsWanted = size_t(std::clamp(std::min(rows, kLargestRunRows), 1, std::max(1, total - first)));
     const size_t rowsHeld = std::min(rowsWanted, std::max<size_t>(1, kLargestRun / (std::max<size_t>(width, 1) * sizeof(Cell))));
+    m_db->bindAll(stmt.get(), m_params + QVariantList{qint64(rowsHeld), qint64(first)});
     if (auto* memo = shared<Cell>()) {
         lendSpare(m_cells, memo->spare.cells, rowsHeld * width);
         lendSpare(m_bytes, memo->spare.bytes, rowsHeld * width * 8);
@@ -850,21 +837,20 @@ void Recordset::fetchRun(int first) const
     m_bytes.reserve(std::min(rowsHeld * width * 8, kLargestRun));
     m_windowFound.assign(rowsHeld, 1);
     size_t stored = 0;
-    int row = 0;
+    int row = first;
     int rc = SQLITE_ROW;
-    while (row < total && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    while (row < total && stored < rowsHeld && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         // The rows follow the keys read unless the table was changed
         // elsewhere meanwhile; then the rows are found by key from here on.
         if (sqlite3_column_int64(stmt.get(), 0) != m_keys[size_t(row)]) {
             m_runRefused = true;
             break;
         }
-        if (row >= first) {
-            if (stored == rowsHeld || stored * width * sizeof(Cell) + m_bytes.size() >= kLargestRun) break;
-            storeRow(stmt.get(), stored++);
-        }
+        if (stored * width * sizeof(Cell) + m_bytes.size() >= kLargestRun) break;
+        storeRow(stmt.get(), stored++);
         ++row;
     }
+    sqlite3_reset(stmt.get());
     m_cells.resize(stored * width);
     m_windowFound.resize(stored);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) m_db->fail(rc, m_runSql);

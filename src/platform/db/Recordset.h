@@ -2,9 +2,10 @@
 // Recordsets over a table or any SELECT. A recordset with a key keeps the
 // ordered keys in memory (opening reads only the keys) and reads rows only
 // when they are needed: one row by key after a jump; a caller walking on
-// gets the rest of the rows from one pass of the statement in its own order
-// (up to a bound in bytes), or windows of rows by key when the pass would
-// step over more rows than it reads or when walking back. Of a row only the
+// gets the next rows from passes of the statement in its own order, the
+// first a screen's worth and each next one larger (up to a bound), or
+// windows of rows by key when a pass would step over more rows than are
+// left or when walking back. Of a row only the
 // fields the caller has read from the recordset are read and converted.
 // Writes go to the base table by key and name only the columns that
 // changed, so two windows working on one row do not undo each other's
@@ -112,7 +113,8 @@ private:
     // The current row's place among the rows held, when they hold the column; -1 otherwise.
     int heldOffset(int column) const;
     void fetchWindow(int first, int count) const;
-    void fetchRun(int first) const;
+    // A pass of the statement holding up to `rows` rows from position `first`.
+    void fetchRun(int first, int rows) const;
     // The rows just stored, from position `first`, as a pass read at `version`.
     void holdPass(int first, qint64 version) const;
     void storeRow(sqlite3_stmt* stmt, size_t offset) const;

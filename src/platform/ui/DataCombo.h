@@ -50,6 +50,7 @@ public:
     void addItem(const QString& row);
     // A row of cells as they stand, a TAB inside one included.
     void addRow(const QStringList& cells) { m_list.addRow(cells); }
+    void addRowOfViews(std::initializer_list<QStringView> cells) { m_list.addRowOfViews(cells); }
     void reserveRows(int rows, int characters = 0) { m_list.reserveRows(rows, characters); }
     void removeAll();  // the text stays
     int rows() const { return m_list.rows(); }

@@ -83,7 +83,7 @@ template <typename Cells>
 void ListData::appendRow(const Cells& cells)
 {
     startRow(int(cells.size()));
-    for (const QString& cell : cells) {
+    for (const auto& cell : cells) {
         m_cellStart.push_back(int(m_text.size()));
         m_text.append(cell);
     }
@@ -95,6 +95,11 @@ void ListData::addRow(const QStringList& cells)
 }
 
 void ListData::addRow(std::initializer_list<QString> cells)
+{
+    appendRow(cells);
+}
+
+void ListData::addRowOfViews(std::initializer_list<QStringView> cells)
 {
     appendRow(cells);
 }

@@ -39,6 +39,9 @@ public:
     void addItem(const QString& row, QChar separator = u'\t');
     void addRow(const QStringList& cells);
     void addRow(std::initializer_list<QString> cells);
+    // The same from texts read in place (a long list's rows written into
+    // buffers that each row takes again).
+    void addRowOfViews(std::initializer_list<QStringView> cells);
     // A row of UTF-8 texts as a database reads them.
     void addUtf8Row(std::initializer_list<QByteArrayView> cells);
     // Room for that many rows of about `characters` characters each, so
