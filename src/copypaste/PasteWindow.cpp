@@ -1,6 +1,7 @@
 #include "copypaste/PasteWindow.h"
 
 #include "copypaste/CopyState.h"
+#include "forms/PlotForm.h"
 #include "platform/ui/BesideForm.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Notice.h"
@@ -213,6 +214,9 @@ void UnloadPasteWindow()
     instance() = nullptr;
     window->hide();
     window->deleteLater();
+    // With the rows gone no form has anything to paste.
+    for (PlotForm* form : LoadedPlotForms())
+        form->cmdPaste()->setEnabled(false);
 }
 
 void ClosePasteWindow()

@@ -87,7 +87,7 @@ private:
 frmCopyPaste* PasteWindow();
 // The window only when it exists.
 frmCopyPaste* LoadedPasteWindow();
-// Unloads the window: its rows are gone.
+// Unloads the window: its rows are gone, and every form's "Paste Form" greyed.
 void UnloadPasteWindow();
 // The user closes the window ("Close", its close box): it is unloaded, and
 // a screen reader hears so in the window the keys go back to.
