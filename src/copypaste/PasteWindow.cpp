@@ -234,7 +234,7 @@ void ShowPasteWindow(const QWidget* form)
     frmCopyPaste* window = PasteWindow();
     if (form)
         window->serve(form);
-    if (form && (!window->isVisible() || ui::coversKeptBoxes(window, form)))
+    if (form && (!window->isVisible() || ui::coversForm(window, form)))
         ui::placeBeside(window, form);
     if (!window->isVisible())
         window->show();

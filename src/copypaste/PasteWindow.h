@@ -94,7 +94,7 @@ void UnloadPasteWindow();
 void ClosePasteWindow();
 // Makes the window visible (it stays open if it is) beside `form`, the form
 // it serves: a window that is shown already stays where it is unless it
-// covers the form's focused box or a box keyed first.
+// covers the form.
 void ShowPasteWindow(const QWidget* form);
 
 // The pastes that "Paste" runs, by the copy key of the form (gCopyPaste.CopyFrom,
