@@ -240,6 +240,18 @@ void EnablePasteForm(PlotForm* form)
 
 // --- Pasting -----------------------------------------------------------------------
 
+QString NothingToPasteMessage()
+{
+    if (const frmCopyPaste* window = LoadedPasteWindow(); window && window->grd()->rows() == 0)
+        return QStringLiteral("There is nothing to paste: the last \"Copy Form\" found nothing to copy on its plot. "
+                              "Nothing was pasted.");
+    if (gCopyPaste.CopyFrom.isEmpty())
+        return QStringLiteral("There is nothing to paste: nothing has been copied yet. Press \"Copy Form\" on the plot "
+                              "to copy from first.");
+    return QStringLiteral("There is nothing to paste: the Paste Form window was closed, and what was copied went with "
+                          "it. Press \"Copy Form\" on the plot to copy from, then paste again.");
+}
+
 bool AskOverwrite()
 {
     return ui::MsgBox(QStringLiteral("There is existing data. Do you want to overwrite it?"),
@@ -273,6 +285,16 @@ void Paste(const PasteRecipe& recipe)
     if (form && form->isVisible() && !form->commitPendingEntry())
         return;
 
+    // Nothing to paste: said, nothing asked, and the button that offered a
+    // paste greyed.
+    frmCopyPaste* pasteWindow = LoadedPasteWindow();
+    if (!pasteWindow || pasteWindow->grd()->rows() == 0) {
+        if (form)
+            form->cmdPaste()->setEnabled(false);
+        ui::MsgBox(NothingToPasteMessage(), ui::vbOKOnly | ui::vbExclamation, kPasteTitle);
+        return;
+    }
+
     std::optional<qint64> target;
     std::vector<CopyRow> ticked;
     bool samePlot = false;
@@ -295,7 +317,8 @@ void Paste(const PasteRecipe& recipe)
                        ui::vbOKOnly | ui::vbExclamation, kPasteTitle);
             return;
         }
-        if (recipe.probe && recipe.probe() && !AskOverwrite()) {
+        // With no row ticked nothing is overwritten: nothing to ask.
+        if (!ticked.empty() && recipe.probe && recipe.probe() && !AskOverwrite()) {
             ui::sayNoticeWhereKeysAre(form, QStringLiteral("Nothing was pasted."));
             return;
         }
@@ -351,6 +374,9 @@ void Paste(const PasteRecipe& recipe)
     const QString plot = plotWords(form, recipe.kind);
     QString said = ticked.empty() ? QStringLiteral("No row was ticked: nothing was pasted into %1.").arg(plot)
                                   : QStringLiteral("%1 pasted into %2.").arg(rowsWord(ticked.size()), plot);
+    if (ticked.empty())
+        ui::MsgBox(QStringLiteral("No row is ticked in the Paste Form window, so nothing was pasted into %1.").arg(plot),
+                   ui::vbOKOnly | ui::vbExclamation, kPasteTitle);
     switch (recipe.window) {
     case AfterPaste::Unload:
         UnloadPasteWindow();

@@ -95,6 +95,9 @@ void EnablePasteForm(PlotForm* form);
 
 // --- Pasting -----------------------------------------------------------------------
 
+// Why a paste finds nothing to paste: the Paste Form window closed, or
+// listing nothing, or no copy yet.
+QString NothingToPasteMessage();
 // "There is existing data. Do you want to overwrite it?": true on Yes.
 bool AskOverwrite();
 
@@ -136,7 +139,8 @@ struct PasteRecipe {
 
 // The paste: the ticked rows of the paste window written into the current
 // plot of the form's kind, after the existing-data question when the probe
-// finds data. One transaction: a value or row the database refuses undoes
+// finds data. With nothing in the window it says so and asks nothing; with
+// no row ticked it asks nothing and says that nothing was pasted. One transaction: a value or row the database refuses undoes
 // everything and is told; the window keeps its rows. A paste into the very
 // plot that was copied passes its groups over (it holds those rows already).
 void Paste(const PasteRecipe& recipe);

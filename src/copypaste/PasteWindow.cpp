@@ -1,6 +1,7 @@
 #include "copypaste/PasteWindow.h"
 
 #include "copypaste/CopyState.h"
+#include "forms/PlotForm.h"
 #include "platform/ui/BesideForm.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Notice.h"
@@ -213,6 +214,9 @@ void UnloadPasteWindow()
     instance() = nullptr;
     window->hide();
     window->deleteLater();
+    // With the rows gone no form has anything to paste.
+    for (PlotForm* form : LoadedPlotForms())
+        form->cmdPaste()->setEnabled(false);
 }
 
 void ClosePasteWindow()
@@ -230,7 +234,7 @@ void ShowPasteWindow(const QWidget* form)
     frmCopyPaste* window = PasteWindow();
     if (form)
         window->serve(form);
-    if (form && (!window->isVisible() || ui::coversKeptBoxes(window, form)))
+    if (form && (!window->isVisible() || ui::coversForm(window, form)))
         ui::placeBeside(window, form);
     if (!window->isVisible())
         window->show();

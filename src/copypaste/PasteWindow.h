@@ -87,14 +87,14 @@ private:
 frmCopyPaste* PasteWindow();
 // The window only when it exists.
 frmCopyPaste* LoadedPasteWindow();
-// Unloads the window: its rows are gone.
+// Unloads the window: its rows are gone, and every form's "Paste Form" greyed.
 void UnloadPasteWindow();
 // The user closes the window ("Close", its close box): it is unloaded, and
 // a screen reader hears so in the window the keys go back to.
 void ClosePasteWindow();
 // Makes the window visible (it stays open if it is) beside `form`, the form
 // it serves: a window that is shown already stays where it is unless it
-// covers the form's focused box or a box keyed first.
+// covers the form.
 void ShowPasteWindow(const QWidget* form);
 
 // The pastes that "Paste" runs, by the copy key of the form (gCopyPaste.CopyFrom,

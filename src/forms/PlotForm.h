@@ -74,7 +74,8 @@ struct PlotFormDefinition {
     QString notesField{};  // the plot field behind txtNotes; empty: the form keeps no notes
     // The site form is refilled by whoever opens it, not on activation.
     bool refillOnActivate = true;
-    // The site form and the ground-inspection pages leave "&Utilities" alone.
+    // Whether "&Utilities" is off while the form is in front (on for the site
+    // form and the first ground-inspection page).
     bool disablesUtilities = true;
     // The tree-attribute, woody-debris and wildlife forms keep the main
     // window's PlotID as it is.

@@ -363,8 +363,8 @@ void PlotForm::runActivation()
 {
     m_active = true;
     ++activationCounts()[this];
-    if (m_def.disablesUtilities)
-        SetUtilitiesMenuHeldByForm(true);
+    // The menu follows the form in front, whichever form was in front before.
+    SetUtilitiesMenuHeldByForm(m_def.disablesUtilities);
     setValidationLabel(ValidationSwitchOn(m_def.formKey));
     m_cmdPaste->setEnabled(false);
     // A refill never drops without a word what waits in a box: a form the

@@ -152,6 +152,10 @@ void MdiForm::OpenDatabase()
     // What is being typed goes into the open database first; a refused entry
     // keeps it open, as every other way of leaving that entry does.
     if (!commitPendingEntries(true)) return;
+    // What the opening finds on its way (a journal beside the file, which
+    // may already say the file is opened read-only) is said in the box that
+    // ends it, not in one of its own before it.
+    const ui::ToldWithNextBox told;
     const QString path = OpenDB();
     if (path.isEmpty()) return;
     // Written once the project list shows: the settings file's syncs are

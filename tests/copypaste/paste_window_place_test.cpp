@@ -1,5 +1,6 @@
 // Where the paste window opens: beside the form it serves where the screen
-// has room for it, and on a small screen at the screen's edge, never over
+// has room for it, else beside it once the main window has moved aside, and
+// where no screen is wide enough for both at the screen's edge, never over
 // the box the user is in nor the boxes a crew keys first on a new plot,
 // which clicks meant for them would otherwise reach in its place.
 
@@ -108,13 +109,46 @@ TEST_F(PasteWindowPlace, OnAWideScreenItStandsBesideEachForm)
     }
 }
 
-// On a 1366 x 768 screen, with the main window in its middle, there is no
-// room beside the form: the window stands at the screen's edge, clear of
-// the boxes keyed first and of the one the user is in, on every form; and
-// it moves when the user goes into a box it covers and copies again.
-TEST_F(PasteWindowPlace, OnASmallScreenItLeavesTheBoxesKeyedFirstAndTheFocusedOneClear)
+// On a 1366 x 768 screen, with the main window in its middle, neither side
+// has room for the window, but the screen has room for both: the main
+// window moves aside as far as it must, no further, and the window stands
+// beside the form, over none of it (on the site form the last boxes of each
+// row, Site Disturbance 3, Frame Numbers, Rocks, Mineral Soil and Water,
+// and Main Menu), on every form; the main window then stays put.
+TEST_F(PasteWindowPlace, OnA1366By768ScreenTheMainWindowMovesAsideAndTheWindowCoversNoneOfTheForm)
 {
     if (!RunOnScreenOfSize({1366, 768})) return;
+    fill();
+    const QRect screen = w->screen()->availableGeometry();
+    const QRect mainBefore = w->frameGeometry();
+    ASSERT_LT(screen.right() - mainBefore.right(), ui::twipsToPixels(5835)) << "no room to the right before";
+    ASSERT_LT(mainBefore.left() - screen.left(), ui::twipsToPixels(5835)) << "nor to the left";
+    for (const FormCase& c : kForms) {
+        SCOPED_TRACE(c.formName);
+        PlotForm* form = openForm(c);
+        ASSERT_NE(form, nullptr);
+        copy(form);
+        const QRect pasteWindow = pasteWindowOnScreen();
+        const QRect mainWindow = w->frameGeometry();
+        EXPECT_FALSE(pasteWindow.intersects(mainWindow)) << "over the main window, where the form is";
+        EXPECT_EQ(pasteWindow.left(), mainWindow.right() + 1) << "beside it";
+        EXPECT_EQ(pasteWindow.right(), screen.right()) << "the main window moved no further than it must";
+        EXPECT_EQ(mainWindow.size(), mainBefore.size());
+        EXPECT_EQ(mainWindow.top(), mainBefore.top());
+        EXPECT_TRUE(screen.contains(mainWindow)) << "the main window stays on the screen";
+        EXPECT_EQ(pasteWindow.top(), onScreen(form).top()) << "level with the form's top";
+        copypaste::UnloadPasteWindow();
+    }
+}
+
+// On a 1024 x 768 screen, with the main window in its middle, the screen
+// has no room for the window beside the form even with the main window
+// moved: the window stands at the screen's edge, clear of the boxes keyed
+// first and of the one the user is in, on every form; and it moves when
+// the user goes into a box it covers and copies again.
+TEST_F(PasteWindowPlace, OnASmallScreenItLeavesTheBoxesKeyedFirstAndTheFocusedOneClear)
+{
+    if (!RunOnScreenOfSize({1024, 768})) return;
     fill();
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.formName);

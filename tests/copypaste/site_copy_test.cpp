@@ -137,8 +137,12 @@ TEST_F(SiteCopy, UnSelectAllThenPasteWritesNothing)
     EXPECT_EQ(ticks(), std::vector<bool>(2, true));
     click(window()->cmdUnSelectAll());
     find(site, "T1");
+    setPlot("T1", "Zone", "IDF");
     const QString before = snapshot("T1");
-    EXPECT_TRUE(pasteInWindow().empty());
+    const std::vector<ui::ShownBox> shown = pasteInWindow({ui::vbOK});
+    ASSERT_EQ(shown.size(), 1u) << "T1 holds site data, but nothing would overwrite it: no question";
+    EXPECT_EQ(shown[0].text, "No row is ticked in the Paste Form window, so nothing was pasted into Plot Number T1, "
+                             "Plot 2 of 4.");
     EXPECT_EQ(snapshot("T1"), before);
     EXPECT_FALSE(site->cmdPaste()->isEnabled());
     EXPECT_TRUE(site->lblCopy()->isHidden());
@@ -223,13 +227,11 @@ TEST_F(SiteCopy, ThePasteWindowClosedBeforeThePasteWritesNothing)
     PlotForm* site = open(w->cmdSite(), "frmSite1");
     copy(site);
     click(window()->cmdClose());
+    EXPECT_FALSE(site->cmdPaste()->isEnabled()) << "nothing is left to paste";
     find(site, "T1");
     const QString before = snapshot("T1");
-    const std::vector<ui::ShownBox> shown = pasteOnForm(site, {ui::vbYes});
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(isOverwriteQuestion(shown[0]));
+    EXPECT_TRUE(pressWith(site->cmdPaste(), {}).empty()) << "a grey button asks nothing";
     EXPECT_EQ(snapshot("T1"), before);
-    EXPECT_FALSE(site->cmdPaste()->isEnabled());
 }
 
 TEST_F(SiteCopy, PasteFromTheWindowJudgesThePlotItWritesNotTheHiddenForm)

@@ -250,8 +250,11 @@ TEST_F(WoodyTreeWildlifeCopy, WildlifeHabitatCarriesTheListWithoutItsRatingsAndO
     toggle("WHA");
     find(wild, "U1");
     const QString before = snapshot("U1");
-    shown = pasteOnForm(wild, {ui::vbYes});
+    shown = pasteOnForm(wild, {ui::vbOK});
     ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "No row is ticked in the Paste Form window, so nothing was pasted into Plot Number U1, "
+                             "Plot 3 of 4.")
+        << "nothing to overwrite: no question";
     EXPECT_EQ(snapshot("U1"), before) << "an unticked list leaves the target's ratings";
 
     find(wild, "E1");

@@ -19,7 +19,7 @@ TEST_F(Release5Test, AFileAsCrewsMeetItArrivesWithItsTwinsApartAndIsThenRefusedB
     ASSERT_TRUE(manager);
     const QString clash = QStringLiteral(u"The Project(s):  \"Gam ma\" (Project 1 of 2), \"Gam\u2800ma\" (Project 2 of 2) "
                                          "already exist(s) in this database.  Please Rename conflicting Project(s) and try "
-                                         "again.");
+                                         "again.  Nothing was imported from the file %1.");
     const auto found = [](const QString& column, const QString& typed) {
         const KeyCondition same = SameKeyCondition(*gUserDatabase, column, typed);
         const QString table = column == "ProjectName" ? "tblProjectManager" : "tblPlotData";
@@ -50,7 +50,7 @@ TEST_F(Release5Test, AFileAsCrewsMeetItArrivesWithItsTwinsApartAndIsThenRefusedB
             EXPECT_TRUE(shown.empty());
         } else {
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].text.toStdString(), clash.toStdString());
+            EXPECT_EQ(shown[0].text.toStdString(), clash.arg(source).toStdString());
         }
         EXPECT_EQ(listed(manager), (QStringList{"Gam ma (Project 1 of 2)", QStringLiteral(u"Gam\u2800ma (Project 2 of 2)")}));
         EXPECT_EQ(found("ProjectName", "GAM MA"), 2);

@@ -341,7 +341,8 @@ TEST_F(OlderReleaseTest, ClashingNamesRefuseBothImportsWithoutWriting)
         const auto shown = importOlder(manager, key, file, {ui::vbOK});
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[1].text, "The Project(s):  \"Alpha\", \"beta\" already exist(s) in this database.  Please Rename "
-                                 "conflicting Project(s) and try again.");
+                                 "conflicting Project(s) and try again.  Nothing was imported from the file " +
+                                     file + ".");
         EXPECT_EQ(shown[1].title, "Import Projects");
         EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 2);
         EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblValidation").toInt(), 0);

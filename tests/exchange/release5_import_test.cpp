@@ -236,7 +236,9 @@ TEST_F(Release5Test, ClashingNamesAreListedAndNothingIsWritten)
     const auto shown = importAnswering(manager, source, ui::vbOK);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, QStringLiteral("The Project(s):  \"Alpha\", \"beta\" already exist(s) in this database.  "
-                                            "Please Rename conflicting Project(s) and try again."));
+                                            "Please Rename conflicting Project(s) and try again.  Nothing was imported "
+                                            "from the file %1.")
+                                 .arg(source));
     EXPECT_EQ(shown[0].title, QStringLiteral("Import Projects"));
     EXPECT_EQ(shown[0].buttons, ui::vbOKOnly);
     EXPECT_EQ(fileHash(path), before) << "the database is unchanged byte for byte";
@@ -247,6 +249,7 @@ TEST_F(Release5Test, ClashingNamesAreListedAndNothingIsWritten)
     const auto again = importAnswering(manager, path, ui::vbOK);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_TRUE(again[0].text.startsWith(QStringLiteral("The Project(s):  \"Alpha\", \"Other\", \"beta\" ")));
+    EXPECT_TRUE(again[0].text.endsWith(QStringLiteral("Nothing was imported from the file %1.").arg(path)));
     EXPECT_EQ(fileHash(path), before);
     EXPECT_TRUE(gUserDatabase && gUserDatabase->isOpen());
 }
@@ -275,7 +278,8 @@ TEST_F(Release5Test, TwinsThatReadAlikeArriveApartAndClashingTwinsAreNamedByPlac
     ASSERT_EQ(clash.size(), 1u);
     EXPECT_EQ(clash[0].text, QStringLiteral(u"The Project(s):  \"Gam ma\" (Project 1 of 2), \"Gam\u2800ma\" (Project 2 of "
                                             "2) already exist(s) in this database.  Please Rename conflicting Project(s) "
-                                            "and try again."));
+                                            "and try again.  Nothing was imported from the file %1.")
+                                 .arg(clashing));
     ui::TestScript script;
     script.answerFile(source);
     importWith(manager, script);
@@ -503,7 +507,7 @@ TEST_F(Release5Test, AnotherDatabasesJournalBesideTheSourceIsKeptAsideInOneBox)
          {"Beta", "Existing", "Gamma"}},
         {"a journal without it, an import that ends in a box", clashing, other2,
          "The Project(s):  \"Existing\" already exist(s) in this database.  Please Rename conflicting Project(s) and "
-         "try again.",
+         "try again.  Nothing was imported from the file " + clashing + ".",
          {"Beta", "Existing", "Gamma"}},
     };
     frmProjectManager* manager = startOnDatabase();

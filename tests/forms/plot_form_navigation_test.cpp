@@ -328,7 +328,7 @@ TEST_F(FrameTest, SiteButtonShowsTheSamePlotOnTheSiteForm)
     EXPECT_EQ(site->txtPlotID()->text(), QString::number(plotId("P05")));
     EXPECT_EQ(QApplication::focusWidget(), site->txtElevation) << "the target's first field has the focus";
     EXPECT_FALSE(main->mnuPaste()->isEnabled());
-    EXPECT_FALSE(main->mnuUtilities()->isEnabled()) << "the site form leaves Utilities as it found it";
+    EXPECT_TRUE(main->mnuUtilities()->isEnabled()) << "Utilities follows the form in front: on for the site form";
 
     // The site form does not refill itself: a plot chosen elsewhere reaches
     // it only through the main window's PlotID.

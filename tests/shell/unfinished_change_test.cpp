@@ -886,8 +886,8 @@ TEST_F(ShellTest, AChangeAcrossTwoFilesMadeJustBeforeItsProgramWasKilledIsKeptAt
 // The same change beside a database that cannot be written here, chosen at
 // File > Open Database: it opens read-only, with the change, the caption
 // saying so; one box says what the journal is and what to do with it, never
-// that the change is unfinished, before the one every file opened read-only
-// gets; and the journal stays beside the file as it was. Opened again, the
+// that the change is unfinished, and then what every file opened read-only
+// is told; and the journal stays beside the file as it was. Opened again, the
 // journal is not told of again. Once the file can be written, opening it
 // again in the same run opens it for writing, and the journal goes.
 TEST_F(ShellTest, AFinishedChangesJournalBesideAFileThatCannotBeWrittenOpensItReadOnly)
@@ -920,10 +920,11 @@ TEST_F(ShellTest, AFinishedChangesJournalBesideAFileThatCannotBeWrittenOpensItRe
     const QString readOnly = QStringLiteral("The database %1 is read-only: changes cannot be saved.").arg(file);
     for (const bool first : {true, false}) {
         SCOPED_TRACE(first ? "first opened" : "opened again");
-        const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, first ? 2 : 1);
+        const std::vector<ui::ShownBox> shown = test::openThroughTheMenu(w, file, 1);
         QStringList texts;
         for (const ui::ShownBox& box : shown) texts << box.text;
-        EXPECT_EQ(texts.join(u'\n').toStdString(), (first ? told + u'\n' + readOnly : readOnly).toStdString());
+        EXPECT_EQ(texts.join(u'\n').toStdString(), (first ? told + QStringLiteral("\n\n") + readOnly : readOnly).toStdString())
+            << "one box";
         ASSERT_TRUE(gUserDatabase) << "the file opens";
         EXPECT_TRUE(gUserDatabase->isReadOnly());
         EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" (read-only)"))) << w.windowTitle().toStdString();

@@ -137,11 +137,12 @@ void TrimImportedKeys(Database& db)
     TrimImportedPlotNumbers(db);
 }
 
-void ShowProjectClash(const QStringList& clashes)
+void ShowProjectClash(const QString& file, const QStringList& clashes)
 {
     ui::MsgBox(QStringLiteral("The Project(s):  ") + clashes.join(QStringLiteral(", ")) +
                    QStringLiteral(" already exist(s) in this database.  Please Rename conflicting Project(s) "
-                                  "and try again."),
+                                  "and try again.  Nothing was imported from the file %1.")
+                       .arg(file),
                ui::vbOKOnly, QStringLiteral("Import Projects"));
 }
 
@@ -348,7 +349,7 @@ bool ImportFile(const ImportDefinition& definition, const QString& file)
         if (!clashes.isEmpty()) {
             DetachTables(*database);
             gauge.reset();
-            ShowProjectClash(clashes);
+            ShowProjectClash(file, clashes);
             return false;
         }
 

@@ -141,8 +141,8 @@ void WriteImportedValidationRows(db::Database& db);
 // a project without a name as the one an older file named in the words
 // that show it).
 QStringList ClashingProjectNames(db::Database& db, const QString& projectSource);
-// Tells the user which projects clash.
-void ShowProjectClash(const QStringList& clashes);
+// Tells the user which projects of the file clash.
+void ShowProjectClash(const QString& file, const QStringList& clashes);
 
 // The projects of `projectSource` (a link) that no import takes, as the
 // lists would show them as the words for a project without a name

@@ -299,7 +299,7 @@ void ImportRelease22(frmProjectManager& manager)
         if (!clashes.isEmpty()) {
             DetachTables(*database);
             if (run.wait) run.wait->hide();
-            ShowProjectClash(clashes);
+            ShowProjectClash(file, clashes);
             return;
         }
         const ui::BusyCursor busy;

@@ -123,7 +123,7 @@ bool isKeyedFirst(const QWidget* box)
     return box && box->property(kKeyedFirst).toBool();
 }
 
-QPoint besidePosition(const BesideForm& place)
+BesidePlace besidePlace(const BesideForm& place)
 {
     const QRect& screen = place.screen;
     const int width = place.window.width();
@@ -133,9 +133,22 @@ QPoint besidePosition(const BesideForm& place)
     const int level = std::clamp(place.form.top(), highest, lowest);
 
     if (place.form.right() + width <= screen.right())
-        return {place.form.right() + 1, level};
+        return {{place.form.right() + 1, level}};
     if (place.form.left() - width >= screen.left())
-        return {place.form.left() - width, level};
+        return {{place.form.left() - width, level}};
+
+    // The form's window moved aside as little as makes room on one side,
+    // the right side when both need as much.
+    if (!place.formWindow.isEmpty()) {
+        const int toLeft = place.form.right() + width - screen.right();
+        const int toRight = screen.left() - (place.form.left() - width);
+        const bool leftFits = place.formWindow.left() - toLeft >= screen.left();
+        const bool rightFits = place.formWindow.right() + toRight <= screen.right();
+        if (leftFits && (!rightFits || toLeft <= toRight))
+            return {{place.form.right() - toLeft + 1, level}, -toLeft};
+        if (rightFits)
+            return {{place.form.left() + toRight - width, level}, toRight};
+    }
 
     const int rightEdge = std::max(screen.left(), screen.right() + 1 - width);
     QPoint best(rightEdge, level);
@@ -158,7 +171,7 @@ QPoint besidePosition(const BesideForm& place)
                 break;
         }
     }
-    return best;
+    return {best};
 }
 
 BesideForm besideFormOf(const QWidget* window, const QWidget* form)
@@ -180,6 +193,9 @@ BesideForm besideFormOf(const QWidget* window, const QWidget* form)
             place.form.setRight(frame.right());
     }
     place.window = window->size().grownBy(frameOf(window, form));
+    if (const QWidget* formWindow = form->window(); formWindow != window && !formWindow->isMaximized() &&
+                                                   !formWindow->isFullScreen() && !formWindow->isMinimized())
+        place.formWindow = formWindow->frameGeometry();
 
     // The boxes Tab reaches, and those keyed first that it passes by (a
     // plot number that only shows).
@@ -219,15 +235,20 @@ void placeBeside(QWidget* window, const QWidget* form)
 {
     if (!window || !form)
         return;
-    window->move(besidePosition(besideFormOf(window, form)));
+    const BesidePlace place = besidePlace(besideFormOf(window, form));
+    if (place.formWindowMove != 0) {
+        QWidget* formWindow = const_cast<QWidget*>(form)->window();
+        formWindow->move(formWindow->pos() + QPoint(place.formWindowMove, 0));
+    }
+    window->move(place.window);
 }
 
-bool coversKeptBoxes(const QWidget* window, const QWidget* form)
+bool coversForm(const QWidget* window, const QWidget* form)
 {
     if (!window || !form)
         return false;
-    const BesideForm place = besideFormOf(window, form);
-    return covered(window->frameGeometry(), place.keepClear).first > 0;
+    return window->frameGeometry().intersects(besideFormOf(window, form).form);
 }
+
 
 }  // namespace kalto::ui
