@@ -164,7 +164,7 @@ TEST_P(Release22Refusals, NothingIsStaged)
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, QStringLiteral("The incoming data will be considered non valid until a validation report is run."));
     EXPECT_TRUE(shown[1].text.startsWith(QLatin1String(GetParam().message))) << shown[1].text.toStdString();
-    if (std::string(GetParam().name) == "Clash") {
+    if (std::string(GetParam().name) == "Clash" || std::string(GetParam().name) == "CurrentRelease") {
         EXPECT_TRUE(shown[1].text.endsWith("Nothing was imported from the file " + file + "."))
             << "the refusal names the file: " << shown[1].text.toStdString();
     }

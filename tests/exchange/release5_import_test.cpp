@@ -294,8 +294,11 @@ TEST_F(Release5Test, TwinsThatReadAlikeArriveApartAndClashingTwinsAreNamedByPlac
 TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
 {
     path = install.newUserDatabase("user.mdb");
-    const QString refusal = QStringLiteral("This does not appear to be a Kalto 5.0 database.\n"
-                                           "Please report this to the person who looks after Kalto on your computer.");
+    const auto refusal = [](const QString& file) {
+        return QStringLiteral("This does not appear to be a Kalto 5.0 database.  Nothing was imported from the file %1.\n"
+                              "Please report this to the person who looks after Kalto on your computer.")
+            .arg(file);
+    };
     struct Case {
         const char* what;
         QString file;
@@ -339,9 +342,9 @@ TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
         {"a named pipe", pipe.path(), notAFile.arg(pipe.path(), "a named pipe")},
         {"a named pipe beside it", besidePipe, notAFile.arg(journalPipe.path(), "a named pipe")},
         {"a folder", folder, notAFile.arg(folder, "a folder")},
-        {"a release 3.0 database", release30, refusal},
-        {"a text file named .mdb", text, refusal},
-        {"a file of the old engine without a version record", sample, refusal},
+        {"a release 3.0 database", release30, refusal(release30)},
+        {"a text file named .mdb", text, refusal(text)},
+        {"a file of the old engine without a version record", sample, refusal(sample)},
         {"a damaged file of the old engine", damaged, QStringLiteral("The database %1 is damaged: ").arg(damaged)},
         {"a file without projects", noProjects,
          QStringLiteral("The file %1 holds no projects: it does not appear to be a Kalto 5.0 database.").arg(noProjects)},

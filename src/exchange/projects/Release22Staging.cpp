@@ -12,6 +12,7 @@
 #include "shell/Globals.h"
 #include "shell/UserDatabase.h"
 #include "shell/FileFolders.h"
+#include "platform/text/CharactersShown.h"
 
 #include <QLabel>
 #include <QFileInfo>
@@ -268,7 +269,9 @@ void ImportRelease22(frmProjectManager& manager)
         return;
     }
     if (classified.kind != kRelease22) {
-        ui::MsgBox(QStringLiteral("This does not appear to be the most recent version of Kalto 2.2. Unable to import."));
+        ui::MsgBox(QStringLiteral("This does not appear to be the most recent version of Kalto 2.2. Unable to import.  "
+                                  "Nothing was imported from the file %1.")
+                       .arg(PathShown(file)));
         return;
     }
 

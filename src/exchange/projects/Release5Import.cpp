@@ -2,6 +2,7 @@
 
 #include "platform/ui/Ui.h"
 #include "shell/UserDatabase.h"
+#include "platform/text/CharactersShown.h"
 
 #include <QStringList>
 
@@ -93,8 +94,11 @@ ImportDefinition makeDefinition()
     ImportDefinition d;
     d.dialogTitle = QStringLiteral("Choose a Kalto database to Import.");
     d.acceptedKinds = {kCurrentRelease, kOlder5x};
-    d.otherKind = [](const QString&, int) {
-        ui::MsgBox(QStringLiteral("This does not appear to be a Kalto 5.0 database.\n") + kAskForHelpLine);
+    d.otherKind = [](const QString& file, int) {
+        ui::MsgBox(QStringLiteral("This does not appear to be a Kalto 5.0 database.  Nothing was imported from the "
+                                  "file %1.\n")
+                           .arg(PathShown(file)) +
+                   kAskForHelpLine);
         return false;
     };
     d.noProjectsMessage = QStringLiteral("The file %1 holds no projects: it does not appear to be a Kalto 5.0 database.");
