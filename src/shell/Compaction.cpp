@@ -292,6 +292,12 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         // program may change the file: the change would go with it. The
         // backup is read through a descriptor that outlives the hold, since
         // closing any of them would end it.
+        // A log another program left beside the file holds changes the
+        // file's bytes do not: written into it first, so that the backup,
+        // a copy of those bytes, holds them, and that no log of the file
+        // before is left beside the compacted copy, whose pages it would
+        // overwrite.
+        db::LeaveWriteAheadMode(file);
         const files::FileDescriptor original = openForReading(file);
         if (!original.valid())
             throw DbError(db::errCannotRead,

@@ -36,7 +36,9 @@ std::optional<CompactOutcome> CompactionRefusal(const QString& target);
 // file's contents as `backupPath`, then puts the copy in the file's place
 // with one rename. Until that rename the file is untouched, and no other
 // program can change it (a change would be lost with it); an interruption
-// at any point loses nothing. Success is said only once the folders keep
+// at any point loses nothing. (A file in write-ahead-log mode is first put
+// in the rollback-journal mode of the compacted copy, the changes a log
+// beside it holds written into it: LeaveWriteAheadMode.) Success is said only once the folders keep
 // both renames (each synced after its rename), so that a power cut after
 // it leaves the compacted file and the new backup. A Cancel at the wait window (LongWork.h)
 // stops it with nothing kept, the earlier backup too, up to the moment the
