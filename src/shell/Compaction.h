@@ -25,7 +25,9 @@ struct CompactOutcome {
 // File > Open Database uses for it: it is open in this program, it or a
 // file the engine keeps beside it is no ordinary file (a named pipe, a
 // folder: NotOrdinaryDatabaseFile), or it is a database of this release
-// that lacks what the windows read (LayoutRefusal); or the user cancelled while it was looked at. nullopt when the compaction
+// that lacks what the windows read (LayoutRefusal), or it holds no database
+// of this release (one of the older releases' engine, an empty file, any
+// other); or the user cancelled while it was looked at. nullopt when the compaction
 // may go on. Reads only, but for a journal or log beside the file that is
 // not its own: that is set aside and told of in a box, as at opening, and
 // the file as it was goes on to be compacted. On the windows' thread.
