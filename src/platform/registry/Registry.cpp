@@ -644,6 +644,14 @@ void RegistryFlush()
     tell(toTell);
 }
 
+QString RegistryUnreadableReason()
+{
+    Cache& c = cache();
+    const std::lock_guard lock(c.mutex);
+    followFile(c, registryFilePath());
+    return load(c) ? QString() : c.unreadable;
+}
+
 std::function<void(const StoreFailure&)> SetStoreFailureHook(std::function<void(const StoreFailure&)> hook)
 {
     return std::exchange(failureHook(), std::move(hook));
