@@ -122,7 +122,7 @@ TEST_F(ShellTest, MissingLocationEndsBeforeAnythingIsOpened)
         {"no key at all", Store::NoKey, {}},
         // Reinstalling would not help: the file is there but cannot be read.
         {"a settings file that cannot be read", Store::Unreadable,
-         QStringLiteral("\n\nThe settings file %1 cannot be read: ").arg(file)},
+         QStringLiteral("\n\nThe settings file %1 cannot be read: a folder of that name is in its place.").arg(file)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
