@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/FileWork.h"
+#include "platform/db/JetFile.h"
 #include "platform/db/LongWork.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/files/UserFiles.h"
@@ -201,6 +202,23 @@ void SweepCompactionLeftovers(const QString& folder)
     }
 }
 
+namespace {
+
+// Why a file that holds no database of this release is not compacted.
+QString noDatabaseToCompact(const QString& file)
+{
+    if (db::IsJetFile(file))
+        return QStringLiteral("The file %1 is a database of the older releases' database engine, which Kalto 5 reads but "
+                              "does not write, so it cannot be compacted. Its projects can be imported with Import Kalto "
+                              "3.0 or 4.2 of the project manager.")
+            .arg(PathShown(file));
+    if (QFileInfo(file).size() == 0)
+        return QStringLiteral("The file %1 is empty: it holds no database to compact.").arg(PathShown(file));
+    return QStringLiteral("The file %1 is not a Kalto 5 database, so it cannot be compacted.").arg(PathShown(file));
+}
+
+}  // namespace
+
 std::optional<CompactOutcome> CompactionRefusal(const QString& target)
 {
     if (Database::isOpenInProcess(target))
@@ -209,11 +227,15 @@ std::optional<CompactOutcome> CompactionRefusal(const QString& target)
     if (const std::optional<QString> notAFile = files::NotOrdinaryDatabaseFile(target)) return CompactOutcome{false, *notAFile};
     // A database of this release that File > Open Database refuses for its
     // layout is refused here in the same words, before anything is written.
-    // A file of another kind is compacted as it is; one that cannot be read
-    // is told why by the compaction's own reading.
+    // A file of another release's layout is compacted as it is; one that
+    // cannot be read is told why by the compaction's own reading.
     std::optional<QString> refusal;
     try {
-        if (Database::probe(target) != db::FileKind::Database) return std::nullopt;
+        const db::FileKind kind = Database::probe(target);
+        // Compacted, it would come out an empty database of this release,
+        // or be called damaged: refused for what it is.
+        if (kind == db::FileKind::NotADatabase) return CompactOutcome{false, noDatabaseToCompact(target)};
+        if (kind != db::FileKind::Database) return std::nullopt;
         // A journal beside the file that is not its own is set aside and
         // told of, as at opening; the file as it was is compacted.
         ReadTellingWhatWasSetAside([&] {
@@ -292,6 +314,12 @@ CompactOutcome CompactClosedDatabaseFile(const QString& target, const QString& b
         // program may change the file: the change would go with it. The
         // backup is read through a descriptor that outlives the hold, since
         // closing any of them would end it.
+        // A log another program left beside the file holds changes the
+        // file's bytes do not: written into it first, so that the backup,
+        // a copy of those bytes, holds them, and that no log of the file
+        // before is left beside the compacted copy, whose pages it would
+        // overwrite.
+        db::LeaveWriteAheadMode(file);
         const files::FileDescriptor original = openForReading(file);
         if (!original.valid())
             throw DbError(db::errCannotRead,

@@ -25,7 +25,9 @@ struct CompactOutcome {
 // File > Open Database uses for it: it is open in this program, it or a
 // file the engine keeps beside it is no ordinary file (a named pipe, a
 // folder: NotOrdinaryDatabaseFile), or it is a database of this release
-// that lacks what the windows read (LayoutRefusal); or the user cancelled while it was looked at. nullopt when the compaction
+// that lacks what the windows read (LayoutRefusal), or it holds no database
+// of this release (one of the older releases' engine, an empty file, any
+// other); or the user cancelled while it was looked at. nullopt when the compaction
 // may go on. Reads only, but for a journal or log beside the file that is
 // not its own: that is set aside and told of in a box, as at opening, and
 // the file as it was goes on to be compacted. On the windows' thread.
@@ -36,7 +38,9 @@ std::optional<CompactOutcome> CompactionRefusal(const QString& target);
 // file's contents as `backupPath`, then puts the copy in the file's place
 // with one rename. Until that rename the file is untouched, and no other
 // program can change it (a change would be lost with it); an interruption
-// at any point loses nothing. Success is said only once the folders keep
+// at any point loses nothing. (A file in write-ahead-log mode is first put
+// in the rollback-journal mode of the compacted copy, the changes a log
+// beside it holds written into it: LeaveWriteAheadMode.) Success is said only once the folders keep
 // both renames (each synced after its rename), so that a power cut after
 // it leaves the compacted file and the new backup. A Cancel at the wait window (LongWork.h)
 // stops it with nothing kept, the earlier backup too, up to the moment the

@@ -4,6 +4,7 @@
 #include "platform/db/LockWait.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/registry/Registry.h"
+#include "platform/text/CharactersShown.h"
 #include "platform/ui/ContextMenus.h"
 #include "platform/ui/TextAccess.h"
 #include "platform/ui/Focus.h"
@@ -466,10 +467,14 @@ bool MdiForm::Load(const StartupOptions& options)
     QString location = registry::RegistryRead(registry::kKaltoKey, QStringLiteral("Location"));
     if (location.isEmpty()) {
         busy.reset();
-        ui::MsgBox(QStringLiteral("Kalto cannot be found in your windows registry.  ") +
+        QString text = QStringLiteral("Kalto cannot be found in your windows registry.  ") +
                        QStringLiteral("Please install the program again, or ask the person who installed it "
-                                      "on this computer for help."),
-                   ui::vbInformation, QStringLiteral("Missing Initialization File"));
+                                      "on this computer for help.");
+        // A file that is there but cannot be read is no matter of installing.
+        if (const QString unreadable = registry::RegistryUnreadableReason(); !unreadable.isEmpty())
+            text += QStringLiteral("\n\nThe settings file %1 cannot be read: %2.")
+                        .arg(PathShown(registry::registryFilePath()), unreadable);
+        ui::MsgBox(text, ui::vbInformation, QStringLiteral("Missing Initialization File"));
         m_lock.reset();
         EndProgram(0);
         return false;

@@ -3,6 +3,7 @@
 #include "shell/MdiForm.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/JournalBeside.h"
 #include "platform/db/LongWork.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/CharactersShown.h"
@@ -343,10 +344,15 @@ void MdiForm::CompactDatabase()
         ui::BusyCursor busy;
         gStatusText = QStringLiteral("Compacting Database ... One moment, please.");
         // What Open Database refuses is refused before any work: nothing is written.
-        if (const std::optional<CompactOutcome> refused = CompactionRefusal(target))
+        if (const std::optional<CompactOutcome> refused = CompactionRefusal(target)) {
             outcome = *refused;
-        else
+        } else {
+            // Another program's changes in a log beside the file go into it
+            // first, and that is said, as at opening.
+            const std::optional<QString> logTakenIn = LogTakenIn(target);
             outcome = compactWithProgress(target, backupPath, gStatusText);
+            if (logTakenIn && db::LookAtLog(target) != db::LogState::Pages) ui::Tell(*logTakenIn);
+        }
     }
     if (outcome.ok)
         ui::MsgBox(QStringLiteral("Database was successfully compacted."), ui::vbOKOnly, QStringLiteral("Compact a Database"));

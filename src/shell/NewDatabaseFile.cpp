@@ -114,6 +114,19 @@ void NewDatabaseFile::putInPlace()
     if (!files::PlaceFile(m_temporary, m_target, &reason))
         throw DbError(db::errNotUpdatable, QStringLiteral("The file %1 could not be written: %2.").arg(PathShown(m_target), reason));
     m_placed = true;
+    RemoveEngineFilesOfReplaced(m_target);
+}
+
+void RemoveEngineFilesOfReplaced(const QString& target)
+{
+    // Left there, the engine would play them into the new file's pages.
+    // Only an ordinary file under such a name is the engine's.
+    const QString real = RealPath(target);
+    for (const char* suffix : files::kEngineCompanions) {
+        const QByteArray companion = QFile::encodeName(real + QLatin1String(suffix));
+        struct stat st {};
+        if (::lstat(companion.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(companion.constData());
+    }
 }
 
 }  // namespace kalto

@@ -31,6 +31,10 @@ std::optional<QString> RefusedTarget(const QString& target);
 bool RenameOver(const QString& from, const QString& to, QString* error);
 // The real file behind a path (a link is followed), or the absolute path.
 QString RealPath(const QString& path);
+// Removes the journal and write-ahead log (and its index) the engine kept
+// beside a database file that a new one has just replaced at `target`:
+// they were the replaced file's.
+void RemoveEngineFilesOfReplaced(const QString& target);
 // Where a new file for `target` is written before it takes its place:
 // ".<name>.kalto-new" beside it.
 QString NewFileBeside(const QString& target);
@@ -55,8 +59,10 @@ public:
     const QString& target() const { return m_target; }
 
     // Puts the complete file at the target with one rename. Nothing may
-    // hold it open. Throws db::DbError with the reason when it cannot; the
-    // target is then as it was.
+    // hold it open. A journal or write-ahead log (and its index) the engine
+    // kept beside the file it replaced goes with that file. Throws
+    // db::DbError with the reason when it cannot; the target is then as it
+    // was.
     void putInPlace();
 
 private:

@@ -916,7 +916,9 @@ bool placeCopy(const QString& temporary, const QString& target, QString* error)
 {
     QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    return files::PlaceFile(temporary, target, error);
+    if (!files::PlaceFile(temporary, target, error)) return false;
+    RemoveEngineFilesOfReplaced(target);
+    return true;
 }
 
 // Why `target` is not to be replaced, told before anything is copied.

@@ -202,3 +202,46 @@ TEST_F(ShellTest, ACompactionShortOfRoomNamesTheDiskThatIsShort)
     EXPECT_TRUE(fileBytes(path) == bytes) << "the database is as it was";
     EXPECT_EQ(QDir(small + QStringLiteral("/system")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
+
+// A file that holds no database of this release is refused before anything
+// is written, in words that say what it is: one of the older releases'
+// engine (which only the imports read) is no damaged file, and an empty file
+// or a text is no database to be made into an empty one. The file and the
+// earlier backup stay byte for byte, and nothing is said to have succeeded.
+TEST_F(ShellTest, AFileHoldingNoDatabaseOfThisReleaseIsNotCompacted)
+{
+    MdiForm& w = start();
+    const QString backup = install.systemFolder() + QStringLiteral("comp_bkp.mdb");
+    ASSERT_TRUE(QFile::copy(makeFilledDatabase(install, QStringLiteral("earlier.mdb"), 3, 3), backup));
+    const QByteArray backupBytes = fileBytes(backup);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString reason;  // {file} for the file's path
+    };
+    QFile jet(QStringLiteral(KALTO5_TEST_DATA_DIR "/jet/nwind.mdb"));
+    ASSERT_TRUE(jet.open(QIODevice::ReadOnly));
+    const Case cases[] = {
+        {"older.mdb", jet.readAll(),
+         QStringLiteral("The file {file} is a database of the older releases' database engine, which Kalto 5 reads "
+                        "but does not write, so it cannot be compacted. Its projects can be imported with Import Kalto "
+                        "3.0 or 4.2 of the project manager.")},
+        {"empty.mdb", QByteArray(), QStringLiteral("The file {file} is empty: it holds no database to compact.")},
+        {"notes.mdb", QByteArray("plot notes\n"), QStringLiteral("The file {file} is not a Kalto 5 database, so it cannot be compacted.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        ASSERT_TRUE(test::writeFileBytes(path, c.bytes));
+        ui::TestScript script;
+        script.answerMsgBox(ui::vbYes).answerFile(path).answerMsgBox(ui::vbOK);
+        w.mnuCompactDatabase()->trigger();
+        EXPECT_EQ(script.failures(), 0);
+        ASSERT_EQ(script.shown().size(), 3u);
+        EXPECT_EQ(script.shown()[2].text.toStdString(),
+                  (kNotCompacted + QStringLiteral("\n\n") + QString(c.reason).replace(QStringLiteral("{file}"), path)).toStdString());
+        EXPECT_TRUE(fileBytes(path) == c.bytes) << "the file is as it was";
+        EXPECT_TRUE(fileBytes(backup) == backupBytes) << "the earlier backup is as it was";
+        EXPECT_EQ(namesIn(dir.path()).filter(QLatin1String(c.name)), QStringList{QLatin1String(c.name)}) << "nothing beside it";
+    }
+}

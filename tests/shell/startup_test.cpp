@@ -7,7 +7,9 @@
 #include "support/ForeignLock.h"
 #include "support/NamedPipe.h"
 
+#include <QDir>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,17 +109,33 @@ TEST_F(ShellTest, LockOfAKilledCopyIsGoneAtOnce)
 
 TEST_F(ShellTest, MissingLocationEndsBeforeAnythingIsOpened)
 {
+    enum class Store { EmptyValue, NoKey, Unreadable };
     struct Case {
         const char* what;
-        bool keyExists;
+        Store store;
+        // What follows the box's own words: the settings file's cause.
+        QString cause;
     };
-    for (const Case& c : {Case{"empty value", true}, Case{"no key at all", false}}) {
+    const QString file = registry::registryFilePath();
+    const Case cases[] = {
+        {"empty value", Store::EmptyValue, {}},
+        {"no key at all", Store::NoKey, {}},
+        // Reinstalling would not help: the file is there but cannot be read.
+        {"a settings file that cannot be read", Store::Unreadable,
+         QStringLiteral("\n\nThe settings file %1 cannot be read: a folder of that name is in its place.").arg(file)},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(registry::registryFilePath());
-        if (c.keyExists) {
+        QFile::remove(file);
+        if (c.store == Store::EmptyValue) {
             registry::RegistryCreateKey(registry::kKaltoKey);
             registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), QString(), registry::kRegSz);
         }
+        // A folder in its place, which no one reads as a file, whoever runs the test.
+        if (c.store == Store::Unreadable) {
+            ASSERT_TRUE(QDir().mkpath(file));
+        }
+        const auto back = qScopeGuard([&] { QDir().rmdir(file); });
         const QByteArray templateBefore = test::fileHash(install.templatePath());
         ui::TestScript script;
         script.answerMsgBox(ui::vbOK);
@@ -127,6 +145,12 @@ TEST_F(ShellTest, MissingLocationEndsBeforeAnythingIsOpened)
         EXPECT_TRUE(script.shown()[0].text.startsWith(QStringLiteral("Kalto cannot be found in your windows registry.  ")))
             << script.shown()[0].text.toStdString();
         EXPECT_GT(script.shown()[0].text.size(), 50) << "a sentence on whom to ask follows";
+        EXPECT_EQ(script.shown()[0].text.contains(QStringLiteral("\n\nThe settings file")), !c.cause.isEmpty())
+            << script.shown()[0].text.toStdString();
+        if (!c.cause.isEmpty()) {
+            EXPECT_TRUE(script.shown()[0].text.contains(c.cause) && script.shown()[0].text.endsWith(u'.'))
+                << "the cause in a whole sentence: " << script.shown()[0].text.toStdString();
+        }
         EXPECT_EQ(script.shown()[0].icon, ui::vbInformation);
         EXPECT_TRUE(ProgramEnding());
         EXPECT_FALSE(gSystemDatabase);

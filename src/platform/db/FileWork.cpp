@@ -598,6 +598,19 @@ qint64 CompactFileInto(const QString& path, const QString& target, const FilePro
     return shared.steps();
 }
 
+void LeaveWriteAheadMode(const QString& path)
+{
+    Connection c(path, SQLITE_OPEN_READWRITE);
+    const auto modeIs = [](const std::vector<QStringList>& rows, const char* mode) {
+        return !rows.empty() && !rows.front().isEmpty() &&
+               rows.front().front().compare(QLatin1String(mode), Qt::CaseInsensitive) == 0;
+    };
+    if (!modeIs(c.all(QStringLiteral("PRAGMA main.journal_mode")), "wal")) return;
+    // The engine answers with the mode it kept where another connection
+    // holds the file.
+    if (!modeIs(c.all(QStringLiteral("PRAGMA main.journal_mode = DELETE")), "delete")) fail(c.get(), SQLITE_BUSY, path);
+}
+
 struct FileChangesHeld::Held {
     explicit Held(const QString& path) : connection(path, SQLITE_OPEN_READWRITE) {}
     Connection connection;

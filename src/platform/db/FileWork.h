@@ -40,6 +40,13 @@ qint64 CheckFileWhole(const QString& path, const FileProgress& progress = {}, qi
 // many.
 qint64 CompactFileInto(const QString& path, const QString& target, const FileProgress& progress = {});
 
+// Puts a file in write-ahead-log mode in the rollback-journal mode, every
+// change its log holds written into it first and the log and its index gone,
+// so that the file alone holds the database, as a copy of its bytes or a
+// file put in its place must. A file in the rollback-journal mode is left as
+// it is. Throws DbError (errLocked while another program has it open).
+void LeaveWriteAheadMode(const QString& path);
+
 // The bytes the file's pages in use take: about the size of its compacted copy.
 qint64 UsedBytes(const QString& path);
 

@@ -19,7 +19,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -355,9 +357,14 @@ const Document* load(Cache& c)
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        c.unreadable = file.error() == QFileDevice::PermissionsError
-                           ? QStringLiteral("you do not have permission to read it")
-                           : QStringLiteral("it cannot be read (%1)").arg(file.errorString());
+        // The system's reason, in words: the file's own error says little.
+        const QByteArray name = QFile::encodeName(path);
+        if (QFileInfo(path).isDir())
+            c.unreadable = QStringLiteral("a folder of that name is in its place");
+        else if (::access(name.constData(), R_OK) != 0 && (errno == EACCES || errno == EPERM))
+            c.unreadable = QStringLiteral("you do not have permission to read it");
+        else
+            c.unreadable = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
         return nullptr;
     }
     c.document = Document::parse(file.readAll());
@@ -642,6 +649,14 @@ void RegistryFlush()
         flushHeld(c, lock, toTell);
     }
     tell(toTell);
+}
+
+QString RegistryUnreadableReason()
+{
+    Cache& c = cache();
+    const std::lock_guard lock(c.mutex);
+    followFile(c, registryFilePath());
+    return load(c) ? QString() : c.unreadable;
 }
 
 std::function<void(const StoreFailure&)> SetStoreFailureHook(std::function<void(const StoreFailure&)> hook)

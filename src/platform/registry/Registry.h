@@ -85,6 +85,11 @@ std::function<void(const StoreFailure&)> SetStoreFailureHook(std::function<void(
 // installation only.
 bool RegistryCreateKey(const QString& key);
 
+// Why the settings file could not be read when it was last looked at, as a
+// clause ("you do not have permission to read it"); empty when it could be,
+// or is not there at all.
+QString RegistryUnreadableReason();
+
 // The file in use, after the environment was consulted.
 QString registryFilePath();
 
