@@ -184,7 +184,7 @@ void KeepCleanMarked(Database& db) noexcept
         // it: nothing of this program's stays in a log (to be taken for
         // another program's at the next opening), and its own header is the
         // engine's.
-        const bool logEmptied = !throughWriteAheadLog(db) || emptyLog(db);
+        const bool logEmptied = !throughWriteAheadLog(db) || !changesInALog(db) || emptyLog(db);
         const QVariant seen = db.note(kDataVersionNote);
         if (!logEmptied || !seen.isValid() || !db.note(kOpeningWholeNote).toBool())
             return;

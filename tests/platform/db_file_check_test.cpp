@@ -1,5 +1,6 @@
 // The whole check of a file (the one a compacted copy passes before it takes
-// the database's place): a sound file passes, whatever its indexes hold;
+// the database's place), and the check of a file that is only read (an
+// import's copy): a sound file passes, whatever its indexes hold;
 // an index whose entries are not its table's rows is found, as the
 // engine's own whole check finds it, though the engine's quick check of
 // pages and rows passes it; so is a page that does not hold together. A
@@ -100,8 +101,11 @@ TEST(FileCheck, ASoundFilePassesWhateverItsIndexesHold)
     const QString path = dir.filePath(QStringLiteral("sound.mdb"));
     ASSERT_TRUE(makeFile(path));
     ASSERT_EQ(pragma(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    const auto failure = test::failureOf([&] { CheckFileWhole(path); });
-    EXPECT_FALSE(failure) << failure->description().toStdString();
+    for (const auto& check : {std::function<void()>([&] { CheckFileWhole(path); }),
+                              std::function<void()>([&] { CheckFileForReading(path); })}) {
+        const auto failure = test::failureOf(check);
+        EXPECT_FALSE(failure) << failure->description().toStdString();
+    }
 }
 
 TEST(FileCheck, AnIndexThatIsNotItsTablesIsFoundWhereTheQuickCheckSeesNothing)
@@ -152,11 +156,16 @@ TEST(FileCheck, AnIndexThatIsNotItsTablesIsFoundWhereTheQuickCheckSeesNothing)
         ASSERT_NE(pragma(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
         EXPECT_EQ(pragma(path, QStringLiteral("PRAGMA quick_check")) != u"ok", c.quickCheckSeesIt);
 
-        const auto failure = test::failureOf([&] { CheckFileWhole(path); });
-        ASSERT_TRUE(failure) << "the damage was not found";
-        EXPECT_EQ(failure->number(), errDamaged);
-        EXPECT_TRUE(failure->description().startsWith(QStringLiteral("The database 'damaged.mdb' is damaged")))
-            << failure->description().toStdString();
+        // The check of a file that is only read finds it too.
+        for (const auto& [name, check] : {std::pair{"whole", std::function<void()>([&] { CheckFileWhole(path); })},
+                                          std::pair{"for reading", std::function<void()>([&] { CheckFileForReading(path); })}}) {
+            SCOPED_TRACE(name);
+            const auto failure = test::failureOf(check);
+            ASSERT_TRUE(failure) << "the damage was not found";
+            EXPECT_EQ(failure->number(), errDamaged);
+            EXPECT_TRUE(failure->description().startsWith(QStringLiteral("The database 'damaged.mdb' is damaged")))
+                << failure->description().toStdString();
+        }
     }
 }
 

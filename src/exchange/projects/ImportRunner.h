@@ -98,6 +98,7 @@ public:
     const QString& chosenFile() const { return m_file; }
     int kind() const { return m_kind; }
     const WorkingCopy& workingCopy() const { return *m_copy; }
+    WorkingCopy& workingCopy() { return *m_copy; }
     ImportTally& tally() { return *m_tally; }
 
     // Copies rows as every copy step does: each shared column's value as its

@@ -293,9 +293,24 @@ const QString kText = QStringLiteral("VARCHAR(255) COLLATE NOCASE");
 void prepare(ImportRun& run, int ownKind, const QString& templateName,
              const std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>>& added)
 {
+    // The copy is changed only where it lacks what the import reads.
+    bool lacks = run.kind() != ownKind;
+    {
+        const db::DatabasePtr read = run.workingCopy().openToRead();
+        try {
+            run.recordFileLayout(*read);
+            for (const auto& [table, columns] : added)
+                if (read->tableExists(table))
+                    for (const auto& column : columns) lacks = lacks || !read->field(table, column.first);
+        } catch (const db::DbError&) {
+            read->close();
+            throw;
+        }
+        read->close();
+    }
+    if (!lacks) return;
     const db::DatabasePtr copy = run.workingCopy().openToChange();
     try {
-        run.recordFileLayout(*copy);
         if (run.kind() != ownKind) CompleteFromTemplate(*copy, InstallationFile(templateName));
         db::Transaction tx(*copy);
         for (const auto& [table, columns] : added) addMissingColumns(*copy, table, columns);

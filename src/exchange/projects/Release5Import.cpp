@@ -30,7 +30,9 @@ void prepare(ImportRun& run)
     // The user database may still be of the older layout too; failures
     // leave it as it was, to be upgraded at its next opening.
     if (run.kind() == kOlder5x) BringToCurrentLayout(run.db());
-    const db::DatabasePtr copy = run.workingCopy().openToChange();
+    // Only a source of the older layout is changed.
+    const db::DatabasePtr copy =
+        run.kind() == kOlder5x ? run.workingCopy().openToChange() : run.workingCopy().openToRead();
     std::optional<QString> lacking;
     try {
         const QString plots = QStringLiteral("tblPlotData");

@@ -8,7 +8,7 @@ namespace kalto::exchange {
 using db::Database;
 using db::DbError;
 
-WorkingCopy::WorkingCopy(const QString& chosenFile)
+WorkingCopy::WorkingCopy(const QString& chosenFile) : m_chosenFile(chosenFile)
 {
     if (const auto refusal = files::NotOrdinaryFile(chosenFile)) throw DbError(db::errCannotRead, *refusal);
     if (!m_folder.isValid())
@@ -16,6 +16,8 @@ WorkingCopy::WorkingCopy(const QString& chosenFile)
     m_path = m_folder.filePath(QStringLiteral("import.mdb"));
     if (db::IsJetFile(chosenFile)) {
         m_emptied = db::IsolatedJetFile(chosenFile).copyTo(m_path);
+        // Written anew here, row by row: nothing of the chosen file's pages.
+        m_checkedWhole = true;
         return;
     }
     // A file this program has open (the user database itself) is copied
@@ -34,17 +36,30 @@ WorkingCopy::WorkingCopy(const QString& chosenFile)
     db::CheckSchemaMadeHere(m_path, chosenFile);
     // It holds the file's pages as they are: an index at odds with its
     // table would have the statements read part of a table as the whole
-    // of it. It is read whole, as a compaction reads its copy, or refused.
+    // of it. What the statements read is checked, or the file refused.
+    checked([&] { db::CheckFileForReading(m_path); });
+}
+
+void WorkingCopy::checked(const std::function<void()>& check) const
+{
     try {
-        db::CheckFileWhole(m_path);
+        check();
     } catch (const DbError& e) {
         if (e.number() != db::errDamaged) throw;
-        throw DbError(db::errDamaged, DamagedSourceMessage(chosenFile), e.engineCode());
+        throw DbError(db::errDamaged, DamagedSourceMessage(m_chosenFile), e.engineCode());
     }
 }
 
-db::DatabasePtr WorkingCopy::openToChange() const
+db::DatabasePtr WorkingCopy::openToRead() const { return Database::openReadOnly(m_path); }
+
+db::DatabasePtr WorkingCopy::openToChange()
 {
+    // A write takes free pages, which the reading's check did not look at:
+    // the copy is checked whole, as a compaction checks its copy, first.
+    if (!m_checkedWhole) {
+        checked([&] { db::CheckFileWhole(m_path); });
+        m_checkedWhole = true;
+    }
     const db::DatabasePtr copy = Database::open(m_path);
     copy->execute(QStringLiteral("PRAGMA synchronous = OFF"));
     return copy;

@@ -235,7 +235,11 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
 
     // What a program that stopped in the middle of a change left is undone
     // first: a connection for reading only could not read the file at all.
-    if (kind == FileKind::Database) UndoUnfinishedChange(key, path);
+    // Not where the connection kept idle has the file open in write-ahead
+    // mode: the log beside it is the one that connection reads with it, in
+    // use, so no program left it to be undone, and it was looked at as that
+    // connection opened it.
+    if (kind == FileKind::Database && !idleReadsThroughLog(key)) UndoUnfinishedChange(key, path);
 
     // A file, or a folder for its journal, that this user cannot write is
     // opened for reading only, so that it says so before the first write.
@@ -293,6 +297,23 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     db->m_ready = true;
     map[key] = db;
     return db;
+}
+
+bool Database::idleReadsThroughLog(const QString& path)
+{
+    const std::unique_ptr<Database>& idle = idleConnection();
+    if (!idle || !idle->isOpen() || idle->m_path != path || !(idle->m_fileId == fileIdOf(path))) return false;
+    // The log's file is open only while the engine reads through it.
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(idle->m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+        !log->pMethods)
+        return false;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(idle->m_db, "PRAGMA main.journal_mode", -1, &stmt, nullptr) != SQLITE_OK) return false;
+    const bool writeAhead = sqlite3_step(stmt) == SQLITE_ROW &&
+                            qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal") == 0;
+    sqlite3_finalize(stmt);
+    return writeAhead;
 }
 
 Database::FileId Database::fileIdOf(const QString& path)

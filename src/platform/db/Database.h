@@ -266,6 +266,10 @@ private:
     static void release(Database* db);
     explicit Database(QString path);
     static std::shared_ptr<Database> openConnection(const QString& path, bool create, bool readOnly);
+    // Whether the connection kept idle is one to the file at `path` (the
+    // same file, not one put in its place) that reads it through a
+    // write-ahead log it holds open.
+    static bool idleReadsThroughLog(const QString& path);
     static int busyHandler(void* self, int attempt);
     // Watches every statement of the connection (LongWork.h): non-zero
     // stops the statement, which then fails with errCancelled.

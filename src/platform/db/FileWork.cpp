@@ -501,9 +501,18 @@ bool indexesHoldTheirRows(Connection& c, const QString& table)
     return true;
 }
 
-// One piece of the check of a file, run on one connection: throws DbError
-// (errDamaged) when what it checks does not hold together.
-void checkPart(Connection& c, const QString& table)
+// One piece of the check of a file: the engine's check of every page and
+// row of the file (no table named), or what a table holds, either each of
+// its indexes against its rows or, for a table without one, the engine's
+// check of the table alone.
+struct CheckPart {
+    QString table;
+    bool tableAlone = false;
+};
+
+// Runs one piece on one connection: throws DbError (errDamaged) when what
+// it checks does not hold together.
+void checkPart(Connection& c, const CheckPart& part)
 {
     const auto holds = [](const QStringList& problems) { return problems.size() == 1 && problems.front() == u"ok"; };
     // What is wrong is told in the engine's terms; the user hears that it is.
@@ -511,12 +520,59 @@ void checkPart(Connection& c, const QString& table)
         return DbError(errDamaged, QStringLiteral("The database '%1' is damaged.").arg(fileName(c.path())),
                        SQLITE_CORRUPT);
     };
-    if (table.isNull()) {
+    if (part.table.isNull()) {
         if (!holds(c.run(QStringLiteral("PRAGMA main.quick_check(20)")))) throw damaged();
         return;
     }
-    if (indexesHoldTheirRows(c, table)) return;
-    if (!holds(c.run(QStringLiteral("PRAGMA main.integrity_check(%1)").arg(quotedText(table))))) throw damaged();
+    if (part.tableAlone) {
+        if (!holds(c.run(QStringLiteral("PRAGMA main.quick_check(%1)").arg(quotedText(part.table))))) throw damaged();
+        return;
+    }
+    if (indexesHoldTheirRows(c, part.table)) return;
+    if (!holds(c.run(QStringLiteral("PRAGMA main.integrity_check(%1)").arg(quotedText(part.table))))) throw damaged();
+}
+
+// Runs the pieces, shared out among a few connections: the calling
+// thread's is one of them, so that on the windows' thread the wait window
+// answers. Throws the first failure.
+qint64 checkParts(Connection& first, const std::vector<CheckPart>& parts, const FileProgress& progress,
+                  qint64 expectedSteps)
+{
+    SharedProgress shared(progress, [expectedSteps](qint64 done) { return double(done) / double(expectedSteps); });
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex failureMutex;
+    std::optional<DbError> failure;
+    const auto fails = [&](const DbError& e) {
+        const std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failure) failure = e;
+        failed = true;
+    };
+    const auto work = [&](Connection& c) {
+        try {
+            addEntrySum(c);
+            const Watch watch(c, shared);
+            for (std::size_t part = 0; !failed && (part = next++) < parts.size();) checkPart(c, parts.at(part));
+        } catch (const DbError& e) {
+            fails(e);
+        }
+    };
+    const QString path = first.path();
+    const int helpers = int(std::min<qsizetype>(qsizetype(parts.size()), kCheckConnections)) - 1;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < helpers; ++i)
+        threads.emplace_back([&] {
+            try {
+                Connection c(path, SQLITE_OPEN_READONLY);
+                work(c);
+            } catch (const DbError& e) {
+                fails(e);
+            }
+        });
+    work(first);
+    for (std::thread& t : threads) t.join();
+    if (failure) throw *failure;
+    return shared.steps();
 }
 
 }  // namespace
@@ -533,47 +589,27 @@ qint64 CheckFileWhole(const QString& path, const FileProgress& progress, qint64 
     Connection first(path, SQLITE_OPEN_READONLY);
     if (expectedSteps <= 0)
         expectedSteps = progress ? estimatedCheckSteps(first) : 1;
-    // The pieces: the pages and rows of the whole file (a null name), then
-    // each table that has indexes.
-    const QStringList parts =
-        QStringList{QString()} +
-        first.run(QStringLiteral("SELECT DISTINCT tbl_name FROM main.sqlite_master WHERE type = 'index'"));
-    SharedProgress shared(progress, [expectedSteps](qint64 done) { return double(done) / double(expectedSteps); });
-    std::atomic<qsizetype> next{0};
-    std::atomic<bool> failed{false};
-    std::mutex failureMutex;
-    std::optional<DbError> failure;
-    const auto fails = [&](const DbError& e) {
-        const std::lock_guard<std::mutex> lock(failureMutex);
-        if (!failure) failure = e;
-        failed = true;
-    };
-    const auto work = [&](Connection& c) {
-        try {
-            addEntrySum(c);
-            const Watch watch(c, shared);
-            for (qsizetype part = 0; !failed && (part = next++) < parts.size();) checkPart(c, parts.at(part));
-        } catch (const DbError& e) {
-            fails(e);
-        }
-    };
-    // A few connections share the pieces; the calling thread's is one of
-    // them, so that on the windows' thread the wait window answers.
-    const int helpers = int(std::min<qsizetype>(parts.size(), kCheckConnections)) - 1;
-    std::vector<std::thread> threads;
-    for (int i = 0; i < helpers; ++i)
-        threads.emplace_back([&] {
-            try {
-                Connection c(path, SQLITE_OPEN_READONLY);
-                work(c);
-            } catch (const DbError& e) {
-                fails(e);
-            }
-        });
-    work(first);
-    for (std::thread& t : threads) t.join();
-    if (failure) throw *failure;
-    return shared.steps();
+    // The pages and rows of the whole file, then each table that has indexes.
+    std::vector<CheckPart> parts{CheckPart{}};
+    for (const QString& table :
+         first.run(QStringLiteral("SELECT DISTINCT tbl_name FROM main.sqlite_master WHERE type = 'index'")))
+        parts.push_back({table, false});
+    return checkParts(first, parts, progress, expectedSteps);
+}
+
+void CheckFileForReading(const QString& path)
+{
+    Connection first(path, SQLITE_OPEN_READONLY);
+    // The tables' rows against their indexes read them whole on both sides,
+    // their pages with them; a table without one is checked alone.
+    std::vector<CheckPart> parts;
+    for (const QStringList& row : first.all(QStringLiteral(
+             "SELECT t.name, EXISTS (SELECT 1 FROM main.sqlite_master AS i WHERE i.type = 'index' AND i.tbl_name = t.name) "
+             "FROM main.sqlite_master AS t WHERE t.type = 'table' AND t.rootpage > 0 ORDER BY t.name"),
+                                        QString()))
+        parts.push_back({row[0], row[1] == u"0"});
+    if (parts.empty()) parts.push_back({});
+    checkParts(first, parts, {}, 1);
 }
 
 qint64 CompactFileInto(const QString& path, const QString& target, const FileProgress& progress)

@@ -32,6 +32,14 @@ using FileProgress = std::function<void(double fraction)>;
 // estimate from the rows it otherwise makes.
 qint64 CheckFileWhole(const QString& path, const FileProgress& progress = {}, qint64 expectedSteps = 0);
 
+// Checks what a reading of the file's tables relies on, for a file that is
+// only read: every table's rows against each of its indexes, as above (a
+// table read through an index must hold exactly the rows the index lists),
+// and a table without indexes by the engine's check of it alone. The pages
+// no table or index holds (the free pages) are not looked at: only a write
+// takes them. Throws DbError (errDamaged) as above.
+void CheckFileForReading(const QString& path);
+
 // Writes a compacted copy of the file to `target`, which must not exist or
 // must be empty. Its indexes are the file's own, copied as they are: an
 // index at odds with its table stays so in the copy. The copy is not synced
