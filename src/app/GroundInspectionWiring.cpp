@@ -57,6 +57,7 @@ void ShowGroundInspectionPlot(MdiForm& main, qint64 plotId)
     page->ReadGlobalRec();
     if (QLineEdit* first = page->Text1(0); first && page->isVisible())
         first->setFocus(Qt::OtherFocusReason);
+    page->sayPlotShown();
 }
 
 void ConnectGroundInspectionWindows(MdiForm& main)

@@ -32,6 +32,7 @@
 // read or write lblValidation, lblCopy, cmdPaste, txtPlotID and txtNotes.
 
 #include "platform/db/Recordset.h"
+#include "platform/ui/TextAccess.h"
 
 #include <QColor>
 #include <QLabel>
@@ -222,6 +223,9 @@ public:
     // changes: its number and its place in the navigator ("Plot Number R02,
     // Plot 2 of 12"); the navigator's words alone when no plot is shown.
     QString plotShownWords() const;
+    // Says the plot shown (plotShownWords) once the action that showed it
+    // is over: the navigator, Find, a plot added or renumbered, a delete.
+    void sayPlotShown();
 
     // The window: shown maximised in the main window's client area (on its
     // own when there is no main window), hidden, or unloaded (released).
@@ -354,15 +358,17 @@ protected:
 
     // While a RefillScope lives the form is being filled by the program:
     // change handlers must not write.
+    // A screen reader hears one word of each box the refill changed.
     class RefillScope {
     public:
-        explicit RefillScope(PlotForm* form) : m_form(form) { ++m_form->m_refilling; }
+        explicit RefillScope(PlotForm* form) : m_form(form), m_quiet(form) { ++m_form->m_refilling; }
         ~RefillScope() { --m_form->m_refilling; }
         RefillScope(const RefillScope&) = delete;
         RefillScope& operator=(const RefillScope&) = delete;
 
     private:
         PlotForm* m_form;
+        ui::QuietRefill m_quiet;
     };
     bool refilling() const { return m_refilling > 0; }
     // The not-in-list rule for a code the form checks itself: nothing while
@@ -474,9 +480,6 @@ private:
     bool listTestFails(bool inList, const QString& text);
     void gridBeforeColUpdate(ui::DataGrid* grid, int col, const QVariant& oldValue, bool& cancel);
     void afterMove();
-    // Says the plot shown (plotShownWords) once the action that showed it
-    // is over: the navigator, Find and adding a plot.
-    void sayPlotShown();
     // Turns the controls that move to another plot off while the plot is
     // held, and back to what they were once it is not.
     void applyPlotHold();

@@ -4,6 +4,7 @@
 #include "platform/db/LockWait.h"
 #include "platform/db/SchemaCheck.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/ChildWindowAccess.h"
 #include "platform/ui/ContextMenus.h"
 #include "platform/ui/TextAccess.h"
 #include "platform/ui/Focus.h"
@@ -416,6 +417,7 @@ void MdiForm::buildMenus()
     m_editMenu->setAccessibleName(ui::captionText(m_editMenu->title()));
     ui::exposeContextMenus();
     ui::exposeTextsToAccessibility();
+    ui::exposeChildWindowsToAccessibility();
     ui::openContextMenusByKeyboard();
     connect(item(m_editMenu, "mnuCopy", "Copy Form"), &QAction::triggered, this, [this] {
         // As the form's own button does: the entry being typed is saved
