@@ -11,6 +11,8 @@
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 
+#include <optional>
+
 namespace kalto::app {
 
 void OpenGroundInspection(MdiForm& main)
@@ -30,12 +32,14 @@ void OpenGroundInspection(MdiForm& main)
     }
     gPlotDialogGroundInspection = true;
     gPlotDialogAddNew = gGroundInspectionPlotCount == 0;
+    std::optional<FormComingUp> comingUp(std::in_place);
     if (!OpenFormFromMainWindow(main, gif::kPage1Name, {}, false))
         return;
     gif::GroundInspectionForm* page = gif::LoadedGroundInspectionForm();
     if (!page)
         return;
     page->ReadGlobalRec();
+    comingUp.reset();
     if (gGroundInspectionPlotCount == 0) {
         // The project's first ground inspection plot is offered at once.
         {
@@ -66,6 +70,7 @@ void ConnectGroundInspectionWindows(MdiForm& main)
     gif::RegisterGroundInspectionPage2();
     // "Page &2...": page 2 on page 1's plot, with page 1's validation label.
     gif::groundInspectionTargets().showPage2 = [] {
+        FormComingUp comingUp;
         gif::GroundInspectionForm* page1 = gif::LoadedGroundInspectionForm();
         auto* page2 = qobject_cast<gif::GroundInspectionPage2*>(PlotFormInstance(gif::kPage2Name));
         if (!page1 || !page2)

@@ -31,6 +31,7 @@
 // Other windows open a form by name (OpenPlotForm), call ReadGlobalRec, and
 // read or write lblValidation, lblCopy, cmdPaste, txtPlotID and txtNotes.
 
+#include "platform/db/LongWork.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/TextAccess.h"
 
@@ -143,6 +144,20 @@ std::vector<PlotForm*> LoadedPlotForms();
 // form at the main window's PlotID, focuses its first field and disables the
 // main window's "Paste Form". False when no such form is registered.
 bool OpenPlotForm(const QString& formName);
+
+// While a form comes up (made, shown, filled): a form slow to come up shows
+// the wait window once the action has run past its threshold, as other long
+// actions do, saying so and offering no Cancel; the frame looks at the clock
+// as it builds and fills the form.
+class FormComingUp {
+public:
+    FormComingUp();
+    FormComingUp(const FormComingUp&) = delete;
+    FormComingUp& operator=(const FormComingUp&) = delete;
+
+private:
+    db::LongWorkTopic m_topic;
+};
 
 // "Paste Form" of each form, installed by the paste windows' subsystem.
 void RegisterFormPaste(const QString& formName, std::function<void()> paste);

@@ -26,6 +26,7 @@
 #include "shell/MdiForm.h"
 #include "support/AccessibleEvents.h"
 #include "support/AccessibleTree.h"
+#include "support/LongWorkWindow.h"
 #include "support/ModalDialog.h"
 
 #include <QApplication>
@@ -279,6 +280,77 @@ TEST_F(PlotChangeSpeech, EveryPlotChangeKeepsTheReaderOnTheForm)
             break;  // the last; its new plots have no G or V to leave by
         QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
         ASSERT_TRUE(waitFor([form] { return !form->isVisible(); }, QStringLiteral("the form gone")));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Alt+< and Alt+>, which no control of these forms takes (the Site form's
+// navigation does), pressed in the form's first box, and a keypad plus with
+// Alt: every box shows what it showed, and nothing was stored.
+TEST_F(PlotChangeSpeech, AnAltCombinationNoControlTakesTypesNothing)
+{
+    const QString path = database();
+    MdiForm& w = startWithProject(path);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const FormCase& c : kForms) {
+        if (!c.button || c.formName == site::kSiteFormName)
+            continue;
+        SCOPED_TRACE(c.name);
+        PlotForm* form = open(w, c);
+        ASSERT_NE(form, nullptr) << "the form did not come up";
+        front(w);
+        QWidget* first = form->firstField();
+        ASSERT_NE(first, nullptr);
+        first->setFocus(Qt::TabFocusReason);
+        QWidget* box = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(box)) << named(box).toStdString();
+        const std::map<const QObject*, QString> before = boxTexts(form);
+        QTest::keyClick(box, '<', Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(box, '>', Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(box, '+', Qt::AltModifier | Qt::KeypadModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxTexts(form) == before) << "a box took a character; the first now reads \""
+                                              << qobject_cast<QLineEdit*>(box)->text().toStdString() << '"';
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([form] { return !form->isVisible(); }, QStringLiteral("the form gone")));
+    }
+    EXPECT_EQ(db::Database::open(path)
+                  ->scalar(QStringLiteral("SELECT COUNT(*) FROM tblPlotData WHERE MensurationSurveyor LIKE '%<%' OR "
+                                          "SiteSurveyor LIKE '%<%'"))
+                  .toInt(),
+              0);
+}
+
+}  // namespace
+
+namespace {
+
+// A form that takes long to come up shows the wait window, saying so and
+// offering no Cancel: the ground inspection form and its page 2 (the window
+// shown here from the first moment of every action).
+TEST_F(PlotChangeSpeech, AFormSlowToComeUpShowsTheWaitWindow)
+{
+    MdiForm& w = startWithProject(database());
+    ASSERT_FALSE(HasFatalFailure());
+    ScriptedLongWorkWindow wait;
+    wait.answer = [] { return false; };
+    for (const FormCase& c : kForms) {
+        if (c.button && c.formName != trees::kMensurationFormName)
+            continue;
+        SCOPED_TRACE(c.name);
+        wait.said.clear();
+        PlotForm* form = open(w, c);
+        ASSERT_NE(form, nullptr) << "the form did not come up";
+        EXPECT_GT(wait.shown, 0);
+        EXPECT_TRUE(wait.said.contains(QStringLiteral("The form is being loaded"))) << wait.said.join(u'|').toStdString();
+        if (c.formName != gif::kPage1Name) {
+            QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
+            ASSERT_TRUE(waitFor([form] { return !form->isVisible(); }, QStringLiteral("the form gone")));
+        }
     }
 }
 
