@@ -5,6 +5,7 @@
 #include "forms/groundinspection/GroundInspectionPage2.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Errors.h"
+#include "platform/ui/TextAccess.h"
 #include "platform/ui/Ui.h"
 #include "projects/PlotNumberDialog.h"
 #include "projects/ProjectPlots.h"
@@ -52,6 +53,8 @@ void OpenGroundInspection(MdiForm& main)
 
 void ShowGroundInspectionPlot(MdiForm& main, qint64 plotId)
 {
+    // A reader hears the boxes that changed and the plot, not every box.
+    std::optional<ui::QuietRefill> quiet(std::in_place, &main);
     main.txtPlotID()->setText(QString::number(plotId));
     gif::GroundInspectionForm* page = gif::LoadedGroundInspectionForm();
     if (!page)
@@ -61,6 +64,7 @@ void ShowGroundInspectionPlot(MdiForm& main, qint64 plotId)
     page->ReadGlobalRec();
     if (QLineEdit* first = page->Text1(0); first && page->isVisible())
         first->setFocus(Qt::OtherFocusReason);
+    quiet.reset();
     page->sayPlotShown();
 }
 

@@ -101,12 +101,9 @@ namespace {
 
 int g_quietRefills = 0;
 
-// A box being filled by the program where the keys are not, or one not on
-// the screen (a form's hidden PlotID): nothing of its text is news.
+// A box being filled by the program where the keys are not.
 bool filledQuietly(const QObject* box)
 {
-    if (box && box->isWidgetType() && !static_cast<const QWidget*>(box)->isVisible())
-        return true;
     return g_quietRefills > 0 && box != QApplication::focusWidget();
 }
 
