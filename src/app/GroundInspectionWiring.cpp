@@ -5,11 +5,14 @@
 #include "forms/groundinspection/GroundInspectionPage2.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Errors.h"
+#include "platform/ui/TextAccess.h"
 #include "platform/ui/Ui.h"
 #include "projects/PlotNumberDialog.h"
 #include "projects/ProjectPlots.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
+
+#include <optional>
 
 namespace kalto::app {
 
@@ -30,12 +33,14 @@ void OpenGroundInspection(MdiForm& main)
     }
     gPlotDialogGroundInspection = true;
     gPlotDialogAddNew = gGroundInspectionPlotCount == 0;
+    std::optional<FormComingUp> comingUp(std::in_place);
     if (!OpenFormFromMainWindow(main, gif::kPage1Name, {}, false))
         return;
     gif::GroundInspectionForm* page = gif::LoadedGroundInspectionForm();
     if (!page)
         return;
     page->ReadGlobalRec();
+    comingUp.reset();
     if (gGroundInspectionPlotCount == 0) {
         // The project's first ground inspection plot is offered at once.
         {
@@ -48,6 +53,8 @@ void OpenGroundInspection(MdiForm& main)
 
 void ShowGroundInspectionPlot(MdiForm& main, qint64 plotId)
 {
+    // A reader hears the boxes that changed and the plot, not every box.
+    std::optional<ui::QuietRefill> quiet(std::in_place, &main);
     main.txtPlotID()->setText(QString::number(plotId));
     gif::GroundInspectionForm* page = gif::LoadedGroundInspectionForm();
     if (!page)
@@ -57,6 +64,8 @@ void ShowGroundInspectionPlot(MdiForm& main, qint64 plotId)
     page->ReadGlobalRec();
     if (QLineEdit* first = page->Text1(0); first && page->isVisible())
         first->setFocus(Qt::OtherFocusReason);
+    quiet.reset();
+    page->sayPlotShown();
 }
 
 void ConnectGroundInspectionWindows(MdiForm& main)
@@ -65,6 +74,7 @@ void ConnectGroundInspectionWindows(MdiForm& main)
     gif::RegisterGroundInspectionPage2();
     // "Page &2...": page 2 on page 1's plot, with page 1's validation label.
     gif::groundInspectionTargets().showPage2 = [] {
+        FormComingUp comingUp;
         gif::GroundInspectionForm* page1 = gif::LoadedGroundInspectionForm();
         auto* page2 = qobject_cast<gif::GroundInspectionPage2*>(PlotFormInstance(gif::kPage2Name));
         if (!page1 || !page2)

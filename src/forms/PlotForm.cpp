@@ -239,6 +239,8 @@ QPlainTextEdit* PlotForm::addNotesBox(const QString& objectName, const QString& 
 
 void PlotForm::addField(QWidget* control)
 {
+    // A form built slowly shows the wait window (FormComingUp).
+    (void)db::longWorkCancelled();
     if (!control || fieldFor(control))
         return;
     FieldKind kind = FieldKind::Text;

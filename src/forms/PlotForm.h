@@ -31,7 +31,9 @@
 // Other windows open a form by name (OpenPlotForm), call ReadGlobalRec, and
 // read or write lblValidation, lblCopy, cmdPaste, txtPlotID and txtNotes.
 
+#include "platform/db/LongWork.h"
 #include "platform/db/Recordset.h"
+#include "platform/ui/TextAccess.h"
 
 #include <QColor>
 #include <QLabel>
@@ -144,6 +146,20 @@ std::vector<PlotForm*> LoadedPlotForms();
 // main window's "Paste Form". False when no such form is registered.
 bool OpenPlotForm(const QString& formName);
 
+// While a form comes up (made, shown, filled): a form slow to come up shows
+// the wait window once the action has run past its threshold, as other long
+// actions do, saying so and offering no Cancel; the frame looks at the clock
+// as it builds and fills the form.
+class FormComingUp {
+public:
+    FormComingUp();
+    FormComingUp(const FormComingUp&) = delete;
+    FormComingUp& operator=(const FormComingUp&) = delete;
+
+private:
+    db::LongWorkTopic m_topic;
+};
+
 // "Paste Form" of each form, installed by the paste windows' subsystem.
 void RegisterFormPaste(const QString& formName, std::function<void()> paste);
 
@@ -223,6 +239,9 @@ public:
     // changes: its number and its place in the navigator ("Plot Number R02,
     // Plot 2 of 12"); the navigator's words alone when no plot is shown.
     QString plotShownWords() const;
+    // Says the plot shown (plotShownWords) once the action that showed it
+    // is over: the navigator, Find, a plot added or renumbered, a delete.
+    void sayPlotShown();
 
     // The window: shown maximised in the main window's client area (on its
     // own when there is no main window), hidden, or unloaded (released).
@@ -355,15 +374,17 @@ protected:
 
     // While a RefillScope lives the form is being filled by the program:
     // change handlers must not write.
+    // A screen reader hears one word of each box the refill changed.
     class RefillScope {
     public:
-        explicit RefillScope(PlotForm* form) : m_form(form) { ++m_form->m_refilling; }
+        explicit RefillScope(PlotForm* form) : m_form(form), m_quiet(form) { ++m_form->m_refilling; }
         ~RefillScope() { --m_form->m_refilling; }
         RefillScope(const RefillScope&) = delete;
         RefillScope& operator=(const RefillScope&) = delete;
 
     private:
         PlotForm* m_form;
+        ui::QuietRefill m_quiet;
     };
     bool refilling() const { return m_refilling > 0; }
     // The not-in-list rule for a code the form checks itself: nothing while
@@ -475,9 +496,6 @@ private:
     bool listTestFails(bool inList, const QString& text);
     void gridBeforeColUpdate(ui::DataGrid* grid, int col, const QVariant& oldValue, bool& cancel);
     void afterMove();
-    // Says the plot shown (plotShownWords) once the action that showed it
-    // is over: the navigator, Find and adding a plot.
-    void sayPlotShown();
     // Turns the controls that move to another plot off while the plot is
     // held, and back to what they were once it is not.
     void applyPlotHold();

@@ -1,6 +1,7 @@
 #include "forms/PlotForm.h"
 #include "forms/PlotFormParts.h"
 
+#include "platform/db/LongWork.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 
@@ -80,18 +81,31 @@ std::vector<PlotForm*> LoadedPlotForms()
     return forms;
 }
 
+FormComingUp::FormComingUp() : m_topic(QStringLiteral("The form is being loaded"))
+{
+    // Nothing of a form half made can be undone: the wait window offers no
+    // Cancel.
+    (void)db::longWorkPastCancel();
+}
+
 PlotForm* PlotFormInstance(const QString& formName)
 {
     const auto it = formRegistry().find(formName);
     if (it == formRegistry().end() || !it->second.factory)
         return nullptr;
-    if (!it->second.instance)
+    if (!it->second.instance) {
+        FormComingUp comingUp;
         it->second.instance = it->second.factory();
+    }
     return it->second.instance;
 }
 
 bool OpenPlotForm(const QString& formName)
 {
+    // A form slow to come up (a loaded machine, many plots) shows the wait
+    // window once the action has run past its threshold, as other long
+    // actions do; the frame looks at the clock as it fills the form.
+    FormComingUp comingUp;
     PlotForm* form = PlotFormInstance(formName);
     if (!form)
         return false;

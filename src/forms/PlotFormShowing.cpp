@@ -152,6 +152,8 @@ void PlotForm::showAsStored(QWidget* control, const QString& text)
 
 void PlotForm::showField(Field& f)
 {
+    // A form filled slowly shows the wait window (FormComingUp).
+    (void)db::longWorkCancelled();
     QWidget* c = f.control;
     const QString field = c ? ui::tag(c) : QString();
     if (field.isEmpty())
@@ -411,6 +413,7 @@ void PlotForm::fillDropDowns()
 
 void PlotForm::fillNow(QObject* target, const QStringList& list, const QString& blankRow, bool blankRowFirst)
 {
+    (void)db::longWorkCancelled();
     if (auto* combo = qobject_cast<ui::DataCombo*>(target)) {
         combo->removeAll();
         if (blankRowFirst)

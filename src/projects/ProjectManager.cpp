@@ -181,8 +181,8 @@ qint64 frmProjectManager::projectIdAt(int row) const
 
 qint64 frmProjectManager::selectedProjectId() const
 {
-    const int row = m_list->currentRow();
-    return row >= 0 && m_list->item(row)->isSelected() ? projectIdAt(row) : 0;
+    const int row = m_list->currentRow() >= 0 ? m_list->currentRow() : m_rowWhileHidden;
+    return row >= 0 && row < m_list->count() && m_list->item(row)->isSelected() ? projectIdAt(row) : 0;
 }
 
 void frmProjectManager::clearList() { m_list->clear(); }
@@ -236,6 +236,27 @@ bool frmProjectManager::eventFilter(QObject* watched, QEvent* event)
             ui::tellScreenReader(&focused);
         });
     return QWidget::eventFilter(watched, event);
+}
+
+void frmProjectManager::hideEvent(QHideEvent* event)
+{
+    // A list's current entry says on the accessibility bus that it has the
+    // focus, shown or not: hidden behind a form, the manager would be where
+    // a screen reader looking for the keys is sent. It keeps no current
+    // entry until it is shown again.
+    if (m_list && m_list->currentRow() >= 0 && m_list->selectionModel()) {
+        m_rowWhileHidden = m_list->currentRow();
+        m_list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    QWidget::hideEvent(event);
+}
+
+void frmProjectManager::showEvent(QShowEvent* event)
+{
+    if (m_list && m_rowWhileHidden >= 0 && m_rowWhileHidden < m_list->count() && m_list->currentRow() < 0)
+        m_list->setCurrentRow(m_rowWhileHidden, QItemSelectionModel::NoUpdate);
+    m_rowWhileHidden = -1;
+    QWidget::showEvent(event);
 }
 
 void frmProjectManager::openProject(int row)

@@ -126,6 +126,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void AddProject2Tables();
@@ -148,6 +150,8 @@ private:
 
     ProjectManagerHost& m_host;
     QListWidget* m_list = nullptr;
+    // The list's current entry while the manager is hidden (-1: none).
+    int m_rowWhileHidden = -1;
 };
 
 }  // namespace kalto

@@ -5,6 +5,7 @@
 #include "platform/db/SchemaCheck.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/CharactersShown.h"
+#include "platform/ui/ChildWindowAccess.h"
 #include "platform/ui/ContextMenus.h"
 #include "platform/ui/TextAccess.h"
 #include "platform/ui/Focus.h"
@@ -417,6 +418,7 @@ void MdiForm::buildMenus()
     m_editMenu->setAccessibleName(ui::captionText(m_editMenu->title()));
     ui::exposeContextMenus();
     ui::exposeTextsToAccessibility();
+    ui::exposeChildWindowsToAccessibility();
     ui::openContextMenusByKeyboard();
     connect(item(m_editMenu, "mnuCopy", "Copy Form"), &QAction::triggered, this, [this] {
         // As the form's own button does: the entry being typed is saved

@@ -635,6 +635,8 @@ void ShowSavedPlotOnSite(const PlotHandOver& handOver)
     if (!form)
         return;
     MdiForm* main = frmMdiForm();
+    // A reader hears the boxes that changed and the plot, not every box.
+    std::optional<ui::QuietRefill> quiet(std::in_place, form);
     if (handOver.added)
         form->ClearTxts();
     if (main && main->Picture(1))
@@ -650,6 +652,8 @@ void ShowSavedPlotOnSite(const PlotHandOver& handOver)
         number->setFocus(Qt::OtherFocusReason);
     }
     form->txtPlotID()->setText(QString::number(handOver.plotId));
+    quiet.reset();
+    form->sayPlotShown();
 }
 
 void ShowSiteAfterCancel(qint64 plotId)
@@ -664,6 +668,7 @@ void ShowSiteAfterCancel(qint64 plotId)
     gCurrentFormName = kSiteFormName;
     form->showForm();
     form->ReadGlobalRec();
+    form->sayPlotShown();
 }
 
 }  // namespace kalto::site

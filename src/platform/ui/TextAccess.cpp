@@ -97,6 +97,82 @@ bool textHeldBack(const QObject* box)
     return box && box == g_arriving;
 }
 
+namespace {
+
+int g_quietRefills = 0;
+
+// A box being filled by the program where the keys are not.
+bool filledQuietly(const QObject* box)
+{
+    return g_quietRefills > 0 && box != QApplication::focusWidget();
+}
+
+QString boxText(const QWidget* box)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(box))
+        return line->text();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(box))
+        return plain->toPlainText();
+    return {};
+}
+
+// The one word of a box whose text the program changed, as the toolkit
+// says it of a line edit.
+void sayTextChanged(QWidget* box, const QString& before, const QString& now)
+{
+    int caret = 0;
+    if (const auto* line = qobject_cast<const QLineEdit*>(box))
+        caret = line->cursorPosition();
+    else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(box))
+        caret = plain->textCursor().position();
+    if (before.isEmpty()) {
+        QAccessibleTextInsertEvent inserted(box, 0, now);
+        inserted.setCursorPosition(caret);
+        QAccessible::updateAccessibility(&inserted);
+    } else if (now.isEmpty()) {
+        QAccessibleTextRemoveEvent removed(box, 0, before);
+        removed.setCursorPosition(caret);
+        QAccessible::updateAccessibility(&removed);
+    } else {
+        QAccessibleTextUpdateEvent updated(box, 0, before, now);
+        updated.setCursorPosition(caret);
+        QAccessible::updateAccessibility(&updated);
+    }
+}
+
+}  // namespace
+
+QuietRefill::QuietRefill(QWidget* within)
+{
+    m_outermost = g_quietRefills++ == 0;
+    if (!m_outermost || !within || !QAccessible::isActive())
+        return;
+    // Every box of the window, those of the forms inside it included.
+    QWidget* window = within->window();
+    const auto note = [this](QWidget* box) {
+        if (box->isVisible())
+            m_before.emplace_back(box, boxText(box));
+    };
+    for (QLineEdit* box : window->findChildren<QLineEdit*>())
+        note(box);
+    for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>())
+        note(box);
+}
+
+QuietRefill::~QuietRefill()
+{
+    --g_quietRefills;
+    if (!m_outermost || !QAccessible::isActive())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    for (const auto& [box, before] : m_before) {
+        if (!box || box == focus || !box->isVisible() || box->window()->isHidden())
+            continue;
+        if (const QString now = boxText(box); now != before)
+            sayTextChanged(box, before, now);
+    }
+}
+
 QString plainTextRun(int length, int* start, int* end)
 {
     *start = 0;
@@ -234,7 +310,7 @@ void* textPart(const QObject* box, QAccessible::InterfaceType type, QAccessibleT
                QAccessibleEditableTextInterface* editable)
 {
     if (type == QAccessible::TextInterface)
-        return textHeldBack(box) ? nullptr : text;
+        return textHeldBack(box) || filledQuietly(box) ? nullptr : text;
     if (type == QAccessible::EditableTextInterface)
         return editable;
     return nullptr;

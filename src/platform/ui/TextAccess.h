@@ -16,8 +16,13 @@
 
 #include <QAccessible>
 #include <QPointer>
+#include <QString>
+
+#include <utility>
+#include <vector>
 
 class QLineEdit;
+class QWidget;
 
 namespace kalto::ui {
 
@@ -35,6 +40,25 @@ void exposeTextsToAccessibility();
 // says of its caret and text is dropped; once there, it is read as it
 // stands. True for the box the keys are arriving in.
 bool textHeldBack(const QObject* box);
+
+// The program filling the boxes of a window at once (a plot shown, a form
+// emptied for a new one), while this lives: a box the keys are not in says
+// nothing of its caret or text as it is filled, and once the filling is
+// over each box shown whose text changed says so, once. A reader so hears
+// one word of each box that changed and none of the others, rather than a
+// flood in which it drops what matters (the plot said next); the box with
+// the keys speaks as ever. Scopes nest; the outermost one speaks.
+class QuietRefill {
+public:
+    explicit QuietRefill(QWidget* within);
+    ~QuietRefill();
+    QuietRefill(const QuietRefill&) = delete;
+    QuietRefill& operator=(const QuietRefill&) = delete;
+
+private:
+    bool m_outermost = false;
+    std::vector<std::pair<QPointer<QWidget>, QString>> m_before;
+};
 
 // The answer of a text with no attributes of `length` characters to a
 // question about the run at any offset.

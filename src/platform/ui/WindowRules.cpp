@@ -1,9 +1,13 @@
 #include "platform/ui/WindowRules.h"
+#include <QAbstractSpinBox>
+#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "platform/ui/Focus.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -18,11 +22,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -365,6 +371,35 @@ void nameControlsByCaptions(QWidget* window)
     }
 }
 
+namespace {
+
+// A key combination no control takes (Alt+< where no caption has "<" as its
+// access key, a screen reader's command key handed on) reaches the box with
+// the keys, which would type its character: "<" written into a cover box
+// in silence. A box takes only what is typed plainly, with Shift, or with
+// the keys that make a character (AltGr, which the window system reports
+// with Ctrl, or as a group switch).
+class ChordsNeverType : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if (!(mods & (Qt::AltModifier | Qt::MetaModifier)) || (mods & (Qt::ControlModifier | Qt::GroupSwitchModifier)))
+            return false;
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint())
+            return false;
+        return qobject_cast<QLineEdit*>(watched) || qobject_cast<QPlainTextEdit*>(watched) ||
+               qobject_cast<QTextEdit*>(watched) || qobject_cast<QAbstractSpinBox*>(watched);
+    }
+};
+
+}  // namespace
+
 void applyWindowRules(QWidget* window)
 {
     if (!window)
@@ -374,6 +409,7 @@ void applyWindowRules(QWidget* window)
     window->installEventFilter(new WindowRulesFilter(window));
     static const bool returnPresses = [] {
         qApp->installEventFilter(new ReturnPressesButton(qApp));
+        qApp->installEventFilter(new ChordsNeverType(qApp));
         return true;
     }();
     (void)returnPresses;

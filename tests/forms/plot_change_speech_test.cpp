@@ -1,0 +1,357 @@
+// A plot change as a screen reader's user meets it, through the real
+// program, on every data form and both ground inspection pages: the keys and
+// the focus the reader is told of stay on the form (no hidden window and no
+// form frame says it has them), the reader hears one word of each box whose
+// text changed and nothing of the others, and the plot is said once.
+
+#include "forms/PlotForm.h"
+#include "forms/groundinspection/GroundInspectionForm.h"
+#include "forms/groundinspection/GroundInspectionLayout.h"
+#include "forms/groundinspection/GroundInspectionPage2.h"
+#include "forms/main_road_fixture.h"
+#include "forms/site/SiteForm.h"
+#include "forms/site/SiteFormLayout.h"
+#include "forms/soil/SoilFormLayout.h"
+#include "forms/trees/CoarseWoodyForm.h"
+#include "forms/trees/MensurationForm.h"
+#include "forms/trees/TreeAttributesForm.h"
+#include "forms/vegetation/VegForm.h"
+#include "forms/wildlife/WildlifeForm.h"
+#include "platform/db/Database.h"
+#include "platform/ui/OptionSet.h"
+#include "platform/ui/Ui.h"
+#include "projects/PlotNumberDialog.h"
+#include "projects/ProjectManager.h"
+#include "projects/ProjectWindows.h"
+#include "shell/MdiForm.h"
+#include "support/AccessibleEvents.h"
+#include "support/AccessibleTree.h"
+#include "support/LongWorkWindow.h"
+#include "support/ModalDialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <functional>
+#include <map>
+#include <set>
+
+using namespace kalto;
+using namespace kalto::test;
+
+namespace {
+
+struct FormCase {
+    const char* name;
+    QString formName;
+    QPushButton* (MdiForm::*button)() const;  // nullptr: a ground inspection page
+};
+
+const FormCase kForms[] = {
+    {"Site", site::kSiteFormName, &MdiForm::cmdSite},
+    {"Soil", soil::kSoilFormName, &MdiForm::cmdSoil},
+    {"Vegetation", veg::kVegFormName, &MdiForm::cmdVeg},
+    {"Mensuration", trees::kMensurationFormName, &MdiForm::cmdMensuration},
+    {"Tree attributes", trees::kTreeAttributesFormName, &MdiForm::cmdTreeAttributes},
+    {"Woody debris", trees::kCoarseWoodyFormName, &MdiForm::cmdCWD},
+    {"Wildlife habitat", wildlife::kWildlifeFormName, &MdiForm::cmdWildlifeHabitat},
+    {"Ground inspection page 2", gif::kPage2Name, nullptr},
+    {"Ground inspection page 1", gif::kPage1Name, nullptr},
+};
+
+// What every visible box of the form shows.
+std::map<const QObject*, QString> boxTexts(const PlotForm* form)
+{
+    std::map<const QObject*, QString> texts;
+    for (const QLineEdit* box : form->findChildren<QLineEdit*>())
+        if (box->isVisible())
+            texts[box] = box->text();
+    for (const QPlainTextEdit* box : form->findChildren<QPlainTextEdit*>())
+        if (box->isVisible())
+            texts[box] = box->toPlainText();
+    return texts;
+}
+
+bool aboutText(QAccessible::Event type)
+{
+    return type == QAccessible::TextCaretMoved || type == QAccessible::TextInserted ||
+           type == QAccessible::TextRemoved || type == QAccessible::TextUpdated ||
+           type == QAccessible::TextSelectionChanged;
+}
+
+QString named(const QObject* object)
+{
+    if (!object)
+        return QStringLiteral("nothing");
+    return QString::fromLatin1(object->metaObject()->className()) + u' ' + object->objectName();
+}
+
+// Every object under `root` that says it has the focus.
+void saysFocused(QAccessibleInterface* root, std::vector<QAccessibleInterface*>& found, int depth = 0)
+{
+    if (!root || depth > 40)
+        return;
+    if (root->state().focused)
+        found.push_back(root);
+    for (int i = 0; i < root->childCount(); ++i)
+        saysFocused(root->child(i), found, depth + 1);
+}
+
+class PlotChangeSpeech : public MainRoadTest {
+protected:
+    void TearDown() override
+    {
+        UnregisterPlotForm(trees::kCoarseWoodyFormName);
+        UnregisterPlotForm(gif::kPage1Name);
+        UnregisterPlotForm(gif::kPage2Name);
+        MainRoadTest::TearDown();
+    }
+
+    // Twelve full plots, the second with a few values; two ground
+    // inspection plots, G or V chosen on each.
+    QString database()
+    {
+        const QString path = databaseWithTwelvePlots();
+        const db::DatabasePtr db = db::Database::open(path);
+        db->execute(QStringLiteral("UPDATE tblPlotData SET SiteSurveyor = 'Ann', Location = 'Creek', "
+                                   "MensurationSurveyor = 'Bo' WHERE PlotNumber = 'R02'"));
+        const qint64 project = db->scalar(QStringLiteral("SELECT ProjectID FROM tblProjectManager")).toLongLong();
+        for (const char* number : {"G1", "G2"})
+            db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, GroundVisual, "
+                                       "AirPhotoNum) VALUES (?, ?, -1, '0', ?)"),
+                        {project, QString::fromLatin1(number), number == QByteArray("G2") ? QStringLiteral("AP-2") : QString()});
+        return path;
+    }
+
+    PlotForm* open(MdiForm& w, const FormCase& c)
+    {
+        if (c.button)
+            return openForm(w, c.button, c.formName);
+        front(w);
+        QTest::mouseClick(w.cmdOrlanti(), Qt::LeftButton);
+        PlotForm* page1 = shownPlotForm(gif::kPage1Name);
+        if (!page1 || c.formName == gif::kPage1Name)
+            return page1;
+        front(w);
+        QTest::mouseClick(gif::LoadedGroundInspectionForm()->Command2(), Qt::LeftButton);
+        return shownPlotForm(gif::kPage2Name);
+    }
+
+    // Runs `change` on the form and checks what the reader was told of it:
+    // the keys end on `keys` (where the change leaves them when null), on
+    // the form; every focus said is on a control of the form shown; nothing
+    // else says it has the focus, the hidden project manager's entries
+    // included; the boxes that changed say so once and no other box says
+    // anything; the plot is said once, as `plotSaid`.
+    void expectHeardOnForm(PlotForm* form, const std::function<void(AccessibleEvents&)>& change, const QString& plotSaid,
+                           QWidget* keys = nullptr)
+    {
+        const std::map<const QObject*, QString> before = boxTexts(form);
+        AccessibleEvents heard;
+        change(heard);
+        ASSERT_TRUE(waitFor([&] { return !heard.of(QStringLiteral("notice")).isEmpty(); },
+                            QStringLiteral("the plot said")))
+            << heard.heard().join(u'|').toStdString();
+        QTest::qWait(50);  // anything said after the notice
+        EXPECT_EQ(heard.of(QStringLiteral("notice")).join(u'|').toStdString(), plotSaid.toStdString());
+
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && form->isAncestorOf(focus)) << "the keys are on " << named(focus).toStdString();
+        if (keys) {
+            EXPECT_EQ(focus, keys) << "the keys are on " << named(focus).toStdString();
+        }
+        for (const HeardEvent& e : heard.of(QAccessible::Focus)) {
+            const auto* said = qobject_cast<const QWidget*>(e.object.data());
+            EXPECT_TRUE(said && said->isVisible() && form->isAncestorOf(said))
+                << "the focus was said to be on " << named(e.object).toStdString() << " \"" << e.name.toStdString() << '"';
+        }
+        if (!heard.of(QAccessible::Focus).empty()) {
+            EXPECT_EQ(heard.lastFocus().object, focus) << "last said: " << heard.lastFocus().name.toStdString();
+        }
+
+        std::vector<QAccessibleInterface*> focused;
+        saysFocused(application(), focused);
+        if (frmProjectManager* manager = ProjectManagerWindow())
+            saysFocused(QAccessible::queryAccessibleInterface(manager->findChild<QListWidget*>("List1")), focused);
+        for (QAccessibleInterface* i : focused) {
+            // The control with the keys, or one holding it (a combo its
+            // box), or a cell of it; never a window or a form.
+            const QObject* object = i->object() ? i->object() : (i->parent() ? i->parent()->object() : nullptr);
+            const auto* control = qobject_cast<const QWidget*>(object);
+            const bool holds = control && !control->isWindow() && !qobject_cast<const PlotForm*>(control) &&
+                               !qobject_cast<const QMdiSubWindow*>(control) && control->isAncestorOf(focus);
+            EXPECT_TRUE(object == focus || holds) << "says it has the focus: " << named(object).toStdString() << " \""
+                                                  << i->text(QAccessible::Name).toStdString() << '"';
+        }
+
+        const std::map<const QObject*, QString> after = boxTexts(form);
+        std::set<const QObject*> changed;
+        for (const auto& [box, text] : after)
+            if (box != focus && (!before.count(box) || before.at(box) != text))
+                changed.insert(box);
+        int said = 0;
+        for (const HeardEvent& e : heard.events()) {
+            if (!aboutText(e.type) || e.object == focus)
+                continue;
+            ++said;
+            EXPECT_TRUE(changed.count(e.object.data())) << "said of a box that did not change: \"" << e.name.toStdString() << '"';
+        }
+        EXPECT_LE(said, int(changed.size())) << heard.heard().join(u'|').toStdString();
+    }
+};
+
+// The navigator and Find, on every data form and both ground inspection
+// pages; on the Site form and page 1, plots added through the plot number
+// builder, the keys on the box the builder hands them to.
+TEST_F(PlotChangeSpeech, EveryPlotChangeKeepsTheReaderOnTheForm)
+{
+    MdiForm& w = startWithProject(database());
+    ASSERT_FALSE(HasFatalFailure());
+    int fullPlots = 12;
+    for (const FormCase& c : kForms) {
+        SCOPED_TRACE(c.name);
+        const bool ground = !c.button;
+        PlotForm* form = open(w, c);
+        ASSERT_NE(form, nullptr) << "the form did not come up";
+        front(w);
+        {
+            SCOPED_TRACE("Find");
+            expectHeardOnForm(form, [form, ground](AccessibleEvents&) {
+                ui::TestScript script;
+                script.answerInput(ground ? QStringLiteral("G1") : QStringLiteral("R01"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+                EXPECT_EQ(script.shown().size(), 1u) << "Find asked for the number";
+            }, ground ? QStringLiteral("Plot Number G1, Plot 1 of 2") : QStringLiteral("Plot Number R01, Plot 1 of %1").arg(fullPlots));
+        }
+        if (HasFatalFailure())
+            return;
+        {
+            SCOPED_TRACE(">");
+            expectHeardOnForm(form, [form](AccessibleEvents&) {
+                form->cmdMoveNext()->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(form->cmdMoveNext(), Qt::Key_Space);
+            }, ground ? QStringLiteral("Plot Number G2, Plot 2 of 2") : QStringLiteral("Plot Number R02, Plot 2 of %1").arg(fullPlots));
+        }
+        if (HasFatalFailure())
+            return;
+        QPushButton* add = c.formName == site::kSiteFormName
+                               ? static_cast<site::SiteForm*>(form)->cmdNewPlot()
+                               : (c.formName == gif::kPage1Name ? gif::LoadedGroundInspectionForm()->cmdAddNew() : nullptr);
+        for (int n = 1; add && n <= 3; ++n) {
+            const QString number = (ground ? QStringLiteral("G") : QStringLiteral("P")) + QString::number(10 + n);
+            SCOPED_TRACE(number.toStdString());
+            QWidget* keys = ground ? static_cast<QWidget*>(gif::LoadedGroundInspectionForm()->Text1(0))
+                                   : static_cast<QWidget*>(static_cast<site::SiteForm*>(form)->Text1(23));
+            expectHeardOnForm(form, [&](AccessibleEvents& heard) {
+                whenModal<frmPlotNumber>([&](frmPlotNumber* dialog) {
+                    auto* entry = dialog->findChild<QLineEdit*>(QStringLiteral("Text2"));
+                    entry->setFocus(Qt::OtherFocusReason);
+                    QTest::keyClicks(entry, number);
+                    heard.clear();  // what follows the number typed
+                    QTest::keyClick(entry, Qt::Key_A, Qt::AltModifier);  // "&Add/Edit"
+                });
+                add->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(add, Qt::Key_Space);
+                // The window system gives the main window the keys back.
+                front(w);
+            }, QStringLiteral("Plot Number %1, Plot %2 of %3").arg(number).arg((ground ? 2 : 12) + n).arg((ground ? 2 : 12) + n),
+                              keys);
+            if (HasFatalFailure())
+                return;
+            if (!ground)
+                ++fullPlots;
+            else  // G or V, to leave the plot by
+                QTest::mouseClick(static_cast<QWidget*>(gif::LoadedGroundInspectionForm()->SSDBOptSet1(0)->button(0)), Qt::LeftButton);
+            // Typed into, the box with the keys is heard.
+            if (ground) {
+                AccessibleEvents typed;
+                QTest::keyClicks(keys, QStringLiteral("A"));
+                EXPECT_FALSE(typed.of(QStringLiteral("text")).isEmpty());
+                QTest::keyClick(keys, Qt::Key_Backspace);
+            }
+        }
+        if (c.formName == gif::kPage1Name)
+            break;  // the last; its new plots have no G or V to leave by
+        QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([form] { return !form->isVisible(); }, QStringLiteral("the form gone")));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Alt+< and Alt+>, which no control of these forms takes (the Site form's
+// navigation does), pressed in the form's first box, and a keypad plus with
+// Alt: every box shows what it showed, and nothing was stored.
+TEST_F(PlotChangeSpeech, AnAltCombinationNoControlTakesTypesNothing)
+{
+    const QString path = database();
+    MdiForm& w = startWithProject(path);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const FormCase& c : kForms) {
+        if (!c.button || c.formName == site::kSiteFormName)
+            continue;
+        SCOPED_TRACE(c.name);
+        PlotForm* form = open(w, c);
+        ASSERT_NE(form, nullptr) << "the form did not come up";
+        front(w);
+        QWidget* first = form->firstField();
+        ASSERT_NE(first, nullptr);
+        first->setFocus(Qt::TabFocusReason);
+        QWidget* box = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(box)) << named(box).toStdString();
+        const std::map<const QObject*, QString> before = boxTexts(form);
+        QTest::keyClick(box, '<', Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(box, '>', Qt::AltModifier | Qt::ShiftModifier);
+        QTest::keyClick(box, '+', Qt::AltModifier | Qt::KeypadModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxTexts(form) == before) << "a box took a character; the first now reads \""
+                                              << qobject_cast<QLineEdit*>(box)->text().toStdString() << '"';
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([form] { return !form->isVisible(); }, QStringLiteral("the form gone")));
+    }
+    EXPECT_EQ(db::Database::open(path)
+                  ->scalar(QStringLiteral("SELECT COUNT(*) FROM tblPlotData WHERE MensurationSurveyor LIKE '%<%' OR "
+                                          "SiteSurveyor LIKE '%<%'"))
+                  .toInt(),
+              0);
+}
+
+}  // namespace
+
+namespace {
+
+// A form that takes long to come up shows the wait window, saying so and
+// offering no Cancel: the ground inspection form and its page 2 (the window
+// shown here from the first moment of every action).
+TEST_F(PlotChangeSpeech, AFormSlowToComeUpShowsTheWaitWindow)
+{
+    MdiForm& w = startWithProject(database());
+    ASSERT_FALSE(HasFatalFailure());
+    ScriptedLongWorkWindow wait;
+    wait.answer = [] { return false; };
+    for (const FormCase& c : kForms) {
+        if (c.button && c.formName != trees::kMensurationFormName)
+            continue;
+        SCOPED_TRACE(c.name);
+        wait.said.clear();
+        PlotForm* form = open(w, c);
+        ASSERT_NE(form, nullptr) << "the form did not come up";
+        EXPECT_GT(wait.shown, 0);
+        EXPECT_TRUE(wait.said.contains(QStringLiteral("The form is being loaded"))) << wait.said.join(u'|').toStdString();
+        if (c.formName != gif::kPage1Name) {
+            QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
+            ASSERT_TRUE(waitFor([form] { return !form->isVisible(); }, QStringLiteral("the form gone")));
+        }
+    }
+}
+
+}  // namespace
