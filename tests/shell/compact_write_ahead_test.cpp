@@ -7,6 +7,7 @@
 #include "CompactedFiles.h"
 #include "ShellFixture.h"
 
+#include "support/FilesBeside.h"
 #include "support/PlainConnection.h"
 
 #include <QDir>
@@ -15,19 +16,12 @@
 #include <sqlite3.h>
 
 using namespace kalto;
+using kalto::test::besideOf;
 using kalto::test::PlainConnection;
 using kalto::test::ShellTest;
 using namespace kalto::test::compacted;
 
 namespace {
-
-QStringList besideOf(const QString& file)
-{
-    const QFileInfo info(file);
-    return QDir(info.absolutePath())
-        .entryList({info.fileName() + QStringLiteral("?*"), QStringLiteral(".") + info.fileName() + QStringLiteral("*")},
-                   QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 // What a plain reader of the file, as another program has it, finds.
 QString seenByAnotherProgram(const QString& file)

@@ -10,6 +10,7 @@
 #include "ShellFixture.h"
 
 #include "support/KilledWriter.h"
+#include "support/FilesBeside.h"
 #include "support/PlainConnection.h"
 
 #include <QDir>
@@ -18,19 +19,12 @@
 #include <sqlite3.h>
 
 using namespace kalto;
+using kalto::test::besideOf;
 using kalto::test::PlainConnection;
 using kalto::test::ShellTest;
 using namespace kalto::test::compacted;
 
 namespace {
-
-QStringList besideOf(const QString& file)
-{
-    const QFileInfo info(file);
-    return QDir(info.absolutePath())
-        .entryList({info.fileName() + QStringLiteral("?*"), QStringLiteral(".") + info.fileName() + QStringLiteral("*")},
-                   QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 QString seenByAnotherProgram(const QString& file)
 {
