@@ -23,12 +23,9 @@ using namespace kalto::test::compacted;
 
 namespace {
 
-// What a plain reader of the file, as another program has it, finds.
 QString seenByAnotherProgram(const QString& file)
 {
-    PlainConnection reader(file);
-    return reader.answer(QStringLiteral("PRAGMA integrity_check")) + u'|' +
-           reader.answer(QStringLiteral("SELECT group_concat(ProjectName) FROM tblProjectManager"));
+    return kalto::test::seenByAnotherProgram(file, QStringLiteral("SELECT group_concat(ProjectName) FROM tblProjectManager"));
 }
 
 }  // namespace

@@ -28,9 +28,7 @@ namespace {
 
 QString seenByAnotherProgram(const QString& file)
 {
-    PlainConnection reader(file);
-    return reader.answer(QStringLiteral("PRAGMA integrity_check")) + u'|' +
-           reader.answer(QStringLiteral("SELECT count(*) FROM tblPlotData"));
+    return kalto::test::seenByAnotherProgram(file, QStringLiteral("SELECT count(*) FROM tblPlotData"));
 }
 
 // Another program's change left in a log beside the file, no program holding it.

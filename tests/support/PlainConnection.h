@@ -40,4 +40,12 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// What another program reading the file finds: the engine's whole check,
+// then the first value the statement gives ("ok|…" for a sound file).
+inline QString seenByAnotherProgram(const QString& file, const QString& sql)
+{
+    PlainConnection reader(file);
+    return reader.answer(QStringLiteral("PRAGMA integrity_check")) + u'|' + reader.answer(sql);
+}
+
 }  // namespace kalto::test
