@@ -210,7 +210,7 @@ void ConnectProjectWindows(MdiForm& main)
         try {
             SaveValidationSettings();
         } catch (const db::DbError& e) {
-            ui::ShowDbError(e, QStringLiteral("The validation switches could not be saved."));
+            ui::ShowDbError(e, SwitchesNotSavedMessage());
         }
     });
 }

@@ -20,6 +20,7 @@
 #include "shell/FileFolders.h"
 #include "shell/GridCommands.h"
 #include "shell/Globals.h"
+#include "shell/ValidationSwitches.h"
 #include "shell/InstallationFiles.h"
 #include "shell/ShellWidgets.h"
 #include "shell/UserDatabase.h"
@@ -628,7 +629,7 @@ void MdiForm::saveValidationIfProjectOpen()
         gSaveValidationSettingsHook();
     } catch (const db::DbError& e) {
         // Leaving the program is not stopped by a failed save.
-        ui::ShowDbError(e, QStringLiteral("The validation switches could not be saved."));
+        ui::ShowDbError(e, SwitchesNotSavedMessage());
     }
 }
 

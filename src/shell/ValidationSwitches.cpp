@@ -3,6 +3,8 @@
 #include "platform/registry/Registry.h"
 #include "shell/Globals.h"
 
+#include <QDir>
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -122,6 +124,13 @@ bool ValidationSwitchOn(const QString& formKey)
 {
     const auto status = storedStatus(formKey);
     return !status || *status != 0;
+}
+
+QString SwitchesNotSavedMessage()
+{
+    if (!gUserDatabase) return QStringLiteral("The validation switches could not be saved.");
+    return QStringLiteral("The validation switches could not be saved in the database %1.")
+        .arg(QDir::toNativeSeparators(gUserDatabase->path()));
 }
 
 }  // namespace kalto

@@ -37,6 +37,10 @@ void ValidationRowsUnread(qint64 projectId);
 // DbError; the old rows then stay as they were.
 void SaveValidationSettings();
 
+// The first line of the box that says SaveValidationSettings failed, naming
+// the open user database: the engine's words name no file.
+QString SwitchesNotSavedMessage();
+
 // The state a form reads: ON unless the registry holds a number that is 0.
 // A missing or unreadable value counts as ON, the safer reading.
 bool ValidationSwitchOn(const QString& formKey);

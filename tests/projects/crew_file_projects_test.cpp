@@ -8,8 +8,11 @@
 #include "projects/Merge.h"
 #include "projects/NewProjectDialog.h"
 #include "projects/Split.h"
+#include "platform/registry/Registry.h"
+#include "shell/ValidationSwitches.h"
 #include "shell/PlotKeys.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -117,4 +120,27 @@ TEST_F(CrewFileProjects, EveryProjectCommandOnTheReadOnlyFileSaysSoAndWritesNoth
                               "The plots of the project could not be listed." + readOnly}));
     EXPECT_EQ(fileHash(path), before) << "nothing was written";
     EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"crew.mdb"});
+}
+
+// A switch changed while a project of the read-only file is open cannot be
+// stored: the box that says so names the file, as the engine's words do not.
+TEST_F(CrewFileProjects, SwitchesThatCannotBeSavedNameTheFile)
+{
+    frmProjectManager* manager = startOn(CrewFileKind::ReadOnly);
+    ASSERT_NE(manager, nullptr);
+    auto* list = projectList(manager);
+    const QPoint entry = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry);
+    ASSERT_NE(gCurrentProjectID, 0) << "the project opened";
+    for (const QString& key : ValidationFormKeys(0))
+        registry::RegistryWrite(registry::kValidationKey, key, QStringLiteral("0"), registry::kRegSz);
+
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    QTest::mouseClick(main->cmdProjectManager(), Qt::LeftButton);
+    EXPECT_EQ(str(shownTexts(script)),
+              str(QStringList{"The validation switches could not be saved in the database " +
+                              QDir::toNativeSeparators(path) +
+                              ".\n\nThe database is read-only: changes cannot be saved."}));
 }
