@@ -114,7 +114,8 @@ TEST_F(PasteWindowPlace, OnAWideScreenItStandsBesideEachForm)
 // window moves aside as far as it must, no further, and the window stands
 // beside the form, over none of it (on the site form the last boxes of each
 // row, Site Disturbance 3, Frame Numbers, Rocks, Mineral Soil and Water,
-// and Main Menu), on every form; the main window then stays put.
+// and Main Menu), on every form; the main window goes back once the window
+// closes, unless the user moved it meanwhile.
 TEST_F(PasteWindowPlace, OnA1366By768ScreenTheMainWindowMovesAsideAndTheWindowCoversNoneOfTheForm)
 {
     if (!RunOnScreenOfSize({1366, 768})) return;
@@ -138,7 +139,16 @@ TEST_F(PasteWindowPlace, OnA1366By768ScreenTheMainWindowMovesAsideAndTheWindowCo
         EXPECT_TRUE(screen.contains(mainWindow)) << "the main window stays on the screen";
         EXPECT_EQ(pasteWindow.top(), onScreen(form).top()) << "level with the form's top";
         copypaste::UnloadPasteWindow();
+        EXPECT_EQ(w->frameGeometry(), mainBefore) << "back where it stood once the window closed";
     }
+    // Moved by the user meanwhile, it stays where the user put it.
+    PlotForm* form = openForm(kForms[0]);
+    ASSERT_NE(form, nullptr);
+    copy(form);
+    const QPoint usersPlace = w->pos() + QPoint(0, 10);
+    w->move(usersPlace);
+    copypaste::UnloadPasteWindow();
+    EXPECT_EQ(w->pos(), usersPlace);
 }
 
 // On a 1024 x 768 screen, with the main window in its middle, the screen

@@ -3,6 +3,8 @@
 #include "platform/ui/WindowRules.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QToolButton>
@@ -18,6 +20,33 @@ namespace kalto::ui {
 namespace {
 
 const char* const kKeyedFirst = "kaltoKeyedFirst";
+
+// Puts the form's window back where it stood once the window placed beside
+// it hides, unless the user has moved it since.
+class MoveBackOnHide : public QObject {
+public:
+    MoveBackOnHide(QWidget* window, QWidget* formWindow, QPoint before)
+        : QObject(window), m_formWindow(formWindow), m_before(before), m_movedTo(formWindow->pos())
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            if (m_formWindow && m_formWindow->pos() == m_movedTo) m_formWindow->move(m_before);
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_formWindow;
+    QPoint m_before;
+    QPoint m_movedTo;
+};
 
 // How a place at the screen's edge fares, the best first: none of the boxes
 // kept clear covered, the fewest boxes keyed, the least of them, the fewest
@@ -238,7 +267,9 @@ void placeBeside(QWidget* window, const QWidget* form)
     const BesidePlace place = besidePlace(besideFormOf(window, form));
     if (place.formWindowMove != 0) {
         QWidget* formWindow = const_cast<QWidget*>(form)->window();
-        formWindow->move(formWindow->pos() + QPoint(place.formWindowMove, 0));
+        const QPoint before = formWindow->pos();
+        formWindow->move(before + QPoint(place.formWindowMove, 0));
+        new MoveBackOnHide(window, formWindow, before);
     }
     window->move(place.window);
 }

@@ -59,7 +59,8 @@ BesidePlace besidePlace(const BesideForm& place);
 BesideForm besideFormOf(const QWidget* window, const QWidget* form);
 
 // Moves the top-level `window` beside `form` (and the form's window aside
-// where that makes room).
+// where that makes room, back again once `window` hides unless the user
+// moved it meanwhile).
 void placeBeside(QWidget* window, const QWidget* form);
 
 // Whether `window` covers any of `form` as it shows.
