@@ -581,6 +581,10 @@ void SiteForm::editPlotNumber()
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     m_plotNumberEditor = dialog;
     dialog->show();
+    // Not modal, so nothing hands it the keys: without this they stay in
+    // the plot number box, and the builder comes up unheard.
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void SiteForm::openMapUnitBuilder()
