@@ -8,6 +8,9 @@
 
 #include <QAction>
 
+#include <set>
+#include <utility>
+
 namespace kalto::app {
 
 namespace {
@@ -22,14 +25,36 @@ bool commitOpenForms()
     return true;
 }
 
+// The kinds of plot whose forms were refilled while the dialog was up.
+std::set<PlotKind>& refreshedKinds()
+{
+    static std::set<PlotKind> kinds;
+    return kinds;
+}
+
 // Every open form on the plots of one kind shows the current row of its
 // requeried recordset, and so counts its plots again.
 void refreshPlotForms(bool groundInspection)
 {
     const PlotKind kind = groundInspection ? PlotKind::GroundInspection : PlotKind::Full;
+    refreshedKinds().insert(kind);
     for (PlotForm* form : LoadedPlotForms())
         if (form->definition().kind == kind)
             form->ReadGlobalRec();
+}
+
+// A plot deleted or renumbered: once the dialog has gone, each form shown
+// that was refilled says the plot it shows now, once, where the keys are.
+void showPlotEditing(bool rename, MdiForm& main)
+{
+    if (!commitOpenForms())
+        return;
+    refreshedKinds().clear();
+    ShowPlotEditing(rename, &main);
+    const std::set<PlotKind> refreshed = std::exchange(refreshedKinds(), {});
+    for (PlotForm* form : LoadedPlotForms())
+        if (form->isVisible() && refreshed.count(form->definition().kind))
+            form->sayPlotShown();
 }
 
 }  // namespace
@@ -42,14 +67,8 @@ void ConnectEditingWindows(MdiForm& main)
                            ProjectManagerWindow(), &main);
     };
     projectEditingTargets().plotsRequeried = [](bool groundInspection) { refreshPlotForms(groundInspection); };
-    QObject::connect(main.mnuDeletePlot(), &QAction::triggered, &main, [&main] {
-        if (commitOpenForms())
-            ShowPlotEditing(false, &main);
-    });
-    QObject::connect(main.mnuRenamePlot(), &QAction::triggered, &main, [&main] {
-        if (commitOpenForms())
-            ShowPlotEditing(true, &main);
-    });
+    QObject::connect(main.mnuDeletePlot(), &QAction::triggered, &main, [&main] { showPlotEditing(false, main); });
+    QObject::connect(main.mnuRenamePlot(), &QAction::triggered, &main, [&main] { showPlotEditing(true, main); });
 }
 
 }  // namespace kalto::app

@@ -367,6 +367,9 @@ void Paste(const PasteRecipe& recipe)
     if (form) {
         if (recipe.refresh)
             recipe.refresh(*form);
+        // The keys go on over the values pasted, before the button they
+        // may be on greys.
+        form->keysToFirstBox();
         form->cmdPaste()->setEnabled(false);
         form->lblCopy()->hide();
         form->lblCopy()->repaint();

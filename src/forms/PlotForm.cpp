@@ -398,6 +398,19 @@ QWidget* PlotForm::firstField() const
     return m_def.firstField.isEmpty() ? nullptr : ui::findControl<QWidget>(this, m_def.firstField);
 }
 
+void PlotForm::keysToFirstBox()
+{
+    QWidget* box = firstField();
+    if (!box || !box->isVisible() || !box->isEnabled())
+        box = m_plotNumberBox;
+    if (!box || !isVisible())
+        return;
+    // Set first, so that the window that takes the keys gives them to the
+    // box and no other control is said on the way.
+    box->setFocus(Qt::OtherFocusReason);
+    window()->activateWindow();
+}
+
 QPushButton* PlotForm::switchButton(const QString& formName) const
 {
     const auto it = m_switchButtons.find(formName);

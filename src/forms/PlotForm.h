@@ -272,6 +272,9 @@ public:
     QPushButton* switchButton(const QString& formName) const;
     QTimer* Timer1() const { return m_timer1; }
     QWidget* firstField() const;
+    // After the program changed what the form shows (a paste), the keys go
+    // to its first box, else its plot number box, in the form's window.
+    void keysToFirstBox();
     bool validationOn() const;
     // Shows "ON" or "OFF" in lblValidation and runs the form's reaction to
     // its label (validationLabelChanged).

@@ -7,6 +7,7 @@
 #include "platform/ui/DataCombo.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Notice.h"
+#include "platform/ui/TextAccess.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "projects/PlotNumberDialog.h"
@@ -351,6 +352,9 @@ void frmProjectEditing::refreshPlots(bool groundInspection)
     const db::RecordsetPtr& plots = groundInspection ? gGroundInspectionPlots : gFullPlots;
     if (!plots)
         return;  // no window holds plots of this kind
+    // A reader hears the boxes the forms show changed, not the main
+    // window's hidden plot field nor every box refilled.
+    ui::QuietRefill quiet(frmMdiForm());
     int count = 0;
     try {
         if (groundInspection) {

@@ -3,7 +3,8 @@
 // crew reads; and a row keyed by ear into the Mensuration, Soil and
 // Vegetation grids is heard cell by cell: the cell Tab lands on, the box a
 // value is typed in, the value picked from the cell's list, the next cell
-// and the row stored.
+// and the row stored; and however the keys come to a new row, the cell said
+// and read first is the one they are on.
 
 #include "forms/PlotForm.h"
 #include "forms/groundinspection/GroundInspectionForm.h"
@@ -318,6 +319,107 @@ TEST_F(GridSpeech, ARowKeyedByEarIsHeardCellByCell)
 
         QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([form] { return !form->isVisible(); }, kalto::test::kStateBoundMs));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The cells of a grid row a screen reader reads on entering the row: those
+// shown to it, in column order.
+QStringList rowAsRead(ui::DataGrid* grid, int row)
+{
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid->view());
+    QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+    QStringList read;
+    for (int c = 0; cells && c < cells->columnCount(); ++c)
+        if (QAccessibleInterface* cell = cells->cellAt(row, c); cell && !cell->state().invisible)
+            read << cell->text(QAccessible::Name);
+    return read;
+}
+
+// However the keys come to the Mensuration grid's new row (Tab past the
+// last cell of a row stored, Down from a stored row, Ctrl+End, another plot
+// shown while the grid holds the keys), the cell said is the one with the
+// keys, a cell that takes an entry, and a reader reading the row it enters
+// begins with it, not with the blank read-only tree number before it.
+TEST_F(GridSpeech, EnteringTheNewRowSaysTheCellWithTheKeys)
+{
+    const QString path = databaseWithTwelvePlots();
+    db::Database::open(path)->execute(QStringLiteral(
+        "INSERT INTO tblMensuration (PlotID, TreeNUM, TreeSpp, DBH) SELECT PlotID, 1, 'FD', 30 FROM tblPlotData"
+        " WHERE PlotNumber = 'R01'"));
+    MdiForm& w = startWithProject(path);
+    ASSERT_FALSE(HasFatalFailure());
+    PlotForm* form = openForm(w, &MdiForm::cmdMensuration, trees::kMensurationFormName);
+    ASSERT_NE(form, nullptr) << "the form did not come up";
+    ui::DataGrid* grid = qobject_cast<trees::MensurationForm*>(form)->grid();
+    front(w);
+    const int species = grid->column(QStringLiteral("TreeSpp"))->index();
+    const int dbh = grid->column(QStringLiteral("DBH"))->index();
+    // The keys on a stored row's cell, the grid holding them.
+    const auto onStoredRow = [&](int col) {
+        grid->view()->setFocus(Qt::OtherFocusReason);
+        grid->setRow(0);
+        grid->setCol(col);
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // unheard
+        std::function<void()> enter;
+        const char* said;
+    };
+    const int last = grid->columnCount() - 1;
+    const Case cases[] = {
+        {"Tab past the last cell of a row stored", [&] {
+             onStoredRow(species);
+             press(Qt::Key_End, Qt::ControlModifier);
+             type(QStringLiteral("Hw"));
+             press(Qt::Key_Tab);
+             type(QStringLiteral("22"));
+             for (int i = 0; i < grid->columnCount() && grid->col() != last; ++i)
+                 press(Qt::Key_Tab);
+         }, [&] { press(Qt::Key_Tab); }, "Species, blank, new row"},
+        {"Down from a stored row", [&] { onStoredRow(dbh); }, [&] {
+             press(Qt::Key_Down);
+             press(Qt::Key_Down);
+         }, "DBH, blank, new row"},
+        {"Ctrl+End", [&] { onStoredRow(species); }, [&] { press(Qt::Key_End, Qt::ControlModifier); },
+         "Species, blank, new row"},
+        {"another plot shown, the grid holding the keys", [&] { onStoredRow(species); }, [&] {
+             form->cmdMoveNext()->click();
+             QTest::qWait(50);
+         }, "Species, blank, new row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        ASSERT_EQ(QApplication::focusWidget(), grid->view());
+        AccessibleEvents heard;
+        c.enter();
+        ASSERT_EQ(QApplication::focusWidget(), grid->view()) << "the grid keeps the keys";
+        ASSERT_EQ(grid->row(), grid->rows()) << "on the new row";
+        const QString keys = grid->column(grid->col())->spokenCaption() + QStringLiteral(", blank, new row");
+        EXPECT_EQ(keys.toStdString(), c.said);
+        EXPECT_EQ(heard.lastFocus().name.toStdString(), keys.toStdString()) << joined(heard.heard());
+        for (const HeardEvent& e : heard.of(QAccessible::Focus))
+            if (e.name.endsWith(QStringLiteral("new row"))) {
+                EXPECT_EQ(e.name.toStdString(), keys.toStdString())
+                    << "a cell of the new row said while the keys were on another: "
+                                        << joined(heard.heard());
+            }
+        const QStringList read = rowAsRead(grid, grid->row());
+        ASSERT_FALSE(read.isEmpty());
+        EXPECT_EQ(read.first().toStdString(), keys.toStdString()) << joined(read);
+        // Typed there, the value goes into the cell said.
+        type(QStringLiteral("7"));
+        ASSERT_NE(box(grid), nullptr) << "the cell said takes an entry";
+        press(Qt::Key_Escape);
+        press(Qt::Key_Escape);
+        if (form->lblDataNavigator()->text().contains(QStringLiteral("Plot 2")))
+            form->cmdMovePrevious()->click();
     }
 }
 

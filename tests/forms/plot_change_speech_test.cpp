@@ -4,6 +4,7 @@
 // form frame says it has them), the reader hears one word of each box whose
 // text changed and nothing of the others, and the plot is said once.
 
+#include "copypaste/PasteWindow.h"
 #include "forms/PlotForm.h"
 #include "forms/groundinspection/GroundInspectionForm.h"
 #include "forms/groundinspection/GroundInspectionLayout.h"
@@ -18,9 +19,12 @@
 #include "forms/vegetation/VegForm.h"
 #include "forms/wildlife/WildlifeForm.h"
 #include "platform/db/Database.h"
+#include "platform/ui/DataCombo.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/OptionSet.h"
 #include "platform/ui/Ui.h"
 #include "projects/PlotNumberDialog.h"
+#include "projects/ProjectEditing.h"
 #include "projects/ProjectManager.h"
 #include "projects/ProjectWindows.h"
 #include "shell/MdiForm.h"
@@ -148,7 +152,8 @@ protected:
     // the form; every focus said is on a control of the form shown; nothing
     // else says it has the focus, the hidden project manager's entries
     // included; the boxes that changed say so once and no other box says
-    // anything; the plot is said once, as `plotSaid`.
+    // anything; the plot is said once, as `plotSaid` (as the form shows it
+    // after the change when empty).
     void expectHeardOnForm(PlotForm* form, const std::function<void(AccessibleEvents&)>& change, const QString& plotSaid,
                            QWidget* keys = nullptr)
     {
@@ -159,7 +164,8 @@ protected:
                             QStringLiteral("the plot said")))
             << heard.heard().join(u'|').toStdString();
         QTest::qWait(50);  // anything said after the notice
-        EXPECT_EQ(heard.of(QStringLiteral("notice")).join(u'|').toStdString(), plotSaid.toStdString());
+        EXPECT_EQ(heard.of(QStringLiteral("notice")).join(u'|').toStdString(),
+                  (plotSaid.isEmpty() ? form->plotShownWords() : plotSaid).toStdString());
 
         QWidget* focus = QApplication::focusWidget();
         ASSERT_TRUE(focus && form->isAncestorOf(focus)) << "the keys are on " << named(focus).toStdString();
@@ -169,7 +175,8 @@ protected:
         for (const HeardEvent& e : heard.of(QAccessible::Focus)) {
             const auto* said = qobject_cast<const QWidget*>(e.object.data());
             EXPECT_TRUE(said && said->isVisible() && form->isAncestorOf(said))
-                << "the focus was said to be on " << named(e.object).toStdString() << " \"" << e.name.toStdString() << '"';
+                << "the focus was said to be on " << named(e.object).toStdString() << " \"" << e.name.toStdString() << '"'
+                << " in " << heard.heard().join(u'|').toStdString();
         }
         if (!heard.of(QAccessible::Focus).empty()) {
             EXPECT_EQ(heard.lastFocus().object, focus) << "last said: " << heard.lastFocus().name.toStdString();
@@ -351,6 +358,134 @@ TEST_F(PlotChangeSpeech, AFormSlowToComeUpShowsTheWaitWindow)
             QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
             ASSERT_TRUE(waitFor([form] { return !form->isVisible(); }, QStringLiteral("the form gone")));
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A paste and a delete change what the form shows under the reader: the
+// paste into the plot shown, from the form's "Paste Form" or the paste
+// window's "Paste", ends with the keys on the form's first box and says once
+// what it pasted where; a plot deleted through Utilities, on every form,
+// says the plot the form shows then, once, with the keys left on the form.
+TEST_F(PlotChangeSpeech, APasteAndADeleteKeepTheReaderOnTheForm)
+{
+    const QString path = database();
+    {
+        const db::DatabasePtr db = db::Database::open(path);
+        db->execute(QStringLiteral("UPDATE tblPlotData SET TreeAttributesWildlifeSurveyor = 'Cy' WHERE PlotNumber = 'R02'"));
+        const qint64 project = db->scalar(QStringLiteral("SELECT ProjectID FROM tblProjectManager")).toLongLong();
+        for (const char* number : {"G3", "G4"})
+            db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (?, ?, -1)"),
+                        {project, QString::fromLatin1(number)});
+    }
+    MdiForm& w = startWithProject(path);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto find = [](PlotForm* form, const QString& number) {
+        ui::TestScript script;
+        script.answerInput(number);
+        form->cmdFind()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->cmdFind(), Qt::Key_Space);
+    };
+    struct PasteCase {
+        const char* form;
+        const char* from;
+        const char* to;
+        bool inWindow;   // "Paste" in the paste window, not the form's "Paste Form"
+        bool closes;     // the paste window goes after the paste
+        bool asks;       // the plot pasted into holds values of the form
+    };
+    const PasteCase pastes[] = {
+        {"Site", "R02", "R03", false, true, false},
+        {"Mensuration", "R02", "R04", true, false, false},
+        {"Tree attributes", "R02", "R05", true, true, false},
+        {"Ground inspection page 1", "G2", "G1", false, true, true},
+    };
+    int deleted = 6;  // full plots R06 on are deleted, one a form
+    int groundDeleted = 3;
+    for (const FormCase& c : kForms) {
+        SCOPED_TRACE(c.name);
+        const bool ground = !c.button;
+        PlotForm* form = open(w, c);
+        ASSERT_NE(form, nullptr) << "the form did not come up";
+        front(w);
+        for (const PasteCase& p : pastes) {
+            if (QLatin1String(p.form) != QLatin1String(c.name))
+                continue;
+            SCOPED_TRACE("paste");
+            find(form, QString::fromLatin1(p.from));
+            front(w);
+            {
+                ui::TestScript script;
+                form->cmdCopy()->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(form->cmdCopy(), Qt::Key_Space);
+            }
+            copypaste::frmCopyPaste* window = copypaste::LoadedPasteWindow();
+            ASSERT_TRUE(window && window->isVisible() && window->grd()->rows() > 0) << "nothing was copied";
+            const int rows = window->grd()->rows();
+            QTest::qWait(20);  // the paste window shown takes the keys
+            front(w);
+            find(form, QString::fromLatin1(p.to));
+            front(w);
+            const QString said = QStringLiteral("%1 pasted into %2.%3")
+                                     .arg(rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows),
+                                          form->plotShownWords(),
+                                          p.closes ? QStringLiteral(" The Paste Form window is closed.") : QString());
+            expectHeardOnForm(form, [&](AccessibleEvents& heard) {
+                ui::TestScript script;
+                if (p.asks)
+                    script.answerMsgBox(ui::vbYes);
+                QPushButton* paste = p.inWindow ? window->cmdPaste() : form->cmdPaste();
+                if (p.inWindow) {
+                    QApplication::setActiveWindow(window);
+                    QTest::qWait(20);
+                }
+                paste->setFocus(Qt::TabFocusReason);
+                heard.clear();  // what follows the press
+                QTest::keyClick(paste, Qt::Key_Space);
+                EXPECT_EQ(script.shown().size(), p.asks ? 1u : 0u);
+            }, said, form->firstField());
+            if (HasFatalFailure())
+                return;
+            if (copypaste::LoadedPasteWindow())
+                QTest::mouseClick(copypaste::LoadedPasteWindow()->cmdClose(), Qt::LeftButton);
+            front(w);
+        }
+        {
+            SCOPED_TRACE("Delete Plot");
+            const QString number = ground ? QStringLiteral("G%1").arg(groundDeleted++)
+                                          : QStringLiteral("R%1").arg(deleted++, 2, 10, QLatin1Char('0'));
+            SCOPED_TRACE(number.toStdString());
+            expectHeardOnForm(form, [&](AccessibleEvents& heard) {
+                ui::TestScript script;
+                script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+                whenModal<frmProjectEditing>([&](frmProjectEditing* dialog) {
+                    QApplication::setActiveWindow(dialog);
+                    QTest::mouseClick(ground ? dialog->optGIF() : dialog->optLongForm(), Qt::LeftButton);
+                    dialog->SSDBCombo1()->lineEdit()->setFocus(Qt::OtherFocusReason);
+                    QTest::keyClicks(dialog->SSDBCombo1()->lineEdit(), number);
+                    heard.clear();  // what follows the choice
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+                });
+                w.mnuDeletePlot()->trigger();
+                // The window system gives the main window the keys back.
+                front(w);
+                EXPECT_EQ(script.shown().size(), 2u) << "asked, and told it was done";
+            }, QString());
+            if (HasFatalFailure())
+                return;
+            EXPECT_EQ(db::Database::open(path)
+                          ->scalar(QStringLiteral("SELECT COUNT(*) FROM tblPlotData WHERE PlotNumber = ?"), {number})
+                          .toInt(),
+                      0);
+        }
+        if (c.formName == gif::kPage1Name)
+            break;
+        QTest::mouseClick(form->cmdMainMenu(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([form] { return !form->isVisible(); }, QStringLiteral("the form gone")));
     }
 }
 

@@ -544,6 +544,7 @@ private:
     int m_anchor = -1;
     Qt::KeyboardModifiers m_selectorModifiers;
     int m_inEvent = 0;  // inside a before-event: the row cursor stays
+    int m_cellSaidHeld = 0;  // while rebinding: the cell is said once, at the end
     bool m_writeRefused = false;  // the last row write failed in the database
 
     bool m_allowAddNew = true;

@@ -148,7 +148,7 @@ public:
             return s;
         }
         const QTableView* view = m_grid->m_view;
-        if (!view->isVisible())
+        if (!view->isVisible() || blankBeforeKeys())
             s.invisible = true;
         if (m_row < 0)
             return s;
@@ -166,6 +166,19 @@ public:
             s.checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         }
         return s;
+    }
+
+    // A blank cell of the new-row line before the cell with the keys. A
+    // reader entering a row reads the row's cells shown from the first on;
+    // on the new-row line those hold nothing, and a read beginning with
+    // them names a cell the keys are not in (what is typed for the blank
+    // read-only cell heard first goes into the next). So they are not shown
+    // to the reader while the keys are further along the line; reached,
+    // each is said.
+    bool blankBeforeKeys() const
+    {
+        return m_row >= m_grid->rows() && m_row == m_grid->m_row && m_col < m_grid->m_col &&
+               m_grid->displayText(m_row, m_col).isEmpty();
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -494,7 +507,7 @@ void DataGrid::viewFocused(Qt::FocusReason reason)
 
 void DataGrid::announceCurrentCell()
 {
-    if (!QAccessible::isActive() || !m_view || !m_view->hasFocus())
+    if (m_cellSaidHeld > 0 || !QAccessible::isActive() || !m_view || !m_view->hasFocus())
         return;
     auto* table = dynamic_cast<AccessibleTable*>(QAccessible::queryAccessibleInterface(m_view));
     const int child = table ? table->childIndex(m_row, m_col) : -1;

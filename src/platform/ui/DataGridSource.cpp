@@ -145,6 +145,14 @@ void DataGrid::setRecordSource(const RecordSource& source)
     // A refused row is kept only over the same rows: rows of another plot
     // never take it (the user was told why it was not written).
     const bool sameRows = m_bound && sameSource(m_bound->source, source);
+    // The cell with the keys is said once, where the rows leave them, not
+    // each place the cursor passes on the way.
+    struct HoldCellSaid {
+        int& held;
+        explicit HoldCellSaid(int& h) : held(h) { ++held; }
+        ~HoldCellSaid() { --held; }
+    };
+    std::optional<HoldCellSaid> holdSaid(std::in_place, m_cellSaidHeld);
     closeEditor();
     m_edit = EditBuffer();
 
@@ -185,7 +193,14 @@ void DataGrid::setRecordSource(const RecordSource& source)
     m_col = firstVisibleColumn();
     if (sameRows)
         restorePendingRow(pending);
+    // Rows that come under the keys (another plot's, the grid holding the
+    // focus) are entered as Tab enters them: at the first cell that takes
+    // an entry, not on a read-only one where keys typed go nowhere.
+    if (!m_edit.active && m_view->hasFocus())
+        m_col = firstEditableColumn(m_row);
     ensureVisible();
+    holdSaid.reset();
+    announceCurrentCell();
 }
 
 bool DataGrid::sameSource(const RecordSource& a, const RecordSource& b)
