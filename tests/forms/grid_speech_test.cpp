@@ -423,4 +423,28 @@ TEST_F(GridSpeech, EnteringTheNewRowSaysTheCellWithTheKeys)
     }
 }
 
+// Home on the new row puts the keys on the read-only tree number; a key
+// typed there is not dropped in silence: the reader hears that the cell is
+// read-only, and nothing opens or is stored.
+TEST_F(GridSpeech, AKeyTypedInAReadOnlyCellIsSaidNotDropped)
+{
+    const QString path = databaseWithTwelvePlots();
+    MdiForm& w = startWithProject(path);
+    ASSERT_FALSE(HasFatalFailure());
+    PlotForm* form = openForm(w, &MdiForm::cmdMensuration, trees::kMensurationFormName);
+    ASSERT_NE(form, nullptr) << "the form did not come up";
+    ui::DataGrid* grid = qobject_cast<trees::MensurationForm*>(form)->grid();
+    front(w);
+    grid->view()->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_End, Qt::ControlModifier);
+    press(Qt::Key_Home);
+    ASSERT_EQ(grid->col(), grid->column(QStringLiteral("TreeNUM"))->index()) << "Home goes to the tree number";
+    AccessibleEvents heard;
+    type(QStringLiteral("7"));
+    EXPECT_EQ(box(grid), nullptr) << "the read-only cell opens no box";
+    EXPECT_EQ(heard.of(QStringLiteral("notice")), QStringList{QStringLiteral("Tree NUM is read-only: nothing was typed.")})
+        << joined(heard.heard());
+    EXPECT_EQ(db::Database::open(path)->scalar("SELECT count(*) FROM tblMensuration").toInt(), 0);
+}
+
 }  // namespace

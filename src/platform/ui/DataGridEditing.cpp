@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Focus.h"
+#include "platform/ui/Notice.h"
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
@@ -676,7 +677,12 @@ void DataGrid::userKey(QKeyEvent* event, bool inEditor)
         if (const GridColumn* c = column(m_col); c && c->m_style == ColumnStyle::CheckBox)
             return;
         clearSelection();
-        editCell(text);
+        if (!editCell(text) && m_inEvent == 0 && m_row < modelRows() && !cellEditable(m_row, m_col)) {
+            // A key a read-only cell cannot take is not dropped in silence.
+            QApplication::beep();
+            if (const GridColumn* c = column(m_col))
+                sayNotice(this, QStringLiteral("%1 is read-only: nothing was typed.").arg(c->spokenCaption()));
+        }
         return;
     }
     event->ignore();
