@@ -154,8 +154,8 @@ struct RecordSource {
     // The SELECT's columns that may be written; empty: every column of the
     // base table but the key.
     QStringList writableColumns;
-    // The keys of the SELECT's rows, in its order, read the cheapest way the
-    // source allows; empty: read through a statement naming the key alone.
+    // The keys of the SELECT's rows, in its order, a stretch at a time, the
+    // cheapest way the source allows; empty: through a statement naming the key.
     KeyReader readKeys = {};
 };
 
@@ -222,9 +222,9 @@ public:
     // Drops the record source: no rows.
     void clearRecordSource();
     bool isBound() const { return m_bound != nullptr; }
-    // The keys read when the grid is bound, and at least as many more at
-    // each later read (more as the reads go on): the first screen's worth by
-    // default.
+    // The keys binding reads (more than a screen shows, by default); the
+    // rest are read as they are wanted, a stretch at a time where the
+    // source's key reader takes stretches, otherwise all at once.
     void setKeySlice(int rows) { m_keySlice = std::max(rows, 1); }
     const RecordSource* recordSource() const;
     db::DatabasePtr database() const;
