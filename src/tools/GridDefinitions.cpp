@@ -126,6 +126,7 @@ GridSource PlotChildSource(const QString& select, const QString& table, const QS
             if (plots.empty())
                 break;
             const qint64 through = slice.last ? std::numeric_limits<qint64>::max() : plots.back();
+            slice.keys.reserve(slice.keys.size() + plots.size() * 2);  // room for a few rows a plot; untouched room costs nothing
             auto stmt = database.prepare(childrenSql);
             database.bindAll(stmt.get(), {after, through});
             size_t plot = 0;
