@@ -1,10 +1,12 @@
 // The Table Entry Tool over a project of many full plots with three trees
 // each, beside plain SQLite on the same file in the same run: each
 // line is the tool's step and the least plain SQLite needs for the same
-// result (the keys alone, through a statement naming only the key, the
-// trees' keys matched by plot from two index-only scans, and the rows of one
-// screen by key; the one-row UPDATE; the one count; the plot
-// list's three columns). Medians of several runs, elapsed and processor time.
+// result (for a pick, the keys of the first screen through a statement
+// naming only the key and stopping after them, the trees' keys of the first
+// plots matched by plot from two index scans, and the rows of one screen by
+// key; for the last row, every key and the last screen; the one-row UPDATE;
+// the one count; the plot list's three columns). Medians of several runs,
+// elapsed and processor time.
 //
 //   bench_table_entry [plots] [repetitions]
 #include "BenchDatabase.h"
@@ -18,7 +20,9 @@
 #include "tools/TableChecks.h"
 #include "tools/TableEntryTool.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
@@ -38,25 +42,30 @@ constexpr int kScreenRows = 30;
 using Stmt = bench::PlainStatement;
 using bench::Exec;
 
-// The key of every row of a record source, in its order, through a
-// statement that names the key alone: the least SQLite needs for them.
-std::vector<qint64> plainKeys(sqlite3* db, const QString& sql, const QString& key, qint64 project)
+// The key of every row of a record source (or of its first `limit`), in its
+// order, through a statement that names the key alone: the least SQLite
+// needs for them.
+std::vector<qint64> plainKeys(sqlite3* db, const QString& sql, const QString& key, qint64 project, int limit = -1)
 {
-    Stmt s(db, QStringLiteral("SELECT %1 FROM (%2)").arg(key, sql));
+    Stmt s(db, QStringLiteral("SELECT %1 FROM (%2) LIMIT ?2").arg(key, sql));
     sqlite3_bind_int64(s.s, 1, project);
+    sqlite3_bind_int(s.s, 2, limit);
     std::vector<qint64> keys;
     while (sqlite3_step(s.s) == SQLITE_ROW)
         keys.push_back(sqlite3_column_int64(s.s, 0));
     return keys;
 }
 
-// The keys of the project's trees in their grid's order (plot, tree number,
-// key): the full plots' keys (an index-only scan) matched against every
-// tree's key and plot in that order (one index-only scan), where a join
-// would search the trees once per plot.
+// The keys of the trees of the given full plots (in key order) in their
+// grid's order (plot, tree number, key): matched against every tree's key
+// and plot in that order from the first plot's to the last's (one index
+// scan), where a join would search the trees once per plot.
 std::vector<qint64> plainTreeKeys(sqlite3* db, const std::vector<qint64>& plots)
 {
-    Stmt s(db, QStringLiteral("SELECT MensurationID, PlotID FROM tblMensuration ORDER BY PlotID, TreeNUM, MensurationID"));
+    Stmt s(db, QStringLiteral("SELECT MensurationID, PlotID FROM tblMensuration WHERE PlotID BETWEEN ?1 AND ?2 "
+                              "ORDER BY PlotID, TreeNUM, MensurationID"));
+    sqlite3_bind_int64(s.s, 1, plots.empty() ? 0 : plots.front());
+    sqlite3_bind_int64(s.s, 2, plots.empty() ? -1 : plots.back());
     std::vector<qint64> keys;
     size_t p = 0;
     while (sqlite3_step(s.s) == SQLITE_ROW) {
@@ -83,11 +92,13 @@ qint64 plainScreen(sqlite3* db, const QString& table, const QString& key, const 
     return bytes;
 }
 
-// What a grid shows of its first screen (or the screen at `first`).
+// What a grid shows of its first screen (or the screen at `first`): the
+// rows its view has.
 qint64 readScreen(const ui::DataGrid* grid, int first = 0)
 {
     qint64 sum = 0;
-    for (int r = first; r < grid->rows() && r < first + kScreenRows; ++r)
+    const int shown = grid->view()->model()->rowCount();
+    for (int r = first; r < shown && r < first + kScreenRows; ++r)
         for (int c = 0; c < grid->columnCount(); ++c)
             sum += grid->cellText(r, c).size();
     return sum;
@@ -145,7 +156,7 @@ int main(int argc, char** argv)
     const tools::GridDefinition* site = tools::FindTableChoice(QStringLiteral("Site"));
     const tools::GridDefinition* trees = tools::FindTableChoice(QStringLiteral("Mensuration"));
     std::vector<Time> show, plainShow, pickSite, plainSite, pickTrees, plainTrees, last, plainLast, write, plainWrite,
-        duplicate, plainDuplicate, fillOnly, firstDrop;
+        duplicate, plainDuplicate, fillOnly, firstDrop, lastTree, plainLastTree;
     tools::frmTable* tool = nullptr;
     Stmt update(plain, QStringLiteral("UPDATE tblPlotData SET Elevation = ?1 WHERE PlotID = ?2"));
     Stmt count(plain, QStringLiteral("SELECT COUNT(*) FROM tblPlotData WHERE ProjectID = ?1 AND PlotNumber = ?2 "
@@ -176,10 +187,9 @@ int main(int argc, char** argv)
             tool->pickTable(QStringLiteral("Site"));
             sink += readScreen(tool->SSDBGrid1(0));
         }));
-        std::vector<qint64> siteKeys;
         plainSite.push_back(seconds([&] {
-            siteKeys = plainKeys(plain, site->source.sql, QStringLiteral("PlotID"), project);
-            sink += plainScreen(plain, QStringLiteral("tblPlotData"), QStringLiteral("PlotID"), siteKeys, 0);
+            const std::vector<qint64> first = plainKeys(plain, site->source.sql, QStringLiteral("PlotID"), project, kScreenRows);
+            sink += plainScreen(plain, QStringLiteral("tblPlotData"), QStringLiteral("PlotID"), first, 0);
         }));
 
         last.push_back(seconds([&] {
@@ -187,7 +197,9 @@ int main(int argc, char** argv)
             grid->moveLast();
             sink += readScreen(grid, grid->rows() - kScreenRows);
         }));
+        std::vector<qint64> siteKeys;
         plainLast.push_back(seconds([&] {
+            siteKeys = plainKeys(plain, site->source.sql, QStringLiteral("PlotID"), project);
             sink += plainScreen(plain, QStringLiteral("tblPlotData"), QStringLiteral("PlotID"), siteKeys,
                                  siteKeys.size() - kScreenRows);
         }));
@@ -224,10 +236,23 @@ int main(int argc, char** argv)
             sink += readScreen(tool->SSDBGrid1(0)) + readScreen(tool->SSDBGrid1(1));
         }));
         plainTrees.push_back(seconds([&] {
-            const std::vector<qint64> top = plainKeys(plain, trees->topSource.sql, QStringLiteral("PlotID"), project);
+            const std::vector<qint64> top = plainKeys(plain, trees->topSource.sql, QStringLiteral("PlotID"), project, kScreenRows);
             sink += plainScreen(plain, QStringLiteral("tblPlotData"), QStringLiteral("PlotID"), top, 0);
+            // A screen of trees lies among the first screen's plots (each has some).
             const std::vector<qint64> bottom = plainTreeKeys(plain, top);
             sink += plainScreen(plain, QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"), bottom, 0);
+        }));
+        // Ctrl+End in the trees: the rest of their keys, and the last screen.
+        lastTree.push_back(seconds([&] {
+            ui::DataGrid* grid = tool->SSDBGrid1(1);
+            grid->moveLast();
+            sink += readScreen(grid, grid->rows() - kScreenRows);
+        }));
+        plainLastTree.push_back(seconds([&] {
+            const std::vector<qint64> top = plainKeys(plain, trees->topSource.sql, QStringLiteral("PlotID"), project);
+            const std::vector<qint64> bottom = plainTreeKeys(plain, top);
+            sink += plainScreen(plain, QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"), bottom,
+                                bottom.size() - kScreenRows);
         }));
     }
     if (tool->SSDBGrid1(1)->rows() < plots || tool->SSDBDropDown1()->rows() != plots) {
@@ -243,6 +268,7 @@ int main(int argc, char** argv)
         {"picking \"Site\" to its first screen", &pickSite, &plainSite},
         {"picking \"Mensuration\" to both first screens", &pickTrees, &plainTrees},
         {"jumping to the last row", &last, &plainLast},
+        {"jumping to the last tree", &lastTree, &plainLastTree},
         {"writing one edited cell", &write, &plainWrite},
         {"the Site duplicate check, 100 times", &duplicate, &plainDuplicate},
     });

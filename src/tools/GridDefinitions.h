@@ -5,6 +5,8 @@
 // file (AddSiteAndSoilGrids, AddTreeAndDebrisGrids, ...), called once by
 // TableChoices().
 
+#include "platform/ui/KeySlice.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -56,7 +58,7 @@ struct GridSource {
     bool projectParameter = true;  // bind the open project's key to "?"
     // The keys of the rows in their order, read the cheapest way (see
     // ui::RecordSource); empty: through the statement naming the key alone.
-    std::function<std::vector<qint64>(const db::Database& database, const QVariantList& params)> readKeys = {};
+    ui::KeyReader readKeys = {};
 };
 
 // The row check of a grid, run before a changed row is written. Returns

@@ -232,8 +232,8 @@ void CheckCell(frmTable& tool, ui::DataGrid& grid, int index, int col, bool& can
 bool StoredRowAsRead(const ui::DataGrid& grid)
 {
     const ui::RecordSource* source = grid.recordSource();
-    if (!source || !source->database || source->sql.isEmpty() || source->keyColumn.isEmpty() || grid.isAddRow()
-        || grid.row() < 0 || grid.row() >= grid.rows())
+    if (!source || !source->database || source->sql.isEmpty() || source->keyColumn.isEmpty() || grid.row() < 0
+        || grid.isAddRow())
         return true;
     const int row = grid.row();
     // The row as the grid's own statement gives it now, read as the grid reads.
@@ -276,7 +276,7 @@ QString ChangedSinceReadMessage(const QString& plotNumber, const QString& gridCa
 
 QString RowPlotNumber(const ui::DataGrid& grid)
 {
-    const bool stored = !grid.isAddRow() && grid.row() >= 0 && grid.row() < grid.rows();
+    const bool stored = grid.row() >= 0 && !grid.isAddRow();
     for (const QString& name : {kPlotNumberColumn, QStringLiteral("PlotNumber")}) {
         const ui::GridColumn* c = grid.column(name);
         if (!c)

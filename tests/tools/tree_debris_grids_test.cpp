@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QTableView>
 
 namespace kalto::test {
 
@@ -87,6 +88,45 @@ TEST_F(TreeGrids, ChildGridsListTheRowsOfTheirStatementInItsOrder)
         const ui::DataGrid* grid = tool->SSDBGrid1(def->kind == tools::ChoiceKind::TwoGrid ? 1 : 0);
         EXPECT_EQ(keys(grid), expected) << choice;
     }
+}
+
+// Read a few keys at a time (as a grid over many rows reads them), a child
+// grid lists the same rows in the same order, whatever plots the stretches
+// end on; a tree moved to a plot whose rows were not read yet is listed once,
+// where it stood.
+TEST_F(TreeGrids, ChildRowsReadAFewAtATimeAreTheRowsOfTheStatement)
+{
+    {
+        const db::DatabasePtr db = open();
+        db->execute("INSERT INTO tblPlotData (PlotID, ProjectID, PlotNumber, Orlanti) VALUES (5, 7, 'P5', 0), "
+                    "(6, 7, 'P6', 0), (8, 7, 'P8', 0), (9, 7, 'P9', 0)");
+        db->execute("INSERT INTO tblMensuration (MensurationID, PlotID, TreeNUM) VALUES (50, 5, 2), (51, 5, 1), "
+                    "(52, 6, 1), (53, 2, 2), (54, 9, 3), (55, 9, 4), (56, 9, 2), (57, 8, 1), (58, 1, 2)");
+    }
+    tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
+    ASSERT_NE(tool, nullptr);
+    ui::DataGrid* bottom = tool->SSDBGrid1(1);
+    const tools::GridDefinition* def = tools::FindTableChoice(QStringLiteral("Mensuration"));
+    const db::DatabasePtr db = open();
+    QList<qint64> expected;
+    for (const db::Row& row : db->query(QStringLiteral("SELECT MensurationID FROM (%1)").arg(def->source.sql), {7}))
+        expected << row[0].toLongLong();
+    ASSERT_EQ(expected, (QList<qint64>{10, 58, 11, 51, 50, 52, 57, 56, 54, 55}));
+    for (const int slice : {1, 2, 3}) {
+        bottom->setKeySlice(slice);
+        pick(tool, QStringLiteral("Mensuration"));
+        EXPECT_LT(bottom->view()->model()->rowCount(), expected.size()) << "the rest unread, stretch " << slice;
+        EXPECT_EQ(keys(bottom), expected) << "stretch " << slice;
+    }
+
+    bottom->setKeySlice(1);
+    pick(tool, QStringLiteral("Mensuration"));
+    typeCell(bottom, 0, QStringLiteral("Plot Number"), QStringLiteral("P9"));
+    ASSERT_TRUE(bottom->updateRow());
+    ASSERT_EQ(scalar("SELECT PlotID FROM tblMensuration WHERE MensurationID = 10"), 9);
+    ASSERT_LT(bottom->view()->model()->rowCount(), expected.size()) << "the rest unread when the row was written";
+    EXPECT_EQ(keys(bottom), expected);
+    EXPECT_EQ(bottom->view()->model()->rowCount(), expected.size() + 1) << "every row and the new-row line";
 }
 
 TEST_F(TreeGrids, DebrisListsEveryPieceOfTheFullPlotsAndSwitchesOnlyTheBottomGrid)

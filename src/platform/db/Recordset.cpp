@@ -161,9 +161,9 @@ constexpr size_t kLargestSpare = size_t(8) << 20;
 
 // The fields read by the last recordset over a statement that was walked
 // past its first row, by the statement's text: a recordset opened again over
-// it (the same window opened again, a requery) reads them with its keys in
-// the one pass that finds the rows, instead of a pass for the keys and
-// another for the fields. A recordset that read no further than its first
+// it (the same window opened again, a requery) reads them with its first
+// rows, instead of a whole row for the first field asked and the rows again
+// for the fields asked after. A recordset that read no further than its first
 // row forgets them, so that opening one row's worth does not read them all.
 struct LearnedFields {
     const void* database = nullptr;
@@ -321,7 +321,7 @@ void Recordset::loadKeys()
     m_fieldInfoLoaded = false;
     m_mode = Mode::None;
     m_buffer.clear();
-    if (!m_materialized && readKeysWithLearnedFields()) return;
+    if (!m_materialized) wantLearnedFields();
 
     // Only the keys, in the statement's order; SQLite reads no other column for them.
     const QString sql = m_materialized ? m_sql : QStringLiteral("SELECT %1 FROM (%2)").arg(Database::quoteName(m_keyColumn), m_sql);
@@ -341,29 +341,29 @@ void Recordset::loadKeys()
     if (rc != SQLITE_DONE) m_db->fail(rc, sql);
 }
 
-bool Recordset::readKeysWithLearnedFields()
+void Recordset::wantLearnedFields()
 {
     auto* memo = shared<Cell>();
-    if (!memo) return false;
+    if (!memo) return;
     const auto& learned = memo->learned;
     const auto it = learned.constFind(m_sql);
-    if (it == learned.constEnd() || it->database != m_db.get()) return false;
+    if (it == learned.constEnd() || it->database != m_db.get()) return;
     std::vector<char> wanted(m_wanted.size(), 0);
     bool any = false;
     for (const QString& column : it->columns) {
         const int i = int(m_names.indexOf(column));
-        if (i < 0) return false;  // the statement's columns changed
+        if (i < 0) return;  // the statement's columns changed
         wanted[size_t(i)] = 1;
         any = true;
     }
-    if (!any) return false;
+    if (!any) return;
     // The fields are read with the rows when they are reached, the first
-    // screen of them first: the keys alone are read here, which the
-    // statement naming the key gives from an index where one holds them.
+    // screen of them first, without a whole row read for the first field
+    // asked; the keys alone are read by the caller, which the statement
+    // naming the key gives from an index where one holds them.
     m_wanted = std::move(wanted);
     m_learnedColumns = int(it->columns.size());
     m_keys.reserve(it->rows);
-    return false;
 }
 
 void Recordset::holdPass(int first, qint64 version) const

@@ -103,7 +103,9 @@ private:
     enum class Mode { None, Edit, AddNew };
     Recordset(DatabasePtr db, QString sql, QVariantList params);
     void loadKeys();
-    bool readKeysWithLearnedFields();
+    // Marks the fields the last recordset over the statement read as wanted
+    // (they come with the first rows read) and makes room for its keys.
+    void wantLearnedFields();
     void rememberFields() const;
     void readColumns();
     void ensureCurrent() const;

@@ -572,7 +572,26 @@ void DataGrid::replaceColumns(const std::vector<ColumnSpec>& columns)
 
 int DataGrid::rows() const
 {
+    readAllKeys();
+    return heldRows();
+}
+
+int DataGrid::heldRows() const
+{
     return m_cells ? m_cells->rowCount() : int(m_rows.size());
+}
+
+bool DataGrid::keysPending() const
+{
+    return m_bound && !m_bound->keysDone;
+}
+
+bool DataGrid::pastRows(int row) const
+{
+    if (row < heldRows())
+        return false;
+    holdRowsThrough(row);
+    return row >= heldRows();
 }
 
 void DataGrid::setCells(CellStore cells)
@@ -606,13 +625,14 @@ void DataGrid::materializeCells()
 
 int DataGrid::modelRows() const
 {
+    // The new-row line comes after the last row, so only once that is known.
     const bool addLine = (m_allowAddNew && (!m_bound || updatable())) || (m_edit.active && m_edit.isNew);
-    return rows() + (addLine ? 1 : 0);
+    return heldRows() + (addLine && !keysPending() ? 1 : 0);
 }
 
 QVariant DataGrid::storedValue(int row, int col) const
 {
-    if (row < 0 || row >= rows() || col < 0 || col >= columnCount())
+    if (row < 0 || col < 0 || col >= columnCount() || pastRows(row))
         return {};
     if (m_cells)
         return col < m_cells->columnCount() ? QVariant(m_cells->text(row, col)) : QVariant();
@@ -713,7 +733,8 @@ void DataGrid::setValueAt(int col, const QVariant& value)
         row.values[col] = value;
         return;
     }
-    if (m_row > rows() || (m_row == rows() && !(m_edit.active && m_edit.isNew) && modelRows() == rows()))
+    if (pastRows(m_row)
+        && (m_row > rows() || (m_row == rows() && !(m_edit.active && m_edit.isNew) && modelRows() == rows())))
         return;  // no current row to hold it
     // Setting what the cell already holds is no change ("1" for 1, "" for Null).
     const QVariant current = valueAt(m_row, col);
@@ -769,14 +790,14 @@ void DataGrid::ensureVisible()
 
 bool DataGrid::setRow(int row)
 {
-    if (row < 0 || row > rows())
-        return false;
+    if (row < 0 || (row > 0 && pastRows(row - 1)))
+        return false;  // neither a row nor the new-row line
     return moveTo(row, m_col);
 }
 
 bool DataGrid::moveNext()
 {
-    if (m_row >= rows())
+    if (pastRows(m_row))
         return false;
     return setRow(m_row + 1);
 }
@@ -795,6 +816,7 @@ bool DataGrid::moveTo(int row, int col)
         return false;
     if (row != m_row && !commitRow())
         return false;
+    holdRowsThrough(row);  // the row, or the new-row line once every key is read
     const int lastRow = m_row;
     const int lastCol = m_col;
     const int oldRowsShown = modelRows();
@@ -814,7 +836,7 @@ bool DataGrid::moveTo(int row, int col)
 
 void DataGrid::selectRow(int row, bool add)
 {
-    if (row < 0 || row >= rows())
+    if (row < 0 || pastRows(row))
         return;
     if (!add)
         m_selected.clear();
@@ -847,7 +869,7 @@ void DataGrid::recordSelectorPressed(int row)
         m_view->setFocus(Qt::MouseFocusReason);
     if (!moveTo(row, m_col))
         return;
-    if (row >= rows()) {
+    if (pastRows(row)) {
         clearSelection();
         return;
     }

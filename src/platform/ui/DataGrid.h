@@ -7,8 +7,10 @@
 // cannot write through a join, so the statement may join parent tables for
 // show while only the base table is written). Columns that do not come from
 // the base table, expression columns and the key are read-only. The keys are
-// read when the grid is bound; the rows themselves are read in blocks as they
-// are shown or walked, so a grid over many thousands of rows binds at once.
+// read a stretch at a time: binding reads those of the first screen, and the
+// rest are read when they are scrolled to or a caller counts or walks the
+// rows; the rows themselves are read in blocks as they are shown or walked,
+// so a grid over many thousands of rows binds at once.
 //
 // Unbound: rows are added as text (AddItem) with a field separator (TAB by
 // default), or cell by cell (addRow), and edited in memory; the form writes them itself in its
@@ -30,12 +32,14 @@
 
 #include "platform/db/Database.h"
 #include "platform/ui/CellStore.h"
+#include "platform/ui/KeySlice.h"
 
 #include <QColor>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -150,9 +154,9 @@ struct RecordSource {
     // The SELECT's columns that may be written; empty: every column of the
     // base table but the key.
     QStringList writableColumns;
-    // The keys of the SELECT's rows, in its order, read the cheapest way the
-    // source allows; empty: read through a statement naming the key alone.
-    std::function<std::vector<qint64>(const db::Database& database, const QVariantList& params)> readKeys = {};
+    // The keys of the SELECT's rows, in its order, a stretch at a time, the
+    // cheapest way the source allows; empty: through a statement naming the key.
+    KeyReader readKeys = {};
 };
 
 struct DeleteEvent {
@@ -218,6 +222,10 @@ public:
     // Drops the record source: no rows.
     void clearRecordSource();
     bool isBound() const { return m_bound != nullptr; }
+    // The keys binding reads (more than a screen shows, by default); the
+    // rest are read as they are wanted, a stretch at a time where the
+    // source's key reader takes stretches, otherwise all at once.
+    void setKeySlice(int rows) { m_keySlice = std::max(rows, 1); }
     const RecordSource* recordSource() const;
     db::DatabasePtr database() const;
     // A field of the record source as its table defines it.
@@ -251,7 +259,9 @@ public:
     void replaceColumns(const std::vector<ColumnSpec>& columns);
 
     // --- Rows and the row cursor ------------------------------------------------
-    int rows() const;  // rows written or loaded; a new row not yet written is not counted
+    // Rows written or loaded; a new row not yet written is not counted. A
+    // bound grid's keys not read yet are read first.
+    int rows() const;
     int row() const { return m_row; }  // rows() while on the new-row line
     int col() const { return m_col; }
     // Moves the current row, writing a changed row first; false when the
@@ -261,9 +271,9 @@ public:
     bool moveNext();
     bool movePrevious() { return m_row > 0 && setRow(m_row - 1); }
     bool moveLast() { return rows() > 0 && setRow(rows() - 1); }
-    bool eof() const { return m_row >= rows(); }
+    bool eof() const { return pastRows(m_row); }
     void setCol(int col);
-    bool isAddRow() const { return m_row >= rows(); }
+    bool isAddRow() const { return pastRows(m_row); }
     QVariant cellValue(int row, int col) const;
     QString cellText(int row, int col) const;
     // The compact cells the grid reads its rows from (setCells), while it
@@ -510,7 +520,27 @@ private:
     int nextColumn(int col, int step) const;
     int firstEditableColumn(int row) const;
     bool cellEditable(int row, int col) const;
+    // The rows shown: the rows held, and the new-row line once every key is read.
     int modelRows() const;
+    // The rows held so far, without reading keys.
+    int heldRows() const;
+    // Whether a bound grid has keys left to read.
+    bool keysPending() const;
+    // Whether the row lies past the last row (on the new-row line or
+    // beyond); reads the keys left only for a row past those held.
+    bool pastRows(int row) const;
+    KeySlice sliceOfKeys(const Bound& b, std::optional<qint64> from, int wanted) const;
+    // Reads the next stretch of keys (wanted 0: all that are left); the view
+    // shows the rows they add.
+    void readMoreKeys(int wanted) const;
+    void readAllKeys() const { readMoreKeys(0); }
+    // Reads the next stretch of keys when the view shows the last row read
+    // (or room below it).
+    void readRowsInView();
+    // Reads stretches of keys until the row is held or every key is read.
+    void holdRowsThrough(int row) const;
+    // The row of a key, reading the keys left when it is not held; -1 when none.
+    int rowOfKey(qint64 key) const;
 
     Model* m_model;
     View* m_view;
@@ -533,7 +563,8 @@ private:
     bool m_everBound = false;
     mutable RowStore m_rows;
     std::unique_ptr<CellStore> m_cells;  // the rows instead of m_rows, when set
-    std::vector<qint64> m_keys;  // bound rows
+    mutable std::vector<qint64> m_keys;  // bound rows: those whose keys were read
+    int m_keySlice = 256;
     mutable int m_loadingRow = -1;
     EditBuffer m_edit;
     QString m_separator = QStringLiteral("\t");

@@ -31,7 +31,7 @@ QString GridColumn::spokenCaption() const
 
 QString DataGrid::spokenRow(int row) const
 {
-    return row >= rows() ? QStringLiteral("new row") : QStringLiteral("row %1").arg(row + 1);
+    return pastRows(row) ? QStringLiteral("new row") : QStringLiteral("row %1").arg(row + 1);
 }
 
 QString DataGrid::spokenCell(int row, int col) const
@@ -41,7 +41,7 @@ QString DataGrid::spokenCell(int row, int col) const
         return {};
     QStringList parts{c->spokenCaption()};
     if (c->style() != ColumnStyle::CheckBox) {
-        QString value = c->m_spoken && row < rows() ? c->m_spoken(row).simplified() : QString();
+        QString value = c->m_spoken && !pastRows(row) ? c->m_spoken(row).simplified() : QString();
         if (value.isEmpty())
             value = displayText(row, col).simplified();
         parts << (value.isEmpty() ? QStringLiteral("blank") : value);
@@ -541,7 +541,7 @@ void DataGrid::announceCellValue(int col)
 void DataGrid::announceRow(int row, bool stored)
 {
     m_notice->text = stored ? QStringLiteral("Row %1 stored.").arg(row + 1)
-                            : (row >= rows() ? QStringLiteral("New row") : QStringLiteral("Row %1").arg(row + 1))
+                            : (pastRows(row) ? QStringLiteral("New row") : QStringLiteral("Row %1").arg(row + 1))
             + QStringLiteral(" not stored.");
     if (!QAccessible::isActive())
         return;

@@ -50,7 +50,7 @@ bool DataGrid::cellEditable(int row, int col) const
     const GridColumn* c = column(col);
     if (!c || !c->editable() || m_view->isColumnHidden(col))
         return false;
-    if (row < rows())
+    if (!pastRows(row))
         return m_allowUpdate;
     return row < modelRows() && m_allowAddNew;
 }
@@ -360,7 +360,7 @@ bool DataGrid::deleteSelectedRows()
         return false;
     QList<int> wanted;
     for (int r : m_selected)
-        if (r >= 0 && r < rows())
+        if (r >= 0 && !pastRows(r))
             wanted.append(r);
     if (wanted.isEmpty())
         return false;
@@ -384,7 +384,10 @@ bool DataGrid::deleteSelectedRows()
     }
     if (m_edit.active)
         discardRow();
-    QList<int> doomed = event.rows;
+    QList<int> doomed;
+    for (int r : event.rows)
+        if (r >= 0 && !pastRows(r))
+            doomed.append(r);
     std::sort(doomed.begin(), doomed.end());
     doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
     if (m_bound) {
@@ -496,6 +499,7 @@ void DataGrid::userKey(QKeyEvent* event, bool inEditor)
         if (!commitRow())
             return;  // refused: the user stays on the row with the entries
         const int row = wasNew ? rows() : from + 1;
+        holdRowsThrough(row);
         if (row >= modelRows()) {
             leaveGrid(true);
             return;
@@ -568,10 +572,14 @@ void DataGrid::userKey(QKeyEvent* event, bool inEditor)
                     writeAndGoOn();
                 return;
             }
+            if (key == Qt::Key_Down)
+                holdRowsThrough(m_row + 1);
             moveTo(std::clamp(m_row + (key == Qt::Key_Up ? -1 : 1), 0, std::max(0, modelRows() - 1)), m_col);
             return;
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
+            if (key == Qt::Key_PageDown)
+                holdRowsThrough(m_row + 10);
             moveTo(std::clamp(m_row + (key == Qt::Key_PageUp ? -10 : 10), 0, std::max(0, modelRows() - 1)), m_col);
             return;
         case Qt::Key_F4:
@@ -584,6 +592,12 @@ void DataGrid::userKey(QKeyEvent* event, bool inEditor)
         }
     }
 
+    // Rows past those held are read as the keys go to them; Ctrl+End
+    // goes to the last of all.
+    if (key == Qt::Key_End && ctrl)
+        readAllKeys();
+    else if (key == Qt::Key_Down || key == Qt::Key_PageDown)
+        holdRowsThrough(m_row + (key == Qt::Key_PageDown ? 10 : 1));
     const int lastRow = std::max(0, modelRows() - 1);
     switch (key) {
     case Qt::Key_Escape:

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include <climits>
@@ -61,6 +62,10 @@ struct DataGrid::Bound {
     QString baseKey;    // the key as named in the base table, or "rowid"
     bool readOnly = true;
     std::vector<QVariantList> materialized;  // read-only sources: every row
+    // The keys left to read: where they begin, and how many the next read takes.
+    bool keysDone = true;
+    std::optional<qint64> keysNext;
+    int nextSlice = 0;
 };
 
 // --- Model ------------------------------------------------------------------------
@@ -122,7 +127,7 @@ public:
             const GridColumn* c = m_grid->column(section);
             return c ? c->caption() : QString();
         }
-        if (section >= m_grid->rows())
+        if (section >= m_grid->heldRows())
             return m_grid->m_edit.active && m_grid->m_edit.isNew && section == m_grid->m_row
                 ? QStringLiteral("\u270E")
                 : QStringLiteral("*");
@@ -164,6 +169,7 @@ public:
         emit headerDataChanged(Qt::Vertical, 0, rows - 1);
     }
     void beginInsert(int row) { beginInsertRows({}, row, row); }
+    void beginInsertRange(int first, int last) { beginInsertRows({}, first, last); }
     void endInsert() { endInsertRows(); }
 
 private:
@@ -281,6 +287,25 @@ public:
     explicit View(DataGrid* grid) : QTableView(exposed(grid)), m_grid(grid) {}
 
 protected:
+    // Rows past those whose keys were read are read as they come into view:
+    // scrolled to, or room below the last row read once the view is laid
+    // out (in a later pass, when the view has its rows and size).
+    void updateGeometries() override
+    {
+        QTableView::updateGeometries();
+        if (!m_grid->keysPending() || m_fillDue)
+            return;
+        m_fillDue = true;
+        QTimer::singleShot(0, this, [this] {
+            m_fillDue = false;
+            m_grid->readRowsInView();
+        });
+    }
+    void verticalScrollbarValueChanged(int value) override
+    {
+        QTableView::verticalScrollbarValueChanged(value);
+        m_grid->readRowsInView();
+    }
     void keyPressEvent(QKeyEvent* event) override { m_grid->userKey(event, false); }
     void focusInEvent(QFocusEvent* event) override
     {
@@ -331,6 +356,7 @@ private:
         DataGrid::exposeToAccessibility();
         return grid;
     }
+    bool m_fillDue = false;
     DataGrid* m_grid;
 };
 

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace kalto::ui {
 
@@ -15,6 +16,9 @@ using db::Database;
 using db::DbError;
 
 namespace {
+
+// The most keys one later read takes while the view is scrolled on.
+constexpr int kLargestKeySlice = 1 << 16;
 
 // Whether the column is the first of its name in the statement: an outer
 // statement naming it reaches that one.
@@ -110,17 +114,18 @@ void DataGrid::setRecordSource(const RecordSource& source)
 
     // Read the keys alone: through the source's own key reader, or a
     // statement that names only the key, so that SQLite works out no other
-    // column; a read-only source has its rows read whole, in one pass.
+    // column; those of the first screen now, the rest when they are wanted.
+    // A read-only source has its rows read whole, in one pass.
     std::vector<qint64> keys;
     int keyColumn = b->keyIndex;
-    if (!b->readOnly && source.readKeys) {
+    if (!b->readOnly && (source.readKeys || firstOfItsName(b->names, b->keyIndex))) {
         stmt.reset();
-        keys = source.readKeys(*db, source.params);
-    } else if (!b->readOnly && firstOfItsName(b->names, b->keyIndex)) {
-        stmt.reset();
-        stmt = db->prepare(
-            QStringLiteral("SELECT %1 FROM (%2)").arg(Database::quoteName(b->names[b->keyIndex]), b->sql));
-        keyColumn = 0;
+        b->keysDone = false;
+        KeySlice first = sliceOfKeys(*b, std::nullopt, m_keySlice);
+        keys = std::move(first.keys);
+        b->keysNext = first.next;
+        b->keysDone = first.last;
+        b->nextSlice = m_keySlice < kLargestKeySlice / 4 ? m_keySlice * 4 : kLargestKeySlice;
     }
     if (stmt) {
         db->bindAll(stmt.get(), source.params);
@@ -203,6 +208,93 @@ void DataGrid::setRecordSource(const RecordSource& source)
     announceCurrentCell();
 }
 
+KeySlice DataGrid::sliceOfKeys(const Bound& b, std::optional<qint64> from, int wanted) const
+{
+    const db::Database& db = *b.source.database;
+    if (b.source.readKeys)
+        return b.source.readKeys(db, b.source.params, from, wanted);
+    // The first stretch through a statement that stops after it; the rest
+    // all at once, those held left out by the caller.
+    KeySlice slice;
+    const bool first = !from && wanted > 0;
+    QString sql = QStringLiteral("SELECT %1 FROM (%2)").arg(Database::quoteName(b.names[b.keyIndex]), b.sql);
+    QVariantList params = b.source.params;
+    if (first) {
+        sql += QStringLiteral(" LIMIT ?");
+        params << QVariant(qint64(wanted) + 1);  // one more tells whether any are left
+    }
+    auto stmt = db.prepare(sql);
+    db.bindAll(stmt.get(), params);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+        if (sqlite3_column_type(stmt.get(), 0) != SQLITE_NULL)
+            slice.keys.push_back(sqlite3_column_int64(stmt.get(), 0));
+    if (rc != SQLITE_DONE)
+        db.fail(rc, sql);
+    slice.last = true;
+    if (first && slice.keys.size() > size_t(wanted)) {
+        slice.keys.resize(size_t(wanted));
+        slice.last = false;
+    }
+    return slice;
+}
+
+void DataGrid::readMoreKeys(int wanted) const
+{
+    if (!keysPending())
+        return;
+    Bound& b = *m_bound;
+    const KeySlice slice = sliceOfKeys(b, b.keysNext, wanted);
+    // A row the grid wrote since may stand among the keys read now (moved to
+    // another plot, say); it keeps the place it has.
+    std::vector<qint64> more;
+    more.reserve(slice.keys.size());
+    {
+        const std::unordered_set<qint64> held(m_keys.begin(), m_keys.end());
+        for (const qint64 key : slice.keys)
+            if (!held.contains(key))
+                more.push_back(key);
+    }
+    const bool addLine = (m_allowAddNew && updatable()) || (m_edit.active && m_edit.isNew);
+    const int shownBefore = modelRows();
+    const int shownAfter = heldRows() + int(more.size()) + (slice.last && addLine ? 1 : 0);
+    if (shownAfter > shownBefore)
+        m_model->beginInsertRange(shownBefore, shownAfter - 1);
+    m_keys.insert(m_keys.end(), more.begin(), more.end());
+    m_rows.resize(m_keys.size());
+    b.keysNext = slice.next;
+    b.keysDone = slice.last;
+    b.nextSlice = b.nextSlice < kLargestKeySlice / 4 ? b.nextSlice * 4 : kLargestKeySlice;
+    if (shownAfter > shownBefore)
+        m_model->endInsert();
+}
+
+void DataGrid::readRowsInView()
+{
+    if (!keysPending() || !m_view->isVisible())
+        return;
+    const int last = heldRows() - 1;
+    const int bottom = m_view->rowAt(m_view->viewport()->height() - 1);  // -1: below the last row
+    if (last < 0 || bottom < 0 || bottom >= last)
+        readMoreKeys(m_bound->nextSlice);
+}
+
+void DataGrid::holdRowsThrough(int row) const
+{
+    while (keysPending() && row >= heldRows())
+        readMoreKeys(m_bound->nextSlice);
+}
+
+int DataGrid::rowOfKey(qint64 key) const
+{
+    auto it = std::find(m_keys.begin(), m_keys.end(), key);
+    if (it == m_keys.end() && keysPending()) {
+        readAllKeys();
+        it = std::find(m_keys.begin(), m_keys.end(), key);
+    }
+    return it == m_keys.end() ? -1 : int(it - m_keys.begin());
+}
+
 bool DataGrid::sameSource(const RecordSource& a, const RecordSource& b)
 {
     return a.database == b.database && a.sql == b.sql && a.params == b.params && sameName(a.baseTable, b.baseTable)
@@ -218,7 +310,7 @@ DataGrid::PendingRow DataGrid::writePendingRow()
         return pending;
     pending.held = true;
     pending.edit = m_edit;
-    pending.key = (m_bound && !m_edit.isNew && m_row < rows()) ? m_keys[size_t(m_row)] : 0;
+    pending.key = (m_bound && !m_edit.isNew && !pastRows(m_row)) ? m_keys[size_t(m_row)] : 0;
     pending.col = m_col;
     if (m_editor)
         pending.cellText = m_editor->lineEdit()->text();
@@ -229,14 +321,15 @@ void DataGrid::restorePendingRow(const PendingRow& pending)
 {
     if (!pending.held || int(pending.edit.values.size()) != columnCount())
         return;
-    int row = rows();
+    int row = 0;
     if (!pending.edit.isNew) {
-        const auto it = std::find(m_keys.begin(), m_keys.end(), pending.key);
-        if (it == m_keys.end())
+        row = rowOfKey(pending.key);
+        if (row < 0)
             return;  // the row itself is gone
-        row = int(it - m_keys.begin());
-    } else if (modelRows() == rows()) {
-        return;  // the grid takes no new rows now
+    } else {
+        row = rows();
+        if (modelRows() == row)
+            return;  // the grid takes no new rows now
     }
     m_row = row;
     m_col = pending.col;
@@ -339,7 +432,7 @@ bool DataGrid::updatable() const
 
 qint64 DataGrid::rowKey(int row) const
 {
-    return m_bound && !m_bound->readOnly && row >= 0 && row < int(m_keys.size()) ? m_keys[size_t(row)] : 0;
+    return m_bound && !m_bound->readOnly && row >= 0 && !pastRows(row) ? m_keys[size_t(row)] : 0;
 }
 
 void DataGrid::ensureLoaded(int row) const
