@@ -115,6 +115,11 @@ TEST_F(SlicedGrid, CtrlEndGoesToTheLastOfAllRowsAndEveryCountFollows)
         ++walked;
     EXPECT_EQ(walked, kRows);
     EXPECT_EQ(shownRows(), kRows + 1);
+
+    // A screen reader asking is told the whole count, never the stretch read.
+    bind(kSlice);
+    ASSERT_LT(shownRows(), kRows);
+    EXPECT_EQ(spokenRows(), kRows + 1);
 }
 
 // Down from the last row read goes on to the next row, and the scroll bar

@@ -302,7 +302,14 @@ public:
                 shown.push_back(c);
         return shown;
     }
-    int rows() const { return m_grid && m_grid->m_view ? m_grid->modelRows() : 0; }
+    // A reader is told the grid's whole count, as a sighted user sees it by
+    // the scroll bar once every key is read: the keys left are read first.
+    int rows() const
+    {
+        if (!m_grid || !m_grid->m_view) return 0;
+        if (m_grid->keysPending()) m_grid->readAllKeys();
+        return m_grid->modelRows();
+    }
     int captionLines() const { return captionsShown(view()) ? 1 : 0; }
 
     // The cell of a grid row and column, made once and kept while the table is.
