@@ -5,7 +5,14 @@
 #include "support/ForeignLock.h"
 #include "support/TestInstall.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace kalto;
 using namespace kalto::db;
@@ -71,4 +78,57 @@ TEST(WorkingCopy, TheOpenDatabaseStaysOpenAndALockedFileIsRefused)
     } catch (const DbError& e) {
         EXPECT_TRUE(e.isLocked()) << e.description().toStdString();
     }
+}
+
+// A program that writes the file without waiting for its lock, while the
+// copy is made, leaves a copy of no one moment: the file is refused as in
+// use, not copied half changed. Left alone, the same file is copied.
+TEST(WorkingCopy, AFileWrittenWhileItIsCopiedIsRefusedAsInUse)
+{
+    test::TestInstall install;
+    const QString path = install.newUserDatabase(QStringLiteral("written.mdb"));
+    {
+        // Large enough that the copy takes a while.
+        const DatabasePtr db = Database::open(path);
+        db->execute(QStringLiteral("CREATE TABLE Filler (Bytes BLOB)"));
+        db::Transaction tx(*db);
+        for (int i = 0; i < 128; ++i) db->execute(QStringLiteral("INSERT INTO Filler VALUES (zeroblob(262144))"));
+        tx.commit();
+        db->close();
+    }
+    const QByteArray before = fileHash(path);
+    // Its last page written again as it is, over and over, with no lock.
+    std::atomic<bool> stop{false};
+    std::atomic<int> writes{0};
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return;
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        char page[4096];
+        if (::pread(fd, page, sizeof page, size - off_t(sizeof page)) == ssize_t(sizeof page))
+            while (!stop) {
+                if (::pwrite(fd, page, sizeof page, size - off_t(sizeof page)) == ssize_t(sizeof page)) ++writes;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        ::close(fd);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    while (writes == 0 && std::chrono::steady_clock::now() - started < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(writes.load(), 0) << "the writer's first write, within 10 s";
+    bool refused = false;
+    try {
+        const exchange::WorkingCopy working(path);
+    } catch (const DbError& e) {
+        refused = true;
+        EXPECT_TRUE(e.isLocked()) << e.description().toStdString();
+    }
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(refused) << "copied a file written meanwhile";
+    EXPECT_EQ(fileHash(path), before) << "the writer changed nothing but the file's time";
+    const exchange::WorkingCopy working(path);
+    const DatabasePtr copy = Database::open(working.path());
+    EXPECT_EQ(copy->scalar(QStringLiteral("SELECT count(*) FROM Filler")).toInt(), 128);
+    copy->close();
 }

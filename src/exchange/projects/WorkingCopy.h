@@ -3,9 +3,11 @@
 // through a temporary SQLite copy of it, made in a temporary folder and
 // removed with this object, however the import ends: a file of the older
 // releases' engine through the reader program (db::IsolatedJetFile), one of
-// ours page by page from a read-only connection (Database::copyInto). The
-// chosen file is never opened for writing and is let go once the copy is
-// made; whatever an import must change in its source it changes in the copy.
+// ours through a read-only connection, under its read lock
+// (Database::copyInto: byte for byte, or page by page through the log of a
+// file in write-ahead mode). The chosen file is never opened for writing and
+// is let go once the copy is made; whatever an import must change in its
+// source it changes in the copy.
 
 #include "platform/db/Database.h"
 #include "platform/db/IsolatedJetFile.h"

@@ -1047,6 +1047,7 @@ void Database::vacuumInto(const QString& targetPath)
 
 void Database::copyInto(const QString& targetPath)
 {
+    if (copyFileBytesInto(targetPath)) return;
     sqlite3* target = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(targetPath).constData(), &target,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

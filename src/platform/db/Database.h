@@ -172,9 +172,14 @@ public:
     // Writes the whole database, checked, into another file (compaction).
     void integrityCheck();
     void vacuumInto(const QString& targetPath);
-    // Copies the database page by page into a new file: a copy of one
-    // moment, made under a read lock, much faster than vacuumInto since no
-    // table or index is built anew. The copy is a temporary one: it is
+    // Copies the database into a new file: a copy of one moment, made
+    // under a read lock, much faster than vacuumInto since no table or
+    // index is built anew. A file in rollback-journal mode, with no change
+    // of this connection open, is copied byte for byte through the
+    // connection's own handle (its bytes are then the database whole); one
+    // in write-ahead mode page by page, through its log. A file changed
+    // while it is copied, by a program that does not wait for the lock, is
+    // refused as in use (errLocked). The copy is a temporary one: it is
     // neither journalled nor synced while it is written.
     void copyInto(const QString& targetPath);
 
@@ -282,6 +287,10 @@ private:
     std::vector<FieldInfo> readFields(const QString& schema, const QString& table) const;
 
     void dropCachedStatements() const;
+    // copyInto's copy of the file's bytes; false, with nothing written,
+    // where the file's bytes alone are not the database or a change of this
+    // connection is open.
+    bool copyFileBytesInto(const QString& targetPath);
     void rewriteTableDefinition(const QString& schema, const QString& table, const QString& createSql);
 
     QString m_path;

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -340,12 +341,24 @@ struct EntrySum {
 
 class EntryHash {
 public:
+    // Eight bytes at a time; the last few with their count.
     void add(const void* data, std::size_t size)
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) m_hash = (m_hash ^ bytes[i]) * 0x100000001b3ULL;  // FNV-1a
+        for (; size >= 8; bytes += 8, size -= 8) {
+            quint64 word = 0;
+            std::memcpy(&word, bytes, 8);
+            add(word);
+        }
+        quint64 last = size;
+        for (std::size_t i = 0; i < size; ++i) last |= quint64(bytes[i]) << (8 * (i + 1));
+        add(last);
     }
-    void add(quint64 value) { add(&value, sizeof value); }
+    void add(quint64 value)
+    {
+        m_hash = (m_hash ^ value) * 0x100000001b3ULL;
+        m_hash ^= m_hash >> 32;
+    }
     // Spread over every bit (splitmix64), so that sums of nearby entries do not cancel.
     quint64 value() const
     {
@@ -508,7 +521,15 @@ bool indexesHoldTheirRows(Connection& c, const QString& table)
 struct CheckPart {
     QString table;
     bool tableAlone = false;
+    // About how much reading it takes, to share the pieces out evenly.
+    qint64 weight = 0;
 };
+
+// The largest pieces first, so that the connections end together.
+void largestFirst(std::vector<CheckPart>& parts)
+{
+    std::stable_sort(parts.begin(), parts.end(), [](const CheckPart& a, const CheckPart& b) { return a.weight > b.weight; });
+}
 
 // Runs one piece on one connection: throws DbError (errDamaged) when what
 // it checks does not hold together.
@@ -604,11 +625,23 @@ void CheckFileForReading(const QString& path)
     // their pages with them; a table without one is checked alone.
     std::vector<CheckPart> parts;
     for (const QStringList& row : first.all(QStringLiteral(
-             "SELECT t.name, EXISTS (SELECT 1 FROM main.sqlite_master AS i WHERE i.type = 'index' AND i.tbl_name = t.name) "
+             "SELECT t.name, (SELECT count(*) FROM main.sqlite_master AS i WHERE i.type = 'index' AND i.tbl_name = t.name) "
              "FROM main.sqlite_master AS t WHERE t.type = 'table' AND t.rootpage > 0 ORDER BY t.name"),
-                                        QString()))
-        parts.push_back({row[0], row[1] == u"0"});
+                                        QString())) {
+        const qint64 indexes = row[1].toLongLong();
+        // Its rows, about, told by the last rowid (one step down the table).
+        qint64 rows = 0;
+        try {
+            if (const auto last = first.rows(QStringLiteral("SELECT max(rowid) FROM main.%1").arg(Database::quoteName(row[0])),
+                                             {}, true))
+                rows = last->empty() || last->front().isEmpty() ? 0 : last->front().front().toLongLong();
+        } catch (const DbError&) {
+            // Told by the check itself.
+        }
+        parts.push_back({row[0], indexes == 0, std::max<qint64>(rows, 0) * (indexes + 1)});
+    }
     if (parts.empty()) parts.push_back({});
+    largestFirst(parts);
     checkParts(first, parts, {}, 1);
 }
 
