@@ -10,10 +10,14 @@
 // state of the object it is about), and as a line: "focus: <name>" for the
 // object that takes the focus, "name: <name>" for a changed name, "checked:
 // <name> (ticked)" for a tick changed, "text: <inserted text>" for text
-// typed or set into a box, and "notice: <name>" for a notification that
-// shows itself.
+// typed or set into a box, "notice: <name>" for a notification that
+// shows itself, and "activate: <name>" / "deactivate: <name>" for a window
+// the bridge says is now active or not: the toolkit's saying so when the
+// window system hands a window the keys, and a window activated as the
+// bridge itself watches for it.
 
 #include <QAccessible>
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 
@@ -40,7 +44,8 @@ public:
 
     // Every line heard since the last clear.
     const QStringList& heard() const { return m_heard; }
-    // The lines of one kind ("focus", "name", "checked", "text", "notice"),
+    // The lines of one kind ("focus", "name", "checked", "text", "notice",
+    // "activate", "deactivate"),
     // without their prefix.
     QStringList of(const QString& kind) const;
     // Every event heard since the last clear, and those of one type, in order.
@@ -63,6 +68,16 @@ public:
 
 private:
     static void record(QAccessibleEvent* event);
+    // The bridge's own watch on windows activated by the window system.
+    class Activations : public QObject {
+    public:
+        explicit Activations(AccessibleEvents* heard) : m_heard(heard) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        AccessibleEvents* m_heard;
+    };
+    Activations m_activations{this};
     QStringList m_heard;
     std::vector<HeardEvent> m_events;
     QAccessible::UpdateHandler m_previous = nullptr;
