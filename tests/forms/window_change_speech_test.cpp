@@ -1,7 +1,7 @@
 // What a screen reader is told as windows come and go through the real
 // program: a modal box closing leaves the reader on the box with the keys,
 // whenever the window system gets round to handing the main window the keys
-// back; a form coming up tells the bus only of what the reader meets.
+// back.
 
 #include "forms/PlotForm.h"
 #include "forms/groundinspection/GroundInspectionForm.h"
@@ -9,8 +9,6 @@
 #include "forms/main_road_fixture.h"
 #include "forms/site/SiteForm.h"
 #include "forms/site/SiteFormLayout.h"
-#include "forms/trees/MensurationForm.h"
-#include "forms/vegetation/VegForm.h"
 #include "platform/db/Database.h"
 #include "projects/PlotNumberDialog.h"
 #include "shell/MdiForm.h"
@@ -35,16 +33,6 @@ QString named(const QObject* object)
     if (!object)
         return QStringLiteral("nothing");
     return QString::fromLatin1(object->metaObject()->className()) + u' ' + object->objectName();
-}
-
-// The lines that move a reader: a focus said and a window said active.
-QStringList moves(const AccessibleEvents& heard)
-{
-    QStringList out;
-    for (const QString& line : heard.heard())
-        if (line.startsWith(QStringLiteral("focus: ")) || line.startsWith(QStringLiteral("activate: ")))
-            out << line;
-    return out;
 }
 
 class WindowChangeSpeech : public MainRoadTest {
@@ -130,7 +118,7 @@ TEST_F(WindowChangeSpeech, AfterAModalBoxClosesTheLastSaidIsTheBoxWithTheKeys)
 
         QWidget* keys = QApplication::focusWidget();
         ASSERT_TRUE(keys && form->isAncestorOf(keys)) << "the keys are on " << named(keys).toStdString();
-        const QStringList said = moves(heard);
+        const QStringList said = heard.focusAndActivation();
         ASSERT_FALSE(said.isEmpty());
         EXPECT_TRUE(said.last().startsWith(QStringLiteral("focus: "))) << said.join(u'|').toStdString();
         EXPECT_EQ(heard.lastFocus().object, keys) << "last said: " << heard.lastFocus().name.toStdString();

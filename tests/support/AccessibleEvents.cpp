@@ -82,6 +82,7 @@ void AccessibleEvents::record(QAccessibleEvent* event)
     switch (event->type()) {
     case QAccessible::Focus:
         heard << QStringLiteral("focus: ") + name;
+        g_listening->m_moves << heard.last();
         break;
     case QAccessible::NameChanged:
         heard << QStringLiteral("name: ") + name;
@@ -93,7 +94,8 @@ void AccessibleEvents::record(QAccessibleEvent* event)
                                                                                    : QStringLiteral(" (not ticked)"));
         // The bridge says a window is active or not as its state stands.
         else if (changed.active && iface->role() == QAccessible::Window)
-            heard << (iface->state().active ? QStringLiteral("activate: ") : QStringLiteral("deactivate: ")) + name;
+            g_listening->m_moves << (iface->state().active ? QStringLiteral("activate: ") : QStringLiteral("deactivate: ")) +
+                                        name;
         break;
     }
     case QAccessible::TextInserted:
@@ -121,7 +123,7 @@ bool AccessibleEvents::Activations::eventFilter(QObject* watched, QEvent* event)
     if (!iface || !iface->isValid())
         return false;
     const QString name = iface->text(QAccessible::Name);
-    m_heard->m_heard << (event->type() == QEvent::WindowActivate ? QStringLiteral("activate: ")
+    m_heard->m_moves << (event->type() == QEvent::WindowActivate ? QStringLiteral("activate: ")
                                                                  : QStringLiteral("deactivate: ")) +
                             name;
     return false;

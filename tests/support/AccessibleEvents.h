@@ -10,11 +10,12 @@
 // state of the object it is about), and as a line: "focus: <name>" for the
 // object that takes the focus, "name: <name>" for a changed name, "checked:
 // <name> (ticked)" for a tick changed, "text: <inserted text>" for text
-// typed or set into a box, "notice: <name>" for a notification that
-// shows itself, and "activate: <name>" / "deactivate: <name>" for a window
-// the bridge says is now active or not: the toolkit's saying so when the
-// window system hands a window the keys, and a window activated as the
-// bridge itself watches for it.
+// typed or set into a box, and "notice: <name>" for a notification that
+// shows itself. Apart, in order with the focus lines, "activate: <name>" /
+// "deactivate: <name>" for a window the bridge says is now active or not:
+// the toolkit's saying so when the window system hands a window the keys,
+// and a window activated as the bridge itself watches for it; a reader
+// moves to the window then.
 
 #include <QAccessible>
 #include <QObject>
@@ -44,10 +45,11 @@ public:
 
     // Every line heard since the last clear.
     const QStringList& heard() const { return m_heard; }
-    // The lines of one kind ("focus", "name", "checked", "text", "notice",
-    // "activate", "deactivate"),
+    // The lines of one kind ("focus", "name", "checked", "text", "notice"),
     // without their prefix.
     QStringList of(const QString& kind) const;
+    // The focus lines and the windows said active or not, in order.
+    const QStringList& focusAndActivation() const { return m_moves; }
     // Every event heard since the last clear, and those of one type, in order.
     const std::vector<HeardEvent>& events() const { return m_events; }
     std::vector<HeardEvent> of(QAccessible::Event type) const;
@@ -63,6 +65,7 @@ public:
     void clear()
     {
         m_heard.clear();
+        m_moves.clear();
         m_events.clear();
     }
 
@@ -79,6 +82,7 @@ private:
     };
     Activations m_activations{this};
     QStringList m_heard;
+    QStringList m_moves;
     std::vector<HeardEvent> m_events;
     QAccessible::UpdateHandler m_previous = nullptr;
     bool m_wasActive = false;
