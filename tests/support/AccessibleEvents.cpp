@@ -1,5 +1,7 @@
 #include "support/AccessibleEvents.h"
 
+#include <QApplication>
+
 // Accessibility is switched on by the platform's accessibility object, as the
 // bridge to the bus does when a screen reader runs; the offscreen platform
 // has one that nothing switches on. Qt offers it through its platform
@@ -41,10 +43,12 @@ AccessibleEvents::AccessibleEvents() : m_wasActive(QAccessible::isActive())
     g_listening = this;
     m_previous = QAccessible::installUpdateHandler(&AccessibleEvents::record);
     switchAccessibility(true);
+    qApp->installEventFilter(&m_activations);
 }
 
 AccessibleEvents::~AccessibleEvents()
 {
+    qApp->removeEventFilter(&m_activations);
     switchAccessibility(m_wasActive);
     QAccessible::installUpdateHandler(m_previous);
     g_listening = nullptr;
@@ -78,15 +82,22 @@ void AccessibleEvents::record(QAccessibleEvent* event)
     switch (event->type()) {
     case QAccessible::Focus:
         heard << QStringLiteral("focus: ") + name;
+        g_listening->m_moves << heard.last();
         break;
     case QAccessible::NameChanged:
         heard << QStringLiteral("name: ") + name;
         break;
-    case QAccessible::StateChanged:
-        if (static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)
+    case QAccessible::StateChanged: {
+        const QAccessible::State changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+        if (changed.checked)
             heard << QStringLiteral("checked: ") + name + (iface->state().checked ? QStringLiteral(" (ticked)")
                                                                                    : QStringLiteral(" (not ticked)"));
+        // The bridge says a window is active or not as its state stands.
+        else if (changed.active && iface->role() == QAccessible::Window)
+            g_listening->m_moves << (iface->state().active ? QStringLiteral("activate: ") : QStringLiteral("deactivate: ")) +
+                                        name;
         break;
+    }
     case QAccessible::TextInserted:
         heard << QStringLiteral("text: ") + static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
         break;
@@ -100,6 +111,22 @@ void AccessibleEvents::record(QAccessibleEvent* event)
     default:
         break;
     }
+}
+
+bool AccessibleEvents::Activations::eventFilter(QObject* watched, QEvent* event)
+{
+    // As the bridge: a window the application makes active or not, on the
+    // window system's word (a spontaneous event).
+    if (!event->spontaneous() || (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate))
+        return false;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(watched);
+    if (!iface || !iface->isValid())
+        return false;
+    const QString name = iface->text(QAccessible::Name);
+    m_heard->m_moves << (event->type() == QEvent::WindowActivate ? QStringLiteral("activate: ")
+                                                                 : QStringLiteral("deactivate: ")) +
+                            name;
+    return false;
 }
 
 QStringList AccessibleEvents::of(const QString& kind) const

@@ -11,9 +11,14 @@
 // object that takes the focus, "name: <name>" for a changed name, "checked:
 // <name> (ticked)" for a tick changed, "text: <inserted text>" for text
 // typed or set into a box, and "notice: <name>" for a notification that
-// shows itself.
+// shows itself. Apart, in order with the focus lines, "activate: <name>" /
+// "deactivate: <name>" for a window the bridge says is now active or not:
+// the toolkit's saying so when the window system hands a window the keys,
+// and a window activated as the bridge itself watches for it; a reader
+// moves to the window then.
 
 #include <QAccessible>
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 
@@ -43,6 +48,8 @@ public:
     // The lines of one kind ("focus", "name", "checked", "text", "notice"),
     // without their prefix.
     QStringList of(const QString& kind) const;
+    // The focus lines and the windows said active or not, in order.
+    const QStringList& focusAndActivation() const { return m_moves; }
     // Every event heard since the last clear, and those of one type, in order.
     const std::vector<HeardEvent>& events() const { return m_events; }
     std::vector<HeardEvent> of(QAccessible::Event type) const;
@@ -58,12 +65,24 @@ public:
     void clear()
     {
         m_heard.clear();
+        m_moves.clear();
         m_events.clear();
     }
 
 private:
     static void record(QAccessibleEvent* event);
+    // The bridge's own watch on windows activated by the window system.
+    class Activations : public QObject {
+    public:
+        explicit Activations(AccessibleEvents* heard) : m_heard(heard) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        AccessibleEvents* m_heard;
+    };
+    Activations m_activations{this};
     QStringList m_heard;
+    QStringList m_moves;
     std::vector<HeardEvent> m_events;
     QAccessible::UpdateHandler m_previous = nullptr;
     bool m_wasActive = false;

@@ -271,6 +271,24 @@ void giveFocusInFront(QPointer<QWidget> gone)
 class FrontWindowKeeper : public QObject {
 public:
     using QObject::QObject;
+
+    // Once the events being handled now are over, the control with the keys
+    // is said, when its window is the active one; several asks make one.
+    void sayFocusAgain()
+    {
+        if (m_sayPending)
+            return;
+        m_sayPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_sayPending = false;
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || !focus->isVisible() || !focus->isActiveWindow())
+                return;
+            QAccessibleEvent focused(focus, QAccessible::Focus);
+            tellScreenReader(&focused);
+        });
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // The frame of a form inside the main window takes a click, never
@@ -280,6 +298,16 @@ public:
         if (event->type() == QEvent::Polish)
             if (auto* frame = qobject_cast<QMdiSubWindow*>(watched))
                 frame->setFocusPolicy(Qt::ClickFocus);
+        // The window system hands a window the keys in its own time, often
+        // after the program has put the focus back in it and said so (a
+        // modal box closed, the window behind activated at once); the
+        // toolkit then tells the bus the window is active once more, and a
+        // reader left on the window's frame hears nothing of the box with
+        // the keys until a key is pressed. The box is said again after it.
+        if (watched->isWindowType() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+            sayFocusAgain();
+            return false;
+        }
         if ((event->type() != QEvent::Hide && event->type() != QEvent::WindowActivate) || !watched->isWidgetType())
             return false;
         auto* window = static_cast<QWidget*>(watched);
@@ -303,6 +331,9 @@ public:
         QTimer::singleShot(0, this, [gone = QPointer<QWidget>(window)] { giveFocusInFront(gone); });
         return false;
     }
+
+private:
+    bool m_sayPending = false;
 };
 
 }  // namespace
