@@ -46,6 +46,19 @@ std::string joined(const QStringList& list)
 
 class GridSpeech : public MainRoadTest {
 protected:
+    // The program started on `path`, its project open, the Mensuration form
+    // in front; its grid, or nullptr where the form did not come up.
+    ui::DataGrid* mensurationGridOn(const QString& path, PlotForm** shown = nullptr)
+    {
+        MdiForm& w = startWithProject(path);
+        if (HasFatalFailure()) return nullptr;
+        PlotForm* form = openForm(w, &MdiForm::cmdMensuration, trees::kMensurationFormName);
+        if (!form) return nullptr;
+        front(w);
+        if (shown) *shown = form;
+        return qobject_cast<trees::MensurationForm*>(form)->grid();
+    }
+
     void TearDown() override
     {
         for (const QString& page : {gif::kPage2Name, gif::kPage1Name})
@@ -350,12 +363,9 @@ TEST_F(GridSpeech, EnteringTheNewRowSaysTheCellWithTheKeys)
     db::Database::open(path)->execute(QStringLiteral(
         "INSERT INTO tblMensuration (PlotID, TreeNUM, TreeSpp, DBH) SELECT PlotID, 1, 'FD', 30 FROM tblPlotData"
         " WHERE PlotNumber = 'R01'"));
-    MdiForm& w = startWithProject(path);
-    ASSERT_FALSE(HasFatalFailure());
-    PlotForm* form = openForm(w, &MdiForm::cmdMensuration, trees::kMensurationFormName);
-    ASSERT_NE(form, nullptr) << "the form did not come up";
-    ui::DataGrid* grid = qobject_cast<trees::MensurationForm*>(form)->grid();
-    front(w);
+    PlotForm* form = nullptr;
+    ui::DataGrid* grid = mensurationGridOn(path, &form);
+    ASSERT_NE(grid, nullptr) << "the form did not come up";
     const int species = grid->column(QStringLiteral("TreeSpp"))->index();
     const int dbh = grid->column(QStringLiteral("DBH"))->index();
     // The keys on a stored row's cell, the grid holding them.
@@ -429,12 +439,8 @@ TEST_F(GridSpeech, EnteringTheNewRowSaysTheCellWithTheKeys)
 TEST_F(GridSpeech, AKeyTypedInAReadOnlyCellIsSaidNotDropped)
 {
     const QString path = databaseWithTwelvePlots();
-    MdiForm& w = startWithProject(path);
-    ASSERT_FALSE(HasFatalFailure());
-    PlotForm* form = openForm(w, &MdiForm::cmdMensuration, trees::kMensurationFormName);
-    ASSERT_NE(form, nullptr) << "the form did not come up";
-    ui::DataGrid* grid = qobject_cast<trees::MensurationForm*>(form)->grid();
-    front(w);
+    ui::DataGrid* grid = mensurationGridOn(path);
+    ASSERT_NE(grid, nullptr) << "the form did not come up";
     grid->view()->setFocus(Qt::OtherFocusReason);
     press(Qt::Key_End, Qt::ControlModifier);
     press(Qt::Key_Home);

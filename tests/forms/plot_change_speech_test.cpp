@@ -146,6 +146,13 @@ protected:
         QTest::mouseClick(gif::LoadedGroundInspectionForm()->Command2(), Qt::LeftButton);
         return shownPlotForm(gif::kPage2Name);
     }
+    // The form opened and its window in front.
+    PlotForm* inFront(MdiForm& w, const FormCase& c)
+    {
+        PlotForm* form = open(w, c);
+        if (form) front(w);
+        return form;
+    }
 
     // Runs `change` on the form and checks what the reader was told of it:
     // the keys end on `keys` (where the change leaves them when null), on
@@ -224,9 +231,8 @@ TEST_F(PlotChangeSpeech, EveryPlotChangeKeepsTheReaderOnTheForm)
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.name);
         const bool ground = !c.button;
-        PlotForm* form = open(w, c);
+        PlotForm* form = inFront(w, c);
         ASSERT_NE(form, nullptr) << "the form did not come up";
-        front(w);
         {
             SCOPED_TRACE("Find");
             expectHeardOnForm(form, [form, ground](AccessibleEvents&) {
@@ -306,9 +312,8 @@ TEST_F(PlotChangeSpeech, AnAltCombinationNoControlTakesTypesNothing)
         if (!c.button || c.formName == site::kSiteFormName)
             continue;
         SCOPED_TRACE(c.name);
-        PlotForm* form = open(w, c);
+        PlotForm* form = inFront(w, c);
         ASSERT_NE(form, nullptr) << "the form did not come up";
-        front(w);
         QWidget* first = form->firstField();
         ASSERT_NE(first, nullptr);
         first->setFocus(Qt::TabFocusReason);
@@ -409,9 +414,8 @@ TEST_F(PlotChangeSpeech, APasteAndADeleteKeepTheReaderOnTheForm)
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.name);
         const bool ground = !c.button;
-        PlotForm* form = open(w, c);
+        PlotForm* form = inFront(w, c);
         ASSERT_NE(form, nullptr) << "the form did not come up";
-        front(w);
         for (const PasteCase& p : pastes) {
             if (QLatin1String(p.form) != QLatin1String(c.name))
                 continue;
