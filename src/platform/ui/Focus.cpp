@@ -321,9 +321,10 @@ public:
             return false;
         if (event->type() == QEvent::WindowActivate) {
             // A window coming to the front says the control it puts the
-            // keys on, after the window itself has been said.
-            if (QWidget* focus = window->focusWidget())
-                announceFocus(focus);
+            // keys on, after the window itself has been said: one saying
+            // with that of the window system's focus-in that comes with it.
+            if (window->focusWidget())
+                sayFocusAgain();
             return false;
         }
         // Once the hiding is over and the window system has said which
