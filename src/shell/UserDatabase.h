@@ -55,7 +55,11 @@ DatabaseClassification ClassifyDatabase(const QString& path);
 // The same for a file that is only read (an import's source), through a
 // connection that only reads: nothing is written into the file or beside
 // it, no write-ahead log beside it is taken into it (the log is read with
-// the file), and a file that cannot be written is told as any other.
+// the file), and a file that cannot be written is told as any other. A
+// journal a stopped program left beside it is played into a copy of it,
+// which is read in its place, and a log that is not its own left out of it
+// (db::CopyForReading); that is said in a box (ui::Tell) naming the file
+// and what lies beside it, left as it was.
 DatabaseClassification ClassifySource(const QString& path);
 
 // A failure that says nothing about what the file is, only that it could not

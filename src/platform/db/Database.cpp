@@ -239,7 +239,10 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     // mode: the log beside it is the one that connection reads with it, in
     // use, so no program left it to be undone, and it was looked at as that
     // connection opened it.
-    if (kind == FileKind::Database && !idleReadsThroughLog(key)) UndoUnfinishedChange(key, path);
+    // A file opened for reading only is read so: nothing is written into
+    // it or beside it.
+    if (kind == FileKind::Database && !idleReadsThroughLog(key))
+        UndoUnfinishedChange(key, path, readOnly ? Reading::OnlyRead : Reading::ToChange);
 
     // A file, or a folder for its journal, that this user cannot write is
     // opened for reading only, so that it says so before the first write.
