@@ -267,8 +267,11 @@ DatabaseClassification classifyTelling(const QString& path, bool readingOnly)
     try {
         std::optional<QString> said;
         const int kind = readTellingWhatWasSetAside([&] { return classify(path, readingOnly, said); });
-        // What was read in the file's place, once.
+        // What was read in the file's place, or with it, once.
         if (said) ui::Tell(*said, ui::vbExclamation);
+        if (readingOnly && !Database::isOpenInProcess(path))
+            if (const std::optional<QString> log = LogReadWith(path, LogReading::LeftAsTheyAre))
+                ui::Tell(*log, ui::vbExclamation);
         return {kind, std::nullopt};
     } catch (const DbError& e) {
         if (KeepsTheFileUnread(e)) return {kNotAKaltoDatabase, e};
@@ -317,12 +320,18 @@ QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
     return db::DamagedDatabaseMessage(path);
 }
 
-std::optional<QString> LogTakenIn(const QString& path)
+std::optional<QString> LogReadWith(const QString& path, LogReading reading)
 {
     if (db::LookAtLog(path) != db::LogState::Pages || db::LogInUseElsewhere(path)) return std::nullopt;
-    return QStringLiteral("The write-ahead log %1-wal beside the database %1 holds changes another program made that "
-                          "are not yet written into it: Kalto reads %1 with them and writes them into it.")
-        .arg(path);
+    // Nothing in a log shows which file it was written with: one that fits
+    // this file may still be another database's.
+    const QString found = QStringLiteral("The write-ahead log %1-wal beside the database %1 holds changes that are not "
+                                         "yet written into it, and nothing shows that they were made to it: the log "
+                                         "may be another database's.")
+                              .arg(path);
+    if (reading == LogReading::TakenIn)
+        return found + QStringLiteral(" Kalto reads %1 with them and writes them into it.").arg(path);
+    return found + QStringLiteral(" Kalto reads %1 with them, and leaves %1 and the log as they are.").arg(path);
 }
 
 std::optional<float> ReadLayoutVersion(Database& database)
