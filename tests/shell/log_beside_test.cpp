@@ -130,3 +130,41 @@ TEST_F(ShellTest, ALogBesideADatabaseIsSaidToBeMaybeAnotherDatabasesWhereverItLi
         ::chmod(QFile::encodeName(folder).constData(), 0755);
     }
 }
+
+// Another program's log beside the installation's system database, read
+// with it at start-up: said there, in the same words, before anything else.
+TEST_F(ShellTest, ALogBesideTheSystemDatabaseIsSaidAtStartUp)
+{
+    // An installation of its own, as on a computer of its own: what this
+    // process keeps open from other starts is of other installations.
+    const test::TestInstall here;
+    const QString system = here.systemDatabasePath();
+    {
+        PlainConnection other(system);
+        ASSERT_EQ(other.run(QStringLiteral("PRAGMA journal_mode = WAL")), SQLITE_OK);
+    }
+    {
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(system).constData(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, "PRAGMA wal_autocheckpoint = 0; UPDATE USysAllSpecs SET LatinName = upper(LatinName)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(writer);
+    }
+    ASSERT_TRUE(QFile::remove(system + QStringLiteral("-shm")));
+    ASSERT_GT(QFileInfo(system + QStringLiteral("-wal")).size(), 32);
+
+    registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), here.folder(), registry::kRegSz);
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbOK);
+    {
+        const test::Deadline bound("start-up", test::kStateBoundMs);
+        main = StartProgram(options);
+    }
+    ASSERT_TRUE(main) << "the program starts";
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].text.toStdString(),
+              (mayBeAnotherDatabases(system) + QStringLiteral(" Kalto reads %1 with them and writes them into it.").arg(system))
+                  .toStdString());
+}
