@@ -40,6 +40,20 @@ QString mayBeAnotherDatabases(const QString& file)
         .arg(file);
 }
 
+// Runs `sql` on the file, in write-ahead mode, through a connection of
+// another program that stops with the change still in the log beside it
+// (and the log's index); false when it could not.
+bool changedThroughALog(const QString& file, const char* sql)
+{
+    sqlite3* writer = nullptr;
+    const bool changed = sqlite3_open(QFile::encodeName(file).constData(), &writer) == SQLITE_OK &&
+                         sqlite3_exec(writer, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                         sqlite3_exec(writer, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(writer);
+    return changed && QFileInfo(file + QStringLiteral("-wal")).size() > 32;
+}
+
 }  // namespace
 
 TEST_F(ShellTest, ALogBesideADatabaseIsSaidToBeMaybeAnotherDatabasesWhereverItLies)
@@ -73,15 +87,7 @@ TEST_F(ShellTest, ALogBesideADatabaseIsSaidToBeMaybeAnotherDatabasesWhereverItLi
         // that stopped leaves it; its log and index then put beside the file.
         const QString other = folder + QStringLiteral("/other.mdb");
         ASSERT_TRUE(QFile::copy(file, other));
-        {
-            sqlite3* writer = nullptr;
-            ASSERT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &writer), SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(writer, "PRAGMA wal_autocheckpoint = 0; UPDATE tblProjectManager SET ProjectName = 'Theirs'",
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
-            sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            sqlite3_close(writer);
-        }
+        ASSERT_TRUE(changedThroughALog(other, "UPDATE tblProjectManager SET ProjectName = 'Theirs'"));
         for (const char* suffix : {"-wal", "-shm"}) ASSERT_TRUE(QFile::rename(other + suffix, file + suffix));
         ASSERT_TRUE(QFile::remove(other));
 
@@ -143,17 +149,8 @@ TEST_F(ShellTest, ALogBesideTheSystemDatabaseIsSaidAtStartUp)
         PlainConnection other(system);
         ASSERT_EQ(other.run(QStringLiteral("PRAGMA journal_mode = WAL")), SQLITE_OK);
     }
-    {
-        sqlite3* writer = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(system).constData(), &writer), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(writer, "PRAGMA wal_autocheckpoint = 0; UPDATE USysAllSpecs SET LatinName = upper(LatinName)",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        sqlite3_close(writer);
-    }
+    ASSERT_TRUE(changedThroughALog(system, "UPDATE USysAllSpecs SET LatinName = upper(LatinName)"));
     ASSERT_TRUE(QFile::remove(system + QStringLiteral("-shm")));
-    ASSERT_GT(QFileInfo(system + QStringLiteral("-wal")).size(), 32);
 
     registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), here.folder(), registry::kRegSz);
     ui::TestScript script;
