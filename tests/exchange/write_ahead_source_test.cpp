@@ -282,3 +282,47 @@ TEST_F(WriteAheadSource, ALogBesideASourceThatCannotBeWrittenIsSaidAndNothingBes
         if (disk.held()) importFrom(install.path("disk"));
     }
 }
+
+// Another database's log beside a source, of another page size (it cannot
+// be the file's): the import reads the source without it and says so; the
+// source and the log stay byte for byte, neither kept aside nor taken in.
+TEST_F(WriteAheadSource, AnotherDatabasesLogBesideASourceIsLeftOutAndSaid)
+{
+    path = install.newUserDatabase("user.mdb");
+    const QString folder = install.path("handed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    makeSources(folder);
+    if (HasFatalFailure()) return;
+    const QString k5 = folder + "/k5.mdb";
+    const QString other = install.path("other.mdb");
+    {
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, "PRAGMA page_size = 8192; CREATE TABLE birds (name TEXT); PRAGMA journal_mode = WAL; "
+                                       "PRAGMA wal_autocheckpoint = 0; INSERT INTO birds VALUES ('wren')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(writer);
+    }
+    ASSERT_TRUE(QFile::rename(other + "-wal", k5 + "-wal"));
+    QMap<QString, QByteArray> before;
+    for (const QString& name : {k5, k5 + "-wal"}) before.insert(name, fileHash(name));
+    const QStringList lying = besideIn(folder);
+
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(importWithLog(manager, k5),
+              QStringList{QStringLiteral("The write-ahead log %1-wal beside the database %1 does not fit it: %1 was read "
+                                         "without it, and %1 and the log were left as they were.")
+                              .arg(k5)});
+    EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblPlotData d JOIN tblProjectManager p USING (ProjectID) "
+                                    "WHERE p.ProjectName = 'North'").toInt(),
+              2);
+    main.reset();
+    gUserDatabase.reset();
+    { const db::DatabasePtr letGo = db::Database::open(path); }
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        EXPECT_EQ(fileHash(it.key()), it.value()) << it.key().toStdString() << " byte for byte as it was";
+    EXPECT_EQ(besideIn(folder), lying) << "nothing kept aside or made beside the source";
+}

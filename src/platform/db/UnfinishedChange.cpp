@@ -626,7 +626,6 @@ void UndoUnfinishedChange(const QString& path, const QString& shownPath, Reading
     letTheEngineRead(real, changed ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, shown);
 }
 
-
 std::optional<QString> CopyForReading(const QString& path, const QString& copy, const QString& shownPath)
 {
     KeepJournalsOutOfSightOfEveryConnection();
@@ -638,6 +637,9 @@ std::optional<QString> CopyForReading(const QString& path, const QString& copy, 
     RefuseNotOrdinaryFiles(real);
     const QString journal = real + kJournal;
     const QString left = QStringLiteral("%1 and the journal %2 beside it were left as they were").arg(shown, journal);
+    const QString undoneInTheCopy = QStringLiteral("The database %1 was left in the middle of a change by a program "
+                                                   "that stopped: the change was undone in the copy Kalto reads, and %2.")
+                                        .arg(shown, left);
     if (present(journal)) {
         const LongWorkTopic topic(checkedAndUndone(shown));
         HeldForReading held(real, shown);
@@ -648,10 +650,7 @@ std::optional<QString> CopyForReading(const QString& path, const QString& copy, 
         case JournalState::Hot:
             copyWithJournal(real, held.fd(), copy, true, shown);
             played = playAndJudge(copy, shown, false);
-            if (played.sound())
-                return QStringLiteral("The database %1 was left in the middle of a change by a program that stopped: "
-                                      "the change was undone in the copy Kalto reads, and %2.")
-                    .arg(shown, left);
+            if (played.sound()) return undoneInTheCopy;
             break;
         case JournalState::NotTheFiles: break;
         default: return std::nullopt;
@@ -672,9 +671,7 @@ std::optional<QString> CopyForReading(const QString& path, const QString& copy, 
                                           .arg(shown, journal, left));
         copyWithJournal(real, held.fd(), copy, true, shown);
         letTheEngineRead(copy, SQLITE_OPEN_READWRITE, shown);
-        return QStringLiteral("The database %1 was left in the middle of a change by a program that stopped: the "
-                              "change was undone in the copy Kalto reads, and %2.")
-            .arg(shown, left);
+        return undoneInTheCopy;
     }
     if (LookAtLog(real) != LogState::NotTheFiles) return std::nullopt;
     HeldForReading held(real, shown);
