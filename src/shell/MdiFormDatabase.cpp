@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/JournalBeside.h"
 #include "platform/db/LongWork.h"
+#include "platform/files/UserFiles.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/CharactersShown.h"
 #include "platform/ui/Errors.h"
@@ -354,10 +355,14 @@ void MdiForm::CompactDatabase()
             outcome = *refused;
         } else {
             // Another program's changes in a log beside the file go into it
-            // first, and that is said, as at opening.
-            const std::optional<QString> logTakenIn = LogReadWith(target, LogReading::TakenIn);
+            // first, and that is said, as at opening; beside a file that
+            // cannot be written, which is not compacted, they were read with
+            // it, and that is said too.
+            const bool writable = files::WritableHere(target);
+            const std::optional<QString> logRead =
+                LogReadWith(target, writable ? LogReading::TakenIn : LogReading::LeftAsTheyAre);
             outcome = compactWithProgress(target, backupPath, gStatusText);
-            if (logTakenIn && db::LookAtLog(target) != db::LogState::Pages) ui::Tell(*logTakenIn);
+            if (logRead && (!writable || db::LookAtLog(target) != db::LogState::Pages)) ui::Tell(*logRead);
         }
     }
     if (outcome.ok)

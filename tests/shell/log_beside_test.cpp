@@ -6,7 +6,8 @@
 // written, it writes the changes into it; where it cannot (in a folder marked
 // read-only, on a disk that can only be read, marked read-only itself), the
 // file, the log and the log index beside them stay byte for byte, and nothing
-// is made beside them.
+// is made beside them; Compact a Database, which refuses such a file, says so
+// too.
 #include "ShellFixture.h"
 
 #include "support/PlainConnection.h"
@@ -54,61 +55,106 @@ bool changedThroughALog(const QString& file, const char* sql)
     return changed && QFileInfo(file + QStringLiteral("-wal")).size() > 32;
 }
 
+enum class Place { Writable, FolderMarkedReadOnly, ReadOnlyDisk, FileMarkedReadOnly };
+
+// A database in a folder of its own (`folder`), at `place`, beside which lies
+// another database's log that fits it, with the log's index: a copy of it
+// that went on elsewhere through a log, left as a program that stopped
+// leaves it. The folder is writable again when it goes.
+class BesideAnothersLog {
+public:
+    BesideAnothersLog(const test::TestInstall& install, const QString& folder, Place place) : m_folder(folder)
+    {
+        const QString file = folder + QStringLiteral("/season.mdb");
+        EXPECT_TRUE(QDir().mkpath(folder) && QFile::rename(install.newUserDatabase(QFileInfo(folder).fileName() + ".mdb"), file));
+        {
+            PlainConnection mine(file);
+            EXPECT_EQ(mine.run(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Mine', "
+                                              "0); PRAGMA journal_mode = WAL")),
+                      SQLITE_OK);
+        }
+        const QString other = folder + QStringLiteral("/other.mdb");
+        bool made = QFile::copy(file, other) &&
+                    changedThroughALog(other, "UPDATE tblProjectManager SET ProjectName = 'Theirs'");
+        for (const char* suffix : {"-wal", "-shm"}) made = made && QFile::rename(other + suffix, file + suffix);
+        made = made && QFile::remove(other);
+        EXPECT_TRUE(made) << "the log laid beside " << file.toStdString();
+        m_path = file;
+        switch (place) {
+        case Place::Writable: break;
+        case Place::FolderMarkedReadOnly: made = made && ::chmod(QFile::encodeName(folder).constData(), 0555) == 0; break;
+        case Place::FileMarkedReadOnly: made = made && ::chmod(QFile::encodeName(file).constData(), 0444) == 0; break;
+        case Place::ReadOnlyDisk:
+            m_disk.emplace(folder, folder + QStringLiteral(" disk"));
+            if (!m_disk->held()) m_skipped = m_disk->reason();
+            m_path = m_disk->path(QStringLiteral("season.mdb"));
+            break;
+        }
+        m_made = made && m_skipped.isEmpty();
+        for (const QString& name : {m_path, m_path + "-wal", m_path + "-shm"}) m_bytes.insert(name, fileBytes(name));
+        m_lying = lyingIn(folder);
+    }
+    ~BesideAnothersLog()
+    {
+        m_disk.reset();
+        ::chmod(QFile::encodeName(m_folder).constData(), 0755);
+    }
+    BesideAnothersLog(const BesideAnothersLog&) = delete;
+    BesideAnothersLog& operator=(const BesideAnothersLog&) = delete;
+
+    bool made() const { return m_made; }
+    // Whether it could not be placed so here, where that is no fault: said
+    // as a skipped case, `what`.
+    bool skippedHere(const char* what) const
+    {
+        if (m_skipped.isEmpty()) return false;
+        std::cout << "[ SKIPPED  ] " << what << ": " << m_skipped.toStdString() << std::endl;
+        return true;
+    }
+    // The file, as the place shows it.
+    const QString& path() const { return m_path; }
+
+    // The file, the log and the index byte for byte as they were, and
+    // nothing made beside them.
+    void expectAsItWas() const
+    {
+        for (auto it = m_bytes.constBegin(); it != m_bytes.constEnd(); ++it)
+            EXPECT_TRUE(fileBytes(it.key()) == it.value()) << it.key().toStdString() << " byte for byte as it was";
+        EXPECT_EQ(lyingIn(m_folder), m_lying) << "nothing made beside the file";
+    }
+
+private:
+    QString m_folder;
+    QString m_path;
+    QString m_skipped;
+    bool m_made = false;
+    std::optional<test::ReadOnlyMount> m_disk;
+    QMap<QString, QByteArray> m_bytes;
+    QStringList m_lying;
+};
+
+const struct {
+    const char* what;
+    Place place;
+} kPlaces[] = {
+    {"where it can be written", Place::Writable},
+    {"in a folder marked read-only", Place::FolderMarkedReadOnly},
+    {"on a disk that can only be read", Place::ReadOnlyDisk},
+    {"marked read-only itself", Place::FileMarkedReadOnly},
+};
+
 }  // namespace
 
 TEST_F(ShellTest, ALogBesideADatabaseIsSaidToBeMaybeAnotherDatabasesWhereverItLies)
 {
     MdiForm& w = start();
-    enum class Place { Writable, FolderMarkedReadOnly, ReadOnlyDisk, FileMarkedReadOnly };
-    struct Case {
-        const char* what;
-        Place place;
-    };
-    const Case cases[] = {
-        {"where it can be written", Place::Writable},
-        {"in a folder marked read-only", Place::FolderMarkedReadOnly},
-        {"on a disk that can only be read", Place::ReadOnlyDisk},
-        {"marked read-only itself", Place::FileMarkedReadOnly},
-    };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const auto& c : kPlaces) {
         SCOPED_TRACE(c.what);
-        const QString folder = dir.filePath(QStringLiteral("handed%1").arg(++n));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString file = folder + QStringLiteral("/season.mdb");
-        ASSERT_TRUE(QFile::rename(install.newUserDatabase(QStringLiteral("made%1.mdb").arg(n)), file));
-        {
-            PlainConnection mine(file);
-            ASSERT_EQ(mine.run(QStringLiteral("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('Mine', "
-                                              "0); PRAGMA journal_mode = WAL")),
-                      SQLITE_OK);
-        }
-        // A copy that went on elsewhere through a log, left as a program
-        // that stopped leaves it; its log and index then put beside the file.
-        const QString other = folder + QStringLiteral("/other.mdb");
-        ASSERT_TRUE(QFile::copy(file, other));
-        ASSERT_TRUE(changedThroughALog(other, "UPDATE tblProjectManager SET ProjectName = 'Theirs'"));
-        for (const char* suffix : {"-wal", "-shm"}) ASSERT_TRUE(QFile::rename(other + suffix, file + suffix));
-        ASSERT_TRUE(QFile::remove(other));
-
-        QString opened = file;
-        std::optional<test::ReadOnlyMount> disk;
-        switch (c.place) {
-        case Place::Writable: break;
-        case Place::FolderMarkedReadOnly: ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0); break;
-        case Place::FileMarkedReadOnly: ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0); break;
-        case Place::ReadOnlyDisk:
-            disk.emplace(folder, dir.filePath(QStringLiteral("disk%1").arg(n)));
-            if (!disk->held()) {
-                std::cout << "[ SKIPPED  ] " << c.what << ": " << disk->reason().toStdString() << std::endl;
-                continue;
-            }
-            opened = disk->path(QStringLiteral("season.mdb"));
-            break;
-        }
-        QMap<QString, QByteArray> before;
-        for (const QString& name : {opened, opened + "-wal", opened + "-shm"}) before.insert(name, fileBytes(name));
-        const QStringList lying = lyingIn(folder);
+        const BesideAnothersLog file(install, dir.filePath(QStringLiteral("handed%1").arg(++n)), c.place);
+        if (file.skippedHere(c.what)) continue;
+        ASSERT_TRUE(file.made());
+        const QString opened = file.path();
 
         const std::vector<ui::ShownBox> shown = openThroughTheMenu(w, opened, 1);
         ASSERT_EQ(shown.size(), 1u);
@@ -124,16 +170,38 @@ TEST_F(ShellTest, ALogBesideADatabaseIsSaidToBeMaybeAnotherDatabasesWhereverItLi
         EXPECT_EQ(gUserDatabase->scalar(QStringLiteral("SELECT group_concat(ProjectName) FROM tblProjectManager")).toString(),
                   QStringLiteral("Theirs"))
             << "the file is read with the log, which cannot be told from its own";
-        if (c.place != Place::Writable) {
-            for (auto it = before.constBegin(); it != before.constEnd(); ++it)
-                EXPECT_TRUE(fileBytes(it.key()) == it.value()) << it.key().toStdString() << " byte for byte as it was";
-            EXPECT_EQ(lyingIn(folder), lying) << "nothing made beside the file";
-        }
-
+        if (c.place != Place::Writable) file.expectAsItWas();
         // Another file opened: the one read is let go.
         EXPECT_EQ(openThroughTheMenu(w, install.newUserDatabase(QStringLiteral("next%1.mdb").arg(n)), 0).size(), 0u);
-        disk.reset();
-        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+}
+
+// Compact a Database of such a file where it cannot be written reads it with
+// the log before it is refused for where it lies, and says so in the box
+// that ends it; the file, the log and the index stay byte for byte.
+TEST_F(ShellTest, ACompactionOfADatabaseThatCannotBeWrittenSaysALogBesideItMayBeAnotherDatabases)
+{
+    MdiForm& w = start();
+    int n = 0;
+    for (const auto& c : kPlaces) {
+        if (c.place == Place::Writable) continue;
+        SCOPED_TRACE(c.what);
+        const BesideAnothersLog file(install, dir.filePath(QStringLiteral("handed%1").arg(++n)), c.place);
+        if (file.skippedHere(c.what)) continue;
+        ASSERT_TRUE(file.made());
+        ui::TestScript script;
+        script.answerFile(file.path()).answerMsgBox(ui::vbOK);
+        w.mnuCompactDatabase()->trigger();
+        EXPECT_EQ(script.failures(), 0);
+        ASSERT_EQ(script.shown().size(), 2u);
+        const QString ended = script.shown().back().text;
+        EXPECT_TRUE(ended.startsWith(mayBeAnotherDatabases(file.path()) +
+                                     QStringLiteral(" Kalto reads %1 with them, and leaves %1 and the log as they are."
+                                                    "\n\nAn error has occured and the database was not successfully "
+                                                    "compacted.")
+                                         .arg(file.path())))
+            << ended.toStdString();
+        file.expectAsItWas();
     }
 }
 
