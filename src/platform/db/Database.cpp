@@ -8,6 +8,7 @@
 #include "platform/db/TypeGuards.h"
 #include "platform/db/UnfinishedChange.h"
 #include "platform/files/UserFiles.h"
+#include "platform/text/CharactersShown.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -565,7 +566,7 @@ void Database::fail(int rc, const QString& context) const
                                                                          sqlite3_system_errno(m_db) == EDQUOT))))
         throw DbError(errDiskFull,
                       QStringLiteral("The database %1 could not be written: %2.")
-                          .arg(m_path, fullDiskReason(sqlite3_system_errno(m_db), QFileInfo(m_path).absolutePath())),
+                          .arg(PathShown(m_path), fullDiskReason(sqlite3_system_errno(m_db), QFileInfo(m_path).absolutePath())),
                       rc, context);
     if (auto refused = guards::refusal(rc, message)) throw DbError(refused->number(), refused->description(), rc, context);
     // Another copy of the program renamed its compacted copy over the file.
