@@ -70,6 +70,16 @@ protected:
         ASSERT_EQ(besideIn(folder), (QStringList{"k22.mdb", "k42.mdb", "k5.mdb"})) << "no log or index beside them";
     }
 
+    // The user's database, and the three sources in the folder "handed".
+    QString handedSources()
+    {
+        path = install.newUserDatabase("user.mdb");
+        const QString folder = install.path("handed");
+        EXPECT_TRUE(QDir().mkpath(folder));
+        makeSources(folder);
+        return folder;
+    }
+
     // Another program's change through a log, left beside `file` with the
     // log's index as a program that stopped leaves them.
     static void leaveLog(const QString& file)
@@ -180,10 +190,7 @@ protected:
 // immutable flag).
 TEST_F(WriteAheadSource, InAFolderThatCannotBeWrittenIsReadWhereverItIsChosen)
 {
-    path = install.newUserDatabase("user.mdb");
-    const QString folder = install.path("handed");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    makeSources(folder);
+    const QString folder = handedSources();
     if (HasFatalFailure()) return;
     KeptFromWrites kept(folder);
     if (!kept.held()) GTEST_SKIP() << "nothing here keeps a folder from being written";
@@ -193,10 +200,7 @@ TEST_F(WriteAheadSource, InAFolderThatCannotBeWrittenIsReadWhereverItIsChosen)
 // On a disk that can only be read: a read-only bind mount of the folder.
 TEST_F(WriteAheadSource, OnADiskThatCanOnlyBeReadIsReadWhereverItIsChosen)
 {
-    path = install.newUserDatabase("user.mdb");
-    const QString folder = install.path("handed");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    makeSources(folder);
+    const QString folder = handedSources();
     if (HasFatalFailure()) return;
     ReadOnlyMount disk(folder, install.path("disk"));
     if (!disk.held()) GTEST_SKIP() << qPrintable(disk.reason()) << "; the folder case covers the reading";
@@ -209,10 +213,7 @@ TEST_F(WriteAheadSource, OnADiskThatCanOnlyBeReadIsReadWhereverItIsChosen)
 // for byte, and no index of the log is left beside it.
 TEST_F(WriteAheadSource, ALogBesideASourceIsReadWithItAndNeverTakenIntoIt)
 {
-    path = install.newUserDatabase("user.mdb");
-    const QString folder = install.path("handed");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    makeSources(folder);
+    const QString folder = handedSources();
     if (HasFatalFailure()) return;
     const QString k5 = folder + "/k5.mdb";
     leaveLog(k5);
@@ -244,10 +245,7 @@ TEST_F(WriteAheadSource, ALogBesideASourceIsReadWithItAndNeverTakenIntoIt)
 // nothing is made beside them.
 TEST_F(WriteAheadSource, ALogBesideASourceThatCannotBeWrittenIsSaidAndNothingBesideItWritten)
 {
-    path = install.newUserDatabase("user.mdb");
-    const QString folder = install.path("handed");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    makeSources(folder);
+    const QString folder = handedSources();
     if (HasFatalFailure()) return;
     leaveLog(folder + "/k5.mdb");
     if (HasFatalFailure()) return;
@@ -288,10 +286,7 @@ TEST_F(WriteAheadSource, ALogBesideASourceThatCannotBeWrittenIsSaidAndNothingBes
 // source and the log stay byte for byte, neither kept aside nor taken in.
 TEST_F(WriteAheadSource, AnotherDatabasesLogBesideASourceIsLeftOutAndSaid)
 {
-    path = install.newUserDatabase("user.mdb");
-    const QString folder = install.path("handed");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    makeSources(folder);
+    const QString folder = handedSources();
     if (HasFatalFailure()) return;
     const QString k5 = folder + "/k5.mdb";
     const QString other = install.path("other.mdb");
