@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/JournalBeside.h"
 #include "platform/db/LongWork.h"
+#include "platform/files/UserFiles.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/CharactersShown.h"
 #include "platform/ui/Errors.h"
@@ -196,8 +197,11 @@ void MdiForm::OpenDatabase()
         return;
     }
 
-    // Another program's changes in a log beside the file go into it.
-    const std::optional<QString> logTakenIn = candidate->isReadOnly() ? std::nullopt : LogTakenIn(path);
+    // The changes of a log beside the file, which may be another
+    // database's, go into it; beside a file that cannot be written, they are
+    // only read with it.
+    const std::optional<QString> logRead =
+        LogReadWith(path, candidate->isReadOnly() ? LogReading::LeftAsTheyAre : LogReading::TakenIn);
     // The same file again: left first, as any other open one is.
     if (candidate == gUserDatabase) leaveUserDatabase();
     // A file as this program left it needs neither the layout check nor the
@@ -234,16 +238,19 @@ void MdiForm::OpenDatabase()
     KeepCleanMarked(*gUserDatabase);
     busy.reset();
     mnuCompactDatabase()->setEnabled(false);
-    if (logTakenIn) ui::MsgBox(*logTakenIn, ui::vbInformation);
+    if (logRead && !gUserDatabase->isReadOnly()) ui::MsgBox(*logRead, ui::vbInformation);
     if (!notConverted.isEmpty()) ui::MsgBox(notConverted, ui::vbExclamation);
     if (!gUserDatabase->tableExists(QStringLiteral("tblValidation")))
         ui::MsgBox(QStringLiteral("The database %1 has no table of validation switches (tblValidation). Every form's "
                                   "validation stays ON, and switches turned off are not kept for the next run.")
                        .arg(path),
                    ui::vbExclamation);
-    // Said once, here; the caption keeps saying it.
-    if (gUserDatabase->isReadOnly())
+    // Said once, here; the caption keeps saying it. A log read with the
+    // file is said in the same box, before the words every read-only file gets.
+    if (gUserDatabase->isReadOnly()) {
+        if (logRead) ui::Tell(*logRead);
         ui::MsgBox(QStringLiteral("The database %1 is read-only: changes cannot be saved.").arg(path), ui::vbExclamation);
+    }
 }
 
 void MdiForm::CreateNewDatabase()
@@ -348,10 +355,14 @@ void MdiForm::CompactDatabase()
             outcome = *refused;
         } else {
             // Another program's changes in a log beside the file go into it
-            // first, and that is said, as at opening.
-            const std::optional<QString> logTakenIn = LogTakenIn(target);
+            // first, and that is said, as at opening; beside a file that
+            // cannot be written, which is not compacted, they were read with
+            // it, and that is said too.
+            const bool writable = files::WritableHere(target);
+            const std::optional<QString> logRead =
+                LogReadWith(target, writable ? LogReading::TakenIn : LogReading::LeftAsTheyAre);
             outcome = compactWithProgress(target, backupPath, gStatusText);
-            if (logTakenIn && db::LookAtLog(target) != db::LogState::Pages) ui::Tell(*logTakenIn);
+            if (logRead && (!writable || db::LookAtLog(target) != db::LogState::Pages)) ui::Tell(*logRead);
         }
     }
     if (outcome.ok)

@@ -8,6 +8,7 @@
 #include "platform/db/TypeGuards.h"
 #include "platform/db/UnfinishedChange.h"
 #include "platform/files/UserFiles.h"
+#include "platform/text/CharactersShown.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -239,7 +241,10 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     // mode: the log beside it is the one that connection reads with it, in
     // use, so no program left it to be undone, and it was looked at as that
     // connection opened it.
-    if (kind == FileKind::Database && !idleReadsThroughLog(key)) UndoUnfinishedChange(key, path);
+    // A file opened for reading only is read so: nothing is written into
+    // it or beside it.
+    if (kind == FileKind::Database && !idleReadsThroughLog(key))
+        UndoUnfinishedChange(key, path, readOnly ? Reading::OnlyRead : Reading::ToChange);
 
     // A file, or a folder for its journal, that this user cannot write is
     // opened for reading only, so that it says so before the first write.
@@ -509,6 +514,32 @@ int errorNumber(int rc, const QString& message)
     return number;
 }
 
+// The folder the engine keeps its work files in (a sort, a large change's
+// pages), found as the engine finds it.
+QString engineWorkFolder()
+{
+    for (const char* variable : {"SQLITE_TMPDIR", "TMPDIR"}) {
+        const QString named = qEnvironmentVariable(variable);
+        if (!named.isEmpty() && QFileInfo(named).isDir()) return named;
+    }
+    for (const char* folder : {"/var/tmp", "/usr/tmp", "/tmp"})
+        if (QFileInfo(QLatin1String(folder)).isDir()) return QLatin1String(folder);
+    return QStringLiteral(".");
+}
+
+// Why a write of a database in `folder` found the disk full, naming the
+// disk: the file's own, or the one the engine's work files filled.
+QString fullDiskReason(int systemError, const QString& folder)
+{
+    if (systemError == EDQUOT || files::DiskFullNow(folder)) return files::WriteFailureReason(systemError, folder);
+    const QString work = engineWorkFolder();
+    if (files::DiskFullNow(work))
+        return QStringLiteral("there is not enough space left on the disk that holds the folder %1, where the work "
+                              "files for it are kept")
+            .arg(files::FolderShown(work));
+    return files::WriteFailureReason(0, folder);
+}
+
 }  // namespace
 
 void Database::fail(int rc, const QString& context) const
@@ -530,6 +561,13 @@ void Database::fail(int rc, const QString& context) const
         files::TooLargeToWrite(primary == SQLITE_FULL ? 0 : sqlite3_system_errno(m_db), QFileInfo(m_path).absolutePath()))
         throw DbError(errDiskFull, QStringLiteral("The file could not be written: %1.").arg(files::TooLargeReason()), 0,
                       context);
+    // A full disk is named, with the file.
+    if (m_db && (primary == SQLITE_FULL || (primary == SQLITE_IOERR && (sqlite3_system_errno(m_db) == ENOSPC ||
+                                                                         sqlite3_system_errno(m_db) == EDQUOT))))
+        throw DbError(errDiskFull,
+                      QStringLiteral("The database %1 could not be written: %2.")
+                          .arg(PathShown(m_path), fullDiskReason(sqlite3_system_errno(m_db), QFileInfo(m_path).absolutePath())),
+                      rc, context);
     if (auto refused = guards::refusal(rc, message)) throw DbError(refused->number(), refused->description(), rc, context);
     // Another copy of the program renamed its compacted copy over the file.
     if (rc == SQLITE_READONLY_DBMOVED) throw DbError(errNotUpdatable, ReplacedFileMessage(m_path), rc, context);

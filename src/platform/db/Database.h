@@ -95,7 +95,9 @@ public:
     // the next open of its file unless the file was replaced meanwhile.
     static std::shared_ptr<Database> open(const QString& path, bool create = false);
     // Opens a file for reading only, whoever may write it; until it is
-    // closed, open() of the same file hands back this connection.
+    // closed, open() of the same file hands back this connection. Nothing
+    // is written into the file or beside it (Reading::OnlyRead): a journal
+    // the engine would play leaves it unread (CopyForReading reads it).
     static std::shared_ptr<Database> openReadOnly(const QString& path);
     // Whether this process holds an open connection to the file (one let go
     // and kept for a later open does not count).
