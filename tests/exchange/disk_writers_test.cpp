@@ -462,3 +462,50 @@ TEST_F(DiskWriters, AFileAnotherProgramHoldsOpenIsNeverWrittenOver)
         }
     }
 }
+
+// The exports kept their Cancel on their thread: pressed while the file is
+// written (to a slow disk, so that the user has the time), it stops the
+// export with nothing written and nothing left beside the file.
+TEST_F(DiskWriters, ACancelWhileAnExportWritesLeavesNothing)
+{
+    const QString log = install.path(QStringLiteral("slow-disk.log"));
+    if (!RunInChildProcess(QStringLiteral("on a slow disk"), 300000,
+                           SlowDisk(kStick, qEnvironmentVariable("KALTO5_SLOW_LOG", log), 400, 1 << 18)))
+        return;
+    ASSERT_TRUE(QDir().mkpath(install.path(QStringLiteral("stick"))));
+    startWithAlpha();
+    const LongWorkWindowInstalled installed;
+    const struct {
+        const char* writer;
+        QString target;
+        Writer write;
+        QString writing;  // the start of the wait window's words while the file is written
+        QString failed;   // the start of the box that ends it
+    } cases[] = {
+        {"Export Kalto 5.0", onStick("whole.mdb"), &DiskWriters::exportWhole, "The project is being written to ",
+         "The project could not be exported; nothing was written to " + onStick("whole.mdb") + "."},
+        {"Export Kalto 5.0 of the listed plots", onStick("listed.mdb"), &DiskWriters::exportListed,
+         "The project is being written to ",
+         "The project could not be exported; nothing was written to " + onStick("listed.mdb") + "."},
+        {"Export Kalto 4.2", onStick("older.mdb"), &DiskWriters::export42, "The database is being written to ",
+         "The database could not be exported; nothing was written to " + onStick("older.mdb") + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writer);
+        QString said;
+        WaitWatched watched;
+        watched.each = [&](ui::LongWorkWindow* wait) {
+            if (!said.isEmpty() || !wait->lblCaption()->text().startsWith(c.writing) || !wait->cmdCancel()->isVisible())
+                return;
+            said = wait->lblCaption()->text();
+            QTest::mouseClick(wait->cmdCancel(), Qt::LeftButton);
+        };
+        ui::TestScript script;
+        c.write(*this, c.target, script, Ends::Written);
+        EXPECT_EQ(said, c.writing + c.target + QStringLiteral(" ... One moment, please. Cancel stops it."));
+        ASSERT_FALSE(script.shown().empty());
+        EXPECT_EQ(script.shown().back().text.toStdString(),
+                  (c.failed + QStringLiteral("\n\nThe action was cancelled, and nothing of it was kept.")).toStdString());
+        EXPECT_EQ(QDir(install.path(QStringLiteral("stick"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}

@@ -135,6 +135,8 @@ std::optional<QString> ExportProject(qint64 projectId, const ExportedPlots& plot
             },
             showSteps);
     } catch (const CopyRefused& e) {
+        // A Cancel within a step stopped it: no row was refused.
+        if (e.number() == db::errCancelled) return ui::DbErrorMessage(e, failed);
         return ui::DbErrorMessage(
             e, QStringLiteral("The rows of %1 could not be written to the new file. %2").arg(tableShown(e.table()), failed));
     } catch (const DbError& e) {
