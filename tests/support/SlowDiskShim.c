@@ -9,6 +9,8 @@
  * of write, sync, rename, THREAD "main" where the thread that waited is the
  * process's first one (the one that draws the windows), else "other". */
 #define _GNU_SOURCE
+#include "FdPath.h"
+
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -20,15 +22,6 @@
 #include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
-
-/* The path `fd` was opened by; empty when it cannot be told. */
-static void pathOf(int fd, char* path, size_t size)
-{
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(link, path, size - 1);
-    path[n > 0 ? n : 0] = '\0';
-}
 
 static int onSlowDisk(const char* path)
 {
