@@ -97,8 +97,10 @@ std::optional<QString> ExportProject(qint64 projectId, const ExportedPlots& plot
     // Each step the work reached is shown, in its order, however quick.
     int shown = -1;
     const auto showSteps = [&](const DiskWork& work) {
-        for (const int reached = work.reached(); shown < reached;)
-            if (progress) progress(steps[size_t(++shown)]);
+        for (const int reached = work.reached(); shown < reached;) {
+            const ExportStep& step = steps[size_t(++shown)];
+            if (progress) progress(step);
+        }
     };
     try {
         WriteNewDatabaseFile(
