@@ -87,7 +87,7 @@ bool longWorkPastCancel();
 // saying `topic` and offering no Cancel, and answers while the work goes on:
 // every window repaints, and nothing else can be started (the window is
 // modal; an end of the program asked meanwhile waits for the work,
-// longWorkWaitingWithoutCancel). Afterwards the window is as it was: gone,
+// longWorkEndMustWait). Afterwards the window is as it was: gone,
 // or back to its words and its Cancel. Elsewhere than on the windows'
 // thread, with no window set, or from within the window's own answering,
 // it only waits.
