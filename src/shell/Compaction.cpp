@@ -105,6 +105,8 @@ QString compactionObstacle(const QString& file, const QString& backupPath)
     if (!info.isReadable()) return QStringLiteral("You do not have permission to read %1.").arg(PathShown(file));
     if (const std::optional<QString> refusal = files::ReplacementRefusal(file)) return notCompacted(file, *refusal);
     if (const std::optional<QString> refusal = files::ReplacementRefusal(backupPath)) return backupNotWritten(*refusal);
+    // Another program's data in the backup would go with it.
+    if (const std::optional<QString> refusal = HeldTargetRefusal(backupPath)) return *refusal;
     qint64 copyBytes = 0;
     try {
         copyBytes = db::UsedBytes(file);

@@ -945,6 +945,13 @@ namespace {
 // writable by its owner, on the disk, renamed over it in one step.
 bool placeCopy(const QString& temporary, const QString& target, QString* error)
 {
+    // Looked at again as late as can be: another program may have opened
+    // the target while the copy was written.
+    if (HeldTargetRefusal(target)) {
+        if (error) *error = QStringLiteral("it is in use by another program");
+        QFile::remove(temporary);
+        return false;
+    }
     QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (!files::PlaceFile(temporary, target, error)) return false;

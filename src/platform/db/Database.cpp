@@ -204,14 +204,20 @@ std::shared_ptr<Database> Database::openReadOnly(const QString& path)
     return openConnection(path, false, true);
 }
 
-std::shared_ptr<Database> Database::openConnection(const QString& path, bool create, bool readOnly)
+std::shared_ptr<Database> Database::openOwn(const QString& path)
+{
+    return openConnection(path, false, false, true);
+}
+
+std::shared_ptr<Database> Database::openConnection(const QString& path, bool create, bool readOnly, bool own)
 {
     // Every connection reads through the program's own file system.
     KeepJournalsOutOfSightOfEveryConnection();
     const QString key = canonicalPath(path);
     const bool readOnlyAsked = readOnly;
     auto& map = openDatabases();
-    if (auto it = map.find(key); it != map.end()) {
+    // The table of connections and the one kept idle are the windows' thread's.
+    if (auto it = own ? map.end() : map.find(key); it != map.end()) {
         // A file another program put in the place of the one open (another
         // copy of Kalto compacted it) is opened anew; the connection to the
         // one it replaced stays with those who hold it. So is a file opened
@@ -243,14 +249,14 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     // connection opened it.
     // A file opened for reading only is read so: nothing is written into
     // it or beside it.
-    if (kind == FileKind::Database && !idleReadsThroughLog(key))
+    if (kind == FileKind::Database && (own || !idleReadsThroughLog(key)))
         UndoUnfinishedChange(key, path, readOnly ? Reading::OnlyRead : Reading::ToChange);
 
     // A file, or a folder for its journal, that this user cannot write is
     // opened for reading only, so that it says so before the first write.
     if (kind != FileKind::Missing && !files::WritableHere(key)) readOnly = true;
 
-    if (auto& idle = idleConnection(); idle && idle->m_path == key) {
+    if (auto& idle = idleConnection(); !own && idle && idle->m_path == key) {
         std::unique_ptr<Database> kept = std::move(idle);
         if (kept->m_fileId == fileIdOf(key) && kept->isReadOnly() == readOnly) {
             std::shared_ptr<Database> db(kept.release(), &Database::release);
@@ -296,9 +302,13 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     // A new file gets its header ("KLT5" as application id) now, so that it is recognised as a database
     // even before anything is stored in it.
     if (kind != FileKind::Database) db->execute(QStringLiteral("PRAGMA application_id = 1263293493"));
-    if (!db->isSystemDatabase() && !systemPathSetting().isEmpty()) db->attachSystem();
     db->m_fileId = fileIdOf(key);
     db->m_readOnlyAsked = readOnlyAsked;
+    if (own) {
+        db->m_own = true;
+        return db;
+    }
+    if (!db->isSystemDatabase() && !systemPathSetting().isEmpty()) db->attachSystem();
     db->m_ready = true;
     map[key] = db;
     return db;
@@ -347,7 +357,8 @@ int Database::busyHandler(void* self, int attempt)
     auto* db = static_cast<Database*>(self);
     if (attempt == 0) {
         db->m_busySince.start();
-        if (const auto& hook = busyHook()) hook();
+        // The hook shows the busy pointer: the windows' thread's alone.
+        if (const auto& hook = busyHook(); hook && !db->m_own) hook();
     }
     const qint64 left = LockWaitLeft(db->m_busySince.elapsed());
     if (left <= 0) return 0;
@@ -446,7 +457,7 @@ void Database::close()
     dropCachedStatements();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
-    openDatabases().erase(m_path);
+    if (!m_own) openDatabases().erase(m_path);
 }
 
 QString Database::quoteName(const QString& name)
