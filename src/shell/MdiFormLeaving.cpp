@@ -6,6 +6,7 @@
 
 #include "platform/db/LockWait.h"
 #include "platform/ui/Errors.h"
+#include "platform/ui/LongWorkWindow.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 
@@ -252,6 +253,12 @@ void MdiForm::closeEvent(QCloseEvent* event)
     // The desktop session closes its windows as it ends: as at a log-out.
     if (!m_ending && qApp->isSavingSession())
         endUnattended();
+    // A file being saved to the disk is not left half done: the close
+    // comes once it is there.
+    if (!m_ending && ui::CloseAfterTheWait(this)) {
+        event->ignore();
+        return;
+    }
     if (m_ending || leaveProgram(true))
         event->accept();
     else

@@ -201,6 +201,11 @@ bool longWorkPumping() { return state().pumping; }
 
 void longWorkWaitWithoutCancel(const QString& topic, const std::function<bool(int ms)>& waitDone)
 {
+    longWorkWaitWithoutCancel([&topic] { return topic; }, waitDone);
+}
+
+void longWorkWaitWithoutCancel(const std::function<QString()>& topicNow, const std::function<bool(int ms)>& waitDone)
+{
     // Less than this is no wait a user sees.
     constexpr int kUnseenMs = 100;
     if (waitDone(kUnseenMs)) return;
@@ -211,6 +216,7 @@ void longWorkWaitWithoutCancel(const QString& topic, const std::function<bool(in
     }
     s.waitingWithoutCancel = true;
     const bool wasShown = s.shown;
+    QString topic = topicNow();
     const QString before = std::exchange(s.topic, topic);
     if (!s.shown) {
         s.shown = true;
@@ -220,6 +226,11 @@ void longWorkWaitWithoutCancel(const QString& topic, const std::function<bool(in
     if (s.window.withoutCancel) s.window.withoutCancel();
     // The window's answer is no Cancel here: none is offered.
     while (!waitDone(int(kPumpEveryMs))) {
+        if (QString now = topicNow(); now != topic) {
+            topic = std::move(now);
+            s.topic = topic;
+            if (s.window.say) s.window.say(topic);
+        }
         s.pumping = true;
         if (s.window.pump) s.window.pump();
         s.pumping = false;

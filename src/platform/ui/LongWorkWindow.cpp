@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,7 +18,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace kalto::ui {
 
@@ -59,7 +62,36 @@ QMetaObject::Connection& idleConnection()
     return connection;
 }
 
+// The windows whose close waits for the end of a wait no Cancel can stop.
+std::vector<QPointer<QWidget>>& closesKept()
+{
+    static std::vector<QPointer<QWidget>> kept;
+    return kept;
+}
+
+// How often a close kept looks again whether it may be carried out.
+constexpr int kCloseWaitsMs = 20;
+
+void closeWhenFree()
+{
+    if (db::longWorkWaitingWithoutCancel() || QApplication::activeModalWidget()) {
+        QTimer::singleShot(kCloseWaitsMs, qApp, closeWhenFree);
+        return;
+    }
+    for (const QPointer<QWidget>& window : std::exchange(closesKept(), {}))
+        if (window && window->isVisible()) window->close();
+}
+
 }  // namespace
+
+bool CloseAfterTheWait(QWidget* window)
+{
+    if (!window || !db::longWorkWaitingWithoutCancel()) return false;
+    std::vector<QPointer<QWidget>>& kept = closesKept();
+    if (std::find(kept.begin(), kept.end(), window) == kept.end()) kept.emplace_back(window);
+    if (kept.size() == 1) QTimer::singleShot(kCloseWaitsMs, qApp, closeWhenFree);
+    return true;
+}
 
 LongWorkWindow::LongWorkWindow()
     : QFrame(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -230,8 +262,10 @@ void LongWorkWindow::keyPressEvent(QKeyEvent* event)
 void LongWorkWindow::closeEvent(QCloseEvent* event)
 {
     // Closing it is a Cancel, where one is offered; the window goes when
-    // the action has ended.
+    // the action has ended. Where none is (a file being saved to the
+    // disk), it closes the window the user was in, once the file is there.
     if (cancelOffered()) m_cancelled = true;
+    else if (m_before) CloseAfterTheWait(m_before->window());
     event->ignore();
 }
 

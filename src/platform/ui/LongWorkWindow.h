@@ -74,6 +74,13 @@ private:
     bool cancelOffered() const;
 };
 
+// A close asked of `window` during a wait no Cancel can stop (a file being
+// saved to the disk, db::longWorkWaitWithoutCancel): kept, and carried out
+// once the wait is over and no modal window (the message that says how it
+// went) is up any more; true. Otherwise false: the close is the caller's.
+// Alt+F4 on the wait window then closes the window the user was in.
+bool CloseAfterTheWait(QWidget* window);
+
 // Makes this window the one long work shows, and ends an action each time
 // the event loop waits for the user. The program does it at its start; a
 // test that drives the window does it for its own time.
