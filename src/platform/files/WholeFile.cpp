@@ -140,6 +140,7 @@ struct WholeFile::Writer {
     bool finishing = false;
     bool finished = false;
     bool stopped = false;  // given up: its name is gone already
+    bool busy = false;     // at the disk: a block being written, the file finished
     bool byPath = false;
     std::atomic<bool> failed{false};
     int systemError = 0;
@@ -208,10 +209,12 @@ struct WholeFile::Writer {
         for (;;) {
             changed.wait(lock, [this] { return stopped || finishing || !blocks.empty(); });
             if (stopped) break;
+            busy = true;
             if (blocks.empty()) {
                 lock.unlock();
                 finish();
                 lock.lock();
+                busy = false;
                 finished = true;
                 changed.notify_all();
                 return;
@@ -221,12 +224,14 @@ struct WholeFile::Writer {
             lock.unlock();
             if (!failed) writeOut(block.constData(), block.size());
             lock.lock();
+            busy = false;
             held -= block.size();
             changed.notify_all();
         }
+        // Given up while at the disk: the descriptor is this thread's to close.
+        const int given = std::exchange(fd, -1);
         lock.unlock();
-        if (fd >= 0) ::close(fd);
-        fd = -1;
+        if (given >= 0) ::close(given);
     }
 };
 
@@ -476,13 +481,17 @@ void WholeFile::removeTemporary()
     if (m_writer) {
         // A write under way ends on its own thread, into a file without a
         // name, which that thread then closes: nothing waits for the disk.
+        // Otherwise the file is closed here and now, before its name goes.
+        int idle = -1;
         {
             const std::lock_guard<std::mutex> lock(m_writer->mutex);
             m_writer->stopped = true;
             m_writer->blocks.clear();
+            if (!m_writer->busy) idle = std::exchange(m_writer->fd, -1);
         }
         m_writer->changed.notify_all();
         m_writer.reset();
+        if (idle >= 0) ::close(idle);
     }
     if (!m_temporary.isEmpty() && m_placed == Placed::No) ::unlink(encoded(m_temporary).constData());
     m_temporary.clear();
