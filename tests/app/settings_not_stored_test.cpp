@@ -154,10 +154,20 @@ protected:
     QStringList openNorthSeeingTheTool()
     {
         QStringList shown;
-        whenModal<validation::frmValidation>([&shown](validation::frmValidation* tool) {
+        openNorthWithTheTool([&shown](validation::frmValidation* tool) {
             ui::DataGrid* grid = tool->SSDBGrid1();
             for (int r = 0; r < grid->rows(); ++r)
                 shown << grid->cellText(r, 0) + u'=' + grid->cellValue(r, 1).toString().trimmed();
+        });
+        return shown;
+    }
+
+    // North opened so, `inTool` run in the validation tool shown at once,
+    // which then goes.
+    void openNorthWithTheTool(const std::function<void(validation::frmValidation*)>& inTool)
+    {
+        whenModal<validation::frmValidation>([&inTool](validation::frmValidation* tool) {
+            inTool(tool);
             QTest::keyClick(tool, Qt::Key_R, Qt::AltModifier);
         });
         frmProjectManager* manager = ProjectManagerWindow();
@@ -166,7 +176,6 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry);
         EXPECT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }, QStringLiteral("the tool to go")));
-        return shown;
     }
 
     QString locked;
@@ -362,7 +371,7 @@ TEST_P(SettingsChangedElsewhereBy, NothingItPutsInTheFileReachesTheProjectsRows)
     MdiForm& w = openTheDatabase(script, false);
     ASSERT_TRUE(ProjectManagerWindow() && ProjectManagerWindow()->isVisible());
     bool changed = false;
-    whenModal<validation::frmValidation>([&](validation::frmValidation* tool) {
+    openNorthWithTheTool([&](validation::frmValidation* tool) {
         // The run's switches reach the file; then it changes under the run.
         registry::RegistryFlush();
         changed = c.change(file);
@@ -374,14 +383,7 @@ TEST_P(SettingsChangedElsewhereBy, NothingItPutsInTheFileReachesTheProjectsRows)
         while (row < grid->rows() && grid->cellText(row, 0) != QStringLiteral("Soil")) ++row;
         grid->view()->scrollTo(grid->view()->model()->index(row, 1));
         QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, 1).center());
-        QTest::keyClick(tool, Qt::Key_R, Qt::AltModifier);
     });
-    frmProjectManager* manager = ProjectManagerWindow();
-    auto* list = projectList(manager);
-    const QPoint entry = list->visualItemRect(list->item(listed(manager).indexOf(QStringLiteral("North")))).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry);
-    ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }, QStringLiteral("the tool to go")));
     ASSERT_TRUE(changed);
     ASSERT_NE(gCurrentProjectID, 0);
     QTest::mouseClick(w.cmdSite(), Qt::LeftButton);

@@ -429,7 +429,9 @@ TEST_F(ValidationToolTest, AFormWithoutItsValidatorSaysSoAndStaysOff)
 TEST_F(ValidationToolTest, ASwitchTheSettingsCannotTakeIsKeptAndGoesIntoTheProject)
 {
     showTool();
-    // The settings lose their validation key.
+    // What the run set is in the file first; then the settings lose their
+    // validation key.
+    registry::RegistryFlush();
     const QByteArray left = "[SOFTWARE\\Kalto5]\n";
     {
         QFile store(registry::registryFilePath());
