@@ -767,7 +767,12 @@ void frmTable::rowLoaded(int index, int)
     if (!def || (index == 0 && m_topIsPlotLevel) || def->plotColumn != PlotColumn::Added)
         return;
     ui::GridColumn* plot = grid.column(0);
-    ui::GridColumn* number = grid.column(QStringLiteral("PlotNumber"));
+    const QString numberName = QStringLiteral("PlotNumber");
+    ui::GridColumn* number = grid.column(m_plotNumberAt[index]);
+    if (!number || number->name().compare(numberName, Qt::CaseInsensitive) != 0) {
+        number = grid.column(numberName);
+        m_plotNumberAt[index] = number ? number->index() : -1;
+    }
     if (plot && number && plot->name() == kPlotNumberColumn)
         plot->setValue(number->value());
 }

@@ -204,6 +204,9 @@ private:
     // The definition whose columns the grid was last set up for.
     const GridDefinition* m_topDefinition = nullptr;
     bool m_topIsPlotLevel = false;
+    // Where each grid's "PlotNumber" stood when a row was last loaded: a
+    // walk of every row finds it there without a search by name.
+    mutable int m_plotNumberAt[2] = {-1, -1};
     const GridDefinition* m_bottomDefinition = nullptr;
 };
 

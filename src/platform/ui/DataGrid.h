@@ -276,6 +276,9 @@ public:
     bool isAddRow() const { return pastRows(m_row); }
     QVariant cellValue(int row, int col) const;
     QString cellText(int row, int col) const;
+    // The values of a row, one per column, as cellValue gives them: a walk
+    // of every cell reads each row once.
+    QVariantList rowValues(int row) const;
     // The compact cells the grid reads its rows from (setCells), while it
     // does; null once its rows are ordinary rows. cellValue gives each
     // cell's text as a value, cellText the same through the column's number
@@ -328,6 +331,21 @@ public:
     // Switching redraw off freezes the picture while the program works.
     void setRedraw(bool on);
     bool redraw() const { return m_redraw; }
+
+    // Held while a caller reads every row (an export, a print): a bound
+    // grid's rows are then read in one read transaction of its database,
+    // each block without taking the file's lock anew, and all of them as
+    // the file stood when the walk began.
+    class Walk {
+    public:
+        explicit Walk(const DataGrid& grid);
+        ~Walk();
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+    private:
+        db::DatabasePtr m_database;
+    };
 
     // --- Printing -----------------------------------------------------------------
     PrintSettings& printSettings() { return m_print; }
@@ -397,6 +415,12 @@ private:
     struct RowData {
         QVariantList values;  // one per column
         bool loaded = false;
+        // A bound row written that its source no longer selects: it shows
+        // what was written, which reading it again would not give back.
+        bool kept = false;
+        // The values are those of a row let go, not yet read over: only
+        // reading the row makes them its own.
+        bool stale = false;
         std::vector<QColor> cellColors;  // by column; none when empty
     };
     // The rows, each made when first reached: a grid bound to a hundred
@@ -409,13 +433,29 @@ private:
         {
             std::unique_ptr<RowData>& row = m_rows[i];
             if (!row)
-                row = std::make_unique<RowData>();
+                row = made();
             return *row;
         }
+        // The room of the rows let go stays for the rows read next.
         void clear() { m_rows.clear(); }
         void resize(size_t n) { m_rows.resize(n); }
         void push_back(RowData row) { m_rows.push_back(std::make_unique<RowData>(std::move(row))); }
         void erase(size_t i) { m_rows.erase(m_rows.begin() + std::ptrdiff_t(i)); }
+        // Lets a row go, as if it had never been made; its room is kept
+        // for a row made later (a walk lets rows go as fast as it reads
+        // others).
+        void drop(size_t i)
+        {
+            std::unique_ptr<RowData> row = std::move(m_rows[i]);
+            if (!row || m_spare.size() >= kSpareRows)
+                return;
+            row->loaded = false;
+            row->kept = false;
+            row->stale = true;
+            row->cellColors.clear();
+            m_spare.push_back(std::move(row));
+        }
+        bool made(size_t i) const { return m_rows[i] != nullptr; }
 
         class iterator {
         public:
@@ -442,7 +482,17 @@ private:
         iterator end() { return iterator(m_rows.end(), m_rows.end()); }
 
     private:
+        static constexpr size_t kSpareRows = 4096;
+        std::unique_ptr<RowData> made() const
+        {
+            if (m_spare.empty())
+                return std::make_unique<RowData>();
+            std::unique_ptr<RowData> row = std::move(m_spare.back());
+            m_spare.pop_back();
+            return row;
+        }
         mutable std::vector<std::unique_ptr<RowData>> m_rows;
+        mutable std::vector<std::unique_ptr<RowData>> m_spare;  // rows let go, empty
     };
     struct EditBuffer {
         bool active = false;  // the current row's values live here
@@ -472,6 +522,10 @@ private:
     QString displayText(int row, int col) const;
     QVariant storedValue(int row, int col) const;
     void ensureLoaded(int row) const;
+    // Lets the bound rows read go but those in view, around the current
+    // row and those kept, once many were read since it last ran: a walk of
+    // a grid of any size holds a few thousand rows at a time.
+    void dropRowsOutOfSight() const;
     // Turns the cells of setCells into ordinary rows (before an edit).
     void materializeCells();
     std::vector<int> fetch(const std::vector<int>& rows) const;  // the rows found
@@ -564,6 +618,9 @@ private:
     mutable RowStore m_rows;
     std::unique_ptr<CellStore> m_cells;  // the rows instead of m_rows, when set
     mutable std::vector<qint64> m_keys;  // bound rows: those whose keys were read
+    // Bound rows read since rows out of sight were last let go (and those
+    // then in sight): the rows the next letting go looks at.
+    mutable std::vector<int> m_rowsRead;
     int m_keySlice = 256;
     mutable int m_loadingRow = -1;
     EditBuffer m_edit;

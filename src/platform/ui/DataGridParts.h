@@ -31,6 +31,8 @@ namespace gridparts {
 
 // Rows read from the database at a time.
 constexpr int kBlock = 64;
+// Bound rows read before those out of sight are let go again.
+constexpr size_t kRowsHeld = 4096;
 inline const QString kRowidAlias = QStringLiteral("__rowid");
 
 inline bool sameName(const QString& a, const QString& b)
@@ -44,6 +46,7 @@ bool isTrue(const QVariant& v);
 
 using gridparts::isTrue;
 using gridparts::kBlock;
+using gridparts::kRowsHeld;
 using gridparts::kRowidAlias;
 using gridparts::sameName;
 
@@ -62,6 +65,10 @@ struct DataGrid::Bound {
     QString baseKey;    // the key as named in the base table, or "rowid"
     bool readOnly = true;
     std::vector<QVariantList> materialized;  // read-only sources: every row
+    // The statement that reads a block of rows by their keys (see fetch),
+    // and whether its keys come before the source's parameters.
+    QString fetchSql;
+    bool keysLead = false;
     // The keys left to read: where they begin, and how many the next read takes.
     bool keysDone = true;
     std::optional<qint64> keysNext;
