@@ -8,8 +8,10 @@
 // the one count; the plot list's three columns; for "Export G&rid to File"
 // of both grids of "Mensuration", their statements run once each and the
 // same text made from their rows, written and synced). A pick and Ctrl+End
-// are timed until the grids have painted what they show. Medians of
-// several runs, elapsed and processor time.
+// are timed until the grids have painted what they show; Ctrl+End at once
+// after the pick, and after the crew looked at the first screen a moment
+// (the keys read meanwhile: the plain side has them in hand and reads the
+// last screen). Medians of several runs, elapsed and processor time.
 //
 //   bench_table_entry [plots] [repetitions]
 #include "BenchDatabase.h"
@@ -27,6 +29,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTableView>
@@ -49,6 +52,8 @@ using bench::seconds;
 using bench::Time;
 
 constexpr int kScreenRows = 30;
+// How long a crew looks at a table's first screen before going on.
+constexpr int kLookMs = 300;
 
 using Stmt = bench::PlainStatement;
 using bench::Exec;
@@ -298,7 +303,7 @@ int main(int argc, char** argv)
     const tools::GridDefinition* trees = tools::FindTableChoice(QStringLiteral("Mensuration"));
     const QString csv = dir.filePath(QStringLiteral("trees.csv"));
     const QString plainCsv = dir.filePath(QStringLiteral("plain.csv"));
-    std::vector<Time> exported, plainExported;
+    std::vector<Time> exported, plainExported, lastTreeSeen, plainLastTreeSeen;
     std::vector<Time> show, plainShow, pickSite, plainSite, pickTrees, plainTrees, last, plainLast, write, plainWrite,
         duplicate, plainDuplicate, fillOnly, firstDrop, lastTree, plainLastTree;
     tools::frmTable* tool = nullptr;
@@ -400,11 +405,36 @@ int main(int argc, char** argv)
         }));
         if (tool->SSDBGrid1(1)->row() < tool->SSDBGrid1(1)->rows() - 1)
             die(nullptr, "Ctrl+End did not reach the last tree");
+        std::vector<qint64> treeKeys;
         plainLastTree.push_back(seconds([&] {
             const std::vector<qint64> top = plainKeys(plain, trees->topSource.sql, QStringLiteral("PlotID"), project);
-            const std::vector<qint64> bottom = plainTreeKeys(plain, top);
-            sink += plainScreen(plain, QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"), bottom,
-                                bottom.size() - kScreenRows);
+            treeKeys = plainTreeKeys(plain, top);
+            sink += plainScreen(plain, QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"), treeKeys,
+                                treeKeys.size() - kScreenRows);
+        }));
+        // The same once the crew has looked at the first screen a moment:
+        // the keys were read meanwhile.
+        tool->pickTable(QStringLiteral("Site"));
+        tool->pickTable(QStringLiteral("Mensuration"));
+        {
+            QElapsedTimer look;
+            look.start();
+            while (look.elapsed() < kLookMs)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        lastTreeSeen.push_back(seconds([&] {
+            ui::DataGrid* grid = tool->SSDBGrid1(1);
+            PaintCount painted(grid->view()->viewport());
+            grid->view()->setFocus();
+            QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+            QApplication::sendEvent(grid->view(), &ctrlEnd);
+            untilPainted({&painted});
+        }));
+        if (tool->SSDBGrid1(1)->row() < tool->SSDBGrid1(1)->rows() - 1)
+            die(nullptr, "Ctrl+End did not reach the last tree");
+        plainLastTreeSeen.push_back(seconds([&] {
+            sink += plainScreen(plain, QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"), treeKeys,
+                                treeKeys.size() - kScreenRows);
         }));
 
         // "Export G&rid to File" of both grids of the choice.
@@ -438,7 +468,8 @@ int main(int argc, char** argv)
         {"picking \"Site\" to its first screen", &pickSite, &plainSite},
         {"picking \"Mensuration\" to both first screens, painted", &pickTrees, &plainTrees},
         {"jumping to the last row", &last, &plainLast},
-        {"Ctrl+End to the last tree, painted", &lastTree, &plainLastTree},
+        {"Ctrl+End to the last tree at once, painted", &lastTree, &plainLastTree},
+        {"Ctrl+End to the last tree after a look, painted", &lastTreeSeen, &plainLastTreeSeen},
         {"Export Grid to File of both grids (plots and trees)", &exported, &plainExported},
         {"writing one edited cell", &write, &plainWrite},
         {"the Site duplicate check, 100 times", &duplicate, &plainDuplicate},

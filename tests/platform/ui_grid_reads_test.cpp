@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace kalto::test {
 namespace {
 
@@ -132,9 +134,41 @@ TEST_F(GridReads, AScreenFarDownCostsAScreenWhateverTheRowsAndTheStatement)
     }
 }
 
-// Every row walked, each as the statement gives it, the grid holding only a
-// few thousand at a time: a row written that the statement no longer
-// selects keeps what was written through the walk.
+// A walk of every row, as an export walks it, reads the grid's statement
+// once: what the engine does for it is what one run of the statement does.
+TEST_F(GridReads, AWalkOfEveryRowRunsTheStatementOnce)
+{
+    grow(4000);
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.what);
+        ui::DataGrid grid;
+        bind(grid, shape);
+        const int rows = grid.rows();
+        qint64 once = 0;
+        {
+            const StatementSteps steps(*db);
+            static_cast<void>(db->query(QString::fromLatin1(shape.sql), shape.params()));
+            once = steps.total();
+        }
+        qint64 walked = 0;
+        int wrong = 0;
+        const QList<qint64> expected = statementKeys(shape);
+        const int keyColumn = grid.column(QString::fromLatin1(shape.key))->index();
+        {
+            const StatementSteps steps(*db);
+            const ui::DataGrid::Walk walk(grid);
+            for (int r = 0; r < rows; ++r)
+                wrong += grid.rowValues(r).value(keyColumn).toLongLong() != expected.value(r);
+            walked = steps.total();
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_LE(walked, once + once / 4) << "the statement once takes " << once;
+    }
+}
+
+// Every row walked, each as the statement gives it, with the grid holding
+// only a few thousand at a time, also where a row written no longer is the
+// statement's (it keeps what was written) and the walk goes on by key.
 TEST_F(GridReads, AWalkOfEveryRowGivesTheStatementsRows)
 {
     grow(4000);
@@ -143,9 +177,11 @@ TEST_F(GridReads, AWalkOfEveryRowGivesTheStatementsRows)
     bind(grid, shape);
     const int species = grid.column(QStringLiteral("Species"))->index();
     const int plot = grid.column(QStringLiteral("PlotID"))->index();
-    // The second row moved to a plot of the other project: written, it is
-    // no longer the statement's, and shows what was written.
-    ASSERT_TRUE(grid.setRow(1));
+    const int keyColumn = grid.column(QStringLiteral("TreeID"))->index();
+    // The row far down moved to a plot of the other project: written, it
+    // is no longer the statement's, and shows what was written.
+    const int moved = grid.rows() / 2;
+    ASSERT_TRUE(grid.setRow(moved));
     const qint64 elsewhere = db->scalar(QStringLiteral("SELECT min(PlotID) FROM tblPlot WHERE ProjectID = 2")).toLongLong();
     ASSERT_TRUE(grid.setCellText(QStringLiteral("PlotID"), QString::number(elsewhere)));
     ASSERT_TRUE(grid.setCellText(QStringLiteral("Species"), QStringLiteral("BL")));
@@ -153,19 +189,22 @@ TEST_F(GridReads, AWalkOfEveryRowGivesTheStatementsRows)
     ASSERT_TRUE(grid.moveLast());
 
     QList<qint64> expected = statementKeys(shape);
-    expected.insert(1, grid.rowKey(1));
+    expected.insert(moved, grid.rowKey(moved));
     ASSERT_EQ(grid.rows(), expected.size());
-    const int keyColumn = grid.column(QStringLiteral("TreeID"))->index();
-    for (int pass = 0; pass < 2; ++pass) {
+    for (const bool walking : {false, true, true}) {
+        SCOPED_TRACE(walking ? "walked" : "read row by row");
+        std::optional<ui::DataGrid::Walk> walk;
+        if (walking)
+            walk.emplace(grid);
         int wrong = 0;
         for (int r = 0; r < grid.rows(); ++r) {
             const QVariantList values = grid.rowValues(r);
             wrong += values.value(keyColumn).toLongLong() != expected[r];
             wrong += values.value(keyColumn) != grid.cellValue(r, keyColumn);
         }
-        EXPECT_EQ(wrong, 0) << "pass " << pass;
-        EXPECT_EQ(grid.cellText(1, species), QStringLiteral("BL"));
-        EXPECT_EQ(grid.cellValue(1, plot).toLongLong(), elsewhere);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(grid.cellText(moved, species), QStringLiteral("BL"));
+        EXPECT_EQ(grid.cellValue(moved, plot).toLongLong(), elsewhere);
     }
 }
 

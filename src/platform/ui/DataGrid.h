@@ -35,6 +35,7 @@
 #include "platform/ui/KeySlice.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -50,6 +51,7 @@ class QLabel;
 class QPagedPaintDevice;
 class QPainter;
 class QTableView;
+class QTimer;
 
 namespace kalto::ui {
 
@@ -226,6 +228,11 @@ public:
     // rest are read as they are wanted, a stretch at a time where the
     // source's key reader takes stretches, otherwise all at once.
     void setKeySlice(int rows) { m_keySlice = std::max(rows, 1); }
+    // Reads the keys left a stretch at a time while the window waits for
+    // the user, once the grid has shown its first screen: the last row, the
+    // scroll bar's extent and the count of a grid of many rows are then at
+    // hand when wanted. Off by default: the rest are read when wanted.
+    void setKeysReadAhead(bool on);
     const RecordSource* recordSource() const;
     db::DatabasePtr database() const;
     // A field of the record source as its table defines it.
@@ -332,10 +339,12 @@ public:
     void setRedraw(bool on);
     bool redraw() const { return m_redraw; }
 
-    // Held while a caller reads every row (an export, a print): a bound
-    // grid's rows are then read in one read transaction of its database,
-    // each block without taking the file's lock anew, and all of them as
-    // the file stood when the walk began.
+    // Held while a caller reads every row in order (an export, a print): a
+    // bound grid's rows are then read in one pass of its statement, as
+    // plain SQLite reads them, where their order is still the statement's
+    // (by their keys from a row on that is not), and in one read
+    // transaction of its database: all of them as the file stood when the
+    // walk began.
     class Walk {
     public:
         explicit Walk(const DataGrid& grid);
@@ -344,6 +353,7 @@ public:
         Walk& operator=(const Walk&) = delete;
 
     private:
+        QPointer<DataGrid> m_grid;
         db::DatabasePtr m_database;
     };
 
@@ -529,6 +539,17 @@ private:
     // Turns the cells of setCells into ordinary rows (before an edit).
     void materializeCells();
     std::vector<int> fetch(const std::vector<int>& rows) const;  // the rows found
+    // A row's values from the statement's current row (its columns as the
+    // grid's columns take them); `sources` are the columns' fields.
+    void readRow(RowData& row, sqlite3_stmt* stmt, const std::vector<int>& sources) const;
+    std::vector<int> fieldsOfColumns() const;
+    // While a Walk is held: reads the rows from the pass's row through the
+    // block of `row`, as the pass comes to them; false when `row` is still
+    // to be read (by its key).
+    bool readFromPass(int row) const;
+    void endPass() const;
+    // Raises rowLoaded for each row, in order.
+    void announceLoaded(const std::vector<int>& rows) const;
     void beginRowEdit();
     // On the new-row line, begins the new row unless beforeInsert refuses it.
     bool startNewRow();
@@ -593,6 +614,11 @@ private:
     void readRowsInView();
     // Reads stretches of keys until the row is held or every key is read.
     void holdRowsThrough(int row) const;
+    // Reads ahead the next stretch of keys (setKeysReadAhead), and goes on
+    // later while keys are left; resumeReadAhead starts it again when the
+    // grid is shown.
+    void readKeysAhead();
+    void resumeReadAhead(int delay);
     // The row of a key, reading the keys left when it is not held; -1 when none.
     int rowOfKey(qint64 key) const;
 
@@ -621,7 +647,9 @@ private:
     // Bound rows read since rows out of sight were last let go (and those
     // then in sight): the rows the next letting go looks at.
     mutable std::vector<int> m_rowsRead;
+    mutable int m_walks = 0;  // Walks held
     int m_keySlice = 256;
+    QTimer* m_readAhead = nullptr;  // set while keys are read ahead
     mutable int m_loadingRow = -1;
     EditBuffer m_edit;
     QString m_separator = QStringLiteral("\t");

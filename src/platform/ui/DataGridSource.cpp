@@ -5,6 +5,8 @@
 #include "platform/ui/Focus.h"
 #include "platform/ui/Ui.h"
 
+#include <QTimer>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -56,7 +58,9 @@ QString keysFilteringSql(const QString& sql, const QString& key)
 
 // Whether the engine, running the keys-leading statement, searches the
 // grid's statement by each key: the statement taken into the join (none of
-// its rows made apart first), and nothing read whole but the keys.
+// its rows made apart first), and nothing read whole but the keys (a table
+// read whole for a filter of its keys, as the engine does for a table it
+// expects to search many times, included).
 bool searchedByKey(const Database& db, const QString& fetchSql)
 {
     const auto plan = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + fetchSql);
@@ -69,7 +73,7 @@ bool searchedByKey(const Database& db, const QString& fetchSql)
         if (detail.startsWith(QLatin1String("SCAN ")) && detail != QLatin1String("SCAN grid_keys")
             && !(detail.endsWith(QLatin1String(" CONSTANT ROWS")) && !detail.contains(u'(')))
             return false;
-        if (detail.contains(QLatin1String("AUTOMATIC")))
+        if (detail.contains(QLatin1String("AUTOMATIC")) || detail.startsWith(QLatin1String("BLOOM FILTER")))
             return false;
     }
     return rc == SQLITE_DONE;
@@ -77,8 +81,8 @@ bool searchedByKey(const Database& db, const QString& fetchSql)
 
 // Puts a column of the statement's row into a cell, as db::columnValue
 // gives it: in place where the cell holds a value of the same kind (a row
-// read over the room of another).
-void readCell(QVariant& cell, sqlite3_stmt* stmt, int column)
+// read over the room of another); `empty`: the cell holds none yet.
+void readCell(QVariant& cell, sqlite3_stmt* stmt, int column, bool empty)
 {
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER:
@@ -92,12 +96,33 @@ void readCell(QVariant& cell, sqlite3_stmt* stmt, int column)
                                         sqlite3_column_bytes(stmt, column)));
         break;
     case SQLITE_NULL:
-        if (cell.isValid())
+        if (!empty)
             cell = QVariant();
         break;
     default:
         cell = db::columnValue(stmt, column);
     }
+}
+
+// Drops from `incoming` the keys among `held`: the smaller of the two is
+// looked up in, the other walked.
+void dropHeldKeys(std::vector<qint64>& incoming, const std::vector<qint64>& held)
+{
+    if (incoming.empty() || held.empty())
+        return;
+    std::unordered_set<qint64> repeated;
+    if (held.size() <= incoming.size()) {
+        repeated.insert(held.begin(), held.end());
+    } else {
+        const std::unordered_set<qint64> arriving(incoming.begin(), incoming.end());
+        for (const qint64 key : held)
+            if (arriving.contains(key))
+                repeated.insert(key);
+        if (repeated.empty())
+            return;
+    }
+    incoming.erase(std::remove_if(incoming.begin(), incoming.end(), [&](qint64 key) { return repeated.contains(key); }),
+                   incoming.end());
 }
 
 // Whether every parameter of the statement is a bare "?": numbered by its
@@ -302,6 +327,7 @@ void DataGrid::setRecordSource(const RecordSource& source)
     ensureVisible();
     holdSaid.reset();
     announceCurrentCell();
+    resumeReadAhead(kReadAheadDelayMs);
 }
 
 KeySlice DataGrid::sliceOfKeys(const Bound& b, std::optional<qint64> from, int wanted) const
@@ -340,17 +366,11 @@ void DataGrid::readMoreKeys(int wanted) const
     if (!keysPending())
         return;
     Bound& b = *m_bound;
-    const KeySlice slice = sliceOfKeys(b, b.keysNext, wanted);
+    KeySlice slice = sliceOfKeys(b, b.keysNext, wanted);
     // A row the grid wrote since may stand among the keys read now (moved to
     // another plot, say); it keeps the place it has.
-    std::vector<qint64> more;
-    more.reserve(slice.keys.size());
-    {
-        const std::unordered_set<qint64> held(m_keys.begin(), m_keys.end());
-        for (const qint64 key : slice.keys)
-            if (!held.contains(key))
-                more.push_back(key);
-    }
+    std::vector<qint64>& more = slice.keys;
+    dropHeldKeys(more, m_keys);
     const bool addLine = (m_allowAddNew && updatable()) || (m_edit.active && m_edit.isNew);
     const int shownBefore = modelRows();
     const int shownAfter = heldRows() + int(more.size()) + (slice.last && addLine ? 1 : 0);
@@ -375,6 +395,46 @@ void DataGrid::readRowsInView()
         readMoreKeys(m_bound->nextSlice);
 }
 
+void DataGrid::setKeysReadAhead(bool on)
+{
+    if (!on) {
+        delete m_readAhead;
+        m_readAhead = nullptr;
+        return;
+    }
+    if (m_readAhead)
+        return;
+    m_readAhead = new QTimer(this);
+    m_readAhead->setSingleShot(true);
+    connect(m_readAhead, &QTimer::timeout, this, &DataGrid::readKeysAhead);
+    resumeReadAhead(kReadAheadDelayMs);
+}
+
+void DataGrid::resumeReadAhead(int delay)
+{
+    if (m_readAhead && keysPending() && !m_readAhead->isActive())
+        m_readAhead->start(delay);
+}
+
+void DataGrid::readKeysAhead()
+{
+    // A hidden grid reads on once shown again.
+    if (!keysPending() || !m_view->isVisible())
+        return;
+    // Not while a handler of the grid waits (a box over a refused row).
+    if (m_inEvent > 0) {
+        resumeReadAhead(kReadAheadDelayMs);
+        return;
+    }
+    try {
+        readMoreKeys(m_bound->nextSlice);
+    } catch (const DbError&) {
+        // Left to the reading the user asks for, which says why it failed.
+        return;
+    }
+    resumeReadAhead(0);
+}
+
 void DataGrid::holdRowsThrough(int row) const
 {
     while (keysPending() && row >= heldRows())
@@ -391,8 +451,9 @@ int DataGrid::rowOfKey(qint64 key) const
     return it == m_keys.end() ? -1 : int(it - m_keys.begin());
 }
 
-DataGrid::Walk::Walk(const DataGrid& grid)
+DataGrid::Walk::Walk(const DataGrid& grid) : m_grid(const_cast<DataGrid*>(&grid))
 {
+    ++grid.m_walks;
     if (!grid.m_bound || grid.m_bound->readOnly)
         return;
     // Without the transaction, each block takes the file's lock itself.
@@ -405,6 +466,11 @@ DataGrid::Walk::Walk(const DataGrid& grid)
 
 DataGrid::Walk::~Walk()
 {
+    if (m_grid && --m_grid->m_walks == 0) {
+        m_grid->endPass();
+        if (m_grid->m_bound)
+            m_grid->m_bound->passGivenUp = false;
+    }
     if (!m_database)
         return;
     // Whatever was written meanwhile stays. A transaction an error ended
@@ -566,12 +632,68 @@ void DataGrid::ensureLoaded(int row) const
         return;
     if (m_rowsRead.size() >= kRowsHeld)
         dropRowsOutOfSight();
+    if (m_walks > 0 && readFromPass(row))
+        return;
     const int start = row - row % kBlock;
     std::vector<int> want;
     for (int r = start; r < std::min(start + kBlock, int(m_rows.size())); ++r)
         if (!m_rows[size_t(r)].loaded)
             want.push_back(r);
     fetch(want);
+}
+
+bool DataGrid::readFromPass(int row) const
+{
+    Bound& b = *m_bound;
+    if (b.readOnly || b.passGivenUp)
+        return false;
+    // A walk begun again from further up goes through the statement anew;
+    // a row far beyond where it stands is read by its key.
+    if (b.pass && row < b.passRow)
+        endPass();
+    if (row - b.passRow > int(kRowsHeld))
+        return false;
+    if (!b.pass) {
+        b.pass = b.source.database->prepare(b.sql);
+        b.source.database->bindAll(b.pass.get(), b.source.params);
+        b.passRow = 0;
+    }
+    const std::vector<int> sources = fieldsOfColumns();
+    const int end = std::min(row - row % kBlock + kBlock, int(m_rows.size()));
+    std::vector<int> loaded;
+    while (b.passRow < end) {
+        const int rc = sqlite3_step(b.pass.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            endPass();
+            b.source.database->fail(rc, b.sql);
+        }
+        // The statement's next row is not the grid's (a row written since,
+        // or rows of the same order read in another): the rest are read
+        // by their keys.
+        if (rc == SQLITE_DONE || sqlite3_column_type(b.pass.get(), b.keyIndex) == SQLITE_NULL
+            || sqlite3_column_int64(b.pass.get(), b.keyIndex) != m_keys[size_t(b.passRow)]) {
+            endPass();
+            b.passGivenUp = true;
+            break;
+        }
+        RowData& read = m_rows[size_t(b.passRow)];
+        if (!read.loaded) {
+            readRow(read, b.pass.get(), sources);
+            loaded.push_back(b.passRow);
+        }
+        ++b.passRow;
+    }
+    m_rowsRead.insert(m_rowsRead.end(), loaded.begin(), loaded.end());
+    announceLoaded(loaded);
+    return m_rows[size_t(row)].loaded;
+}
+
+void DataGrid::endPass() const
+{
+    if (!m_bound)
+        return;
+    m_bound->pass.reset();
+    m_bound->passRow = 0;
 }
 
 void DataGrid::dropRowsOutOfSight() const
@@ -607,17 +729,53 @@ void DataGrid::dropRowsOutOfSight() const
     m_rowsRead = std::move(stay);
 }
 
+std::vector<int> DataGrid::fieldsOfColumns() const
+{
+    std::vector<int> sources(static_cast<size_t>(columnCount()));
+    for (int c = 0; c < columnCount(); ++c)
+        sources[size_t(c)] = m_columns[size_t(c)]->m_source;
+    return sources;
+}
+
+void DataGrid::readRow(RowData& row, sqlite3_stmt* stmt, const std::vector<int>& sources) const
+{
+    const bool empty = row.values.size() != columnCount();
+    if (empty) {
+        row.values = QVariantList(columnCount());
+        row.stale = false;
+    }
+    row.cellColors.clear();
+    QVariant* values = row.values.data();
+    for (int c = 0; c < columnCount(); ++c) {
+        const int source = sources[size_t(c)];
+        if (source >= 0)
+            readCell(values[c], stmt, source, empty);
+        else if (row.stale)
+            values[c] = QVariant();
+    }
+    row.stale = false;
+    row.loaded = true;
+}
+
+void DataGrid::announceLoaded(const std::vector<int>& rows) const
+{
+    auto* self = const_cast<DataGrid*>(this);
+    for (const int r : rows) {
+        const int saved = m_loadingRow;
+        m_loadingRow = r;
+        emit self->rowLoaded(r);
+        m_loadingRow = saved;
+    }
+}
+
 std::vector<int> DataGrid::fetch(const std::vector<int>& rowsWanted) const
 {
     if (!m_bound || rowsWanted.empty())
         return {};
-    auto* self = const_cast<DataGrid*>(this);
     const Bound& b = *m_bound;
     const db::DatabasePtr& db = b.source.database;
     const int params = int(b.source.params.size());
-    std::vector<int> sources(static_cast<size_t>(columnCount()));
-    for (int c = 0; c < columnCount(); ++c)
-        sources[size_t(c)] = m_columns[size_t(c)]->m_source;
+    const std::vector<int> sources = fieldsOfColumns();
     std::vector<int> loaded;
     // A block of keys at a time, each row looked up by its key.
     for (size_t first = 0; first < rowsWanted.size(); first += kBlock) {
@@ -650,22 +808,7 @@ std::vector<int> DataGrid::fetch(const std::vector<int>& rowsWanted) const
             const int r = rowOfKey(sqlite3_column_int64(stmt.get(), b.keyIndex));
             if (r < 0 || m_rows[size_t(r)].loaded)
                 continue;
-            RowData& row = m_rows[size_t(r)];
-            if (row.values.size() != columnCount()) {
-                row.values = QVariantList(columnCount());
-                row.stale = false;
-            }
-            row.cellColors.clear();
-            QVariant* values = row.values.data();
-            for (int c = 0; c < columnCount(); ++c) {
-                const int source = sources[size_t(c)];
-                if (source >= 0)
-                    readCell(values[c], stmt.get(), source);
-                else if (row.stale)
-                    values[c] = QVariant();
-            }
-            row.stale = false;
-            row.loaded = true;
+            readRow(m_rows[size_t(r)], stmt.get(), sources);
             loaded.push_back(r);
         }
         if (rc != SQLITE_DONE)
@@ -682,12 +825,7 @@ std::vector<int> DataGrid::fetch(const std::vector<int>& rowsWanted) const
         }
     }
     std::sort(loaded.begin(), loaded.end());
-    for (int r : loaded) {
-        const int saved = m_loadingRow;
-        m_loadingRow = r;
-        emit self->rowLoaded(r);
-        m_loadingRow = saved;
-    }
+    announceLoaded(loaded);
     return loaded;
 }
 
