@@ -2,6 +2,7 @@
 
 #include "platform/files/WholeFile.h"
 #include "platform/text/CharactersShown.h"
+#include "platform/ui/CellStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/PrintJob.h"
 #include "platform/ui/Ui.h"
@@ -151,6 +152,25 @@ public:
         }
     }
 
+    // A text held as UTF-8 (the system's code page too), quoted as above.
+    void field(std::string_view utf8)
+    {
+        const bool quoted = std::any_of(utf8.begin(), utf8.end(), [](char c) {
+            return c == ',' || c == '"' || c == '\n' || c == '\r' || c == '\t';
+        });
+        room(2 * qsizetype(utf8.size()) + 3);
+        if (quoted)
+            *m_end++ = '"';
+        for (const char c : utf8) {
+            if (c == '"')
+                *m_end++ = '"';
+            *m_end++ = c;
+        }
+        if (quoted)
+            *m_end++ = '"';
+        *m_end++ = ',';
+    }
+
     void endLine()
     {
         room(2);
@@ -233,6 +253,21 @@ bool WriteGridExportText(const std::vector<ui::DataGrid*>& grids, const std::fun
             lines.field(QStringView(grid->column(c)->caption()));
         if (!endLine())
             return false;
+        if (const ui::CellStore* store = grid->cellStore()) {
+            // A report's cells go out as they are held.
+            const int held = std::min(grid->columnCount(), store->columnCount());
+            for (int r = 0; r < store->rowCount(); ++r) {
+                for (int c = 0; c < held; ++c) {
+                    const uint32_t id = store->textId(r, c);  // 0: Null
+                    lines.field(id == 0 ? std::string_view() : store->textOfId(c, id));
+                }
+                for (int c = held; c < grid->columnCount(); ++c)
+                    lines.field(std::string_view());
+                if (!endLine())
+                    return false;
+            }
+            continue;
+        }
         for (int r = 0; r < grid->rows(); ++r) {
             const QVariantList values = grid->rowValues(r);
             for (const QVariant& value : values)
