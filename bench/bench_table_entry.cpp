@@ -152,6 +152,21 @@ void untilPainted(const std::vector<PaintCount*>& counts)
         die(nullptr, "the grids did not paint");
 }
 
+// Ctrl+End in a grid, timed until the grid has painted its last screen.
+Time ctrlEndPainted(ui::DataGrid* grid)
+{
+    const Time time = seconds([&] {
+        PaintCount painted(grid->view()->viewport());
+        grid->view()->setFocus();
+        QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(grid->view(), &ctrlEnd);
+        untilPainted({&painted});
+    });
+    if (grid->row() < grid->rows() - 1)
+        die(nullptr, "Ctrl+End did not reach the last row");
+    return time;
+}
+
 // The text "Export G&rid to File" writes for a value: as the grid shows it
 // stored (a whole number, a number in its shortest form, the text), put
 // between quotation marks where it holds a separator.
@@ -395,16 +410,7 @@ int main(int argc, char** argv)
             sink += plainScreen(plain, QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"), bottom, 0);
         }));
         // Ctrl+End in the trees: the rest of their keys, and the last screen.
-        lastTree.push_back(seconds([&] {
-            ui::DataGrid* grid = tool->SSDBGrid1(1);
-            PaintCount painted(grid->view()->viewport());
-            grid->view()->setFocus();
-            QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-            QApplication::sendEvent(grid->view(), &ctrlEnd);
-            untilPainted({&painted});
-        }));
-        if (tool->SSDBGrid1(1)->row() < tool->SSDBGrid1(1)->rows() - 1)
-            die(nullptr, "Ctrl+End did not reach the last tree");
+        lastTree.push_back(ctrlEndPainted(tool->SSDBGrid1(1)));
         std::vector<qint64> treeKeys;
         plainLastTree.push_back(seconds([&] {
             const std::vector<qint64> top = plainKeys(plain, trees->topSource.sql, QStringLiteral("PlotID"), project);
@@ -422,16 +428,7 @@ int main(int argc, char** argv)
             while (look.elapsed() < kLookMs)
                 QApplication::processEvents(QEventLoop::AllEvents, 10);
         }
-        lastTreeSeen.push_back(seconds([&] {
-            ui::DataGrid* grid = tool->SSDBGrid1(1);
-            PaintCount painted(grid->view()->viewport());
-            grid->view()->setFocus();
-            QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-            QApplication::sendEvent(grid->view(), &ctrlEnd);
-            untilPainted({&painted});
-        }));
-        if (tool->SSDBGrid1(1)->row() < tool->SSDBGrid1(1)->rows() - 1)
-            die(nullptr, "Ctrl+End did not reach the last tree");
+        lastTreeSeen.push_back(ctrlEndPainted(tool->SSDBGrid1(1)));
         plainLastTreeSeen.push_back(seconds([&] {
             sink += plainScreen(plain, QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"), treeKeys,
                                 treeKeys.size() - kScreenRows);
