@@ -445,6 +445,7 @@ std::optional<QString> WriteGridWorkbook(const QString& path, const std::vector<
             for (ui::DataGrid* grid : grids) {
                 if (grid->rows() == 0)
                     continue;
+                const ui::DataGrid::Walk walk(*grid);
                 writer.writeBlock(grid, top);
                 top += lxw_row_t(grid->rows() + 1);
             }
