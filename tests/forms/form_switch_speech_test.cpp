@@ -28,13 +28,6 @@ using namespace kalto::test;
 
 namespace {
 
-QString named(const QObject* object)
-{
-    if (!object)
-        return QStringLiteral("nothing");
-    return QString::fromLatin1(object->metaObject()->className()) + u' ' + object->objectName();
-}
-
 class FormSwitchSpeech : public MainRoadTest {
 protected:
     void TearDown() override
@@ -44,18 +37,6 @@ protected:
         MainRoadTest::TearDown();
     }
 
-    // Twelve full plots and two ground inspection plots, G chosen on each.
-    QString database()
-    {
-        const QString path = databaseWithTwelvePlots();
-        const db::DatabasePtr db = db::Database::open(path);
-        const qint64 project = db->scalar(QStringLiteral("SELECT ProjectID FROM tblProjectManager")).toLongLong();
-        for (const char* number : {"G1", "G2"})
-            db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, GroundVisual) "
-                                       "VALUES (?, ?, -1, '0')"),
-                        {project, QString::fromLatin1(number)});
-        return path;
-    }
 
     // Runs `change`, which brings `name` up, and checks what the reader was
     // told: the plot the form shows, once, after the box the keys are on
@@ -98,7 +79,7 @@ protected:
 // ground inspection form from the main window and its two pages.
 TEST_F(FormSwitchSpeech, AFormSwitchSaysThePlotTheFormShows)
 {
-    MdiForm& w = startWithProject(database());
+    MdiForm& w = startWithProject(databaseWithGroundPlots({"G1", "G2"}));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(openForm(w, &MdiForm::cmdSite, site::kSiteFormName), nullptr);
     const struct {
@@ -158,7 +139,7 @@ TEST_F(FormSwitchSpeech, AFormSwitchSaysThePlotTheFormShows)
 // the next ones alike.
 TEST_F(FormSwitchSpeech, ShowingAFormTellsTheReaderLittle)
 {
-    MdiForm& w = startWithProject(database());
+    MdiForm& w = startWithProject(databaseWithGroundPlots({"G1", "G2"}));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(openForm(w, &MdiForm::cmdSite, site::kSiteFormName), nullptr);
     front(w);

@@ -44,13 +44,6 @@ using namespace kalto::test;
 
 namespace {
 
-QString named(const QObject* object)
-{
-    if (!object)
-        return QStringLiteral("nothing");
-    return QString::fromLatin1(object->metaObject()->className()) + u' ' + object->objectName();
-}
-
 bool isMenu(const QObject* object)
 {
     return qobject_cast<const QMenu*>(object) || qobject_cast<const QMenuBar*>(object);
@@ -131,17 +124,6 @@ protected:
         MainRoadTest::TearDown();
     }
 
-    // Twelve full plots and a ground inspection plot, G chosen on it.
-    QString database()
-    {
-        const QString path = databaseWithTwelvePlots();
-        const db::DatabasePtr db = db::Database::open(path);
-        const qint64 project = db->scalar(QStringLiteral("SELECT ProjectID FROM tblProjectManager")).toLongLong();
-        db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, GroundVisual) "
-                                   "VALUES (?, 'G1', -1, '0')"),
-                    {project});
-        return path;
-    }
 
     // The ground inspection form, and its page 2 when asked for.
     PlotForm* openGroundInspection(MdiForm& w, bool page2)
@@ -234,7 +216,7 @@ protected:
 // letter is the form's own, the form keeps it.
 TEST_F(MenuSpeech, AMenuOpenedByTheKeysIsSaidOnTheItemTheKeysAreOn)
 {
-    MdiForm& w = startWithProject(database());
+    MdiForm& w = startWithProject(databaseWithGroundPlots({"G1"}));
     ASSERT_FALSE(HasFatalFailure());
     {
         SCOPED_TRACE("main window");
@@ -291,17 +273,6 @@ TEST_F(MenuSpeech, AMenuOpenedByTheKeysIsSaidOnTheItemTheKeysAreOn)
     }
 }
 
-// Every object under `root` that says it has the focus.
-void saysFocused(QAccessibleInterface* root, std::vector<QAccessibleInterface*>& found, int depth = 0)
-{
-    if (!root || depth > 40)
-        return;
-    if (root->state().focused)
-        found.push_back(root);
-    for (int i = 0; i < root->childCount(); ++i)
-        saysFocused(root->child(i), found, depth + 1);
-}
-
 // Delete Plot and Rename Plot from the Utilities menu of the ground
 // inspection form, with the keys on G or V, left by the dialog's Return:
 // the reader is told last of the option with the keys ("G"), never of the
@@ -309,7 +280,7 @@ void saysFocused(QAccessibleInterface* root, std::vector<QAccessibleInterface*>&
 // the keys back; and it is the option that says it has the focus.
 TEST_F(MenuSpeech, AfterAPlotDialogTheOptionWithTheKeysIsSaidNotItsGroup)
 {
-    MdiForm& w = startWithProject(database());
+    MdiForm& w = startWithProject(databaseWithGroundPlots({"G1"}));
     ASSERT_FALSE(HasFatalFailure());
     auto* page = static_cast<gif::GroundInspectionForm*>(openGroundInspection(w, false));
     ASSERT_NE(page, nullptr);

@@ -28,13 +28,6 @@ using namespace kalto::test;
 
 namespace {
 
-QString named(const QObject* object)
-{
-    if (!object)
-        return QStringLiteral("nothing");
-    return QString::fromLatin1(object->metaObject()->className()) + u' ' + object->objectName();
-}
-
 // A box, a group of two options and a list of two rows, the second current.
 class SmallWindow : public QWidget {
 public:

@@ -198,4 +198,11 @@ QStringList AccessibleEvents::caretBeforeFocus() const
     return early;
 }
 
+QString named(const QObject* object)
+{
+    if (!object)
+        return QStringLiteral("nothing");
+    return QString::fromLatin1(object->metaObject()->className()) + u' ' + object->objectName();
+}
+
 }  // namespace kalto::test

@@ -27,6 +27,10 @@
 
 namespace kalto::test {
 
+// An object as a failure names it: its class and object name; "nothing"
+// for none.
+QString named(const QObject* object);
+
 struct HeardEvent {
     QAccessible::Event type = QAccessible::InvalidEvent;
     QString name;         // of the object the event is about
