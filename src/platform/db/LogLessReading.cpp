@@ -1,5 +1,9 @@
 #include "platform/db/LogLessReading.h"
 
+#include "platform/files/UserFiles.h"
+
+#include <QFile>
+
 #include <array>
 #include <cstring>
 #include <string>
@@ -165,6 +169,11 @@ Way wayOfReading(sqlite3_file* file, const char* name)
     const std::string path(name);
     struct stat log {};
     if (!present(path + "-wal", log) || log.st_size <= kLogHeaderBytes) return Way::AsItStands;
+    // Beside a file that cannot be written here, an index is never
+    // trusted: the engine would write into it where it may, and one a
+    // stopped program left, whose lock another process happens to hold,
+    // would hide the changes the log holds past it.
+    if (!files::WritableHere(QFile::decodeName(name))) return Way::IndexInMemory;
     struct stat index {};
     if (!present(path + "-shm", index)) return Way::IndexInMemory;
     // Another program holds it now, or left its index: the engine's way.

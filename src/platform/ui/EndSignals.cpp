@@ -48,9 +48,11 @@ constexpr int kEndWaitsMs = 20;
 void endAsked()
 {
     Route& r = route();
-    // A file being saved to the disk is not left half done: the end waits
-    // for it, and comes on the event loop that follows.
-    if (db::longWorkWaitingWithoutCancel()) {
+    // A file being written or saved to the disk is not left half done: the
+    // end waits for it, and comes on the event loop that follows; the wait
+    // window says so.
+    if (db::longWorkEndMustWait()) {
+        db::longWorkEndAsked();
         QTimer::singleShot(kEndWaitsMs, r.notifier, endAsked);
         return;
     }

@@ -5,7 +5,8 @@
 // to end: the handler runs later, on the event loop, where it may do what a
 // menu command does. The signal handler itself only writes one byte into a
 // pipe that the event loop watches. A wait that must not be broken into (a
-// file being saved to the disk, db::longWorkWaitWithoutCancel) ends first.
+// file being written or saved to the disk, db::longWorkEndMustWait) ends
+// first.
 //
 //   ui::onEndSignals(&mainWindow, [&] { mainWindow.endUnattended(); });
 
