@@ -438,7 +438,7 @@ std::optional<QString> WriteGridWorkbook(const QString& path, const std::vector<
         return file.reason();
     try {
         {
-            workbook::StreamedWorkbook book(file.pathForWriter());
+            workbook::StreamedWorkbook book(file.pathForWriter(), file.target());
             SheetWriter writer(book, book.addSheet(QStringLiteral("Sheet1")), reportFormat(layout));
             lxw_row_t top = 0;
             // Each grid's block right below the block before.

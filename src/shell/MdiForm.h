@@ -76,7 +76,8 @@ public:
     // The desktop ends the program (SIGTERM, SIGHUP, the session's end):
     // nobody is there to answer a box. What can be stored is, another
     // program's lock waited for a few seconds in all; each dropped entry is
-    // named on standard error; the validation switches are saved.
+    // named on standard error; the validation switches are saved. Asked
+    // while a file is being written, it comes once the file is on the disk.
     void endUnattended();
     // The entries still being typed in the open windows, shown or hidden,
     // go through their windows' checks and saves. Before another database
@@ -186,12 +187,6 @@ private:
     void showDatabaseCaption();
     // Scrolls the client area so that a control of a child window is in view.
     void revealInArea(QWidget* control);
-    // The close box, Alt+F4 or the window manager's close while a file is
-    // being written (db::longWorkEndMustWait): kept, the wait window saying
-    // so, and carried out as a close once the file is on the disk and the
-    // action that wrote it has ended (its message answered): the event loop
-    // back at `loopLevel`.
-    void closeOnceWritten(int loopLevel);
 
     std::unique_ptr<InstanceLock> m_lock;
     QMdiArea* m_mdiArea = nullptr;
@@ -209,7 +204,6 @@ private:
     std::map<QString, QAction*> m_actions;  // every menu item and submenu, by name
     bool m_ending = false;
     bool m_leaving = false;  // the user's leaving is asking about an entry
-    bool m_closeKept = false;  // a close waits for a file being written
     // From the end's start on, nobody is there to answer a box.
     std::unique_ptr<ui::UnattendedBoxes> m_unattended;
     // From an unattended end's start on, another program's lock is waited

@@ -5,7 +5,7 @@
 #include "shell/MdiForm.h"
 
 #include "platform/db/LockWait.h"
-#include "platform/db/LongWork.h"
+#include "platform/ui/EndsKept.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
@@ -15,11 +15,8 @@
 #include <QDialog>
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
-#include <QThread>
-#include <QTimer>
 
 #include <algorithm>
-#include <utility>
 
 namespace kalto {
 
@@ -30,9 +27,6 @@ namespace {
 constexpr int kEndingLockWaitMs = 5000;
 
 const QString kLeavingTitle = QStringLiteral("Exit Kalto");
-
-// How often a close kept while a file is written looks again whether it may go.
-constexpr int kCloseWaitsMs = 20;
 
 // The windows offer these as invokables, so that the shell needs no
 // knowledge of them: commitPendingEntry() stores what is being typed or says
@@ -235,6 +229,10 @@ void MdiForm::endUnattended()
 {
     if (m_ending)
         return;
+    // A file being written is not left half done: the end comes once it is
+    // on the disk, the wait window saying so.
+    if (ui::EndAfterTheWait(this, ui::KeptEnd::Unattended, true, [this] { endUnattended(); }))
+        return;
     m_ending = true;
     // Nobody may be there to answer a box, now or while the windows go. What
     // can be stored is; each window names what it could not.
@@ -254,26 +252,14 @@ void MdiForm::endUnattended()
 
 void MdiForm::Exit() { leaveProgram(true); }
 
-void MdiForm::closeOnceWritten(int loopLevel)
-{
-    if (db::longWorkEndMustWait() || QThread::currentThread()->loopLevel() > loopLevel) {
-        QTimer::singleShot(kCloseWaitsMs, this, [this, loopLevel] { closeOnceWritten(loopLevel); });
-        return;
-    }
-    m_closeKept = false;
-    close();
-}
-
 void MdiForm::closeEvent(QCloseEvent* event)
 {
     // The desktop session closes its windows as it ends: as at a log-out.
     if (!m_ending && qApp->isSavingSession())
         endUnattended();
-    // A file being written is not left half done, nor the close dropped.
-    if (!m_ending && db::longWorkEndMustWait()) {
-        db::longWorkEndAsked();
-        if (!std::exchange(m_closeKept, true))
-            closeOnceWritten(QThread::currentThread()->loopLevel());
+    // A file being written is not left half done, nor the close dropped:
+    // it comes once the file is on the disk, the wait window saying so.
+    if (!m_ending && ui::CloseAfterTheWait(this)) {
         event->ignore();
         return;
     }

@@ -165,9 +165,9 @@ TEST_F(DiskWriters, NoWriterMakesTheWindowsWaitOnASlowDisk)
 {
     const QString log = install.path(QStringLiteral("slow-disk.log"));
     if (!RunInChildProcess(QStringLiteral("on a slow disk"), 600000,
-                           SlowDisk(kStick, qEnvironmentVariable("KALTO5_SLOW_LOG", log), 400, 1 << 20)))
+                           SlowDisk(kStick, log, {.bytesPerSecond = 1 << 20, .syncMs = 400})))
         return;
-    const QString waits = qEnvironmentVariable("KALTO5_SLOW_LOG");
+    const QString calls = SlowDiskLog();
     ASSERT_TRUE(QDir().mkpath(install.path(QStringLiteral("stick"))));
     const QString toCompact = closedDatabase(onStick(QStringLiteral("compact.mdb")));
     start();
@@ -202,7 +202,7 @@ TEST_F(DiskWriters, NoWriterMakesTheWindowsWaitOnASlowDisk)
         // Compact a Database comes before a database is opened; the others
         // write from the open one.
         if (!gUserDatabase && !c.beforeOpening) openAlpha();
-        QFile::remove(waits);
+        QFile::remove(calls);
         WaitWatched watched;
         ui::TestScript script;
         c.write(*this, c.target, script, Ends::Written);
@@ -210,10 +210,10 @@ TEST_F(DiskWriters, NoWriterMakesTheWindowsWaitOnASlowDisk)
         EXPECT_EQ(script.failures(), 0);
 
         int onTheOtherThread = 0;
-        for (const SlowDiskWait& wait : SlowDiskWaits(waits)) {
-            EXPECT_EQ(wait.thread, "other") << "the windows' thread waited: " << wait.kind.toStdString() << " "
-                                            << wait.path.toStdString();
-            if (wait.kind == u"sync" && wait.path.contains(QFileInfo(c.target).fileName())) ++onTheOtherThread;
+        for (const SlowDiskCall& call : SlowDiskCalls(calls)) {
+            EXPECT_FALSE(call.onWindowsThread) << "the windows' thread waited: " << call.kind.toStdString() << " "
+                                               << call.path.toStdString();
+            if (call.kind == u"sync" && call.path.contains(QFileInfo(c.target).fileName())) ++onTheOtherThread;
         }
         EXPECT_GE(onTheOtherThread, 1) << "the file was synced on a thread of its own";
         EXPECT_GE(watched.looks, 10) << "the windows answered while the file was written";
@@ -244,7 +244,7 @@ TEST_F(DiskWriters, AnEndAskedWhileAFileIsWrittenComesOnceItIsOnTheDisk)
     for (const auto& c : cases) {
         // The program ends: each way in a process of its own.
         const QString log = install.path(QStringLiteral("slow-disk.log"));
-        QHash<QString, QString> child = SlowDisk(kStick, qEnvironmentVariable("KALTO5_SLOW_LOG", log), 1500, 1 << 20);
+        QHash<QString, QString> child = SlowDisk(kStick, log, {.bytesPerSecond = 1 << 20, .syncMs = 1500});
         child.insert(QStringLiteral("KALTO5_END_WAY"), QLatin1String(c.way));
         if (!RunInChildProcess(QLatin1String(c.way), 300000, child)) continue;
         if (qEnvironmentVariable("KALTO5_END_WAY") != QLatin1String(c.way)) continue;
@@ -470,7 +470,7 @@ TEST_F(DiskWriters, ACancelWhileAnExportWritesLeavesNothing)
 {
     const QString log = install.path(QStringLiteral("slow-disk.log"));
     if (!RunInChildProcess(QStringLiteral("on a slow disk"), 300000,
-                           SlowDisk(kStick, qEnvironmentVariable("KALTO5_SLOW_LOG", log), 400, 1 << 18)))
+                           SlowDisk(kStick, log, {.bytesPerSecond = 1 << 18, .syncMs = 400})))
         return;
     ASSERT_TRUE(QDir().mkpath(install.path(QStringLiteral("stick"))));
     startWithAlpha();

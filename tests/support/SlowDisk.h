@@ -1,51 +1,72 @@
 #pragma once
-// A disk slow to take a file, as a cheap USB stick is, for a test's child
-// process: a library preloaded into it (SlowDiskShim.c) makes each sync of
-// a file or folder whose path holds a given text take longer, and each
-// write into such a file as slow as the stick's rate, and writes down which
-// thread waited on which path: "main" for the thread that draws the
-// windows, "other" for any other.
+// A disk slow to take a file and slow to sync it, as a cheap USB stick is,
+// for a test's child process: a library preloaded into it (SlowDiskShim.c)
+// makes each write into a file whose path holds a given text (a folder's
+// path, or a part such as "/stick") as slow as the stick's rate, and each
+// sync of such a file or folder take longer, and writes down which thread
+// made each call (and each rename onto such a path): the windows' thread
+// (the process's first) or another.
 //
-//   if (!test::RunInChildProcess(QStringLiteral("on a slow disk"), 600000, test::SlowDisk("/stick/", log, 300, 1 << 20)))
+//   if (!test::RunInChildProcess(QStringLiteral("on a slow disk"), 600000,
+//                                test::SlowDisk("/stick/", log, {.bytesPerSecond = 1 << 20, .syncMs = 300})))
 //       return;
-//   ... in the child: act, then read test::SlowDiskWaits(log) ...
+//   ... in the child: act, then read test::SlowDiskCalls(test::SlowDiskLog()) ...
 
 #include <QFile>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <unistd.h>
+
+#include <vector>
+
 namespace kalto::test {
 
+// How slow the disk is: the rate its writes go at (0: no wait), and how
+// much longer each sync takes.
+struct SlowDiskPace {
+    int bytesPerSecond = 0;
+    int syncMs = 0;
+};
+
 // The child's variables: paths that hold `pathPart` are on the slow disk,
-// each sync takes `syncMs` more, writes go at `bytesPerSecond`; the waits
-// are written down into the file `log`.
-inline QHash<QString, QString> SlowDisk(const QString& pathPart, const QString& log, int syncMs, int bytesPerSecond)
+// which goes at `pace`; its calls are written down into the file `log`.
+inline QHash<QString, QString> SlowDisk(const QString& pathPart, const QString& log, SlowDiskPace pace)
 {
     return {{QStringLiteral("LD_PRELOAD"), QStringLiteral(KALTO5_SLOW_DISK_SHIM)},
             {QStringLiteral("KALTO5_SLOW_DISK"), pathPart},
-            {QStringLiteral("KALTO5_SLOW_LOG"), log},
-            {QStringLiteral("KALTO5_SLOW_SYNC_MS"), QString::number(syncMs)},
-            {QStringLiteral("KALTO5_SLOW_BPS"), QString::number(bytesPerSecond)}};
+            {QStringLiteral("KALTO5_SLOW_DISK_LOG"), log},
+            {QStringLiteral("KALTO5_SLOW_DISK_BPS"), QString::number(pace.bytesPerSecond)},
+            {QStringLiteral("KALTO5_SLOW_DISK_SYNC_MS"), QString::number(pace.syncMs)}};
 }
 
-// One wait the slow disk made: what ("write", "sync", "rename"), on which
-// thread ("main", "other"), and the path.
-struct SlowDiskWait {
-    QString kind;
-    QString thread;
+// In the child: the text its slow disk's paths hold, and the log its calls
+// are written down into.
+inline QString SlowDiskPath() { return qEnvironmentVariable("KALTO5_SLOW_DISK"); }
+inline QString SlowDiskLog() { return qEnvironmentVariable("KALTO5_SLOW_DISK_LOG"); }
+
+// One call of this process to the slow disk.
+struct SlowDiskCall {
+    QString kind;  // "write", "sync" or "rename"
+    bool onWindowsThread = false;
     QString path;
 };
 
-// The waits written down so far, in their order.
-inline std::vector<SlowDiskWait> SlowDiskWaits(const QString& log)
+// The calls this process made so far, in their order (not those of
+// programs it ran).
+inline std::vector<SlowDiskCall> SlowDiskCalls(const QString& log)
 {
-    std::vector<SlowDiskWait> waits;
+    std::vector<SlowDiskCall> calls;
     QFile file(log);
-    if (!file.open(QIODevice::ReadOnly)) return waits;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
-        waits.push_back({line.section(u' ', 0, 0), line.section(u' ', 1, 1), line.section(u' ', 2)});
-    return waits;
+    if (!file.open(QIODevice::ReadOnly)) return calls;
+    const QString own = QString::number(::getpid());
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(u' ');
+        if (parts.size() < 4 || parts[2] != own) continue;
+        calls.push_back({parts[0], parts[1] == QStringLiteral("main"), parts.mid(3).join(u' ')});
+    }
+    return calls;
 }
 
 }  // namespace kalto::test

@@ -1,13 +1,18 @@
 /* Preloaded into a test's child process (SlowDisk.h): a disk slow to take
- * a file, as a cheap USB stick is. For every file or folder whose path holds
- * the text KALTO5_SLOW_DISK names: each sync (fsync, fdatasync,
- * sync_file_range, syncfs) takes KALTO5_SLOW_SYNC_MS milliseconds more, and
- * each write (write, pwrite, pwrite64, writev, copy_file_range into it)
- * takes as long as its bytes take at KALTO5_SLOW_BPS bytes a second. Each
- * such write, sync and rename onto such a path is written down, one line
- * each, into the file KALTO5_SLOW_LOG names: "KIND THREAD PATH", KIND one
- * of write, sync, rename, THREAD "main" where the thread that waited is the
- * process's first one (the one that draws the windows), else "other". */
+ * a file and slow to sync it, as a cheap USB stick is. For every file or
+ * folder whose path holds the text KALTO5_SLOW_DISK names (a folder's whole
+ * path, or a part such as "/stick"): each write (write, pwrite, pwrite64,
+ * writev, pwritev, copy_file_range into it) takes as long as its bytes take
+ * at KALTO5_SLOW_DISK_BPS bytes a second, and each sync (fsync, fdatasync,
+ * sync_file_range, syncfs) KALTO5_SLOW_DISK_SYNC_MS milliseconds more.
+ * Writes through a stream (fwrite) count as writes, and so does the closing
+ * or flushing of a stream open for writing, which writes what the stream
+ * held back. Each such write and sync, and each rename onto such a path, is
+ * written down, in the order made, into the file KALTO5_SLOW_DISK_LOG
+ * names: "KIND THREAD PID PATH", KIND one of write, sync, rename, THREAD
+ * "main" where the thread that made the call is the process's first one
+ * (the one that draws the windows), else "other". Without KALTO5_SLOW_DISK
+ * it does nothing but pass each call on. */
 #define _GNU_SOURCE
 #include "FdPath.h"
 
@@ -31,42 +36,67 @@ static int onSlowDisk(const char* path)
 
 static void writeDown(const char* kind, const char* path)
 {
-    const char* log = getenv("KALTO5_SLOW_LOG");
+    const char* log = getenv("KALTO5_SLOW_DISK_LOG");
     if (!log || !log[0]) return;
     char line[4096 + 64];
-    const int length = snprintf(line, sizeof line, "%s %s %s\n", kind, gettid() == getpid() ? "main" : "other", path);
-    /* Opened without the write below, which would note itself. */
+    const int length = snprintf(line, sizeof line, "%s %s %d %s\n", kind, gettid() == getpid() ? "main" : "other",
+                                (int)getpid(), path);
+    /* Opened and written without the calls below, which would note themselves. */
     const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
     if (length > 0) syscall(SYS_write, fd, line, (size_t)length);
     close(fd);
 }
 
-static void sleepFor(double seconds)
+static void sleepMs(double ms)
 {
-    if (seconds <= 0) return;
-    struct timespec left = {(time_t)seconds, (long)((seconds - (double)(time_t)seconds) * 1e9)};
+    if (ms <= 0) return;
+    struct timespec left = {(time_t)(ms / 1000), (long)((ms - 1000.0 * (double)(time_t)(ms / 1000)) * 1e6)};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
-/* Waits as the slow disk would for `bytes` written to, or a sync of, `fd`. */
+static double setting(const char* name)
+{
+    const char* value = getenv(name);
+    return value ? atof(value) : 0;
+}
+
+/* Waits as the slow disk would for `bytes` written to, or a sync of, `fd`,
+ * and writes the call down. */
 static void slowly(const char* kind, int fd, size_t bytes)
 {
+    if (fd < 0) return;
     const int saved = errno;
     char path[4096];
     pathOf(fd, path, sizeof path);
     if (onSlowDisk(path)) {
         writeDown(kind, path);
         if (strcmp(kind, "sync") == 0) {
-            const char* ms = getenv("KALTO5_SLOW_SYNC_MS");
-            sleepFor(ms ? atof(ms) / 1000.0 : 0);
+            sleepMs(setting("KALTO5_SLOW_DISK_SYNC_MS"));
         } else {
-            const char* bps = getenv("KALTO5_SLOW_BPS");
-            const double rate = bps ? atof(bps) : 0;
-            if (rate > 0) sleepFor((double)bytes / rate);
+            const double rate = setting("KALTO5_SLOW_DISK_BPS");
+            if (rate > 0) sleepMs(1000.0 * (double)bytes / rate);
         }
     }
     errno = saved;
+}
+
+/* A stream open for writing, whose held-back bytes a close or flush writes. */
+static void streamWriting(FILE* stream, size_t bytes)
+{
+    if (!stream) return;
+    const int saved = errno;
+    const int fd = fileno(stream);
+    const int writes = fd >= 0 && (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
+    errno = saved;
+    if (writes) slowly("write", fd, bytes);
+}
+
+static size_t total(const struct iovec* parts, int count)
+{
+    size_t bytes = 0;
+    for (int i = 0; i < count; ++i) bytes += parts[i].iov_len;
+    return bytes;
 }
 
 /* The library's own `fn`, which this one stands in front of. */
@@ -98,10 +128,15 @@ ssize_t pwrite64(int fd, const void* data, size_t n, off64_t at)
 ssize_t writev(int fd, const struct iovec* parts, int count)
 {
     REAL(writev);
-    size_t n = 0;
-    for (int i = 0; i < count; ++i) n += parts[i].iov_len;
-    slowly("write", fd, n);
+    slowly("write", fd, total(parts, count));
     return real(fd, parts, count);
+}
+
+ssize_t pwritev(int fd, const struct iovec* parts, int count, off_t at)
+{
+    REAL(pwritev);
+    slowly("write", fd, total(parts, count));
+    return real(fd, parts, count, at);
 }
 
 ssize_t copy_file_range(int from, off64_t* fromAt, int to, off64_t* toAt, size_t n, unsigned int flags)
@@ -109,6 +144,27 @@ ssize_t copy_file_range(int from, off64_t* fromAt, int to, off64_t* toAt, size_t
     REAL(copy_file_range);
     slowly("write", to, n);
     return real(from, fromAt, to, toAt, n, flags);
+}
+
+size_t fwrite(const void* data, size_t size, size_t count, FILE* stream)
+{
+    REAL(fwrite);
+    streamWriting(stream, size * count);
+    return real(data, size, count, stream);
+}
+
+int fflush(FILE* stream)
+{
+    REAL(fflush);
+    streamWriting(stream, 0);
+    return real(stream);
+}
+
+int fclose(FILE* stream)
+{
+    REAL(fclose);
+    streamWriting(stream, 0);
+    return real(stream);
 }
 
 int fsync(int fd)

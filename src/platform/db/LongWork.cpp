@@ -214,6 +214,11 @@ bool longWorkPumping() { return state().pumping; }
 
 void longWorkWaitWithoutCancel(const QString& topic, const std::function<bool(int ms)>& waitDone)
 {
+    longWorkWaitWithoutCancel([&topic] { return topic; }, waitDone);
+}
+
+void longWorkWaitWithoutCancel(const std::function<QString()>& topicNow, const std::function<bool(int ms)>& waitDone)
+{
     // Less than this is no wait a user sees.
     constexpr int kUnseenMs = 100;
     if (waitDone(kUnseenMs)) return;
@@ -224,12 +229,18 @@ void longWorkWaitWithoutCancel(const QString& topic, const std::function<bool(in
     }
     s.waitingWithoutCancel = true;
     const bool wasShown = s.shown;
+    QString topic = topicNow();
     const QString before = std::exchange(s.topic, topic);
     if (!s.shown) showWindow(s);
     else if (s.window.say) s.window.say(topic);
     if (s.window.withoutCancel) s.window.withoutCancel();
     // The window's answer is no Cancel here: none is offered.
     while (!waitDone(int(kPumpEveryMs))) {
+        if (QString now = topicNow(); now != topic) {
+            topic = std::move(now);
+            s.topic = topic;
+            if (s.window.say) s.window.say(topic);
+        }
         s.pumping = true;
         if (s.window.pump) s.window.pump();
         s.pumping = false;

@@ -92,6 +92,10 @@ bool longWorkPastCancel();
 // thread, with no window set, or from within the window's own answering,
 // it only waits.
 void longWorkWaitWithoutCancel(const QString& topic, const std::function<bool(int ms)>& waitDone);
+// The same for work whose words change as it goes (a file written, then
+// saved to the disk): `topic()` is asked at each look, and said anew when
+// it changed.
+void longWorkWaitWithoutCancel(const std::function<QString()>& topic, const std::function<bool(int ms)>& waitDone);
 // Whether the windows' thread is in such a wait now.
 bool longWorkWaitingWithoutCancel();
 

@@ -1,6 +1,7 @@
 #include "platform/ui/LongWorkWindow.h"
 
 #include "platform/db/LongWork.h"
+#include "platform/ui/EndsKept.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Notice.h"
 #include "platform/ui/Ui.h"
@@ -241,8 +242,11 @@ void LongWorkWindow::keyPressEvent(QKeyEvent* event)
 void LongWorkWindow::closeEvent(QCloseEvent* event)
 {
     // Closing it is a Cancel, where one is offered; the window goes when
-    // the action has ended.
+    // the action has ended. Where none is (a file being saved to the
+    // disk), it is a close of the window the user was in, kept until the
+    // file is there.
     if (cancelOffered()) m_cancelled = true;
+    else if (m_before) CloseAfterTheWait(m_before->window());
     event->ignore();
 }
 
