@@ -34,7 +34,9 @@ void OpenGroundInspection(MdiForm& main)
     gPlotDialogGroundInspection = true;
     gPlotDialogAddNew = gGroundInspectionPlotCount == 0;
     std::optional<FormComingUp> comingUp(std::in_place);
-    if (!OpenFormFromMainWindow(main, gif::kPage1Name, {}, false))
+    // With no plot yet, the plot number builder comes up at once: the plot
+    // said is the one made there.
+    if (!OpenFormFromMainWindow(main, gif::kPage1Name, {}, false, gGroundInspectionPlotCount > 0))
         return;
     gif::GroundInspectionForm* page = gif::LoadedGroundInspectionForm();
     if (!page)
@@ -48,6 +50,7 @@ void OpenGroundInspection(MdiForm& main)
             dialog.exec();
         }
         page->ReadGlobalRec();
+        page->sayPlotShown();
     }
 }
 
@@ -82,6 +85,7 @@ void ConnectGroundInspectionWindows(MdiForm& main)
         page2->setValidationLabel(page1->validationOn());
         page2->txtPlotID()->setText(page1->txtPlotID()->text());
         page2->showForm();
+        page2->sayPlotShown();
     };
     main.makeRoomFor({ui::twipsToPixels(gif::kPage1Width), ui::twipsToPixels(gif::kPage1Height)});
     mainWindowTargets().showGroundInspection = [&main] { OpenGroundInspection(main); };

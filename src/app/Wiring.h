@@ -29,8 +29,10 @@ void ConnectValidationWindows(MdiForm& main);
 // A field-form button of the main window: the form's caption names the open
 // project (when a prefix is given), the main panel hides (with the bands
 // above and below it when asked), and the form opens as the switch buttons
-// open it. False when no form of that name is registered.
-bool OpenFormFromMainWindow(MdiForm& main, const QString& formName, const QString& captionPrefix, bool hideBands);
+// open it (saying its plot, unless sayPlot is false). False when no form of
+// that name is registered.
+bool OpenFormFromMainWindow(MdiForm& main, const QString& formName, const QString& captionPrefix, bool hideBands,
+                            bool sayPlot = true);
 
 // The vegetation form: "&Veg" on the main window; the other forms reach it
 // by name.

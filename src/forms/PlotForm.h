@@ -142,9 +142,11 @@ PlotForm* LoadedPlotForm(const QString& formName);
 std::vector<PlotForm*> LoadedPlotForms();
 // Opens a form as the switch buttons do: gCurrentFormName := formName, shows
 // it maximised in the main window (its activation follows), refills the site
-// form at the main window's PlotID, focuses its first field and disables the
-// main window's "Paste Form". False when no such form is registered.
-bool OpenPlotForm(const QString& formName);
+// form at the main window's PlotID, focuses its first field, disables the
+// main window's "Paste Form" and says the plot the form shows (sayPlot
+// false: the caller moves it to another plot at once and says that one).
+// False when no such form is registered.
+bool OpenPlotForm(const QString& formName, bool sayPlot = true);
 
 // While a form comes up (made, shown, filled): a form slow to come up shows
 // the wait window once the action has run past its threshold, as other long

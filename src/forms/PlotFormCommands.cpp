@@ -1,6 +1,7 @@
 #include "forms/PlotForm.h"
 #include "forms/PlotFormParts.h"
 
+#include "platform/ui/ContextMenus.h"
 #include "platform/ui/Ui.h"
 #include "shell/CopyBuffer.h"
 #include "shell/Globals.h"
@@ -70,6 +71,8 @@ void PlotForm::contextMenuEvent(QContextMenuEvent* event)
 {
     if (MdiForm* main = frmMdiForm(); main && main->mnuEdit()) {
         main->mnuEdit()->popup(event->globalPos());
+        if (event->reason() == QContextMenuEvent::Keyboard)
+            ui::highlightFirstItem(main->mnuEdit());
         event->accept();
         return;
     }

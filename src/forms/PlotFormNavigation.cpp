@@ -2,6 +2,7 @@
 
 #include "platform/ui/Errors.h"
 #include "platform/ui/Notice.h"
+#include "platform/ui/ScreenReaderGate.h"
 #include "platform/ui/Ui.h"
 #include "projects/PlotChoices.h"
 #include "projects/PlotNumberDialog.h"
@@ -270,6 +271,8 @@ void PlotForm::switchTo(const QString& formName)
     if (formName == m_def.formName || !commitPendingEntry() || !leaveCheck())
         return;
     ui::BusyCursor busy;
+    // The form left goes as the other comes up: one change for a reader.
+    ui::WindowsChanging changing;
     if (!OpenPlotForm(formName))
         return;
     hideForm();

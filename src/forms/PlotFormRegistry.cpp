@@ -2,6 +2,7 @@
 #include "forms/PlotFormParts.h"
 
 #include "platform/db/LongWork.h"
+#include "platform/ui/ScreenReaderGate.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
 
@@ -100,12 +101,15 @@ PlotForm* PlotFormInstance(const QString& formName)
     return it->second.instance;
 }
 
-bool OpenPlotForm(const QString& formName)
+bool OpenPlotForm(const QString& formName, bool sayPlot)
 {
     // A form slow to come up (a loaded machine, many plots) shows the wait
     // window once the action has run past its threshold, as other long
     // actions do; the frame looks at the clock as it fills the form.
     FormComingUp comingUp;
+    // A reader hears the form come up, then its first box; not the keys on
+    // their way there.
+    ui::WindowsChanging changing;
     PlotForm* form = PlotFormInstance(formName);
     if (!form)
         return false;
@@ -130,6 +134,10 @@ bool OpenPlotForm(const QString& formName)
         first->setFocus(Qt::OtherFocusReason);
     if (main && main->mnuPaste())
         main->mnuPaste()->setEnabled(false);
+    // A reader hears the form's first box, then which plot it shows, as
+    // after a move to another plot.
+    if (sayPlot)
+        form->sayPlotShown();
     return true;
 }
 

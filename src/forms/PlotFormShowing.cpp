@@ -8,6 +8,7 @@
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/OptionSet.h"
+#include "platform/ui/ScreenReaderGate.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
@@ -272,6 +273,8 @@ std::unordered_map<const PlotForm*, quint64>& activationCounts()
 
 void PlotForm::showForm()
 {
+    // The form's frame comes up as the main window arranges its forms.
+    ui::WindowsChanging changing;
     const quint64 activationsBefore = activationCounts()[this];
     for (const QString& name : m_def.keyedFirst)
         ui::markKeyedFirst(ui::findControl<QWidget>(this, name));
@@ -306,6 +309,7 @@ void PlotForm::showForm()
 
 void PlotForm::hideForm()
 {
+    ui::WindowsChanging changing;
     if (m_subWindow)
         m_subWindow->hide();
     else

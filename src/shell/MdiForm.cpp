@@ -8,6 +8,8 @@
 #include "platform/text/CharactersShown.h"
 #include "platform/ui/ChildWindowAccess.h"
 #include "platform/ui/ContextMenus.h"
+#include "platform/ui/DialogAccess.h"
+#include "platform/ui/ScreenReaderGate.h"
 #include "platform/ui/TextAccess.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Errors.h"
@@ -418,9 +420,11 @@ void MdiForm::buildMenus()
     // Popped up over the forms, never from the bar: found on the
     // accessibility bus by its own name while it is up.
     m_editMenu->setAccessibleName(ui::captionText(m_editMenu->title()));
+    ui::gateScreenReaderEvents();
     ui::exposeContextMenus();
     ui::exposeTextsToAccessibility();
     ui::exposeChildWindowsToAccessibility();
+    ui::exposeDialogPartsToAccessibility();
     ui::openContextMenusByKeyboard();
     connect(item(m_editMenu, "mnuCopy", "Copy Form"), &QAction::triggered, this, [this] {
         // As the form's own button does: the entry being typed is saved

@@ -65,6 +65,17 @@ QString MainRoadTest::databaseWithTwelvePlots()
     return path;
 }
 
+QString MainRoadTest::databaseWithGroundPlots(const QStringList& numbers)
+{
+    const QString path = databaseWithTwelvePlots();
+    const db::DatabasePtr db = db::Database::open(path);
+    for (const QString& number : numbers)
+        db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, GroundVisual) "
+                                   "SELECT ProjectID, ?, -1, '0' FROM tblProjectManager"),
+                    {number});
+    return path;
+}
+
 MdiForm& MainRoadTest::startWithProject(const QString& path, int boxes)
 {
     MdiForm& w = start();

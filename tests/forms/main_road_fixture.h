@@ -41,6 +41,9 @@ protected:
 
     // A database of this release with one project "Road" of 12 plots R01 to R12.
     QString databaseWithTwelvePlots();
+    // The same with ground inspection plots of those numbers beside them,
+    // G chosen on each.
+    QString databaseWithGroundPlots(const QStringList& numbers);
 
     // Opens the database through "&Open Database" and its project by a
     // double click; `boxes` message boxes shown while opening are answered OK.

@@ -89,24 +89,6 @@ bool aboutText(QAccessible::Event type)
            type == QAccessible::TextSelectionChanged;
 }
 
-QString named(const QObject* object)
-{
-    if (!object)
-        return QStringLiteral("nothing");
-    return QString::fromLatin1(object->metaObject()->className()) + u' ' + object->objectName();
-}
-
-// Every object under `root` that says it has the focus.
-void saysFocused(QAccessibleInterface* root, std::vector<QAccessibleInterface*>& found, int depth = 0)
-{
-    if (!root || depth > 40)
-        return;
-    if (root->state().focused)
-        found.push_back(root);
-    for (int i = 0; i < root->childCount(); ++i)
-        saysFocused(root->child(i), found, depth + 1);
-}
-
 class PlotChangeSpeech : public MainRoadTest {
 protected:
     void TearDown() override

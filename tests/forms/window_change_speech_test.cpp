@@ -28,13 +28,6 @@ using namespace kalto::test;
 
 namespace {
 
-QString named(const QObject* object)
-{
-    if (!object)
-        return QStringLiteral("nothing");
-    return QString::fromLatin1(object->metaObject()->className()) + u' ' + object->objectName();
-}
-
 class WindowChangeSpeech : public MainRoadTest {
 protected:
     void TearDown() override
@@ -43,17 +36,6 @@ protected:
         MainRoadTest::TearDown();
     }
 
-    // Twelve full plots and a ground inspection plot, G chosen on it.
-    QString database()
-    {
-        const QString path = databaseWithTwelvePlots();
-        const db::DatabasePtr db = db::Database::open(path);
-        const qint64 project = db->scalar(QStringLiteral("SELECT ProjectID FROM tblProjectManager")).toLongLong();
-        db->execute(QStringLiteral("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, GroundVisual) "
-                                   "VALUES (?, 'G1', -1, '0')"),
-                    {project});
-        return path;
-    }
 };
 
 struct ModalCase {
@@ -73,7 +55,7 @@ TEST_F(WindowChangeSpeech, AfterAModalBoxClosesTheLastSaidIsTheBoxWithTheKeys)
         {"Site, cancelled", false, false},
         {"Ground inspection, new plot", true, true},
     };
-    MdiForm& w = startWithProject(database());
+    MdiForm& w = startWithProject(databaseWithGroundPlots({"G1"}));
     ASSERT_FALSE(HasFatalFailure());
     int n = 0;
     for (const ModalCase& c : cases) {

@@ -618,5 +618,33 @@ TEST_F(Reports, DatabaseFailuresAreSaidInPlainWords)
     EXPECT_TRUE(w->cmdRun()->isEnabled());
 }
 
+// Tab from the report chosen into STEP 2: the reader is told of the data
+// type with the keys, as a radio button, never of the frame that holds it;
+// as the data types come up enabled and with one chosen alike.
+TEST_F(Reports, TabIntoTheDataTypesSaysTheOptionNotItsFrame)
+{
+    addPlot("P1", "ZA", QVariant(), "01");
+    startWithAlpha();
+    frmReportsA* w = openReports();
+    ASSERT_TRUE(w);
+    for (int chosen : {-1, 1}) {
+        SCOPED_TRACE(chosen < 0 ? "none chosen" : "Orlanti chosen");
+        choose(QStringLiteral("Environment"), chosen);
+        w->SSDBCombo1()->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        test::AccessibleEvents heard;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QRadioButton* option = w->Option1(chosen < 0 ? 0 : chosen);
+        ASSERT_EQ(QApplication::focusWidget(), option);
+        const test::HeardEvent last = heard.lastFocus();
+        EXPECT_EQ(last.object, option) << heard.focusAndActivation().join(u'|').toStdString();
+        EXPECT_EQ(last.name, option->text());
+        EXPECT_EQ(last.role, QAccessible::RadioButton);
+        for (const test::HeardEvent& e : heard.of(QAccessible::Focus))
+            EXPECT_EQ(e.object, option) << "said: " << e.name.toStdString() << " role " << int(e.role);
+    }
+}
+
 }  // namespace
+
 }  // namespace kalto::test

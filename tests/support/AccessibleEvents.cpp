@@ -1,5 +1,7 @@
 #include "support/AccessibleEvents.h"
 
+#include "platform/ui/ScreenReaderGate.h"
+
 #include <QApplication>
 
 // Accessibility is switched on by the platform's accessibility object, as the
@@ -60,6 +62,10 @@ void AccessibleEvents::record(QAccessibleEvent* event)
         return;
     // Model changes reach the table's interface before the handler, as
     // they reach it before the bridge.
+    // What the program's gate keeps from the reader never reaches the
+    // bridge; the gate hears of every event, as the program's own does.
+    if (!ui::reachesScreenReader(event))
+        return;
     QAccessibleInterface* iface = event->accessibleInterface();
     if (!iface || !iface->isValid())
         return;
@@ -190,6 +196,13 @@ QStringList AccessibleEvents::caretBeforeFocus() const
         since = i + 1;
     }
     return early;
+}
+
+QString named(const QObject* object)
+{
+    if (!object)
+        return QStringLiteral("nothing");
+    return QString::fromLatin1(object->metaObject()->className()) + u' ' + object->objectName();
 }
 
 }  // namespace kalto::test

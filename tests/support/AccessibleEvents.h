@@ -2,7 +2,8 @@
 // What a screen reader hears from the program: every accessibility event
 // sent, Qt's own (focus, ticks, text typed) and the program's own (sent
 // through ui::tellScreenReader) alike, recorded as the bridge to the bus
-// receives them. While one of these lives, accessibility is switched on (as
+// receives them: those the program's gate lets through
+// (platform/ui/ScreenReaderGate.h). While one of these lives, accessibility is switched on (as
 // a running screen reader switches it on) and every event is taken here
 // instead of going to a bus.
 //
@@ -25,6 +26,10 @@
 #include <vector>
 
 namespace kalto::test {
+
+// An object as a failure names it: its class and object name; "nothing"
+// for none.
+QString named(const QObject* object);
 
 struct HeardEvent {
     QAccessible::Event type = QAccessible::InvalidEvent;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace kalto::test {
 
@@ -36,6 +37,17 @@ inline QAccessibleInterface* byRoleAndName(QAccessibleInterface* root, QAccessib
     return findAccessible(root, [&](QAccessibleInterface* i) {
         return i->role() == role && i->text(QAccessible::Name) == name && !i->state().invisible;
     });
+}
+
+// Every object under `root` that says it has the focus.
+inline void saysFocused(QAccessibleInterface* root, std::vector<QAccessibleInterface*>& found, int depth = 0)
+{
+    if (!root || depth > 40)
+        return;
+    if (root->state().focused)
+        found.push_back(root);
+    for (int i = 0; i < root->childCount(); ++i)
+        saysFocused(root->child(i), found, depth + 1);
 }
 
 }  // namespace kalto::test

@@ -11,6 +11,7 @@
 #include "platform/ui/DropDown.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/OptionSet.h"
+#include "platform/ui/ScreenReaderGate.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "projects/PlotNumberDialog.h"
@@ -651,6 +652,8 @@ void GroundInspectionForm::showPage2()
     const GroundInspectionTargets& targets = groundInspectionTargets();
     if (!targets.showPage2)
         return;
+    // Page 1 goes as page 2 comes up: one change for a reader.
+    ui::WindowsChanging changing;
     hideForm();
     gCurrentFormName = kPage2Name;
     targets.showPage2();

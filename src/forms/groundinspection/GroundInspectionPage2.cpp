@@ -8,6 +8,7 @@
 #include "forms/wildlife/WildlifeSummary.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/ScreenReaderGate.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "shell/FieldChecks.h"
@@ -353,10 +354,13 @@ void GroundInspectionPage2::mainMenu()
     gCurrentFormName = kPage1Name;
     // Page 1 leaves "&Utilities" as it finds it: on again.
     SetUtilitiesMenuHeldByForm(false);
+    // Page 2 goes as page 1 comes back: one change for a reader.
+    ui::WindowsChanging changing;
     if (GroundInspectionForm* page1 = LoadedGroundInspectionForm()) {
         page1->txtPlotID()->setText(txtPlotID()->text());
         page1->ReadGlobalRec();
         page1->showForm();
+        page1->sayPlotShown();
     }
     unloadForm();
 }

@@ -121,6 +121,18 @@ protected:
 
 }  // namespace
 
+void highlightFirstItem(QMenu* menu)
+{
+    if (!menu || !menu->isVisible() || menu->activeAction())
+        return;
+    for (QAction* item : menu->actions()) {
+        if (!item->isSeparator() && item->isVisible() && item->isEnabled()) {
+            menu->setActiveAction(item);
+            return;
+        }
+    }
+}
+
 void openContextMenusByKeyboard()
 {
     static bool installed = false;

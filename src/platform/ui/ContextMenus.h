@@ -9,11 +9,18 @@
 // its windows for as long as it is up, with the roles and names of any menu;
 // and so each open drop-down list (see ListAccess.h).
 
+class QMenu;
+
 namespace kalto::ui {
 
 // Idempotent; call before the first popped-up menu. The drop-down lists call
 // it themselves.
 void exposeContextMenus();
+
+// A menu opened by the keys is on its first item that can be chosen, as
+// the bar's menus are when opened by their access keys: a screen reader
+// says the menu and that item, and Down goes on from it.
+void highlightFirstItem(QMenu* menu);
 
 // Shift+F10 asks the control that has the focus for its menu, as the Menu
 // key does (a laptop has none): the control's own menu, or the one of the

@@ -493,8 +493,11 @@ public:
             emit m_dropDown->droppedDown();
         if (!m_dropDown || !m_popup || m_dropDown->rows() == 0)
             return;
+        // The list opens on the row of the cell's value, or, the cell
+        // empty, on its first row (a list may end on a row with no code,
+        // which no empty cell stands for).
         ListData list = m_dropDown->list();
-        const int row = list.find(m_edit->text());
+        const int row = m_edit->text().isEmpty() ? 0 : list.find(m_edit->text());
         if (row >= 0)
             list.setRow(row);
         // A screen reader names the list by the column it fills.

@@ -284,6 +284,10 @@ public:
             QWidget* focus = QApplication::focusWidget();
             if (!focus || !focus->isVisible() || !focus->isActiveWindow())
                 return;
+            // A menu or a list that has popped up holds the keys (the window
+            // system hands it them): the reader stays on its item.
+            if (QApplication::activePopupWidget())
+                return;
             QAccessibleEvent focused(focus, QAccessible::Focus);
             tellScreenReader(&focused);
         });

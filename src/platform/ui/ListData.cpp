@@ -454,6 +454,17 @@ bool ListPopup::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_F4:
             hide();
             return true;
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            // The first and the last row of the list, as in any list; the
+            // table would only go along the row.
+            if (key->modifiers() == Qt::NoModifier && m_model->rowCount({}) > 0) {
+                const int row = key->key() == Qt::Key_Home ? 0 : m_model->rowCount({}) - 1;
+                m_view->selectRow(row);
+                m_view->scrollTo(m_model->index(row, 0));
+                return true;
+            }
+            break;
         default:
             break;
         }

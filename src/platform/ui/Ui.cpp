@@ -1,5 +1,6 @@
 #include "platform/ui/Ui.h"
 
+#include "platform/ui/DialogAccess.h"
 #include "platform/ui/WindowRules.h"
 
 #include <QFocusEvent>
@@ -522,6 +523,7 @@ int MsgBox(const QString& givenText, int flags, const QString& title, const QStr
 
 std::unique_ptr<QMessageBox> MakeMessageBox(const ShownBox& box, QWidget* parent)
 {
+    exposeDialogPartsToAccessibility();
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (box.icon) {
     case vbCritical: icon = QMessageBox::Critical; break;
@@ -577,6 +579,7 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title,
     if (unattended)
         return std::nullopt;
 
+    exposeDialogPartsToAccessibility();
     QInputDialog dlg(dialogParent());
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.setWindowTitle(box.title);

@@ -3,6 +3,7 @@
 #include <QTextEdit>
 #include <QPlainTextEdit>
 
+#include "platform/ui/ContextMenus.h"
 #include "platform/ui/Focus.h"
 
 #include <QAbstractButton>
@@ -201,6 +202,15 @@ QString captionFor(QWidget* window, QWidget* control)
     return above ? labelCaption(above) : QString();
 }
 
+// A name set again as it was tells a screen reader of a change all the
+// same: each showing of a window would flood it with its names.
+void nameByCaption(QWidget* control, const QString& name)
+{
+    if (control->accessibleName() != name)
+        control->setAccessibleName(name);
+    control->setProperty(kNamedByCaption, true);
+}
+
 bool isDialog(const QWidget* w)
 {
     return w->isWindow() && w->windowType() == Qt::Dialog;
@@ -238,7 +248,7 @@ public:
             nameControlsByCaptions(window);
         } else if (event->type() == QEvent::WindowTitleChange && !window->isWindow() &&
                    window->property(kNamedByCaption).toBool()) {
-            window->setAccessibleName(window->windowTitle());
+            nameByCaption(window, window->windowTitle());
         } else if (event->type() == QEvent::Paint && isDialog(window) && !m_painting) {
             // The dialog paints itself first; the border goes over it.
             m_painting = true;
@@ -331,10 +341,8 @@ void nameControlsByCaptions(QWidget* window)
         return;
     // A child window (a form in the main window) is named by its caption as
     // a window of its own is, also after its caption has changed.
-    if (!window->isWindow() && (window->accessibleName().isEmpty() || window->property(kNamedByCaption).toBool())) {
-        window->setAccessibleName(window->windowTitle());
-        window->setProperty(kNamedByCaption, true);
-    }
+    if (!window->isWindow() && (window->accessibleName().isEmpty() || window->property(kNamedByCaption).toBool()))
+        nameByCaption(window, window->windowTitle());
     std::vector<QWidget*> controls;
     collectControls(window, controls);
     collectShownOnlyBoxes(window, controls);
@@ -348,8 +356,7 @@ void nameControlsByCaptions(QWidget* window)
         const QString caption = captionFor(window, control);
         if (caption.isEmpty())
             continue;
-        control->setAccessibleName(caption);
-        control->setProperty(kNamedByCaption, true);
+        nameByCaption(control, caption);
     }
     // A screen reader lands on the parts of a composite box (a combo's text
     // and drop button, a grid's table), not on the box: they carry the box's
@@ -363,10 +370,8 @@ void nameControlsByCaptions(QWidget* window)
                 (part->accessibleName().isEmpty() || part->property(kNamedByCaption).toBool()) &&
                 (qobject_cast<QLineEdit*>(part) || qobject_cast<QAbstractItemView*>(part) ||
                  (qobject_cast<QAbstractButton*>(part) && static_cast<QAbstractButton*>(part)->text().isEmpty()));
-            if (unnamedPart) {
-                part->setAccessibleName(name);
-                part->setProperty(kNamedByCaption, true);
-            }
+            if (unnamedPart)
+                nameByCaption(part, name);
         }
     }
 }
@@ -482,7 +487,13 @@ public:
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget* before, QWidget* now) {
             if (now && now == m_bar && before && before != m_bar && before->window() == m_bar->window())
                 m_cameFrom = before;
-            update(now);
+            // The titles follow the control with the keys, never the bar or
+            // an open menu: a title changed while the bar holds the keys
+            // leaves it on no menu, and Right, Left and Down then go nowhere
+            // (a menu that takes the keys as it opens would so lose them at
+            // once). The bar opens a menu by its letter all the same.
+            if (now != m_bar && !barHoldsKeys())
+                update(now);
             if (now == m_bar)
                 checkBarLater();
         });
@@ -502,6 +513,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (m_bar && watched == m_bar) {
+            if (event->type() == QEvent::KeyPress && openMenuByLetter(static_cast<QKeyEvent*>(event)))
+                return true;
             // Whatever the bar does with a key, it may be left with no menu.
             if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
                 checkBarLater();
@@ -534,17 +547,37 @@ private:
             if (!a->menu() || !a->isVisible() || !a->isEnabled())
                 continue;
             m_bar->setActiveAction(a);
-            QMenu* menu = a->menu();
-            if (menu->isVisible() && !menu->activeAction()) {
-                for (QAction* item : menu->actions()) {
-                    if (!item->isSeparator() && item->isVisible() && item->isEnabled()) {
-                        menu->setActiveAction(item);
-                        break;
-                    }
-                }
-            }
+            highlightFirstItem(a->menu());
             return;
         }
+    }
+
+    // Whether the bar or one of its menus holds the keys.
+    bool barHoldsKeys() const
+    {
+        return m_bar && (m_bar->hasFocus() || QApplication::activePopupWidget() ||
+                         qobject_cast<QMenu*>(QApplication::focusWidget()));
+    }
+
+    // A letter typed while the bar holds the keys opens the menu it stands
+    // for, on its first item, as the title's own access key does, also
+    // where the form in front took that letter for a control of its own.
+    bool openMenuByLetter(const QKeyEvent* key)
+    {
+        if (!m_bar->hasFocus() || QApplication::activePopupWidget() || key->text().size() != 1 ||
+            (key->modifiers() & ~(Qt::AltModifier | Qt::ShiftModifier)) != Qt::NoModifier)
+            return false;
+        const QChar letter = key->text().at(0).toLower();
+        for (QAction* a : m_bar->actions()) {
+            const QVariant title = a->property(kMenuTitle);
+            const QChar own = accessKey(title.isValid() ? title.toString() : a->text());
+            if (own.isNull() || own.toLower() != letter || !a->menu() || !a->isVisible() || !a->isEnabled())
+                continue;
+            m_bar->setActiveAction(a);
+            highlightFirstItem(a->menu());
+            return true;
+        }
+        return false;
     }
 
     // The bar holds the keys only while a menu is open or its title
@@ -581,7 +614,6 @@ private:
         if (!m_bar)
             return;
         std::vector<QChar> taken;
-        bool changed = false;
         if (QWidget* form = focus ? m_formOf(focus) : nullptr)
             taken = windowAccessKeys(form);
         for (QAction* a : m_bar->actions()) {
@@ -593,19 +625,8 @@ private:
             const bool yields = !key.isNull() && std::find(taken.begin(), taken.end(), key) != taken.end();
             const QString shown = yields ? captionText(title) : title;
             a->setProperty(kShownTitle, shown);
-            if (a->text() != shown) {
+            if (a->text() != shown)
                 a->setText(shown);
-                changed = true;
-            }
-        }
-        // Alt alone gives the bar the keyboard with its first menu
-        // highlighted; a title changed then (the form's keys given back to
-        // the menus) takes the highlight away, and the arrows would find no
-        // menu to open. It is put back as Alt left it. A menu opened by its
-        // key is left open.
-        if (changed && m_bar->hasFocus() && !m_bar->activeAction() && !QApplication::activePopupWidget()) {
-            QFocusEvent again(QEvent::FocusIn, Qt::MenuBarFocusReason);
-            QCoreApplication::sendEvent(m_bar, &again);
         }
     }
 

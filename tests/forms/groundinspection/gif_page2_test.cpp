@@ -9,6 +9,7 @@
 #include "forms/groundinspection/GroundInspectionPage2.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DropDown.h"
+#include "platform/ui/ListData.h"
 #include "shell/CodeLists.h"
 #include "shell/Globals.h"
 #include "shell/MdiForm.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 using namespace kalto;
@@ -295,6 +297,48 @@ TEST_F(GifPage2Test, HabitatRatingsFollowTheirRulesAndSexCodesAreCapitals)
         gUserDatabase->query(QStringLiteral("SELECT PlotID, UseSpecies, PlotSex FROM tblWildlifeHabitatUse")).at(0);
     EXPECT_EQ(useRow[0].toLongLong(), plotId(QStringLiteral("P1")));
     EXPECT_EQ(useRow[2].toString(), "M");
+}
+
+// The species list of the habitat ratings (one that ends on a row with no
+// code) opens on the cell's species, and on its first species in an empty
+// cell; Home and End go to its first and last row.
+TEST_F(GifPage2Test, ASpeciesListOpensOnTheCellsSpeciesOrItsFirst)
+{
+    addRows(QStringLiteral("tblWildlifeHabitatList"), QStringLiteral("WildlifeSpecies"), {"'M-ALAL'"});
+    ASSERT_TRUE(openPage2());
+    ui::DataGrid* grid = page2->SSDBGrid1(3);
+    ASSERT_TRUE(grid->isVisible());
+    const int column = grid->column(QStringLiteral("WildlifeSpecies"))->index();
+    const ui::ListData& species = grid->column(column)->dropDown()->list();
+    ASSERT_GT(species.rows(), 2);
+    const auto open = [&](int row) -> QTableView* {
+        clickCell(grid, row, column);
+        keyIn(Qt::Key_F4);
+        auto* list = qobject_cast<ui::ListPopup*>(QApplication::activePopupWidget());
+        return list ? list->view() : nullptr;
+    };
+    const struct {
+        const char* name;
+        int row;
+        int opensOn;
+    } cases[] = {
+        {"the cell's species", 0, species.find(QStringLiteral("M-ALAL"))},
+        {"an empty cell", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTableView* list = open(c.row);
+        ASSERT_NE(list, nullptr) << "the list did not open";
+        EXPECT_EQ(list->currentIndex().row(), c.opensOn) << "on \"" << list->currentIndex().data().toString().toStdString() << '"';
+        QTest::keyClick(list, Qt::Key_End);
+        EXPECT_EQ(list->currentIndex().row(), species.rows() - 1);
+        QTest::keyClick(list, Qt::Key_Home);
+        EXPECT_EQ(list->currentIndex().row(), 0);
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentIndex().row(), 1);
+        QTest::keyClick(list, Qt::Key_Escape);
+        key(Qt::Key_Escape);
+    }
 }
 
 TEST_F(GifPage2Test, WoodyDebrisVolumesNumbersAndRecalculation)
