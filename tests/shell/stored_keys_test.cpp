@@ -766,3 +766,69 @@ TEST_F(ShellTest, AChangeLeftInALogBesideAMarkedFileIsCheckedInFull)
     EXPECT_EQ(plotsFound(*gUserDatabase, QStringLiteral("P1")), 2) << "the log's twin found";
     EXPECT_LE(QFileInfo(path + QStringLiteral("-wal")).size(), 32) << "the log's change written into the file";
 }
+
+
+// A file the program marked that can no longer be written here (its owner
+// made it read-only, or it lies in an archive) opens as a writable marked
+// file does, in either journal mode: only what the mark lists is read. A
+// file changed since its mark is checked whole, whatever changed it: another
+// program's write, or bytes the engine never wrote that grew the file.
+TEST_F(ShellTest, AReadOnlyFileIsTakenAsMarkedOnlyWhereNothingChangedItSince)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const auto otherProgramWrites = [](const QString& path) {
+        PlainConnection other(path);
+        ASSERT_EQ(other.run("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'p1 ', 0)"), SQLITE_OK)
+            << other.error().toStdString();
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> change;
+        bool read;
+    } cases[] = {
+        {"nothing changed", [](const QString&) {}, false},
+        {"another program wrote", otherProgramWrites, true},
+        {"bytes added at its end",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             ASSERT_EQ(file.write(QByteArray(512, '\0')), 512);
+         },
+         true},
+    };
+    for (const bool writeAhead : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(writeAhead ? "write-ahead, " : "rollback journal, ") + c.name);
+            // Another program's write to a file in write-ahead mode is
+            // seen as AnotherProgramsChangeInEitherJournalModeIsCheckedInFull
+            // shows.
+            if (writeAhead && qstrcmp(c.name, "another program wrote") == 0)
+                continue;
+            const QString path =
+                install.newUserDatabase(QStringLiteral("archived %1 %2.mdb").arg(writeAhead ? "wal" : "journal", c.name));
+            {
+                PlainConnection other(path);
+                ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
+                                    "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0), "
+                                    "(1, 'P2', 0)"),
+                          SQLITE_OK);
+                if (writeAhead) {
+                    ASSERT_EQ(other.answer("PRAGMA journal_mode = WAL"), "wal");
+                }
+            }
+            EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+            EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+            c.change(path);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+            const QByteArray bytes = fileHash(path);
+            const db::DatabasePtr held = db::Database::openReadOnly(path);
+            EXPECT_EQ(openingReadsEveryKey(w, *held, path, 1), c.read);
+            EXPECT_EQ(gUserDatabasePath, path);
+            EXPECT_TRUE(gUserDatabase->isReadOnly());
+            EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+            EXPECT_EQ(fileHash(path), bytes) << "nothing was written";
+            ::chmod(QFile::encodeName(path).constData(), 0644);
+        }
+    }
+}

@@ -193,12 +193,16 @@ public:
     // What the file's own header holds (not a write-ahead log's copy of
     // it), whatever its journal mode: the change counter, the count of
     // pages (0 where the engine is to take it from the file's size), and
-    // whether the file is in write-ahead mode. nullopt where it cannot be
-    // read.
+    // whether the file is in write-ahead mode; with the page size, the
+    // counter the count of pages was written with, and the file's size in
+    // bytes. nullopt where it cannot be read.
     struct HeaderWords {
         quint32 changeCounter = 0;
         quint32 pages = 0;
         bool writeAhead = false;
+        quint32 pageSize = 0;
+        quint32 pagesWrittenAt = 0;
+        qint64 fileBytes = -1;
     };
     std::optional<HeaderWords> fileHeaderWords() const;
 
