@@ -6,12 +6,14 @@
 
 #include <QByteArrayView>
 #include <QFrame>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 
 #include <initializer_list>
 #include <vector>
 
+class QFont;
 class QTableView;
 
 namespace kalto::ui {
@@ -48,7 +50,7 @@ public:
     // that a long list grows without copying itself over and over.
     void reserveRows(int rows, int characters = 0);
     void removeAll();
-    int rows() const { return int(m_rowStart.size()); }
+    int rows() const;
     QString cell(int row, int column) const;
     // The same, read in place: valid while the list is not changed.
     QStringView cellView(int row, int column) const;
@@ -57,6 +59,14 @@ public:
     // The first row whose value column equals text: exactly when a row
     // does, else without regard to case ("hr" finds "HR"); -1 when none.
     int find(const QString& text) const;
+    // The first row from `from` on, round to the rows before it, whose
+    // `column` begins with `typed` without regard to case; -1 when none.
+    int findStartingWith(int column, QStringView typed, int from = 0) const;
+
+    // The width in pixels of the column's widest entry in `font`: measured
+    // once for the rows as they are, so that a long list dropped down again
+    // is not measured again.
+    int widestEntry(int column, const QFont& font) const;
     bool contains(const QString& text) const { return find(text) >= 0; }
 
     // The current row: -1 before any was chosen, rows() after the last.
@@ -77,10 +87,17 @@ private:
 
     // The texts of every cell one after another, with where each cell and
     // each row starts: a long list (a plot per row) then costs no allocation
-    // per row, and a lookup compares in place.
-    QString m_text;
-    std::vector<int> m_cellStart;  // offsets: a list stays far below 2^31 characters
-    std::vector<int> m_rowStart;  // index of the row's first cell
+    // per row, and a lookup compares in place. Shared by the copies of the
+    // list (the open popup's) until one of them changes.
+    struct Rows : QSharedData {
+        QString text;
+        std::vector<int> cellStart;  // offsets: a list stays far below 2^31 characters
+        std::vector<int> rowStart;  // index of the row's first cell
+        // The widest entry of each column, by font; dropped with any change.
+        mutable std::vector<std::pair<QString, std::vector<int>>> widths;
+    };
+    QSharedDataPointer<Rows> m_rows;
+    Rows& changing();
     int m_valueColumn = 0;
     int m_row = -1;
 };
