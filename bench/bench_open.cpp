@@ -226,19 +226,18 @@ int main(int argc, char** argv)
         registry::RegistryFlush();
     };
     elsewhere();
-    // A copy the program marked as it left it, then made read-only.
-    const QString readOnly = folder + QStringLiteral("readonly.mdb");
-    if (!QFile::copy(large, readOnly)) die(nullptr, "copy");
-    QFile(readOnly).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    openThroughTheMenu(*w, readOnly);
-    elsewhere();
-    QFile(readOnly).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    const QString loggedReadOnly = folder + QStringLiteral("logged-readonly.mdb");
-    if (!QFile::copy(logged, loggedReadOnly)) die(nullptr, "copy");
-    QFile(loggedReadOnly).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    openThroughTheMenu(*w, loggedReadOnly);
-    elsewhere();
-    QFile(loggedReadOnly).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    // Copies the program marked as it left them, then made read-only.
+    const auto markedReadOnly = [&](const QString& from, const QString& name) {
+        const QString path = folder + name;
+        if (!QFile::copy(from, path)) die(nullptr, "copy");
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        openThroughTheMenu(*w, path);
+        elsewhere();
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        return path;
+    };
+    const QString readOnly = markedReadOnly(large, QStringLiteral("readonly.mdb"));
+    const QString loggedReadOnly = markedReadOnly(logged, QStringLiteral("logged-readonly.mdb"));
 
     std::vector<Time> first, later, stored, twinned, chosen, plainFirst, plainLater, plainStored, plainTwinned,
         plainChosen;
