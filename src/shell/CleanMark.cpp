@@ -1,6 +1,7 @@
 #include "shell/CleanMark.h"
 
 #include "platform/db/LockWait.h"
+#include "platform/files/UserFiles.h"
 
 #include "shell/PlotKeys.h"
 #include "shell/UserDatabase.h"
@@ -195,7 +196,9 @@ void NoteOtherWritesSeen(Database& db)
 void KeepCleanMarked(Database& db) noexcept
 {
     try {
-        if (!db.isOpen() || db.isReadOnly() || db.transactionDepth() > 0)
+        // A file its owner marked read-only since it was opened gets no
+        // mark: the connection could still write it, but must not.
+        if (!db.isOpen() || db.isReadOnly() || db.transactionDepth() > 0 || !files::WritableHere(db.path()))
             return;
         // A file in write-ahead mode is left with every change taken into
         // it: nothing of this program's stays in a log (to be taken for

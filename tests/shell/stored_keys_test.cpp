@@ -772,11 +772,16 @@ TEST_F(ShellTest, AChangeLeftInALogBesideAMarkedFileIsCheckedInFull)
 // made it read-only, or it lies in an archive) opens as a writable marked
 // file does, in either journal mode: only what the mark lists is read. A
 // file changed since its mark is checked whole, whatever changed it: another
-// program's write, or bytes the engine never wrote that grew the file.
+// program's write (in write-ahead mode left in the log beside the file while
+// the program still held it, and read with it), bytes the engine never wrote
+// that grew the file, or damage to an index after a write. Nothing is
+// written into the file, by the opening nor by the program's connection
+// opened while the file could still be written, as it closes.
 TEST_F(ShellTest, AReadOnlyFileIsTakenAsMarkedOnlyWhereNothingChangedItSince)
 {
     MdiForm& w = start();
     const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const QString third = install.newUserDatabase(QStringLiteral("third.mdb"));
     const auto otherProgramWrites = [](const QString& path) {
         PlainConnection other(path);
         ASSERT_EQ(other.run("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'p1 ', 0)"), SQLITE_OK)
@@ -786,25 +791,42 @@ TEST_F(ShellTest, AReadOnlyFileIsTakenAsMarkedOnlyWhereNothingChangedItSince)
         const char* name;
         std::function<void(const QString& path)> change;
         bool read;
+        int twinsOfP1 = 0;  // found by "P1" once opened; 0: not looked for
     } cases[] = {
-        {"nothing changed", [](const QString&) {}, false},
-        {"another program wrote", otherProgramWrites, true},
+        {"nothing changed", [](const QString&) {}, false, 1},
+        {"another program wrote", otherProgramWrites, true, 2},
         {"bytes added at its end",
          [](const QString& path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::Append));
              ASSERT_EQ(file.write(QByteArray(512, '\0')), 512);
          },
+         true, 1},
+        {"another program wrote, then an index was overwritten",
+         [&](const QString& path) {
+             // The program lets go of the file: the other program takes its
+             // change into the file as it closes it.
+             { const db::DatabasePtr letGo = db::Database::open(third); }
+             otherProgramWrites(path);
+             ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+             const int root = PlainConnection(path)
+                                  .answer("SELECT rootpage FROM sqlite_master WHERE name = "
+                                          "'idx_tblPlotData_Project_PlotNumber'")
+                                  .toInt();
+             const int pageSize = PlainConnection(path).answer("PRAGMA page_size").toInt();
+             ASSERT_GT(root, 1);
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.seek(qint64(root - 1) * pageSize));
+             ASSERT_EQ(file.write(QByteArray(pageSize, '\x5A')), pageSize);
+             file.close();
+             ASSERT_NE(PlainConnection(path).answer("PRAGMA integrity_check"), "ok");
+         },
          true},
     };
     for (const bool writeAhead : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(writeAhead ? "write-ahead, " : "rollback journal, ") + c.name);
-            // Another program's write to a file in write-ahead mode is
-            // seen as AnotherProgramsChangeInEitherJournalModeIsCheckedInFull
-            // shows.
-            if (writeAhead && qstrcmp(c.name, "another program wrote") == 0)
-                continue;
             const QString path =
                 install.newUserDatabase(QStringLiteral("archived %1 %2.mdb").arg(writeAhead ? "wal" : "journal", c.name));
             {
@@ -826,9 +848,45 @@ TEST_F(ShellTest, AReadOnlyFileIsTakenAsMarkedOnlyWhereNothingChangedItSince)
             EXPECT_EQ(openingReadsEveryKey(w, *held, path, 1), c.read);
             EXPECT_EQ(gUserDatabasePath, path);
             EXPECT_TRUE(gUserDatabase->isReadOnly());
+            if (c.twinsOfP1 > 0) {
+                EXPECT_EQ(plotsFound(*gUserDatabase, QStringLiteral("P1")), c.twinsOfP1);
+            }
             EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+            // Let go of, the program's connections close.
+            { const db::DatabasePtr letGo = db::Database::open(third); }
             EXPECT_EQ(fileHash(path), bytes) << "nothing was written";
             ::chmod(QFile::encodeName(path).constData(), 0644);
         }
+    }
+}
+
+// A file its owner marks read-only while the program has it open for
+// writing is not written at leaving: neither marked nor, in write-ahead
+// mode, the program's own change taken from the log into it.
+TEST_F(ShellTest, AFileMarkedReadOnlyWhileOpenIsNotWrittenAtLeaving)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const QString third = install.newUserDatabase(QStringLiteral("third.mdb"));
+    for (const bool writeAhead : {false, true}) {
+        SCOPED_TRACE(writeAhead ? "write-ahead" : "rollback journal");
+        const QString path = install.newUserDatabase(QStringLiteral("marked while open %1.mdb").arg(writeAhead));
+        {
+            PlainConnection other(path);
+            ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0)"), SQLITE_OK);
+            if (writeAhead) {
+                ASSERT_EQ(other.answer("PRAGMA journal_mode = WAL"), "wal");
+            }
+        }
+        EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+        // A change of the program's own: the mark no longer holds.
+        gUserDatabase->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0)");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        const QByteArray bytes = fileHash(path);
+        EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+        { const db::DatabasePtr letGo = db::Database::open(third); }
+        EXPECT_EQ(fileHash(path), bytes) << "nothing was written at leaving";
+        EXPECT_EQ(PlainConnection(path).answer("SELECT PlotNumber FROM tblPlotData"), "P1") << "the change is kept";
+        ::chmod(QFile::encodeName(path).constData(), 0644);
     }
 }

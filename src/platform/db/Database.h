@@ -291,6 +291,9 @@ private:
     std::vector<FieldInfo> readFields(const QString& schema, const QString& table) const;
 
     void dropCachedStatements() const;
+    // Closes the engine's connection, taking nothing into a file that can
+    // no longer be written here.
+    void closeHandle();
     // copyInto's copy of the file's bytes; false, with nothing written,
     // where the file's bytes alone are not the database or a change of this
     // connection is open.
