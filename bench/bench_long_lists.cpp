@@ -71,27 +71,32 @@ Time plainReading(const QString& path, const char* sql)
     return t;
 }
 
-// Sees the first painting of an open list (a popup window's).
+// Sees the first painting of an open list (a popup window's), or of the
+// widgets inside `within`.
 class ListPainted : public QObject {
 public:
-    ListPainted() { qApp->installEventFilter(this); }
+    explicit ListPainted(QWidget* within = nullptr) : m_within(within) { qApp->installEventFilter(this); }
     ~ListPainted() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType())
-            if (qobject_cast<ui::ListPopup*>(static_cast<QWidget*>(watched)->window())) m_painted = true;
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (m_within ? m_within->isAncestorOf(widget) : qobject_cast<ui::ListPopup*>(widget->window()) != nullptr)
+                m_painted = true;
+        }
         return false;
     }
-    // Until the list has painted, within a bound.
+    // Until it has painted, within a bound.
     void wait()
     {
         QElapsedTimer waited;
         waited.start();
         while (!m_painted && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!m_painted) die(nullptr, "the list did not paint within 10 s");
+        if (!m_painted) die(nullptr, "nothing painted within 10 s");
     }
 
 private:
+    QWidget* m_within;
     bool m_painted = false;
 };
 
@@ -172,7 +177,12 @@ Figures measure(const QTemporaryDir& dir, int plots, int repetitions)
             tools::frmTable tool;
             tool.resize(1200, 800);
             tool.showTool();
-            tool.pickTable(QStringLiteral("Mensuration"));
+            {
+                // The trees shown first, as the user sees them before the F4.
+                ListPainted shown(tool.SSDBGrid1(1));
+                tool.pickTable(QStringLiteral("Mensuration"));
+                shown.wait();
+            }
             ui::DataGrid* trees = tool.SSDBGrid1(1);
             trees->setFocus();
             trees->setCol(0);

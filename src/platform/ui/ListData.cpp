@@ -26,6 +26,8 @@ namespace kalto::ui {
 
 ListData::Rows& ListData::changing()
 {
+    // Rows added take the place of a reader's.
+    m_reader.reset();
     if (!m_rows)
         m_rows = new Rows;
     Rows& rows = *m_rows;  // detached from any copy
@@ -163,11 +165,20 @@ void ListData::removeAll()
 {
     // The rows an open popup shows stay with it.
     m_rows.reset();
+    m_reader.reset();
     m_row = -1;
+}
+
+void ListData::setReader(std::shared_ptr<const ListReader> reader)
+{
+    removeAll();
+    m_reader = std::move(reader);
 }
 
 int ListData::rows() const
 {
+    if (m_reader)
+        return m_reader->count();
     return m_rows ? int(m_rows->rowStart.size()) : 0;
 }
 
@@ -175,6 +186,8 @@ QStringView ListData::cellView(int row, int column) const
 {
     if (row < 0 || row >= rows() || column < 0)
         return {};
+    if (m_reader)
+        return m_reader->cell(row, column);
     const Rows& r = *m_rows;
     const size_t first = size_t(r.rowStart[size_t(row)]);
     const size_t end = size_t(row) + 1 < r.rowStart.size() ? size_t(r.rowStart[size_t(row) + 1]) : r.cellStart.size();
@@ -193,6 +206,8 @@ QString ListData::cell(int row, int column) const
 
 int ListData::find(const QString& text) const
 {
+    if (m_reader)
+        return m_reader->find(text);
     int other = -1;
     for (int i = 0; i < rows(); ++i) {
         const QStringView v = cellView(i, m_valueColumn);
@@ -210,6 +225,8 @@ int ListData::findStartingWith(int column, QStringView typed, int from) const
     if (count == 0)
         return -1;
     from = std::clamp(from, 0, count - 1);
+    if (m_reader)
+        return m_reader->findStartingWith(column, typed, from);
     for (int i = 0; i < count; ++i) {
         const int row = (from + i) % count;
         if (cellView(row, column).startsWith(typed, Qt::CaseInsensitive))
@@ -273,87 +290,96 @@ private:
     ListData m_list;
 };
 
+CharacterWidths::CharacterWidths(const QFontMetrics& metrics) : m_metrics(std::make_unique<QFontMetrics>(metrics)) {}
+
+CharacterWidths::~CharacterWidths() = default;
+
+int CharacterWidths::summed(QStringView text)
+{
+    int sum = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        sum += advance(c);
+    }
+    return sum;
+}
+
+int CharacterWidths::summedUtf8(QByteArrayView text)
+{
+    int sum = 0;
+    for (const char c : text) {
+        if (uchar(c) >= 0x80)
+            return summed(QString::fromUtf8(text));
+        sum += advance(char32_t(uchar(c)));
+    }
+    return sum;
+}
+
+int CharacterWidths::whole(QStringView text) const
+{
+    return m_metrics->horizontalAdvance(text.toString());
+}
+
+int CharacterWidths::advance(char32_t c)
+{
+    if (c < kDirect) {
+        int& known = m_direct[c];
+        if (known < 0)
+            known = whole(QString::fromUcs4(&c, 1));
+        return known;
+    }
+    const auto found = m_other.constFind(c);
+    if (found != m_other.constEnd())
+        return *found;
+    const int width = whole(QString::fromUcs4(&c, 1));
+    m_other.insert(c, width);
+    return width;
+}
+
 namespace {
 
 // The width of a column's widest entry, without shaping every entry of a
 // long list at each drop (a list of a hundred thousand plots): each entry is
-// sized as the sum of its characters' own widths, each character measured
-// once, and the entries that sum to the most are measured whole. The
-// column is as wide as the widest of either, so that no entry is cut short
-// where the sum falls short of the shaped text.
-class TextWidths {
-public:
-    explicit TextWidths(const QFontMetrics& metrics) : m_metrics(metrics) {}
-
-    int widest(const ListData& list, int column)
-    {
-        // The few entries whose sums are the largest.
-        constexpr int kMeasuredWhole = 32;
-        std::vector<std::pair<int, int>> largest;  // (sum, row), smallest first
-        int most = 0;
-        for (int r = 0; r < list.rows(); ++r) {
-            const int sum = summed(list.cellView(r, column));
-            most = std::max(most, sum);
-            if (int(largest.size()) < kMeasuredWhole || sum > largest.front().first) {
-                if (int(largest.size()) == kMeasuredWhole) {
-                    std::pop_heap(largest.begin(), largest.end(), std::greater<>());
-                    largest.pop_back();
-                }
-                largest.emplace_back(sum, r);
-                std::push_heap(largest.begin(), largest.end(), std::greater<>());
+// sized as the sum of its characters' own widths, and the entries that sum
+// to the most are measured whole. The column is as wide as the widest of
+// either, so that no entry is cut short where the sum falls short of the
+// shaped text.
+int widestOf(const ListData& list, int column, const QFontMetrics& metrics)
+{
+    // The few entries whose sums are the largest.
+    constexpr int kMeasuredWhole = 32;
+    CharacterWidths widths(metrics);
+    std::vector<std::pair<int, int>> largest;  // (sum, row), smallest first
+    int most = 0;
+    const int rows = list.rows();
+    for (int r = 0; r < rows; ++r) {
+        const int sum = widths.summed(list.cellView(r, column));
+        most = std::max(most, sum);
+        if (int(largest.size()) < kMeasuredWhole || sum > largest.front().first) {
+            if (int(largest.size()) == kMeasuredWhole) {
+                std::pop_heap(largest.begin(), largest.end(), std::greater<>());
+                largest.pop_back();
             }
+            largest.emplace_back(sum, r);
+            std::push_heap(largest.begin(), largest.end(), std::greater<>());
         }
-        for (const auto& [sum, row] : largest)
-            most = std::max(most, m_metrics.horizontalAdvance(list.cellView(row, column).toString()));
-        return most;
     }
-
-private:
-    int summed(QStringView text)
-    {
-        int sum = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            char32_t c = text[i].unicode();
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
-                c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
-            sum += advance(c);
-        }
-        return sum;
-    }
-
-    int advance(char32_t c)
-    {
-        if (c < kDirect) {
-            int& known = m_direct[c];
-            if (known < 0)
-                known = measure(c);
-            return known;
-        }
-        const auto found = m_other.constFind(c);
-        if (found != m_other.constEnd())
-            return *found;
-        const int width = measure(c);
-        m_other.insert(c, width);
-        return width;
-    }
-
-    int measure(char32_t c) const
-    {
-        const char32_t one[] = {c};
-        return m_metrics.horizontalAdvance(QString::fromUcs4(one, 1));
-    }
-
-    static constexpr char32_t kDirect = 0x3000;
-    const QFontMetrics m_metrics;
-    std::vector<int> m_direct = std::vector<int>(kDirect, -1);
-    QHash<char32_t, int> m_other;
-};
+    for (const auto& [sum, row] : largest)
+        most = std::max(most, widths.whole(list.cellView(row, column)));
+    return most;
+}
 
 }  // namespace
 
 int ListData::widestEntry(int column, const QFont& font) const
 {
-    if (!m_rows || column < 0 || column >= columnCount())
+    if (column < 0 || column >= columnCount())
+        return 0;
+    if (m_reader)
+        return m_reader->widestEntry(column, font);
+    if (!m_rows)
         return 0;
     const QString key = font.key();
     auto known = std::find_if(m_rows->widths.begin(), m_rows->widths.end(), [&](const auto& w) { return w.first == key; });
@@ -365,7 +391,7 @@ int ListData::widestEntry(int column, const QFont& font) const
     if (widths.size() < size_t(columnCount()))
         widths.resize(size_t(columnCount()), -1);
     if (widths[size_t(column)] < 0)
-        widths[size_t(column)] = TextWidths(QFontMetrics(font)).widest(*this, column);
+        widths[size_t(column)] = widestOf(*this, column, QFontMetrics(font));
     return widths[size_t(column)];
 }
 

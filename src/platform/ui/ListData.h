@@ -10,13 +10,54 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 class QFont;
+class QFontMetrics;
 class QTableView;
 
 namespace kalto::ui {
+
+// Sizes texts as the sum of their characters' own widths in one font, each
+// character measured once: a long list is sized without shaping each entry.
+class CharacterWidths {
+public:
+    explicit CharacterWidths(const QFontMetrics& metrics);
+    ~CharacterWidths();
+    int summed(QStringView text);
+    // The same for a text as a database stores it.
+    int summedUtf8(QByteArrayView text);
+    // The text shaped whole.
+    int whole(QStringView text) const;
+
+private:
+    int advance(char32_t c);
+    static constexpr char32_t kDirect = 0x3000;
+    std::unique_ptr<QFontMetrics> m_metrics;
+    std::vector<int> m_direct = std::vector<int>(kDirect, -1);
+    QHash<char32_t, int> m_other;
+};
+
+// The rows of a long list read as they are shown (ListData::setReader): the
+// reader counts them once, reads a stretch of rows where one is looked at,
+// and finds the row of a value or of a start typed without reading the rows
+// before it. A row read stays as read while the reader lives.
+class ListReader {
+public:
+    virtual ~ListReader() = default;
+    virtual int count() const = 0;
+    // Read in place: valid while the reader lives.
+    virtual QStringView cell(int row, int column) const = 0;
+    // As ListData::find and ListData::findStartingWith.
+    virtual int find(const QString& text) const = 0;
+    virtual int findStartingWith(int column, QStringView typed, int from) const = 0;
+    // The width in pixels of the column's widest entry.
+    virtual int widestEntry(int column, const QFont& font) const = 0;
+};
 
 class ListData {
 public:
@@ -50,6 +91,9 @@ public:
     // that a long list grows without copying itself over and over.
     void reserveRows(int rows, int characters = 0);
     void removeAll();
+    // The rows are those of `reader` (see ListReader), in place of any added.
+    void setReader(std::shared_ptr<const ListReader> reader);
+    bool hasReader() const { return bool(m_reader); }
     int rows() const;
     QString cell(int row, int column) const;
     // The same, read in place: valid while the list is not changed.
@@ -98,6 +142,7 @@ private:
     };
     QSharedDataPointer<Rows> m_rows;
     Rows& changing();
+    std::shared_ptr<const ListReader> m_reader;
     int m_valueColumn = 0;
     int m_row = -1;
 };
