@@ -18,4 +18,13 @@ namespace kalto {
 // rows before them. A failure to read is said once, as the list's.
 std::shared_ptr<const ui::ListReader> PlotsByNumber(const db::DatabasePtr& database, qint64 projectId);
 
+// One kind's plots of the project as Delete Plot and Rename Plot list them,
+// in the order the forms show them (by PlotID): each plot's number as
+// stored, its place among the plots of its kind ("Plot 2 of 5") and its
+// PlotID. A plot whose number holds nothing that can be typed (Null,
+// blanks, characters that show nothing) is none to pick by it: it is left
+// out, its place kept. Read as shown, as the list above.
+std::shared_ptr<const ui::ListReader> KindPlotsByPlace(const db::DatabasePtr& database, qint64 projectId,
+                                                       bool groundInspection);
+
 }  // namespace kalto

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 #include <random>
 
@@ -41,26 +42,51 @@ protected:
                     "(7, 'r5', -1), (7, 'R5', NULL), (7, '', 0), (7, NULL, 0), (7, NULL, NULL), (7, 'WWWWWWWWWWWW', 0), "
                     "(7, 'ä7', 0), (7, 'Ä8', -1), (7, '100%', 0), (7, 'P_1', 0), (3, 'Q001', 0)");
         // Rows added in another order than the list's: PlotIDs are no guide.
-        db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (7, 'A1', 0), (7, 'a1', -1)");
+        db->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (7, 'A1', 0), (7, 'a1', -1), "
+                    "(7, '  ', -1), (7, char(8203), 0), (7, ' P9', 0), (7, 'ß', -1)");
+    }
+
+    // The lists: the Table Entry Tool's, and Delete Plot's of either kind,
+    // each with a plain reading of every row it shows in its order (a plot
+    // whose number holds nothing that can be typed is none to pick by it:
+    // Null, empty, blanks, a character that shows nothing).
+    struct Kind {
+        const char* name;
+        std::function<std::shared_ptr<const ui::ListReader>()> reader;
+        const char* rows;
+    };
+    std::vector<Kind> kinds() const
+    {
+        const char* const byPlace =
+            "SELECT PlotNumber, place, PlotID FROM (SELECT PlotNumber, 'Plot ' || row_number() OVER (ORDER BY PlotID) "
+            "|| ' of ' || count(*) OVER () AS place, PlotID FROM tblPlotData WHERE ProjectID = 7 AND Orlanti %1) WHERE "
+            "PlotNumber IS NOT NULL AND PlotNumber NOT IN ('', '  ', char(8203)) ORDER BY PlotID";
+        static const QByteArray full = QString::fromLatin1(byPlace).arg("= 0").toUtf8();
+        static const QByteArray ground = QString::fromLatin1(byPlace).arg("<> 0").toUtf8();
+        return {
+            {"the Table Entry Tool's", [this] { return PlotsByNumber(db, kProject); },
+             "SELECT ifnull(PlotNumber, ''), PlotID, CASE WHEN Orlanti IS NULL THEN '' WHEN Orlanti <> 0 THEN 'GIF Form' "
+             "ELSE 'Long Form' END FROM tblPlotData WHERE ProjectID = 7 ORDER BY PlotNumber, Orlanti, PlotID"},
+            {"Delete Plot's of Long Form plots", [this] { return KindPlotsByPlace(db, kProject, false); }, full.constData()},
+            {"Delete Plot's of GIF Form plots", [this] { return KindPlotsByPlace(db, kProject, true); }, ground.constData()},
+        };
     }
 
     // Every row of the list as a plain reading of them all gives them.
-    QStringList allRows() const
+    QStringList allRows(const char* sql = nullptr) const
     {
+        if (!sql)
+            sql = kinds().front().rows;
         QStringList rows;
         sqlite3* raw = nullptr;
         sqlite3_open_v2(QFile::encodeName(db->path()).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw,
-                           "SELECT ifnull(PlotNumber, ''), PlotID, CASE WHEN Orlanti IS NULL THEN '' WHEN Orlanti <> 0 "
-                           "THEN 'GIF Form' ELSE 'Long Form' END FROM tblPlotData WHERE ProjectID = 7 ORDER BY PlotNumber, "
-                           "Orlanti, PlotID",
-                           -1, &stmt, nullptr);
+        EXPECT_EQ(sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
         while (sqlite3_step(stmt) == SQLITE_ROW)
             rows << QStringLiteral("%1|%2|%3")
-                        .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))))
-                        .arg(sqlite3_column_int64(stmt, 1))
-                        .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))));
+                        .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
+                             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))),
+                             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))));
         sqlite3_finalize(stmt);
         sqlite3_close(raw);
         return rows;
@@ -71,11 +97,11 @@ protected:
         return list.cell(row, 0) + u'|' + list.cell(row, 1) + u'|' + list.cell(row, 2);
     }
 
-    ui::ListData list() const
+    ui::ListData list(std::shared_ptr<const ui::ListReader> reader = {}) const
     {
         ui::ListData l;
-        l.setColumns({QStringLiteral("PlotNumber"), QStringLiteral("PlotID"), QStringLiteral("Form")});
-        l.setReader(PlotsByNumber(db, kProject));
+        l.setColumnCount(3);
+        l.setReader(reader ? reader : PlotsByNumber(db, kProject));
         return l;
     }
 
@@ -108,29 +134,32 @@ private:
 
 TEST_F(PlotLists, EveryRowIsShownInItsOrderWhateverOrderTheRowsAreLookedAtIn)
 {
-    const QStringList expected = allRows();
-    ASSERT_EQ(expected.size(), 414);
-    const int n = int(expected.size());
-    std::vector<int> forward(size_t(n), 0);
-    std::iota(forward.begin(), forward.end(), 0);
-    std::vector<int> backward(forward.rbegin(), forward.rend());
-    std::vector<int> shuffled = forward;
-    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
-    // The last row first, then one in the middle, then the rest.
-    std::vector<int> jumps{n - 1, n / 2, 70, 0};
-    jumps.insert(jumps.end(), forward.begin(), forward.end());
-    const struct {
-        const char* name;
-        const std::vector<int>& order;
-    } orders[] = {{"forward", forward}, {"backward", backward}, {"by jumps", jumps}, {"at random", shuffled}};
-    for (const auto& o : orders) {
-        SCOPED_TRACE(o.name);
-        const ui::ListData l = list();
-        EXPECT_EQ(l.rows(), n) << "counted whole";
-        QStringList shown(expected.size());
-        for (const int row : o.order)
-            shown[row] = rowOf(l, row);
-        EXPECT_EQ(shown, expected);
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        const QStringList expected = allRows(kind.rows);
+        ASSERT_GT(expected.size(), 70);
+        const int n = int(expected.size());
+        std::vector<int> forward(size_t(n), 0);
+        std::iota(forward.begin(), forward.end(), 0);
+        std::vector<int> backward(forward.rbegin(), forward.rend());
+        std::vector<int> shuffled = forward;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+        // The last row first, then one in the middle, then the rest.
+        std::vector<int> jumps{n - 1, n / 2, 70, 0};
+        jumps.insert(jumps.end(), forward.begin(), forward.end());
+        const struct {
+            const char* name;
+            const std::vector<int>& order;
+        } orders[] = {{"forward", forward}, {"backward", backward}, {"by jumps", jumps}, {"at random", shuffled}};
+        for (const auto& o : orders) {
+            SCOPED_TRACE(o.name);
+            const ui::ListData l = list(kind.reader());
+            EXPECT_EQ(l.rows(), n) << "counted whole";
+            QStringList shown(expected.size());
+            for (const int row : o.order)
+                shown[row] = rowOf(l, row);
+            EXPECT_EQ(shown, expected);
+        }
     }
 }
 
@@ -187,44 +216,87 @@ TEST_F(PlotLists, ANumberAndAStartTypedAreFoundOverTheWholeList)
     }
 }
 
+// Delete Plot's list, by place: the row of a number, and a start typed,
+// round to the rows before; a plot left out is found by neither.
+TEST_F(PlotLists, DeletePlotsListFindsANumberAndAStartTypedInTheFormsOrder)
+{
+    const Kind kind = kinds()[1];
+    const QStringList rows = allRows(kind.rows);
+    const auto at = [&](const QString& number) {
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows[r].section(u'|', 0, 0) == number)
+                return r;
+        return -1;
+    };
+    const ui::ListData l = list(kind.reader());
+    const struct {
+        const char* text;
+        int row;
+    } found[] = {{"R5", at("R5")}, {"r5", at("r5")}, {"q001", at("Q001")}, {" P9", at(" P9")}, {"", -1}, {"G7", -1}};
+    for (const auto& f : found) {
+        SCOPED_TRACE(f.text);
+        EXPECT_EQ(l.find(QString::fromUtf8(f.text)), f.row);
+    }
+    const struct {
+        const char* typed;
+        int column, from, row;
+    } starts[] = {
+        {"q39", 0, 0, at("Q391")},
+        {"Q00", 0, at("Q399"), at("Q001")},  // round to the first
+        {"q007", 0, at("q007"), at("q007")},
+        {"r", 0, at("Q399"), at("R5")},
+        {"plot 5 ", 1, 0, 4},
+        {"Z", 0, 0, -1},
+    };
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.typed);
+        EXPECT_EQ(l.findStartingWith(s.column, QString::fromUtf8(s.typed), s.from), s.row);
+    }
+}
+
 // The columns are as wide as a list holding every row measures them, an
 // entry of wide letters among entries of more characters included.
 TEST_F(PlotLists, TheColumnsAreMeasuredByTheirWidestEntries)
 {
-    ui::ListData whole;
-    whole.setColumnCount(3);
-    for (const QString& row : allRows())
-        whole.addRow(row.split(u'|'));
-    const ui::ListData l = list();
-    for (const QFont& font : {QApplication::font(), QFont(QStringLiteral("Serif"), 17)})
-        for (int column = 0; column < 3; ++column) {
-            SCOPED_TRACE(column);
-            EXPECT_EQ(l.widestEntry(column, font), whole.widestEntry(column, font));
-        }
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        ui::ListData whole;
+        whole.setColumnCount(3);
+        for (const QString& row : allRows(kind.rows))
+            whole.addRow(row.split(u'|'));
+        const ui::ListData l = list(kind.reader());
+        for (const QFont& font : {QApplication::font(), QFont(QStringLiteral("Serif"), 17)})
+            for (int column = 0; column < 3; ++column) {
+                SCOPED_TRACE(column);
+                EXPECT_EQ(l.widestEntry(column, font), whole.widestEntry(column, font));
+            }
+    }
 }
 
 // The list's rows are read as they are looked at: the first screen, a
 // jump to the end; a walk through them reads each of them once.
 TEST_F(PlotLists, TheRowsLookedAtAreReadNotThoseBeforeThem)
 {
-    const ui::ListData l = list();
-    const int n = l.rows();
-    const struct {
-        const char* name;
-        int from, to;
-        int mostRead;
-    } looks[] = {
-        {"the first screen", 0, 12, 100},
-        {"the last screen", n - 12, n, 100},
-        {"a walk through them all", 0, n, n + 100},
-    };
-    for (const auto& look : looks) {
-        SCOPED_TRACE(look.name);
-        const ui::ListData fresh = list();
-        fresh.rows();
-        RowsReturned returned(*db);
-        for (int row = look.from; row < look.to; ++row)
-            fresh.cell(row, 0);
-        EXPECT_LE(returned.rows(), look.mostRead);
+    for (const Kind& kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        const int n = list(kind.reader()).rows();
+        const struct {
+            const char* name;
+            int from, to;
+            int mostRead;
+        } looks[] = {
+            {"the first screen", 0, 12, 100},
+            {"the last screen", n - 12, n, 100},
+            {"a walk through them all", 0, n, n + 100},
+        };
+        for (const auto& look : looks) {
+            SCOPED_TRACE(look.name);
+            const ui::ListData fresh = list(kind.reader());
+            fresh.rows();
+            RowsReturned returned(*db);
+            for (int row = look.from; row < look.to; ++row)
+                fresh.cell(row, 0);
+            EXPECT_LE(returned.rows(), look.mostRead);
+        }
     }
 }
