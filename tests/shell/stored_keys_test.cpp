@@ -890,3 +890,83 @@ TEST_F(ShellTest, AFileMarkedReadOnlyWhileOpenIsNotWrittenAtLeaving)
         ::chmod(QFile::encodeName(path).constData(), 0644);
     }
 }
+
+// A file in write-ahead mode that another program wrote, read-only here
+// (the superuser may still write it, but the program must not): opening it
+// changes no byte of it nor of the log another program left beside it, and
+// makes nothing beside it, whether the program marked it before or not,
+// whether the writer left its change in the log (stopped before it closed)
+// or in the file, with or without the log's index beside it.
+TEST_F(ShellTest, OpeningAReadOnlyFileInWriteAheadModeWritesNothingOfOrBesideIt)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const QString third = install.newUserDatabase(QStringLiteral("third.mdb"));
+    const struct {
+        const char* name;
+        bool markedBefore;
+        bool leftInLog;
+        bool indexKept;
+    } cases[] = {
+        {"never opened here, change in the file", false, false, false},
+        {"never opened here, change left in the log and its index", false, true, true},
+        {"never opened here, change left in the log alone", false, true, false},
+        {"marked here, change in the file", true, false, false},
+        {"marked here, change left in the log and its index", true, true, true},
+        {"marked here, change left in the log alone", true, true, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = install.folder() + QStringLiteral("/ro%1").arg(++n);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/archived.mdb");
+        ASSERT_TRUE(QFile::copy(install.newUserDatabase(QStringLiteral("seed %1.mdb").arg(n)), path));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        {
+            PlainConnection other(path);
+            ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
+                                "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0)"),
+                      SQLITE_OK);
+            ASSERT_EQ(other.answer("PRAGMA journal_mode = WAL"), "wal");
+        }
+        if (c.markedBefore) {
+            EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+            EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+            { const db::DatabasePtr letGo = db::Database::open(third); }
+            ASSERT_FALSE(db::Database::isOpenInProcess(path));
+        }
+        // Another program's change: a python3 of its own, stopped before it
+        // closed the file where the change is left in the log.
+        const std::optional<QByteArray> ran = RunPython(
+            QStringLiteral("import os, sqlite3, sys\nc = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                           "c.execute(\"INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P2', 0)\")\n"
+                           "if sys.argv[2] == '1':\n    os._exit(0)\nc.close()\n"),
+            {path, c.leftInLog ? QStringLiteral("1") : QStringLiteral("0")}, QStringLiteral("python3 writing %1").arg(path));
+        ASSERT_TRUE(ran.has_value());
+        ASSERT_EQ(QFileInfo(path + QStringLiteral("-wal")).size() > 32, c.leftInLog);
+        if (c.leftInLog && !c.indexKept) {
+            ASSERT_TRUE(QFile::remove(path + QStringLiteral("-shm")));
+        }
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_EQ(::chmod(QFile::encodeName(folder + u'/' + name).constData(), 0444), 0);
+        const auto beside = [&] {
+            std::vector<std::string> files;
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+                files.push_back((name + u' ' + QString::fromLatin1(fileHash(folder + u'/' + name).toHex().left(12))).toStdString());
+            return files;
+        };
+        const std::vector<std::string> before = beside();
+        // Said to be read-only.
+        EXPECT_EQ(openThroughTheMenu(w, path, 1).size(), 1u);
+        ASSERT_EQ(gUserDatabasePath, path);
+        EXPECT_EQ(gUserDatabase->scalar("SELECT group_concat(PlotNumber) FROM tblPlotData").toString(), "P1,P2")
+            << "the other program's change read";
+        EXPECT_EQ(beside(), before) << "after the opening";
+        EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+        { const db::DatabasePtr letGo = db::Database::open(third); }
+        EXPECT_EQ(beside(), before) << "after the program let go of it";
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            ::chmod(QFile::encodeName(folder + u'/' + name).constData(), 0644);
+    }
+}

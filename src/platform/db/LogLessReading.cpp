@@ -1,8 +1,13 @@
 #include "platform/db/LogLessReading.h"
 
+#include "platform/files/UserFiles.h"
+
+#include <QString>
+
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace kalto::db {
@@ -43,6 +48,9 @@ struct LogLessFile {
     const char* name;
     Way way;
     Seen seen;
+    // The name the engine's own file system was given, where it is not
+    // `name`: freed as the file closes.
+    sqlite3_filename given;
 };
 
 LogLessFile* own(sqlite3_file* f) { return reinterpret_cast<LogLessFile*>(f); }
@@ -59,7 +67,10 @@ bool unchanged(LogLessFile* f)
 int xClose(sqlite3_file* f)
 {
     sqlite3_file* r = real(f);
-    return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+    const int rc = r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
+    sqlite3_free_filename(own(f)->given);
+    own(f)->given = nullptr;
+    return rc;
 }
 
 int xRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset)
@@ -171,6 +182,28 @@ Way wayOfReading(sqlite3_file* file, const char* name)
     return Way::Engine;
 }
 
+// The name of a main file opened for reading only that may not be written
+// here, for the engine's own file system: with "readonly_shm", so that the
+// index of a log another program left beside it is read, never written
+// (the superuser's engine would write it, whatever its marks say), as the
+// engine reads one its user may not write. Null where `name` serves.
+sqlite3_filename nameReadingIndexOnly(sqlite3_filename name, int flags)
+{
+    if (!name || !(flags & SQLITE_OPEN_MAIN_DB) || !(flags & SQLITE_OPEN_READONLY) ||
+        files::WritableHere(QString::fromUtf8(name)))
+        return nullptr;
+    std::vector<const char*> parameters;
+    for (int i = 0; const char* key = sqlite3_uri_key(name, i); ++i) {
+        if (std::strcmp(key, "readonly_shm") == 0) continue;
+        parameters.push_back(key);
+        parameters.push_back(sqlite3_uri_parameter(name, key));
+    }
+    parameters.push_back("readonly_shm");
+    parameters.push_back("1");
+    return sqlite3_create_filename(name, sqlite3_filename_journal(name), sqlite3_filename_wal(name),
+                                   int(parameters.size() / 2), parameters.data());
+}
+
 }  // namespace
 
 int LogLessFileBytes(const sqlite3_vfs* real) { return int(sizeof(LogLessFile)) + real->szOsFile; }
@@ -182,6 +215,7 @@ int OpenReadingLogLess(sqlite3_vfs* realVfs, sqlite3_filename name, sqlite3_file
     f->name = name;
     f->way = Way::Engine;
     f->seen = {};
+    f->given = nullptr;
     f->base.pMethods = nullptr;
     // The log of a file whose index is kept in memory is only read, never
     // made: one gone meanwhile fails the opening.
@@ -192,12 +226,15 @@ int OpenReadingLogLess(sqlite3_vfs* realVfs, sqlite3_filename name, sqlite3_file
             flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
         }
     }
+    f->given = nameReadingIndexOnly(name, flags);
     int out = 0;
-    const int rc = realVfs->xOpen(realVfs, name, f->real, flags, &out);
+    const int rc = realVfs->xOpen(realVfs, f->given ? f->given : name, f->real, flags, &out);
     if (outFlags) *outFlags = out;
     if (rc != SQLITE_OK) {
         if (f->real->pMethods) f->real->pMethods->xClose(f->real);
         f->real->pMethods = nullptr;
+        sqlite3_free_filename(f->given);
+        f->given = nullptr;
         return rc;
     }
     f->base.pMethods = &kMethods;
