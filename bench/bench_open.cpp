@@ -154,18 +154,9 @@ int main(int argc, char** argv)
     const int plots = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
     const int repetitions = std::max(5, argc > 2 ? std::atoi(argv[2]) : 5);
 
-    // An installation of our own: the build's files are only ever read.
     QTemporaryDir dir;
     if (!dir.isValid()) die(nullptr, "temporary folder");
-    const QString folder = dir.path() + QLatin1Char('/');
-    QDir().mkpath(folder + QStringLiteral("system"));
-    const QDir source(QStringLiteral(KALTO5_SYSTEM_DIR));
-    for (const QString& name : source.entryList(QDir::Files))
-        if (!QFile::copy(source.filePath(name), folder + QStringLiteral("system/") + name)) die(nullptr, "installation");
-    qputenv("KALTO5_REGISTRY", (folder + QStringLiteral("registry.ini")).toUtf8());
-    registry::RegistryCreateKey(registry::kKaltoKey);
-    registry::RegistryCreateKey(registry::kValidationKey);
-    registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), folder, registry::kRegSz);
+    const QString folder = bench::OwnInstallation(dir);
 
     const auto copyOfTemplate = [&](const QString& name) {
         const QString path = folder + name;

@@ -208,18 +208,9 @@ int main(int argc, char** argv)
     const int plots = std::max(100, argc > 1 ? std::atoi(argv[1]) : 100000);
     const int repetitions = std::max(5, argc > 2 ? std::atoi(argv[2]) : 5);
 
-    // An installation of our own: the build's files are only ever read.
     QTemporaryDir dir;
     if (!dir.isValid()) die(nullptr, "temporary folder");
-    const QString folder = dir.path() + QLatin1Char('/');
-    QDir().mkpath(folder + QStringLiteral("system"));
-    const QDir source(QStringLiteral(KALTO5_SYSTEM_DIR));
-    for (const QString& name : source.entryList(QDir::Files))
-        if (!QFile::copy(source.filePath(name), folder + QStringLiteral("system/") + name)) die(nullptr, "installation");
-    qputenv("KALTO5_REGISTRY", (folder + QStringLiteral("registry.ini")).toUtf8());
-    registry::RegistryCreateKey(registry::kKaltoKey);
-    registry::RegistryCreateKey(registry::kValidationKey);
-    registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), folder, registry::kRegSz);
+    const QString folder = bench::OwnInstallation(dir);
 
     StartupOptions options;
     options.lockPath = folder + QStringLiteral("kalto5.lock");
