@@ -192,7 +192,8 @@ int kindOf(const QStringList& tables, const std::function<std::optional<db::Row>
     return kNotAKaltoDatabase;
 }
 
-int classify(const QString& path, bool readingOnly)
+// `through`, where given, keeps the connection the file was read through.
+int classify(const QString& path, bool readingOnly, db::DatabasePtr* through = nullptr)
 {
     if (const auto refusal = files::NotOrdinaryFile(path)) throw DbError(db::errCannotRead, *refusal);
     if (path.right(3).toUpper() != u"MDB") return kNotAKaltoDatabase;
@@ -207,6 +208,7 @@ int classify(const QString& path, bool readingOnly)
     const bool isDatabase = Database::probe(path) == db::FileKind::Database;
     const db::DatabasePtr database = readingOnly ? Database::openReadOnly(path) : Database::open(path);
     if (isDatabase) db::CheckSchemaOn(database->handle(), path);
+    if (through) *through = database;
     return kindOf(database->tableNames(), [&]() -> std::optional<db::Row> {
         const auto rows = database->query(
             QStringLiteral("SELECT ShortName, Version, Beta FROM main.UsysVersion ORDER BY rowid LIMIT 1"));
@@ -247,10 +249,15 @@ namespace {
 DatabaseClassification classifyTelling(const QString& path, bool readingOnly)
 {
     try {
-        return {readTellingWhatWasSetAside([&] { return classify(path, readingOnly); }), std::nullopt};
+        DatabaseClassification classified;
+        // An import's source is read on connections of the import's own.
+        db::DatabasePtr* through = readingOnly ? nullptr : &classified.readThrough;
+        classified.kind = readTellingWhatWasSetAside([&] { return classify(path, readingOnly, through); });
+        if (classified.kind == kNotAKaltoDatabase) classified.readThrough.reset();
+        return classified;
     } catch (const DbError& e) {
-        if (KeepsTheFileUnread(e)) return {kNotAKaltoDatabase, e};
-        return {kNotAKaltoDatabase, std::nullopt};
+        if (KeepsTheFileUnread(e)) return {kNotAKaltoDatabase, e, {}};
+        return {kNotAKaltoDatabase, std::nullopt, {}};
     }
 }
 
