@@ -5,8 +5,13 @@
 // naming only the key and stopping after them, the trees' keys of the first
 // plots matched by plot from two index scans, and the rows of one screen by
 // key; for the last row, every key and the last screen; the one-row UPDATE;
-// the one count; the plot list's three columns). Medians of several runs,
-// elapsed and processor time.
+// the one count; the plot list's three columns; for "Export G&rid to File"
+// of both grids of "Mensuration", their statements run once each and the
+// same text made from their rows, written and synced). A pick and Ctrl+End
+// are timed until the grids have painted what they show; Ctrl+End at once
+// after the pick, and after the crew looked at the first screen a moment
+// (the keys read meanwhile: the plain side has them in hand and reads the
+// last screen). Medians of several runs, elapsed and processor time.
 //
 //   bench_table_entry [plots] [repetitions]
 #include "BenchDatabase.h"
@@ -15,17 +20,26 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DropDown.h"
+#include "platform/ui/Ui.h"
 #include "shell/Globals.h"
+#include "shell/GridCommands.h"
 #include "shell/ValidationSwitches.h"
 #include "tools/TableChecks.h"
 #include "tools/TableEntryTool.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace kalto;
@@ -38,6 +52,8 @@ using bench::seconds;
 using bench::Time;
 
 constexpr int kScreenRows = 30;
+// How long a crew looks at a table's first screen before going on.
+constexpr int kLookMs = 300;
 
 using Stmt = bench::PlainStatement;
 using bench::Exec;
@@ -104,6 +120,151 @@ qint64 readScreen(const ui::DataGrid* grid, int first = 0)
     return sum;
 }
 
+// Counts the paints of a widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintCount() override { m_widget->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+
+// Runs the window's events until each grid has painted its rows since
+// `counts` were made: a step ends where the user sees its result.
+void untilPainted(const std::vector<PaintCount*>& counts)
+{
+    const auto painted = [&] {
+        return std::all_of(counts.begin(), counts.end(), [](const PaintCount* c) { return c->paints > 0; });
+    };
+    for (int i = 0; i < 1000 && !painted(); ++i)
+        QApplication::processEvents();
+    if (!painted())
+        die(nullptr, "the grids did not paint");
+}
+
+// Ctrl+End in a grid, timed until the grid has painted its last screen.
+Time ctrlEndPainted(ui::DataGrid* grid)
+{
+    const Time time = seconds([&] {
+        PaintCount painted(grid->view()->viewport());
+        grid->view()->setFocus();
+        QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(grid->view(), &ctrlEnd);
+        untilPainted({&painted});
+    });
+    if (grid->row() < grid->rows() - 1)
+        die(nullptr, "Ctrl+End did not reach the last row");
+    return time;
+}
+
+// The text "Export G&rid to File" writes for a value: as the grid shows it
+// stored (a whole number, a number in its shortest form, the text), put
+// between quotation marks where it holds a separator.
+void appendPlainField(QByteArray& out, sqlite3_stmt* s, int c)
+{
+    char number[32];
+    switch (sqlite3_column_type(s, c)) {
+    case SQLITE_INTEGER:
+        out.append(number, std::to_chars(number, number + sizeof number, sqlite3_column_int64(s, c)).ptr - number);
+        break;
+    case SQLITE_FLOAT:
+        out.append(number, std::to_chars(number, number + sizeof number, sqlite3_column_double(s, c),
+                                         std::chars_format::general).ptr - number);
+        break;
+    case SQLITE_NULL:
+        break;
+    default: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+        const int bytes = sqlite3_column_bytes(s, c);
+        if (std::none_of(text, text + bytes, [](char ch) { return ch == ',' || ch == '"' || ch == '\n' || ch == '\r' || ch == '\t'; })) {
+            out.append(text, bytes);
+        } else {
+            out.append('"');
+            for (int i = 0; i < bytes; ++i) {
+                if (text[i] == '"')
+                    out.append('"');
+                out.append(text[i]);
+            }
+            out.append('"');
+        }
+    }
+    }
+    out.append(',');
+}
+
+// The file written as it is made, a stretch at a time, synced, then
+// renamed over its name.
+class PlainFile {
+public:
+    explicit PlainFile(const QString& path) : m_path(path), m_temporary(QFile::encodeName(path + QStringLiteral(".tmp")))
+    {
+        m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (m_fd < 0)
+            die(nullptr, "open the plain text");
+        text.reserve(kStretch + 4096);
+    }
+    void lineDone()
+    {
+        if (text.size() >= kStretch)
+            flush();
+    }
+    void commit()
+    {
+        flush();
+        if (::fsync(m_fd) != 0 || ::close(m_fd) != 0)
+            die(nullptr, "sync the plain text");
+        if (::rename(m_temporary.constData(), QFile::encodeName(m_path).constData()) != 0)
+            die(nullptr, "rename the plain text");
+    }
+    QByteArray text;
+
+private:
+    static constexpr qsizetype kStretch = 1 << 20;
+    void flush()
+    {
+        if (::write(m_fd, text.constData(), size_t(text.size())) != text.size())
+            die(nullptr, "write the plain text");
+        text.clear();
+    }
+    QString m_path;
+    QByteArray m_temporary;
+    int m_fd = -1;
+};
+
+// One grid's block of the file from its statement run once: the captions,
+// then a line per row; `repeatFirst` writes the first column twice, as the
+// tree grid's plot number shows in front.
+void appendPlainBlock(PlainFile& file, sqlite3* db, const QString& sql, qint64 project, bool repeatFirst)
+{
+    Stmt s(db, sql);
+    sqlite3_bind_int64(s.s, 1, project);
+    const int columns = sqlite3_column_count(s.s);
+    QByteArray& out = file.text;
+    if (repeatFirst)
+        out.append("Plot Number,");
+    for (int c = 0; c < columns; ++c)
+        out.append(sqlite3_column_name(s.s, c)).append(',');
+    out.append("\r\n");
+    while (sqlite3_step(s.s) == SQLITE_ROW) {
+        if (repeatFirst)
+            appendPlainField(out, s.s, 0);
+        for (int c = 0; c < columns; ++c)
+            appendPlainField(out, s.s, c);
+        out.append("\r\n");
+        file.lineDone();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -120,7 +281,7 @@ int main(int argc, char** argv)
 
     bench::LinkSystemDatabase(dir);
     const QString path = bench::NewUserDatabase(dir, QStringLiteral("table.mdb"));
-    sqlite3* plain = bench::OpenPlain(path, SQLITE_OPEN_READWRITE);
+    sqlite3* plain = bench::OpenPlain(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     std::printf("Building %d plots with three trees each ...\n", plots);
     std::fflush(stdout);
     qint64 project = 0;
@@ -155,6 +316,9 @@ int main(int argc, char** argv)
 
     const tools::GridDefinition* site = tools::FindTableChoice(QStringLiteral("Site"));
     const tools::GridDefinition* trees = tools::FindTableChoice(QStringLiteral("Mensuration"));
+    const QString csv = dir.filePath(QStringLiteral("trees.csv"));
+    const QString plainCsv = dir.filePath(QStringLiteral("plain.csv"));
+    std::vector<Time> exported, plainExported, lastTreeSeen, plainLastTreeSeen;
     std::vector<Time> show, plainShow, pickSite, plainSite, pickTrees, plainTrees, last, plainLast, write, plainWrite,
         duplicate, plainDuplicate, fillOnly, firstDrop, lastTree, plainLastTree;
     tools::frmTable* tool = nullptr;
@@ -232,9 +396,12 @@ int main(int argc, char** argv)
         }));
 
         pickTrees.push_back(seconds([&] {
+            PaintCount top(tool->SSDBGrid1(0)->view()->viewport());
+            PaintCount bottom(tool->SSDBGrid1(1)->view()->viewport());
             tool->pickTable(QStringLiteral("Mensuration"));
-            sink += readScreen(tool->SSDBGrid1(0)) + readScreen(tool->SSDBGrid1(1));
+            untilPainted({&top, &bottom});
         }));
+        sink += readScreen(tool->SSDBGrid1(0)) + readScreen(tool->SSDBGrid1(1));
         plainTrees.push_back(seconds([&] {
             const std::vector<qint64> top = plainKeys(plain, trees->topSource.sql, QStringLiteral("PlotID"), project, kScreenRows);
             sink += plainScreen(plain, QStringLiteral("tblPlotData"), QStringLiteral("PlotID"), top, 0);
@@ -243,17 +410,47 @@ int main(int argc, char** argv)
             sink += plainScreen(plain, QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"), bottom, 0);
         }));
         // Ctrl+End in the trees: the rest of their keys, and the last screen.
-        lastTree.push_back(seconds([&] {
-            ui::DataGrid* grid = tool->SSDBGrid1(1);
-            grid->moveLast();
-            sink += readScreen(grid, grid->rows() - kScreenRows);
-        }));
+        lastTree.push_back(ctrlEndPainted(tool->SSDBGrid1(1)));
+        std::vector<qint64> treeKeys;
         plainLastTree.push_back(seconds([&] {
             const std::vector<qint64> top = plainKeys(plain, trees->topSource.sql, QStringLiteral("PlotID"), project);
-            const std::vector<qint64> bottom = plainTreeKeys(plain, top);
-            sink += plainScreen(plain, QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"), bottom,
-                                bottom.size() - kScreenRows);
+            treeKeys = plainTreeKeys(plain, top);
+            sink += plainScreen(plain, QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"), treeKeys,
+                                treeKeys.size() - kScreenRows);
         }));
+        // The same once the crew has looked at the first screen a moment:
+        // the keys were read meanwhile.
+        tool->pickTable(QStringLiteral("Site"));
+        tool->pickTable(QStringLiteral("Mensuration"));
+        {
+            QElapsedTimer look;
+            look.start();
+            while (look.elapsed() < kLookMs)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        lastTreeSeen.push_back(ctrlEndPainted(tool->SSDBGrid1(1)));
+        plainLastTreeSeen.push_back(seconds([&] {
+            sink += plainScreen(plain, QStringLiteral("tblMensuration"), QStringLiteral("MensurationID"), treeKeys,
+                                treeKeys.size() - kScreenRows);
+        }));
+
+        // "Export G&rid to File" of both grids of the choice.
+        exported.push_back(seconds([&] {
+            ui::TestScript script;
+            script.answerFile(csv);
+            ExportGridToFile();
+        }));
+        plainExported.push_back(seconds([&] {
+            PlainFile file(plainCsv);
+            appendPlainBlock(file, plain, trees->topSource.sql, project, false);
+            appendPlainBlock(file, plain, trees->source.sql, project, true);
+            file.commit();
+        }));
+        if (r == 0) {
+            QFile mine(csv), theirs(plainCsv);
+            if (!mine.open(QIODevice::ReadOnly) || !theirs.open(QIODevice::ReadOnly) || mine.readAll() != theirs.readAll())
+                die(nullptr, "the exported text is not the plain text");
+        }
     }
     if (tool->SSDBGrid1(1)->rows() < plots || tool->SSDBDropDown1()->rows() != plots) {
         std::fprintf(stderr, "unexpected grids: %d trees, %d plots listed\n", tool->SSDBGrid1(1)->rows(),
@@ -266,9 +463,11 @@ int main(int argc, char** argv)
         {"the plot list read when first wanted", &firstDrop, &plainShow},
         {"filling the plot list again", &fillOnly, &plainShow},
         {"picking \"Site\" to its first screen", &pickSite, &plainSite},
-        {"picking \"Mensuration\" to both first screens", &pickTrees, &plainTrees},
+        {"picking \"Mensuration\" to both first screens, painted", &pickTrees, &plainTrees},
         {"jumping to the last row", &last, &plainLast},
-        {"jumping to the last tree", &lastTree, &plainLastTree},
+        {"Ctrl+End to the last tree at once, painted", &lastTree, &plainLastTree},
+        {"Ctrl+End to the last tree after a look, painted", &lastTreeSeen, &plainLastTreeSeen},
+        {"Export Grid to File of both grids (plots and trees)", &exported, &plainExported},
         {"writing one edited cell", &write, &plainWrite},
         {"the Site duplicate check, 100 times", &duplicate, &plainDuplicate},
     });

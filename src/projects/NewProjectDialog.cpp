@@ -100,7 +100,7 @@ frmNewProject::~frmNewProject() = default;
 void frmNewProject::chooseType(int type)
 {
     m_stemAnalysis->setVisible(type == 1);
-    registry::RegistryWrite(registry::kKaltoKey, "Project", QString::number(type), registry::kRegSz);
+    registry::RegistryWriteSoon(registry::kKaltoKey, "Project", QString::number(type), registry::kRegSz);
     m_type = type;
 }
 

@@ -337,6 +337,9 @@ void frmSplit::InitializeTmpSplit(bool autoSeparate)
         if (db.tableExists(table))
             db.dropTable(table);
         db.createTable(table, workTableColumns());
+        // The lists read the rows they show, and move plots, by plot.
+        db.execute(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (PlotID)")
+                       .arg(db::Database::quoteName(table + QStringLiteral("_PlotID")), db::Database::quoteName(table)));
     }
     const QString fill = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM tblPlotData WHERE ProjectID = ? %3 ORDER BY PlotID");
     // A plot whose kind is not set counts as a full plot, so every plot lands in a list.

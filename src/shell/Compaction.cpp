@@ -105,6 +105,8 @@ QString compactionObstacle(const QString& file, const QString& backupPath)
     if (!info.isReadable()) return QStringLiteral("You do not have permission to read %1.").arg(PathShown(file));
     if (const std::optional<QString> refusal = files::ReplacementRefusal(file)) return notCompacted(file, *refusal);
     if (const std::optional<QString> refusal = files::ReplacementRefusal(backupPath)) return backupNotWritten(*refusal);
+    // Another program's data in the backup would go with it.
+    if (const std::optional<QString> refusal = HeldTargetRefusal(backupPath)) return *refusal;
     qint64 copyBytes = 0;
     try {
         copyBytes = db::UsedBytes(file);
@@ -217,6 +219,28 @@ QString noDatabaseToCompact(const QString& file)
     return QStringLiteral("The file %1 is not a Kalto 5 database, so it cannot be compacted.").arg(PathShown(file));
 }
 
+// Whether the tables are those of a database of another program: none is
+// a table any release of this program makes (the version record, the
+// project table of every release, the data tables of release 2.2).
+bool noTableOfOurs(const QStringList& tables)
+{
+    return std::none_of(tables.begin(), tables.end(), [](const QString& table) {
+        return table.compare(QLatin1String("UsysVersion"), Qt::CaseInsensitive) == 0 ||
+               table.compare(QLatin1String("tblProjectManager"), Qt::CaseInsensitive) == 0 ||
+               table.compare(QLatin1String("ProjectManager"), Qt::CaseInsensitive) == 0 ||
+               table.startsWith(QLatin1String("Entry"), Qt::CaseSensitive);
+    });
+}
+
+// The refusal of a database of another program, in the words File > Open
+// Database refuses it with, then what it is.
+QString anotherProgramsDatabase(const QString& file)
+{
+    return QStringLiteral("This does not appear to be an Kalto database. The file %1 holds a database of another "
+                          "program, none of whose tables is one of Kalto's, so it cannot be compacted.")
+        .arg(PathShown(file));
+}
+
 }  // namespace
 
 std::optional<CompactOutcome> CompactionRefusal(const QString& target)
@@ -246,6 +270,10 @@ std::optional<CompactOutcome> CompactionRefusal(const QString& target)
             const std::optional<float> version = ReadLayoutVersion(*candidate);
             if (version && (*version == kCurrentLayoutVersion || *version == kOlderLayoutVersion))
                 refusal = LayoutRefusal(*candidate, target);
+            // Compacted, it would take the place of the backup of the last
+            // compaction of one of the user's databases.
+            else if (!version && noTableOfOurs(candidate->tableNames()))
+                refusal = anotherProgramsDatabase(target);
             candidate->close();
         });
     } catch (const DbError& e) {

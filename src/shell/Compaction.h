@@ -26,8 +26,9 @@ struct CompactOutcome {
 // file the engine keeps beside it is no ordinary file (a named pipe, a
 // folder: NotOrdinaryDatabaseFile), or it is a database of this release
 // that lacks what the windows read (LayoutRefusal), or it holds no database
-// of this release (one of the older releases' engine, an empty file, any
-// other); or the user cancelled while it was looked at. nullopt when the compaction
+// of this release (one of the older releases' engine, an empty file, a
+// database of another program, none of whose tables is one of the
+// program's, any other); or the user cancelled while it was looked at. nullopt when the compaction
 // may go on. Reads only, but for a journal or log beside the file that is
 // not its own: that is set aside and told of in a box, as at opening, and
 // the file as it was goes on to be compacted. On the windows' thread.

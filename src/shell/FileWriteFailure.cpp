@@ -15,7 +15,13 @@ QString FileWriteFailure(int systemError, const QString& folder)
 
 QString InTheWayReason(const QString& path, const QString& atWork)
 {
-    if (files::HeldByARunAtWork(path)) return atWork;
+    if (files::HeldByARunAtWork(path)) {
+        if (files::HeldByThisProgram(path)) return atWork;
+        // Any process may lock a file: only a copy of Kalto is called one.
+        return QStringLiteral("another program holds the file %1, which lies where Kalto writes it: close that "
+                              "program, or move the file out of that folder, and try again")
+            .arg(PathShown(path));
+    }
     return QStringLiteral("the file %1 lies where Kalto writes it and is not one of Kalto's own files: move it out of "
                           "that folder and try again")
         .arg(PathShown(path));

@@ -15,7 +15,9 @@ QString FileWriteFailure(int systemError, const QString& folder);
 // Why the program's own work file could not be made at `path`, where
 // something it may not remove lies (a link, another user's file), or what a
 // run at work holds (files::HeldByARunAtWork): `atWork` says what that run
-// does ("another copy of Kalto is compacting it").
+// does ("another copy of Kalto is compacting it"), where the holder is shown
+// to be a copy of Kalto (files::HeldByThisProgram); any other holder is
+// called another program, naming the file it holds.
 QString InTheWayReason(const QString& path, const QString& atWork);
 // The same for a workbook: the writer's own reason where it gave one.
 QString WorkbookWriteFailure(const workbook::WorkbookNotWritten& failure, const QString& folder);

@@ -2,6 +2,7 @@
 
 #include "platform/files/WholeFile.h"
 #include "platform/text/CharactersShown.h"
+#include "platform/ui/CellStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/PrintJob.h"
 #include "platform/ui/Ui.h"
@@ -13,8 +14,11 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
+#include <QStringEncoder>
 
 #include <algorithm>
+#include <charconv>
+#include <memory>
 
 namespace kalto {
 
@@ -95,31 +99,112 @@ private:
     std::vector<QPointer<ui::DataGrid>> m_grids;
 };
 
-// One field of the file: the text as it is, or quoted when it would
-// otherwise break its line into more columns or lines.
-void appendField(QString& line, QStringView text)
-{
-    const bool quoted = std::any_of(text.begin(), text.end(), [](QChar c) {
-        return c == u',' || c == u'"' || c == u'\n' || c == u'\r' || c == u'\t';
-    });
-    if (!quoted) {
-        line += text;
-    } else {
-        line += u'"';
-        for (const QChar c : text) {
-            if (c == u'"')
-                line += u'"';
-            line += c;
+// The lines of the file in its code page (the system's, as QString's
+// toLocal8Bit gives it), each text encoded straight into the bytes.
+class ExportLines {
+public:
+    // One field: the text as it is, or quoted when it would otherwise break
+    // its line into more columns or lines; a comma after it.
+    void field(QStringView text)
+    {
+        const bool quoted = std::any_of(text.begin(), text.end(), [](QChar c) {
+            return c == u',' || c == u'"' || c == u'\n' || c == u'\r' || c == u'\t';
+        });
+        // Each character takes at most three bytes; a quoted one doubled,
+        // two quotation marks and the comma.
+        room(6 * text.size() + 3);
+        if (!quoted) {
+            encode(text);
+        } else {
+            *m_end++ = '"';
+            qsizetype from = 0;
+            for (qsizetype at = text.indexOf(u'"'); at >= 0; at = text.indexOf(u'"', at + 1)) {
+                encode(text.sliced(from, at + 1 - from));
+                *m_end++ = '"';
+                from = at + 1;
+            }
+            encode(text.sliced(from));
+            *m_end++ = '"';
         }
-        line += u'"';
+        *m_end++ = ',';
     }
-    line += u',';
-}
 
-QString cellString(const QVariant& value)
-{
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
-}
+    // A value as the grid holds it stored: empty for none.
+    void field(const QVariant& value)
+    {
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            room(1);
+            *m_end++ = ',';
+            return;
+        case QMetaType::QString:
+            field(QStringView(*static_cast<const QString*>(value.constData())));
+            return;
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            // Digits and a sign alone: nothing to quote.
+            room(24);
+            m_end = std::to_chars(m_end, m_end + 21, value.toLongLong()).ptr;
+            *m_end++ = ',';
+            return;
+        default:
+            field(QStringView(value.isNull() ? QString() : value.toString()));
+        }
+    }
+
+    // A text held as UTF-8 (the system's code page too), quoted as above.
+    void field(std::string_view utf8)
+    {
+        const bool quoted = std::any_of(utf8.begin(), utf8.end(), [](char c) {
+            return c == ',' || c == '"' || c == '\n' || c == '\r' || c == '\t';
+        });
+        room(2 * qsizetype(utf8.size()) + 3);
+        if (quoted)
+            *m_end++ = '"';
+        for (const char c : utf8) {
+            if (c == '"')
+                *m_end++ = '"';
+            *m_end++ = c;
+        }
+        if (quoted)
+            *m_end++ = '"';
+        *m_end++ = ',';
+    }
+
+    void endLine()
+    {
+        room(2);
+        *m_end++ = '\r';
+        *m_end++ = '\n';
+    }
+
+    qsizetype size() const { return m_end - m_bytes.data(); }
+    // The bytes made so far, handed over; the next line starts afresh.
+    QByteArray take()
+    {
+        m_bytes.resize(size());
+        QByteArray bytes = std::move(m_bytes);
+        m_bytes = QByteArray();
+        m_end = nullptr;
+        return bytes;
+    }
+
+private:
+    void room(qsizetype bytes)
+    {
+        const qsizetype used = m_end ? size() : 0;
+        if (used + bytes <= m_bytes.size())
+            return;
+        m_bytes.resize(std::max({used + bytes, 2 * m_bytes.size(), kFirstRoom}));
+        m_end = m_bytes.data() + used;
+    }
+    void encode(QStringView text) { m_end = m_encoder.appendToBuffer(m_end, text); }
+
+    static constexpr qsizetype kFirstRoom = 64 * 1024;
+    QByteArray m_bytes;
+    char* m_end = nullptr;
+    QStringEncoder m_encoder{QStringEncoder::System, QStringEncoder::Flag::Stateless};
+};
 
 }  // namespace
 
@@ -149,29 +234,58 @@ std::vector<ui::DataGrid*> GridCommandGrids()
     return grids;
 }
 
-QByteArray GridExportText(const std::vector<ui::DataGrid*>& grids)
+bool WriteGridExportText(const std::vector<ui::DataGrid*>& grids, const std::function<bool(const QByteArray&)>& write)
 {
-    // Line by line into the file's code page, so that the whole text is
-    // never held twice.
-    QByteArray text;
-    QString line;
+    // Line by line, handed on a stretch at a time: the text of a grid of
+    // any size is never held whole.
+    constexpr qsizetype kStretch = 1 << 20;
+    ExportLines lines;
+    const auto endLine = [&] {
+        lines.endLine();
+        return lines.size() < kStretch || write(lines.take());
+    };
     for (ui::DataGrid* grid : grids) {
         if (grid->rows() == 0)
             continue;
+        const ui::DataGrid::Walk walk(*grid);
         // Every column, hidden ones too, each value followed by a comma.
-        line.clear();
         for (int c = 0; c < grid->columnCount(); ++c)
-            appendField(line, grid->column(c)->caption());
-        line += QStringLiteral("\r\n");
-        text += line.toLocal8Bit();
+            lines.field(QStringView(grid->column(c)->caption()));
+        if (!endLine())
+            return false;
+        if (const ui::CellStore* store = grid->cellStore()) {
+            // A report's cells go out as they are held.
+            const int held = std::min(grid->columnCount(), store->columnCount());
+            for (int r = 0; r < store->rowCount(); ++r) {
+                for (int c = 0; c < held; ++c) {
+                    const uint32_t id = store->textId(r, c);  // 0: Null
+                    lines.field(id == 0 ? std::string_view() : store->textOfId(c, id));
+                }
+                for (int c = held; c < grid->columnCount(); ++c)
+                    lines.field(std::string_view());
+                if (!endLine())
+                    return false;
+            }
+            continue;
+        }
         for (int r = 0; r < grid->rows(); ++r) {
-            line.clear();
-            for (int c = 0; c < grid->columnCount(); ++c)
-                appendField(line, cellString(grid->cellValue(r, c)));
-            line += QStringLiteral("\r\n");
-            text += line.toLocal8Bit();
+            const QVariantList values = grid->rowValues(r);
+            for (const QVariant& value : values)
+                lines.field(value);
+            if (!endLine())
+                return false;
         }
     }
+    return lines.size() == 0 || write(lines.take());
+}
+
+QByteArray GridExportText(const std::vector<ui::DataGrid*>& grids)
+{
+    QByteArray text;
+    WriteGridExportText(grids, [&](const QByteArray& stretch) {
+        text += stretch;
+        return true;
+    });
     return text;
 }
 
@@ -190,14 +304,14 @@ void ExportGridToFile()
         ui::MsgBox(QStringLiteral("The grid seems to be empty"));
         return;
     }
-    QByteArray text;
-    {
-        const GridWalk walk(filled);
-        text = GridExportText(filled);
-    }
     // Written whole or not at all: a failure leaves a file already there as it was.
     files::WholeFile file(*path);
-    const bool written = file.open() && file.write(text) == text.size() && file.commit();
+    bool written = file.open();
+    if (written) {
+        const GridWalk walk(filled);
+        written = WriteGridExportText(filled, [&](const QByteArray& stretch) { return file.write(stretch) == stretch.size(); });
+    }
+    written = written && file.commit();
     busy.reset();
     if (!written) {
         ui::MsgBox(QStringLiteral("The grid could not be written to %1: %2.").arg(PathShown(*path), file.reason()), ui::vbExclamation);

@@ -53,6 +53,9 @@ void PrintGrid();
 // holding a comma, a TAB, a quotation mark or a line break is put between
 // quotation marks, its own ones doubled, so that it stays one column.
 QByteArray GridExportText(const std::vector<ui::DataGrid*>& grids);
+// The same text handed to `write` a stretch at a time as the grids are
+// read, for a file written as it goes; false once a write fails.
+bool WriteGridExportText(const std::vector<ui::DataGrid*>& grids, const std::function<bool(const QByteArray&)>& write);
 // Writes the grids that have rows into the sheet "Sheet1" of a new workbook
 // at `path`, formatted by `layout`; the file takes the name only once it is
 // complete and read back whole, so a failure leaves a file already there

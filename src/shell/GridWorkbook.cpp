@@ -438,13 +438,14 @@ std::optional<QString> WriteGridWorkbook(const QString& path, const std::vector<
         return file.reason();
     try {
         {
-            workbook::StreamedWorkbook book(file.pathForWriter());
+            workbook::StreamedWorkbook book(file.pathForWriter(), file.target());
             SheetWriter writer(book, book.addSheet(QStringLiteral("Sheet1")), reportFormat(layout));
             lxw_row_t top = 0;
             // Each grid's block right below the block before.
             for (ui::DataGrid* grid : grids) {
                 if (grid->rows() == 0)
                     continue;
+                const ui::DataGrid::Walk walk(*grid);
                 writer.writeBlock(grid, top);
                 top += lxw_row_t(grid->rows() + 1);
             }

@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/LockWait.h"
 #include "platform/db/SchemaCheck.h"
+#include "platform/files/UserFiles.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/CharactersShown.h"
 #include "platform/ui/ChildWindowAccess.h"
@@ -493,6 +494,12 @@ bool MdiForm::Load(const StartupOptions& options)
     for (const QString& folder : compactionFolders) SweepCompactionLeftovers(folder);
     RemoveBackupLeftover();
     gSystemDatabasePath = InstallationFile(QStringLiteral("system.mdb"));
+    // A log beside the installation's databases, which may be another
+    // database's, is read with them: said as at every opening.
+    for (const QString& file : {gSystemDatabasePath, InstallationFile(QStringLiteral("template.mdb"))})
+        if (const std::optional<QString> log =
+                LogReadWith(file, files::WritableHere(file) ? LogReading::TakenIn : LogReading::LeftAsTheyAre))
+            ui::Tell(*log, ui::vbExclamation);
     try {
         ReadTellingWhatWasSetAside([] { db::Database::setSystemDatabasePath(gSystemDatabasePath); });
     } catch (const db::DbError&) {

@@ -79,7 +79,8 @@ public:
     // The desktop ends the program (SIGTERM, SIGHUP, the session's end):
     // nobody is there to answer a box. What can be stored is, another
     // program's lock waited for a few seconds in all; each dropped entry is
-    // named on standard error; the validation switches are saved.
+    // named on standard error; the validation switches are saved. Asked
+    // while a file is being written, it comes once the file is on the disk.
     void endUnattended();
     // The entries still being typed in the open windows, shown or hidden,
     // go through their windows' checks and saves. Before another database

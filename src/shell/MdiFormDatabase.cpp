@@ -5,11 +5,13 @@
 #include "platform/db/DbError.h"
 #include "platform/db/JournalBeside.h"
 #include "platform/db/LongWork.h"
+#include "platform/files/UserFiles.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/CharactersShown.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/CleanMark.h"
+#include "shell/DiskWork.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
@@ -26,10 +28,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <atomic>
-#include <chrono>
-#include <future>
 #include <optional>
-#include <thread>
 
 namespace kalto {
 
@@ -53,11 +52,12 @@ void leaveUserDatabase()
 }
 
 // Compacts a file that no connection of this program holds, on a thread of
-// its own, while the progress window's bar follows the work and every
-// window goes on painting. The work is watched as every long action is:
-// past a few seconds the wait window comes up over the progress window, and
-// its Cancel stops the work with nothing kept. Both windows are modal, so
-// nothing else can be started meanwhile.
+// its own (RunDiskWork), while the progress window's bar follows the work
+// and every window goes on painting. The work is watched as every long
+// action is: past a few seconds the wait window comes up over the progress
+// window, saying which file is at which step, and its Cancel stops the work
+// with nothing kept. Both windows are modal, so nothing else can be started
+// meanwhile.
 CompactOutcome compactWithProgress(const QString& target, const QString& backupPath, const QString& caption)
 {
     // Only the wait window's Cancel (or its own closing) stops the work.
@@ -75,30 +75,35 @@ CompactOutcome compactWithProgress(const QString& target, const QString& backupP
     gauge->installEventFilter(&keepOpen);
     gauge->show();
 
-    // From a Cancel until the work has stopped, the wait window says so.
-    const db::LongWorkElsewhere elsewhere;
+    const QString file = PathShown(target);
+    // What the wait window says the work is once it has passed each step.
+    const auto topicAfter = [&](CompactStep step) {
+        switch (step) {
+        case CompactStep::Compacted: return QStringLiteral("The compacted copy of the database %1 is being checked").arg(file);
+        case CompactStep::Verified:
+            return QStringLiteral("The backup %1 of the database %2 is being written").arg(PathShown(backupPath), file);
+        case CompactStep::BackupWritten:
+        case CompactStep::Replaced: break;
+        }
+        return QStringLiteral("The compacted database %1 is being saved to the disk").arg(file);
+    };
     std::atomic<int> done{0};
     CompactOutcome outcome;
-    std::promise<void> ended;
-    std::future<void> end = ended.get_future();
-    std::thread worker([&] {
-        try {
-            outcome = CompactClosedDatabaseFile(target, backupPath, {}, [&](double fraction) {
-                done.store(int(fraction * 1000));
-                if (gCompactionProgressHook) gCompactionProgressHook(fraction);
-            });
-        } catch (const std::exception& e) {
-            outcome = {false, QString::fromLocal8Bit(e.what())};
-        }
-        ended.set_value();
-    });
-    while (end.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-        // A Cancel reaches the work on its thread (LongWork.h).
-        db::longWorkCancelled();
-        gauge->Gauge1()->setValue(done.load());
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    worker.join();
+    RunDiskWork(
+        QStringLiteral("The database %1 is being compacted").arg(file),
+        [&](DiskWork& work) {
+            try {
+                outcome = CompactClosedDatabaseFile(
+                    target, backupPath, [&](CompactStep step) { work.say(topicAfter(step)); },
+                    [&](double fraction) {
+                        done.store(int(fraction * 1000));
+                        if (gCompactionProgressHook) gCompactionProgressHook(fraction);
+                    });
+            } catch (const std::exception& e) {
+                outcome = {false, QString::fromLocal8Bit(e.what())};
+            }
+        },
+        [&](const DiskWork&) { gauge->Gauge1()->setValue(done.load()); });
     // Full only for a file compacted whole.
     if (outcome.ok) gauge->Gauge1()->setValue(gauge->Gauge1()->maximum());
     gauge->removeEventFilter(&keepOpen);
@@ -201,8 +206,11 @@ void MdiForm::OpenDatabase()
         return;
     }
 
-    // Another program's changes in a log beside the file go into it.
-    const std::optional<QString> logTakenIn = candidate->isReadOnly() ? std::nullopt : LogTakenIn(path);
+    // The changes of a log beside the file, which may be another
+    // database's, go into it; beside a file that cannot be written, they are
+    // only read with it.
+    const std::optional<QString> logRead =
+        LogReadWith(path, candidate->isReadOnly() ? LogReading::LeftAsTheyAre : LogReading::TakenIn);
     // The same file again: left first, as any other open one is.
     if (candidate == gUserDatabase) leaveUserDatabase();
     // A file as this program left it needs neither the layout check nor the
@@ -239,16 +247,19 @@ void MdiForm::OpenDatabase()
     KeepCleanMarked(*gUserDatabase);
     busy.reset();
     mnuCompactDatabase()->setEnabled(false);
-    if (logTakenIn) ui::MsgBox(*logTakenIn, ui::vbInformation);
+    if (logRead && !gUserDatabase->isReadOnly()) ui::MsgBox(*logRead, ui::vbInformation);
     if (!notConverted.isEmpty()) ui::MsgBox(notConverted, ui::vbExclamation);
     if (!gUserDatabase->tableExists(QStringLiteral("tblValidation")))
         ui::MsgBox(QStringLiteral("The database %1 has no table of validation switches (tblValidation). Every form's "
                                   "validation stays ON, and switches turned off are not kept for the next run.")
                        .arg(path),
                    ui::vbExclamation);
-    // Said once, here; the caption keeps saying it.
-    if (gUserDatabase->isReadOnly())
+    // Said once, here; the caption keeps saying it. A log read with the
+    // file is said in the same box, before the words every read-only file gets.
+    if (gUserDatabase->isReadOnly()) {
+        if (logRead) ui::Tell(*logRead);
         ui::MsgBox(QStringLiteral("The database %1 is read-only: changes cannot be saved.").arg(path), ui::vbExclamation);
+    }
 }
 
 void MdiForm::CreateNewDatabase()
@@ -273,11 +284,19 @@ void MdiForm::CreateNewDatabase()
     if (const std::optional<QString> refusal = RefusedTarget(path)) {
         error = *refusal;
     } else {
-        copied = CopyFileReplacing(templatePath, path, &error);
-        // The second box says why in a whole sentence, naming the file.
-        if (!copied)
-            error = QStringLiteral("The file %1 could not be written: %2.")
-                        .arg(PathShown(path), error);
+        // Written and synced on a thread of its own; no Cancel stops it.
+        const QString writing = QStringLiteral("The new database %1 is being written to the disk").arg(PathShown(path));
+        try {
+            RunDiskWork(writing, [&](DiskWork& work) {
+                work.pastCancel(writing);
+                copied = CopyFileReplacing(templatePath, path, &error);
+                // The second box says why in a whole sentence, naming the file.
+                if (!copied) error = QStringLiteral("The file %1 could not be written: %2.").arg(PathShown(path), error);
+            });
+        } catch (const db::DbError& e) {
+            // A Cancel the action heard before: nothing was written.
+            error = e.description();
+        }
     }
     if (!copied) {
         busy.reset();
@@ -353,14 +372,19 @@ void MdiForm::CompactDatabase()
             outcome = *refused;
         } else {
             // Another program's changes in a log beside the file go into it
-            // first, and that is said, as at opening.
-            const std::optional<QString> logTakenIn = LogTakenIn(target);
+            // first, and that is said, as at opening; beside a file that
+            // cannot be written, which is not compacted, they were read with
+            // it, and that is said too.
+            const bool writable = files::WritableHere(target);
+            const std::optional<QString> logRead =
+                LogReadWith(target, writable ? LogReading::TakenIn : LogReading::LeftAsTheyAre);
             outcome = compactWithProgress(target, backupPath, gStatusText);
-            if (logTakenIn && db::LookAtLog(target) != db::LogState::Pages) ui::Tell(*logTakenIn);
+            if (logRead && (!writable || db::LookAtLog(target) != db::LogState::Pages)) ui::Tell(*logRead);
         }
     }
     if (outcome.ok)
-        ui::MsgBox(QStringLiteral("Database was successfully compacted."), ui::vbOKOnly, QStringLiteral("Compact a Database"));
+        ui::MsgBox(QStringLiteral("Database was successfully compacted.\n\n") + OnTheDisk(target), ui::vbOKOnly,
+                   QStringLiteral("Compact a Database"));
     else if (outcome.cancelled)
         // The user stopped it: that is all there is to say.
         ui::MsgBox(outcome.error);

@@ -5,6 +5,7 @@
 #include "shell/MdiForm.h"
 
 #include "platform/db/LockWait.h"
+#include "platform/ui/EndsKept.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
@@ -228,6 +229,10 @@ void MdiForm::endUnattended()
 {
     if (m_ending)
         return;
+    // A file being written is not left half done: the end comes once it is
+    // on the disk, the wait window saying so.
+    if (ui::EndAfterTheWait(this, ui::KeptEnd::Unattended, true, [this] { endUnattended(); }))
+        return;
     m_ending = true;
     // Nobody may be there to answer a box, now or while the windows go. What
     // can be stored is; each window names what it could not.
@@ -252,6 +257,12 @@ void MdiForm::closeEvent(QCloseEvent* event)
     // The desktop session closes its windows as it ends: as at a log-out.
     if (!m_ending && qApp->isSavingSession())
         endUnattended();
+    // A file being written is not left half done, nor the close dropped:
+    // it comes once the file is on the disk, the wait window saying so.
+    if (!m_ending && ui::CloseAfterTheWait(this)) {
+        event->ignore();
+        return;
+    }
     if (m_ending || leaveProgram(true))
         event->accept();
     else

@@ -1,11 +1,15 @@
 #include "shell/NewDatabaseFile.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/HeldElsewhere.h"
+#include "platform/db/JournalTrial.h"
 #include "platform/files/UserFiles.h"
 #include "platform/files/WholeFile.h"
 #include "platform/text/CharactersShown.h"
+#include "shell/DiskWork.h"
 #include "shell/FileWriteFailure.h"
 #include "shell/InstallationFiles.h"
+#include "shell/UserDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,8 +62,16 @@ std::optional<QString> RefusedTarget(const QString& target)
         if (QFileInfo(InstallationFile(QLatin1String(name))).canonicalFilePath() == real)
             return QStringLiteral("The file %1 is one of Kalto's installation files. Please choose another name.")
                 .arg(target);
-    return std::nullopt;
+    return HeldTargetRefusal(target);
 }
+
+std::optional<QString> HeldTargetRefusal(const QString& target)
+{
+    if (!db::HeldByAnotherProgram(RealPath(target))) return std::nullopt;
+    return UnreadableDatabaseMessage(target, db::FileInUse(target));
+}
+
+QString OnTheDisk(const QString& target) { return QStringLiteral("The file %1 is on the disk.").arg(PathShown(target)); }
 
 QString NewFileBeside(const QString& target)
 {
@@ -110,6 +122,8 @@ NewDatabaseFile::~NewDatabaseFile()
 
 void NewDatabaseFile::putInPlace()
 {
+    // Looked at again as late as can be: the filling may have taken long.
+    if (const std::optional<QString> refusal = HeldTargetRefusal(m_target)) throw DbError(db::errLocked, *refusal);
     QString reason;
     if (!files::PlaceFile(m_temporary, m_target, &reason))
         throw DbError(db::errNotUpdatable, QStringLiteral("The file %1 could not be written: %2.").arg(PathShown(m_target), reason));
@@ -127,6 +141,29 @@ void RemoveEngineFilesOfReplaced(const QString& target)
         struct stat st {};
         if (::lstat(companion.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(companion.constData());
     }
+}
+
+void WriteNewDatabaseFile(const QString& source, const QString& target, const QString& writing,
+                          const std::function<void(db::Database& file, DiskWork& work)>& fill,
+                          const std::function<void(const DiskWork&)>& look)
+{
+    const QString saving = QStringLiteral("The file %1 is being saved to the disk").arg(PathShown(target));
+    RunDiskWork(writing, [&](DiskWork& work) {
+        NewDatabaseFile file(source, target);
+        {
+            const db::DatabasePtr connection = db::Database::openOwn(file.path());
+            // Closed however the filling ends: the file is put in place only
+            // once nothing holds it open. Its links and TEMP tables go with it.
+            const std::unique_ptr<db::Database, void (*)(db::Database*)> closing(connection.get(),
+                                                                                 [](db::Database* db) { db->close(); });
+            // What a failure undoes stays in memory; the file is synced
+            // before it takes its place, and nothing else reads it before.
+            connection->executeScript(QStringLiteral("PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF;"));
+            fill(*connection, work);
+        }
+        work.pastCancel(saving);
+        file.putInPlace();
+    }, look);
 }
 
 }  // namespace kalto

@@ -6,6 +6,7 @@
 #include "platform/files/UserFiles.h"
 #include "platform/files/WholeFile.h"
 #include "platform/db/SchemaCheck.h"
+#include "platform/db/UnfinishedChange.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "shell/CleanMark.h"
@@ -193,7 +194,7 @@ int kindOf(const QStringList& tables, const std::function<std::optional<db::Row>
 }
 
 // `through`, where given, keeps the connection the file was read through.
-int classify(const QString& path, bool readingOnly, db::DatabasePtr* through = nullptr)
+int classify(const QString& path, bool readingOnly, std::optional<QString>& said, db::DatabasePtr* through = nullptr)
 {
     if (const auto refusal = files::NotOrdinaryFile(path)) throw DbError(db::errCannotRead, *refusal);
     if (path.right(3).toUpper() != u"MDB") return kNotAKaltoDatabase;
@@ -206,15 +207,32 @@ int classify(const QString& path, bool readingOnly, db::DatabasePtr* through = n
     // triggers and views that would run. Read on the connection the
     // opening goes on with, which reads the catalogue once for both.
     const bool isDatabase = Database::probe(path) == db::FileKind::Database;
-    const db::DatabasePtr database = readingOnly ? Database::openReadOnly(path) : Database::open(path);
+    // A file only read is read in a copy where a journal or log beside it
+    // would have to be played or kept aside: nothing is written into it or
+    // beside it (db::CopyForReading).
+    std::optional<files::TemporaryFolder> folder;
+    QString read = path;
+    if (readingOnly && isDatabase && !Database::isOpenInProcess(path) &&
+        (QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal")))) {
+        folder.emplace();
+        if (!folder->isValid())
+            throw DbError(db::errGeneric, QStringLiteral("No temporary folder could be made: %1").arg(folder->errorString()));
+        const QString copy = folder->filePath(QStringLiteral("read.mdb"));
+        said = db::CopyForReading(path, copy, path);
+        if (said) read = copy;
+    }
+    const db::DatabasePtr database = readingOnly ? Database::openReadOnly(read) : Database::open(path);
     if (isDatabase) db::CheckSchemaOn(database->handle(), path);
-    if (through) *through = database;
-    return kindOf(database->tableNames(), [&]() -> std::optional<db::Row> {
+    const int kind = kindOf(database->tableNames(), [&]() -> std::optional<db::Row> {
         const auto rows = database->query(
             QStringLiteral("SELECT ShortName, Version, Beta FROM main.UsysVersion ORDER BY rowid LIMIT 1"));
         if (rows.empty()) return std::nullopt;
         return rows.front();
     });
+    // Not kept open for a later opening: the copy goes with its folder.
+    if (read != path) database->close();
+    else if (through) *through = database;
+    return kind;
 }
 
 // ReadTellingWhatWasSetAside for a reading that gives a value.
@@ -250,10 +268,16 @@ DatabaseClassification classifyTelling(const QString& path, bool readingOnly)
 {
     try {
         DatabaseClassification classified;
+        std::optional<QString> said;
         // An import's source is read on connections of the import's own.
         db::DatabasePtr* through = readingOnly ? nullptr : &classified.readThrough;
-        classified.kind = readTellingWhatWasSetAside([&] { return classify(path, readingOnly, through); });
+        classified.kind = readTellingWhatWasSetAside([&] { return classify(path, readingOnly, said, through); });
         if (classified.kind == kNotAKaltoDatabase) classified.readThrough.reset();
+        // What was read in the file's place, or with it, once.
+        if (said) ui::Tell(*said, ui::vbExclamation);
+        if (readingOnly && !Database::isOpenInProcess(path))
+            if (const std::optional<QString> log = LogReadWith(path, LogReading::LeftAsTheyAre))
+                ui::Tell(*log, ui::vbExclamation);
         return classified;
     } catch (const DbError& e) {
         if (KeepsTheFileUnread(e)) return {kNotAKaltoDatabase, e, {}};
@@ -302,12 +326,18 @@ QString UnreadableDatabaseMessage(const QString& path, const DbError& error)
     return db::DamagedDatabaseMessage(path);
 }
 
-std::optional<QString> LogTakenIn(const QString& path)
+std::optional<QString> LogReadWith(const QString& path, LogReading reading)
 {
     if (db::LookAtLog(path) != db::LogState::Pages || db::LogInUseElsewhere(path)) return std::nullopt;
-    return QStringLiteral("The write-ahead log %1-wal beside the database %1 holds changes another program made that "
-                          "are not yet written into it: Kalto reads %1 with them and writes them into it.")
-        .arg(path);
+    // Nothing in a log shows which file it was written with: one that fits
+    // this file may still be another database's.
+    const QString found = QStringLiteral("The write-ahead log %1-wal beside the database %1 holds changes that are not "
+                                         "yet written into it, and nothing shows that they were made to it: the log "
+                                         "may be another database's.")
+                              .arg(path);
+    if (reading == LogReading::TakenIn)
+        return found + QStringLiteral(" Kalto reads %1 with them and writes them into it.").arg(path);
+    return found + QStringLiteral(" Kalto reads %1 with them, and leaves %1 and the log as they are.").arg(path);
 }
 
 std::optional<float> ReadLayoutVersion(Database& database)
@@ -921,6 +951,13 @@ namespace {
 // writable by its owner, on the disk, renamed over it in one step.
 bool placeCopy(const QString& temporary, const QString& target, QString* error)
 {
+    // Looked at again as late as can be: another program may have opened
+    // the target while the copy was written.
+    if (HeldTargetRefusal(target)) {
+        if (error) *error = QStringLiteral("it is in use by another program");
+        QFile::remove(temporary);
+        return false;
+    }
     QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (!files::PlaceFile(temporary, target, error)) return false;

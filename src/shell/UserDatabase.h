@@ -59,7 +59,11 @@ DatabaseClassification ClassifyDatabase(const QString& path);
 // The same for a file that is only read (an import's source), through a
 // connection that only reads: nothing is written into the file or beside
 // it, no write-ahead log beside it is taken into it (the log is read with
-// the file), and a file that cannot be written is told as any other.
+// the file, and that said: LogReadWith), and a file that cannot be written
+// is told as any other. A journal a stopped program left beside it is
+// played into a copy of it, which is read in its place, and a log that is
+// not its own left out of it (db::CopyForReading); that is said in a box
+// (ui::Tell) naming the file and what lies beside it, left as it was.
 DatabaseClassification ClassifySource(const QString& path);
 
 // A failure that says nothing about what the file is, only that it could not
@@ -84,10 +88,14 @@ QString UnreadableDatabaseMessage(const QString& path, const db::DbError& error)
 void ReadTellingWhatWasSetAside(const std::function<void()>& read);
 
 // Where a write-ahead log holding changes lies beside the database at
-// `path`, left by another program that has it open no more: the sentence
-// that says the program reads the file with them and writes them into it
-// (it takes them into the file when it leaves it, or sooner).
-std::optional<QString> LogTakenIn(const QString& path);
+// `path`, left by another program that has it open no more (so nothing
+// shows it is the file's own, and it may be another database's): the
+// sentence that says so, and that the program reads the file with them and
+// writes them into it (TakenIn: it takes them into the file when it leaves
+// it, or sooner), or leaves the file and the log as they are (LeftAsTheyAre:
+// a file that cannot be written here, an import's source).
+enum class LogReading { TakenIn, LeftAsTheyAre };
+std::optional<QString> LogReadWith(const QString& path, LogReading reading);
 
 // The line that sends the user to whoever looks after the program.
 inline const QString kAskForHelpLine =

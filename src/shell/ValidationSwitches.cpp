@@ -40,6 +40,7 @@ void LoadValidationSettings(db::Database& database, qint64 projectId)
     const auto rows = database.query(
         "SELECT Form, Status FROM tblValidation WHERE ProjectID = ? ORDER BY ValidationID", {projectId});
     gRowsUnreadFor = 0;
+    registry::RegistryKeepForTheRun(registry::kValidationKey);
     // Read back at once; the settings file takes them after the project
     // has opened, in one write.
     for (const auto& row : rows) {
@@ -56,6 +57,7 @@ void LoadValidationSettings(db::Database& database, qint64 projectId)
 void SeedValidationSettings(int projectType)
 {
     gRowsUnreadFor = 0;
+    registry::RegistryKeepForTheRun(registry::kValidationKey);
     for (const QString& key : ValidationFormKeys(projectType))
         registry::RegistryWriteSoon(registry::kValidationKey, key, QStringLiteral("1"), registry::kRegSz);
 }

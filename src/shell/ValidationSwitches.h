@@ -2,7 +2,9 @@
 // Where the forms' validation switches live. While a project is open they are
 // registry values under "SOFTWARE\Kalto5\Validation", one per form key, "1"
 // for ON and "0" for OFF; between runs they are the project's rows of
-// tblValidation.
+// tblValidation. From the first project opened they are the run's own
+// (registry::RegistryKeepForTheRun): what another program writes into the
+// settings file never reaches the forms nor a project's rows.
 
 #include "platform/db/Database.h"
 

@@ -267,6 +267,9 @@ void frmTable::buildControls()
 void frmTable::connectGrid(int index)
 {
     ui::DataGrid* grid = SSDBGrid1(index);
+    // A table of a whole project is often taken to its end: its keys are
+    // read while the crew looks at the first screen.
+    grid->setKeysReadAhead(true);
     connect(grid, &ui::DataGrid::initColumnProps, this, [this, index] { initColumnProps(index); });
     connect(grid, &ui::DataGrid::rowLoaded, this, [this, index](int row) { rowLoaded(index, row); });
     connect(grid, &ui::DataGrid::beforeColUpdate, this,
@@ -704,6 +707,7 @@ void frmTable::resizeEvent(QResizeEvent* event)
 
 void frmTable::initColumnProps(int index)
 {
+    m_plotColumnsAt[index] = {};
     ui::DataGrid& grid = *SSDBGrid1(index);
     const GridDefinition* def = index == 0 ? m_topDefinition : m_bottomDefinition;
     if (!def)
@@ -743,8 +747,17 @@ void frmTable::rowLoaded(int index, int)
     if (!def || (index == 0 && m_topIsPlotLevel) || def->plotColumn != PlotColumn::Added)
         return;
     ui::GridColumn* plot = grid.column(0);
-    ui::GridColumn* number = grid.column(QStringLiteral("PlotNumber"));
-    if (plot && number && plot->name() == kPlotNumberColumn)
+    if (!plot || plot->name() != kPlotNumberColumn)
+        return;
+    // "PlotNumber" is found once per binding: a walk of every row loads
+    // each of them.
+    PlotColumnsAt& at = m_plotColumnsAt[index];
+    if (!at.found) {
+        const ui::GridColumn* number = grid.column(QStringLiteral("PlotNumber"));
+        at.found = true;
+        at.number = number ? number->index() : -1;
+    }
+    if (const ui::GridColumn* number = grid.column(at.number))
         plot->setValue(number->value());
 }
 

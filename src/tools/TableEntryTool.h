@@ -204,6 +204,13 @@ private:
     // The definition whose columns the grid was last set up for.
     const GridDefinition* m_topDefinition = nullptr;
     bool m_topIsPlotLevel = false;
+    // Where each grid's "PlotNumber" stands, for its "Plot Number" in
+    // front, once found since the grid was last bound (-1: none).
+    struct PlotColumnsAt {
+        bool found = false;
+        int number = -1;
+    };
+    PlotColumnsAt m_plotColumnsAt[2];
     const GridDefinition* m_bottomDefinition = nullptr;
 };
 

@@ -330,8 +330,8 @@ void frmValidation::storeSwitch(const QString& key, bool on)
 {
     // Kept for the run, and in the project's rows at leaving, whether or not
     // the settings file takes it (which the store says once).
-    registry::RegistryWrite(registry::kValidationKey, key, on ? QStringLiteral("1") : QStringLiteral("0"),
-                            registry::kRegSz);
+    registry::RegistryWriteSoon(registry::kValidationKey, key, on ? QStringLiteral("1") : QStringLiteral("0"),
+                                registry::kRegSz);
 }
 
 void frmValidation::updateFormLabels(const QString& key, bool on)

@@ -19,12 +19,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include <cerrno>
+#include <functional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -48,7 +51,9 @@ const StoreCase kStores[] = {
     {"NoValidationKey", Store::NoValidationKey, " has no key \"SOFTWARE\\Kalto5\\Validation\""},
 };
 
-class UnwritableSettings : public ProgramOnDatabase, public ::testing::WithParamInterface<StoreCase> {
+// North, its switches all OFF in its rows, on a settings file that holds
+// another project's, all ON.
+class NorthSwitchedOff : public ProgramOnDatabase {
 protected:
     void SetUp() override
     {
@@ -149,10 +154,20 @@ protected:
     QStringList openNorthSeeingTheTool()
     {
         QStringList shown;
-        whenModal<validation::frmValidation>([&shown](validation::frmValidation* tool) {
+        openNorthWithTheTool([&shown](validation::frmValidation* tool) {
             ui::DataGrid* grid = tool->SSDBGrid1();
             for (int r = 0; r < grid->rows(); ++r)
                 shown << grid->cellText(r, 0) + u'=' + grid->cellValue(r, 1).toString().trimmed();
+        });
+        return shown;
+    }
+
+    // North opened so, `inTool` run in the validation tool shown at once,
+    // which then goes.
+    void openNorthWithTheTool(const std::function<void(validation::frmValidation*)>& inTool)
+    {
+        whenModal<validation::frmValidation>([&inTool](validation::frmValidation* tool) {
+            inTool(tool);
             QTest::keyClick(tool, Qt::Key_R, Qt::AltModifier);
         });
         frmProjectManager* manager = ProjectManagerWindow();
@@ -161,11 +176,12 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, entry);
         EXPECT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }, QStringLiteral("the tool to go")));
-        return shown;
     }
 
     QString locked;
 };
+
+class UnwritableSettings : public NorthSwitchedOff, public ::testing::WithParamInterface<StoreCase> {};
 
 TEST_P(UnwritableSettings, TheProjectsSwitchesStayOffAndTheirRowsStayAsTheyWere)
 {
@@ -222,9 +238,11 @@ INSTANTIATE_TEST_SUITE_P(Stores, UnwritableSettings, ::testing::ValuesIn(kStores
 class SlowSettingsDisk : public ProgramOnDatabase {};
 
 // A disk slow to take the settings file (its sync takes a second): File >
-// Open shows the project list first and names the database in the settings
-// file after it, while the windows answer (reading and setting the settings
-// too) and the wait window names the file; the file holds the name at the end.
+// Open shows the project list at once and names the database in the
+// settings file on the store's own thread, while the windows answer
+// (reading and setting the settings too) and wait for nothing: no wait
+// window comes up. The file holds the name, and what was set meanwhile, at
+// the end.
 TEST_F(SlowSettingsDisk, OpenDatabaseShowsTheProjectListBeforeTheSettingsFileIsWritten)
 {
     if (!RunInChildProcess(QStringLiteral("on a disk slow to take registry.ini"), 300000,
@@ -241,21 +259,19 @@ TEST_F(SlowSettingsDisk, OpenDatabaseShowsTheProjectListBeforeTheSettingsFileIsW
     MdiForm& w = start();
     letTimerRun();
     const QString file = registry::registryFilePath();
-    const QString said = QStringLiteral("The file %1 is being saved to the disk ... One moment, please.").arg(file);
 
-    int ticksWhileUp = 0;
-    bool listShown = true, namedTheFile = true, readBack = true;
+    int ticksBeforeInFile = 0;
+    bool listShown = true, readBack = true, waitWindowUp = false;
     QTimer watch;
     watch.setInterval(25);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        ui::LongWorkWindow* wait = ui::longWorkWindow();
-        if (!wait || !wait->isVisible()) return;
-        ++ticksWhileUp;
+        if (ui::LongWorkWindow* wait = ui::longWorkWindow(); wait && wait->isVisible()) waitWindowUp = true;
         frmProjectManager* manager = ProjectManagerWindow();
-        listShown = listShown && manager && manager->isVisible() && listed(manager) == QStringList{QStringLiteral("North")};
-        namedTheFile = namedTheFile && wait->lblCaption()->text() == said;
+        if (!manager || fileBytes(file).contains("Startup=sz:" + path.toUtf8())) return;
+        ++ticksBeforeInFile;
+        listShown = listShown && manager->isVisible() && listed(manager) == QStringList{QStringLiteral("North")};
         readBack = readBack && registry::RegistryRead(registry::kKaltoKey, QStringLiteral("Startup")) == path;
-        if (ticksWhileUp == 1)
+        if (ticksBeforeInFile == 1)
             registry::RegistryWriteSoon(registry::kKaltoKey, QStringLiteral("Probe"), QStringLiteral("set meanwhile"),
                                         registry::kRegSz);
     });
@@ -270,15 +286,130 @@ TEST_F(SlowSettingsDisk, OpenDatabaseShowsTheProjectListBeforeTheSettingsFileIsW
     EXPECT_FALSE(fileBytes(file).contains(QFile::encodeName(path))) << "not yet: the opening does not wait for it";
     EXPECT_TRUE(waitFor([&] { return fileBytes(file).contains("Startup=sz:" + path.toUtf8()); },
                         QStringLiteral("the settings file to name the database"), 60000));
-    registry::RegistryFlush();
     watch.stop();
-    EXPECT_GE(ticksWhileUp, 10) << "the windows answered while the settings file was synced";
+    registry::RegistryFlush();
+    EXPECT_GE(ticksBeforeInFile, 10) << "the windows answered while the settings file was synced";
     EXPECT_TRUE(listShown) << "the project list showed while the settings were written";
-    EXPECT_TRUE(namedTheFile) << said.toStdString();
     EXPECT_TRUE(readBack);
+    EXPECT_FALSE(waitWindowUp) << "nothing waited for the settings file";
     EXPECT_TRUE(fileBytes(file).contains("Probe=sz:set meanwhile"))
         << "what was set meanwhile went in after it: " << fileBytes(file).constData();
 }
+
+// What another program does to the settings file while a project is open.
+struct ChangeCase {
+    const char* name;
+    std::function<bool(const QString& file)> change;
+    const char* cause;  // what is said once; empty: nothing
+};
+
+// The file's text with `from` replaced by `to`, written in place by an editor.
+std::function<bool(const QString&)> editedInPlace(QByteArray from, QByteArray to)
+{
+    return [from, to](const QString& file) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        QByteArray text = f.readAll();
+        f.close();
+        text.replace(from, to);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+    };
+}
+
+// The file removed and something else made in its place.
+std::function<bool(const QString&)> swappedFor(std::function<bool(const QByteArray& name)> make)
+{
+    return [make](const QString& file) { return QFile::remove(file) && make(QFile::encodeName(file)); };
+}
+
+const ChangeCase kChanges[] = {
+    {"AnotherCopyOpenedAProjectWithEverySwitchOn", editedInPlace("=sz:0", "=sz:1"), ""},
+    {"AnEditorSetSiteOn", editedInPlace("Site=sz:0", "Site=sz:1"), ""},
+    {"SwappedForANamedPipe", swappedFor([](const QByteArray& name) { return ::mkfifo(name.constData(), 0600) == 0; }),
+     "it is a named pipe, not an ordinary file"},
+    {"SwappedForALinkToADeviceThatNeverEnds",
+     swappedFor([](const QByteArray& name) { return ::symlink("/dev/zero", name.constData()) == 0; }),
+     "it is a device, not an ordinary file"},
+    {"SwappedForAFileOf64MB",
+     swappedFor([](const QByteArray& name) {
+         QFile f(QFile::decodeName(name));
+         return f.open(QIODevice::WriteOnly) && f.resize(qint64(64) << 20);
+     }),
+     "it holds 64 MB or more, far more than any settings file holds"},
+};
+
+class SettingsChangedElsewhereBy : public NorthSwitchedOff, public ::testing::WithParamInterface<ChangeCase> {
+protected:
+    // The project's switches as its rows hold them, by form.
+    QStringList switches() const
+    {
+        QStringList out;
+        for (const QString& row : rows()) out << row.section(u' ', 1);
+        out.sort();
+        return out;
+    }
+};
+
+// The settings file changed by something else while a project is open:
+// another copy of the program that opened its own project, an editor, or
+// the file swapped for a named pipe, a device or a file of megabytes. The
+// open project's switches are the run's own: the forms keep showing them,
+// a switch the user sets goes into the project's rows, and nothing the file
+// says now does; what cannot be read is said once, and nothing waits or
+// grows.
+TEST_P(SettingsChangedElsewhereBy, NothingItPutsInTheFileReachesTheProjectsRows)
+{
+    if (!RunHeldToAddressSpace(qint64(4) << 30, 300000))
+        return;
+    const ChangeCase& c = GetParam();
+    db::Database::open(path)->execute(QStringLiteral("UPDATE tblValidation SET Status = 1 WHERE Form = 'Soil'"));
+    QStringList expected = switches();
+    expected.replaceInStrings(QStringLiteral("Soil=1"), QStringLiteral("Soil=0"));
+    const QString file = registry::registryFilePath();
+
+    ui::TestScript script;
+    MdiForm& w = openTheDatabase(script, false);
+    ASSERT_TRUE(ProjectManagerWindow() && ProjectManagerWindow()->isVisible());
+    bool changed = false;
+    openNorthWithTheTool([&](validation::frmValidation* tool) {
+        // The run's switches reach the file; then it changes under the run.
+        registry::RegistryFlush();
+        changed = c.change(file);
+        // Soil turned OFF in the tool.
+        script.answerMsgBox(ui::vbYes);
+        if (*c.cause) script.answerMsgBox(ui::vbOK);
+        ui::DataGrid* grid = tool->SSDBGrid1();
+        int row = 0;
+        while (row < grid->rows() && grid->cellText(row, 0) != QStringLiteral("Soil")) ++row;
+        grid->view()->scrollTo(grid->view()->model()->index(row, 1));
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, 1).center());
+    });
+    ASSERT_TRUE(changed);
+    ASSERT_NE(gCurrentProjectID, 0);
+    QTest::mouseClick(w.cmdSite(), Qt::LeftButton);
+    PlotForm* site = LoadedPlotForm(QStringLiteral("frmSite1"));
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->lblValidation()->text(), QStringLiteral("OFF")) << "the site form keeps the run's switch";
+
+    QTest::mouseClick(w.cmdProjectManager(), Qt::LeftButton);
+    EXPECT_EQ(switches(), expected) << "after the Project Manager button";
+    w.mnuExit()->trigger();
+    EXPECT_TRUE(ProgramEnding());
+    EXPECT_EQ(switches(), expected) << "after Exit";
+
+    const QStringList said = messagesShown(script);
+    EXPECT_EQ(script.failures(), 0);
+    ASSERT_EQ(said.size(), *c.cause ? 2 : 1) << said.join(u'\n').toStdString();
+    EXPECT_EQ(said[0], QStringLiteral("This will turn the validation OFF for Soil in the entire Project."));
+    if (*c.cause) {
+        EXPECT_TRUE(said[1].startsWith(QStringLiteral("The settings file %1 could not be written: %2.")
+                                           .arg(file, QString::fromLatin1(c.cause))))
+            << said[1].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SettingsChangedElsewhereBy, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Reads of tblValidation refused while the project opens; every other read
 // and write goes through.

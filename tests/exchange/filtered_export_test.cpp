@@ -1,9 +1,10 @@
 // "Export Kalto 5.&0" with a filter in the real program: "Yes" turns the
 // reporting window into a plot chooser on the chosen project while another
 // project stays open; "R&un" lists the plots, "&Export" writes them.
+#include "support/OnTheDisk.h"
 #include "projects/ProjectTreeFixture.h"
 #include "support/ModalDialog.h"
-#include "reports/reports_fixture.h"
+#include "FilteredExportFixture.h"
 
 #include "platform/text/CharactersShown.h"
 #include "platform/ui/DataCombo.h"
@@ -25,73 +26,6 @@ using namespace kalto::test;
 using reports::frmReportsA;
 
 namespace {
-
-class FilteredExport : public ReportsTest {
-protected:
-    // Beta: P1 (ZZ/01), P2 (ZZ/01, ground inspection), P3 (ZZ/02, no
-    // species), P4 (YY/01), each with a row in every child table, and two
-    // validation rows; Alpha, the project opened, has a plot of its own.
-    void SetUp() override
-    {
-        ReportsTest::SetUp();
-        const db::DatabasePtr db = db::Database::open(databasePath);
-        const auto plot = [&](const QString& number, bool ground, const QString& zone, const QString& series, int seed,
-                              qint64 project) {
-            return test::addPlot(*db, project, number, ground, seed,
-                                 {{"Zone", zone}, {"SubZone", QVariant()}, {"SiteSeries", series}, {"Elevation", seed}});
-        };
-        plot("P1", false, "ZZ", "01", 10, betaId);
-        plot("P2", true, "ZZ", "01", 20, betaId);
-        const qint64 p3 = plot("P3", false, "ZZ", "02", 30, betaId);
-        db->execute("DELETE FROM tblVegLayer WHERE PlotID = ?", {p3});
-        plot("P4", false, "YY", "01", 40, betaId);
-        plot("A1", false, "AA", "01", 50, alphaId);
-        addValidation(*db, betaId, "Site", 1);
-        addValidation(*db, betaId, "Soil", 0);
-        db->close();
-    }
-
-    // "&Project Manager" on the main window.
-    frmProjectManager* manager()
-    {
-        frmProjectManager* pm = ProjectManagerWindow();
-        if (!pm || !pm->isVisible()) {
-            QTest::mouseClick(main->cmdProjectManager(), Qt::LeftButton);
-            pm = ProjectManagerWindow();
-        }
-        EXPECT_TRUE(pm && pm->isVisible());
-        return pm;
-    }
-
-    // Beta chosen with the mouse, "Export Kalto 5.&0" by its access key, Yes.
-    frmReportsA* exportBetaFiltered()
-    {
-        frmProjectManager* pm = manager();
-        if (!pm) return nullptr;
-        auto* list = pm->findChild<QListWidget*>("List1");
-        QListWidgetItem* beta = list->findItems("Beta", Qt::MatchExactly).value(0);
-        if (!beta) return nullptr;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(beta).center());
-        ui::TestScript script;
-        script.answerMsgBox(ui::vbYes);
-        QApplication::setActiveWindow(main.get());
-        list->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(list, Qt::Key_0, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return script.pendingAnswers() == 0 && window() && window()->isVisible(); },
-                                    kalto::test::kStateBoundMs))
-            << "the reporting window did not come up";
-        EXPECT_EQ(script.shown().size(), 1u);
-        QApplication::setActiveWindow(main.get());
-        return window();
-    }
-
-    QStringList listedPlots() const
-    {
-        QStringList plots;
-        for (int i = 0; i < window()->List1()->count(); ++i) plots << window()->List1()->item(i)->text();
-        return plots;
-    }
-};
 
 QStringList column(db::Database& db, const QString& sql)
 {
@@ -138,7 +72,7 @@ TEST_F(FilteredExport, TheListedPlotsOfTheChosenProjectAreWrittenWhileTheOpenPro
         ASSERT_EQ(script.shown().size(), 2u);
         EXPECT_EQ(script.shown()[0].kind, ui::BoxKind::SaveFile);
         EXPECT_EQ(script.shown()[0].title, "Choose a filename for Exported Data");
-        EXPECT_EQ(script.shown()[1].text, "Export Completed.");
+        EXPECT_EQ(script.shown()[1].text, SaidOnTheDisk("Export Completed.", first));
     }
     EXPECT_EQ(bar, (QList<int>{1, 2, 3, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17}));
     EXPECT_EQ(column(*gUserDatabase, "SELECT PlotNumber FROM TmpEnv"), QStringList{})
@@ -219,7 +153,7 @@ TEST_F(FilteredExport, QuotesAndDatesInCriteriaMatchLikeAnyOther)
     ui::TestScript script;
     script.answerFile(target).answerMsgBox(ui::vbOK);
     click(w->cmdPrintAll());
-    EXPECT_EQ(script.shown().back().text, "Export Completed.");
+    EXPECT_EQ(script.shown().back().text, SaidOnTheDisk("Export Completed.", target));
     EXPECT_EQ(column(*db::Database::open(target), "SELECT SiteSurveyor FROM tblPlotData"), QStringList{"O'Brien"});
 }
 
@@ -260,7 +194,7 @@ TEST_F(FilteredExport, AfterYesThePlotChooserIsInFrontWithTheKeyboardAndKeysDriv
     ASSERT_EQ(script.shown().size(), 2u);
     EXPECT_EQ(script.shown()[0].kind, ui::BoxKind::SaveFile);
     EXPECT_EQ(script.shown()[0].title, "Choose a filename for Exported Data");
-    EXPECT_EQ(script.shown()[1].text, "Export Completed.");
+    EXPECT_EQ(script.shown()[1].text, SaidOnTheDisk("Export Completed.", target));
     EXPECT_EQ(column(*db::Database::open(target), "SELECT PlotNumber FROM tblPlotData ORDER BY PlotNumber"),
               (QStringList{"P1", "P2", "P3", "P4"}));
 }
@@ -312,7 +246,7 @@ TEST_F(FilteredExport, TwinsAreEachListedAndExactlyTheListedPlotsAreWritten)
         script.answerFile(target).answerMsgBox(ui::vbOK);
         click(w->cmdPrintAll());
         ASSERT_EQ(script.shown().size(), 2u);
-        EXPECT_EQ(script.shown()[1].text, "Export Completed.");
+        EXPECT_EQ(script.shown()[1].text, SaidOnTheDisk("Export Completed.", target));
         QStringList expected;
         for (const qint64 id : c.written) expected << plotContent(*gUserDatabase, id);
         expected.sort();
@@ -354,7 +288,7 @@ TEST_F(FilteredExport, ANumberHoldingWhatBreaksTheLineOrShowsNothingIsListedByIt
     script.answerFile(target).answerMsgBox(ui::vbOK);
     click(w->cmdPrintAll());
     ASSERT_EQ(script.shown().size(), 2u);
-    EXPECT_EQ(script.shown()[1].text, "Export Completed.");
+    EXPECT_EQ(script.shown()[1].text, SaidOnTheDisk("Export Completed.", target));
     const db::DatabasePtr out = db::Database::open(target);
     EXPECT_EQ(out->scalar("SELECT count(*) FROM tblPlotData WHERE PlotNumber IN (?, ?) COLLATE BINARY", {odd[0], odd[1]})
                   .toInt(),
@@ -401,7 +335,7 @@ TEST_F(FilteredExport, ASecondAndAThirdFilteredExportComeUpInExportModeAsTheFirs
             script.answerFile(file).answerMsgBox(ui::vbOK);
             click(w->cmdPrintAll());
             ASSERT_EQ(script.shown().size(), 2u);
-            EXPECT_EQ(script.shown()[1].text, "Export Completed.");
+            EXPECT_EQ(script.shown()[1].text, SaidOnTheDisk("Export Completed.", file));
             EXPECT_EQ(column(*db::Database::open(file), "SELECT PlotNumber FROM tblPlotData ORDER BY PlotNumber"),
                       (QStringList{"P1", "P2", "P3"}));
         }

@@ -5,6 +5,7 @@
 // refuses a file holding one, naming it, before anything is written; the
 // program's own exports refuse to write one before any file is chosen, so
 // that what they write comes back through the program's own imports.
+#include "support/OnTheDisk.h"
 #include "Release22Fixture.h"
 
 #include "shell/PlotKeys.h"
@@ -202,7 +203,7 @@ TEST_F(NoNameProjects, TheProgramsOwnExportsRefuseWhatItsImportsWouldBeforeWriti
         script.answerFile(target).answerMsgBox(ui::vbOK);
         QTest::mouseClick(button(manager, "cmdExport4"), Qt::LeftButton);
         EXPECT_TRUE(waitFor([&] { return script.pendingAnswers() == 0; }, "the export"));
-        EXPECT_EQ(script.shown().back().text, "Finished Export");
+        EXPECT_EQ(script.shown().back().text, SaidOnTheDisk("Finished Export", target));
     }
     gUserDatabase->execute("UPDATE tblProjectManager SET ProjectName = ProjectName || '2'");
     importOlder(manager, Qt::Key_4, target, {});

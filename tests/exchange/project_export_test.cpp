@@ -1,6 +1,7 @@
 // "Export Kalto 5.&0" of the whole project in the real program: the project
 // chosen in the manager's list, the button pressed by its access key, "No"
 // to the filter question, the save dialog scripted, the new file read back.
+#include "support/OnTheDisk.h"
 #include "projects/ManagerFixture.h"
 #include "support/FolderMarkedReadOnly.h"
 #include "support/ModalDialog.h"
@@ -63,9 +64,10 @@ protected:
             << "the export did not take every answer";
     }
 
-    // No to the filter question, `target` in the save dialog.
+    // No to the filter question, `target` in the save dialog, OK to the
+    // box that ends the export.
     std::vector<ui::ShownBox> exportWhole(frmProjectManager* manager, const QString& entry, const QString& target,
-                                          int extraAnswers = 0)
+                                          int extraAnswers = 1)
     {
         ui::TestScript script;
         script.answerMsgBox(ui::vbNo).answerFile(target);
@@ -85,7 +87,7 @@ protected:
 
 };
 
-TEST_F(ProjectExport, WholeProjectArrivesUnderNewKeysAndNothingIsShown)
+TEST_F(ProjectExport, WholeProjectArrivesUnderNewKeysAndTheEndSaysTheFileIsOnTheDisk)
 {
     const qint64 p1 = addProject(*user, "P1", 1, true, QStringLiteral("2004-06-30"));
     user->execute("UPDATE tblProjectManager SET Agency = 'O''Neil Forests', TerrainSubTypeList = 'Rb' "
@@ -112,7 +114,7 @@ TEST_F(ProjectExport, WholeProjectArrivesUnderNewKeysAndNothingIsShown)
     const QString target = install.path("exported.mdb");
     const std::vector<ui::ShownBox> shown = exportWhole(manager, "P1 (Stem Analysis)", target);
 
-    ASSERT_EQ(shown.size(), 2u) << "no message after the dialog: " << shown.back().text.toStdString();
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].text, "Do you want to filter the Project you are about to Export?");
     EXPECT_EQ(shown[0].title, "Export Project");
     EXPECT_EQ(shown[0].buttons, ui::vbYesNo);
@@ -122,6 +124,7 @@ TEST_F(ProjectExport, WholeProjectArrivesUnderNewKeysAndNothingIsShown)
     EXPECT_EQ(shown[1].defaultExtension, "mdb");
     EXPECT_TRUE(QFileInfo(shown[1].initialDir).isDir() && !QDir(shown[1].initialDir).absolutePath().startsWith(QDir(install.folder()).absolutePath()))
         << "a folder of the user's, never the installation folder: " << shown[1].initialDir.toStdString();
+    EXPECT_EQ(shown[2].text, SaidOnTheDisk("Export Completed.", target)) << "the user may take the disk";
     EXPECT_EQ(steps, (QStringList{"Exporting tblProject@1", "Exporting tblPlotData@2", "Exporting tblMensuration@3",
                                   "Exporting tblMineralHorizon@5", "Exporting tblOrganicHorizon@6",
                                   "Exporting tblValidate@7", "Exporting tblVegLayer@8", "Exporting tblVegSpecies@9",
@@ -188,7 +191,8 @@ TEST_F(ProjectExport, TheChosenEntrysProjectIsExportedWhateverItsName)
         SCOPED_TRACE(c.entry);
         const QString target = install.path(QStringLiteral("out%1.mdb").arg(++n));
         const auto shown = exportWhole(manager, c.entry, target);
-        ASSERT_EQ(shown.size(), 2u);
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_EQ(shown[2].text, SaidOnTheDisk("Export Completed.", target));
         const db::DatabasePtr out = db::Database::open(target);
         const auto rows = out->query("SELECT ProjectName, TMP FROM tblProjectManager");
         ASSERT_EQ(rows.size(), 1u);
@@ -290,7 +294,7 @@ TEST_F(ProjectExport, ATargetThatMayNotBeWrittenIsLeftAsItWas)
         SCOPED_TRACE(c.what);
         std::optional<FileSizeHeld> limit;
         if (c.fileSizeLimit) limit.emplace(c.fileSizeLimit);
-        const auto shown = exportWhole(manager, "P1", c.target, 1);
+        const auto shown = exportWhole(manager, "P1", c.target);
         limit.reset();
         ASSERT_EQ(shown.size(), 3u);
         EXPECT_TRUE(shown[2].text.startsWith(c.message)) << shown[2].text.toStdString();

@@ -1,6 +1,7 @@
 // "Export Kalto 4.2" in the real program: the save dialog scripted, the
 // button clicked, the new file read back, and read in again through
 // "Import Kalto &4.2".
+#include "support/OnTheDisk.h"
 #include "OlderReleaseFixture.h"
 #include "support/FileSizeHeld.h"
 #include "support/FolderMarkedReadOnly.h"
@@ -93,7 +94,7 @@ TEST_F(Release42ExportTest, TheWholeDatabaseGoesToThe42LayoutAndComesBack)
         ASSERT_GE(script.shown().size(), 3u);
         EXPECT_EQ(script.shown()[0].title, "Choose a filename for Exported Data");
         EXPECT_EQ(script.shown()[0].filter, "Kalto 4.2(*.mdb)|*.mdb");
-        EXPECT_EQ(script.shown().back().text, "Finished Export");
+        EXPECT_EQ(script.shown().back().text, SaidOnTheDisk("Finished Export", target));
     }
     EXPECT_EQ(plotSchema(), schema) << "the user's plot table is unchanged";
     ASSERT_EQ(GetDatabaseKind(target), kRelease42);
@@ -234,7 +235,7 @@ TEST_F(Release42ExportTest, AProjectTypeTheFileGivesBackIsNotNamed)
             EXPECT_TRUE(shown[0].text.contains("\ntblProjectManager.ProjectType (1 row)\n")) << shown[0].text.toStdString();
             EXPECT_FALSE(QFile::exists(target));
         } else {
-            EXPECT_EQ(shown[0].text, "Finished Export");
+            EXPECT_EQ(shown[0].text, SaidOnTheDisk("Finished Export", target));
             const db::DatabasePtr file = db::Database::openReadOnly(target);
             EXPECT_EQ(columnValues(*file, "SELECT ProjectName FROM tblProjectManager ORDER BY ProjectID"),
                       (QVariantList{"First", "Second"}));

@@ -369,8 +369,9 @@ TEST_F(Release5Test, FilesOfOtherKindsAreRefusedAndNothingIsWritten)
 }
 
 // A source a killed program left in the middle of a change is imported as
-// it was before that change, its journal gone; one whose change cannot be
-// undone where it lies is refused, saying what to do, and nothing is written.
+// it was before that change, the journal played into the copy the import
+// reads, which is said: the source and its journal stay byte for byte, in a
+// folder that may be written and in one that cannot.
 TEST_F(Release5Test, ASourceAKilledProgramLeftHalfChangedIsImportedAsItWasBefore)
 {
     path = install.newUserDatabase("user.mdb");
@@ -383,36 +384,48 @@ TEST_F(Release5Test, ASourceAKilledProgramLeftHalfChangedIsImportedAsItWasBefore
 
     frmProjectManager* manager = startOnDatabase();
     ASSERT_TRUE(manager);
-    ui::TestScript script;
-    importFile(manager, source, script);
-    ASSERT_EQ(script.shown().size(), 1u) << "no message: " << script.shown().back().text.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(source + "-journal"));
-    db::Database& db = *gUserDatabase;
-    EXPECT_EQ(column(db, "SELECT ProjectName FROM tblProjectManager WHERE TMP IS NOT NULL ORDER BY ProjectName"),
-              (QVariantList{"Beta", "Gamma"}));
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM tblPlotData d JOIN tblProjectManager p USING (ProjectID) "
-                        "WHERE p.ProjectName = 'Beta'").toInt(), 201);
-
+    const auto undoneInTheCopy = [](const QString& file) {
+        return QStringLiteral("The database %1 was left in the middle of a change by a program that stopped: the "
+                              "change was undone in the copy Kalto reads, and %1 and the journal %1-journal beside it "
+                              "were left as they were.")
+            .arg(file);
+    };
+    const auto importedAsItWas = [&](const QString& file) {
+        const QByteArray fileBefore = fileHash(file);
+        const QByteArray journalBefore = fileHash(file + "-journal");
+        const auto shown = importAnswering(manager, file, ui::vbOK);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.toStdString(), undoneInTheCopy(file).toStdString());
+        EXPECT_EQ(fileHash(file), fileBefore) << "the source is as it was, byte for byte";
+        EXPECT_EQ(fileHash(file + "-journal"), journalBefore) << "its journal too";
+        db::Database& db = *gUserDatabase;
+        EXPECT_EQ(column(db, "SELECT ProjectName FROM tblProjectManager WHERE TMP IS NOT NULL ORDER BY ProjectName"),
+                  (QVariantList{"Beta", "Gamma"}));
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM tblPlotData d JOIN tblProjectManager p USING (ProjectID) "
+                            "WHERE p.ProjectName = 'Beta'").toInt(), 201);
+        EXPECT_EQ(linkNamesLeft(db), QStringList());
+        // Out of the way of the next import of the same projects.
+        db.execute("UPDATE tblProjectManager SET ProjectName = ProjectName || ' ' || ProjectID WHERE TMP IS NOT NULL");
+    };
+    {
+        SCOPED_TRACE("in a folder that may be written");
+        importedAsItWas(source);
+    }
     const test::KeptFromWrites kept(install.path("kept"));
     if (!kept.held()) GTEST_SKIP() << "nothing here keeps a folder from being written";
-    const QByteArray before = fileHash(path);
-    const QByteArray keptBefore = fileHash(keptSource);
-    const auto shown = importAnswering(manager, keptSource, ui::vbOK);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text.toStdString(), db::UnfinishedChangeMessage(keptSource).toStdString());
-    EXPECT_EQ(fileHash(path), before);
-    EXPECT_EQ(fileHash(keptSource), keptBefore);
-    EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
+    SCOPED_TRACE("in a folder that cannot be written");
+    importedAsItWas(keptSource);
 }
 
 // A source that another program changed together with another file, in one
 // transaction, and was killed just past its commit point: the change was
 // made, and the journal beside the source names a super-journal that is
-// gone. The engine plays nothing of such a journal and removes it; so does
-// the import, beside a sound source and beside one whose index of plot
-// numbers held a fault before: not a word of the journal. The sound
-// source's projects arrive as the change left them; the other, a file that
-// cannot be read whole, is then refused as damaged with nothing written.
+// gone. The engine plays nothing of such a journal; nor does the import,
+// beside a sound source and beside one whose index of plot numbers held a
+// fault before, and it leaves the journal where it lies: not a word of it.
+// The sound source's projects arrive as the change left them; the other, a
+// file that cannot be read whole, is then refused as damaged with nothing
+// written.
 TEST_F(Release5Test, ASourceChangedWithAnotherFileJustBeforeItsProgramWasKilledArrivesAsChanged)
 {
     path = install.newUserDatabase("user.mdb");
@@ -456,6 +469,7 @@ TEST_F(Release5Test, ASourceChangedWithAnotherFileJustBeforeItsProgramWasKilledA
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
+        const QByteArray journal = fileHash(sources[i] + "-journal");
         ui::TestScript script;
         script.answerFile(sources[i]);
         if (c.faulty) script.answerMsgBox(ui::vbOK);
@@ -464,7 +478,7 @@ TEST_F(Release5Test, ASourceChangedWithAnotherFileJustBeforeItsProgramWasKilledA
         if (c.faulty) {
             EXPECT_EQ(script.shown().back().text, exchange::DamagedSourceMessage(sources[i]));
         }
-        EXPECT_FALSE(QFileInfo::exists(sources[i] + "-journal"));
+        EXPECT_EQ(fileHash(sources[i] + "-journal"), journal) << "the journal is left where it lies";
         EXPECT_FALSE(QFileInfo::exists(sources[i] + "-journal.not-played"));
         db::Database& db = *gUserDatabase;
         EXPECT_EQ(column(db, "SELECT count(*) FROM tblPlotData d JOIN tblProjectManager p USING (ProjectID) "
@@ -478,10 +492,11 @@ TEST_F(Release5Test, ASourceChangedWithAnotherFileJustBeforeItsProgramWasKilledA
 
 // Another database's journal beside the file chosen at Import Kalto 5.0,
 // with a copy of the file's first page and without one: it is never played
-// into the chosen file, which stays byte for byte as it was; it is kept
-// aside, and one box says so: alone when the import ends without a word,
-// and in the box that ends it otherwise (a project of that name exists).
-TEST_F(Release5Test, AnotherDatabasesJournalBesideTheSourceIsKeptAsideInOneBox)
+// into the chosen file, which is read as it stands; the file and the
+// journal stay byte for byte as they were, and one box says so: alone when
+// the import ends without a word, and in the box that ends it otherwise (a
+// project of that name exists).
+TEST_F(Release5Test, AnotherDatabasesJournalBesideTheSourceIsLeftWhereItLiesAndSaidInOneBox)
 {
     path = install.newUserDatabase("user.mdb");
     {
@@ -496,8 +511,8 @@ TEST_F(Release5Test, AnotherDatabasesJournalBesideTheSourceIsKeptAsideInOneBox)
             {{other1, "CREATE TABLE zz (x); UPDATE tblPlotData SET SiteNotes = upper(SiteNotes), PlotNumber = 'X' || PlotID;"},
              {other2, "UPDATE tblPlotData SET SiteNotes = upper(SiteNotes);"}}))
         return;
-    const QString notPlayed = "The journal beside the database %1 does not fit it: %1 was left as it was, and the "
-                              "journal is kept as %1-journal.not-played.";
+    const QString notPlayed = "The journal %1-journal beside the database %1 does not fit it, and nothing of it was "
+                              "played: %1 was read as it stands, and %1 and the journal were left as they were.";
     struct Case {
         const char* what;
         QString source;
@@ -527,8 +542,8 @@ TEST_F(Release5Test, AnotherDatabasesJournalBesideTheSourceIsKeptAsideInOneBox)
         EXPECT_EQ(shown[0].text.toStdString(),
                   (notPlayed.arg(c.source) + (c.after.isEmpty() ? QString() : "\n\n" + c.after)).toStdString());
         EXPECT_EQ(fileHash(c.source), sourceBefore) << "the chosen file is as it was, byte for byte";
-        EXPECT_FALSE(QFileInfo::exists(journal));
-        EXPECT_EQ(fileHash(journal + ".not-played"), journalBefore) << "the journal is kept whole";
+        EXPECT_EQ(fileHash(journal), journalBefore) << "the journal is left where it lies, whole";
+        EXPECT_FALSE(QFileInfo::exists(journal + ".not-played"));
         EXPECT_EQ(column(*gUserDatabase, "SELECT ProjectName FROM tblProjectManager ORDER BY ProjectName"), c.imported);
         EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());
     }
@@ -538,7 +553,8 @@ TEST_F(Release5Test, AnotherDatabasesJournalBesideTheSourceIsKeptAsideInOneBox)
 // of a super-journal (what a change across several files leaves), naming
 // the chosen file, the open user database, another database, the system
 // database or a plain file. Played, the engine would delete what it names.
-// It is kept aside and said, and every file is as it was, byte for byte.
+// It is left where it lies and said, and every file is as it was, byte for
+// byte.
 TEST_F(Release5Test, ASuperJournalNameBesideTheSourceNeverDeletesAFile)
 {
     path = install.newUserDatabase("user.mdb");
@@ -552,8 +568,8 @@ TEST_F(Release5Test, ASuperJournalNameBesideTheSourceNeverDeletesAFile)
     const QString system = QFileInfo(install.systemDatabasePath()).canonicalFilePath();
     frmProjectManager* manager = startOnDatabase();
     ASSERT_TRUE(manager);
-    const QString notPlayed = "The journal beside the database %1 does not fit it: %1 was left as it was, and the "
-                              "journal is kept as %1-journal.not-played.";
+    const QString notPlayed = "The journal %1-journal beside the database %1 does not fit it, and nothing of it was "
+                              "played: %1 was read as it stands, and %1 and the journal were left as they were.";
     struct Case {
         const char* what;
         std::function<QString(const QString& source)> named;
@@ -584,7 +600,7 @@ TEST_F(Release5Test, ASuperJournalNameBesideTheSourceNeverDeletesAFile)
         EXPECT_EQ(shown[0].text.toStdString(), notPlayed.arg(source).toStdString());
         for (std::size_t i = 0; i < files.size(); ++i)
             EXPECT_EQ(fileHash(files[int(i)]), before[i]) << files[int(i)].toStdString() << " is as it was";
-        EXPECT_EQ(fileBytes(journal + ".not-played"), kept) << "the journal is kept whole";
+        EXPECT_EQ(fileBytes(journal), kept) << "the journal is left where it lies, whole";
         EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager WHERE ProjectName = ?",
                                         {QStringLiteral("Source %1").arg(n)}).toInt(), 1) << "the file as it was is imported";
         EXPECT_EQ(linkNamesLeft(*gUserDatabase), QStringList());

@@ -3,6 +3,7 @@
 // program opens it for reading, each export writes its own file whole,
 // which is read back, and the source keeps every byte, with nothing made
 // beside it.
+#include "support/OnTheDisk.h"
 #include "projects/ProjectTreeFixture.h"
 #include "reports/reports_fixture.h"
 #include "support/KeptFromWrites.h"
@@ -157,7 +158,7 @@ protected:
         if (!pm) return {};
         ui::TestScript script;
         script.answerMsgBox(filtered ? ui::vbYes : ui::vbNo);
-        if (!filtered) script.answerFile(target);
+        if (!filtered) script.answerFile(target).answerMsgBox(ui::vbOK);
         auto* button = pm->findChild<QPushButton*>("cmdExportK5");
         pm->findChild<QListWidget*>("List1")->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(pm->findChild<QListWidget*>("List1"), Qt::Key_0, Qt::AltModifier);
@@ -218,16 +219,16 @@ TEST_F(FromUnwritableFile, EveryExportWritesItsFileWholeAndTheSourceKeepsEveryBy
         const char* name;
         const char* file;
         std::function<std::vector<ui::ShownBox>(const QString& target)> run;
-        QStringList messages;  // the messages the export shows, in order
+        QStringList messages;  // the messages the export shows, in order; %1 the file written
         std::function<void(const QString& target)> readBack;
     } cases[] = {
         {"Export Kalto 5.0 of the whole project", "whole.mdb",
          [&](const QString& target) { return exportRelease5(target, false); },
-         {"Do you want to filter the Project you are about to Export?"},
+         {"Do you want to filter the Project you are about to Export?", SaidOnTheDisk("Export Completed.", "%1")},
          [&](const QString& target) { EXPECT_EQ(release5Content(target, {}).size(), 3); }},
         {"Export Kalto 5.0 of the plots a filter lists", "filtered.mdb",
          [&](const QString& target) { return exportRelease5(target, true); },
-         {"Do you want to filter the Project you are about to Export?", "Export Completed."},
+         {"Do you want to filter the Project you are about to Export?", SaidOnTheDisk("Export Completed.", "%1")},
          [&](const QString& target) { EXPECT_EQ(release5Content(target, {"B1", "B2"}).size(), 2); }},
         {"Export Kalto 4.2 of the whole database", "older.mdb",
          [&](const QString& target) {
@@ -235,7 +236,7 @@ TEST_F(FromUnwritableFile, EveryExportWritesItsFileWholeAndTheSourceKeepsEveryBy
              script.answerFile(target).answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
              return press(managerOnBeta(), "cmdExport4", script);
          },
-         {"", "Finished Export"},
+         {"", SaidOnTheDisk("Finished Export", "%1")},
          [&](const QString& target) {
              EXPECT_EQ(GetDatabaseKind(target), kRelease42);
              const db::DatabasePtr file = db::Database::openReadOnly(target);
@@ -340,7 +341,9 @@ TEST_F(FromUnwritableFile, EveryExportWritesItsFileWholeAndTheSourceKeepsEveryBy
         // A question whose text depends on the data is matched by its end.
         for (int i = 0; i < shown.size() && i < c.messages.size(); ++i)
             if (c.messages[i].isEmpty() && shown[i].endsWith(QLatin1Char('?'))) shown[i].clear();
-        EXPECT_EQ(shown, c.messages);
+        QStringList expected = c.messages;
+        for (QString& message : expected) message.replace(QStringLiteral("%1"), target);
+        EXPECT_EQ(shown, expected);
         ASSERT_TRUE(QFile::exists(target));
         c.readBack(target);
         EXPECT_EQ(fileBytes(databasePath), bytesBefore) << "the source is as it was";

@@ -7,9 +7,12 @@
 #include <QTest>
 
 #include "platform/files/WholeFile.h"
+#include "support/HeldAddressSpace.h"
 
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -484,4 +487,96 @@ TEST_F(RegistryTest, AValueWrittenSoonReadsBackAtOnceAndReachesTheFile)
     RegistryWriteSoon(kKaltoKey, "Startup", "flushed.mdb", kRegSz);
     RegistryFlush();
     EXPECT_TRUE(fileText().contains("Startup=sz:flushed.mdb"));
+}
+
+// A settings file that is no ordinary file, there at the start or put in
+// its place mid-run (a named pipe, a link to a device that never ends or is
+// always full, a folder, a file of megabytes): it is named with its cause,
+// never read (nothing waits for a pipe, nothing grows), never written over;
+// what was read before reads back for the rest of the run, and what is set
+// is kept for it and said once.
+TEST_F(RegistryTest, WhatIsNoOrdinarySettingsFileIsNamedAndNeverReadAndTheRunKeepsItsValues)
+{
+    if (!kalto::test::RunHeldToAddressSpace(qint64(1) << 30, 120000))
+        return;
+    const auto linkTo = [](const char* device) {
+        return [device](const QString& path) { return ::symlink(device, QFile::encodeName(path).constData()) == 0; };
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const QString& path)> make;
+        QString cause;
+    } cases[] = {
+        {"a named pipe", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         QStringLiteral("it is a named pipe, not an ordinary file")},
+        {"a link to a device that never ends", linkTo("/dev/zero"), QStringLiteral("it is a device, not an ordinary file")},
+        {"a link to a device that is always full", linkTo("/dev/full"),
+         QStringLiteral("it is a device, not an ordinary file")},
+        {"a folder", [](const QString& path) { return QDir().mkdir(path); },
+         QStringLiteral("a folder of that name is in its place")},
+        {"a file of 64 MB",
+         [](const QString& path) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.resize(qint64(64) << 20);
+         },
+         QStringLiteral("it holds 64 MB or more, far more than any settings file holds")},
+    };
+    for (const auto& c : cases) {
+        for (const bool midRun : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (midRun ? ", put in its place mid-run" : ", there at the start"));
+            QTemporaryDir own;
+            path_ = own.filePath(QStringLiteral("registry.ini"));
+            qputenv("KALTO5_REGISTRY", path_.toUtf8());
+            if (midRun) {
+                installKeys();
+                ASSERT_TRUE(RegistryWrite(kKaltoKey, "Startup", "before.mdb", kRegSz));
+                ASSERT_TRUE(QFile::remove(path_));
+            }
+            ASSERT_TRUE(c.make(path_));
+            struct stat made {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path_).constData(), &made), 0);
+            std::vector<StoreFailure> told;
+            SetStoreFailureHook([&told](const StoreFailure& failure) { told.push_back(failure); });
+
+            EXPECT_EQ(RegistryRead(kKaltoKey, "Startup"), midRun ? "before.mdb" : "") << "what was read before stays";
+            EXPECT_EQ(RegistryUnreadableReason(), c.cause);
+            EXPECT_FALSE(RegistryWrite(kKaltoKey, "Project", "1", kRegSz));
+            RegistryWriteSoon(kKaltoKey, "Startup", "after.mdb", kRegSz);
+            RegistryFlush();
+            EXPECT_EQ(RegistryRead(kKaltoKey, "Project"), "1") << "kept for the run";
+            EXPECT_EQ(RegistryRead(kKaltoKey, "Startup"), "after.mdb");
+            ASSERT_EQ(told.size(), 1u) << "said once";
+            EXPECT_EQ(told[0].file, path_);
+            EXPECT_EQ(told[0].cause, c.cause);
+            struct stat after {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path_).constData(), &after), 0);
+            EXPECT_TRUE(after.st_ino == made.st_ino && after.st_mode == made.st_mode) << "left as it was";
+            SetStoreFailureHook({});
+        }
+    }
+}
+
+// Values kept for the run read back as the run set them, or as the file
+// held them when they were kept, whatever another program writes into the
+// file later; the run's later writes keep that program's other lines, and
+// the keys not kept read the file as it is now.
+TEST_F(RegistryTest, ValuesKeptForTheRunAreNotWhatAnotherProgramWritesLater)
+{
+    installKeys();
+    ASSERT_TRUE(RegistryWrite(kValidationKey, "Site", "0", kRegSz));
+    ASSERT_TRUE(RegistryWrite(kValidationKey, "Soil", "0", kRegSz));
+    RegistryKeepForTheRun(kValidationKey);
+    ASSERT_TRUE(RegistryWrite(kValidationKey, "Soil", "1", kRegSz));
+    // Another program's own copy of the file, taken whole.
+    setFileText("[SOFTWARE\\Kalto5]\nStartup=sz:theirs.mdb\n[SOFTWARE\\Kalto5\\Validation]\nSite=sz:1\nSoil=sz:0\n"
+                "CWD=sz:0\n; their note\n");
+    EXPECT_EQ(RegistryRead(kValidationKey, "Site"), "0");
+    EXPECT_EQ(RegistryRead(kValidationKey, "soil"), "1");
+    EXPECT_EQ(RegistryRead(kValidationKey, "CWD"), "") << "not held when kept";
+    EXPECT_EQ(RegistryRead(kKaltoKey, "Startup"), "theirs.mdb") << "a key not kept reads the file";
+    EXPECT_TRUE(RegistryWrite(kValidationKey, "Wildlife", "0", kRegSz));
+    EXPECT_EQ(RegistryRead(kValidationKey, "Wildlife"), "0");
+    const QByteArray text = fileText();
+    for (const char* line : {"Startup=sz:theirs.mdb", "Site=sz:1", "Wildlife=sz:0", "; their note"})
+        EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.constData();
 }

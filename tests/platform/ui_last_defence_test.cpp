@@ -6,7 +6,12 @@
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -77,4 +82,57 @@ TEST(LastDefence, EngineErrorEscapingAHandlerIsShownAndTheProgramGoesOn)
         EXPECT_EQ(others, before + 1) << way;
     }
     EXPECT_EQ(attempts, 3);
+}
+
+// A window closed while one of its handlers runs an event loop of its own
+// (a box up over it), by a button of its own pressed meanwhile, goes only
+// once that handler has returned: the handler finds the window as it left
+// it. A button of a window behind a modal one takes no press through the
+// accessibility bus; the modal window's own buttons do.
+TEST(LastDefence, NoWindowGoesFromUnderItsOwnWorkAndNoneBehindAModalOneTakesAPress)
+{
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* work = new QPushButton(QStringLiteral("&Work"), window);
+    auto* close = new QPushButton(QStringLiteral("&Close"), window);
+    close->move(0, 40);
+    QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
+    const QPointer<QWidget> guard(window);
+    const auto press = [](QAbstractButton* button) {
+        QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+    };
+    bool aliveAfterItsLoop = false, closedMeanwhile = false, boxPressed = false, pressedBehindTheBox = false;
+    QObject::connect(work, &QPushButton::clicked, window, [&] {
+        // A box up over the window: a press of the window's own Close lands
+        // while it is up, and is not taken.
+        QDialog box(window);
+        box.setWindowModality(Qt::ApplicationModal);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+        QObject::connect(ok, &QPushButton::clicked, &box, [&] {
+            boxPressed = true;
+            box.accept();
+        });
+        const QMetaObject::Connection behind =
+            QObject::connect(close, &QPushButton::clicked, &box, [&] { pressedBehindTheBox = true; });
+        QTimer::singleShot(20, &box, [&] { press(close); });
+        QTimer::singleShot(300, &box, [&] { press(ok); });
+        box.exec();
+        QObject::disconnect(behind);
+        // Without a box: closed by its own Close in a loop of the handler's own.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] { close->click(); });
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+        closedMeanwhile = guard && !guard->isVisible();
+        aliveAfterItsLoop = bool(guard);
+    });
+    window->show();
+    ASSERT_TRUE(test::waitExposed(window));
+    QTest::mouseClick(work, Qt::LeftButton);
+    EXPECT_TRUE(boxPressed) << "the box's own button took its press";
+    EXPECT_FALSE(pressedBehindTheBox) << "the window behind the box took no press";
+    EXPECT_TRUE(closedMeanwhile);
+    EXPECT_TRUE(aliveAfterItsLoop) << "the window was there when its handler came back";
+    EXPECT_TRUE(test::waitFor([&] { return guard.isNull(); }, QStringLiteral("the window to go after its handler")));
 }

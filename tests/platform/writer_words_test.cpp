@@ -189,7 +189,8 @@ TEST(WriterWords, AWaitNoCancelCanStopNamesItsWorkAndGivesTheWindowBack)
     }
 
     // Longer: the window, modal, names the work; Escape and its close box
-    // cancel nothing; an end asked meanwhile waits for the work.
+    // cancel nothing; an end asked meanwhile waits for the work, and the
+    // window says so.
     QObject context;
     int ended = 0;
     bool endedDuringWait = false;
@@ -199,7 +200,7 @@ TEST(WriterWords, AWaitNoCancelCanStopNamesItsWorkAndGivesTheWindowBack)
         endedDuringWait = endedDuringWait || inWait;
     }));
     int ticks = 0;
-    bool saidIt = true, cancelOffered = false, modal = true;
+    bool saidIt = true, cancelOffered = false, modal = true, endSaid = false;
     QTimer watch;
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -209,7 +210,11 @@ TEST(WriterWords, AWaitNoCancelCanStopNamesItsWorkAndGivesTheWindowBack)
             window->close();
             std::raise(SIGTERM);
         }
-        saidIt = saidIt && window->lblCaption()->text() == topic + QStringLiteral(" ... One moment, please.");
+        const QString said = window->lblCaption()->text();
+        saidIt = saidIt && (said == topic + QStringLiteral(" ... One moment, please.") ||
+                            (ticks > 3 && said == topic + QStringLiteral(" ... One moment, please. Kalto will close once "
+                                                                         "the file is on the disk.")));
+        endSaid = said.endsWith(QStringLiteral(" Kalto will close once the file is on the disk."));
         cancelOffered = cancelOffered || window->cmdCancel()->isVisible();
         modal = modal && QApplication::activeModalWidget() == window;
     });
@@ -222,6 +227,7 @@ TEST(WriterWords, AWaitNoCancelCanStopNamesItsWorkAndGivesTheWindowBack)
     }
     EXPECT_GE(ticks, 10) << "the windows answered while the work went on";
     EXPECT_TRUE(saidIt);
+    EXPECT_TRUE(endSaid) << "the window said that the end waits for the work";
     EXPECT_FALSE(cancelOffered);
     EXPECT_TRUE(modal);
     EXPECT_FALSE(window->isVisible()) << "it goes with the wait it came for";

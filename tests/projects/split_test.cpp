@@ -171,6 +171,53 @@ TEST_F(SplitWindow, OpeningListsEveryPlotLeftWithItsUnitAndThePlotsCanBeSharedOu
     EXPECT_EQ(gUserDatabase->scalar("SELECT count(*) FROM tblProjectManager").toInt(), 2) << "nothing split";
 }
 
+// Each list reads the rows it shows by their plots: what the engine does to
+// show a row far down a list, in the order of units or of plot numbers, stays
+// what a screen needs when the project holds four times the plots.
+TEST_F(SplitWindow, ARowFarDownAListCostsAScreenWhateverThePlots)
+{
+    frmProjectManager* manager = startOnDatabase();
+    ASSERT_NE(manager, nullptr);
+    const auto grow = [&](int plots) {
+        db::Transaction t(*gUserDatabase);
+        const qint64 first = gUserDatabase->scalar("SELECT max(PlotID) + 1 FROM tblPlotData").toLongLong();
+        gUserDatabase->execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                               "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti, Zone, SubZone) "
+                               "SELECT ?, 'N' || (? + i), -(i % 3 = 0), 'Z' || (i % 7), 'x' || (i % 5) FROM n",
+                               {plots, source, first});
+        t.commit();
+    };
+    // The engine's steps for a row far down the list, by unit, then by plot
+    // number downwards.
+    const auto stepsFarDown = [&] {
+        std::vector<qint64> steps;
+        const auto farDown = [&](ui::DataGrid* grid) {
+            const int far = grid->rows() - 100;
+            const int number = grid->column("PlotNumber")->index();
+            const StatementSteps counted(*gUserDatabase);
+            EXPECT_FALSE(grid->cellText(far, number).isEmpty());
+            steps.push_back(counted.total());
+        };
+        EXPECT_TRUE(kalto::test::activateWindow(main.get()));
+        inSplitWindow(manager, [&](frmSplit& w) {
+            farDown(w.SSDBGrid1(0));
+            chooseFromMenu(w, Qt::Key_T, {Qt::Key_S, Qt::Key_D, Qt::Key_P});
+            farDown(w.SSDBGrid1(0));
+            pressReturn(&w);
+        });
+        return steps;
+    };
+    grow(1000);
+    const std::vector<qint64> before = stepsFarDown();
+    grow(3000);  // four times the plots
+    const std::vector<qint64> after = stepsFarDown();
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(after.size(), 2u);
+    for (size_t order = 0; order < 2; ++order)
+        EXPECT_LE(after[order], before[order] + before[order] / 2)
+            << (order == 0 ? "by unit: " : "by plot number: ") << before[order] << " steps for a quarter of the plots";
+}
+
 TEST_F(SplitWindow, NamesAreCheckedThenEachNewProjectGetsACompleteCopyOfItsPlots)
 {
     frmProjectManager* manager = startOnDatabase();

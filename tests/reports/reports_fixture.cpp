@@ -109,8 +109,14 @@ std::vector<QString> ReportsTest::runWha(int kind, int answers)
 
 void ReportsTest::startWithAlpha()
 {
-    MdiForm& w = start();
+    start();
     letTimerRun();
+    openAlpha();
+}
+
+void ReportsTest::openAlpha()
+{
+    MdiForm& w = *main;
     QApplication::setActiveWindow(&w);
     ui::TestScript script;
     script.answerFile(databasePath);

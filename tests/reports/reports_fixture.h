@@ -39,6 +39,8 @@ protected:
 
     // The program started, the database opened and "Alpha" opened.
     void startWithAlpha();
+    // The database opened in the program started, and "Alpha" opened.
+    void openAlpha();
     // "Reportin&g Tool".
     reports::frmReportsA* openReports();
     reports::frmReportsA* window() const { return reports::LoadedReportsWindow(); }

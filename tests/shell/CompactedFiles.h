@@ -2,6 +2,7 @@
 // Databases for the tests of compaction: a file with free pages to compact
 // away, what it holds, and the words that end a compaction.
 
+#include "support/OnTheDisk.h"
 #include "support/TestInstall.h"
 
 #include "platform/db/Database.h"
@@ -11,7 +12,11 @@
 
 namespace kalto::test::compacted {
 
-inline const QString kCompacted = QStringLiteral("Database was successfully compacted.");
+// What Compact a Database says once the file is compacted and on the disk.
+inline QString compactedWords(const QString& file)
+{
+    return SaidOnTheDisk(QStringLiteral("Database was successfully compacted."), file);
+}
 inline const QString kNotCompacted = QStringLiteral("An error has occured and the database was not successfully compacted.");
 
 // A user database with one project of `plots` plots, of which all but

@@ -5,7 +5,8 @@
 // or something lying under the name the compacted copy or the backup's copy
 // is written at, or the compacted copy's journal, that is none of the
 // program's own files (a link, another account's file) or that a
-// compaction at work holds. The database stays as
+// compaction at work holds (called another program where the holder is not
+// shown to be a copy of Kalto). The database stays as
 // it was, byte for byte, the backup too, and nothing is put beside them.
 #include "CompactedFiles.h"
 #include "ShellFixture.h"
@@ -14,7 +15,9 @@
 #include "platform/ui/Ui.h"
 #include "shell/Globals.h"
 #include "support/HeldAddressSpace.h"
+#include "support/LockedByAnotherProgram.h"
 #include "support/OwnDisk.h"
+#include "support/PlainConnection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,7 +51,8 @@ TEST_F(ShellTest, WhatACompactionMayNotReplaceOrRemoveRefusesItWhoeverRunsThePro
     const QString notes = dir.filePath(QStringLiteral("notes.txt"));
     ASSERT_TRUE(test::writeFileBytes(notes, "notes"));
 
-    enum class Lying { Nothing, Link, AnotherAccounts, Held };
+    // Held: by a run of Kalto at work; HeldElsewhere: by another program.
+    enum class Lying { Nothing, Link, AnotherAccounts, Held, HeldElsewhere };
     struct Case {
         const char* what;
         bool folderReadOnly = false;
@@ -80,6 +84,17 @@ TEST_F(ShellTest, WhatACompactionMayNotReplaceOrRemoveRefusesItWhoeverRunsThePro
          QStringLiteral("The backup {backup} could not be written: the file {backup copy}") + inTheWay},
         {"the backup's copy of a compaction at work", false, false, false, Lying::Nothing, Lying::Held,
          QStringLiteral("The backup {backup} could not be written: another copy of Kalto is writing it now.")},
+        // Any program may lock a file: only a copy of Kalto is called one.
+        {"a file another program holds under the compacted copy's name", false, false, false, Lying::HeldElsewhere,
+         Lying::Nothing,
+         QStringLiteral("The compacted copy of {file} could not be made: another program holds the file {copy}, which "
+                        "lies where Kalto writes it: close that program, or move the file out of that folder, and try "
+                        "again.")},
+        {"a file another program holds under the backup's copy's name", false, false, false, Lying::Nothing,
+         Lying::HeldElsewhere,
+         QStringLiteral("The backup {backup} could not be written: another program holds the file {backup copy}, which "
+                        "lies where Kalto writes it: close that program, or move the file out of that folder, and try "
+                        "again.")},
         // The engine would play a journal there into the copy, or remove it.
         {"a link under the compacted copy's journal's name", false, false, false, Lying::Nothing, Lying::Nothing,
          QStringLiteral("The compacted copy of {file} could not be made: the file {copy}-journal") + inTheWay,
@@ -100,6 +115,7 @@ TEST_F(ShellTest, WhatACompactionMayNotReplaceOrRemoveRefusesItWhoeverRunsThePro
         const QString copy = QFileInfo(folder).canonicalFilePath() + QStringLiteral("/.season.mdb.kalto-compact");
         // What lies under a name, and what holds it meanwhile.
         std::vector<files::FileDescriptor> holders;
+        std::vector<std::unique_ptr<test::LockedByAnotherProgram>> otherPrograms;
         const auto lay = [&](Lying lying, const QString& at) {
             switch (lying) {
             case Lying::Nothing: return true;
@@ -110,6 +126,10 @@ TEST_F(ShellTest, WhatACompactionMayNotReplaceOrRemoveRefusesItWhoeverRunsThePro
                 if (!test::writeFileBytes(at, "at work")) return false;
                 holders.emplace_back(::open(QFile::encodeName(at).constData(), O_RDONLY | O_CLOEXEC));
                 return ::flock(holders.back().fd(), LOCK_EX) == 0;
+            case Lying::HeldElsewhere:
+                if (!test::writeFileBytes(at, "at work")) return false;
+                otherPrograms.push_back(std::make_unique<test::LockedByAnotherProgram>(at));
+                return otherPrograms.back()->held();
             }
             return false;
         };
@@ -159,6 +179,7 @@ TEST_F(ShellTest, WhatACompactionMayNotReplaceOrRemoveRefusesItWhoeverRunsThePro
         EXPECT_EQ(namesIn(system), systemBefore) << "nothing put beside the backup, nothing taken";
         EXPECT_TRUE(fileBytes(notes) == "notes") << "the file a link leads to is as it was";
         holders.clear();
+        otherPrograms.clear();
         QFile::remove(backupCopy);
         QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile::remove(backup);
@@ -205,9 +226,11 @@ TEST_F(ShellTest, ACompactionShortOfRoomNamesTheDiskThatIsShort)
 
 // A file that holds no database of this release is refused before anything
 // is written, in words that say what it is: one of the older releases'
-// engine (which only the imports read) is no damaged file, and an empty file
-// or a text is no database to be made into an empty one. The file and the
-// earlier backup stay byte for byte, and nothing is said to have succeeded.
+// engine (which only the imports read) is no damaged file, an empty file
+// or a text is no database to be made into an empty one, and another
+// program's database would take the place of the backup of the user's last
+// compaction. The file and the earlier backup stay byte for byte, and
+// nothing is said to have succeeded.
 TEST_F(ShellTest, AFileHoldingNoDatabaseOfThisReleaseIsNotCompacted)
 {
     MdiForm& w = start();
@@ -221,6 +244,14 @@ TEST_F(ShellTest, AFileHoldingNoDatabaseOfThisReleaseIsNotCompacted)
     };
     QFile jet(QStringLiteral(KALTO5_TEST_DATA_DIR "/jet/nwind.mdb"));
     ASSERT_TRUE(jet.open(QIODevice::ReadOnly));
+    // A database another program made, none of whose tables is one of Kalto's.
+    const QString birds = dir.filePath(QStringLiteral("made elsewhere"));
+    {
+        test::PlainConnection other(birds);
+        ASSERT_EQ(other.run(QStringLiteral("CREATE TABLE birds (name TEXT, seen DATE); INSERT INTO birds VALUES "
+                                           "('wren', '2004-06-01')")),
+                  SQLITE_OK);
+    }
     const Case cases[] = {
         {"older.mdb", jet.readAll(),
          QStringLiteral("The file {file} is a database of the older releases' database engine, which Kalto 5 reads "
@@ -228,6 +259,9 @@ TEST_F(ShellTest, AFileHoldingNoDatabaseOfThisReleaseIsNotCompacted)
                         "3.0 or 4.2 of the project manager.")},
         {"empty.mdb", QByteArray(), QStringLiteral("The file {file} is empty: it holds no database to compact.")},
         {"notes.mdb", QByteArray("plot notes\n"), QStringLiteral("The file {file} is not a Kalto 5 database, so it cannot be compacted.")},
+        {"birds.mdb", fileBytes(birds),
+         QStringLiteral("This does not appear to be an Kalto database. The file {file} holds a database of another "
+                        "program, none of whose tables is one of Kalto's, so it cannot be compacted.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -56,7 +56,7 @@ TEST_F(ShellTest, CompactingAFileWithAnotherProgramsLogKeepsTheLogsChangeInTheFi
     EXPECT_EQ(script.failures(), 0);
     ASSERT_EQ(script.shown().size(), 2u);
     const QString said = script.shown()[1].text;
-    EXPECT_TRUE(said.endsWith(kCompacted)) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(compactedWords(path))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("The write-ahead log %1-wal beside the database %1").arg(path)))
         << "the log written into the file is named: " << said.toStdString();
 

@@ -120,7 +120,7 @@ TEST_F(ShellTest, WhatAKilledCompactionLeftIsRemovedAtTheNextStartOrCompaction)
     script.answerFile(other).answerMsgBox(ui::vbOK);
     w.mnuCompactDatabase()->trigger();
     ASSERT_EQ(script.shown().size(), 2u);
-    EXPECT_EQ(script.shown()[1].text, kCompacted);
+    EXPECT_EQ(script.shown()[1].text, compactedWords(other));
     EXPECT_EQ(hidden("b"), QStringList{"other.mdb"});
 }
 
@@ -307,7 +307,7 @@ TEST_F(ShellTest, ACompactionIsSaidDoneOnlyOnceItsFoldersKeepItsRenames)
                                                               << lines.join(u'\n').toStdString();
         EXPECT_EQ(contents(path), data);
         if (!folderFails) {
-            EXPECT_EQ(script.shown()[1].text.toStdString(), kCompacted.toStdString());
+            EXPECT_EQ(script.shown()[1].text.toStdString(), compactedWords(path).toStdString());
             continue;
         }
         EXPECT_EQ(script.shown()[1].text.toStdString(),

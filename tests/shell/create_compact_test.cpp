@@ -262,7 +262,7 @@ TEST_F(ShellTest, CompactingAClosedDatabaseKeepsItsDataAndABackup)
     EXPECT_EQ(dialog.filter, QStringLiteral("Access database (*.mdb)|*.mdb"));
     EXPECT_TRUE(QFileInfo(dialog.initialDir).isDir() && !QDir(dialog.initialDir).absolutePath().startsWith(QDir(install.folder()).absolutePath()))
         << "a folder of the user's, never the installation folder: " << dialog.initialDir.toStdString();
-    EXPECT_EQ(script.shown()[1].text, kCompacted);
+    EXPECT_EQ(script.shown()[1].text, compactedWords(path));
     EXPECT_EQ(script.shown()[1].title, QStringLiteral("Compact a Database"));
 
     EXPECT_EQ(contents(path), data) << "the same data opens from the compacted file";
@@ -322,7 +322,7 @@ TEST_F(ShellTest, ExistingBackupIsReplacedOnlyByANewOne)
         script.answerMsgBox(ui::vbYes).answerFile(path).answerMsgBox(ui::vbOK);
         w.mnuCompactDatabase()->trigger();
         ASSERT_EQ(script.shown().size(), 3u);
-        EXPECT_EQ(script.shown()[2].text, kCompacted);
+        EXPECT_EQ(script.shown()[2].text, compactedWords(path));
         EXPECT_EQ(contents(backup), contents(path));
     }
 }
@@ -370,7 +370,7 @@ TEST_F(ShellTest, CompactingTheOpenDatabaseIsRefusedAndTheProjectStaysWhole)
     ASSERT_EQ(script.shown().size(), 2u);
     EXPECT_EQ(script.shown()[1].title, QStringLiteral("Compact a Database"));
     EXPECT_TRUE(script.shown()[1].text.contains(QStringLiteral("open"))) << script.shown()[1].text.toStdString();
-    EXPECT_NE(script.shown()[1].text, kCompacted);
+    EXPECT_NE(script.shown()[1].text, compactedWords(path));
     EXPECT_EQ(fileHash(path), before);
     EXPECT_FALSE(QFileInfo::exists(install.systemFolder() + QStringLiteral("comp_bkp.mdb")));
     // The project is still open on a working recordset.
@@ -516,7 +516,7 @@ TEST_F(ShellTest, CompactingALargeFileMovesTheBarWhileTheWindowsPaint)
     watch.stop();
 
     ASSERT_EQ(script.shown().size(), 2u);
-    EXPECT_EQ(script.shown()[1].text, kCompacted);
+    EXPECT_EQ(script.shown()[1].text, compactedWords(path));
     EXPECT_EQ(contents(path), data);
     EXPECT_TRUE(modal) << "nothing else can be started meanwhile";
     EXPECT_GE(values.size(), 3u) << "the bar moved";
@@ -599,7 +599,7 @@ TEST_F(ShellTest, ACompactionCancelledAtTheWaitWindowKeepsNothing)
     script.answerMsgBox(ui::vbYes).answerFile(path).answerMsgBox(ui::vbOK);
     w.mnuCompactDatabase()->trigger();
     ASSERT_EQ(script.shown().size(), 3u);
-    EXPECT_EQ(script.shown()[2].text, kCompacted);
+    EXPECT_EQ(script.shown()[2].text, compactedWords(path));
     EXPECT_EQ(QFileInfo(backup).size(), before.size());
 }
 
@@ -641,11 +641,12 @@ TEST_F(ShellTest, PastTheLastCancelTheWaitWindowNoLongerOffersIt)
         w.mnuCompactDatabase()->trigger();
         gCompactionProgressHook = {};
         ASSERT_EQ(script.shown().size(), 2u);
-        EXPECT_EQ(script.shown()[1].text.toStdString(), kCompacted.toStdString());
+        EXPECT_EQ(script.shown()[1].text.toStdString(), compactedWords(path).toStdString());
     }
     EXPECT_TRUE(released) << "the wait window was up once the work could no longer be undone";
     EXPECT_FALSE(cancelOffered);
-    EXPECT_EQ(caption.toStdString(), "This is taking longer than usual ... One moment, please.");
+    EXPECT_EQ(caption.toStdString(),
+              "The compacted database " + path.toStdString() + " is being saved to the disk ... One moment, please.");
     EXPECT_EQ(contents(path), data);
     EXPECT_TRUE(QFileInfo::exists(backup));
 }

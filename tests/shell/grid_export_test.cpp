@@ -88,6 +88,48 @@ TEST(GridExport, OneAndTwoGridsGiveTheirBlocksInTheFileAndTheSheet)
     }
 }
 
+// A report's grid holds its cells compactly as texts: its file is the file
+// of the same texts held as ordinary rows, separators quoted, Nulls and
+// empty texts empty, letters beyond ASCII as the system writes them, a
+// column beyond the cells empty.
+TEST(GridExport, AReportsCellsGoOutAsTheSameRowsWould)
+{
+    const QStringList captions{"Unit", "Note", "Count", "Name", "Beyond"};
+    const std::vector<QStringList> rows = {
+        {"EEE ZZ", "a,b", "12", QString::fromUtf8("Sitka \xc3\xa9pinette"), QString()},
+        {"EEE ZZ", "say \"hi\"", QString(), "", QString()},
+        {"line\nbreak", "tab\there", "12", QString::fromUtf8("\xe6\xa8\xb9"), QString()},
+    };
+    std::vector<ui::DataGrid::ColumnSpec> columns;
+    for (const QString& caption : captions)
+        columns.push_back({caption, 1000, {}});
+    ui::DataGrid plain;
+    plain.replaceColumns(columns);
+    ui::DataGrid report;
+    report.replaceColumns(columns);
+    ui::CellStore cells(4);  // no cells for the last column
+    for (const QStringList& row : rows) {
+        QVariantList values;
+        for (int c = 0; c < 4; ++c) {
+            values << (row[c].isNull() ? QVariant() : QVariant(row[c]));
+            if (row[c].isNull())
+                cells.appendNull(c);
+            else
+                cells.appendText(c, row[c]);
+        }
+        plain.addRow(values);
+        cells.endRow();
+    }
+    cells.finish();
+    report.setCells(std::move(cells));
+    const QByteArray expected = QByteArray("Unit,Note,Count,Name,Beyond,\r\n")
+        + "EEE ZZ,\"a,b\",12,Sitka \xc3\xa9pinette,,\r\n"
+        + "EEE ZZ,\"say \"\"hi\"\"\",,,,\r\n"
+        + "\"line\nbreak\",\"tab\there\",12,\xe6\xa8\xb9,,\r\n";
+    EXPECT_EQ(GridExportText({&plain}), expected);
+    EXPECT_EQ(GridExportText({&report}), expected);
+}
+
 // A vegetation report of 240 plots is 244 columns wide: every column goes
 // out, the caption settings cover "A1:CC1" all the same.
 TEST(GridExport, AWideReportKeepsEveryColumnAndTheCaptionRangeStays)

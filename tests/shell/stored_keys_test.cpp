@@ -757,8 +757,9 @@ TEST_F(ShellTest, AChangeLeftInALogBesideAMarkedFileIsCheckedInFull)
     const std::vector<ui::ShownBox> shown = openThroughTheMenu(w, path, 1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text.toStdString(),
-              QStringLiteral("The write-ahead log %1-wal beside the database %1 holds changes another program made that "
-                             "are not yet written into it: Kalto reads %1 with them and writes them into it.")
+              QStringLiteral("The write-ahead log %1-wal beside the database %1 holds changes that are not yet written "
+                             "into it, and nothing shows that they were made to it: the log may be another database's. "
+                             "Kalto reads %1 with them and writes them into it.")
                   .arg(path)
                   .toStdString());
     EXPECT_TRUE(readEveryKey(statements.statements()));

@@ -6,6 +6,7 @@
 // written, it says what happened and what to do, and changes nothing. Only
 // a file's own journal is played into it, and nothing beside a file is ever
 // put in its place.
+#include "CompactedFiles.h"
 #include "ShellFixture.h"
 
 #include "platform/db/UnfinishedChange.h"
@@ -150,7 +151,6 @@ std::vector<ui::ShownBox> startOn(const test::TestInstall& here, std::unique_ptr
     return script.shown();
 }
 
-const QString kCompacted = QStringLiteral("Database was successfully compacted.");
 const QString kNotCompacted = QStringLiteral("An error has occured and the database was not successfully compacted.");
 
 }  // namespace
@@ -181,7 +181,7 @@ TEST_F(ShellTest, AChangeAKilledProgramLeftIsUndoneBeforeTheFileIsRead)
     script.answerFile(compacted).answerMsgBox(ui::vbOK);
     w.mnuCompactDatabase()->trigger();
     ASSERT_EQ(script.shown().size(), 2u);
-    EXPECT_EQ(script.shown()[1].text.toStdString(), kCompacted.toStdString());
+    EXPECT_EQ(script.shown()[1].text.toStdString(), test::compacted::compactedWords(compacted).toStdString());
     EXPECT_FALSE(journalBeside(compacted));
     EXPECT_EQ(season(compacted), before);
     EXPECT_EQ(season(install.systemFolder() + QStringLiteral("comp_bkp.mdb")), before) << "the backup too";
@@ -278,7 +278,7 @@ TEST_F(ShellTest, AnotherDatabasesJournalIsKeptAsideAndTheFileReadAsItWas)
                 script.answerFile(file).answerMsgBox(ui::vbOK);
                 w.mnuCompactDatabase()->trigger();
                 ASSERT_EQ(script.shown().size(), 2u);
-                EXPECT_EQ(script.shown()[1].text.toStdString(), (told + QStringLiteral("\n\n") + kCompacted).toStdString());
+                EXPECT_EQ(script.shown()[1].text.toStdString(), (told + QStringLiteral("\n\n") + test::compacted::compactedWords(file)).toStdString());
                 EXPECT_EQ(script.shown()[1].title, QStringLiteral("Compact a Database"));
                 EXPECT_TRUE(test::fileBytes(backup) == bytes) << "the backup holds the file as it was, byte for byte";
                 EXPECT_EQ(season(file), before);
@@ -411,7 +411,7 @@ TEST_F(ShellTest, ACopyBesideADatabaseIsNeverPutInItsPlace)
     again.mnuCompactDatabase()->trigger();
     ASSERT_EQ(script.shown().size(), 2u);
     EXPECT_EQ(script.shown()[1].text.toStdString(),
-              (told.arg(otherCopy, other, otherKept) + QStringLiteral("\n\n") + kCompacted).toStdString());
+              (told.arg(otherCopy, other, otherKept) + QStringLiteral("\n\n") + test::compacted::compactedWords(other)).toStdString());
     EXPECT_TRUE(test::fileBytes(install.systemFolder() + QStringLiteral("comp_bkp.mdb")) == otherBytes);
     EXPECT_TRUE(test::fileBytes(otherKept) == randomBytes);
     EXPECT_EQ(leftBeside(dir.path()), QStringList{QFileInfo(otherKept).fileName()});
@@ -626,7 +626,7 @@ TEST_F(ShellTest, ASuperJournalNameNeverDeletesAFileAtAnyWindow)
                 script.answerFile(userFile).answerMsgBox(ui::vbOK);
                 running->mnuCompactDatabase()->trigger();
                 ASSERT_EQ(script.shown().size(), 2u);
-                EXPECT_EQ(script.shown()[1].text.toStdString(), (told + QStringLiteral("\n\n") + kCompacted).toStdString());
+                EXPECT_EQ(script.shown()[1].text.toStdString(), (told + QStringLiteral("\n\n") + test::compacted::compactedWords(userFile)).toStdString());
                 EXPECT_TRUE(test::fileBytes(backup) == before[0]) << "the backup holds the file as it was";
                 EXPECT_EQ(season(userFile), rows);
             } else {
@@ -867,7 +867,7 @@ TEST_F(ShellTest, AChangeAcrossTwoFilesMadeJustBeforeItsProgramWasKilledIsKeptAt
                 ASSERT_EQ(script.shown().size(), 2u);
                 const QString told = c.faulty ? kNotCompacted + QStringLiteral("\n\nThe database '%1' is damaged.")
                                                                     .arg(QFileInfo(file).fileName())
-                                              : kCompacted;
+                                              : test::compacted::compactedWords(file);
                 EXPECT_EQ(script.shown()[1].text.toStdString(), told.toStdString());
                 EXPECT_EQ(season(file), seasonMade) << "the change is kept";
             } else {

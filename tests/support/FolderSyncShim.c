@@ -7,6 +7,8 @@
  * to take a file (a USB stick): the sync of each file whose path holds the
  * text KALTO5_SYNC_SLOW names takes KALTO5_SYNC_SLOW_MS milliseconds more. */
 #define _GNU_SOURCE
+#include "FdPath.h"
+
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -30,15 +32,6 @@ static void writeDown(const char* what, const char* first, const char* second)
         close(fd);
     }
     errno = saved;
-}
-
-/* The path `fd` was opened by; empty when it cannot be told. */
-static void pathOf(int fd, char* path, size_t size)
-{
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(link, path, size - 1);
-    path[n > 0 ? n : 0] = '\0';
 }
 
 /* Whether the sync of `path` is to fail. */

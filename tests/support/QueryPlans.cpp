@@ -19,6 +19,31 @@ StatementLog::StatementLog(db::Database& db) : m_db(db)
 
 StatementLog::~StatementLog() { sqlite3_trace_v2(m_db.handle(), 0, nullptr, nullptr); }
 
+StatementSteps::StatementSteps(db::Database& db) : m_db(db)
+{
+    // Steps counted before are no part of what follows.
+    for (sqlite3_stmt* s = sqlite3_next_stmt(m_db.handle(), nullptr); s; s = sqlite3_next_stmt(m_db.handle(), s))
+        sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
+    const auto trace = [](unsigned, void* context, void* statement, void*) -> int {
+        auto* stmt = static_cast<sqlite3_stmt*>(statement);
+        const char* sql = sqlite3_sql(stmt);
+        static_cast<std::vector<Run>*>(context)->push_back(
+            {QString::fromUtf8(sql ? sql : ""), sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1)});
+        return 0;
+    };
+    sqlite3_trace_v2(m_db.handle(), SQLITE_TRACE_PROFILE, trace, &m_runs);
+}
+
+StatementSteps::~StatementSteps() { sqlite3_trace_v2(m_db.handle(), 0, nullptr, nullptr); }
+
+qint64 StatementSteps::total() const
+{
+    qint64 sum = 0;
+    for (const Run& run : m_runs)
+        sum += run.steps;
+    return sum;
+}
+
 QStringList PlanLines(db::Database& db, const QString& sql)
 {
     QStringList lines;

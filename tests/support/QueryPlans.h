@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace kalto::test {
 
 // Every statement prepared on `db`'s connection from its making to its end.
@@ -20,6 +22,28 @@ public:
 private:
     db::Database& m_db;
     QStringList m_statements;
+};
+
+// The steps of the engine's virtual machine for each statement run on `db`'s
+// connection from its making to its end: what the engine did for it,
+// whichever plan it chose.
+class StatementSteps {
+public:
+    explicit StatementSteps(db::Database& db);
+    ~StatementSteps();
+    StatementSteps(const StatementSteps&) = delete;
+    StatementSteps& operator=(const StatementSteps&) = delete;
+
+    struct Run {
+        QString sql;
+        qint64 steps = 0;
+    };
+    const std::vector<Run>& runs() const { return m_runs; }
+    qint64 total() const;
+
+private:
+    db::Database& m_db;
+    std::vector<Run> m_runs;
 };
 
 // The detail lines of the statement's query plan, its parameters unbound

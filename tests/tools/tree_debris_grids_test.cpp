@@ -106,6 +106,8 @@ TEST_F(TreeGrids, ChildRowsReadAFewAtATimeAreTheRowsOfTheStatement)
     tools::frmTable* tool = toolOn(QStringLiteral("Mensuration"));
     ASSERT_NE(tool, nullptr);
     ui::DataGrid* bottom = tool->SSDBGrid1(1);
+    // The rest read only as wanted, not ahead while the window waits.
+    bottom->setKeysReadAhead(false);
     const tools::GridDefinition* def = tools::FindTableChoice(QStringLiteral("Mensuration"));
     const db::DatabasePtr db = open();
     QList<qint64> expected;

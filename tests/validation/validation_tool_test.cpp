@@ -429,7 +429,9 @@ TEST_F(ValidationToolTest, AFormWithoutItsValidatorSaysSoAndStaysOff)
 TEST_F(ValidationToolTest, ASwitchTheSettingsCannotTakeIsKeptAndGoesIntoTheProject)
 {
     showTool();
-    // The settings lose their validation key.
+    // What the run set is in the file first; then the settings lose their
+    // validation key.
+    registry::RegistryFlush();
     const QByteArray left = "[SOFTWARE\\Kalto5]\n";
     {
         QFile store(registry::registryFilePath());
@@ -449,12 +451,18 @@ TEST_F(ValidationToolTest, ASwitchTheSettingsCannotTakeIsKeptAndGoesIntoTheProje
         script.answerMsgBox(c.answer ? c.answer : ui::vbOK);
         if (c.boxes == 2) script.answerMsgBox(ui::vbOK);
         clickStatus(key);
+        // The settings file is written on a thread of its own: what it
+        // would not take is said a moment later.
+        if (c.boxes == 2) {
+            EXPECT_TRUE(waitFor([&] { return script.shown().size() >= c.boxes; },
+                                QStringLiteral("the settings file's words")));
+        }
         QStringList said;
         for (const ui::ShownBox& box : script.shown()) said << box.text;
         ASSERT_EQ(std::size_t(said.size()), c.boxes) << said.join(u'\n').toStdString();
         if (c.boxes == 2) {
-            EXPECT_TRUE(said[0].startsWith(QStringLiteral("The settings file %1 has no key").arg(registry::registryFilePath())))
-                << said[0].toStdString();
+            EXPECT_TRUE(said[1].startsWith(QStringLiteral("The settings file %1 has no key").arg(registry::registryFilePath())))
+                << said[1].toStdString();
         }
         EXPECT_EQ(stored(key), c.stored) << "kept for the run";
         EXPECT_EQ(ticked(key), c.stored == std::string("1")) << c.key;

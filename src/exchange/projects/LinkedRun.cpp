@@ -44,9 +44,4 @@ void ProgressGauge::step(const QString& caption, int value)
 
 LinksDropped::~LinksDropped() { DetachTables(m_db); }
 
-NewFileConnection::NewFileConnection(const QString& path) : m_db(db::Database::open(path)) {}
-
-// Closing drops its links and TEMP tables with it.
-NewFileConnection::~NewFileConnection() { m_db->close(); }
-
 }  // namespace kalto::exchange

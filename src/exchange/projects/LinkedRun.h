@@ -1,7 +1,7 @@
 #pragma once
 // What every run between the user database and another file holds while it
-// runs: the project manager's progress window, the links to the file, and
-// an export's connection to the new file. All go however the run ends.
+// runs: the project manager's progress window and the links to the file.
+// Both go however the run ends.
 
 #include "platform/db/Database.h"
 
@@ -37,23 +37,6 @@ public:
 
 private:
     db::Database& m_db;
-};
-
-// The connection to a new file an export fills, closed however the export
-// ends: the file is put in place only once nothing holds it open. Throws
-// db::DbError when the file cannot be opened.
-class NewFileConnection {
-public:
-    explicit NewFileConnection(const QString& path);
-    ~NewFileConnection();
-    NewFileConnection(const NewFileConnection&) = delete;
-    NewFileConnection& operator=(const NewFileConnection&) = delete;
-
-    db::Database& operator*() const { return *m_db; }
-    db::Database* operator->() const { return m_db.get(); }
-
-private:
-    db::DatabasePtr m_db;
 };
 
 }  // namespace kalto::exchange

@@ -1,8 +1,9 @@
 #include "exchange/projects/ProjectExport.h"
 
-#include "exchange/projects/LinkedRun.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
+#include "platform/text/CharactersShown.h"
+#include "shell/DiskWork.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
@@ -92,39 +93,52 @@ std::optional<QString> ExportProject(qint64 projectId, const ExportedPlots& plot
     if (const std::optional<QString> refusal = RefusedTarget(target)) return refusal;
     const QString source = gUserDatabase->path();
     const QString failed = QStringLiteral("The project could not be exported; nothing was written to %1.").arg(target);
-    try {
-        NewDatabaseFile file(InstallationFile(QStringLiteral("template.mdb")), target);
-        {
-            // The statements run on the new file, which reads the user
-            // database through links for reading only: a file that cannot
-            // be written exports all the same, and gets nothing.
-            const NewFileConnection out(file.path());
-            AttachTables(*out, source, LinkAccess::ReadOnly);
-            db::Transaction tx(*out);
-            if (plots) {
-                out->execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (PlotID INTEGER PRIMARY KEY)")
-                                 .arg(kExportedPlotsTable));
-                out->execute(QStringLiteral("DELETE FROM %1").arg(kExportedPlotsTable));
-                const auto insert =
-                    out->cached(QStringLiteral("INSERT OR IGNORE INTO %1 (PlotID) VALUES (?)").arg(kExportedPlotsTable));
-                for (const qint64 plot : *plots) {
-                    out->bindAll(insert.get(), {plot});
-                    if (const int rc = sqlite3_step(insert.get()); rc != SQLITE_DONE) out->fail(rc);
-                    sqlite3_reset(insert.get());
-                }
-            }
-            for (const ExportStep& step : ProjectExportSteps(plots.has_value())) {
-                if (progress) progress(step);
-                const bool projectRow = step.copy.parent.isEmpty();
-                const int written = runCopyStep(*out, copyStep(*out, step.copy),
-                                                projectRow ? QVariantList{projectId} : QVariantList{});
-                if (projectRow && written == 0)
-                    throw DbError(db::errRecordDeleted, QStringLiteral("The project no longer exists in the database."));
-            }
-            tx.commit();
+    const std::vector<ExportStep> steps = ProjectExportSteps(plots.has_value());
+    // Each step the work reached is shown, in its order, however quick.
+    int shown = -1;
+    const auto showSteps = [&](const DiskWork& work) {
+        for (const int reached = work.reached(); shown < reached;) {
+            const ExportStep& step = steps[size_t(++shown)];
+            if (progress) progress(step);
         }
-        file.putInPlace();
+    };
+    try {
+        WriteNewDatabaseFile(
+            InstallationFile(QStringLiteral("template.mdb")), target,
+            QStringLiteral("The project is being written to %1").arg(PathShown(target)),
+            [&](Database& out, DiskWork& work) {
+                // The statements run on the new file, which reads the user
+                // database through links for reading only: a file that
+                // cannot be written exports all the same, and gets nothing.
+                AttachTables(out, source, LinkAccess::ReadOnly);
+                db::Transaction tx(out);
+                if (plots) {
+                    out.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (PlotID INTEGER PRIMARY KEY)")
+                                    .arg(kExportedPlotsTable));
+                    out.execute(QStringLiteral("DELETE FROM %1").arg(kExportedPlotsTable));
+                    const auto insert =
+                        out.cached(QStringLiteral("INSERT OR IGNORE INTO %1 (PlotID) VALUES (?)").arg(kExportedPlotsTable));
+                    for (const qint64 plot : *plots) {
+                        out.bindAll(insert.get(), {plot});
+                        if (const int rc = sqlite3_step(insert.get()); rc != SQLITE_DONE) out.fail(rc);
+                        sqlite3_reset(insert.get());
+                    }
+                }
+                for (size_t i = 0; i < steps.size(); ++i) {
+                    const ExportStep& step = steps[i];
+                    work.step(int(i));
+                    const bool projectRow = step.copy.parent.isEmpty();
+                    const int written = runCopyStep(out, copyStep(out, step.copy),
+                                                    projectRow ? QVariantList{projectId} : QVariantList{});
+                    if (projectRow && written == 0)
+                        throw DbError(db::errRecordDeleted, QStringLiteral("The project no longer exists in the database."));
+                }
+                tx.commit();
+            },
+            showSteps);
     } catch (const CopyRefused& e) {
+        // A Cancel within a step stopped it: no row was refused.
+        if (e.number() == db::errCancelled) return ui::DbErrorMessage(e, failed);
         return ui::DbErrorMessage(
             e, QStringLiteral("The rows of %1 could not be written to the new file. %2").arg(tableShown(e.table()), failed));
     } catch (const DbError& e) {

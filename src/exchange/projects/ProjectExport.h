@@ -4,7 +4,7 @@
 // filtered export listed, by their PlotIDs.
 //
 // The new file is made under a temporary name beside the chosen one and
-// opened on a connection of its own, which links the user database for
+// filled on a thread and a connection of its own, which links the user database for
 // reading only (its Attach views); one transaction on the new file copies,
 // in the re-keying order, the project row (TMP = its source ProjectID), the
 // plots (TMP = their source PlotID), their child tables, the project's
@@ -50,9 +50,11 @@ std::vector<ExportStep> ProjectExportSteps(bool chosenPlots);
 // The save dialog of both exports; nullopt when the user cancels.
 std::optional<QString> ChooseExportFile();
 
-// Writes project `projectId` into a new database at `target`. `progress` is
-// told each step before it runs. Returns the message that says why nothing
-// was written, or nullopt when the file is in place.
+// Writes project `projectId` into a new database at `target`, on a thread
+// of its own (WriteNewDatabaseFile). `progress` is told each step, in its
+// order, on the windows' thread, once the work has reached it. Returns the
+// message that says why nothing was written, or nullopt when the file is in
+// place, on the disk.
 std::optional<QString> ExportProject(qint64 projectId, const ExportedPlots& plots, const QString& target,
                                      const std::function<void(const ExportStep&)>& progress = {});
 

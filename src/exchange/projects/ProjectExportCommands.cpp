@@ -11,6 +11,7 @@
 #include "projects/ProjectManager.h"
 #include "reports/ReportsWindow.h"
 #include "shell/Globals.h"
+#include "shell/NewDatabaseFile.h"
 #include "shell/PlotKeys.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,16 @@
 #include <unordered_map>
 
 namespace kalto::exchange {
+
+namespace {
+
+// Said once the file is whole on the disk: the user may take the disk.
+QString exportCompleted(const QString& target)
+{
+    return QStringLiteral("Export Completed.\n\n") + OnTheDisk(target);
+}
+
+}  // namespace
 
 void ExportK5(frmProjectManager& manager)
 {
@@ -70,7 +81,10 @@ void ExportK5NoFilter(qint64 projectId)
         gauge->step(step.caption, step.progress);
     });
     gauge.reset();
-    if (failure) ui::MsgBox(*failure, ui::vbOKOnly | ui::vbExclamation);
+    if (failure)
+        ui::MsgBox(*failure, ui::vbOKOnly | ui::vbExclamation);
+    else
+        ui::MsgBox(exportCompleted(*target));
 }
 
 void LoadExport(reports::frmReportsA& window)
@@ -146,7 +160,7 @@ void ExportK5WithFilter(reports::frmReportsA& window)
     if (failure)
         ui::MsgBox(*failure, ui::vbOKOnly | ui::vbExclamation);
     else
-        ui::MsgBox(QStringLiteral("Export Completed."));
+        ui::MsgBox(exportCompleted(*target));
 }
 
 }  // namespace kalto::exchange

@@ -98,12 +98,24 @@ QString cutToCell(const QString& text)
     return text.left(fits);
 }
 
+// The workbook written at `path`, the file `shown` for the user's words.
+void writeProjectWorkbook(db::Database& db, qint64 projectId, const QString& path, const QString& shown,
+                          const std::function<void(const QString&)>& onSheet, bool cutLongTexts);
+
 }  // namespace
 
 void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& path,
                           const std::function<void(const QString&)>& onSheet, bool cutLongTexts)
 {
-    workbook::StreamedWorkbook book(path);
+    writeProjectWorkbook(db, projectId, path, path, onSheet, cutLongTexts);
+}
+
+namespace {
+
+void writeProjectWorkbook(db::Database& db, qint64 projectId, const QString& path, const QString& shown,
+                          const std::function<void(const QString&)>& onSheet, bool cutLongTexts)
+{
+    workbook::StreamedWorkbook book(path, shown);
     lxw_format* dateFormat = workbook_add_format(book.book());
     format_set_num_format(dateFormat, "mm/dd/yyyy");
     for (const WorkbookSheet& sheet : ProjectWorkbookSheets()) {
@@ -191,13 +203,15 @@ void WriteProjectWorkbook(db::Database& db, qint64 projectId, const QString& pat
     book.close();
 }
 
+}  // namespace
+
 std::optional<QString> ExportProjectWorkbook(db::Database& db, qint64 projectId, files::WholeFile& file,
                                              const std::function<void(const QString&)>& onSheet, bool cutLongTexts)
 {
     const QString shown = PathShown(file.target());
     std::optional<QString> failure;
     try {
-        WriteProjectWorkbook(db, projectId, file.pathForWriter(), onSheet, cutLongTexts);
+        writeProjectWorkbook(db, projectId, file.pathForWriter(), file.target(), onSheet, cutLongTexts);
         if (!file.commit()) failure = QStringLiteral("the workbook %1 could not be written: %2.").arg(shown, file.reason());
     } catch (const WorkbookNotWritten& e) {
         failure = QStringLiteral("the workbook %1 could not be written: %2.")

@@ -1,11 +1,12 @@
 #include "exchange/projects/Release42Export.h"
 
-#include "exchange/projects/LinkedRun.h"
 #include "exchange/projects/OlderLayouts.h"
 #include "platform/ui/Errors.h"
 #include "platform/ui/Ui.h"
 #include "projects/Linking.h"
 #include "projects/ProjectChoices.h"
+#include "platform/text/CharactersShown.h"
+#include "shell/DiskWork.h"
 #include "shell/Globals.h"
 #include "shell/InstallationFiles.h"
 #include "shell/NewDatabaseFile.h"
@@ -179,29 +180,30 @@ std::optional<QString> ExportTo42(const QString& target)
     if (!gUserDatabase) return QStringLiteral("No database is open.");
     if (const std::optional<QString> refusal = RefusedTarget(target)) return refusal;
     const QString source = gUserDatabase->path();
-    std::optional<NewDatabaseFile> file;
+    // Until the new file exists, what fails says it in the older release's
+    // words, then why the file could not be made.
+    bool made = false;
     try {
-        file.emplace(InstallationFile(QStringLiteral("Template4.mdb")), target);
+        WriteNewDatabaseFile(InstallationFile(QStringLiteral("Template4.mdb")), target,
+                             QStringLiteral("The database is being written to %1").arg(PathShown(target)),
+                             [&](Database& out, DiskWork&) {
+                                 made = true;
+                                 // The user database is only read, through links for
+                                 // reading only; the notes fold goes into the new
+                                 // file's connection.
+                                 AttachTables(out, source, LinkAccess::ReadOnly);
+                                 db::Transaction tx(out);
+                                 out.execute(QStringLiteral("INSERT INTO %1 (TMP, ProjectName, Agency) SELECT ProjectID, "
+                                                            "ProjectName, Agency FROM %2 ORDER BY ProjectID")
+                                                 .arg(intoNew(QStringLiteral("tblProjectManager")),
+                                                      fromUser(QStringLiteral("tblProjectManager"))));
+                                 foldNotes(out);
+                                 for (const ExportStatement& statement : statements()) copy(out, statement);
+                                 tx.commit();
+                             });
     } catch (const DbError& e) {
-        // The older release's words, then why the new file could not be made.
-        return QStringLiteral("There is a database open. Please make sure Access is closed\n\n") + e.description();
-    }
-    try {
-        {
-            // The user database is only read, through links for reading
-            // only; the notes fold goes into the new file's connection.
-            const NewFileConnection out(file->path());
-            AttachTables(*out, source, LinkAccess::ReadOnly);
-            db::Transaction tx(*out);
-            out->execute(QStringLiteral("INSERT INTO %1 (TMP, ProjectName, Agency) SELECT ProjectID, ProjectName, "
-                                        "Agency FROM %2 ORDER BY ProjectID")
-                             .arg(intoNew(QStringLiteral("tblProjectManager")), fromUser(QStringLiteral("tblProjectManager"))));
-            foldNotes(*out);
-            for (const ExportStatement& statement : statements()) copy(*out, statement);
-            tx.commit();
-        }
-        file->putInPlace();
-    } catch (const DbError& e) {
+        if (!made)
+            return QStringLiteral("There is a database open. Please make sure Access is closed\n\n") + e.description();
         return ui::DbErrorMessage(
             e, QStringLiteral("The database could not be exported; nothing was written to %1.").arg(target));
     }
@@ -262,7 +264,7 @@ void Export42(frmProjectManager&)
     if (failure)
         ui::MsgBox(*failure, ui::vbOKOnly | ui::vbExclamation);
     else
-        ui::MsgBox(QStringLiteral("Finished Export"));
+        ui::MsgBox(QStringLiteral("Finished Export\n\n") + OnTheDisk(*chosen));
 }
 
 }  // namespace kalto::exchange

@@ -2,6 +2,7 @@
 
 #include "platform/db/FileWork.h"
 #include "platform/db/SchemaCheck.h"
+#include "platform/db/UnfinishedChange.h"
 
 namespace kalto::exchange {
 
@@ -23,14 +24,19 @@ WorkingCopy::WorkingCopy(const QString& chosenFile) : m_chosenFile(chosenFile)
     // A file this program has open (the user database itself) is copied
     // through its own connection, which stays open.
     const bool openHere = Database::isOpenInProcess(chosenFile);
-    const db::DatabasePtr source = Database::openReadOnly(chosenFile);
-    try {
-        source->copyInto(m_path);
-    } catch (const DbError&) {
+    // A journal the engine would play, or a log that is not the file's, is
+    // played or left out in the copy: the chosen file and what lies beside
+    // it stay as they are (the classification said what was read).
+    if (openHere || !db::CopyForReading(chosenFile, m_path, chosenFile)) {
+        const db::DatabasePtr source = Database::openReadOnly(chosenFile);
+        try {
+            source->copyInto(m_path);
+        } catch (const DbError&) {
+            if (!openHere) source->close();
+            throw;
+        }
         if (!openHere) source->close();
-        throw;
     }
-    if (!openHere) source->close();
     // The copy is what the import runs its statements on: it must hold
     // nothing of another's making, whatever the file held when its kind was told.
     db::CheckSchemaMadeHere(m_path, chosenFile);

@@ -7,7 +7,10 @@
 // (Database::copyInto: byte for byte, or page by page through the log of a
 // file in write-ahead mode). The chosen file is never opened for writing and
 // is let go once the copy is made; whatever an import must change in its
-// source it changes in the copy.
+// source it changes in the copy. A journal a stopped program left beside
+// the file is played into the copy, never into the file, and a log that is
+// not the file's is left out of it (db::CopyForReading): the file and what
+// lies beside it stay byte for byte as they were.
 
 #include "platform/db/Database.h"
 #include "platform/db/IsolatedJetFile.h"

@@ -8,6 +8,7 @@
 #include "platform/db/TypeGuards.h"
 #include "platform/db/UnfinishedChange.h"
 #include "platform/files/UserFiles.h"
+#include "platform/text/CharactersShown.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -215,14 +217,20 @@ std::shared_ptr<Database> Database::openReadOnly(const QString& path)
     return openConnection(path, false, true);
 }
 
-std::shared_ptr<Database> Database::openConnection(const QString& path, bool create, bool readOnly)
+std::shared_ptr<Database> Database::openOwn(const QString& path)
+{
+    return openConnection(path, false, false, true);
+}
+
+std::shared_ptr<Database> Database::openConnection(const QString& path, bool create, bool readOnly, bool own)
 {
     // Every connection reads through the program's own file system.
     KeepJournalsOutOfSightOfEveryConnection();
     const QString key = canonicalPath(path);
     const bool readOnlyAsked = readOnly;
     auto& map = openDatabases();
-    if (auto it = map.find(key); it != map.end()) {
+    // The table of connections and the one kept idle are the windows' thread's.
+    if (auto it = own ? map.end() : map.find(key); it != map.end()) {
         // A file another program put in the place of the one open (another
         // copy of Kalto compacted it) is opened anew; the connection to the
         // one it replaced stays with those who hold it. So is a file opened
@@ -252,13 +260,16 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     // mode: the log beside it is the one that connection reads with it, in
     // use, so no program left it to be undone, and it was looked at as that
     // connection opened it.
-    if (kind == FileKind::Database && !idleReadsThroughLog(key)) UndoUnfinishedChange(key, path);
+    // A file opened for reading only is read so: nothing is written into
+    // it or beside it.
+    if (kind == FileKind::Database && (own || !idleReadsThroughLog(key)))
+        UndoUnfinishedChange(key, path, readOnly ? Reading::OnlyRead : Reading::ToChange);
 
     // A file, or a folder for its journal, that this user cannot write is
     // opened for reading only, so that it says so before the first write.
     if (kind != FileKind::Missing && !files::WritableHere(key)) readOnly = true;
 
-    if (auto& idle = idleConnection(); idle && idle->m_path == key) {
+    if (auto& idle = idleConnection(); !own && idle && idle->m_path == key) {
         std::unique_ptr<Database> kept = std::move(idle);
         if (kept->m_fileId == fileIdOf(key) && kept->isReadOnly() == readOnly) {
             std::shared_ptr<Database> db(kept.release(), &Database::release);
@@ -304,9 +315,13 @@ std::shared_ptr<Database> Database::openConnection(const QString& path, bool cre
     // A new file gets its header ("KLT5" as application id) now, so that it is recognised as a database
     // even before anything is stored in it.
     if (kind != FileKind::Database) db->execute(QStringLiteral("PRAGMA application_id = 1263293493"));
-    if (!db->isSystemDatabase() && !systemPathSetting().isEmpty()) db->attachSystem();
     db->m_fileId = fileIdOf(key);
     db->m_readOnlyAsked = readOnlyAsked;
+    if (own) {
+        db->m_own = true;
+        return db;
+    }
+    if (!db->isSystemDatabase() && !systemPathSetting().isEmpty()) db->attachSystem();
     db->m_ready = true;
     map[key] = db;
     return db;
@@ -355,7 +370,8 @@ int Database::busyHandler(void* self, int attempt)
     auto* db = static_cast<Database*>(self);
     if (attempt == 0) {
         db->m_busySince.start();
-        if (const auto& hook = busyHook()) hook();
+        // The hook shows the busy pointer: the windows' thread's alone.
+        if (const auto& hook = busyHook(); hook && !db->m_own) hook();
     }
     const qint64 left = LockWaitLeft(db->m_busySince.elapsed());
     if (left <= 0) return 0;
@@ -453,7 +469,7 @@ void Database::close()
     if (!m_db) return;
     dropCachedStatements();
     closeHandle();
-    openDatabases().erase(m_path);
+    if (!m_own) openDatabases().erase(m_path);
 }
 
 QString Database::quoteName(const QString& name)
@@ -521,6 +537,32 @@ int errorNumber(int rc, const QString& message)
     return number;
 }
 
+// The folder the engine keeps its work files in (a sort, a large change's
+// pages), found as the engine finds it.
+QString engineWorkFolder()
+{
+    for (const char* variable : {"SQLITE_TMPDIR", "TMPDIR"}) {
+        const QString named = qEnvironmentVariable(variable);
+        if (!named.isEmpty() && QFileInfo(named).isDir()) return named;
+    }
+    for (const char* folder : {"/var/tmp", "/usr/tmp", "/tmp"})
+        if (QFileInfo(QLatin1String(folder)).isDir()) return QLatin1String(folder);
+    return QStringLiteral(".");
+}
+
+// Why a write of a database in `folder` found the disk full, naming the
+// disk: the file's own, or the one the engine's work files filled.
+QString fullDiskReason(int systemError, const QString& folder)
+{
+    if (systemError == EDQUOT || files::DiskFullNow(folder)) return files::WriteFailureReason(systemError, folder);
+    const QString work = engineWorkFolder();
+    if (files::DiskFullNow(work))
+        return QStringLiteral("there is not enough space left on the disk that holds the folder %1, where the work "
+                              "files for it are kept")
+            .arg(files::FolderShown(work));
+    return files::WriteFailureReason(0, folder);
+}
+
 }  // namespace
 
 void Database::fail(int rc, const QString& context) const
@@ -542,6 +584,13 @@ void Database::fail(int rc, const QString& context) const
         files::TooLargeToWrite(primary == SQLITE_FULL ? 0 : sqlite3_system_errno(m_db), QFileInfo(m_path).absolutePath()))
         throw DbError(errDiskFull, QStringLiteral("The file could not be written: %1.").arg(files::TooLargeReason()), 0,
                       context);
+    // A full disk is named, with the file.
+    if (m_db && (primary == SQLITE_FULL || (primary == SQLITE_IOERR && (sqlite3_system_errno(m_db) == ENOSPC ||
+                                                                         sqlite3_system_errno(m_db) == EDQUOT))))
+        throw DbError(errDiskFull,
+                      QStringLiteral("The database %1 could not be written: %2.")
+                          .arg(PathShown(m_path), fullDiskReason(sqlite3_system_errno(m_db), QFileInfo(m_path).absolutePath())),
+                      rc, context);
     if (auto refused = guards::refusal(rc, message)) throw DbError(refused->number(), refused->description(), rc, context);
     // Another copy of the program renamed its compacted copy over the file.
     if (rc == SQLITE_READONLY_DBMOVED) throw DbError(errNotUpdatable, ReplacedFileMessage(m_path), rc, context);

@@ -95,8 +95,16 @@ public:
     // the next open of its file unless the file was replaced meanwhile.
     static std::shared_ptr<Database> open(const QString& path, bool create = false);
     // Opens a file for reading only, whoever may write it; until it is
-    // closed, open() of the same file hands back this connection.
+    // closed, open() of the same file hands back this connection. Nothing
+    // is written into the file or beside it (Reading::OnlyRead): a journal
+    // the engine would play leaves it unread (CopyForReading reads it).
     static std::shared_ptr<Database> openReadOnly(const QString& path);
+    // A connection of its own to the file, for work on another thread (a
+    // new file filled there): opened, used and closed on that one thread, it
+    // shares nothing with the program's other connections. No other open
+    // hands it back, it is never kept for a later open, and the system
+    // tables are not attached to it.
+    static std::shared_ptr<Database> openOwn(const QString& path);
     // Whether this process holds an open connection to the file (one let go
     // and kept for a later open does not count).
     static bool isOpenInProcess(const QString& path);
@@ -274,7 +282,7 @@ private:
     static FileId fileIdOf(const QString& path);
     static void release(Database* db);
     explicit Database(QString path);
-    static std::shared_ptr<Database> openConnection(const QString& path, bool create, bool readOnly);
+    static std::shared_ptr<Database> openConnection(const QString& path, bool create, bool readOnly, bool own = false);
     // Whether the connection kept idle is one to the file at `path` (the
     // same file, not one put in its place) that reads it through a
     // write-ahead log it holds open.
@@ -310,6 +318,7 @@ private:
     FileId m_fileId;
     bool m_ready = false;  // opened whole, so it may be kept for a later open
     bool m_readOnlyAsked = false;  // read-only by the caller's choice, not the file's
+    bool m_own = false;  // openOwn: in no table of the process's connections
     int m_depth = 0;
     QElapsedTimer m_busySince;
     bool m_watching = false;  // within the progress handler, the window answering

@@ -97,6 +97,10 @@ QString DbError::plainText() const
     default:
         break;
     }
+    // A full disk: the layer's own words name the file and the disk.
+    if (m_number == errDiskFull &&
+        (m_description.startsWith(QLatin1String("The database ")) || m_description.startsWith(QLatin1String("The file "))))
+        return m_description;
     switch (m_engineCode & 0xff) {
     case SQLITE_READONLY:
         return QStringLiteral("The database is read-only: changes cannot be saved.");

@@ -427,7 +427,9 @@ bool logInUse(const QString& path)
 
 }  // namespace
 
-bool LogInUseElsewhere(const QString& path) { return logInUse(path); }
+// Beside a file that cannot be written here, the index and its locks are
+// not trusted: its log is read without them (LogLessReading.h).
+bool LogInUseElsewhere(const QString& path) { return files::WritableHere(path) && logInUse(path); }
 
 bool JournalPlaysNothing(const QString& path)
 {
@@ -494,7 +496,7 @@ LogState LookAtLog(const QString& path)
     if (fileHeader[18] != 2 && fileHeader[19] != 2) return LogState::NotTheFiles;
     // A program that has the file open reads the log through its index,
     // and may be adding to it now: it is that program's.
-    if (logInUse(path)) return LogState::Pages;
+    if (LogInUseElsewhere(path)) return LogState::Pages;
     QFile log;
     if (!openOrdinary(log, logPath)) return LogState::Unreadable;
     const std::optional<LogRead> read = readLog(log.handle());

@@ -106,7 +106,9 @@ enum class LogState {
 LogState LookAtLog(const QString& path);
 
 // Whether another program has the file open in write-ahead mode now, its
-// log its own to take into the file.
+// log its own to take into the file. Never so of a file that cannot be
+// written here: the lock on an index a stopped program left there may be
+// held by any process, and shows nothing.
 bool LogInUseElsewhere(const QString& path);
 
 }  // namespace kalto::db

@@ -2,12 +2,11 @@
 
 #include "platform/files/UserFiles.h"
 
-#include <QString>
+#include <QFile>
 
 #include <array>
 #include <cstring>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 
 namespace kalto::db {
@@ -48,9 +47,6 @@ struct LogLessFile {
     const char* name;
     Way way;
     Seen seen;
-    // The name the engine's own file system was given, where it is not
-    // `name`: freed as the file closes.
-    sqlite3_filename given;
 };
 
 LogLessFile* own(sqlite3_file* f) { return reinterpret_cast<LogLessFile*>(f); }
@@ -67,10 +63,7 @@ bool unchanged(LogLessFile* f)
 int xClose(sqlite3_file* f)
 {
     sqlite3_file* r = real(f);
-    const int rc = r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
-    sqlite3_free_filename(own(f)->given);
-    own(f)->given = nullptr;
-    return rc;
+    return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
 }
 
 int xRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset)
@@ -176,32 +169,15 @@ Way wayOfReading(sqlite3_file* file, const char* name)
     const std::string path(name);
     struct stat log {};
     if (!present(path + "-wal", log) || log.st_size <= kLogHeaderBytes) return Way::AsItStands;
+    // Beside a file that cannot be written here, an index is never
+    // trusted: the engine would write into it where it may, and one a
+    // stopped program left, whose lock another process happens to hold,
+    // would hide the changes the log holds past it.
+    if (!files::WritableHere(QFile::decodeName(name))) return Way::IndexInMemory;
     struct stat index {};
     if (!present(path + "-shm", index)) return Way::IndexInMemory;
     // Another program holds it now, or left its index: the engine's way.
     return Way::Engine;
-}
-
-// The name of a main file opened for reading only that may not be written
-// here, for the engine's own file system: with "readonly_shm", so that the
-// index of a log another program left beside it is read, never written
-// (the superuser's engine would write it, whatever its marks say), as the
-// engine reads one its user may not write. Null where `name` serves.
-sqlite3_filename nameReadingIndexOnly(sqlite3_filename name, int flags)
-{
-    if (!name || !(flags & SQLITE_OPEN_MAIN_DB) || !(flags & SQLITE_OPEN_READONLY) ||
-        files::WritableHere(QString::fromUtf8(name)))
-        return nullptr;
-    std::vector<const char*> parameters;
-    for (int i = 0; const char* key = sqlite3_uri_key(name, i); ++i) {
-        if (std::strcmp(key, "readonly_shm") == 0) continue;
-        parameters.push_back(key);
-        parameters.push_back(sqlite3_uri_parameter(name, key));
-    }
-    parameters.push_back("readonly_shm");
-    parameters.push_back("1");
-    return sqlite3_create_filename(name, sqlite3_filename_journal(name), sqlite3_filename_wal(name),
-                                   int(parameters.size() / 2), parameters.data());
 }
 
 }  // namespace
@@ -215,7 +191,6 @@ int OpenReadingLogLess(sqlite3_vfs* realVfs, sqlite3_filename name, sqlite3_file
     f->name = name;
     f->way = Way::Engine;
     f->seen = {};
-    f->given = nullptr;
     f->base.pMethods = nullptr;
     // The log of a file whose index is kept in memory is only read, never
     // made: one gone meanwhile fails the opening.
@@ -226,15 +201,12 @@ int OpenReadingLogLess(sqlite3_vfs* realVfs, sqlite3_filename name, sqlite3_file
             flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
         }
     }
-    f->given = nameReadingIndexOnly(name, flags);
     int out = 0;
-    const int rc = realVfs->xOpen(realVfs, f->given ? f->given : name, f->real, flags, &out);
+    const int rc = realVfs->xOpen(realVfs, name, f->real, flags, &out);
     if (outFlags) *outFlags = out;
     if (rc != SQLITE_OK) {
         if (f->real->pMethods) f->real->pMethods->xClose(f->real);
         f->real->pMethods = nullptr;
-        sqlite3_free_filename(f->given);
-        f->given = nullptr;
         return rc;
     }
     f->base.pMethods = &kMethods;

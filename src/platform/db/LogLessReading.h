@@ -10,11 +10,11 @@
 //     change made to it, and is read as it stands, without locks, as the
 //     engine reads a file that cannot change;
 //   - where a log holding changes lies beside it but no index (no program
-//     has it open), the log is read with the file, its index kept in this
-//     connection's memory, as the engine does for an index it may not write;
-//   - where the file may not be written here, an index another program left
-//     beside it is only read, as the engine reads one it may not write (the
-//     superuser's engine would write it, whatever its marks say).
+//     has it open), or beside a file that cannot be written here (whatever
+//     index lies there: the engine would write into it where it may, and
+//     trust one a stopped program left), the log is read with the file, its
+//     index kept in this connection's memory, as the engine does for an
+//     index it may not write.
 //
 // Neither way can see another program that starts writing the file
 // meanwhile, since that one keeps its index beside the file: every read

@@ -36,6 +36,10 @@ struct State {
     int elsewhere = 0;
     // In a wait no Cancel can stop (longWorkWaitWithoutCancel).
     bool waitingWithoutCancel = false;
+    // Files being written elsewhere (LongWorkWritingFile).
+    int writing = 0;
+    // An end of the program asked meanwhile waits (longWorkEndAsked).
+    bool endAsked = false;
 };
 
 State& state()
@@ -127,6 +131,15 @@ bool letTheWindowAnswer(State& s)
     return stop;
 }
 
+// Shows the wait window, with the words of the work and of what it waits for.
+void showWindow(State& s)
+{
+    s.shown = true;
+    s.window.show();
+    if (s.window.say) s.window.say(s.topic);
+    if (s.endAsked && s.window.endWaits) s.window.endWaits();
+}
+
 // On the windows' thread: the window's events looked at now, then either
 // the Cancel is heard (true) or the action goes past it (false).
 bool decidePastCancel()
@@ -169,6 +182,7 @@ void endLongWorkAction()
     if (s.shown && s.window.hide) s.window.hide();
     s.shown = false;
     s.pastCancel = false;
+    s.endAsked = false;
     s.actionClock.invalidate();
     cancelled() = false;
 }
@@ -186,10 +200,9 @@ bool longWorkCancelled()
         return false;
     }
     if (!s.shown) {
-        if (s.actionClock.elapsed() < s.thresholdMs) return false;
-        s.shown = true;
-        s.window.show();
-        if (s.window.say) s.window.say(s.topic);
+        // An end asked while a file is written is told at once.
+        if (s.actionClock.elapsed() < s.thresholdMs && !(s.endAsked && s.writing > 0)) return false;
+        showWindow(s);
         if (s.pastCancel && s.window.withoutCancel) s.window.withoutCancel();
         s.sincePump.invalidate();
     }
@@ -201,6 +214,11 @@ bool longWorkPumping() { return state().pumping; }
 
 void longWorkWaitWithoutCancel(const QString& topic, const std::function<bool(int ms)>& waitDone)
 {
+    longWorkWaitWithoutCancel([&topic] { return topic; }, waitDone);
+}
+
+void longWorkWaitWithoutCancel(const std::function<QString()>& topicNow, const std::function<bool(int ms)>& waitDone)
+{
     // Less than this is no wait a user sees.
     constexpr int kUnseenMs = 100;
     if (waitDone(kUnseenMs)) return;
@@ -211,15 +229,18 @@ void longWorkWaitWithoutCancel(const QString& topic, const std::function<bool(in
     }
     s.waitingWithoutCancel = true;
     const bool wasShown = s.shown;
+    QString topic = topicNow();
     const QString before = std::exchange(s.topic, topic);
-    if (!s.shown) {
-        s.shown = true;
-        s.window.show();
-    }
-    if (s.window.say) s.window.say(topic);
+    if (!s.shown) showWindow(s);
+    else if (s.window.say) s.window.say(topic);
     if (s.window.withoutCancel) s.window.withoutCancel();
     // The window's answer is no Cancel here: none is offered.
     while (!waitDone(int(kPumpEveryMs))) {
+        if (QString now = topicNow(); now != topic) {
+            topic = std::move(now);
+            s.topic = topic;
+            if (s.window.say) s.window.say(topic);
+        }
         s.pumping = true;
         if (s.window.pump) s.window.pump();
         s.pumping = false;
@@ -238,6 +259,33 @@ void longWorkWaitWithoutCancel(const QString& topic, const std::function<bool(in
 }
 
 bool longWorkWaitingWithoutCancel() { return state().waitingWithoutCancel; }
+
+LongWorkWritingFile::LongWorkWritingFile()
+{
+    if (!onMainThread()) return;
+    m_counted = true;
+    ++state().writing;
+}
+
+LongWorkWritingFile::~LongWorkWritingFile()
+{
+    if (m_counted) --state().writing;
+}
+
+bool longWorkEndMustWait()
+{
+    const State& s = state();
+    return s.waitingWithoutCancel || s.writing > 0;
+}
+
+void longWorkEndAsked()
+{
+    State& s = state();
+    if (!onMainThread() || s.endAsked) return;
+    s.endAsked = true;
+    // Up: said now; else the next look at the window brings it up.
+    if (s.shown && s.window.endWaits) s.window.endWaits();
+}
 
 bool longWorkPastCancel()
 {

@@ -42,6 +42,10 @@ struct LongWorkWindow {
     // The window goes while the action goes on (after such a wait): nothing
     // is said of an end. Unset: hide.
     std::function<void()> hideMidAction = {};
+    // An end of the program was asked while a file is being written
+    // (longWorkEndAsked): the window says that the program closes once the
+    // file is on the disk.
+    std::function<void()> endWaits = {};
 };
 
 // No window set: work is never cancelled and nothing shows.
@@ -83,13 +87,40 @@ bool longWorkPastCancel();
 // saying `topic` and offering no Cancel, and answers while the work goes on:
 // every window repaints, and nothing else can be started (the window is
 // modal; an end of the program asked meanwhile waits for the work,
-// longWorkWaitingWithoutCancel). Afterwards the window is as it was: gone,
+// longWorkEndMustWait). Afterwards the window is as it was: gone,
 // or back to its words and its Cancel. Elsewhere than on the windows'
 // thread, with no window set, or from within the window's own answering,
 // it only waits.
 void longWorkWaitWithoutCancel(const QString& topic, const std::function<bool(int ms)>& waitDone);
+// The same for work whose words change as it goes (a file written, then
+// saved to the disk): `topic()` is asked at each look, and said anew when
+// it changed.
+void longWorkWaitWithoutCancel(const std::function<QString()>& topic, const std::function<bool(int ms)>& waitDone);
 // Whether the windows' thread is in such a wait now.
 bool longWorkWaitingWithoutCancel();
+
+// A file the user chose being written on another thread while the windows'
+// thread waits for it, while this lives (made and ended on the windows'
+// thread): an end of the program asked meanwhile waits for it too.
+class LongWorkWritingFile {
+public:
+    LongWorkWritingFile();
+    ~LongWorkWritingFile();
+    LongWorkWritingFile(const LongWorkWritingFile&) = delete;
+    LongWorkWritingFile& operator=(const LongWorkWritingFile&) = delete;
+
+private:
+    bool m_counted = false;
+};
+
+// Whether an end of the program asked now (the main window closed, a
+// signal) must wait: a file is being saved to the disk or written
+// (longWorkWaitingWithoutCancel, LongWorkWritingFile).
+bool longWorkEndMustWait();
+// Such an end was asked, and is kept to be carried out once the file is on
+// the disk: the wait window, brought up at once where it was not up, says
+// so for the rest of the action.
+void longWorkEndAsked();
 
 // What the wait window says the work is while this lives, such as "An
 // unfinished change to X is being checked and undone": said at once when

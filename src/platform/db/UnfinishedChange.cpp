@@ -454,20 +454,41 @@ bool settleLog(const QString& file, const QString& shown, QStringList& told)
     return false;
 }
 
+// The sentence for a journal beside a file only read that does not fit
+// it: left where it lies, the file read as it stands.
+QString journalLeftUnplayed(const QString& journal, const QString& shown)
+{
+    return QStringLiteral("The journal %1 beside the database %2 does not fit it, and nothing of it was played: %2 was "
+                          "read as it stands, and %2 and the journal were left as they were.")
+        .arg(journal, shown);
+}
+
 // A journal the engine plays nothing of, beside a file that cannot be
-// written here: neither removed nor set aside, it is kept beside the file
-// out of the engine's sight, and the file read as it stands, for reading
-// only. The first time, the user is told why and what to do (the reading
-// then goes on); nothing is said of one the engine removes without a word.
-void keepOutOfSightWhereNothingIsPlayed(const QString& file, const QString& shown)
+// written here or is only read: neither removed nor set aside, it is kept
+// beside the file out of the engine's sight, and the file read as it
+// stands, for reading only. The first time, the user is told why and what
+// to do (the reading then goes on); nothing is said of one the engine
+// removes without a word. A journal the engine would play is left as it
+// lies: the file is refused.
+void keepOutOfSightWhereNothingIsPlayed(const QString& file, const QString& shown, bool writable)
 {
     const JournalState state = present(file + kJournal) ? LookAtJournal(file) : JournalState::None;
+    const QString journal = file + kJournal;
+    if (writable && (state == JournalState::Hot || state == JournalState::NotTheFiles))
+        throw DbError(errUnfinishedChange,
+                      QStringLiteral("The database %1 was left in the middle of a change by a program that stopped, and "
+                                     "Kalto only reads it here: nothing of the journal %2 beside it was played, and %1 "
+                                     "was not read. Open it once with File > Open Database so the change can be undone.")
+                          .arg(shown, journal));
     if (state != JournalState::Finished && state != JournalState::NotPlayed && state != JournalState::Cold) return;
     if (!KeepJournalOutOfSight(file) || state == JournalState::Cold) return;
+    // A file that may be written, only read here: the engine would remove
+    // the journal of a finished change without a word.
+    if (writable && state == JournalState::Finished) return;
+    if (writable) throw DbError(errJournalNotPlayed, journalLeftUnplayed(journal, shown));
     const QString opened = QStringLiteral("The database %1 is opened read-only, as it stands, since it or its folder "
                                           "cannot be written here.")
                                .arg(shown);
-    const QString journal = file + kJournal;
     if (state == JournalState::Finished)
         throw DbError(errJournalNotPlayed,
                       opened + QStringLiteral(" The journal %1 beside it was left by a program that stopped after it "
@@ -510,6 +531,33 @@ bool journalOrLogBeside(const QString& real)
     return false;
 }
 
+// Makes `copy` anew: the file (read through `fileFd`), and beside it, with
+// `journal`, what the engine plays of the journal beside `file`, for the
+// engine to play into it at its first reading. Thrown away after use:
+// nothing of it need reach the disk.
+void copyWithJournal(const QString& file, int fileFd, const QString& copy, bool journal, const QString& shown)
+{
+    for (const QString& made : {copy + kJournal, copy}) ::unlink(encoded(made).constData());
+    const auto cancelled = [] { return longWorkCancelled(); };
+    const files::FileDescriptor to(::open(encoded(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    int error = to.valid() ? files::CopyFileData(fileFd, to.fd(), cancelled, false) : errno;
+    if (error == 0 && journal) {
+        const files::FileDescriptor from(
+            ::open(encoded(file + kJournal).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        const files::FileDescriptor played(
+            ::open(encoded(copy + kJournal).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        error = !from.valid() || !played.valid() ? errno : CopyJournalAsPlayed(fileFd, from.fd(), played.fd(), cancelled);
+    }
+    if (error == 0) return;
+    for (const QString& made : {copy + kJournal, copy}) ::unlink(encoded(made).constData());
+    if (error == ECANCELED) throw cancelledError();
+    throw DbError(errUnfinishedChange,
+                  QStringLiteral("The database %1 was left in the middle of a change by a program that stopped, and no "
+                                 "copy of it could be made to read it as it was before that change: %2. Nothing in it "
+                                 "was changed.")
+                      .arg(shown, files::WriteFailureReason(error, QFileInfo(copy).absolutePath())));
+}
+
 }  // namespace
 
 QString UnfinishedChangeMessage(const QString& shownPath)
@@ -520,7 +568,7 @@ QString UnfinishedChangeMessage(const QString& shownPath)
         .arg(shownPath);
 }
 
-void UndoUnfinishedChange(const QString& path, const QString& shownPath)
+void UndoUnfinishedChange(const QString& path, const QString& shownPath, Reading reading)
 {
     KeepJournalsOutOfSightOfEveryConnection();
     const QFileInfo info(path);
@@ -532,7 +580,8 @@ void UndoUnfinishedChange(const QString& path, const QString& shownPath)
     // keep the reader waiting.
     RefuseNotOrdinaryFiles(real);
     const bool writable = files::WritableHere(real);
-    if (writable) {
+    const bool changed = writable && reading == Reading::ToChange;
+    if (changed) {
         RemoveTrialsLeftOver(real, shown);
         // Said last, but moved first: an earlier build at work on the file
         // now shows before anything changes.
@@ -553,22 +602,83 @@ void UndoUnfinishedChange(const QString& path, const QString& shownPath)
         if (!told.isEmpty()) throw DbError(errJournalNotPlayed, told.join(u' '));
         if (writerAtWork || logStays) return;
     } else {
-        keepOutOfSightWhereNothingIsPlayed(real, shown);
-        // Read where nothing can be kept aside, another database's log would
-        // be read with the file: it is not read at all.
+        keepOutOfSightWhereNothingIsPlayed(real, shown, writable);
+        // Read where nothing is kept aside, another database's log would be
+        // read with the file: it is not read at all.
         if (LookAtLog(real) == LogState::NotTheFiles)
             throw DbError(errUnfinishedChange,
-                          QStringLiteral("The write-ahead log %1-wal beside the database %1 does not fit it, and it "
-                                         "cannot be kept aside since %1 or its folder cannot be written here. Open %1 "
-                                         "once where it can be written, and the log is kept aside.")
-                              .arg(shown));
+                          writable ? QStringLiteral("The write-ahead log %1-wal beside the database %1 does not fit it, "
+                                                    "and Kalto only reads %1 here: the log was neither read nor kept "
+                                                    "aside, and %1 was not read. Open %1 once with File > Open "
+                                                    "Database, and the log is kept aside.")
+                                         .arg(shown)
+                                   : QStringLiteral("The write-ahead log %1-wal beside the database %1 does not fit it, "
+                                                    "and it cannot be kept aside since %1 or its folder cannot be "
+                                                    "written here. Open %1 once where it can be written, and the log "
+                                                    "is kept aside.")
+                                         .arg(shown));
     }
     if (!journalOrLogBeside(real)) return;
     // What is left is for the engine to tell: a journal or log that cannot
     // be read here, or one beside a file that cannot be written here. Where
     // it could not be played back whole, nothing is tried: the file stays as
     // it is.
-    letTheEngineRead(real, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, shown);
+    letTheEngineRead(real, changed ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, shown);
+}
+
+std::optional<QString> CopyForReading(const QString& path, const QString& copy, const QString& shownPath)
+{
+    KeepJournalsOutOfSightOfEveryConnection();
+    const QFileInfo info(path);
+    if (!info.isFile()) return std::nullopt;
+    const QString shown = shownPath.isEmpty() ? path : shownPath;
+    const QString canonical = info.canonicalFilePath();
+    const QString real = canonical.isEmpty() ? path : canonical;
+    RefuseNotOrdinaryFiles(real);
+    const QString journal = real + kJournal;
+    const QString left = QStringLiteral("%1 and the journal %2 beside it were left as they were").arg(shown, journal);
+    const QString undoneInTheCopy = QStringLiteral("The database %1 was left in the middle of a change by a program "
+                                                   "that stopped: the change was undone in the copy Kalto reads, and %2.")
+                                        .arg(shown, left);
+    if (present(journal)) {
+        const LongWorkTopic topic(checkedAndUndone(shown));
+        HeldForReading held(real, shown);
+        const JournalSeen seen(journal);
+        Judgement played;
+        switch (LookAtJournal(real, held.fd())) {
+        case JournalState::WriterAtWork: throw FileInUse(shown);
+        case JournalState::Hot:
+            copyWithJournal(real, held.fd(), copy, true, shown);
+            played = playAndJudge(copy, shown, false);
+            if (played.sound()) return undoneInTheCopy;
+            break;
+        case JournalState::NotTheFiles: break;
+        default: return std::nullopt;
+        }
+        // As in the file's own folder: a journal that does not leave the
+        // file whole is passed over only where the file is whole without it.
+        const Judgement asItStands = judgeAsItStands(real, shown);
+        held.hold(shown);
+        if (JournalSeen(journal) != seen) throw FileInUse(shown);
+        if (asItStands.sound()) {
+            copyWithJournal(real, held.fd(), copy, false, shown);
+            return journalLeftUnplayed(journal, shown);
+        }
+        if (!bringsNoNewFault(played, asItStands))
+            throw DbError(errDamaged, QStringLiteral("The database %1 is damaged: it holds faults, and the journal %2 "
+                                                     "beside it cannot be shown to undo a change a stopped program "
+                                                     "left unfinished in it. Nothing was read from it, and %3.")
+                                          .arg(shown, journal, left));
+        copyWithJournal(real, held.fd(), copy, true, shown);
+        letTheEngineRead(copy, SQLITE_OPEN_READWRITE, shown);
+        return undoneInTheCopy;
+    }
+    if (LookAtLog(real) != LogState::NotTheFiles) return std::nullopt;
+    HeldForReading held(real, shown);
+    copyWithJournal(real, held.fd(), copy, false, shown);
+    return QStringLiteral("The write-ahead log %1-wal beside the database %1 does not fit it: %1 was read without it, "
+                          "and %1 and the log were left as they were.")
+        .arg(shown);
 }
 
 }  // namespace kalto::db

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kalto::db {
 
@@ -83,7 +84,28 @@ namespace kalto::db {
 // errCancelled for a Cancel of the wait window (which shows while a large
 // file is copied and checked), the file and its journal then as they were.
 // `shownPath` names the file in messages; empty for `path` itself.
-void UndoUnfinishedChange(const QString& path, const QString& shownPath = {});
+//
+// A file only read (Reading::OnlyRead: an import's source, a file opened
+// for reading only) is read as one that cannot be written here, whoever
+// may write it: nothing is written into it or beside it, nothing is
+// played, removed or set aside. A journal the engine would play is left
+// for CopyForReading; read here, such a file is refused (errUnfinishedChange).
+enum class Reading { ToChange, OnlyRead };
+void UndoUnfinishedChange(const QString& path, const QString& shownPath = {}, Reading reading = Reading::ToChange);
+
+// A file only read whose journal the engine would play, or beside which
+// lies a write-ahead log that is not its own, read as UndoUnfinishedChange
+// would leave it, without a byte written into it or beside it: the file is
+// copied to `copy` (a new name in a folder of the program's own) with what
+// the engine plays of its journal, which is played there and judged as a
+// trial is; where it does not leave the copy whole, the copy holds the file
+// as it stands if that is whole, or the journal played where it brings no
+// fault the file does not have already, else the file is refused as
+// damaged. Beside a log that is not the file's, the copy holds the file
+// without it. The sentence that says what was read, naming the file and
+// what lies beside it, left as it was; nullopt where nothing needs a copy,
+// and the file itself is read. Throws as UndoUnfinishedChange does.
+std::optional<QString> CopyForReading(const QString& path, const QString& copy, const QString& shownPath = {});
 
 // The plain sentence for a file whose unfinished change cannot be undone here.
 QString UnfinishedChangeMessage(const QString& shownPath);

@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <thread>
@@ -107,6 +108,8 @@ QString WriteFailureReason(int systemError, const QString& folder)
     }
     return QStringLiteral("the disk that holds its folder %1 did not take all of it").arg(named);
 }
+
+bool DiskFullNow(const QString& folder) { return causeNow(folder) == Cause::DiskFull; }
 
 QString FolderShown(const QString& folder)
 {
@@ -407,6 +410,33 @@ bool HeldByARunAtWork(const QString& path)
         return false;
     }
     return errno == EWOULDBLOCK;
+}
+
+bool HeldByThisProgram(const QString& path)
+{
+    struct stat file {};
+    struct stat self {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0 || ::stat("/proc/self/exe", &self) != 0) return false;
+    // The system's list of the locks held now: "1: FLOCK  ADVISORY  WRITE
+    // PID MAJOR:MINOR:INODE 0 EOF", the device's numbers in hexadecimal; a
+    // process waiting for a lock is listed after "->".
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    const QByteArray where = QByteArray::number(major(file.st_dev), 16).rightJustified(2, '0') + ':' +
+                             QByteArray::number(minor(file.st_dev), 16).rightJustified(2, '0') + ':' +
+                             QByteArray::number(quint64(file.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields[1] != "FLOCK" || fields[5] != where) continue;
+        bool number = false;
+        const qint64 pid = fields[4].toLongLong(&number);
+        struct stat runs {};
+        // The holder's program file, where this user may see it.
+        if (number && pid > 0 && ::stat(QByteArray("/proc/" + QByteArray::number(pid) + "/exe").constData(), &runs) == 0 &&
+            runs.st_dev == self.st_dev && runs.st_ino == self.st_ino)
+            return true;
+    }
+    return false;
 }
 
 std::optional<QString> WhatLiesInTheWayOf(const QString& path, bool engineOpensIt)

@@ -128,6 +128,13 @@ bool RemoveLeftOverUnlessHeld(const QString& path);
 // (MakeHeldFile): what lies there is then that run's.
 bool HeldByARunAtWork(const QString& path);
 
+// Whether the lock on the file at `path` (HeldByARunAtWork) is shown to be
+// held by a run of this program: a process that runs the same program file
+// as this one. Any other holder, or one the system does not show this user
+// (another account's process, a lock taken on another computer), is another
+// program's.
+bool HeldByThisProgram(const QString& path);
+
 // Clears the name of the program's own work file `path` of what a stopped
 // run left (RemoveLeftOverUnlessHeld) and tells what still lies there, and,
 // with `engineOpensIt`, under the names of the files the engine would open
@@ -149,6 +156,9 @@ int SyncFolderOf(const QString& path);
 // failing step gave one (`systemError`, else 0), else by what the disk and
 // the program's limits show now.
 QString WriteFailureReason(int systemError, const QString& folder);
+// Whether the disk that holds `folder` is full now, as WriteFailureReason
+// judges one for a step that gave no system error number.
+bool DiskFullNow(const QString& folder);
 // A folder as the clauses name it: its whole path, each character that
 // shows nothing or breaks the line by its code (CharactersShown).
 QString FolderShown(const QString& folder);

@@ -17,13 +17,19 @@
 //     may cut a write short without a word);
 //   - the file is synced to the disk (a disk may say it is full only now),
 //     closed (so may a network disk), renamed over the target in one step,
-//     and its folder synced, so that the new name lasts a power cut. On the
-//     windows' thread each sync runs on a thread of its own: where the disk
-//     is slow (a USB stick), the windows repaint meanwhile and the wait
-//     window says which file is being saved to the disk, modal, so that
-//     nothing else can be started (db::longWorkWaitWithoutCancel). commit()
-//     may thus run the windows' events (never the user's keys or clicks
-//     elsewhere than in that window).
+//     and its folder synced, so that the new name lasts a power cut.
+//
+// Nothing of it waits for the target's disk on the thread that writes: a
+// thread of the file's own owns its descriptor and writes each block handed
+// to it, in order, and commit() syncs and places the file on a thread too.
+// Where the disk is slow (a USB stick) and the windows' thread must wait
+// for it (more than some megabytes handed over and not yet written, or the
+// commit), the windows repaint meanwhile and the wait window says which file
+// is being written to the disk or saved to it, modal, so that nothing else
+// can be started (db::longWorkWaitWithoutCancel). write() and commit() may
+// thus run the windows' events (never the user's keys or clicks elsewhere
+// than in that window). A write that fails on that thread fails the writes
+// after it, and commit().
 //
 //   files::WholeFile file(path);
 //   if (!file.open()) return file.failure();
@@ -31,8 +37,9 @@
 //   if (!file.commit()) return file.failure();  // "The file <path> could not be written: <why>."
 //
 // A writer that writes a file by its name itself (the workbook library)
-// writes at pathForWriter() and checks what it wrote its own way;
-// commit() then syncs and places what it left there.
+// writes at pathForWriter() (beside the windows, WriteBesideTheWindows) and
+// checks what it wrote its own way; commit() then syncs and places what it
+// left there.
 //
 // Several files that belong together (a document and its schema) are put
 // in place together by CommitTogether: all of them, or none.
@@ -42,6 +49,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -79,8 +87,8 @@ public:
 
     // The file's name as given.
     const QString& target() const { return m_shown; }
-    // Whether a step has failed.
-    bool failed() const { return m_failed; }
+    // Whether a step has failed (a write on the writing thread too).
+    bool failed() const;
     // Whether the file holds its name: once committed, and after a commit
     // together that failed once it had taken it, where the file system
     // could not give the earlier file back (it cannot exchange two names).
@@ -102,10 +110,20 @@ private:
     friend bool CommitTogether(const std::vector<WholeFile*>& files);
     friend bool PlaceFile(const QString& temporary, const QString& target, QString* reason);
 
+    struct Writer;
+
     bool fail(int systemError, const QString& reason = {});
-    bool writeOut(const char* data, qint64 size);
+    // A failure of the writing thread becomes the file's.
+    bool writerFailed();
+    // The writing thread, started with the file.
+    Writer& writer();
+    // Hands `block` to the writing thread, once it has room for it.
+    bool handOver(QByteArray block);
     bool flushBuffer();
-    // Written, checked, synced and closed under the temporary name.
+    // What is left goes to the writing thread, which finishes the file then.
+    void handOverRest();
+    // Written, checked, synced and closed under the temporary name (waits
+    // for the writing thread).
     bool finish();
     // Takes the target's name, keeping a file it replaces aside where the
     // file system can, until settle() or putBack().
@@ -120,9 +138,8 @@ private:
     QString m_shown;      // the target as given, for the user's words
     QString m_target;     // the file that takes the name (a link followed)
     QString m_temporary;
-    int m_fd = -1;
     QByteArray m_buffer;
-    qint64 m_written = 0;  // bytes that went to the file
+    std::shared_ptr<Writer> m_writer;
     bool m_byPath = false;
     bool m_failed = false;
     int m_systemError = 0;
@@ -135,6 +152,14 @@ private:
 // to what was there. False when any failed (that file's failure() says
 // why); every file is then given up.
 bool CommitTogether(const std::vector<WholeFile*>& files);
+
+// Runs `work`, which writes the file `shown` by its name (the workbook
+// library packing its file at pathForWriter()), on a thread of its own while
+// the windows' thread waits, as commit() does: the windows repaint, and the
+// wait window says that `shown` is being written to the disk. What `work`
+// throws is thrown here. Elsewhere than on the windows' thread it runs on
+// the caller's thread.
+void WriteBesideTheWindows(const QString& shown, const std::function<void()>& work);
 
 // Puts a file that a writer of its own made whole beside `target` (a
 // database the engine wrote, a copy) in the target's place: synced to the
@@ -162,8 +187,8 @@ void RemoveWriteLeftovers(const QString& target);
 // The steps at which a test may make a WholeFile fail, as the system would,
 // naming the target.
 enum class WholeFileStep { Write, Sync, Place };
-// Asked at each step with the file's target: an error number fails the
-// step with it; 0 lets it run.
+// Asked at each step with the file's target, on the thread that takes it:
+// an error number fails the step with it; 0 lets it run.
 inline std::function<int(WholeFileStep, const QString& target)> gWholeFileStepHook;
 
 }  // namespace kalto::files

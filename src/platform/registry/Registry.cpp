@@ -1,24 +1,32 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/db/LongWork.h"
 #include "platform/files/UserFiles.h"
 #include "platform/files/WholeFile.h"
+#include "platform/text/CharactersShown.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -192,6 +200,17 @@ public:
 
     bool hasKey(const QString& key) const { return m_keys.contains(fold(key)); }
 
+    // The value lines of a key, each name once.
+    std::vector<const Line*> values(const QString& key) const
+    {
+        std::vector<const Line*> found;
+        const auto k = m_keys.constFind(fold(key));
+        if (k != m_keys.constEnd())
+            for (const int line : k->values)
+                found.push_back(&m_lines[size_t(line)]);
+        return found;
+    }
+
     const Line* value(const QString& key, const QString& name) const
     {
         const auto k = m_keys.constFind(fold(key));
@@ -274,8 +293,14 @@ private:
 
 // --- The file, read once and again only when it changed ---------------------------------
 
+// The most a settings file is read of: a real one holds some hundred bytes.
+// Anything larger is no settings file (a file grown by another program, a
+// link to a device that never ends) and is not read.
+constexpr qint64 kLargestSettingsFile = qint64(4) << 20;
+
 struct FileStamp {
     bool exists = false;
+    mode_t mode = 0;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -284,17 +309,100 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-FileStamp stampOf(const QString& path)
+FileStamp stampOf(const struct stat& st)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
     return {true,
+            st.st_mode,
             st.st_dev,
             st.st_ino,
             st.st_size,
             qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
             qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+FileStamp stampOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return stampOf(st);
+}
+
+// Why a file of this kind is not read as the settings: a clause, empty for
+// an ordinary file.
+QString notOrdinary(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder of that name is in its place");
+    QString kind = QStringLiteral("something else");
+    if (S_ISFIFO(mode))
+        kind = QStringLiteral("a named pipe");
+    else if (S_ISCHR(mode) || S_ISBLK(mode))
+        kind = QStringLiteral("a device");
+    else if (S_ISSOCK(mode))
+        kind = QStringLiteral("a socket");
+    return QStringLiteral("it is %1, not an ordinary file").arg(kind);
+}
+
+QString tooLarge(qint64 bytes)
+{
+    return QStringLiteral("it holds %1 MB or more, far more than any settings file holds")
+        .arg(std::max<qint64>(bytes >> 20, kLargestSettingsFile >> 20));
+}
+
+// The bytes of the settings file, or why it cannot be read: only an
+// ordinary file, opened without waiting (a named pipe put in its place
+// since it was looked at opens at once and is seen for what it is), and
+// never more than kLargestSettingsFile. `stamp` is the file's as it was read.
+std::optional<QByteArray> readSettings(const QString& path, FileStamp& stamp, QString& why)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (!stamp.exists)
+        return QByteArray();
+    if (why = notOrdinary(stamp.mode); !why.isEmpty())
+        return std::nullopt;
+    if (stamp.size > kLargestSettingsFile) {
+        why = tooLarge(stamp.size);
+        return std::nullopt;
+    }
+    const files::FileDescriptor file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!file.valid()) {
+        const int error = errno;
+        why = error == EACCES || error == EPERM
+                  ? QStringLiteral("you do not have permission to read it")
+                  : QStringLiteral("it cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0) {
+        why = QStringLiteral("it cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+    }
+    stamp = stampOf(st);
+    if (why = notOrdinary(st.st_mode); !why.isEmpty())
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[1 << 14];
+    for (;;) {
+        const ssize_t n = ::read(file.fd(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            why = QStringLiteral("it cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+        // A file that grows while it is read stops here too.
+        if (bytes.size() > kLargestSettingsFile) {
+            why = tooLarge(bytes.size());
+            return std::nullopt;
+        }
+    }
+    return bytes;
 }
 
 // A value of this run that the file does not hold: it could not be written
@@ -311,15 +419,31 @@ struct Cache {
     std::mutex mutex;
     QString path;
     FileStamp stamp;
+    // The file as it was last read (or written): what reads back, also while
+    // the file now there cannot be read.
     std::optional<Document> document;
+    // Whether the file as it is now (`stamp`) is the document: only then is
+    // it written over.
+    bool current = false;
     QString unreadable;  // why the file could not be read, when it could not
     // What reads back as written while the program runs, by key and name
     // (folded), for the file at heldPath.
     QString heldPath;
     std::map<std::pair<QString, QString>, Held> held;
+    // The keys whose values are the run's own (RegistryKeepForTheRun), and
+    // those values, by key and name (folded): type and data.
+    QSet<QString> keptKeys;
+    std::map<std::pair<QString, QString>, std::pair<QString, QString>> kept;
     bool flushWaits = false;
-    bool writing = false;     // the file is being written (the lock let go)
-    bool writeAgain = false;  // asked meanwhile: write again after it
+    // The writing thread: at work, and the writes asked of it and done.
+    bool writing = false;
+    quint64 asked = 0;
+    quint64 served = 0;     // taken up by the thread
+    quint64 completed = 0;  // written, or found not to need a write
+    std::condition_variable writingEnded;
+    // What the writing thread found the file would not take, to be said on
+    // the windows' thread or by a caller that waited for the write.
+    std::vector<StoreFailure> untold;
     // What was said of that file in this run: a failure of the whole file,
     // and the keys found missing.
     bool toldWholeFile = false;
@@ -328,8 +452,9 @@ struct Cache {
 
 Cache& cache()
 {
-    static Cache c;
-    return c;
+    // Never destroyed: a writing thread may outlive the program's last lines.
+    static Cache* c = new Cache;
+    return *c;
 }
 
 std::function<void(const StoreFailure&)>& failureHook()
@@ -338,37 +463,46 @@ std::function<void(const StoreFailure&)>& failureHook()
     return hook;
 }
 
-// The document of the file, parsed again only when the file is not the one
-// parsed last. An absent file is an empty store; an unreadable one gives
-// nothing, so that a write does not replace what it could not read.
-const Document* load(Cache& c)
+// Reads the file again when it is not the one read last. An absent file is
+// an empty store. One that cannot be read (not an ordinary file, too large,
+// closed to this user) keeps what was read before for the run, and says why.
+void refresh(Cache& c)
 {
     const QString path = registryFilePath();
-    const FileStamp stamp = stampOf(path);
-    if (c.document && c.path == path && c.stamp == stamp)
-        return &*c.document;
-    c.document.reset();
-    c.unreadable.clear();
+    FileStamp stamp = stampOf(path);
+    if (c.path == path && c.stamp == stamp && (c.current || !c.unreadable.isEmpty()))
+        return;
+    if (c.path != path)
+        c.document.reset();
     c.path = path;
+    c.current = false;
+    c.unreadable.clear();
+    QString why;
+    const std::optional<QByteArray> bytes = readSettings(path, stamp, why);
     c.stamp = stamp;
-    if (!stamp.exists) {
-        c.document = Document::parse({});
-        return &*c.document;
+    if (!bytes) {
+        c.unreadable = why;
+        return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // The system's reason, in words: the file's own error says little.
-        const QByteArray name = QFile::encodeName(path);
-        if (QFileInfo(path).isDir())
-            c.unreadable = QStringLiteral("a folder of that name is in its place");
-        else if (::access(name.constData(), R_OK) != 0 && (errno == EACCES || errno == EPERM))
-            c.unreadable = QStringLiteral("you do not have permission to read it");
-        else
-            c.unreadable = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
-        return nullptr;
-    }
-    c.document = Document::parse(file.readAll());
-    return &*c.document;
+    c.document = Document::parse(*bytes);
+    c.current = true;
+}
+
+// The document to read values from: the file's, or what it held when it
+// could last be read.
+const Document* readable(Cache& c)
+{
+    refresh(c);
+    return c.document ? &*c.document : nullptr;
+}
+
+// The document of the file as it is now, which a write may replace; nothing
+// when it cannot be read, so that a write does not replace what it could
+// not read.
+const Document* writable(Cache& c)
+{
+    refresh(c);
+    return c.current ? &*c.document : nullptr;
 }
 
 // The values held belong to one file: another file (a test's own) starts
@@ -379,15 +513,14 @@ void followFile(Cache& c, const QString& path)
         return;
     c.heldPath = path;
     c.held.clear();
+    c.keptKeys.clear();
+    c.kept.clear();
     c.flushWaits = false;
-    c.writeAgain = false;
     c.toldWholeFile = false;
     c.toldMissingKeys.clear();
 }
 
-// Writes the file whole; false, with the reason, when it could not be. The
-// store's lock is not held: a slow disk's sync lets the windows answer
-// meanwhile (WholeFile.h), and what they do may read the store.
+// Writes the file whole; false, with the reason, when it could not be.
 bool writeFile(const QString& path, const QByteArray& bytes, QString* reason)
 {
     // A folder its owner marked read-only takes no folder for the settings
@@ -413,80 +546,178 @@ void written(Cache& c, const QString& path, const Document& doc)
     c.path = path;
     c.stamp = stampOf(path);
     c.document = doc;
+    c.current = true;
+    c.unreadable.clear();
 }
 
-void flushSoon(Cache& c);
+// One write of the file: the document with every value held that its key
+// takes.
+struct Write {
+    QString path;
+    Document next;
+    QByteArray bytes;
+    std::map<std::pair<QString, QString>, Held> taken;
+};
 
-// Writes every value held into the file, where its key is, with `lock`
-// held on entry and on return. What could not be written stays held; what is
-// to be said of it (once a run) is added to `toTell`. A flush asked while
-// another is writing (from a window answering meanwhile) waits for a later
-// turn of the event loop.
-void flushHeld(Cache& c, std::unique_lock<std::mutex>& lock, std::vector<StoreFailure>& toTell)
+// What is to be said of a file that would not take the values, once a run.
+void tellOnce(Cache& c, const QString& path, const QString& wholeFileCause, const QStringList& missingKeys)
 {
-    const QString path = registryFilePath();
-    followFile(c, path);
-    c.flushWaits = false;
-    if (c.writing) {
-        c.writeAgain = true;
-        return;
-    }
-    c.writing = true;
-    c.writeAgain = false;
-    QString wholeFileCause;
-    QStringList missingKeys;
-    [&] {
-        if (c.held.empty())
-            return;
-        const Document* current = load(c);
-        if (!current) {
-            wholeFileCause = c.unreadable;
-            return;
-        }
-        Document next = *current;
-        std::map<std::pair<QString, QString>, Held> taken;
-        for (const auto& [id, value] : c.held) {
-            if (!next.hasKey(value.key)) {
-                if (!missingKeys.contains(value.key, Qt::CaseInsensitive))
-                    missingKeys << value.key;
-                continue;
-            }
-            taken.emplace(id, value);
-            const Line* stored = next.value(value.key, value.name);
-            if (!stored || stored->type != value.type || stored->data != value.data)
-                next.setValue(value.key, value.name, value.type, value.data);
-        }
-        if (taken.empty())
-            return;
-        // A value the file already holds needs no write.
-        const QByteArray bytes = next.serialise();
-        if (bytes != current->serialise()) {
-            lock.unlock();
-            const bool ok = writeFile(path, bytes, &wholeFileCause);
-            lock.lock();
-            if (!ok || registryFilePath() != path)
-                return;
-            written(c, path, next);
-        }
-        // A value set again meanwhile waits for the next write.
-        for (const auto& [id, value] : taken)
-            if (const auto now = c.held.find(id);
-                now != c.held.end() && now->second.type == value.type && now->second.data == value.data)
-                c.held.erase(now);
-    }();
-    c.writing = false;
-    if (c.writeAgain)
-        flushSoon(c);
     if (!wholeFileCause.isEmpty() && !c.toldWholeFile) {
         c.toldWholeFile = true;
-        toTell.push_back({path, wholeFileCause, {}});
+        c.untold.push_back({path, wholeFileCause, {}});
     }
     for (const QString& key : missingKeys) {
         if (c.toldMissingKeys.contains(key, Qt::CaseInsensitive))
             continue;
         c.toldMissingKeys << key;
-        toTell.push_back({path, QStringLiteral("it has no key \"%1\"").arg(key), key});
+        c.untold.push_back({path, QStringLiteral("it has no key \"%1\"").arg(key), key});
     }
+}
+
+// The write the values held want, under the lock; nothing when the file
+// holds them already or cannot take them (then said, once).
+std::optional<Write> nextWrite(Cache& c)
+{
+    const QString path = registryFilePath();
+    followFile(c, path);
+    if (c.held.empty())
+        return std::nullopt;
+    const Document* current = writable(c);
+    if (!current) {
+        tellOnce(c, path, c.unreadable, {});
+        return std::nullopt;
+    }
+    Write w{path, *current, {}, {}};
+    QStringList missingKeys;
+    for (const auto& [id, value] : c.held) {
+        if (!w.next.hasKey(value.key)) {
+            if (!missingKeys.contains(value.key, Qt::CaseInsensitive))
+                missingKeys << value.key;
+            continue;
+        }
+        w.taken.emplace(id, value);
+        const Line* stored = w.next.value(value.key, value.name);
+        if (!stored || stored->type != value.type || stored->data != value.data)
+            w.next.setValue(value.key, value.name, value.type, value.data);
+    }
+    tellOnce(c, path, {}, missingKeys);
+    if (w.taken.empty())
+        return std::nullopt;
+    w.bytes = w.next.serialise();
+    // A value the file already holds needs no write.
+    if (w.bytes == current->serialise()) {
+        for (const auto& [id, value] : w.taken)
+            c.held.erase(id);
+        return std::nullopt;
+    }
+    return w;
+}
+
+// The write has ended, under the lock: what the file took is no longer held.
+void writeEnded(Cache& c, const Write& w, bool ok, const QString& cause)
+{
+    if (!ok) {
+        tellOnce(c, w.path, cause, {});
+        return;
+    }
+    if (registryFilePath() != w.path)
+        return;
+    written(c, w.path, w.next);
+    // A value set again meanwhile waits for the next write.
+    for (const auto& [id, value] : w.taken)
+        if (const auto now = c.held.find(id);
+            now != c.held.end() && now->second.type == value.type && now->second.data == value.data)
+            c.held.erase(now);
+}
+
+void tell(const std::vector<StoreFailure>& failures)
+{
+    const std::function<void(const StoreFailure&)> hook = failureHook();
+    if (!hook)
+        return;
+    for (const StoreFailure& failure : failures)
+        hook(failure);
+}
+
+// Says, on the windows' thread, what the writing thread found of the file
+// in use (a file the run has left since is not worth a word).
+void tellUntold()
+{
+    Cache& c = cache();
+    std::vector<StoreFailure> failures;
+    {
+        const std::lock_guard lock(c.mutex);
+        for (StoreFailure& failure : std::exchange(c.untold, {}))
+            if (failure.file == c.heldPath) failures.push_back(std::move(failure));
+    }
+    tell(failures);
+}
+
+// The writing thread: writes the file as often as it was asked to, each
+// time with every value held then. The lock is not held while it writes:
+// the windows read the store meanwhile, and set values in it, which the
+// next write takes.
+void writeWhileAsked()
+{
+    Cache& c = cache();
+    std::unique_lock lock(c.mutex);
+    while (c.served != c.asked) {
+        c.served = c.asked;
+        if (const std::optional<Write> w = nextWrite(c)) {
+            lock.unlock();
+            QString cause;
+            const bool ok = writeFile(w->path, w->bytes, &cause);
+            lock.lock();
+            writeEnded(c, *w, ok, cause);
+        }
+        c.completed = c.served;
+        c.writingEnded.notify_all();
+    }
+    c.writing = false;
+    const bool toTell = !c.untold.empty();
+    lock.unlock();
+    c.writingEnded.notify_all();
+    if (toTell && QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &tellUntold, Qt::QueuedConnection);
+}
+
+// Asks for a write of what is held, under the lock: the writing thread
+// takes it, started now unless at work.
+void askWrite(Cache& c)
+{
+    ++c.asked;
+    if (c.writing)
+        return;
+    c.writing = true;
+    try {
+        std::thread(writeWhileAsked).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: what is held stays held, as for a file that
+        // would not take it.
+        c.writing = false;
+        c.served = c.completed = c.asked;
+    }
+}
+
+// Asks for a write and waits for the file to have taken what is held now
+// (or to have refused it), with `lock` held on entry and on return. On the
+// windows' thread they answer meanwhile (files::WholeFile), the wait window
+// naming the file once the wait is long.
+void writeAndWait(Cache& c, std::unique_lock<std::mutex>& lock)
+{
+    askWrite(c);
+    const quint64 mine = c.asked;
+    const auto done = [&c, mine] { return c.completed >= mine; };
+    if (done())
+        return;
+    const QString path = c.heldPath;
+    lock.unlock();
+    db::longWorkWaitWithoutCancel(QStringLiteral("The file %1 is being saved to the disk").arg(PathShown(path)),
+                                  [&](int ms) {
+                                      std::unique_lock waiting(c.mutex);
+                                      return c.writingEnded.wait_for(waiting, std::chrono::milliseconds(ms), done);
+                                  });
+    lock.lock();
 }
 
 // A flush at a turn of the event loop, after the events already waiting.
@@ -498,18 +729,13 @@ void flushSoon(Cache& c)
     // A timer, not a queued call: the events already waiting (the painting
     // of what the caller showed) go first.
     QTimer::singleShot(std::chrono::milliseconds(1), QCoreApplication::instance(), [path = c.heldPath] {
-        if (registryFilePath() == path)
-            RegistryFlush();
+        Cache& c = cache();
+        const std::lock_guard lock(c.mutex);
+        if (registryFilePath() != path || c.heldPath != path)
+            return;
+        c.flushWaits = false;
+        askWrite(c);
     });
-}
-
-void tell(const std::vector<StoreFailure>& failures)
-{
-    const std::function<void(const StoreFailure&)> hook = failureHook();
-    if (!hook)
-        return;
-    for (const StoreFailure& failure : failures)
-        hook(failure);
 }
 
 std::optional<qint32> toInt32(const QVariant& value)
@@ -558,10 +784,16 @@ QString RegistryRead(const QString& key, const QString& valueName)
     Cache& c = cache();
     const std::lock_guard lock(c.mutex);
     followFile(c, registryFilePath());
-    const Document* doc = load(c);
+    const Document* doc = readable(c);
     QString type;
     QString data;
-    if (const auto held = c.held.find({fold(key), fold(valueName)}); held != c.held.end()) {
+    if (c.keptKeys.contains(fold(key))) {
+        const auto own = c.kept.find({fold(key), fold(valueName)});
+        if (own == c.kept.end())
+            return {};
+        type = own->second.first;
+        data = own->second.second;
+    } else if (const auto held = c.held.find({fold(key), fold(valueName)}); held != c.held.end()) {
         type = held->second.type;
         data = held->second.data;
     } else if (const Line* v = doc ? doc->value(key, valueName) : nullptr) {
@@ -609,7 +841,9 @@ bool write(const QString& key, const QString& valueName, const QVariant& value, 
         std::unique_lock lock(c.mutex);
         followFile(c, registryFilePath());
         const std::pair<QString, QString> id{fold(key), fold(valueName)};
-        const Document* current = load(c);
+        if (c.keptKeys.contains(id.first))
+            c.kept[id] = *form;
+        const Document* current = writable(c);
         const Line* stored = current && current->hasKey(key) ? current->value(key, valueName) : nullptr;
         if (stored && stored->type == form->first && stored->data == form->second) {
             // Already so: the file stays as it is.
@@ -621,8 +855,9 @@ bool write(const QString& key, const QString& valueName, const QVariant& value, 
             flushSoon(c);
             return false;
         }
-        flushHeld(c, lock, toTell);
+        writeAndWait(c, lock);
         inFile = !c.held.count(id);
+        toTell.swap(c.untold);
     }
     tell(toTell);
     return inFile;
@@ -646,9 +881,28 @@ void RegistryFlush()
     {
         Cache& c = cache();
         std::unique_lock lock(c.mutex);
-        flushHeld(c, lock, toTell);
+        c.flushWaits = false;
+        writeAndWait(c, lock);
+        toTell.swap(c.untold);
     }
     tell(toTell);
+}
+
+void RegistryKeepForTheRun(const QString& key)
+{
+    Cache& c = cache();
+    const std::lock_guard lock(c.mutex);
+    followFile(c, registryFilePath());
+    const QString folded = fold(key);
+    if (c.keptKeys.contains(folded))
+        return;
+    c.keptKeys.insert(folded);
+    if (const Document* doc = readable(c))
+        for (const Line* value : doc->values(key))
+            c.kept[{folded, fold(value->name)}] = {value->type, value->data};
+    for (const auto& [id, value] : c.held)
+        if (id.first == folded)
+            c.kept[id] = {value.type, value.data};
 }
 
 QString RegistryUnreadableReason()
@@ -656,7 +910,7 @@ QString RegistryUnreadableReason()
     Cache& c = cache();
     const std::lock_guard lock(c.mutex);
     followFile(c, registryFilePath());
-    return load(c) ? QString() : c.unreadable;
+    return writable(c) ? QString() : c.unreadable;
 }
 
 std::function<void(const StoreFailure&)> SetStoreFailureHook(std::function<void(const StoreFailure&)> hook)
@@ -669,8 +923,10 @@ bool RegistryCreateKey(const QString& key)
     if (!isUsableKeyName(key))
         return false;
     Cache& c = cache();
-    const std::lock_guard lock(c.mutex);
-    const Document* current = load(c);
+    std::unique_lock lock(c.mutex);
+    // A write under way goes first: the keys go into what it left.
+    c.writingEnded.wait(lock, [&c] { return !c.writing; });
+    const Document* current = writable(c);
     if (!current)
         return false;
     Document doc = *current;

@@ -16,7 +16,14 @@
 // `$XDG_CONFIG_HOME/kalto5/registry.ini` (normally ~/.config/kalto5/). It is
 // read once and again only when it changed on disk (another process may
 // write it), and rewritten atomically; a write that changes nothing leaves
-// it alone. Its layout:
+// it alone. Only an ordinary file of a sane size is read: anything else in
+// its place (a named pipe, a device, a folder, a file of megabytes) is not,
+// and is never written over; the values read before are kept for the run,
+// and what the run sets is held as for a file that cannot take it.
+//
+// The file is written on a thread of the store's own: the windows never
+// wait for its disk. RegistryWrite and RegistryFlush wait for it, letting
+// the windows answer meanwhile (files::WholeFile). Its layout:
 //
 //   [SOFTWARE\Kalto5]
 //   Location=sz:/opt/kalto5/
@@ -57,14 +64,24 @@ QString RegistryRead(const QString& key, const QString& valueName);
 bool RegistryWrite(const QString& key, const QString& valueName, const QVariant& value,
                    int valueType);
 
-// The same, but the file takes the value a moment later, at a turn of the
-// event loop after the events already waiting (so that what the caller
-// showed is drawn first), or at RegistryFlush; it reads back at once. For a
-// value that should not hold up the window that sets it.
+// The same, but the file takes the value a moment later, on the store's
+// thread after a turn of the event loop (so that what the caller showed is
+// drawn first), or at RegistryFlush; it reads back at once. For every value
+// a window sets: nothing waits for the disk.
 void RegistryWriteSoon(const QString& key, const QString& valueName, const QVariant& value,
                        int valueType);
 
-// Writes what waits to be written, and tries again what could not be.
+// From now on the values of `key` are the run's own: each reads back as the
+// run last set it, or as the file held it now, whatever another program
+// writes into the file later (a second copy of the program on the same
+// file, an editor). A value the file does not hold now reads as empty text
+// until the run sets it. For values the run writes back elsewhere (the
+// validation switches into a project's rows). Until the run uses another
+// file.
+void RegistryKeepForTheRun(const QString& key);
+
+// Writes what waits to be written, and tries again what could not be;
+// returns once the file has taken it or refused it.
 void RegistryFlush();
 
 // Why the file did not take a value: `cause` is a clause ("there is not
@@ -75,8 +92,9 @@ struct StoreFailure {
     QString cause;
     QString missingKey;
 };
-// Called on the thread that wrote, outside the store's lock. Returns the
-// hook it replaces.
+// Called outside the store's lock, on the thread that waited for the write
+// (RegistryWrite, RegistryFlush), else on the windows' thread at a turn of
+// its event loop. Returns the hook it replaces.
 std::function<void(const StoreFailure&)> SetStoreFailureHook(std::function<void(const StoreFailure&)> hook);
 
 // Creates the key and every key above it ("A\B" makes "A" too) unless they
@@ -86,8 +104,8 @@ std::function<void(const StoreFailure&)> SetStoreFailureHook(std::function<void(
 bool RegistryCreateKey(const QString& key);
 
 // Why the settings file could not be read when it was last looked at, as a
-// clause ("you do not have permission to read it"); empty when it could be,
-// or is not there at all.
+// clause ("you do not have permission to read it", "it is a named pipe, not
+// an ordinary file"); empty when it could be, or is not there at all.
 QString RegistryUnreadableReason();
 
 // The file in use, after the environment was consulted.

@@ -668,6 +668,23 @@ QVariant DataGrid::cellValue(int row, int col) const
     return storedValue(row, col);
 }
 
+QVariantList DataGrid::rowValues(int row) const
+{
+    if (row < 0 || pastRows(row))
+        return QVariantList(columnCount());
+    if (m_cells) {
+        QVariantList values(columnCount());
+        for (int c = 0; c < std::min(columnCount(), m_cells->columnCount()); ++c)
+            values[c] = m_cells->text(row, c);
+        return values;
+    }
+    ensureLoaded(row);
+    QVariantList values = m_rows[size_t(row)].values;
+    if (values.size() != columnCount())
+        values.resize(columnCount());
+    return values;
+}
+
 QString DataGrid::cellText(int row, int col) const
 {
     const QVariant v = storedValue(row, col);

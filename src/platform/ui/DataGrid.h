@@ -35,6 +35,7 @@
 #include "platform/ui/KeySlice.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -50,6 +51,7 @@ class QLabel;
 class QPagedPaintDevice;
 class QPainter;
 class QTableView;
+class QTimer;
 
 namespace kalto::ui {
 
@@ -226,6 +228,11 @@ public:
     // rest are read as they are wanted, a stretch at a time where the
     // source's key reader takes stretches, otherwise all at once.
     void setKeySlice(int rows) { m_keySlice = std::max(rows, 1); }
+    // Reads the keys left a stretch at a time while the window waits for
+    // the user, once the grid has shown its first screen: the last row, the
+    // scroll bar's extent and the count of a grid of many rows are then at
+    // hand when wanted. Off by default: the rest are read when wanted.
+    void setKeysReadAhead(bool on);
     const RecordSource* recordSource() const;
     db::DatabasePtr database() const;
     // A field of the record source as its table defines it.
@@ -276,6 +283,9 @@ public:
     bool isAddRow() const { return pastRows(m_row); }
     QVariant cellValue(int row, int col) const;
     QString cellText(int row, int col) const;
+    // The values of a row, one per column, as cellValue gives them: a walk
+    // of every cell reads each row once.
+    QVariantList rowValues(int row) const;
     // The compact cells the grid reads its rows from (setCells), while it
     // does; null once its rows are ordinary rows. cellValue gives each
     // cell's text as a value, cellText the same through the column's number
@@ -328,6 +338,24 @@ public:
     // Switching redraw off freezes the picture while the program works.
     void setRedraw(bool on);
     bool redraw() const { return m_redraw; }
+
+    // Held while a caller reads every row in order (an export, a print): a
+    // bound grid's rows are then read in one pass of its statement, as
+    // plain SQLite reads them, where their order is still the statement's
+    // (by their keys from a row on that is not), and in one read
+    // transaction of its database: all of them as the file stood when the
+    // walk began.
+    class Walk {
+    public:
+        explicit Walk(const DataGrid& grid);
+        ~Walk();
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+    private:
+        QPointer<DataGrid> m_grid;
+        db::DatabasePtr m_database;
+    };
 
     // --- Printing -----------------------------------------------------------------
     PrintSettings& printSettings() { return m_print; }
@@ -397,6 +425,12 @@ private:
     struct RowData {
         QVariantList values;  // one per column
         bool loaded = false;
+        // A bound row written that its source no longer selects: it shows
+        // what was written, which reading it again would not give back.
+        bool kept = false;
+        // The values are those of a row let go, not yet read over: only
+        // reading the row makes them its own.
+        bool stale = false;
         std::vector<QColor> cellColors;  // by column; none when empty
     };
     // The rows, each made when first reached: a grid bound to a hundred
@@ -409,13 +443,29 @@ private:
         {
             std::unique_ptr<RowData>& row = m_rows[i];
             if (!row)
-                row = std::make_unique<RowData>();
+                row = made();
             return *row;
         }
+        // The room of the rows let go stays for the rows read next.
         void clear() { m_rows.clear(); }
         void resize(size_t n) { m_rows.resize(n); }
         void push_back(RowData row) { m_rows.push_back(std::make_unique<RowData>(std::move(row))); }
         void erase(size_t i) { m_rows.erase(m_rows.begin() + std::ptrdiff_t(i)); }
+        // Lets a row go, as if it had never been made; its room is kept
+        // for a row made later (a walk lets rows go as fast as it reads
+        // others).
+        void drop(size_t i)
+        {
+            std::unique_ptr<RowData> row = std::move(m_rows[i]);
+            if (!row || m_spare.size() >= kSpareRows)
+                return;
+            row->loaded = false;
+            row->kept = false;
+            row->stale = true;
+            row->cellColors.clear();
+            m_spare.push_back(std::move(row));
+        }
+        bool made(size_t i) const { return m_rows[i] != nullptr; }
 
         class iterator {
         public:
@@ -442,7 +492,17 @@ private:
         iterator end() { return iterator(m_rows.end(), m_rows.end()); }
 
     private:
+        static constexpr size_t kSpareRows = 4096;
+        std::unique_ptr<RowData> made() const
+        {
+            if (m_spare.empty())
+                return std::make_unique<RowData>();
+            std::unique_ptr<RowData> row = std::move(m_spare.back());
+            m_spare.pop_back();
+            return row;
+        }
         mutable std::vector<std::unique_ptr<RowData>> m_rows;
+        mutable std::vector<std::unique_ptr<RowData>> m_spare;  // rows let go, empty
     };
     struct EditBuffer {
         bool active = false;  // the current row's values live here
@@ -472,9 +532,24 @@ private:
     QString displayText(int row, int col) const;
     QVariant storedValue(int row, int col) const;
     void ensureLoaded(int row) const;
+    // Lets the bound rows read go but those in view, around the current
+    // row and those kept, once many were read since it last ran: a walk of
+    // a grid of any size holds a few thousand rows at a time.
+    void dropRowsOutOfSight() const;
     // Turns the cells of setCells into ordinary rows (before an edit).
     void materializeCells();
     std::vector<int> fetch(const std::vector<int>& rows) const;  // the rows found
+    // A row's values from the statement's current row (its columns as the
+    // grid's columns take them); `sources` are the columns' fields.
+    void readRow(RowData& row, sqlite3_stmt* stmt, const std::vector<int>& sources) const;
+    std::vector<int> fieldsOfColumns() const;
+    // While a Walk is held: reads the rows from the pass's row through the
+    // block of `row`, as the pass comes to them; false when `row` is still
+    // to be read (by its key).
+    bool readFromPass(int row) const;
+    void endPass() const;
+    // Raises rowLoaded for each row, in order.
+    void announceLoaded(const std::vector<int>& rows) const;
     void beginRowEdit();
     // On the new-row line, begins the new row unless beforeInsert refuses it.
     bool startNewRow();
@@ -539,6 +614,11 @@ private:
     void readRowsInView();
     // Reads stretches of keys until the row is held or every key is read.
     void holdRowsThrough(int row) const;
+    // Reads ahead the next stretch of keys (setKeysReadAhead), and goes on
+    // later while keys are left; resumeReadAhead starts it again when the
+    // grid is shown.
+    void readKeysAhead();
+    void resumeReadAhead(int delay);
     // The row of a key, reading the keys left when it is not held; -1 when none.
     int rowOfKey(qint64 key) const;
 
@@ -564,7 +644,12 @@ private:
     mutable RowStore m_rows;
     std::unique_ptr<CellStore> m_cells;  // the rows instead of m_rows, when set
     mutable std::vector<qint64> m_keys;  // bound rows: those whose keys were read
+    // Bound rows read since rows out of sight were last let go (and those
+    // then in sight): the rows the next letting go looks at.
+    mutable std::vector<int> m_rowsRead;
+    mutable int m_walks = 0;  // Walks held
     int m_keySlice = 256;
+    QTimer* m_readAhead = nullptr;  // set while keys are read ahead
     mutable int m_loadingRow = -1;
     EditBuffer m_edit;
     QString m_separator = QStringLiteral("\t");

@@ -307,8 +307,10 @@ void DataGrid::writeRow()
     if (m_bound) {
         m_rows[size_t(row)].loaded = false;
         announced = !fetch({row}).empty();
-        if (!announced)
+        if (!announced) {
             m_rows[size_t(row)] = written;
+            m_rows[size_t(row)].kept = true;
+        }
     }
     if (!announced) {
         const int saved = m_loadingRow;

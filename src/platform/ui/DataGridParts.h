@@ -31,6 +31,11 @@ namespace gridparts {
 
 // Rows read from the database at a time.
 constexpr int kBlock = 64;
+// Bound rows read before those out of sight are let go again.
+constexpr size_t kRowsHeld = 4096;
+// How long after binding the keys left are read ahead: the first screen is
+// painted first.
+constexpr int kReadAheadDelayMs = 30;
 inline const QString kRowidAlias = QStringLiteral("__rowid");
 
 inline bool sameName(const QString& a, const QString& b)
@@ -44,6 +49,8 @@ bool isTrue(const QVariant& v);
 
 using gridparts::isTrue;
 using gridparts::kBlock;
+using gridparts::kRowsHeld;
+using gridparts::kReadAheadDelayMs;
 using gridparts::kRowidAlias;
 using gridparts::sameName;
 
@@ -62,6 +69,16 @@ struct DataGrid::Bound {
     QString baseKey;    // the key as named in the base table, or "rowid"
     bool readOnly = true;
     std::vector<QVariantList> materialized;  // read-only sources: every row
+    // The statement that reads a block of rows by their keys (see fetch),
+    // and whether its keys come before the source's parameters.
+    QString fetchSql;
+    bool keysLead = false;
+    // A walk's one pass through the statement (see readFromPass): the
+    // statement run in its order, and the grid's row its next row is
+    // matched to; given up for good once a row is not the grid's next.
+    db::Database::Stmt pass;
+    int passRow = 0;
+    bool passGivenUp = false;
     // The keys left to read: where they begin, and how many the next read takes.
     bool keysDone = true;
     std::optional<qint64> keysNext;
@@ -295,6 +312,7 @@ protected:
         QTableView::updateGeometries();
         if (!m_grid->keysPending() || m_fillDue)
             return;
+        m_grid->resumeReadAhead(kReadAheadDelayMs);
         m_fillDue = true;
         QTimer::singleShot(0, this, [this] {
             m_fillDue = false;

@@ -144,6 +144,7 @@ int DataGrid::print(QPagedPaintDevice* device)
 int DataGrid::print(QPainter& painter, QPagedPaintDevice* device, bool newPageFirst)
 {
     emit printBegin(m_print);
+    const Walk walk(*this);
     const QRect page = painter.viewport();
     const double dpi = device->logicalDpiX();
     // A text keeps this far from its cell's edges, and a little more to the

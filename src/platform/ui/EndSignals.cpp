@@ -1,11 +1,10 @@
 #include "platform/ui/EndSignals.h"
 
-#include "platform/db/LongWork.h"
+#include "platform/ui/EndsKept.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <cerrno>
 
@@ -41,19 +40,13 @@ void signalled(int)
     errno = saved;
 }
 
-// How often an end asked during a wait that must not be broken into looks
-// again whether the wait is over.
-constexpr int kEndWaitsMs = 20;
-
 void endAsked()
 {
     Route& r = route();
-    // A file being saved to the disk is not left half done: the end waits
-    // for it, and comes on the event loop that follows.
-    if (db::longWorkWaitingWithoutCancel()) {
-        QTimer::singleShot(kEndWaitsMs, r.notifier, endAsked);
+    // A file being written or saved to the disk is not left half done: the
+    // end waits for it, the wait window saying so.
+    if (EndAfterTheWait(r.notifier, KeptEnd::Unattended, true, endAsked))
         return;
-    }
     if (r.context && r.handler)
         r.handler();
 }

@@ -4,8 +4,8 @@
 // when its terminal goes, SIGINT for Ctrl+C) taken as an ordinary request
 // to end: the handler runs later, on the event loop, where it may do what a
 // menu command does. The signal handler itself only writes one byte into a
-// pipe that the event loop watches. A wait that must not be broken into (a
-// file being saved to the disk, db::longWorkWaitWithoutCancel) ends first.
+// pipe that the event loop watches. A file being written or saved to the
+// disk is on the disk first (EndsKept.h).
 //
 //   ui::onEndSignals(&mainWindow, [&] { mainWindow.endUnattended(); });
 

@@ -1,6 +1,7 @@
 #include "platform/ui/Errors.h"
 
 #include "platform/db/Database.h"
+#include "platform/ui/EventsInHand.h"
 #include "platform/ui/Ui.h"
 
 #include <QGuiApplication>
@@ -106,6 +107,9 @@ Application::~Application()
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    const EventInHand inHand(receiver, event);
+    if (inHand.putOff())
+        return true;
     try {
         return QApplication::notify(receiver, event);
     } catch (const db::DbError& e) {

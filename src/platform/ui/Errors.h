@@ -37,7 +37,8 @@ private:
 // The application object of the program and of the test programs. It
 // catches any error that escapes an event handler, shows it and keeps the
 // event loop running, and shows the busy pointer while a statement waits
-// for another program's lock.
+// for another program's lock. No window is deleted from under its own
+// work, and no window behind a modal one takes a press (EventsInHand.h).
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);

@@ -1,6 +1,7 @@
 #include "platform/ui/LongWorkWindow.h"
 
 #include "platform/db/LongWork.h"
+#include "platform/ui/EndsKept.h"
 #include "platform/ui/Focus.h"
 #include "platform/ui/Notice.h"
 #include "platform/ui/Ui.h"
@@ -40,6 +41,8 @@ const QString kWait = QStringLiteral(" ... One moment, please.");
 // Said while the Cancel is offered.
 const QString kCancelStops = QStringLiteral(" Cancel stops it.");
 const QString kCaption = kGeneralTopic + kWait + kCancelStops;
+// Said once an end of the program waits for a file being written.
+const QString kEndWaits = QStringLiteral(" Kalto will close once the file is on the disk.");
 // Said from a Cancel until the work has stopped.
 const QString kStopping = QStringLiteral("The action is being stopped");
 // Said once the window has gone: the wait is over, which may have ended
@@ -90,9 +93,10 @@ LongWorkWindow::LongWorkWindow()
 
 void LongWorkWindow::showCaption()
 {
-    const QString caption = m_stopping ? kStopping + kWait
-                                       : (m_topic.isEmpty() ? kGeneralTopic : m_topic) + kWait +
-                                             (m_cancel->isVisibleTo(this) ? kCancelStops : QString());
+    const QString caption = (m_stopping ? kStopping + kWait
+                                        : (m_topic.isEmpty() ? kGeneralTopic : m_topic) + kWait +
+                                              (m_cancel->isVisibleTo(this) ? kCancelStops : QString())) +
+                            (m_endWaits ? kEndWaits : QString());
     m_caption->setText(caption);
     setWindowTitle(caption);
     setAccessibleName(caption);
@@ -107,6 +111,7 @@ void LongWorkWindow::start()
     m_unread = true;
     m_cancelled = false;
     m_stopping = false;
+    m_endWaits = false;
     m_cancel->setEnabled(true);
     m_cancel->show();
     showCaption();
@@ -156,6 +161,13 @@ void LongWorkWindow::stopping()
 {
     m_stopping = true;
     m_cancel->setEnabled(false);
+    showCaption();
+    repaint();
+}
+
+void LongWorkWindow::endWaits()
+{
+    m_endWaits = true;
     showCaption();
     repaint();
 }
@@ -230,8 +242,11 @@ void LongWorkWindow::keyPressEvent(QKeyEvent* event)
 void LongWorkWindow::closeEvent(QCloseEvent* event)
 {
     // Closing it is a Cancel, where one is offered; the window goes when
-    // the action has ended.
+    // the action has ended. Where none is (a file being saved to the
+    // disk), it is a close of the window the user was in, kept until the
+    // file is there.
     if (cancelOffered()) m_cancelled = true;
+    else if (m_before) CloseAfterTheWait(m_before->window());
     event->ignore();
 }
 
@@ -265,6 +280,9 @@ void InstallLongWorkWindow()
         },
         [guarded] {
             if (guarded) guarded->finish(false);
+        },
+        [guarded] {
+            if (guarded) guarded->endWaits();
         },
     });
     // The event loop waits for the user: whatever ran before has ended.

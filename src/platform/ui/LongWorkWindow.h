@@ -42,6 +42,9 @@ public:
     // The user cancelled work that stops a moment later: the window says
     // the action is being stopped, and its Cancel is disabled.
     void stopping();
+    // An end of the program asked while a file is written waits for it: the
+    // window says so until it goes.
+    void endWaits();
     // One look at the window's events, within the work; true once the user
     // cancelled.
     bool answer();
@@ -61,6 +64,7 @@ private:
     QPushButton* m_cancel;
     bool m_cancelled = false;
     bool m_stopping = false;
+    bool m_endWaits = false;
     QString m_topic;
     // The window active when this one came up, and its focus.
     QPointer<QWidget> m_before;

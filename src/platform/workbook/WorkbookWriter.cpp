@@ -1,5 +1,6 @@
 #include "platform/workbook/WorkbookWriter.h"
 
+#include "platform/files/WholeFile.h"
 #include "platform/text/CharactersShown.h"
 
 #include <QDir>
@@ -111,7 +112,8 @@ void CheckCellsWritten(const QString& path, const std::vector<qint64>& written)
     }
 }
 
-StreamedWorkbook::StreamedWorkbook(const QString& path) : m_path(path)
+StreamedWorkbook::StreamedWorkbook(const QString& path, const QString& shown)
+    : m_path(path), m_shown(shown.isEmpty() ? path : shown)
 {
     // A folder of the program's own: the watch over open scratch files
     // looks at it alone. Where none can be made, beside the workbook.
@@ -130,7 +132,14 @@ StreamedWorkbook::StreamedWorkbook(const QString& path) : m_path(path)
 
 StreamedWorkbook::~StreamedWorkbook()
 {
-    if (!m_closed) workbook_close(m_book);
+    if (!m_closed) {
+        try {
+            files::WriteBesideTheWindows(m_shown, [this] { workbook_close(m_book); });
+        } catch (const std::exception&) {
+            // No thread to pack it on: packed here.
+            workbook_close(m_book);
+        }
+    }
     // The scratch files are closed before their folder goes.
     m_scratchClosed.reset();
 }
@@ -187,13 +196,15 @@ std::optional<QString> StreamedWorkbook::scratchTooSmall() const
 void StreamedWorkbook::close()
 {
     m_closed = true;
-    errno = 0;
-    const lxw_error error = workbook_close(m_book);
-    const int systemError = errno;
-    // The scratch files are gone now: the room they found is the disk's again.
+    // The scratch files are gone afterwards: the room they found is the disk's again.
     try {
-        if (error != LXW_NO_ERROR) throw WorkbookNotWritten(systemError);
-        CheckCellsWritten(m_path, m_written);
+        files::WriteBesideTheWindows(m_shown, [this] {
+            errno = 0;
+            const lxw_error error = workbook_close(m_book);
+            const int systemError = errno;
+            if (error != LXW_NO_ERROR) throw WorkbookNotWritten(systemError);
+            CheckCellsWritten(m_path, m_written);
+        });
     } catch (const WorkbookNotWritten& e) {
         if (const std::optional<QString> reason = scratchTooSmall()) throw WorkbookNotWritten(ENOSPC, *reason);
         throw;

@@ -13,9 +13,11 @@
 // folder of the program's own in the system's temporary folder, so that
 // the target's folder needs room for the file alone; where they found too
 // little room, the failure says how much they need and where. Those the
-// library leaves open after a failure are closed with the writer.
+// library leaves open after a failure are closed with the writer. The
+// library writes the file itself only as it packs it: that, and the reading
+// back, run beside the windows (files::WriteBesideTheWindows).
 //
-//   workbook::StreamedWorkbook book(temporary);            // throws WorkbookNotWritten
+//   workbook::StreamedWorkbook book(temporary, target);    // throws WorkbookNotWritten
 //   lxw_worksheet* sheet = book.addSheet("Sheet1");
 //   book.cell(worksheet_write_string(sheet, 0, 0, "x", nullptr));
 //   book.close();                                          // throws WorkbookNotWritten
@@ -58,8 +60,9 @@ void CheckCellsWritten(const QString& path, const std::vector<qint64>& written);
 
 class StreamedWorkbook {
 public:
-    // Starts a new workbook at `path` (replacing a file there once closed).
-    explicit StreamedWorkbook(const QString& path);
+    // Starts a new workbook at `path` (replacing a file there once closed),
+    // the file `shown` in the wait window's words (`path` when empty).
+    explicit StreamedWorkbook(const QString& path, const QString& shown = {});
     // A workbook not closed is packed and given up: the caller removes the
     // file. Scratch files the library left open are closed.
     ~StreamedWorkbook();
@@ -93,6 +96,7 @@ private:
     QByteArray m_scratchFolder;  // lives as long as the library may use it
     std::vector<qint64> m_unpacked;  // about the bytes of each sheet in its scratch file
     QString m_path;
+    QString m_shown;
     lxw_workbook* m_book = nullptr;
     bool m_closed = false;
     std::vector<qint64> m_written;  // cells per sheet, in order

@@ -11,9 +11,12 @@
 #include "support/HeldAddressSpace.h"
 #include "support/LongWorkWindow.h"
 #include "support/ModalDialog.h"
+#include "support/Deadline.h"
 #include "support/Python.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -26,6 +29,8 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
@@ -747,4 +752,109 @@ TEST_F(XmlExportTest, ASlowDiskNeverFreezesTheWindowsAndTheWaitWindowNamesTheFil
     EXPECT_EQ(atDone, goldenDocument(target));
     EXPECT_EQ(besideAtDone, QStringList({"plots.xml", "plots.xsd"}));
     EXPECT_EQ(XmlLintProblems(target, out("plots.xsd")), QString());
+}
+
+namespace {
+
+// A screen reader's "press" of a button, as the accessibility bus gives it.
+void pressThroughTheAccessibilityBus(QAbstractButton* button)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+}  // namespace
+
+// Cancel pressed through the accessibility bus at each moment of an export:
+// before it, while the file is being written or saved to the disk (the wait
+// window in front), while a modal box is up over the window ("Done"), after
+// a failure. The program goes on at every one; a window behind a modal one
+// takes no press, as it takes no click, so the export ends as it would and
+// the window goes after "Done"; otherwise Cancel closes it.
+TEST_F(XmlExportTest, CancelPressedThroughTheAccessibilityBusAtAnyMomentEndsNothingButTheWindow)
+{
+    enum class Moment { Before, WhileWritten, WhileSaved, WhileABoxIsUp, AfterAFailure };
+    const struct {
+        const char* what;
+        Moment moment;
+    } cases[] = {
+        {"before the export", Moment::Before},
+        {"while the file is being written", Moment::WhileWritten},
+        {"while it is being saved to the disk", Moment::WhileSaved},
+        {"while a box is up over the window", Moment::WhileABoxIsUp},
+        {"after a failure", Moment::AfterAFailure},
+    };
+    const LongWorkWindowInstalled installed;
+    db::setLongWorkThreshold(db::kLongWorkThresholdMs);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = out(QStringLiteral("plots.xml"));
+        QFile::remove(target);
+        QFile::remove(out(QStringLiteral("plots.xsd")));
+        frmXML* window = openExport();
+        ASSERT_TRUE(window);
+        const QPointer<frmXML> guard(window);
+        if (c.moment == Moment::Before) {
+            pressThroughTheAccessibilityBus(window->cmdCancel());
+            EXPECT_TRUE(waitFor([&] { return guard.isNull(); }, QStringLiteral("Cancel to close the window")));
+            continue;
+        }
+        // The disk slow at the step the moment is at; full for the failure.
+        files::gWholeFileStepHook = [&c](files::WholeFileStep step, const QString&) {
+            const bool slow = (c.moment == Moment::WhileWritten && step == files::WholeFileStep::Write) ||
+                              (c.moment == Moment::WhileSaved && step == files::WholeFileStep::Sync);
+            if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            return c.moment == Moment::AfterAFailure && step == files::WholeFileStep::Write ? ENOSPC : 0;
+        };
+        const auto noHook = qScopeGuard([] { files::gWholeFileStepHook = nullptr; });
+        bool pressed = false;
+        bool upWhilePressed = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            ui::LongWorkWindow* wait = ui::longWorkWindow();
+            if (pressed || !guard || !wait || !wait->isVisible()) return;
+            pressed = true;
+            pressThroughTheAccessibilityBus(guard->cmdCancel());
+        });
+        if (c.moment == Moment::WhileWritten || c.moment == Moment::WhileSaved) watch.start();
+        std::vector<ui::ShownBox> shown;
+        {
+            ui::TestScript script;
+            script.answerFile(target).answerMsgBox(ui::vbOK, [&] {
+                if (c.moment == Moment::WhileABoxIsUp) {
+                    // A modal box up over the window, as "Done" is, its
+                    // event loop running while the press lands.
+                    QDialog box;
+                    box.setWindowModality(Qt::ApplicationModal);
+                    QTimer::singleShot(50, &box, [&] {
+                        pressed = true;
+                        pressThroughTheAccessibilityBus(guard->cmdCancel());
+                        QTimer::singleShot(400, &box, &QDialog::accept);
+                    });
+                    box.exec();
+                }
+                upWhilePressed = guard && guard->isVisible();
+            });
+            Deadline bound("the export with Cancel pressed " + std::string(c.what), 60000);
+            QTest::mouseClick(window->cmdExport(), Qt::LeftButton);
+            shown = script.shown();
+        }
+        watch.stop();
+        ASSERT_TRUE(pressed || c.moment == Moment::AfterAFailure);
+        ASSERT_EQ(shown.size(), 2u);
+        if (c.moment == Moment::AfterAFailure) {
+            EXPECT_TRUE(shown[1].text.contains("The file " + target + " could not be written")) << shown[1].text.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(target));
+            ASSERT_TRUE(guard && guard->isVisible()) << "a failure leaves the window up";
+            pressThroughTheAccessibilityBus(guard->cmdCancel());
+            EXPECT_TRUE(waitFor([&] { return guard.isNull(); }, QStringLiteral("Cancel to close the window")));
+            continue;
+        }
+        EXPECT_EQ(shown[1].text, "Done");
+        EXPECT_TRUE(upWhilePressed) << "the window stood behind the window in front, and took no press";
+        EXPECT_EQ(readBytes(target), goldenDocument(target));
+        EXPECT_TRUE(waitFor([&] { return guard.isNull(); }, QStringLiteral("the window to go after \"Done\"")));
+    }
 }
