@@ -4,9 +4,11 @@
 // from the template, and a plain SQLite connection to the same file that
 // runs statements as the sqlite3 shell does, for the side-by-side figures.
 #include "platform/db/Database.h"
+#include "platform/registry/Registry.h"
 
 #include "BenchTiming.h"
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -29,6 +31,23 @@ inline QString LinkSystemDatabase(const QTemporaryDir& dir)
     QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     db::Database::setSystemDatabasePath(path);
     return path;
+}
+
+// An installation of the benchmark's own in the folder, for the program
+// started as a user starts it (the build's files are only ever read), and
+// the settings file beside it naming it; the folder's path, with its slash.
+inline QString OwnInstallation(const QTemporaryDir& dir)
+{
+    const QString folder = dir.path() + QLatin1Char('/');
+    QDir().mkpath(folder + QStringLiteral("system"));
+    const QDir source(QStringLiteral(KALTO5_SYSTEM_DIR));
+    for (const QString& name : source.entryList(QDir::Files))
+        if (!QFile::copy(source.filePath(name), folder + QStringLiteral("system/") + name)) die(nullptr, "installation");
+    qputenv("KALTO5_REGISTRY", (folder + QStringLiteral("registry.ini")).toUtf8());
+    registry::RegistryCreateKey(registry::kKaltoKey);
+    registry::RegistryCreateKey(registry::kValidationKey);
+    registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), folder, registry::kRegSz);
+    return folder;
 }
 
 // A fresh project database in the folder, copied from the installation's

@@ -22,7 +22,10 @@
 // two syncs). A figure is of the file opened again as the database chosen
 // last, as at the start of a run. The last two are of a copy of the file
 // another tool put in write-ahead-log mode, after another program wrote it
-// and after the program itself last wrote it. Each figure is the median of
+// and after the program itself last wrote it. Two more are of copies the
+// program marked as it left them and that were then made read-only (as an
+// archive keeps them), in either journal mode: plain SQLite opens them for
+// reading only. Each figure is the median of
 // the runs, with plain SQLite's opening timed in turn with the program's.
 //
 //   bench_open [plots] [repetitions]
@@ -112,19 +115,21 @@ void writtenElsewhere(const QString& path)
     sqlite3_close(db);
 }
 
-void openThroughTheMenu(MdiForm& w, const QString& path)
+void openThroughTheMenu(MdiForm& w, const QString& path, bool readOnly = false)
 {
     ui::TestScript script;
     script.answerFile(path);
+    // A read-only file is said so once it is open.
+    if (readOnly) script.answerMsgBox(ui::vbOK);
     w.mnuOpenDatabase()->trigger();
     if (script.failures() != 0 || gUserDatabasePath != path) die(nullptr, "File > Open");
 }
 
-Time plainOpening(const QString& path, const QByteArray& attach)
+Time plainOpening(const QString& path, const QByteArray& attach, int flags = SQLITE_OPEN_READWRITE)
 {
     return seconds([&] {
         sqlite3* c = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c, flags, nullptr) != SQLITE_OK)
             die(c, "open");
         exec(c, "PRAGMA foreign_keys = ON");
         exec(c, attach.constData());
@@ -149,18 +154,9 @@ int main(int argc, char** argv)
     const int plots = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
     const int repetitions = std::max(5, argc > 2 ? std::atoi(argv[2]) : 5);
 
-    // An installation of our own: the build's files are only ever read.
     QTemporaryDir dir;
     if (!dir.isValid()) die(nullptr, "temporary folder");
-    const QString folder = dir.path() + QLatin1Char('/');
-    QDir().mkpath(folder + QStringLiteral("system"));
-    const QDir source(QStringLiteral(KALTO5_SYSTEM_DIR));
-    for (const QString& name : source.entryList(QDir::Files))
-        if (!QFile::copy(source.filePath(name), folder + QStringLiteral("system/") + name)) die(nullptr, "installation");
-    qputenv("KALTO5_REGISTRY", (folder + QStringLiteral("registry.ini")).toUtf8());
-    registry::RegistryCreateKey(registry::kKaltoKey);
-    registry::RegistryCreateKey(registry::kValidationKey);
-    registry::RegistryWrite(registry::kKaltoKey, QStringLiteral("Location"), folder, registry::kRegSz);
+    const QString folder = bench::OwnInstallation(dir);
 
     const auto copyOfTemplate = [&](const QString& name) {
         const QString path = folder + name;
@@ -221,9 +217,22 @@ int main(int argc, char** argv)
         registry::RegistryFlush();
     };
     elsewhere();
+    // Copies the program marked as it left them, then made read-only.
+    const auto markedReadOnly = [&](const QString& from, const QString& name) {
+        const QString path = folder + name;
+        if (!QFile::copy(from, path)) die(nullptr, "copy");
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        openThroughTheMenu(*w, path);
+        elsewhere();
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        return path;
+    };
+    const QString readOnly = markedReadOnly(large, QStringLiteral("readonly.mdb"));
+    const QString loggedReadOnly = markedReadOnly(logged, QStringLiteral("logged-readonly.mdb"));
 
     std::vector<Time> first, later, stored, twinned, chosen, plainFirst, plainLater, plainStored, plainTwinned,
         plainChosen;
+    std::vector<Time> readOnlyMarked, plainReadOnly, loggedReadOnlyMarked, plainLoggedReadOnly;
     std::vector<Time> loggedFirst, loggedLater, plainLoggedFirst, plainLoggedLater;
     for (int r = 0; r < repetitions; ++r) {
         writtenElsewhere(large);
@@ -249,6 +258,12 @@ int main(int argc, char** argv)
         plainChosen.push_back(plainOpening(large, attach));
         chosen.push_back(seconds([&] { openThroughTheMenu(*w, large); }));
         elsewhere();
+        plainReadOnly.push_back(plainOpening(readOnly, attach, SQLITE_OPEN_READONLY));
+        readOnlyMarked.push_back(seconds([&] { openThroughTheMenu(*w, readOnly, true); }));
+        elsewhere();
+        plainLoggedReadOnly.push_back(plainOpening(loggedReadOnly, attach, SQLITE_OPEN_READONLY));
+        loggedReadOnlyMarked.push_back(seconds([&] { openThroughTheMenu(*w, loggedReadOnly, true); }));
+        elsewhere();
         // In write-ahead-log mode: another program's write (the program
         // holds no connection to the file, so it is taken into the file as
         // the other program closes it), then the program's own.
@@ -270,6 +285,9 @@ int main(int argc, char** argv)
                                    {"the same, until the settings file names it too", &stored, &plainStored},
                                    {"keeping 1,000 twin pairs, after the program last wrote it", &twinned, &plainTwinned},
                                    {"the database chosen last, after the program last wrote it", &chosen, &plainChosen},
+                                   {"read-only, marked as the program left it", &readOnlyMarked, &plainReadOnly},
+                                   {"read-only in write-ahead-log mode, marked as the program left it",
+                                    &loggedReadOnlyMarked, &plainLoggedReadOnly},
                                    {"write-ahead-log mode, after another program wrote the file", &loggedFirst,
                                     &plainLoggedFirst},
                                    {"write-ahead-log mode, after the program itself last wrote it", &loggedLater,

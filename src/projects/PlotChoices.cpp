@@ -30,8 +30,7 @@ std::vector<PlotChoice> readPlots(db::Database& db, const char* select, qint64 p
 {
     std::vector<PlotChoice> plots;
     const QString sql = QString::fromLatin1(select);
-    // Room for them all at once: a project may hold a hundred thousand.
-    plots.reserve(size_t(db.scalar(QStringLiteral("SELECT count(*) FROM (%1)").arg(sql), {projectId}).toLongLong()));
+    // Grown as read: counting them first would read them twice.
     auto stmt = db.prepare(sql);
     db.bindAll(stmt.get(), {projectId});
     int rc;

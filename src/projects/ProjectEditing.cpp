@@ -1,6 +1,7 @@
 #include "projects/ProjectEditing.h"
 
 #include "projects/PlotChoices.h"
+#include "projects/PlotLists.h"
 #include "projects/ProjectChoices.h"
 #include "projects/ProjectPlots.h"
 
@@ -396,45 +397,13 @@ void frmProjectEditing::loadPlotNumbers(bool groundInspection)
     m_combo->setColumnWidth(kKeyColumn, 0);
     // What was picked from the other kind's list is no choice here.
     m_pickedPlotId = 0;
-    m_listedPlots.clear();
     if (!gUserDatabase)
         return;
-    try {
-        // Each plot of the kind once, twins too, in the order the forms
-        // show them; a plot without a number (as a file that cannot be
-        // written may keep it, of characters that show nothing) is none to
-        // pick by it.
-        std::vector<PlotChoice> plots = KindPlotChoices(*gUserDatabase, gCurrentProjectID, groundInspection);
-        // A number, its place ("Plot 12 of 20000") and its key in each row.
-        m_combo->reserveRows(int(plots.size()), 40);
-        // A number with a character of ASCII that shows is a number.
-        std::erase_if(plots, [](const PlotChoice& plot) {
-            for (const QChar c : plot.number)
-                if (c.unicode() > u' ' && c.unicode() < 0x7F)
-                    return false;
-            return TypedKey(plot.number).isEmpty();
-        });
-        // Each row's place and key written into buffers the next row takes again.
-        QString place, key;
-        char digits[24];
-        const auto append = [&](QString& into, qint64 number) {
-            const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-            into.append(QLatin1StringView(digits, end - digits));
-        };
-        for (const PlotChoice& plot : plots) {
-            place.resize(0);
-            place.append(u"Plot ");
-            append(place, plot.place);
-            place.append(u" of ");
-            append(place, plot.ofKind);
-            key.resize(0);
-            append(key, plot.plotId);
-            m_combo->addRowOfViews({plot.number, place, key});
-        }
-        m_listedPlots = std::move(plots);
-    } catch (const db::DbError& e) {
-        ui::ShowDbError(e, QStringLiteral("The plot numbers could not be listed."));
-    }
+    // Each plot of the kind once, twins too, in the order the forms show
+    // them; a plot without a number (as a file that cannot be written may
+    // keep it, of characters that show nothing) is none to pick by it. A
+    // project may hold a hundred thousand: the list reads those it shows.
+    m_combo->setReader(KindPlotsByPlace(gUserDatabase, gCurrentProjectID, groundInspection));
 }
 
 // --- The boxes' checks -----------------------------------------------------------------

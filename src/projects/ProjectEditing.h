@@ -178,8 +178,6 @@ private:
     // The plot of the row last picked from the plot list, while the combo
     // still shows its number; 0 when the number was typed.
     qint64 m_pickedPlotId = 0;
-    // The plots the list shows, as it shows them.
-    std::vector<PlotChoice> m_listedPlots;
     // The plot modes' action did not end the task (twins to pick between, a
     // new number refused): the dialog stays, with what was typed.
     bool m_staysOpen = false;

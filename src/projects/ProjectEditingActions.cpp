@@ -210,14 +210,9 @@ std::optional<frmProjectEditing::ChosenPlot> frmProjectEditing::choosePlot(const
             m_combo->setFocus(Qt::OtherFocusReason);
             return std::nullopt;
         }
-        if (!plots.empty()) {
-            // As listed, where its twins are told apart; as stored now, where it was not listed.
-            const auto listed = std::find_if(m_listedPlots.begin(), m_listedPlots.end(),
-                                             [&](const PlotChoice& p) { return p.plotId == plots.front(); });
+        // As stored now: its place among its kind, and whether twins share its number.
+        if (!plots.empty())
             plot = PlotChoiceOf(*gUserDatabase, plots.front());
-            if (plot && listed != m_listedPlots.end() && plot->number == listed->number)
-                plot = *listed;
-        }
         // A plot picked and since deleted, or moved to the other kind elsewhere, is not there.
         if (!plot || plot->groundInspection != chosen.groundInspection) {
             ui::MsgBox(QStringLiteral("There is no ") + kind + QStringLiteral(" plot numbered ") + number +

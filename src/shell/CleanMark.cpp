@@ -1,6 +1,7 @@
 #include "shell/CleanMark.h"
 
 #include "platform/db/LockWait.h"
+#include "platform/files/UserFiles.h"
 
 #include "shell/PlotKeys.h"
 #include "shell/UserDatabase.h"
@@ -47,6 +48,20 @@ bool emptyLog(Database& db)
     return done.size() == 1 && done.front()[0].toInt() == 0 && !changesInALog(db);
 }
 
+// Whether the file is as long as its header says: a whole number of pages,
+// and as many as the header counts where the engine wrote that count with
+// its last change (every engine since 3.7 does; a sealed file counts none).
+// A file another writer than the engine grew or cut short (a copy broken
+// off, bytes added or lost on a share) moves no counter: it is checked whole.
+bool sizeFitsHeader(const Database::HeaderWords& header)
+{
+    if (header.pageSize < 512 || header.fileBytes <= 0 || header.fileBytes % header.pageSize != 0)
+        return false;
+    if (header.pages != 0 && header.pagesWrittenAt == header.changeCounter)
+        return qint64(header.pages) * header.pageSize == header.fileBytes;
+    return true;
+}
+
 // The change counter that tells whether any program wrote the file since
 // its mark, within a transaction that has read it; nullopt where none does.
 // A file in rollback-journal mode: the counter of its header, which the
@@ -60,9 +75,12 @@ bool emptyLog(Database& db)
 std::optional<quint32> counterOfWrites(Database& db)
 {
     const std::optional<Database::HeaderWords> header = db.fileHeaderWords();
-    if (!header)
+    if (!header || !sizeFitsHeader(*header))
         return std::nullopt;
-    if (!throughWriteAheadLog(db))
+    // A connection that may not write a sealed file reads it as it lies,
+    // without a log (it could not make the log's index): it tells as much
+    // as one that reads through the log, while no log beside it holds a change.
+    if (!throughWriteAheadLog(db) && !(db.isReadOnly() && header->writeAhead))
         return header->writeAhead ? std::nullopt : db.fileChangeCounter();
     if (!header->writeAhead || header->pages != 0 || changesInALog(db))
         return std::nullopt;
@@ -178,7 +196,9 @@ void NoteOtherWritesSeen(Database& db)
 void KeepCleanMarked(Database& db) noexcept
 {
     try {
-        if (!db.isOpen() || db.isReadOnly() || db.transactionDepth() > 0)
+        // A file its owner marked read-only since it was opened gets no
+        // mark: the connection could still write it, but must not.
+        if (!db.isOpen() || db.isReadOnly() || db.transactionDepth() > 0 || !files::WritableHere(db.path()))
             return;
         // A file in write-ahead mode is left with every change taken into
         // it: nothing of this program's stays in a log (to be taken for

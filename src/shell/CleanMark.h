@@ -39,7 +39,11 @@
 // of pages cleared, which any program's next write writes again, moving the
 // counter. Its mark holds only while it is so sealed and no log beside it
 // holds a change (a log's frames are commits the file's header does not
-// show). A file that cannot be written is never marked.
+// show). A file that cannot be written is never marked; one marked while
+// it could be, and read-only since (an archive), is read by its mark as any
+// other, a sealed file in write-ahead mode as it lies (a connection that may
+// not write reads no log). A file not as long as its header says (bytes
+// another writer than the engine added or cut off) is checked in full.
 //
 // The header's user_version is neither read nor written: it is another
 // tool's to keep. The mark saves work only: the check that a file holds

@@ -5,6 +5,7 @@
 // windows of the later parts of the program wire themselves to the buttons
 // and menu items through the accessors below.
 
+#include "platform/db/Database.h"
 #include "shell/Program.h"
 #include "platform/ui/Ui.h"
 #include "shell/SingleInstance.h"
@@ -57,7 +58,9 @@ public:
     void ShowMainButtons();
 
     // File menu.
-    QString OpenDB();          // the chosen file when it is a database of ours, else empty
+    // The chosen file when it is a database of ours, else empty; `readThrough`
+    // keeps the connection it was classified through.
+    QString OpenDB(db::DatabasePtr& readThrough);
     void OpenDatabase();       // "&Open Database"
     void CreateNewDatabase();  // "&Create a New Database"
     void CompactDatabase();    // "Com&pact a Database"

@@ -114,7 +114,7 @@ CompactOutcome compactWithProgress(const QString& target, const QString& backupP
 
 }  // namespace
 
-QString MdiForm::OpenDB()
+QString MdiForm::OpenDB(db::DatabasePtr& readThrough)
 {
     ui::FileDialogOptions options;
     options.filter = kMdbFilter;
@@ -129,6 +129,7 @@ QString MdiForm::OpenDB()
                                          : QStringLiteral("This does not appear to be an Kalto database."));
         return {};
     }
+    readThrough = classified.readThrough;
     return *chosen;
 }
 
@@ -162,7 +163,10 @@ void MdiForm::OpenDatabase()
     // may already say the file is opened read-only) is said in the box that
     // ends it, not in one of its own before it.
     const ui::ToldWithNextBox told;
-    const QString path = OpenDB();
+    // Held until the file is opened below: the opening goes on with the
+    // connection the file was classified through.
+    db::DatabasePtr classifiedThrough;
+    const QString path = OpenDB(classifiedThrough);
     if (path.isEmpty()) return;
     // Written once the project list shows: the settings file's syncs are
     // no part of the opening.
@@ -186,6 +190,7 @@ void MdiForm::OpenDatabase()
         }
         version.reset();
     }
+    classifiedThrough.reset();
     if (!version || (*version != kCurrentLayoutVersion && *version != kOlderLayoutVersion)) {
         candidate.reset();
         // Importing would not help with a file of a later layout.

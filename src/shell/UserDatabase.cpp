@@ -193,7 +193,8 @@ int kindOf(const QStringList& tables, const std::function<std::optional<db::Row>
     return kNotAKaltoDatabase;
 }
 
-int classify(const QString& path, bool readingOnly, std::optional<QString>& said)
+// `through`, where given, keeps the connection the file was read through.
+int classify(const QString& path, bool readingOnly, std::optional<QString>& said, db::DatabasePtr* through = nullptr)
 {
     if (const auto refusal = files::NotOrdinaryFile(path)) throw DbError(db::errCannotRead, *refusal);
     if (path.right(3).toUpper() != u"MDB") return kNotAKaltoDatabase;
@@ -230,6 +231,7 @@ int classify(const QString& path, bool readingOnly, std::optional<QString>& said
     });
     // Not kept open for a later opening: the copy goes with its folder.
     if (read != path) database->close();
+    else if (through) *through = database;
     return kind;
 }
 
@@ -265,17 +267,21 @@ namespace {
 DatabaseClassification classifyTelling(const QString& path, bool readingOnly)
 {
     try {
+        DatabaseClassification classified;
         std::optional<QString> said;
-        const int kind = readTellingWhatWasSetAside([&] { return classify(path, readingOnly, said); });
+        // An import's source is read on connections of the import's own.
+        db::DatabasePtr* through = readingOnly ? nullptr : &classified.readThrough;
+        classified.kind = readTellingWhatWasSetAside([&] { return classify(path, readingOnly, said, through); });
+        if (classified.kind == kNotAKaltoDatabase) classified.readThrough.reset();
         // What was read in the file's place, or with it, once.
         if (said) ui::Tell(*said, ui::vbExclamation);
         if (readingOnly && !Database::isOpenInProcess(path))
             if (const std::optional<QString> log = LogReadWith(path, LogReading::LeftAsTheyAre))
                 ui::Tell(*log, ui::vbExclamation);
-        return {kind, std::nullopt};
+        return classified;
     } catch (const DbError& e) {
-        if (KeepsTheFileUnread(e)) return {kNotAKaltoDatabase, e};
-        return {kNotAKaltoDatabase, std::nullopt};
+        if (KeepsTheFileUnread(e)) return {kNotAKaltoDatabase, e, {}};
+        return {kNotAKaltoDatabase, std::nullopt, {}};
     }
 }
 

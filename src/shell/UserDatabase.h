@@ -50,6 +50,10 @@ int GetDatabaseKind(const QString& path);
 struct DatabaseClassification {
     int kind = 0;
     std::optional<db::DbError> unreadable;
+    // A database of ours (ClassifyDatabase): the connection it was read
+    // through, still open, so that an opening that goes on at once reads
+    // the file once.
+    db::DatabasePtr readThrough;
 };
 DatabaseClassification ClassifyDatabase(const QString& path);
 // The same for a file that is only read (an import's source), through a

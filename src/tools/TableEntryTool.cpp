@@ -8,6 +8,7 @@
 #include "platform/ui/Ui.h"
 #include "platform/ui/WindowRules.h"
 #include "projects/PlotChoices.h"
+#include "projects/PlotLists.h"
 #include "projects/ProjectPlots.h"
 #include "shell/GridCommands.h"
 #include "shell/Globals.h"
@@ -454,40 +455,15 @@ ui::DropDown* frmTable::SSDBDropDown1() const
 
 void frmTable::LoadDDwnPlotNumbers()
 {
-    ui::BusyCursor busy;
     m_plots->removeAll();
     m_reloadPlots = false;
     m_plotListDue = false;
     if (!gUserDatabase)
         return;
-    try {
-        // On the user database's own connection: a second opening of the
-        // file would wait for, or lock out, the grids' writes. In the order
-        // of the index on project, number and kind, which holds all that is
-        // read: plots of one number by kind, then by key.
-        auto stmt = gUserDatabase->prepare(QStringLiteral(
-            "SELECT PlotNumber, PlotID, Orlanti FROM tblPlotData WHERE ProjectID = ? ORDER BY PlotNumber, Orlanti, PlotID"));
-        gUserDatabase->bindAll(stmt.get(), {m_projectId});
-        const QByteArray longForm = PlotKindName(false).toUtf8();
-        const QByteArray groundInspection = PlotKindName(true).toUtf8();
-        // The texts as read, straight into the list: a project may hold
-        // a hundred thousand plots.
-        char id[24];
-        int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-            const auto* number = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-            const int numberBytes = sqlite3_column_bytes(stmt.get(), 0);
-            const auto written = std::to_chars(id, id + sizeof id, sqlite3_column_int64(stmt.get(), 1));
-            const QByteArrayView form = sqlite3_column_type(stmt.get(), 2) == SQLITE_NULL ? QByteArrayView()
-                : sqlite3_column_int64(stmt.get(), 2) != 0                                 ? QByteArrayView(groundInspection)
-                                                                                            : QByteArrayView(longForm);
-            m_plots->addUtf8Row({QByteArrayView(number, numberBytes), QByteArrayView(id, written.ptr - id), form});
-        }
-        if (rc != SQLITE_DONE)
-            gUserDatabase->fail(rc);
-    } catch (const db::DbError& e) {
-        ui::ShowDbError(e, QStringLiteral("The plot list could not be read."));
-    }
+    // On the user database's own connection: a second opening of the file
+    // would wait for, or lock out, the grids' writes. A project may hold a
+    // hundred thousand plots: the list reads those it shows.
+    m_plots->setReader(PlotsByNumber(gUserDatabase, m_projectId));
 }
 
 std::vector<qint64> frmTable::plotsNamed(const QString& plotNumber) const

@@ -7,9 +7,11 @@
 #include "platform/db/LockWait.h"
 #include "support/ForeignLock.h"
 #include "support/ModalDialog.h"
+#include "support/PlainConnection.h"
 
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -211,4 +213,40 @@ TEST(EngineRefusals, FileWithoutWritePermissionOpensReadOnly)
     const std::optional<DbError> e = failureOf([&] { db->execute(kUpdate); });
     ASSERT_TRUE(e);
     EXPECT_TRUE(e->isReadOnly());
+}
+
+// A connection opened while the file could be written keeps the engine's
+// right to write it after its owner marks it read-only (the superuser's
+// always): closed, or let go and closed later, it takes nothing into the
+// file, another program's change left in the log beside it included, which
+// stays there for the next reader.
+TEST(EngineRefusals, AConnectionClosedAfterItsFileWasMarkedReadOnlyWritesNothingIntoIt)
+{
+    QTemporaryDir dir;
+    const QString other = makeDatabase(dir, QStringLiteral("other.mdb"));
+    for (const bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo ? "let go, closed when another file opens" : "closed");
+        const QString path = makeDatabase(dir, QStringLiteral("archived %1.mdb").arg(letGo));
+        DatabasePtr db = Database::open(path);
+        ASSERT_EQ(db->scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString(), QStringLiteral("wal"));
+        // Read through the log: the connection holds the file open in that mode.
+        db->scalar(QStringLiteral("SELECT count(*) FROM tblPlot"));
+        {
+            test::PlainConnection another(path);
+            ASSERT_EQ(another.run(QStringLiteral("UPDATE tblPlot SET Elevation = 900")), SQLITE_OK);
+        }
+        ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 32) << "the change lies in the log";
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const QByteArray bytes = contents(path);
+        if (letGo) {
+            db.reset();
+            Database::open(other);
+        } else {
+            db->close();
+        }
+        EXPECT_EQ(contents(path), bytes) << "nothing was written into the file";
+        EXPECT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 32) << "the change stays in its log";
+        EXPECT_EQ(test::PlainConnection(path).answer(QStringLiteral("SELECT Elevation FROM tblPlot")), QStringLiteral("900"));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 }

@@ -214,6 +214,77 @@ TEST_F(Controls, ComboListColumnsFitTheirWidestEntryOfALongList)
     }
 }
 
+// A long list is searched whole by what is typed into it, in any letters,
+// round from the row after the current one to the rows before it; Ctrl+End
+// reaches its last row, which Enter picks.
+TEST_F(Controls, ALongListIsSearchedWholeByTypingAndItsLastRowIsReached)
+{
+    ui::DataCombo combo(&w);
+    combo.setGeometry(10, 10, 80, 21);
+    combo.setColumns({QStringLiteral("Plot"), QStringLiteral("On the forms")});
+    constexpr int kRows = 20000;
+    for (int i = 1; i <= kRows; ++i)
+        combo.addRow({QStringLiteral("P%1").arg(i), QStringLiteral("Plot %1 of %2").arg(i).arg(kRows)});
+    combo.show();
+    combo.setText(QStringLiteral("P15000"));
+    combo.dropDown();
+    ASSERT_TRUE(combo.isDroppedDown());
+    QTableView* view = combo.popup()->view();
+    ASSERT_EQ(view->currentIndex().row(), 14999);
+    const struct {
+        const char* typed;
+        int row;
+    } cases[] = {
+        {"p19999", 19998},  // past the rows of "p1", "p19" and the rest on the way
+        {"P2", 19999},      // the next row that begins so
+        {"p10", 9},         // round to the rows before
+        {"Q", 9},           // nothing begins so: the row stays
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTest::keyClicks(view, QString::fromLatin1(c.typed));
+        EXPECT_EQ(view->currentIndex().row(), c.row);
+        // What was typed is forgotten after a pause.
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    }
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view->currentIndex().row(), kRows - 1);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(combo.isDroppedDown());
+    EXPECT_EQ(combo.text(), QStringLiteral("P%1").arg(kRows));
+    EXPECT_EQ(combo.row(), kRows - 1);
+}
+
+// A list dropped down once and changed since is measured again: a wider
+// entry added later is not cut short, and one removed leaves no room.
+TEST_F(Controls, AListChangedSinceItWasDroppedFitsItsEntriesAgain)
+{
+    ui::DataCombo combo(&w);
+    combo.setGeometry(10, 10, 80, 21);
+    combo.setColumns({QStringLiteral("Code"), QStringLiteral("Description")});
+    combo.setColumnWidth(0, 300);
+    combo.setColumnWidth(1, 300);
+    for (int i = 0; i < 1000; ++i)
+        combo.addRow({QString::number(i), QStringLiteral("Unit %1").arg(i)});
+    combo.show();
+    const QString wide = QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    const auto droppedWidth = [&] {
+        combo.dropDown();
+        EXPECT_TRUE(combo.isDroppedDown());
+        const int width = combo.popup()->view()->columnWidth(1);
+        combo.closeUp();
+        return width;
+    };
+    const int narrow = droppedWidth();
+    combo.addRow({QStringLiteral("1000"), wide});
+    const QFontMetrics metrics(combo.popup()->view()->font());
+    EXPECT_GE(droppedWidth(), metrics.horizontalAdvance(wide)) << "the entry added is whole";
+    combo.removeAll();
+    for (int i = 0; i < 1000; ++i)
+        combo.addRow({QString::number(i), QStringLiteral("Unit %1").arg(i)});
+    EXPECT_EQ(droppedWidth(), narrow) << "no room kept for the entry gone";
+}
+
 // Two rows with the same code (two site associations under "00"): the row the
 // user picked stays current, not the first row with that code.
 TEST_F(Controls, ComboPickKeepsThePickedRowAmongEqualCodes)

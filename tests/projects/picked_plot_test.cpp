@@ -13,12 +13,15 @@
 #include "projects/ProjectWindows.h"
 #include "shell/ShellFixture.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 
 #include <map>
+
+#include <sqlite3.h>
 
 using namespace kalto;
 using namespace kalto::test;
@@ -252,4 +255,62 @@ TEST_F(PickedPlot, RenamePlotRenamesTheOnePlotPicked)
     }
     EXPECT_EQ(site->lblDataNavigator()->text(), "   Plot 1 of 3");
     EXPECT_EQ(numberOf(otherP1), "P1");
+}
+
+// Delete Plot's list over a project of many plots: dropped down it reads
+// the rows it shows, a screen reader hears the whole count, what is typed
+// into it is found over the whole list, and the last row, reached by the
+// keys and picked, is the plot deleted.
+TEST_F(PickedPlot, ALongPlotListReadsTheRowsItShowsAndItsLastRowIsDeleted)
+{
+    constexpr int kAdded = 2000;
+    {
+        const db::DatabasePtr db = db::Database::open(path);
+        db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                   "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) SELECT %2, 'Q' || "
+                                   "substr('0000' || i, -4), 0 FROM n")
+                        .arg(kAdded)
+                        .arg(north));
+    }
+    const qint64 last = db::Database::open(path)->scalar(QStringLiteral("SELECT max(PlotID) FROM tblPlotData")).toLongLong();
+    ASSERT_NE(openNorthOnSite(), nullptr);
+    const int rows = kAdded + 3;  // P1, p1 and P2 before them
+    ui::TestScript script;
+    script.answerMsgBox(ui::vbYes).answerMsgBox(ui::vbOK);
+    inEditingDialog([&](frmProjectEditing& d) {
+        ui::DataCombo* combo = d.SSDBCombo1();
+        int returned = 0;
+        sqlite3_trace_v2(
+            gUserDatabase->handle(), SQLITE_TRACE_ROW,
+            [](unsigned, void* count, void*, void*) {
+                ++*static_cast<int*>(count);
+                return 0;
+            },
+            &returned);
+        QTest::mouseClick(d.optLongForm(), Qt::LeftButton);
+        combo->lineEdit()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_F4);
+        ASSERT_TRUE(combo->isDroppedDown());
+        QTableView* view = combo->popup()->view();
+        EXPECT_LE(returned, 200) << "the rows shown read, not the list whole";
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
+        ASSERT_TRUE(table && table->tableInterface());
+        EXPECT_EQ(table->tableInterface()->rowCount(), rows) << "the count a screen reader hears is whole";
+        QTest::keyClicks(view, QStringLiteral("q15"));
+        EXPECT_EQ(view->currentIndex().row(), 3 + 1499);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(view->currentIndex().row(), rows - 1);
+        EXPECT_EQ(view->model()->index(rows - 1, 1).data().toString(), QStringLiteral("Plot %1 of %1").arg(rows));
+        QTest::keyClick(view, Qt::Key_Return);
+        sqlite3_trace_v2(gUserDatabase->handle(), 0, nullptr, nullptr);
+        EXPECT_LE(returned, 600) << "the rows passed by the keys read, not the list whole";
+        EXPECT_EQ(combo->text(), QStringLiteral("Q%1").arg(kAdded));
+        accessKey(&d, Qt::Key_D);
+    });
+    chooseFromUtilities(*main, Qt::Key_D);  // "&Delete Plot"
+    EXPECT_EQ(str(shownTexts(script)),
+              str({QStringLiteral("Are you sure you want to delete Plot Number Q%1?").arg(kAdded),
+                   "Plot number successfully deleted."}));
+    EXPECT_EQ(db::Database::open(path)->scalar(QStringLiteral("SELECT count(*) FROM tblPlotData WHERE PlotID = ?"), {last}).toInt(),
+              0);
 }

@@ -767,3 +767,207 @@ TEST_F(ShellTest, AChangeLeftInALogBesideAMarkedFileIsCheckedInFull)
     EXPECT_EQ(plotsFound(*gUserDatabase, QStringLiteral("P1")), 2) << "the log's twin found";
     EXPECT_LE(QFileInfo(path + QStringLiteral("-wal")).size(), 32) << "the log's change written into the file";
 }
+
+
+// A file the program marked that can no longer be written here (its owner
+// made it read-only, or it lies in an archive) opens as a writable marked
+// file does, in either journal mode: only what the mark lists is read. A
+// file changed since its mark is checked whole, whatever changed it: another
+// program's write (in write-ahead mode left in the log beside the file while
+// the program still held it, and read with it), bytes the engine never wrote
+// that grew the file, or damage to an index after a write. Nothing is
+// written into the file, by the opening nor by the program's connection
+// opened while the file could still be written, as it closes.
+TEST_F(ShellTest, AReadOnlyFileIsTakenAsMarkedOnlyWhereNothingChangedItSince)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const QString third = install.newUserDatabase(QStringLiteral("third.mdb"));
+    const auto otherProgramWrites = [](const QString& path) {
+        PlainConnection other(path);
+        ASSERT_EQ(other.run("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'p1 ', 0)"), SQLITE_OK)
+            << other.error().toStdString();
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> change;
+        bool read;
+        int twinsOfP1 = 0;  // found by "P1" once opened; 0: not looked for
+    } cases[] = {
+        {"nothing changed", [](const QString&) {}, false, 1},
+        {"another program wrote", otherProgramWrites, true, 2},
+        {"bytes added at its end",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             ASSERT_EQ(file.write(QByteArray(512, '\0')), 512);
+         },
+         true, 1},
+        {"another program wrote, then an index was overwritten",
+         [&](const QString& path) {
+             // The program lets go of the file: the other program takes its
+             // change into the file as it closes it.
+             { const db::DatabasePtr letGo = db::Database::open(third); }
+             otherProgramWrites(path);
+             ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+             const int root = PlainConnection(path)
+                                  .answer("SELECT rootpage FROM sqlite_master WHERE name = "
+                                          "'idx_tblPlotData_Project_PlotNumber'")
+                                  .toInt();
+             const int pageSize = PlainConnection(path).answer("PRAGMA page_size").toInt();
+             ASSERT_GT(root, 1);
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.seek(qint64(root - 1) * pageSize));
+             ASSERT_EQ(file.write(QByteArray(pageSize, '\x5A')), pageSize);
+             file.close();
+             ASSERT_NE(PlainConnection(path).answer("PRAGMA integrity_check"), "ok");
+         },
+         true},
+    };
+    for (const bool writeAhead : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(writeAhead ? "write-ahead, " : "rollback journal, ") + c.name);
+            const QString path =
+                install.newUserDatabase(QStringLiteral("archived %1 %2.mdb").arg(writeAhead ? "wal" : "journal", c.name));
+            {
+                PlainConnection other(path);
+                ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
+                                    "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0), "
+                                    "(1, 'P2', 0)"),
+                          SQLITE_OK);
+                if (writeAhead) {
+                    ASSERT_EQ(other.answer("PRAGMA journal_mode = WAL"), "wal");
+                }
+            }
+            EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+            EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+            c.change(path);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+            const QByteArray bytes = fileHash(path);
+            const db::DatabasePtr held = db::Database::openReadOnly(path);
+            EXPECT_EQ(openingReadsEveryKey(w, *held, path, 1), c.read);
+            EXPECT_EQ(gUserDatabasePath, path);
+            EXPECT_TRUE(gUserDatabase->isReadOnly());
+            if (c.twinsOfP1 > 0) {
+                EXPECT_EQ(plotsFound(*gUserDatabase, QStringLiteral("P1")), c.twinsOfP1);
+            }
+            EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+            // Let go of, the program's connections close.
+            { const db::DatabasePtr letGo = db::Database::open(third); }
+            EXPECT_EQ(fileHash(path), bytes) << "nothing was written";
+            ::chmod(QFile::encodeName(path).constData(), 0644);
+        }
+    }
+}
+
+// A file its owner marks read-only while the program has it open for
+// writing is not written at leaving: neither marked nor, in write-ahead
+// mode, the program's own change taken from the log into it.
+TEST_F(ShellTest, AFileMarkedReadOnlyWhileOpenIsNotWrittenAtLeaving)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const QString third = install.newUserDatabase(QStringLiteral("third.mdb"));
+    for (const bool writeAhead : {false, true}) {
+        SCOPED_TRACE(writeAhead ? "write-ahead" : "rollback journal");
+        const QString path = install.newUserDatabase(QStringLiteral("marked while open %1.mdb").arg(writeAhead));
+        {
+            PlainConnection other(path);
+            ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0)"), SQLITE_OK);
+            if (writeAhead) {
+                ASSERT_EQ(other.answer("PRAGMA journal_mode = WAL"), "wal");
+            }
+        }
+        EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+        // A change of the program's own: the mark no longer holds.
+        gUserDatabase->execute("INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0)");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        const QByteArray bytes = fileHash(path);
+        EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+        { const db::DatabasePtr letGo = db::Database::open(third); }
+        EXPECT_EQ(fileHash(path), bytes) << "nothing was written at leaving";
+        EXPECT_EQ(PlainConnection(path).answer("SELECT PlotNumber FROM tblPlotData"), "P1") << "the change is kept";
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+    }
+}
+
+// A file in write-ahead mode that another program wrote, read-only here
+// (the superuser may still write it, but the program must not): opening it
+// changes no byte of it nor of the log another program left beside it, and
+// makes nothing beside it, whether the program marked it before or not,
+// whether the writer left its change in the log (stopped before it closed)
+// or in the file, with or without the log's index beside it.
+TEST_F(ShellTest, OpeningAReadOnlyFileInWriteAheadModeWritesNothingOfOrBesideIt)
+{
+    MdiForm& w = start();
+    const QString elsewhere = install.newUserDatabase(QStringLiteral("elsewhere.mdb"));
+    const QString third = install.newUserDatabase(QStringLiteral("third.mdb"));
+    const struct {
+        const char* name;
+        bool markedBefore;
+        bool leftInLog;
+        bool indexKept;
+    } cases[] = {
+        {"never opened here, change in the file", false, false, false},
+        {"never opened here, change left in the log and its index", false, true, true},
+        {"never opened here, change left in the log alone", false, true, false},
+        {"marked here, change in the file", true, false, false},
+        {"marked here, change left in the log and its index", true, true, true},
+        {"marked here, change left in the log alone", true, true, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = install.folder() + QStringLiteral("/ro%1").arg(++n);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/archived.mdb");
+        ASSERT_TRUE(QFile::copy(install.newUserDatabase(QStringLiteral("seed %1.mdb").arg(n)), path));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        {
+            PlainConnection other(path);
+            ASSERT_EQ(other.run("INSERT INTO tblProjectManager (ProjectName, ProjectType) VALUES ('North', 0); "
+                                "INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P1', 0)"),
+                      SQLITE_OK);
+            ASSERT_EQ(other.answer("PRAGMA journal_mode = WAL"), "wal");
+        }
+        if (c.markedBefore) {
+            EXPECT_TRUE(openThroughTheMenu(w, path, 0).empty());
+            EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+            { const db::DatabasePtr letGo = db::Database::open(third); }
+            ASSERT_FALSE(db::Database::isOpenInProcess(path));
+        }
+        // Another program's change: a python3 of its own, stopped before it
+        // closed the file where the change is left in the log.
+        const std::optional<QByteArray> ran = RunPython(
+            QStringLiteral("import os, sqlite3, sys\nc = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                           "c.execute(\"INSERT INTO tblPlotData (ProjectID, PlotNumber, Orlanti) VALUES (1, 'P2', 0)\")\n"
+                           "if sys.argv[2] == '1':\n    os._exit(0)\nc.close()\n"),
+            {path, c.leftInLog ? QStringLiteral("1") : QStringLiteral("0")}, QStringLiteral("python3 writing %1").arg(path));
+        ASSERT_TRUE(ran.has_value());
+        ASSERT_EQ(QFileInfo(path + QStringLiteral("-wal")).size() > 32, c.leftInLog);
+        if (c.leftInLog && !c.indexKept) {
+            ASSERT_TRUE(QFile::remove(path + QStringLiteral("-shm")));
+        }
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_EQ(::chmod(QFile::encodeName(folder + u'/' + name).constData(), 0444), 0);
+        const auto beside = [&] {
+            std::vector<std::string> files;
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+                files.push_back((name + u' ' + QString::fromLatin1(fileHash(folder + u'/' + name).toHex().left(12))).toStdString());
+            return files;
+        };
+        const std::vector<std::string> before = beside();
+        // Said to be read-only.
+        EXPECT_EQ(openThroughTheMenu(w, path, 1).size(), 1u);
+        ASSERT_EQ(gUserDatabasePath, path);
+        EXPECT_EQ(gUserDatabase->scalar("SELECT group_concat(PlotNumber) FROM tblPlotData").toString(), "P1,P2")
+            << "the other program's change read";
+        EXPECT_EQ(beside(), before) << "after the opening";
+        EXPECT_TRUE(openThroughTheMenu(w, elsewhere, 0).empty());
+        { const db::DatabasePtr letGo = db::Database::open(third); }
+        EXPECT_EQ(beside(), before) << "after the program let go of it";
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            ::chmod(QFile::encodeName(folder + u'/' + name).constData(), 0644);
+    }
+}

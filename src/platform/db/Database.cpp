@@ -191,7 +191,20 @@ Database::Database(QString path) : m_path(std::move(path)), m_statements(std::ma
 Database::~Database()
 {
     m_statements.reset();
-    if (m_db) sqlite3_close_v2(m_db);
+    closeHandle();
+}
+
+void Database::closeHandle()
+{
+    if (!m_db) return;
+    // A connection opened while the file could be written keeps its right
+    // to write it after its owner marks it read-only: as the file's last
+    // connection it would take a log (another program's changes too) into
+    // the file as it closes. The log stays beside the file as it is.
+    if (!isReadOnly() && !files::WritableHere(m_path))
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
 }
 
 std::shared_ptr<Database> Database::open(const QString& path, bool create)
@@ -455,8 +468,7 @@ void Database::close()
 {
     if (!m_db) return;
     dropCachedStatements();
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    closeHandle();
     if (!m_own) openDatabases().erase(m_path);
 }
 

@@ -201,12 +201,16 @@ public:
     // What the file's own header holds (not a write-ahead log's copy of
     // it), whatever its journal mode: the change counter, the count of
     // pages (0 where the engine is to take it from the file's size), and
-    // whether the file is in write-ahead mode. nullopt where it cannot be
-    // read.
+    // whether the file is in write-ahead mode; with the page size, the
+    // counter the count of pages was written with, and the file's size in
+    // bytes. nullopt where it cannot be read.
     struct HeaderWords {
         quint32 changeCounter = 0;
         quint32 pages = 0;
         bool writeAhead = false;
+        quint32 pageSize = 0;
+        quint32 pagesWrittenAt = 0;
+        qint64 fileBytes = -1;
     };
     std::optional<HeaderWords> fileHeaderWords() const;
 
@@ -295,6 +299,9 @@ private:
     std::vector<FieldInfo> readFields(const QString& schema, const QString& table) const;
 
     void dropCachedStatements() const;
+    // Closes the engine's connection, taking nothing into a file that can
+    // no longer be written here.
+    void closeHandle();
     // copyInto's copy of the file's bytes; false, with nothing written,
     // where the file's bytes alone are not the database or a change of this
     // connection is open.

@@ -24,6 +24,8 @@ namespace {
 constexpr int kWriteVersion = 18;
 constexpr int kChangeCounter = 24;
 constexpr int kPageCount = 28;
+constexpr int kPageSize = 16;
+constexpr int kVersionValidFor = 92;
 
 quint32 word(const unsigned char* at)
 {
@@ -148,10 +150,16 @@ std::optional<Database::HeaderWords> Database::fileHeaderWords() const
 {
     if (!m_db) return std::nullopt;
     sqlite3_file* file = mainFileOf(m_db);
-    unsigned char header[kPageCount + 4] = {};
-    if (!file || file->pMethods->xRead(file, header, int(sizeof header), 0) != SQLITE_OK) return std::nullopt;
+    unsigned char header[kVersionValidFor + 4] = {};
+    sqlite3_int64 size = -1;
+    if (!file || file->pMethods->xRead(file, header, int(sizeof header), 0) != SQLITE_OK ||
+        file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return std::nullopt;
+    // A page size of 1 stands for 65536.
+    const quint32 pageSize = quint32(header[kPageSize]) << 8 | header[kPageSize + 1];
     return HeaderWords{word(header + kChangeCounter), word(header + kPageCount),
-                       header[kWriteVersion] == 2 || header[kWriteVersion + 1] == 2};
+                       header[kWriteVersion] == 2 || header[kWriteVersion + 1] == 2, pageSize == 1 ? 65536u : pageSize,
+                       word(header + kVersionValidFor), qint64(size)};
 }
 
 bool Database::sealWriteAheadFile(quint32 counter)

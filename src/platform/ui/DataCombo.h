@@ -53,6 +53,8 @@ public:
     void addRowOfViews(std::initializer_list<QStringView> cells) { m_list.addRowOfViews(cells); }
     void reserveRows(int rows, int characters = 0) { m_list.reserveRows(rows, characters); }
     void removeAll();  // the text stays
+    // The rows are those `reader` reads as they are shown (see ListReader).
+    void setReader(std::shared_ptr<const ListReader> reader) { m_list.setReader(std::move(reader)); }
     int rows() const { return m_list.rows(); }
     const ListData& list() const { return m_list; }
 

@@ -41,6 +41,8 @@ public:
     void addRow(std::initializer_list<QString> cells) { m_list.addRow(cells); }
     void addUtf8Row(std::initializer_list<QByteArrayView> cells) { m_list.addUtf8Row(cells); }
     void removeAll() { m_list.removeAll(); }
+    // The rows are those `reader` reads as they are shown (see ListReader).
+    void setReader(std::shared_ptr<const ListReader> reader) { m_list.setReader(std::move(reader)); }
     int rows() const { return m_list.rows(); }
     // Replaces the rows by those of a recordset (its columns, in its order;
     // captions are the field names). The recordset's position is kept.

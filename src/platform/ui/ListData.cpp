@@ -4,6 +4,8 @@
 #include "platform/ui/Ui.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
@@ -21,6 +23,17 @@
 #include <vector>
 
 namespace kalto::ui {
+
+ListData::Rows& ListData::changing()
+{
+    // Rows added take the place of a reader's.
+    m_reader.reset();
+    if (!m_rows)
+        m_rows = new Rows;
+    Rows& rows = *m_rows;  // detached from any copy
+    rows.widths.clear();
+    return rows;
+}
 
 void ListData::setColumnCount(int count)
 {
@@ -76,16 +89,18 @@ void ListData::startRow(int cells)
 {
     if (cells > columnCount())
         setColumnCount(cells);
-    m_rowStart.push_back(int(m_cellStart.size()));
+    Rows& r = changing();
+    r.rowStart.push_back(int(r.cellStart.size()));
 }
 
 template <typename Cells>
 void ListData::appendRow(const Cells& cells)
 {
     startRow(int(cells.size()));
+    Rows& r = *m_rows;
     for (const auto& cell : cells) {
-        m_cellStart.push_back(int(m_text.size()));
-        m_text.append(cell);
+        r.cellStart.push_back(int(r.text.size()));
+        r.text.append(cell);
     }
 }
 
@@ -107,18 +122,19 @@ void ListData::addRowOfViews(std::initializer_list<QStringView> cells)
 void ListData::addUtf8Row(std::initializer_list<QByteArrayView> cells)
 {
     startRow(int(cells.size()));
+    Rows& r = *m_rows;
     // UTF-16 never takes more units than UTF-8 takes bytes: room for the
     // whole row first, then each cell decoded in place.
     qsizetype bytes = 0;
     for (const QByteArrayView cell : cells)
         bytes += cell.size();
-    const qsizetype start = m_text.size();
-    m_text.resize(start + bytes);
-    QChar* const base = m_text.data();
+    const qsizetype start = r.text.size();
+    r.text.resize(start + bytes);
+    QChar* const base = r.text.data();
     QChar* out = base + start;
     std::optional<QStringDecoder> decode;
     for (const QByteArrayView cell : cells) {
-        m_cellStart.push_back(int(out - base));
+        r.cellStart.push_back(int(out - base));
         // Plain ASCII (most codes and plot numbers) is widened as it is;
         // anything else goes through the decoder.
         const auto ascii = std::find_if(cell.begin(), cell.end(), [](char c) { return uchar(c) >= 0x80; });
@@ -131,39 +147,56 @@ void ListData::addUtf8Row(std::initializer_list<QByteArrayView> cells)
             decode.emplace(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         out = decode->appendToBuffer(out, cell);
     }
-    m_text.truncate(out - base);
+    r.text.truncate(out - base);
 }
 
 void ListData::reserveRows(int rows, int characters)
 {
     if (rows <= 0)
         return;
-    m_rowStart.reserve(m_rowStart.size() + size_t(rows));
-    m_cellStart.reserve(m_cellStart.size() + size_t(rows) * size_t(std::max(columnCount(), 1)));
+    Rows& r = changing();
+    r.rowStart.reserve(r.rowStart.size() + size_t(rows));
+    r.cellStart.reserve(r.cellStart.size() + size_t(rows) * size_t(std::max(columnCount(), 1)));
     if (characters > 0)
-        m_text.reserve(m_text.size() + qsizetype(rows) * characters);
+        r.text.reserve(r.text.size() + qsizetype(rows) * characters);
 }
 
 void ListData::removeAll()
 {
-    m_text.clear();
-    m_cellStart.clear();
-    m_rowStart.clear();
+    // The rows an open popup shows stay with it.
+    m_rows.reset();
+    m_reader.reset();
     m_row = -1;
+}
+
+void ListData::setReader(std::shared_ptr<const ListReader> reader)
+{
+    removeAll();
+    m_reader = std::move(reader);
+}
+
+int ListData::rows() const
+{
+    if (m_reader)
+        return m_reader->count();
+    return m_rows ? int(m_rows->rowStart.size()) : 0;
 }
 
 QStringView ListData::cellView(int row, int column) const
 {
     if (row < 0 || row >= rows() || column < 0)
         return {};
-    const size_t first = size_t(m_rowStart[size_t(row)]);
-    const size_t end = size_t(row) + 1 < m_rowStart.size() ? size_t(m_rowStart[size_t(row) + 1]) : m_cellStart.size();
+    if (m_reader)
+        return m_reader->cell(row, column);
+    const Rows& r = *m_rows;
+    const size_t first = size_t(r.rowStart[size_t(row)]);
+    const size_t end = size_t(row) + 1 < r.rowStart.size() ? size_t(r.rowStart[size_t(row) + 1]) : r.cellStart.size();
     const size_t at = first + size_t(column);
     if (at >= end)
         return {};
-    const qsizetype from = m_cellStart[at];
-    const qsizetype to = at + 1 < m_cellStart.size() ? m_cellStart[at + 1] : m_text.size();
-    return QStringView(m_text).mid(from, to - from);
+    const qsizetype from = r.cellStart[at];
+    const qsizetype to = at + 1 < r.cellStart.size() ? r.cellStart[at + 1] : r.text.size();
+    return QStringView(r.text).mid(from, to - from);
 }
 
 QString ListData::cell(int row, int column) const
@@ -173,6 +206,8 @@ QString ListData::cell(int row, int column) const
 
 int ListData::find(const QString& text) const
 {
+    if (m_reader)
+        return m_reader->find(text);
     int other = -1;
     for (int i = 0; i < rows(); ++i) {
         const QStringView v = cellView(i, m_valueColumn);
@@ -182,6 +217,22 @@ int ListData::find(const QString& text) const
             other = i;
     }
     return other;
+}
+
+int ListData::findStartingWith(int column, QStringView typed, int from) const
+{
+    const int count = rows();
+    if (count == 0)
+        return -1;
+    from = std::clamp(from, 0, count - 1);
+    if (m_reader)
+        return m_reader->findStartingWith(column, typed, from);
+    for (int i = 0; i < count; ++i) {
+        const int row = (from + i) % count;
+        if (cellView(row, column).startsWith(typed, Qt::CaseInsensitive))
+            return row;
+    }
+    return -1;
 }
 
 
@@ -218,85 +269,133 @@ public:
     }
     const ListData& list() const { return m_list; }
 
+    // Type-ahead: the view's search for the rows whose text begins with
+    // what was typed goes over the list in place, every row of it.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                          Qt::MatchFlags flags) const override
+    {
+        const Qt::MatchFlags plain = Qt::MatchStartsWith | Qt::MatchWrap;
+        if (role != Qt::DisplayRole || hits != 1 || (flags & ~Qt::MatchWrap) != Qt::MatchStartsWith ||
+            !start.isValid() || value.typeId() != QMetaType::QString)
+            return QAbstractTableModel::match(start, role, value, hits, flags);
+        const QString typed = value.toString();
+        int row = m_list.findStartingWith(start.column(), typed, start.row());
+        // Without wrapping, no row before the start is one.
+        if (row >= 0 && (flags & plain) != plain && row < start.row())
+            row = -1;
+        return row < 0 ? QModelIndexList() : QModelIndexList{index(row, start.column())};
+    }
+
 private:
     ListData m_list;
 };
+
+CharacterWidths::CharacterWidths(const QFontMetrics& metrics) : m_metrics(std::make_unique<QFontMetrics>(metrics)) {}
+
+CharacterWidths::~CharacterWidths() = default;
+
+int CharacterWidths::summed(QStringView text)
+{
+    int sum = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        sum += advance(c);
+    }
+    return sum;
+}
+
+int CharacterWidths::summedUtf8(QByteArrayView text)
+{
+    int sum = 0;
+    for (const char c : text) {
+        if (uchar(c) >= 0x80)
+            return summed(QString::fromUtf8(text));
+        sum += advance(char32_t(uchar(c)));
+    }
+    return sum;
+}
+
+int CharacterWidths::whole(QStringView text) const
+{
+    return m_metrics->horizontalAdvance(text.toString());
+}
+
+int CharacterWidths::advance(char32_t c)
+{
+    if (c < kDirect) {
+        int& known = m_direct[c];
+        if (known < 0)
+            known = whole(QString::fromUcs4(&c, 1));
+        return known;
+    }
+    const auto found = m_other.constFind(c);
+    if (found != m_other.constEnd())
+        return *found;
+    const int width = whole(QString::fromUcs4(&c, 1));
+    m_other.insert(c, width);
+    return width;
+}
 
 namespace {
 
 // The width of a column's widest entry, without shaping every entry of a
 // long list at each drop (a list of a hundred thousand plots): each entry is
-// sized as the sum of its characters' own widths, each character measured
-// once, and the entries that sum to the most are measured whole. The
-// column is as wide as the widest of either, so that no entry is cut short
-// where the sum falls short of the shaped text.
-class TextWidths {
-public:
-    explicit TextWidths(const QFontMetrics& metrics) : m_metrics(metrics) {}
-
-    int widest(const ListData& list, int column)
-    {
-        // The few entries whose sums are the largest.
-        constexpr int kMeasuredWhole = 32;
-        std::vector<std::pair<int, int>> largest;  // (sum, row), smallest first
-        int most = 0;
-        for (int r = 0; r < list.rows(); ++r) {
-            const int sum = summed(list.cellView(r, column));
-            most = std::max(most, sum);
-            if (int(largest.size()) < kMeasuredWhole || sum > largest.front().first) {
-                if (int(largest.size()) == kMeasuredWhole) {
-                    std::pop_heap(largest.begin(), largest.end(), std::greater<>());
-                    largest.pop_back();
-                }
-                largest.emplace_back(sum, r);
-                std::push_heap(largest.begin(), largest.end(), std::greater<>());
+// sized as the sum of its characters' own widths, and the entries that sum
+// to the most are measured whole. The column is as wide as the widest of
+// either, so that no entry is cut short where the sum falls short of the
+// shaped text.
+int widestOf(const ListData& list, int column, const QFontMetrics& metrics)
+{
+    // The few entries whose sums are the largest.
+    constexpr int kMeasuredWhole = 32;
+    CharacterWidths widths(metrics);
+    std::vector<std::pair<int, int>> largest;  // (sum, row), smallest first
+    int most = 0;
+    const int rows = list.rows();
+    for (int r = 0; r < rows; ++r) {
+        const int sum = widths.summed(list.cellView(r, column));
+        most = std::max(most, sum);
+        if (int(largest.size()) < kMeasuredWhole || sum > largest.front().first) {
+            if (int(largest.size()) == kMeasuredWhole) {
+                std::pop_heap(largest.begin(), largest.end(), std::greater<>());
+                largest.pop_back();
             }
+            largest.emplace_back(sum, r);
+            std::push_heap(largest.begin(), largest.end(), std::greater<>());
         }
-        for (const auto& [sum, row] : largest)
-            most = std::max(most, m_metrics.horizontalAdvance(list.cellView(row, column).toString()));
-        return most;
     }
+    for (const auto& [sum, row] : largest)
+        most = std::max(most, widths.whole(list.cellView(row, column)));
+    return most;
+}
 
-private:
-    int summed(QStringView text)
-    {
-        int sum = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            char32_t c = text[i].unicode();
-            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
-                c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
-            sum += advance(c);
-        }
-        return sum;
+}  // namespace
+
+int ListData::widestEntry(int column, const QFont& font) const
+{
+    if (column < 0 || column >= columnCount())
+        return 0;
+    if (m_reader)
+        return m_reader->widestEntry(column, font);
+    if (!m_rows)
+        return 0;
+    const QString key = font.key();
+    auto known = std::find_if(m_rows->widths.begin(), m_rows->widths.end(), [&](const auto& w) { return w.first == key; });
+    if (known == m_rows->widths.end()) {
+        m_rows->widths.emplace_back(key, std::vector<int>());
+        known = m_rows->widths.end() - 1;
     }
+    std::vector<int>& widths = known->second;
+    if (widths.size() < size_t(columnCount()))
+        widths.resize(size_t(columnCount()), -1);
+    if (widths[size_t(column)] < 0)
+        widths[size_t(column)] = widestOf(*this, column, QFontMetrics(font));
+    return widths[size_t(column)];
+}
 
-    int advance(char32_t c)
-    {
-        if (c < kDirect) {
-            int& known = m_direct[c];
-            if (known < 0)
-                known = measure(c);
-            return known;
-        }
-        const auto found = m_other.constFind(c);
-        if (found != m_other.constEnd())
-            return *found;
-        const int width = measure(c);
-        m_other.insert(c, width);
-        return width;
-    }
-
-    int measure(char32_t c) const
-    {
-        const char32_t one[] = {c};
-        return m_metrics.horizontalAdvance(QString::fromUcs4(one, 1));
-    }
-
-    static constexpr char32_t kDirect = 0x3000;
-    const QFontMetrics& m_metrics;
-    std::vector<int> m_direct = std::vector<int>(kDirect, -1);
-    QHash<char32_t, int> m_other;
-};
+namespace {
 
 // The list's table tells the accessibility bus of the current row and the
 // selection in the list's own terms: its cells are those of the columns
@@ -368,17 +467,15 @@ void ListPopup::popup(const ListData& list, const QRect& anchor, int listWidth)
     // A column is at least as wide as it was set, and as wide as its widest
     // entry or caption, so that no description is cut short; a hidden
     // column (width 0) stays hidden.
-    const QFontMetrics cells(m_view->font());
     const QFontMetrics captions(m_view->horizontalHeader()->font());
     const int padding = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 4;
-    TextWidths widths(cells);
     int total = 0;
     for (int c = 0; c < list.columnCount(); ++c) {
         int w = twipsToPixels(list.columnWidth(c));
         if (w > 0) {
             if (list.hasCaptions())
                 w = std::max(w, captions.horizontalAdvance(list.caption(c)) + padding);
-            w = std::max(w, widths.widest(list, c) + padding);
+            w = std::max(w, list.widestEntry(c, m_view->font()) + padding);
         }
         m_view->setColumnWidth(c, w);
         m_view->setColumnHidden(c, w == 0);

@@ -6,15 +6,58 @@
 
 #include <QByteArrayView>
 #include <QFrame>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
+class QFont;
+class QFontMetrics;
 class QTableView;
 
 namespace kalto::ui {
+
+// Sizes texts as the sum of their characters' own widths in one font, each
+// character measured once: a long list is sized without shaping each entry.
+class CharacterWidths {
+public:
+    explicit CharacterWidths(const QFontMetrics& metrics);
+    ~CharacterWidths();
+    int summed(QStringView text);
+    // The same for a text as a database stores it.
+    int summedUtf8(QByteArrayView text);
+    // The text shaped whole.
+    int whole(QStringView text) const;
+
+private:
+    int advance(char32_t c);
+    static constexpr char32_t kDirect = 0x3000;
+    std::unique_ptr<QFontMetrics> m_metrics;
+    std::vector<int> m_direct = std::vector<int>(kDirect, -1);
+    QHash<char32_t, int> m_other;
+};
+
+// The rows of a long list read as they are shown (ListData::setReader): the
+// reader counts them once, reads a stretch of rows where one is looked at,
+// and finds the row of a value or of a start typed without reading the rows
+// before it. A row read stays as read while the reader lives.
+class ListReader {
+public:
+    virtual ~ListReader() = default;
+    virtual int count() const = 0;
+    // Read in place: valid while the reader lives.
+    virtual QStringView cell(int row, int column) const = 0;
+    // As ListData::find and ListData::findStartingWith.
+    virtual int find(const QString& text) const = 0;
+    virtual int findStartingWith(int column, QStringView typed, int from) const = 0;
+    // The width in pixels of the column's widest entry.
+    virtual int widestEntry(int column, const QFont& font) const = 0;
+};
 
 class ListData {
 public:
@@ -48,7 +91,10 @@ public:
     // that a long list grows without copying itself over and over.
     void reserveRows(int rows, int characters = 0);
     void removeAll();
-    int rows() const { return int(m_rowStart.size()); }
+    // The rows are those of `reader` (see ListReader), in place of any added.
+    void setReader(std::shared_ptr<const ListReader> reader);
+    bool hasReader() const { return bool(m_reader); }
+    int rows() const;
     QString cell(int row, int column) const;
     // The same, read in place: valid while the list is not changed.
     QStringView cellView(int row, int column) const;
@@ -57,6 +103,14 @@ public:
     // The first row whose value column equals text: exactly when a row
     // does, else without regard to case ("hr" finds "HR"); -1 when none.
     int find(const QString& text) const;
+    // The first row from `from` on, round to the rows before it, whose
+    // `column` begins with `typed` without regard to case; -1 when none.
+    int findStartingWith(int column, QStringView typed, int from = 0) const;
+
+    // The width in pixels of the column's widest entry in `font`: measured
+    // once for the rows as they are, so that a long list dropped down again
+    // is not measured again.
+    int widestEntry(int column, const QFont& font) const;
     bool contains(const QString& text) const { return find(text) >= 0; }
 
     // The current row: -1 before any was chosen, rows() after the last.
@@ -77,10 +131,18 @@ private:
 
     // The texts of every cell one after another, with where each cell and
     // each row starts: a long list (a plot per row) then costs no allocation
-    // per row, and a lookup compares in place.
-    QString m_text;
-    std::vector<int> m_cellStart;  // offsets: a list stays far below 2^31 characters
-    std::vector<int> m_rowStart;  // index of the row's first cell
+    // per row, and a lookup compares in place. Shared by the copies of the
+    // list (the open popup's) until one of them changes.
+    struct Rows : QSharedData {
+        QString text;
+        std::vector<int> cellStart;  // offsets: a list stays far below 2^31 characters
+        std::vector<int> rowStart;  // index of the row's first cell
+        // The widest entry of each column, by font; dropped with any change.
+        mutable std::vector<std::pair<QString, std::vector<int>>> widths;
+    };
+    QSharedDataPointer<Rows> m_rows;
+    Rows& changing();
+    std::shared_ptr<const ListReader> m_reader;
     int m_valueColumn = 0;
     int m_row = -1;
 };
