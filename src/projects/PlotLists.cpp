@@ -271,6 +271,47 @@ protected:
         return nullptr;
     }
 
+    // The one number a count over the project's plots (?1) gives; `bind`
+    // binds what else the statement asks.
+    qint64 countOf(db::Database& db, const QString& sql, const std::function<void(sqlite3_stmt*)>& bind = {}) const
+    {
+        const auto stmt = db.cached(sql);
+        sqlite3_bind_int64(stmt.get(), 1, m_projectId);
+        if (bind)
+            bind(stmt.get());
+        const int rc = sqlite3_step(stmt.get());
+        if (rc != SQLITE_ROW)
+            db.fail(rc, sql);
+        return sqlite3_column_int64(stmt.get(), 0);
+    }
+
+    // Of the project's plots (?1) of the number `text` (?2), those alike
+    // without regard to letter case: the one that is the text exactly, else
+    // the first. `rowOf` gives a row and whether its number is the text
+    // exactly, or nothing for a row the list leaves out.
+    template <typename Row>
+    std::optional<Row> exactOrFirst(db::Database& db, const QString& sql, const QString& text,
+                                    const std::function<std::optional<std::pair<Row, bool>>(sqlite3_stmt*)>& rowOf) const
+    {
+        const auto stmt = db.cached(sql);
+        sqlite3_bind_int64(stmt.get(), 1, m_projectId);
+        bindText(stmt.get(), 2, text.toUtf8());
+        std::optional<Row> first;
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            std::optional<std::pair<Row, bool>> row = rowOf(stmt.get());
+            if (!row)
+                continue;
+            if (row->second)
+                return std::move(row->first);
+            if (!first)
+                first = std::move(row->first);
+        }
+        if (rc != SQLITE_DONE)
+            db.fail(rc, sql);
+        return first;
+    }
+
     // The first row from `from` on, round to those before, whose cell
     // begins with `typed` without regard to case: through the rows in
     // their order.
@@ -343,22 +384,14 @@ public:
             // Those of the number without regard to letter case stand
             // together: the first that is the text exactly, else the first.
             const QString sql = QLatin1String(kColumns) + QStringLiteral("AND PlotNumber = ?2") + QLatin1String(kOrder);
-            const auto stmt = db.cached(sql);
-            sqlite3_bind_int64(stmt.get(), 1, m_projectId);
-            bindText(stmt.get(), 2, text.toUtf8());
-            std::optional<Key> first, exact;
-            int rc;
-            while (!exact && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-                Key key = keyOf(stmt.get());
-                if (key.number && QString::fromUtf8(*key.number) == text)
-                    exact = key;
-                else if (!first)
-                    first = std::move(key);
-            }
-            if (!exact && rc != SQLITE_DONE)
-                db.fail(rc, sql);
-            if (exact || first)
-                found = placeOf(db, exact ? *exact : *first);
+            const std::optional<Key> key =
+                exactOrFirst<Key>(db, sql, text, [&](sqlite3_stmt* stmt) -> std::optional<std::pair<Key, bool>> {
+                    Key key = keyOf(stmt);
+                    const bool exact = key.number && QString::fromUtf8(*key.number) == text;
+                    return std::pair{std::move(key), exact};
+                });
+            if (key)
+                found = placeOf(db, *key);
         });
         return found;
     }
@@ -391,16 +424,10 @@ public:
             }
             if (!first)
                 return;
-            const QString countSql =
-                QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?1 AND PlotNumber LIKE ?2 ESCAPE '\\'");
-            const auto stmt = db.cached(countSql);
-            sqlite3_bind_int64(stmt.get(), 1, m_projectId);
-            bindText(stmt.get(), 2, pattern);
-            const int rc = sqlite3_step(stmt.get());
-            if (rc != SQLITE_ROW)
-                db.fail(rc, countSql);
+            const int matching =
+                int(countOf(db, QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?1 AND PlotNumber LIKE ?2 ESCAPE '\\'"),
+                            [&](sqlite3_stmt* stmt) { bindText(stmt, 2, pattern); }));
             const int start = placeOf(db, *first);
-            const int matching = int(sqlite3_column_int64(stmt.get(), 0));
             // From the row on where it is one of them, else round to the first.
             found = from >= start && from < start + matching ? from : start;
         });
@@ -410,13 +437,7 @@ public:
 private:
     int countRows(db::Database& db) const override
     {
-        const QString sql = QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?1");
-        const auto stmt = db.cached(sql);
-        sqlite3_bind_int64(stmt.get(), 1, m_projectId);
-        const int rc = sqlite3_step(stmt.get());
-        if (rc != SQLITE_ROW)
-            db.fail(rc, sql);
-        return int(sqlite3_column_int64(stmt.get(), 0));
+        return int(countOf(db, QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?1")));
     }
 
     // After the last row of the nearest stretch read before that ends on a
@@ -464,17 +485,13 @@ private:
                            "(SELECT count(*) FROM tblPlotData WHERE ProjectID = ?1 AND %1 AND (Orlanti IS NULL AND ?3 IS NOT "
                            "NULL OR Orlanti < ?3 OR Orlanti IS ?3 AND PlotID < ?4))")
                 .arg(sameNumber);
-        const auto stmt = db.cached(sql);
-        sqlite3_bind_int64(stmt.get(), 1, m_projectId);
-        if (key.number)
-            bindText(stmt.get(), 2, *key.number);
-        if (key.kind)
-            sqlite3_bind_int64(stmt.get(), 3, *key.kind);
-        sqlite3_bind_int64(stmt.get(), 4, key.id);
-        const int rc = sqlite3_step(stmt.get());
-        if (rc != SQLITE_ROW)
-            db.fail(rc, sql);
-        return int(sqlite3_column_int64(stmt.get(), 0));
+        return int(countOf(db, sql, [&](sqlite3_stmt* stmt) {
+            if (key.number)
+                bindText(stmt, 2, *key.number);
+            if (key.kind)
+                sqlite3_bind_int64(stmt, 3, *key.kind);
+            sqlite3_bind_int64(stmt, 4, key.id);
+        }));
     }
 
     // The numbers and PlotIDs gathered by one pass over the project's
@@ -507,25 +524,17 @@ public:
             // Those of the number without regard to letter case: the first
             // that is the text exactly, else the first.
             const QString sql = select() + QStringLiteral(" AND PlotNumber = ?2 ORDER BY PlotID");
-            const auto stmt = db.cached(sql);
-            sqlite3_bind_int64(stmt.get(), 1, m_projectId);
-            bindText(stmt.get(), 2, text.toUtf8());
-            std::optional<qint64> first, exact;
-            int rc;
-            while (!exact && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-                const qint64 id = sqlite3_column_int64(stmt.get(), 0);
-                if (leftOut(id))
-                    continue;
-                if (QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1)),
-                                      sqlite3_column_bytes(stmt.get(), 1)) == text)
-                    exact = id;
-                else if (!first)
-                    first = id;
-            }
-            if (!exact && rc != SQLITE_DONE)
-                db.fail(rc, sql);
-            if (exact || first)
-                found = rowOfPlace(placeOf(db, exact ? *exact : *first));
+            const std::optional<qint64> id =
+                exactOrFirst<qint64>(db, sql, text, [&](sqlite3_stmt* stmt) -> std::optional<std::pair<qint64, bool>> {
+                    const qint64 id = sqlite3_column_int64(stmt, 0);
+                    if (leftOut(id))
+                        return std::nullopt;
+                    const bool exact = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                                                         sqlite3_column_bytes(stmt, 1)) == text;
+                    return std::pair{id, exact};
+                });
+            if (id)
+                found = rowOfPlace(placeOf(db, *id));
         });
         return found;
     }
@@ -579,15 +588,7 @@ private:
 
     int countRows(db::Database& db) const override
     {
-        const QString countSql = QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?1") + m_kind;
-        {
-            const auto stmt = db.cached(countSql);
-            sqlite3_bind_int64(stmt.get(), 1, m_projectId);
-            const int rc = sqlite3_step(stmt.get());
-            if (rc != SQLITE_ROW)
-                db.fail(rc, countSql);
-            m_ofKind = int(sqlite3_column_int64(stmt.get(), 0));
-        }
+        m_ofKind = int(countOf(db, QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?1") + m_kind));
         // A number that begins with a character of ASCII that shows holds
         // something that can be typed: only the others (found through the
         // index on project and number, whatever their kind) are looked at.
@@ -654,15 +655,8 @@ private:
     // The plot's place among those of its kind, from 1.
     int placeOf(db::Database& db, qint64 id) const
     {
-        const QString sql = QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?1") + m_kind +
-                            QStringLiteral(" AND PlotID <= ?2");
-        const auto stmt = db.cached(sql);
-        sqlite3_bind_int64(stmt.get(), 1, m_projectId);
-        sqlite3_bind_int64(stmt.get(), 2, id);
-        const int rc = sqlite3_step(stmt.get());
-        if (rc != SQLITE_ROW)
-            db.fail(rc, sql);
-        return int(sqlite3_column_int64(stmt.get(), 0));
+        return int(countOf(db, QStringLiteral("SELECT count(*) FROM tblPlotData WHERE ProjectID = ?1") + m_kind + QStringLiteral(" AND PlotID <= ?2"),
+                           [&](sqlite3_stmt* stmt) { sqlite3_bind_int64(stmt, 2, id); }));
     }
 
     bool leftOut(qint64 id) const { return std::binary_search(m_leftIds.begin(), m_leftIds.end(), id); }
