@@ -31,6 +31,7 @@
 //   bench_open [plots] [repetitions]
 //   bench_open 1000000 5
 #include "BenchDatabase.h"
+#include "BenchProgram.h"
 #include "BenchTiming.h"
 #include "app/Startup.h"
 #include "platform/registry/Registry.h"
@@ -191,14 +192,7 @@ int main(int argc, char** argv)
         sqlite3_close(db);
     }
 
-    StartupOptions options;
-    options.lockPath = folder + QStringLiteral("kalto5.lock");
-    std::unique_ptr<MdiForm> w;
-    {
-        ui::TestScript quiet;
-        w = StartProgram(options);
-    }
-    if (!w) die(nullptr, "start-up");
+    std::unique_ptr<MdiForm> w = bench::StartedProgram(folder);
     const QByteArray attach =
         QStringLiteral("ATTACH DATABASE '%1' AS sys").arg(folder + QStringLiteral("system/system.mdb")).toUtf8();
 

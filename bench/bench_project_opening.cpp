@@ -17,6 +17,7 @@
 //   bench_project_opening [plots] [repetitions]
 //   bench_project_opening 100000 5
 #include "BenchDatabase.h"
+#include "BenchProgram.h"
 #include "BenchProjects.h"
 #include "BenchTiming.h"
 #include "app/Startup.h"
@@ -212,14 +213,7 @@ int main(int argc, char** argv)
     if (!dir.isValid()) die(nullptr, "temporary folder");
     const QString folder = bench::OwnInstallation(dir);
 
-    StartupOptions options;
-    options.lockPath = folder + QStringLiteral("kalto5.lock");
-    std::unique_ptr<MdiForm> w;
-    {
-        ui::TestScript quiet;
-        w = StartProgram(options);
-    }
-    if (!w) die(nullptr, "start-up");
+    std::unique_ptr<MdiForm> w = bench::StartedProgram(folder);
     w->resize(1200, 800);
     w->show();
 
