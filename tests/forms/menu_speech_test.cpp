@@ -7,6 +7,7 @@
 #include "forms/PlotForm.h"
 #include "forms/groundinspection/GroundInspectionForm.h"
 #include "forms/groundinspection/GroundInspectionLayout.h"
+#include "forms/every_data_form.h"
 #include "forms/main_road_fixture.h"
 #include "forms/site/SiteFormLayout.h"
 #include "forms/soil/SoilFormLayout.h"
@@ -107,12 +108,6 @@ void expectSaidOnItem(const AccessibleEvents& heard, QMenu* menu, QAction* expec
         EXPECT_TRUE(isMenu(e.object)) << "said behind the menu: " << named(e.object).toStdString() << " \""
                                       << e.name.toStdString() << '"';
 }
-
-struct Place {
-    const char* name;
-    QString formName;                         // empty: no form
-    QPushButton* (MdiForm::*button)() const;  // nullptr: a ground inspection page, or none
-};
 
 class MenuSpeech : public MainRoadTest {
 protected:
@@ -237,18 +232,7 @@ TEST_F(MenuSpeech, AMenuOpenedByTheKeysIsSaidOnTheItemTheKeysAreOn)
             return;
         manager->hide();
     }
-    const Place places[] = {
-        {"Site", site::kSiteFormName, &MdiForm::cmdSite},
-        {"Soil", soil::kSoilFormName, &MdiForm::cmdSoil},
-        {"Vegetation", veg::kVegFormName, &MdiForm::cmdVeg},
-        {"Mensuration", trees::kMensurationFormName, &MdiForm::cmdMensuration},
-        {"Tree attributes", trees::kTreeAttributesFormName, &MdiForm::cmdTreeAttributes},
-        {"Woody debris", trees::kCoarseWoodyFormName, &MdiForm::cmdCWD},
-        {"Wildlife habitat", wildlife::kWildlifeFormName, &MdiForm::cmdWildlifeHabitat},
-        {"Ground inspection page 1", gif::kPage1Name, nullptr},
-        {"Ground inspection page 2", gif::kPage2Name, nullptr},
-    };
-    for (const Place& p : places) {
+    for (const DataFormCase& p : kEveryDataForm) {
         SCOPED_TRACE(p.name);
         PlotForm* form = p.button ? openForm(w, p.button, p.formName)
                                   : openGroundInspection(w, p.formName == gif::kPage2Name);

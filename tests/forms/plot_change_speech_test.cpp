@@ -9,6 +9,7 @@
 #include "forms/groundinspection/GroundInspectionForm.h"
 #include "forms/groundinspection/GroundInspectionLayout.h"
 #include "forms/groundinspection/GroundInspectionPage2.h"
+#include "forms/every_data_form.h"
 #include "forms/main_road_fixture.h"
 #include "forms/site/SiteForm.h"
 #include "forms/site/SiteFormLayout.h"
@@ -51,23 +52,8 @@ using namespace kalto::test;
 
 namespace {
 
-struct FormCase {
-    const char* name;
-    QString formName;
-    QPushButton* (MdiForm::*button)() const;  // nullptr: a ground inspection page
-};
-
-const FormCase kForms[] = {
-    {"Site", site::kSiteFormName, &MdiForm::cmdSite},
-    {"Soil", soil::kSoilFormName, &MdiForm::cmdSoil},
-    {"Vegetation", veg::kVegFormName, &MdiForm::cmdVeg},
-    {"Mensuration", trees::kMensurationFormName, &MdiForm::cmdMensuration},
-    {"Tree attributes", trees::kTreeAttributesFormName, &MdiForm::cmdTreeAttributes},
-    {"Woody debris", trees::kCoarseWoodyFormName, &MdiForm::cmdCWD},
-    {"Wildlife habitat", wildlife::kWildlifeFormName, &MdiForm::cmdWildlifeHabitat},
-    {"Ground inspection page 2", gif::kPage2Name, nullptr},
-    {"Ground inspection page 1", gif::kPage1Name, nullptr},
-};
+using FormCase = DataFormCase;
+constexpr const auto& kForms = kEveryDataForm;
 
 // What every visible box of the form shows.
 std::map<const QObject*, QString> boxTexts(const PlotForm* form)
